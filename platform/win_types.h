@@ -32,3 +32,7 @@ constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+
+// A window handle: opaque to everything but the window layer.
+struct QxWindow;
+using HWND = QxWindow*;
