@@ -1,0 +1,305 @@
+#include "core/ptr_array.h"
+
+#include <utility>
+
+namespace QX20 {
+
+void CGPtrArray::Init() {
+    m_nGrowStep = 8;
+    m_nCapacity = 0;
+    m_nCount = 0;
+    m_pItems = nullptr;
+}
+
+bool CGPtrArray::Grow() {
+    const uint32_t cap = m_nCapacity + static_cast<uint32_t>(m_nGrowStep);
+    void** block = new (std::nothrow) void*[cap]();
+    if (!block)
+        return false;
+    if (m_pItems && m_nCount)
+        std::memcpy(block, m_pItems, m_nCount * sizeof(void*));
+    delete[] m_pItems;
+    m_pItems = block;
+    m_nCapacity = cap;
+    return true;
+}
+
+void* CGPtrArray::GetAt(uint32_t i) const {
+    return (m_pItems && i < m_nCount) ? m_pItems[i] : nullptr;
+}
+
+void** CGPtrArray::GetItemPtr(uint32_t i) const {
+    return (m_pItems && i < m_nCount) ? &m_pItems[i] : nullptr;
+}
+
+bool CGPtrArray::Add(void* p) {
+    if (m_nCount >= m_nCapacity)
+        Grow();
+    if (!p || !m_pItems || m_nCount >= m_nCapacity)
+        return false;
+    m_pItems[m_nCount++] = p;
+    return true;
+}
+
+bool CGPtrArray::AddItem(intptr_t value) {
+    if (m_nCount >= m_nCapacity)
+        Grow();
+    if (!m_pItems || m_nCount >= m_nCapacity)
+        return false;
+    m_pItems[m_nCount++] = reinterpret_cast<void*>(value);
+    return true;
+}
+
+bool CGPtrArray::InsertValueAt(uint32_t i, intptr_t value) {
+    if (i > m_nCount)
+        return false;
+    if (m_nCount >= m_nCapacity)
+        Grow();
+    if (!m_pItems || m_nCount >= m_nCapacity)
+        return false;
+    std::memmove(&m_pItems[i + 1], &m_pItems[i], (m_nCount - i) * sizeof(void*));
+    m_pItems[i] = reinterpret_cast<void*>(value);
+    ++m_nCount;
+    return true;
+}
+
+bool CGPtrArray::RemoveAt(uint32_t i) {
+    if (!m_pItems || i >= m_nCount)
+        return false;
+    std::memmove(&m_pItems[i], &m_pItems[i + 1], (m_nCount - i - 1) * sizeof(void*));
+    --m_nCount;
+    m_pItems[m_nCount] = nullptr;
+    return true;
+}
+
+bool CGPtrArray::Swap(uint32_t i, uint32_t j) {
+    if (!m_pItems || i >= m_nCount || j >= m_nCount)
+        return false;
+    std::swap(m_pItems[i], m_pItems[j]);
+    return true;
+}
+
+void CGPtrArray::ReserveForAppend(uint32_t n) {
+    if (m_nCapacity >= n)
+        return;
+    const uint32_t old = m_nCapacity;
+    m_nCapacity = n;
+    if (!Grow())
+        m_nCapacity = old;  // the capacity never exceeds the block
+}
+
+void CGPtrArray::AppendItems(const CGPtrArray& other) {
+    const uint32_t n = other.m_nCount;
+    ReserveForAppend(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!AddItem(reinterpret_cast<intptr_t>(other.m_pItems[i])))
+            return;
+}
+
+void CGPtrArray::ClearNoRelease() {
+    if (m_pItems && m_nCount)
+        std::memset(m_pItems, 0, m_nCount * sizeof(void*));
+    m_nCount = 0;
+}
+
+void CGPtrArray::Free() {
+    delete[] m_pItems;
+    m_pItems = nullptr;
+    m_nCapacity = 0;
+    m_nCount = 0;
+}
+
+bool CGPtrArray::AddObject(CRefCounter* obj) {
+    if (!Add(obj))
+        return false;
+    obj->AddRef();
+    return true;
+}
+
+bool CGPtrArray::InsertObject(uint32_t i, CRefCounter* obj) {
+    if (!obj || !InsertValueAt(i, reinterpret_cast<intptr_t>(obj)))
+        return false;
+    obj->AddRef();
+    return true;
+}
+
+CRefCounter* CGPtrArray::GetObject(uint32_t i) const {
+    CRefCounter* obj = ObjectAt<CRefCounter>(i);
+    if (obj)
+        obj->AddRef();
+    return obj;
+}
+
+bool CGPtrArray::RemoveObjectAt(uint32_t i) {
+    if (!m_pItems || i >= m_nCount)
+        return false;
+    CRefCounter* obj = ObjectAt<CRefCounter>(i);
+    // Out of the array first: the release may run a destructor that looks at it.
+    RemoveAt(i);
+    if (obj)
+        obj->Release();
+    return true;
+}
+
+void CGPtrArray::AppendObjects(const CGPtrArray& other) {
+    const uint32_t n = other.m_nCount;
+    ReserveForAppend(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (CRefCounter* obj = other.ObjectAt<CRefCounter>(i))
+            if (!AddObject(obj))
+                return;
+}
+
+void CGPtrArray::ReleaseObjects() {
+    for (uint32_t i = 0; m_pItems && i < m_nCount; ++i) {
+        if (auto* obj = static_cast<CRefCounter*>(m_pItems[i])) {
+            m_pItems[i] = nullptr;
+            obj->Release();
+        }
+    }
+    m_nCount = 0;
+}
+
+void CGPtrArray::ReleaseAll() {
+    ReleaseObjects();
+    Free();
+}
+
+int BinarySearch(const void* key, const void* base, uint32_t n, size_t itemSize, PtrArrayCompare cmp, int* out) {
+    if (!key || !cmp || !out) {
+        if (out)
+            *out = -1;
+        return 3;
+    }
+    if (!base) {
+        *out = n == 0 ? 0 : -1;
+        return n == 0 ? 2 : 3;
+    }
+    *out = 0;
+    const auto* p = static_cast<const uint8_t*>(base);
+    for (;;) {
+        if (n == 0) {
+            *out = 0;
+            return 2;
+        }
+        if (n == 1) {
+            const int c = cmp(key, p);
+            if (c > 0)
+                *out += 1;
+            return c == 0 ? 1 : 2;
+        }
+        const uint32_t h = n / 2;
+        const uint8_t* mid = p + h * itemSize;
+        const int c = cmp(key, mid);
+        if (c < 0) {
+            n = h;
+        } else if (c == 0) {
+            *out += static_cast<int>(h);
+            return 1;
+        } else if (n == h + 1) {
+            *out += static_cast<int>(n);
+            return 2;
+        } else {
+            p = mid + itemSize;
+            *out += static_cast<int>(h + 1);
+            n -= h + 1;
+        }
+    }
+}
+
+void* CGSortedPtrArray::Find(const void* key) const {
+    const int i = FindIndex(key);
+    return i < 0 ? nullptr : m_pItems[i];
+}
+
+int CGSortedPtrArray::FindIndex(const void* key) const {
+    if (!m_pItems || m_nCount == 0)
+        return -1;
+    int index = -1;
+    const void* keySlot = &key;
+    return BinarySearch(keySlot, m_pItems, m_nCount, sizeof(void*), m_pCompare, &index) == 1 ? index : -1;
+}
+
+int CGSortedPtrArray::InsertSlot(void* p, bool counted) {
+    if (m_nCount >= m_nCapacity)
+        Grow();
+    if (!p || !m_pItems)
+        return -1;
+    int index = -1;
+    const int found = BinarySearch(&p, m_pItems, m_nCount, sizeof(void*), m_pCompare, &index);
+    if (found == 1)
+        return index;
+    if (found != 2 || m_nCount >= m_nCapacity)
+        return -1;
+    InsertValueAt(static_cast<uint32_t>(index), reinterpret_cast<intptr_t>(p));
+    if (counted)
+        static_cast<CRefCounter*>(p)->AddRef();
+    return index;
+}
+
+int CGSortedPtrArray::Insert(void* p) { return InsertSlot(p, false); }
+
+bool CGSortedPtrArray::InsertObject(CRefCounter* obj) {
+    return InsertSlot(obj, true) >= 0;
+}
+
+void CGSortedPtrArray::InsertAll(const CGPtrArray& other) {
+    ReserveForAppend(other.GetCount());
+    for (uint32_t i = 0; i < other.GetCount(); ++i) {
+        CRefCounter* obj = other.ObjectAt<CRefCounter>(i);
+        if (!obj)
+            continue;
+        // Held around the call so a comparator or insertion cannot drop the last reference.
+        obj->AddRef();
+        InsertObject(obj);
+        obj->Release();
+    }
+}
+
+void CGBookProgress::CopyTo(CGBookProgress& target) const {
+    target.m_blByList = m_blByList;
+    target.m_nEntryCount = m_nEntryCount;
+    target.m_nCurEntry = m_nCurEntry;
+    target.m_nCurPage = m_nCurPage;
+    target.m_arrChapters.ClearNoRelease();
+    target.m_arrChapters.AppendItems(m_arrChapters);
+}
+
+void CGBookProgress::Free() {
+    m_blByList = false;
+    m_nEntryCount = m_nCurEntry = m_nCurPage = 0;
+    m_arrChapters.Free();
+}
+
+bool CGBookProgress::AddChapter(int k) {
+    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i)
+        if (m_arrChapters.IntAt(i) == k)
+            return false;
+    if (!m_arrChapters.AddItem(k))
+        return false;
+    m_nEntryCount = static_cast<int>(m_arrChapters.GetCount());
+    m_nCurEntry = m_nEntryCount - 1;
+    return true;
+}
+
+int CGBookProgress::GetCurrentChapter() const {
+    if (!m_blByList)
+        return m_nCurEntry;
+    if (m_nCurEntry < 0 || static_cast<uint32_t>(m_nCurEntry) >= m_arrChapters.GetCount())
+        return -1;
+    return m_arrChapters.IntAt(static_cast<uint32_t>(m_nCurEntry));
+}
+
+void CGBookProgress::ClampChapters(int n) {
+    for (uint32_t i = 0; i < m_arrChapters.GetCount(); ++i) {
+        void** slot = m_arrChapters.GetItemPtr(i);
+        int v = m_arrChapters.IntAt(i);
+        if (v >= n)
+            v = n - 1;
+        if (v < 0)
+            v = 0;
+        *slot = reinterpret_cast<void*>(static_cast<intptr_t>(v));
+    }
+}
+
+} // namespace QX20
