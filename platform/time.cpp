@@ -1,0 +1,120 @@
+#include "platform/time.h"
+
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qxplat {
+
+namespace {
+
+int64_t MonotonicNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void FillSystemTime(const timespec& ts, bool local, SYSTEMTIME* out) {
+    tm parts{};
+    const time_t seconds = ts.tv_sec;
+    if (local)
+        localtime_r(&seconds, &parts);
+    else
+        gmtime_r(&seconds, &parts);
+    out->wYear = static_cast<WORD>(parts.tm_year + 1900);
+    out->wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    out->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
+    out->wDay = static_cast<WORD>(parts.tm_mday);
+    out->wHour = static_cast<WORD>(parts.tm_hour);
+    out->wMinute = static_cast<WORD>(parts.tm_min);
+    // A leap second reads as 59, as Windows never shows 60.
+    out->wSecond = static_cast<WORD>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
+    out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
+}
+
+void SystemTime(bool local, SYSTEMTIME* out) {
+    if (!out)
+        return;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    FillSystemTime(ts, local, out);
+}
+
+} // namespace
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (!count)
+        return FALSE_;
+    count->QuadPart = MonotonicNanoseconds();
+    return TRUE_;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency)
+        return FALSE_;
+    frequency->QuadPart = 1000000000;
+    return TRUE_;
+}
+
+uint64_t GetTickCount64() { return static_cast<uint64_t>(MonotonicNanoseconds() / 1000000); }
+
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+
+DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
+
+void Sleep(DWORD milliseconds) {
+    timespec want{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    // Signals must not cut a frame-pacing sleep short.
+    while (nanosleep(&want, &want) != 0 && errno == EINTR) {
+    }
+}
+
+void GetLocalTime(SYSTEMTIME* time) { SystemTime(true, time); }
+
+void GetSystemTime(SYSTEMTIME* time) { SystemTime(false, time); }
+
+BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask) {
+    if (!processMask || !systemMask)
+        return FALSE_;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    // The main thread's set is the process's: threads start with it.
+    if (sched_getaffinity(getpid(), sizeof set, &set) != 0)
+        return FALSE_;
+    uint64_t mask = 0;
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            mask |= uint64_t(1) << cpu;
+    const long online = sysconf(_SC_NPROCESSORS_CONF);
+    uint64_t system = 0;
+    for (long cpu = 0; cpu < online && cpu < 64; ++cpu)
+        system |= uint64_t(1) << cpu;
+    *processMask = mask;
+    *systemMask = system | mask;
+    return TRUE_;
+}
+
+uint64_t SetThreadAffinityMask(uint64_t mask) {
+    if (mask == 0)
+        return 0;
+    cpu_set_t old;
+    CPU_ZERO(&old);
+    if (sched_getaffinity(0, sizeof old, &old) != 0)
+        return 0;
+    cpu_set_t want;
+    CPU_ZERO(&want);
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (mask & (uint64_t(1) << cpu))
+            CPU_SET(cpu, &want);
+    if (sched_setaffinity(0, sizeof want, &want) != 0)
+        return 0;
+    uint64_t previous = 0;
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (CPU_ISSET(cpu, &old))
+            previous |= uint64_t(1) << cpu;
+    return previous;
+}
+
+} // namespace qxplat

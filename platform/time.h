@@ -1,0 +1,44 @@
+#pragma once
+// Clocks, sleeping and the placement of the main thread on one processor.
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+namespace qxplat {
+
+struct LARGE_INTEGER {
+    int64_t QuadPart = 0;
+};
+
+struct SYSTEMTIME {
+    WORD wYear = 0;
+    WORD wMonth = 0;      // 1..12
+    WORD wDayOfWeek = 0;  // 0 = Sunday
+    WORD wDay = 0;
+    WORD wHour = 0;
+    WORD wMinute = 0;
+    WORD wSecond = 0;
+    WORD wMilliseconds = 0;
+};
+
+// Monotonic high-resolution counter; the frequency is counts per second.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+// Milliseconds of the monotonic clock, wrapping at 2^32 like the Win32 tick count.
+DWORD GetTickCount();
+uint64_t GetTickCount64();
+DWORD timeGetTime();
+void Sleep(DWORD milliseconds);
+
+void GetLocalTime(SYSTEMTIME* time);
+void GetSystemTime(SYSTEMTIME* time);  // UTC
+
+// Processor masks cover the first 64 processors. GetProcessAffinityMask gives
+// the set the process may run on and the set the system has; FALSE when the
+// set cannot be read. SetThreadAffinityMask restricts the calling thread and
+// returns its previous mask, 0 on failure (an empty mask fails).
+BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask);
+uint64_t SetThreadAffinityMask(uint64_t mask);
+
+} // namespace qxplat

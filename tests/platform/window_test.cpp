@@ -1,0 +1,159 @@
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/present.h"
+#include "window_test_support.h"
+
+using namespace qxplat;
+using qxtest::Log;
+using qxtest::Received;
+
+namespace {
+
+using Window = qxtest::WindowFixture;
+
+std::vector<UINT> Messages() {
+    std::vector<UINT> out;
+    for (const Received& r : Log())
+        out.push_back(r.message);
+    return out;
+}
+
+TEST_F(Window, CreationAndFirstShowSendWhatWin32Sends) {
+    HWND second = CreateWindow(kClass, u"Second", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE}));
+    EXPECT_EQ(GetWindowLong(second, GWL_STYLE) & static_cast<LONG>(WS_VISIBLE), 0) << "created hidden";
+    Log().clear();
+    EXPECT_FALSE(ShowWindow(second, SW_SHOW));
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), second);
+    const std::vector<Received> expected = {
+        {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)},
+        {WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(second)},  // to the first window
+        {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(m_hwnd)},
+        {WM_PAINT, 0, 0},
+    };
+    EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(Window, CreationFailsForAnUnknownClassOrARefusingProcedure) {
+    EXPECT_EQ(CreateWindow(u"NO_SUCH_CLASS", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr), nullptr);
+    qxtest::CreateAnswer() = -1;
+    EXPECT_EQ(CreateWindow(kClass, u"Refused", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr), nullptr);
+    EXPECT_EQ(FindWindow(kClass, u"Refused"), nullptr);
+    WNDCLASS dup;
+    dup.lpfnWndProc = qxtest::RecordingProc;
+    dup.lpszClassName = kClass;
+    EXPECT_EQ(RegisterClass(&dup), 0) << "a class name is registered once";
+}
+
+TEST_F(Window, StylesSwitchBetweenWindowedAndFullScreenAtTheDesktopSize) {
+    SetDesktopSizeOverride(1920, 1080);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+    RECT rc;
+    ASSERT_TRUE(GetClientRect(m_hwnd, &rc));
+    EXPECT_EQ(rc.right, 1024);
+    EXPECT_EQ(rc.bottom, 768);
+
+    const DWORD windowed = static_cast<DWORD>(GetWindowLong(m_hwnd, GWL_STYLE));
+    EXPECT_EQ(windowed, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const DWORD fullScreen = 0x90080000u;  // popup, visible, system menu
+    EXPECT_EQ(static_cast<DWORD>(SetWindowLong(m_hwnd, GWL_STYLE, static_cast<LONG>(fullScreen))), windowed);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(m_hwnd, GWL_STYLE)), fullScreen);
+    ASSERT_TRUE(GetClientRect(m_hwnd, &rc));
+    EXPECT_EQ(rc.right, 1920);
+    EXPECT_EQ(rc.bottom, 1080);
+    ASSERT_TRUE(GetWindowRect(m_hwnd, &rc));
+    EXPECT_EQ(rc.left, 0);
+
+    SetWindowLong(m_hwnd, GWL_STYLE, static_cast<LONG>(windowed));
+    ASSERT_TRUE(SetWindowPos(m_hwnd, HWND_NOTOPMOST, 445, 112, 1030, 800, SWP_SHOWWINDOW));
+    ASSERT_TRUE(GetWindowRect(m_hwnd, &rc));
+    EXPECT_EQ(rc.left, 445);
+    EXPECT_EQ(rc.top, 112);
+    EXPECT_EQ(rc.right, 445 + 1030);
+    EXPECT_EQ(rc.bottom, 112 + 800);
+    POINT p{450, 120};
+    ASSERT_TRUE(ScreenToClient(m_hwnd, &p));
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 8);
+    Pump();
+    EXPECT_NE(std::find(Log().begin(), Log().end(), Received{WM_SIZE, SIZE_RESTORED, MAKELPARAM(1030, 800)}), Log().end());
+}
+
+TEST_F(Window, MinimiseDeactivatesAndRestoreBringsItBack) {
+    ASSERT_EQ(GetActiveWindow(), m_hwnd);
+    ShowWindow(m_hwnd, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(m_hwnd));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Pump();
+    EXPECT_EQ(Log(), (std::vector<Received>{{WM_SIZE, SIZE_MINIMIZED, 0},
+                                            {WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0},
+                                            {WM_ACTIVATEAPP, 0, 0}}));
+    Log().clear();
+    ASSERT_TRUE(SetForegroundWindow(m_hwnd));
+    EXPECT_FALSE(IsIconic(m_hwnd));
+    Pump();
+    EXPECT_EQ(Log(), (std::vector<Received>{{WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 768)},
+                                            {WM_ACTIVATEAPP, 1, 0},
+                                            {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0}}));
+}
+
+TEST_F(Window, CursorPositionFollowsTheMouseInScreenAndClientPixels) {
+    Push(Motion(15, 25));
+    Pump();
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 10 + 15);  // the window's client area starts at (10, 20)
+    EXPECT_EQ(p.y, 20 + 25);
+    ASSERT_TRUE(ScreenToClient(m_hwnd, &p));
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 25);
+    ASSERT_TRUE(SetCursorPos(110, 220));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 110);
+    EXPECT_EQ(p.y, 220);
+}
+
+TEST_F(Window, TitleFindAndDestroy) {
+    ASSERT_TRUE(SetWindowText(m_hwnd, u"Vesk \u00e9"));
+    EXPECT_EQ(GetWindowText(m_hwnd), u"Vesk \u00e9");
+    EXPECT_EQ(FindWindow(kClass, u"Vesk \u00e9"), m_hwnd);
+    EXPECT_EQ(FindWindow(kClass, u"Test"), nullptr);
+    EXPECT_EQ(FindWindow(u"OTHER", nullptr), nullptr);
+    ASSERT_TRUE(DestroyWindow(m_hwnd));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(m_hwnd));
+    EXPECT_FALSE(DestroyWindow(m_hwnd));
+    EXPECT_FALSE(GetClientRect(m_hwnd, nullptr));
+}
+
+TEST_F(Window, HeadlessPresentKeepsTheLastFrameRowByRow) {
+    // Two rows of three pixels, stored with a pitch of four.
+    const uint32_t pixels[] = {0xFF000001, 0xFF000002, 0xFF000003, 0xDEADBEEF,
+                               0xFF000004, 0xFF000005, 0xFF000006, 0xDEADBEEF};
+    ASSERT_TRUE(PresentPixels(m_hwnd, pixels, 3, 2, 4));
+    std::vector<uint32_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &frame, &w, &h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(frame, (std::vector<uint32_t>{0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006}));
+    EXPECT_EQ(GetPresentCount(m_hwnd), 1);
+
+    EXPECT_FALSE(PresentPixels(m_hwnd, pixels, 3, 2, 2)) << "pitch below width";
+    EXPECT_FALSE(PresentPixels(m_hwnd, nullptr, 3, 2, 4));
+    EXPECT_FALSE(PresentPixels(m_hwnd, pixels, 0, 2, 4));
+    HWND gone = m_hwnd;
+    DestroyWindow(m_hwnd);
+    EXPECT_FALSE(PresentPixels(gone, pixels, 3, 2, 4));
+    EXPECT_FALSE(GetLastPresentedFrame(gone, &frame, &w, &h));
+}
+
+} // namespace
