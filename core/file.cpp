@@ -1,0 +1,364 @@
+#include "core/file.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "core/mem_buffer.h"
+#include "core/scramble.h"
+
+namespace QX20 {
+
+static_assert(std::endian::native == std::endian::little, "records assume a little-endian host");
+
+CGStringArray g_SearchPaths;
+CGString g_HomeFolder;
+
+namespace {
+// Scrambled writes are scrambled here, so the caller's bytes stay as they are.
+CGMemBuffer g_WriteScratch;
+}
+
+// ---- Opening and closing ----------------------------------------------------
+
+bool CGFile::OpenHere(const char16_t* name, uint32_t access) {
+    m_hFile = qxplat::CreateFile(name, access, m_nShareMode, qxplat::OPEN_EXISTING, qxplat::FILE_ATTRIBUTE_NORMAL);
+    return IsOpen();
+}
+
+bool CGFile::Open(const char16_t* name, uint32_t access) {
+    Close();
+    m_blFoundInSearchPath = false;
+    if (!name)
+        return false;
+    // Every search folder is taken relative to where the caller stood, not to
+    // the folder tried before it.
+    const std::u16string start = qxplat::GetCurrentDirectory();
+    const int count = GetSearchPathCount();
+    for (int i = 0; i < count && !IsOpen(); ++i) {
+        qxplat::SetCurrentDirectory(start.c_str());
+        const char16_t* folder = GetSearchPath(i);
+        if (folder && qxplat::SetCurrentDirectory(folder))
+            OpenHere(name, access);
+    }
+    const bool found = IsOpen();
+    // Back to the home folder, or to where the caller stood when none was remembered.
+    if (!g_HomeFolder.HasText() || !qxplat::SetCurrentDirectory(g_HomeFolder.c_str()))
+        qxplat::SetCurrentDirectory(start.c_str());
+    if (!found)
+        OpenHere(name, access);
+    m_blFoundInSearchPath = found;
+    if (IsOpen())
+        DetectScramble();
+    return IsOpen();
+}
+
+bool CGFile::OpenNoSearch(const char16_t* name, uint32_t access) {
+    Close();
+    m_blFoundInSearchPath = false;
+    if (!name || !OpenHere(name, access))
+        return false;
+    DetectScramble();
+    return true;
+}
+
+bool CGFile::Create(const char16_t* name) {
+    Close();
+    m_blFoundInSearchPath = false;
+    m_blWriteFailed = false;
+    if (!name)
+        return false;
+    m_hFile = qxplat::CreateFile(name, qxplat::GENERIC_WRITE, m_nShareMode, qxplat::CREATE_ALWAYS,
+                                 qxplat::FILE_ATTRIBUTE_NORMAL);
+    if (IsOpen() && m_blScrambled && !WriteScrambledHeader())
+        m_blWriteFailed = true;
+    return IsOpen();
+}
+
+bool CGFile::CreateReplacing(const char16_t* name) {
+    if (!name || !*name) {
+        Close();
+        return false;
+    }
+    std::u16string temp(name);
+    temp += u".tmp";
+    if (!Create(temp.c_str()))
+        return false;
+    // Full paths, so the rename lands where the file was created whatever the
+    // current folder is by then.
+    m_strReplaceTemp.Assign(qxplat::GetFullPathName(temp.c_str()).c_str());
+    m_strReplaceTarget.Assign(qxplat::GetFullPathName(name).c_str());
+    return true;
+}
+
+bool CGFile::Commit() {
+    if (!IsOpen() || !m_strReplaceTemp.HasText())
+        return false;
+    bool ok = !m_blWriteFailed && qxplat::FlushFileBuffers(m_hFile);
+    ok = qxplat::CloseHandle(m_hFile) && ok;
+    m_hFile = qxplat::INVALID_FILE_HANDLE;
+    m_blScrambled = false;
+    if (ok)
+        ok = qxplat::MoveFileReplace(m_strReplaceTemp.c_str(), m_strReplaceTarget.c_str());
+    if (!ok)
+        qxplat::DeleteFile(m_strReplaceTemp.c_str());
+    DropReplacement();
+    return ok;
+}
+
+void CGFile::DropReplacement() {
+    m_strReplaceTemp.Free();
+    m_strReplaceTarget.Free();
+}
+
+void CGFile::Close() {
+    if (!IsOpen())
+        return;
+    qxplat::CloseHandle(m_hFile);
+    m_hFile = qxplat::INVALID_FILE_HANDLE;
+    m_blScrambled = false;
+    if (m_strReplaceTemp.HasText()) {
+        // Never committed: the old file stays, the partial one goes.
+        qxplat::DeleteFile(m_strReplaceTemp.c_str());
+        DropReplacement();
+    }
+}
+
+// ---- Bytes ------------------------------------------------------------------
+
+uint32_t CGFile::Read(uint32_t n, void* buffer) {
+    if (!IsOpen() || !buffer || n == 0)
+        return 0;
+    DWORD got = 0;
+    qxplat::ReadFile(m_hFile, buffer, n, &got);
+    // Only the bytes that arrived are descrambled: the rest of the target stays
+    // as a plain read would leave it.
+    if (m_blScrambled && got > 0)
+        ScrambleBuffer(buffer, got);
+    return got;
+}
+
+uint32_t CGFile::Write(uint32_t n, const void* bytes) {
+    if (!IsOpen() || !bytes || n == 0)
+        return 0;
+    const void* out = bytes;
+    if (m_blScrambled) {
+        if (!g_WriteScratch.SetSize(n) || g_WriteScratch.Assign(n, bytes) != n) {
+            m_blWriteFailed = true;
+            return 0;
+        }
+        ScrambleBuffer(g_WriteScratch.GetData(), n);
+        out = g_WriteScratch.GetData();
+    }
+    DWORD put = 0;
+    qxplat::WriteFile(m_hFile, out, n, &put);
+    if (put != n)
+        m_blWriteFailed = true;
+    return put;
+}
+
+int64_t CGFile::GetPosition() const {
+    if (!IsOpen())
+        return 0;
+    const int64_t pos = qxplat::SetFilePointer(m_hFile, 0, qxplat::FILE_CURRENT);
+    return pos < 0 ? 0 : pos;
+}
+
+int64_t CGFile::Seek(int origin, int32_t offset) {
+    if (!IsOpen())
+        return 0;
+    if (origin < 0 || origin > 2)
+        return -1;
+    return qxplat::SetFilePointer(m_hFile, offset, static_cast<DWORD>(origin));
+}
+
+bool CGFile::Truncate() { return IsOpen() && qxplat::SetEndOfFile(m_hFile); }
+
+int64_t CGFile::GetSize(bool withoutHeader) const {
+    if (!IsOpen())
+        return 0;
+    int64_t size = qxplat::GetFileSize(m_hFile);
+    if (size < 0)
+        return 0;
+    if (withoutHeader && m_blScrambled)
+        size -= GetScrambleHeaderSize();
+    return size < 0 ? 0 : size;
+}
+
+int64_t CGFile::GetBytesLeft() const {
+    const int64_t left = GetSize() - GetPosition();
+    return left < 0 ? 0 : left;
+}
+
+float CGFile::GetReadProgress() const {
+    const int64_t size = GetSize();
+    if (size <= 0)
+        return 0.0f;
+    return static_cast<float>(GetPosition()) / static_cast<float>(size);
+}
+
+bool CGFile::ReadAll(CGMemBuffer& buffer) {
+    if (!IsOpen())
+        return false;
+    const int64_t n = GetSize(true);
+    // Four zero bytes follow the data; the whole must fit a buffer.
+    if (n <= 0 || n > int64_t(UINT32_MAX) - 4)
+        return false;
+    const uint32_t size = static_cast<uint32_t>(n);
+    if (!buffer.SetSize(size + 4))
+        return false;
+    std::memset(buffer.GetData(), 0, buffer.GetCapacity());
+    buffer.SetSize(size);
+    buffer.SetReadPos(0);
+    return Read(size, buffer.GetData()) == size;
+}
+
+// ---- Scramble header --------------------------------------------------------
+
+bool CGFile::DetectScramble() {
+    if (!IsOpen())
+        return false;
+    m_blScrambled = false;
+    m_blScrambled = ReadScrambledHeader(*this);
+    return true;
+}
+
+bool CGFile::WriteScrambledHeader() {
+    if (!IsOpen())
+        return false;
+    const bool scrambled = m_blScrambled;
+    m_blScrambled = false;
+    const bool ok = QX20::WriteScrambledHeader(*this);
+    m_blScrambled = scrambled;
+    return ok;
+}
+
+// ---- Records ----------------------------------------------------------------
+
+bool CGFile::ReadBytes(void* out, uint32_t n) {
+    if (!IsOpen() || !out)
+        return false;
+    return n == 0 || Read(n, out) == n;
+}
+
+namespace {
+template <class T>
+bool ReadField(CGFile& file, T& v) {
+    T tmp;
+    if (!file.ReadBytes(&tmp, sizeof tmp))
+        return false;
+    v = tmp;
+    return true;
+}
+} // namespace
+
+bool CGFile::ReadInt32(int32_t& v) { return ReadField(*this, v); }
+bool CGFile::ReadUInt32(uint32_t& v) { return ReadField(*this, v); }
+bool CGFile::ReadFloat(float& v) { return ReadField(*this, v); }
+
+bool CGFile::ReadBool8(bool& v) {
+    uint8_t b = 0;
+    if (!ReadField(*this, b))
+        return false;
+    v = b != 0;
+    return true;
+}
+
+bool CGFile::ReadBool32(bool& v) {
+    int32_t w = 0;
+    if (!ReadField(*this, w))
+        return false;
+    v = w != 0;
+    return true;
+}
+
+bool CGFile::ReadCount(int32_t& count, uint32_t minItemBytes) {
+    int32_t c = 0;
+    if (!ReadInt32(c))
+        return false;
+    if (c < 0)
+        c = 0;
+    if (static_cast<int64_t>(c) * minItemBytes > GetBytesLeft())
+        return false;
+    count = c;
+    return true;
+}
+
+bool CGFile::ReadString(CGString& s) {
+    if (!IsOpen())
+        return false;
+    int32_t count = 0;
+    if (!ReadInt32(count))
+        return false;
+    s.Clear();
+    if (count <= 0)
+        return true;
+    // Checked against the file before anything is allocated: a count beyond it
+    // is a damaged record, not a reason to reserve gigabytes.
+    if (static_cast<int64_t>(count) * 2 > GetBytesLeft())
+        return false;
+    if (!s.SetLength(count)) {
+        s.Clear();
+        return false;
+    }
+    char16_t* units = s.GetBuffer();
+    const uint32_t want = static_cast<uint32_t>(count) * 2;
+    const uint32_t got = Read(want, units);
+    if (got == 0) {
+        s.Clear();
+        return false;
+    }
+    if (got < want)
+        std::memset(reinterpret_cast<uint8_t*>(units) + got, 0, want - got);
+    s.Truncate(static_cast<int>(StrLen16(units)));
+    return true;
+}
+
+bool CGFile::WriteBytes(const void* bytes, uint32_t n) {
+    if (!IsOpen() || (!bytes && n))
+        return false;
+    return n == 0 || Write(n, bytes) == n;
+}
+
+bool CGFile::WriteInt32(int32_t v) { return WriteBytes(&v, 4); }
+bool CGFile::WriteUInt32(uint32_t v) { return WriteBytes(&v, 4); }
+bool CGFile::WriteFloat(float v) { return WriteBytes(&v, 4); }
+bool CGFile::WriteBool8(bool v) {
+    const uint8_t b = v ? 1 : 0;
+    return WriteBytes(&b, 1);
+}
+bool CGFile::WriteBool32(bool v) { return WriteInt32(v ? 1 : 0); }
+
+bool CGFile::WriteString(const CGString& s) {
+    if (!IsOpen())
+        return false;
+    const char16_t* units = s.GetBuffer();
+    const int32_t length = units ? static_cast<int32_t>(StrLen16(units)) : 0;
+    if (length <= 0)
+        return WriteInt32(0);
+    return WriteInt32(length) && WriteBytes(units, static_cast<uint32_t>(length) * 2);
+}
+
+// ---- Search folders ---------------------------------------------------------
+
+bool SetCurrentFolder(const char16_t* path, bool remember) {
+    if (!path || !qxplat::SetCurrentDirectory(path))
+        return false;
+    if (remember)
+        g_HomeFolder.Assign(qxplat::GetCurrentDirectory().c_str());
+    return true;
+}
+
+void ClearSearchPaths() { g_SearchPaths.Clear(); }
+
+bool AddSearchPath(const char16_t* folder) { return folder && g_SearchPaths.Add(folder); }
+
+int GetSearchPathCount() { return static_cast<int>(g_SearchPaths.GetCount()); }
+
+const char16_t* GetSearchPath(int i) {
+    if (i < 0 || i >= GetSearchPathCount())
+        return nullptr;
+    return g_SearchPaths.GetText(static_cast<uint32_t>(i));
+}
+
+} // namespace QX20

@@ -1,0 +1,115 @@
+#pragma once
+// The engine's file handle: opens data files through the search folders,
+// reads and writes scrambled files transparently and is the stream of every
+// binary record (little-endian fixed-width fields, string records, counts).
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "platform/file_api.h"
+
+namespace QX20 {
+
+class CGMemBuffer;
+
+class CGFile {
+public:
+    explicit CGFile(uint32_t shareMode = 0) : m_nShareMode(shareMode) {}
+    ~CGFile() { Close(); }
+    CGFile(const CGFile&) = delete;
+    CGFile& operator=(const CGFile&) = delete;
+
+    // An existing file, tried in every search folder in order, then in the home
+    // folder; detects a scrambled header. Answers whether the file is open.
+    bool Open(const char16_t* name, uint32_t access = qxplat::GENERIC_READ);
+    // An existing file by its name relative to the current folder only; the
+    // current and home folders are left alone.
+    bool OpenNoSearch(const char16_t* name, uint32_t access);
+    // Creates or truncates the file relative to the current folder; writes the
+    // scramble header when the scrambled flag was set.
+    bool Create(const char16_t* name);
+    // Like Create, but the bytes go to a temporary file beside the name, which
+    // Commit renames over it: the old file survives any failure before that.
+    bool CreateReplacing(const char16_t* name);
+    // Flushes and closes a file made by CreateReplacing and puts it in place;
+    // false (old file kept, temporary removed) when anything failed.
+    bool Commit();
+    // A file made by CreateReplacing and not committed is abandoned.
+    void Close();
+
+    // Reads up to n bytes; a scrambled file's bytes are descrambled from key position 0.
+    uint32_t Read(uint32_t n, void* buffer);
+    // Writes n bytes in one call (scrambled through scratch space when the file is).
+    uint32_t Write(uint32_t n, const void* bytes);
+    int64_t GetPosition() const;
+    // Origins 0 start, 1 current, 2 end; the new position, -1 when the move fails, 0 when closed.
+    int64_t Seek(int origin, int32_t offset);
+    bool Truncate();
+    int64_t GetSize(bool withoutHeader = false) const;
+    // Bytes between the position and the end of the file.
+    int64_t GetBytesLeft() const;
+    float GetReadProgress() const;
+    // The rest of the file, in one read, followed by four zero bytes.
+    bool ReadAll(CGMemBuffer& buffer);
+
+    bool DetectScramble();
+    bool WriteScrambledHeader();
+
+    bool IsOpen() const { return m_hFile != qxplat::INVALID_FILE_HANDLE; }
+    bool IsScrambled() const { return m_blScrambled; }
+    // Set before Create to make a scrambled file.
+    void SetScrambled(bool scrambled) { m_blScrambled = scrambled; }
+    bool WasFoundInSearchPath() const { return m_blFoundInSearchPath; }
+    uint32_t GetShareMode() const { return m_nShareMode; }
+
+    // Records. Each field is moved with its own call (scrambled files restart
+    // their key at every call, so readers use the calls the writers used). A
+    // reader answers true only when the whole field arrived and otherwise leaves
+    // the target as it was; a writer answers true only when every byte went out.
+    bool ReadInt32(int32_t& v);
+    bool ReadUInt32(uint32_t& v);
+    bool ReadFloat(float& v);
+    bool ReadBool8(bool& v);   // one byte 0 / 1
+    bool ReadBool32(bool& v);  // int32 0 / 1
+    // A block of plain values in one call; false unless all n bytes arrived.
+    bool ReadBytes(void* out, uint32_t n);
+    // A list count: false when unreadable or when count items of at least
+    // minItemBytes each cannot fit in what is left; a negative count reads as 0.
+    bool ReadCount(int32_t& count, uint32_t minItemBytes);
+    // The string record: int32 count, then the UTF-16 units. A count beyond the
+    // bytes left fails (false, empty string) without allocating.
+    bool ReadString(CGString& s);
+    bool WriteInt32(int32_t v);
+    bool WriteUInt32(uint32_t v);
+    bool WriteFloat(float v);
+    bool WriteBool8(bool v);
+    bool WriteBool32(bool v);
+    bool WriteBytes(const void* bytes, uint32_t n);
+    // The text up to its first zero unit, in two calls (count, units) or one (0).
+    bool WriteString(const CGString& s);
+
+private:
+    bool OpenHere(const char16_t* name, uint32_t access);
+    void DropReplacement();
+
+    bool m_blScrambled = false;
+    uint32_t m_nShareMode = 0;
+    qxplat::FileHandle m_hFile = qxplat::INVALID_FILE_HANDLE;
+    bool m_blFoundInSearchPath = false;
+    bool m_blWriteFailed = false;
+    CGString m_strReplaceTarget;
+    CGString m_strReplaceTemp;
+};
+
+// Search folders, tried in order by CGFile::Open.
+extern CGStringArray g_SearchPaths;
+// The full path of the folder last made current with remember.
+extern CGString g_HomeFolder;
+
+bool SetCurrentFolder(const char16_t* path, bool remember);
+void ClearSearchPaths();
+bool AddSearchPath(const char16_t* folder);
+int GetSearchPathCount();
+const char16_t* GetSearchPath(int i);
+
+} // namespace QX20

@@ -1,0 +1,100 @@
+#pragma once
+// Win32-shaped file calls over POSIX. Paths are UTF-16 as in the wide calls;
+// backslashes become slashes, and a path that does not exist as written is
+// resolved component by component without regard to letter case (the data
+// names carry Windows letter case). The current directory is a virtual one
+// kept here: worker threads share the process, so chdir is never used.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win_types.h"
+
+namespace qxplat {
+
+// An open file; INVALID_FILE_HANDLE when a call fails.
+using FileHandle = intptr_t;
+constexpr FileHandle INVALID_FILE_HANDLE = -1;
+
+// Access rights.
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+
+// Share modes: recorded by callers, meaningless on POSIX.
+constexpr DWORD FILE_SHARE_READ = 0x1u;
+constexpr DWORD FILE_SHARE_WRITE = 0x2u;
+
+// Creation dispositions.
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+// Attributes.
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
+
+// Seek origins.
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+FileHandle CreateFile(const char16_t* name, DWORD access, DWORD shareMode, DWORD creation,
+                      DWORD attributes = FILE_ATTRIBUTE_NORMAL);
+// Reads up to n bytes (fewer only at the end of the file or on an error).
+bool ReadFile(FileHandle h, void* buffer, DWORD n, DWORD* bytesRead);
+// Writes all n bytes unless the device refuses; *bytesWritten tells how many went.
+bool WriteFile(FileHandle h, const void* bytes, DWORD n, DWORD* bytesWritten);
+// The new position, or -1 when the move fails (the position is then unchanged).
+int64_t SetFilePointer(FileHandle h, int64_t offset, DWORD origin);
+bool SetEndOfFile(FileHandle h);
+// -1 on failure.
+int64_t GetFileSize(FileHandle h);
+// Pushes written bytes to the device, so a following rename publishes a whole file.
+bool FlushFileBuffers(FileHandle h);
+bool CloseHandle(FileHandle h);
+
+bool DeleteFile(const char16_t* name);
+// false when the folder exists already or its parent is missing.
+bool CreateDirectory(const char16_t* name);
+// Renames from over to in one step (an existing target is replaced).
+bool MoveFileReplace(const char16_t* from, const char16_t* to);
+// INVALID_FILE_ATTRIBUTES when the path does not exist.
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+DWORD GetFileAttributes(const char16_t* name);
+
+// The virtual current directory, a full path with slashes.
+std::u16string GetCurrentDirectory();
+// false (nothing changed) when the path is no existing directory.
+bool SetCurrentDirectory(const char16_t* path);
+// The name made absolute against the current directory, normalised, with the
+// letter case of what exists on disk.
+std::u16string GetFullPathName(const char16_t* name);
+
+// Finding files: the pattern's last component may hold * and ?, matched
+// without regard to case; "." and ".." are not reported.
+struct FindData {
+    DWORD dwFileAttributes = 0;
+    uint64_t nFileSize = 0;
+    char16_t cFileName[260] = {};
+};
+struct FindState;
+using FindHandle = FindState*;
+constexpr FindHandle INVALID_FIND_HANDLE = nullptr;
+
+FindHandle FindFirstFile(const char16_t* pattern, FindData* data);
+bool FindNextFile(FindHandle h, FindData* data);
+bool FindClose(FindHandle h);
+
+// Fake failures, so tests can run the engine's failure paths.
+struct FileFaults {
+    // Bytes that writes may still put out before the "disk" is full; -1: no limit.
+    int64_t writeBudget = -1;
+    bool failCreate = false;  // every CreateFile fails
+    bool failRename = false;  // every MoveFileReplace fails
+};
+void SetFileFaults(const FileFaults& faults);
+void ClearFileFaults();
+
+} // namespace qxplat

@@ -1,0 +1,269 @@
+#include "core/file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/ext_fallback.h"
+#include "core/mem_buffer.h"
+#include "core/scramble.h"
+#include "platform/text_convert.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace QX20;
+
+std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+std::u16string U16(const std::string& s) { return qxplat::Utf8ToUtf16(s); }
+
+// A temporary folder as the current and home folder, scrambling set up, no search folders.
+class FileLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = qxplat::GetCurrentDirectory();
+        ASSERT_TRUE(SetCurrentFolder(U16(m_dir.Path()).c_str(), true));
+        InitScrambleVersion();
+        ASSERT_TRUE(LoadScrambleKey());
+        ASSERT_TRUE(LoadScrambleMarker());
+    }
+    void TearDown() override {
+        ClearSearchPaths();
+        g_HomeFolder.Free();
+        ReleaseFileLayer();
+        qxplat::ClearFileFaults();
+        qxplat::SetCurrentDirectory(m_saved.c_str());
+    }
+    std::u16string Path(const std::string& name) const { return U16(m_dir / name); }
+    void Put(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(m_dir / name).parent_path());
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
+    }
+    std::string Get(const std::string& name) const { return qxtest::ReadFileBytes(m_dir / name); }
+
+    qxtest::TempDir m_dir;
+    std::u16string m_saved;
+};
+
+struct RecordCase {
+    const char* what;
+    std::function<bool(CGFile&)> write;
+    std::string golden;
+    std::function<bool(CGFile&)> readBack;
+};
+
+TEST_F(FileLayer, RecordsWriteTheHandMadeBytesAndReadBack) {
+    const RecordCase cases[] = {
+        {"int32", [](CGFile& f) { return f.WriteInt32(-2); }, Bytes({0xFE, 0xFF, 0xFF, 0xFF}),
+         [](CGFile& f) { int32_t v = 0; return f.ReadInt32(v) && v == -2; }},
+        {"uint32", [](CGFile& f) { return f.WriteUInt32(0xA1B2C3D4u); }, Bytes({0xD4, 0xC3, 0xB2, 0xA1}),
+         [](CGFile& f) { uint32_t v = 0; return f.ReadUInt32(v) && v == 0xA1B2C3D4u; }},
+        {"float", [](CGFile& f) { return f.WriteFloat(-0.25f); }, Bytes({0x00, 0x00, 0x80, 0xBE}),
+         [](CGFile& f) { float v = 0; return f.ReadFloat(v) && v == -0.25f; }},
+        {"bool as byte", [](CGFile& f) { return f.WriteBool8(true); }, Bytes({0x01}),
+         [](CGFile& f) { bool v = false; return f.ReadBool8(v) && v; }},
+        {"bool as int32", [](CGFile& f) { return f.WriteBool32(true); }, Bytes({0x01, 0, 0, 0}),
+         [](CGFile& f) { bool v = false; return f.ReadBool32(v) && v; }},
+        {"string", [](CGFile& f) { return f.WriteString(CGString(u"AB")); },
+         Bytes({0x02, 0, 0, 0, 0x41, 0, 0x42, 0}),
+         [](CGFile& f) { CGString s; return f.ReadString(s) && s.Equals(u"AB"); }},
+        {"new string", [](CGFile& f) { return f.WriteString(CGString()); }, Bytes({0, 0, 0, 0}),
+         [](CGFile& f) { CGString s(u"x"); return f.ReadString(s) && s.GetLength() == 0; }},
+        {"string recounted to its first zero",
+         [](CGFile& f) {
+             CGString s;
+             s.AssignN(3, u"\u0444");  // length 3, padded with zero units
+             return f.WriteString(s);
+         },
+         Bytes({0x01, 0, 0, 0, 0x44, 0x04}),
+         [](CGFile& f) { CGString s; return f.ReadString(s) && s.Equals(u"\u0444"); }},
+        {"block of bytes", [](CGFile& f) { return f.WriteBytes("\x01\x02\x03", 3); }, Bytes({1, 2, 3}),
+         [](CGFile& f) { char b[3] = {}; return f.ReadBytes(b, 3) && std::string(b, 3) == "\x01\x02\x03"; }},
+    };
+    for (const RecordCase& c : cases) {
+        CGFile out;
+        ASSERT_TRUE(out.Create(u"rec.bin"));
+        EXPECT_TRUE(c.write(out)) << c.what;
+        out.Close();
+        EXPECT_EQ(Get("rec.bin"), c.golden) << c.what;
+        CGFile in;
+        ASSERT_TRUE(in.Open(u"rec.bin"));
+        EXPECT_TRUE(c.readBack(in)) << c.what;
+        EXPECT_EQ(in.GetBytesLeft(), 0) << c.what;
+    }
+}
+
+TEST_F(FileLayer, DamagedStringRecordsFailWithoutHugeAllocations) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        std::u16string text;
+    } cases[] = {
+        {"zero inside", Bytes({3, 0, 0, 0, 'a', 0, 0, 0, 'b', 0}), true, u"a"},
+        {"negative count", Bytes({0xFB, 0xFF, 0xFF, 0xFF}), true, u""},
+        {"count beyond the file", Bytes({3, 0, 0, 0, 'a', 0, 'b', 0}), false, u""},
+        {"count of two billion", Bytes({0x00, 0x94, 0x35, 0x77, 'a', 0}), false, u""},
+        {"cut count", Bytes({2, 0, 0}), false, u"keep"},
+        {"empty file", "", false, u"keep"},
+    };
+    for (const auto& c : cases) {
+        Put("s.bin", c.bytes);
+        CGFile f;
+        ASSERT_TRUE(f.Open(u"s.bin"));
+        CGString s(u"keep");
+        EXPECT_EQ(f.ReadString(s), c.ok) << c.what;
+        EXPECT_EQ(std::u16string(s.c_str()), c.text) << c.what;
+    }
+    // Counts of lists are checked against the bytes left in the same way.
+    Put("list.bin", Bytes({0x10, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}));
+    CGFile f;
+    ASSERT_TRUE(f.Open(u"list.bin"));
+    int32_t count = 99;
+    EXPECT_FALSE(f.ReadCount(count, 4));
+    EXPECT_EQ(count, 99);
+    ASSERT_EQ(f.Seek(0, 0), 0);
+    EXPECT_TRUE(f.ReadCount(count, 0));
+    EXPECT_EQ(count, 16);
+    int32_t v = 5;
+    EXPECT_TRUE(f.ReadInt32(v) && f.ReadInt32(v));
+    EXPECT_FALSE(f.ReadInt32(v));  // truncated field keeps its value
+    EXPECT_EQ(v, 2);
+}
+
+TEST_F(FileLayer, SearchFoldersComeFirstThenTheHomeFolder) {
+    Put("lang/both.txt", "search");
+    Put("both.txt", "home");
+    Put("home.txt", "home only");
+    Put("extra/second.txt", "second folder");
+    ASSERT_TRUE(AddSearchPath(Path("LANG").c_str()));
+    ASSERT_TRUE(AddSearchPath(Path("Extra\\").c_str()));
+    EXPECT_FALSE(AddSearchPath(nullptr));
+    EXPECT_EQ(GetSearchPathCount(), 2);
+    EXPECT_EQ(GetSearchPath(2), nullptr);
+    EXPECT_EQ(GetSearchPath(-1), nullptr);
+    // Callers may stand elsewhere; the open ends in the home folder.
+    std::filesystem::create_directories(m_dir / "elsewhere");
+    const struct {
+        const char16_t* name;
+        std::string content;
+        bool found;
+    } cases[] = {
+        {u"BOTH.txt", "search", true},
+        {u"home.txt", "home only", false},
+        {u"second.TXT", "second folder", true},
+        {u"missing.txt", "", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetCurrentFolder(Path("elsewhere").c_str(), false));
+        CGFile f;
+        const bool opened = f.Open(c.name);
+        EXPECT_EQ(opened, !c.content.empty()) << qxplat::Utf16ToUtf8(c.name);
+        EXPECT_EQ(f.WasFoundInSearchPath(), c.found) << qxplat::Utf16ToUtf8(c.name);
+        if (opened) {
+            CGMemBuffer all;
+            ASSERT_TRUE(f.ReadAll(all));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(all.GetData()), all.GetSize()), c.content);
+        }
+        EXPECT_EQ(qxplat::GetCurrentDirectory(), U16(m_dir.Path()));
+    }
+}
+
+TEST_F(FileLayer, ReadAllGivesTheDataAndFourZeroBytes) {
+    Put("empty.bin", "");
+    Put("six.bin", "abcdef");
+    CGFile f;
+    CGMemBuffer all;
+    EXPECT_FALSE(f.ReadAll(all));  // closed
+    ASSERT_TRUE(f.Open(u"empty.bin"));
+    EXPECT_FALSE(f.ReadAll(all));
+    ASSERT_TRUE(f.Open(u"six.bin"));
+    ASSERT_TRUE(f.ReadAll(all));
+    ASSERT_EQ(all.GetSize(), 6u);
+    ASSERT_GE(all.GetCapacity(), 10u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(all.GetData()), 10), std::string("abcdef\0\0\0\0", 10));
+    EXPECT_FLOAT_EQ(f.GetReadProgress(), 1.0f);
+}
+
+TEST_F(FileLayer, PositionSizeAndClosedFiles) {
+    CGFile f;
+    ASSERT_TRUE(f.Create(u"p.bin"));
+    ASSERT_TRUE(f.WriteBytes("0123456789", 10));
+    EXPECT_EQ(f.GetSize(), 10);
+    EXPECT_EQ(f.Seek(2, -4), 6);
+    EXPECT_EQ(f.Seek(1, -7), -1);
+    EXPECT_EQ(f.GetPosition(), 6);
+    EXPECT_EQ(f.Seek(3, 0), -1);
+    EXPECT_TRUE(f.Truncate());
+    EXPECT_EQ(f.GetSize(), 6);
+    f.Close();
+    f.Close();
+    int32_t v = 3;
+    CGString s(u"keep");
+    CGMemBuffer b;
+    EXPECT_EQ(f.Read(4, &v), 0u);
+    EXPECT_EQ(f.Write(4, &v), 0u);
+    EXPECT_EQ(f.Seek(0, 0), 0);
+    EXPECT_EQ(f.GetSize(), 0);
+    EXPECT_EQ(f.GetPosition(), 0);
+    EXPECT_FALSE(f.Truncate());
+    EXPECT_FALSE(f.ReadInt32(v) || f.WriteInt32(v) || f.ReadString(s) || f.WriteString(s) || f.ReadAll(b));
+    EXPECT_FALSE(f.DetectScramble() || f.WriteScrambledHeader() || f.Commit());
+    EXPECT_TRUE(s.Equals(u"keep"));
+    EXPECT_EQ(Get("p.bin"), "012345");
+}
+
+TEST_F(FileLayer, CreateOnAnOpenFileDropsItsScrambledFlag) {
+    CGFile f;
+    f.SetScrambled(true);  // set on a closed file: kept for the create
+    ASSERT_TRUE(f.Create(u"a.bin"));
+    EXPECT_TRUE(f.IsScrambled());
+    ASSERT_TRUE(f.Create(u"b.bin"));  // closing clears the flag
+    EXPECT_FALSE(f.IsScrambled());
+    f.Close();
+    EXPECT_EQ(Get("a.bin").size(), GetScrambleHeaderSize());
+    EXPECT_EQ(Get("b.bin").size(), 0u);
+}
+
+TEST_F(FileLayer, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
+    const struct {
+        const char* what;
+        int64_t writeBudget;
+        bool failRename;
+        bool commit;
+        bool ok;
+        std::string after;
+    } cases[] = {
+        {"complete", -1, false, true, true, "new content"},
+        {"disk full", 5, false, true, false, "old"},
+        {"rename refused", -1, true, true, false, "old"},
+        {"never committed", -1, false, false, false, "old"},
+    };
+    for (const auto& c : cases) {
+        Put("Data.cfg", "old");
+        qxplat::FileFaults faults;
+        faults.writeBudget = c.writeBudget;
+        faults.failRename = c.failRename;
+        qxplat::SetFileFaults(faults);
+        {
+            CGFile f;
+            ASSERT_TRUE(f.CreateReplacing(u"data.cfg"));
+            f.WriteBytes("new content", 11);
+            EXPECT_EQ(c.commit && f.Commit(), c.ok) << c.what;
+        }
+        qxplat::ClearFileFaults();
+        EXPECT_EQ(Get("Data.cfg"), c.after) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "data.cfg.tmp")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "data.cfg")) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "core/str_loc_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/ext_fallback.h"
+#include "core/file.h"
+#include "core/scramble.h"
+#include "core/scramble_settings.h"
+#include "platform/text_convert.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace QX20;
+using Pairs = std::map<std::u16string, std::u16string>;
+
+Pairs Contents(const CStrLocTable& t) {
+    Pairs p;
+    for (int i = 0; i < t.GetCount(); ++i)
+        p[t.GetKeyAt(i)] = t.GetValueAt(i);
+    return p;
+}
+
+// UTF-16 little-endian bytes of a text.
+std::string Utf16Bytes(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+class StrLocFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = qxplat::GetCurrentDirectory();
+        ASSERT_TRUE(SetCurrentFolder(qxplat::Utf8ToUtf16(m_dir.Path()).c_str(), true));
+        InitScrambleVersion();
+        ASSERT_TRUE(LoadScrambleKey());
+        ASSERT_TRUE(LoadScrambleMarker());
+        ASSERT_TRUE(InitExtFallbackTable());
+    }
+    void TearDown() override {
+        ClearSearchPaths();
+        g_HomeFolder.Free();
+        ReleaseFileLayer();
+        qxplat::ClearFileFaults();
+        qxplat::SetCurrentDirectory(m_saved.c_str());
+    }
+    void Put(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(m_dir / name).parent_path());
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
+    }
+    std::string Get(const std::string& name) { return qxtest::ReadFileBytes(m_dir / name); }
+    std::u16string Path(const std::string& name) const { return qxplat::Utf8ToUtf16(m_dir / name); }
+
+    qxtest::TempDir m_dir;
+    std::u16string m_saved;
+};
+
+TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {
+    const std::u16string k1023(1023, u'k'), k1024(1024, u'k');
+    const std::u16string v1023(1023, u'v'), v1024(1024, u'v');
+    const struct {
+        const char* what;
+        std::u16string text;
+        Pairs pairs;
+    } cases[] = {
+        {"blanks after = stay", u"a=1\r\nb= 2\r\n", {{u"a", u"1"}, {u"b", u" 2"}}},
+        {"leading blanks go, trailing stay", u"  key =x", {{u"key ", u"x"}}},
+        {"no final line end", u"k=v", {{u"k", u"v"}}},
+        {"empty value adds nothing", u"k=\r\nm=5", {{u"m", u"5"}}},
+        {"line without = starts the next key", u"x\r\nk=v", {{u"x\r\nk", u"v"}}},
+        {"last pair wins", u"k=1\nk=2\n", {{u"k", u"2"}}},
+        {"byte-order mark stays in the first key", u"\uFEFFk=v\r\nm=1", {{u"\uFEFFk", u"v"}, {u"m", u"1"}}},
+        {"trailing blanks of values stay", u"k=v \t\r\nm=1  ", {{u"k", u"v \t"}, {u"m", u"1  "}}},
+        {"final CR without LF stays", u"k=v\r", {{u"k", u"v\r"}}},
+        {"empty lines and tabs before a key", u"\r\n\r\n\t a=1\n\n", {{u"a", u"1"}}},
+        {"second = belongs to the value", u"k==v", {{u"k", u"=v"}}},
+        {"empty key: its value runs into the next key", u"=v\r\nk=1", {{u"v\r\nk", u"1"}}},
+        {"zero unit ends the text", std::u16string(u"k=v\0m=1", 7), {{u"k", u"v"}}},
+        {"key of 1023 units", k1023 + u"=1", {{k1023, u"1"}}},
+        {"key of 1024 units dropped with its line", k1024 + u"=1\r\nn=2", {{u"n", u"2"}}},
+        {"value of 1023 units", u"k=" + v1023, {{u"k", v1023}}},
+        {"value of 1024 units dropped with its line", u"k=" + v1024 + u"\r\nn=2", {{u"n", u"2"}}},
+        {"nothing to take", u"just text\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        CStrLocTable t;
+        EXPECT_TRUE(t.ParseText(c.text.data(), c.text.size(), false)) << c.what;
+        EXPECT_EQ(Contents(t), c.pairs) << c.what;
+    }
+}
+
+TEST(StrLocTableText, SettersGettersAndNumbers) {
+    CStrLocTable t;
+    EXPECT_FALSE(t.SetValue(nullptr, u"x"));
+    EXPECT_FALSE(t.SetValue(u"k", nullptr));
+    EXPECT_FALSE(t.SetValue(u"", u"x"));
+    EXPECT_TRUE(t.SetValue(u"empty", u""));
+    EXPECT_NE(t.GetValue(u"empty"), nullptr);
+    EXPECT_EQ(t.GetValue(u"absent"), nullptr);
+    EXPECT_EQ(t.GetValue(nullptr), nullptr);
+    EXPECT_EQ(t.GetKeyAt(-1), nullptr);
+    EXPECT_EQ(t.GetValueAt(1), nullptr);
+
+    const struct {
+        const char16_t* value;
+        int asInt;  // with default -1
+        bool queried;
+    } ints[] = {
+        {u"010", 8, true}, {u"0x10", 16, true}, {u" -12", -12, true}, {u"12abc", 12, true},
+        {u"abc", -1, false}, {u"", -1, false},
+    };
+    for (const auto& c : ints) {
+        ASSERT_TRUE(t.SetValue(u"n", c.value));
+        EXPECT_EQ(t.GetInt(u"n", -1), c.asInt) << qxplat::Utf16ToUtf8(c.value);
+        int out = 77;
+        EXPECT_EQ(t.QueryInt(u"n", &out), c.queried);
+        EXPECT_EQ(out, c.queried ? c.asInt : 77);
+    }
+    EXPECT_EQ(t.GetInt(u"missing", 4), 4);
+    EXPECT_EQ(t.GetInt(nullptr, 4), 4);
+    EXPECT_EQ(t.GetFloat(u"missing", 2.5f), 2.5f);
+    ASSERT_TRUE(t.SetValue(u"f", u"x1"));
+    EXPECT_EQ(t.GetFloat(u"f", 2.5f), 2.5f);
+
+    for (float v : {0.1f, -1234.5678f, 3.0e-20f, 16777217.0f}) {
+        ASSERT_TRUE(t.SetFloat(u"f", v));
+        EXPECT_EQ(t.GetFloat(u"f", 0.0f), v);
+    }
+    ASSERT_TRUE(t.SetInt(u"i", -5));
+    EXPECT_TRUE(CGString(t.GetValue(u"i")).Equals(u"-5"));
+    EXPECT_FALSE(t.SetInt(nullptr, 1));
+    EXPECT_FALSE(t.SetFloat(nullptr, 1.0f));
+
+    // Keys compare by code unit, with case.
+    ASSERT_TRUE(t.SetValue(u"B", u"upper"));
+    ASSERT_TRUE(t.SetValue(u"b", u"lower"));
+    EXPECT_TRUE(CGString(t.GetValue(u"B")).Equals(u"upper"));
+    EXPECT_TRUE(CGString(t.GetKeyAt(0)).Equals(u"B"));
+}
+
+TEST_F(StrLocFiles, WriterPutsOutSortedLinesInOneWrite) {
+    CStrLocTable t;
+    ASSERT_TRUE(t.SetValue(u"b", u"2"));
+    ASSERT_TRUE(t.SetValue(u"a", u"1"));
+    EXPECT_EQ(t.GetTextSize(), 20u);
+    CGFile f;
+    ASSERT_TRUE(f.Create(u"t.loc"));
+    ASSERT_TRUE(t.Write(f));
+    f.Close();
+    EXPECT_EQ(Get("t.loc"), std::string("a\0=\0" "1\0\r\0\n\0b\0=\0" "2\0\r\0\n\0", 20));
+    EXPECT_FALSE(t.Write(f));  // closed
+
+    // A full disk is a failed write.
+    ASSERT_TRUE(f.Create(u"t.loc"));
+    qxplat::FileFaults faults;
+    faults.writeBudget = 10;
+    qxplat::SetFileFaults(faults);
+    EXPECT_FALSE(t.Write(f));
+}
+
+TEST_F(StrLocFiles, SettingsAreSavedScrambledAndReplacedOnlyWhenComplete) {
+    CStrLocTable t;
+    ASSERT_TRUE(t.SetValue(u"Music", u"0.5"));
+    ASSERT_TRUE(t.SetValue(u"Lang", u"de"));
+    ASSERT_TRUE(t.SaveSettings());
+    // Header, then the whole text scrambled as one write call.
+    std::string data = Utf16Bytes(u"Lang=de\r\nMusic=0.5\r\n");
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint8_t k = ScrambleSettings::kKey[i % 128];
+        data[i] = static_cast<char>(data[i] ^ (k ? k : ScrambleSettings::kSubstituteByte));
+    }
+    const std::string saved = Get("settings.cfg");
+    ASSERT_EQ(saved.size(), 132 + data.size());
+    EXPECT_EQ(saved.substr(132), data);
+
+    CStrLocTable back;
+    ASSERT_TRUE(back.Load(u"settings.cfg", false));
+    EXPECT_EQ(Contents(back), Contents(t));
+
+    ASSERT_TRUE(t.SetValue(u"Lang", u"fr"));
+    const struct {
+        const char* what;
+        int64_t writeBudget;
+        bool failRename;
+    } failures[] = {{"disk full in the data", 140, false}, {"disk full in the header", 2, false},
+                    {"rename refused", -1, true}};
+    for (const auto& c : failures) {
+        qxplat::FileFaults faults;
+        faults.writeBudget = c.writeBudget;
+        faults.failRename = c.failRename;
+        qxplat::SetFileFaults(faults);
+        EXPECT_FALSE(t.SaveSettings()) << c.what;
+        qxplat::ClearFileFaults();
+        EXPECT_EQ(Get("settings.cfg"), saved) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "settings.cfg.tmp")) << c.what;
+    }
+}
+
+TEST_F(StrLocFiles, LoadSearchesFoldersThenTriesTheFallbackName) {
+    Put("lang/strings.ctd", Utf16Bytes(u"s=fallback in search folder"));
+    Put("strings.loc", Utf16Bytes(u"s=home"));
+    Put("extras/fonts.ctd", Utf16Bytes(u"f=second folder fallback"));
+    Put("a.loc", Utf16Bytes(u"x=1\r\ny=1"));
+    Put("b.loc", Utf16Bytes(u"y=2\r\nz=2"));
+    ASSERT_TRUE(AddSearchPath(Path("lang").c_str()));
+    ASSERT_TRUE(AddSearchPath(Path("extras").c_str()));
+    const struct {
+        const char16_t* name;
+        bool ok;
+        Pairs pairs;
+    } cases[] = {
+        {u"strings.loc", true, {{u"s", u"home"}}},  // the own name anywhere beats a fallback
+        {u"fonts.LOC", false, {}},                  // fallback keys have case: ".loc" only
+        {u"fonts.loc", true, {{u"f", u"second folder fallback"}}},
+        {u"missing.loc", false, {}},
+    };
+    for (const auto& c : cases) {
+        CStrLocTable t;
+        EXPECT_EQ(t.Load(c.name, false), c.ok) << qxplat::Utf16ToUtf8(c.name);
+        EXPECT_EQ(Contents(t), c.pairs) << qxplat::Utf16ToUtf8(c.name);
+    }
+    CStrLocTable merged;
+    ASSERT_TRUE(merged.Load(u"a.loc", false));
+    ASSERT_TRUE(merged.Load(u"b.loc", true));
+    EXPECT_EQ(Contents(merged), (Pairs{{u"x", u"1"}, {u"y", u"2"}, {u"z", u"2"}}));
+    EXPECT_FALSE(merged.Load(u"missing.loc", false));  // a failed load leaves the table
+    EXPECT_EQ(merged.GetCount(), 3);
+    ASSERT_TRUE(merged.Load(u"b.loc", false));
+    EXPECT_EQ(Contents(merged), (Pairs{{u"y", u"2"}, {u"z", u"2"}}));
+}
+
+TEST_F(StrLocFiles, OddAndEmptyFilesFailOrStopCleanly) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        Pairs pairs;
+    } cases[] = {
+        {"empty file", "", false, {}},
+        {"odd byte count", Utf16Bytes(u"k=v") + "Z", true, {{u"k", u"v"}}},
+        {"single byte", "k", true, {}},
+        {"zero units only", std::string(8, '\0'), true, {}},
+        {"unpaired surrogate kept as it stands", Utf16Bytes(u"k=\xD800"), true, {{u"k", u"\xD800"}}},
+    };
+    for (const auto& c : cases) {
+        Put("d.loc", c.bytes);
+        CStrLocTable t;
+        ASSERT_TRUE(t.SetValue(u"old", u"1"));
+        EXPECT_EQ(t.Load(u"d.loc", false), c.ok) << c.what;
+        EXPECT_EQ(Contents(t), c.pairs) << c.what;
+    }
+}
+
+} // namespace

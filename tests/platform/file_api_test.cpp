@@ -1,0 +1,244 @@
+#include "platform/file_api.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text_convert.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace qxplat;
+
+std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
+
+// Each test starts and ends in its own temporary folder as the current directory.
+class FileApi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = GetCurrentDirectory();
+        ASSERT_TRUE(SetCurrentDirectory(U16(m_dir.Path()).c_str()));
+    }
+    void TearDown() override {
+        SetCurrentDirectory(m_saved.c_str());
+        ClearFileFaults();
+    }
+    std::string Slurp(const char16_t* name) {
+        FileHandle h = CreateFile(name, GENERIC_READ, 0, OPEN_EXISTING);
+        if (h == INVALID_FILE_HANDLE)
+            return "<missing>";
+        std::string out(static_cast<size_t>(GetFileSize(h)), '\0');
+        DWORD got = 0;
+        EXPECT_TRUE(ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &got));
+        EXPECT_EQ(got, out.size());
+        CloseHandle(h);
+        return out;
+    }
+    void Put(const char16_t* name, const std::string& bytes, DWORD creation = CREATE_ALWAYS) {
+        FileHandle h = CreateFile(name, GENERIC_WRITE, 0, creation);
+        ASSERT_NE(h, INVALID_FILE_HANDLE);
+        DWORD put = 0;
+        EXPECT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put));
+        EXPECT_EQ(put, bytes.size());
+        CloseHandle(h);
+    }
+
+    qxtest::TempDir m_dir;
+    std::u16string m_saved;
+};
+
+TEST_F(FileApi, BackslashAndMixedCaseNamesResolveToWhatExists) {
+    std::filesystem::create_directories(m_dir / "Data/Levels");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Data/Levels/Level1.GLV2", "L1", 2));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Data/\xC3\x89t\xC3\xA9.loc", "ET", 2));  // "Été.loc"
+    const std::string abs = m_dir.Path();
+    const struct {
+        std::u16string name;
+        std::string content;
+    } cases[] = {
+        {u"Data\\Levels\\Level1.GLV2", "L1"},
+        {u"data\\LEVELS\\level1.glv2", "L1"},
+        {u".\\DATA\\levels\\..\\Levels\\LEVEL1.glv2", "L1"},
+        {U16(abs) + u"\\data\\levels\\level1.GLV2", "L1"},
+        {u"DATA/\u00E9T\u00C9.LOC", "ET"},
+        {u"data\\levels\\level2.glv2", "<missing>"},
+        {u"data\\missing\\level1.glv2", "<missing>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Slurp(c.name.c_str()), c.content) << Utf16ToUtf8(c.name);
+    EXPECT_EQ(GetFullPathName(u"data\\levels\\LEVEL1.glv2"), U16(abs + "/Data/Levels/Level1.GLV2"));
+}
+
+TEST_F(FileApi, CreatingKeepsTheGivenNameButReusesAnExistingOneOfOtherCase) {
+    std::filesystem::create_directories(m_dir / "Save");
+    Put(u"SAVE\\NewFile.Txt", "new");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Save/NewFile.Txt"));
+    Put(u"save\\newfile.txt", "again");
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Save/NewFile.Txt"), "again");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Save/newfile.txt"));
+}
+
+TEST_F(FileApi, CachedListingSeesFilesAddedLater) {
+    std::filesystem::create_directories(m_dir / "Dir");
+    EXPECT_EQ(Slurp(u"dir\\a.txt"), "<missing>");  // lists Dir into the cache
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Dir/A.TXT", "a", 1));
+    EXPECT_EQ(Slurp(u"dir\\a.txt"), "a");
+    std::filesystem::remove(m_dir / "Dir/A.TXT");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Dir/a.Txt", "b", 1));
+    EXPECT_EQ(Slurp(u"DIR\\A.txt"), "b");
+}
+
+TEST_F(FileApi, CurrentDirectoryIsVirtual) {
+    const std::filesystem::path processDir = std::filesystem::current_path();
+    std::filesystem::create_directories(m_dir / "Sub/Deep");
+    ASSERT_TRUE(SetCurrentDirectory(u"sub\\"));
+    EXPECT_EQ(GetCurrentDirectory(), U16(m_dir / "Sub"));
+    Put(u"here.bin", "x");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Sub/here.bin"));
+    EXPECT_FALSE(SetCurrentDirectory(u"nowhere"));
+    EXPECT_FALSE(SetCurrentDirectory(u"here.bin"));
+    EXPECT_FALSE(SetCurrentDirectory(u""));
+    EXPECT_EQ(GetCurrentDirectory(), U16(m_dir / "Sub"));
+    ASSERT_TRUE(SetCurrentDirectory(u".\\DEEP"));
+    ASSERT_TRUE(SetCurrentDirectory(u"..\\..\\"));
+    EXPECT_EQ(GetCurrentDirectory(), U16(m_dir.Path()));
+    EXPECT_EQ(std::filesystem::current_path(), processDir);
+}
+
+TEST_F(FileApi, CreationDispositions) {
+    Put(u"old.bin", "12345");
+    std::filesystem::create_directories(m_dir / "folder");
+    const struct {
+        const char16_t* name;
+        DWORD access;
+        DWORD creation;
+        bool opens;
+        int64_t sizeAfter;  // -1: file must not exist afterwards
+    } cases[] = {
+        {u"old.bin", GENERIC_READ, OPEN_EXISTING, true, 5},
+        {u"none.bin", GENERIC_READ, OPEN_EXISTING, false, -1},
+        {u"old.bin", GENERIC_WRITE, CREATE_NEW, false, 5},
+        {u"new1.bin", GENERIC_WRITE, CREATE_NEW, true, 0},
+        {u"new2.bin", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, true, 0},
+        {u"old.bin", GENERIC_READ, TRUNCATE_EXISTING, false, 5},
+        {u"none.bin", GENERIC_WRITE, TRUNCATE_EXISTING, false, -1},
+        {u"old.bin", GENERIC_WRITE, OPEN_ALWAYS, true, 5},
+        {u"old.bin", GENERIC_WRITE, CREATE_ALWAYS, true, 0},
+        {u"folder", GENERIC_READ, OPEN_EXISTING, false, 0},
+    };
+    for (const auto& c : cases) {
+        FileHandle h = CreateFile(c.name, c.access, FILE_SHARE_WRITE, c.creation);
+        EXPECT_EQ(h != INVALID_FILE_HANDLE, c.opens) << Utf16ToUtf8(c.name) << " " << c.creation;
+        if (h != INVALID_FILE_HANDLE)
+            CloseHandle(h);
+        const DWORD attrs = GetFileAttributes(c.name);
+        if (c.sizeAfter < 0) {
+            EXPECT_EQ(attrs, INVALID_FILE_ATTRIBUTES);
+        } else if (attrs == FILE_ATTRIBUTE_NORMAL) {
+            EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(m_dir / Utf16ToUtf8(c.name))), c.sizeAfter);
+        }
+    }
+    EXPECT_EQ(GetFileAttributes(u"FOLDER"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FileApi, ReadWriteSeekAndEndOfFile) {
+    FileHandle h = CreateFile(u"f.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_FILE_HANDLE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n));
+    EXPECT_EQ(GetFileSize(h), 10);
+    EXPECT_EQ(SetFilePointer(h, -3, FILE_END), 7);
+    EXPECT_EQ(SetFilePointer(h, -8, FILE_CURRENT), -1);  // before the start: refused, position kept
+    EXPECT_EQ(SetFilePointer(h, 0, FILE_CURRENT), 7);
+    char buf[8] = {};
+    EXPECT_TRUE(ReadFile(h, buf, 8, &n));
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_TRUE(ReadFile(h, buf, 8, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(SetFilePointer(h, 4, FILE_BEGIN), 4);
+    EXPECT_TRUE(SetEndOfFile(h));
+    EXPECT_EQ(GetFileSize(h), 4);
+    EXPECT_EQ(SetFilePointer(h, 0, 7), -1);
+    EXPECT_TRUE(FlushFileBuffers(h));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(ReadFile(INVALID_FILE_HANDLE, buf, 1, &n));
+    EXPECT_EQ(GetFileSize(INVALID_FILE_HANDLE), -1);
+    EXPECT_EQ(Slurp(u"F.BIN"), "0123");
+}
+
+TEST_F(FileApi, DeleteRenameAndCreateDirectory) {
+    EXPECT_TRUE(CreateDirectory(u"Saves"));
+    EXPECT_FALSE(CreateDirectory(u"saves"));
+    EXPECT_FALSE(CreateDirectory(u"no\\parent"));
+    Put(u"saves\\a.tmp", "new");
+    Put(u"saves\\A.dat", "old");
+    EXPECT_TRUE(MoveFileReplace(u"SAVES\\A.TMP", u"saves\\a.DAT"));
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Saves/A.dat"), "new");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Saves/a.tmp"));
+    EXPECT_TRUE(DeleteFile(u"saves\\a.dat"));
+    EXPECT_FALSE(DeleteFile(u"saves\\a.dat"));
+    EXPECT_FALSE(MoveFileReplace(u"saves\\a.dat", u"b.dat"));
+}
+
+TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {
+    std::filesystem::create_directories(m_dir / "Loc/Sub");
+    for (const char* n : {"Loc/b.Loc", "Loc/A.LOC", "Loc/readme", "Loc/c.txt"})
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / n, "xyz", 3));
+    const struct {
+        const char16_t* pattern;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {u"loc\\*.loc", {u"A.LOC", u"b.Loc"}},
+        {u"LOC\\*.*", {u"A.LOC", u"Sub", u"b.Loc", u"c.txt", u"readme"}},
+        {u"loc\\?.TXT", {u"c.txt"}},
+        {u"loc\\*.png", {}},
+        {u"nowhere\\*", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u16string> got;
+        FindData fd;
+        FindHandle h = FindFirstFile(c.pattern, &fd);
+        if (h != INVALID_FIND_HANDLE) {
+            do {
+                got.push_back(fd.cFileName);
+                EXPECT_EQ(fd.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY, got.back() == u"Sub");
+                if (got.back() != u"Sub") {
+                    EXPECT_EQ(fd.nFileSize, 3u);
+                }
+            } while (FindNextFile(h, &fd));
+            EXPECT_TRUE(FindClose(h));
+        }
+        EXPECT_EQ(got, c.names) << Utf16ToUtf8(c.pattern);
+    }
+}
+
+TEST_F(FileApi, FakeFailuresShortenWritesAndRefuseCreates) {
+    FileHandle h = CreateFile(u"full.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_FILE_HANDLE);
+    FileFaults faults;
+    faults.writeBudget = 6;
+    SetFileFaults(faults);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, "abcd", 4, &n));
+    EXPECT_FALSE(WriteFile(h, "efgh", 4, &n));
+    EXPECT_EQ(n, 2u);
+    EXPECT_FALSE(WriteFile(h, "ijkl", 4, &n));
+    EXPECT_EQ(n, 0u);
+    CloseHandle(h);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "full.bin"), "abcdef");
+
+    faults = FileFaults();
+    faults.failCreate = true;
+    faults.failRename = true;
+    SetFileFaults(faults);
+    EXPECT_EQ(CreateFile(u"full.bin", GENERIC_READ, 0, OPEN_EXISTING), INVALID_FILE_HANDLE);
+    EXPECT_FALSE(MoveFileReplace(u"full.bin", u"other.bin"));
+    ClearFileFaults();
+    EXPECT_TRUE(MoveFileReplace(u"full.bin", u"other.bin"));
+}
+
+} // namespace
