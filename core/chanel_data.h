@@ -1,0 +1,234 @@
+#pragma once
+// Message channels: small serialised orders that one part of the game hands
+// to another (a GUI button to the level, a rule's event to the GUI, a level
+// object to the HUD). Every channel has a send method, a handler and an
+// address; its kind decides the payload: rule events, an order for a GUI
+// button, two command strings, or a list of GUI messages.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+#include "core/ptr_array.h"
+#include "core/string.h"
+
+namespace QX20 {
+
+class CGFile;
+class CGEvent;
+class CGUIMessageArray;
+
+enum EGChanelDataKind : int32_t {
+    nCDK_None = 0,
+    nCDK_LVMEvents = 1,
+    nCDK_GUIButton = 2,
+    nCDK_CmdString = 3,
+    nCDK_GUIMessage = 4,
+};
+
+// Send methods (m_nMethod).
+enum EGChanelMethod : int32_t {
+    nCDM_DoNoting = 0,
+    nCDM_Send = 1,
+    nCDM_Post = 2,
+};
+
+// Handlers (m_nHdl).
+enum EGChanelHandler : int32_t {
+    nCDH_ToSystem = 0,
+    nCDH_ToObject = 1,
+};
+
+// Command flags of the GUI-button kind (m_nCmdFlags).
+enum EGChanelCmdFlags : int32_t {
+    nCDF_SetVisible = 1,
+    nCDF_SetChanelData = 2,
+    nCDF_Reset = 4,
+};
+
+class CGChanelData : public CEditParams {
+public:
+    ~CGChanelData() override;
+
+    int GetClassID() const override { return 2048; }
+    int GetKind() const { return m_nKind; }
+
+    // Copies method, handler and address (never the kind); false for a null other.
+    virtual bool CopyFrom(const CGChanelData* other);
+    // Frees both address strings.
+    virtual void Clear();
+    // A new channel of the same kind copied from this one.
+    CGChanelData* Clone() const override = 0;
+    // The record, kind first; false when the file is not open.
+    virtual bool Write(CGFile* file) const;
+    // The record after the kind; false when the file is not open or the record
+    // does not fit in what is left of the file->
+    virtual bool Read(CGFile* file);
+
+    int32_t m_nMethod = nCDM_Send;
+    int32_t m_nHdl = nCDH_ToSystem;
+    CGString m_strAddrPath;
+    CGString m_strAddrObj;
+
+    // Channels nest (a return channel, an event that holds a channel): records
+    // deeper than this are refused, so a crafted file cannot exhaust the stack.
+    static constexpr int kMaxNesting = 32;
+
+    QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    explicit CGChanelData(int kind) : m_nKind(kind) {}
+
+    int32_t m_nKind = nCDK_None;
+};
+
+// Kind 1: rule events, shared by counted reference.
+class CGLVMEventChanelData : public CGChanelData {
+public:
+    CGLVMEventChanelData() : CGChanelData(nCDK_LVMEvents) {}
+    ~CGLVMEventChanelData() override;
+
+    int GetClassID() const override { return 2049; }
+    // Appends other's events (the same objects) to this list.
+    bool CopyFrom(const CGChanelData* other) override;
+    void Clear() override;
+    CGLVMEventChanelData* Clone() const override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+
+    int GetEventCount() const { return static_cast<int>(m_arrEvents.GetCount()); }
+    // The event without a new reference; null out of range.
+    CGEvent* GetEvent(int index) const;
+    // Appends the event, taking a reference of its own.
+    bool AddEvent(CGEvent* event);
+    bool RemoveEvent(int index);
+    // Releases every event and keeps the list's block.
+    void ReleaseEvents();
+    bool SwapEvents(int i, int j);
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    CGPtrArray m_arrEvents;
+};
+
+// Kind 2: an order for a GUI button.
+class CGGUIButtonChanelData : public CGChanelData {
+public:
+    CGGUIButtonChanelData() : CGChanelData(nCDK_GUIButton) {}
+    ~CGGUIButtonChanelData() override;
+
+    int GetClassID() const override { return 2050; }
+    // Flags, visibility and a clone of other's return channel; not the channel id.
+    bool CopyFrom(const CGChanelData* other) override;
+    // Releases the return channel only.
+    void Clear() override;
+    CGGUIButtonChanelData* Clone() const override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+
+    CGChanelData* GetReturnChanelData() const { return m_pReturnChanelData; }
+    // Holds the given channel (or none); false, nothing changed, when the
+    // channel would end up inside its own return chain.
+    bool SetReturnChanelData(CGChanelData* chanel);
+    void DeleteReturnChanelData();
+
+    CGString m_strChanelID;
+    int32_t m_nCmdFlags = 0;
+    bool m_blVisible = false;
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    CGChanelData* m_pReturnChanelData = nullptr;  // counted
+};
+
+// Kind 3: a command and a sub-command.
+class CGCmdStringChanelData : public CGChanelData {
+public:
+    CGCmdStringChanelData() : CGChanelData(nCDK_CmdString) {}
+    ~CGCmdStringChanelData() override;
+
+    int GetClassID() const override { return 2051; }
+    bool CopyFrom(const CGChanelData* other) override;
+    void Clear() override;
+    CGCmdStringChanelData* Clone() const override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+
+    CGString m_strCmd;
+    CGString m_strCmd2;
+
+    QX_DECLARE_EDIT_PARAMS();
+};
+
+// Kind 4: a list of GUI messages.
+class CGGUIMsgChanelData : public CGChanelData {
+public:
+    CGGUIMsgChanelData();
+    ~CGGUIMsgChanelData() override;
+
+    int GetClassID() const override { return 2052; }
+    // The messages are copied into this channel's own list, when it has one.
+    bool CopyFrom(const CGChanelData* other) override;
+    // Empties the list, releases it and forgets it.
+    void Clear() override;
+    CGGUIMsgChanelData* Clone() const override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+
+    // The list without a new reference; null after Clear.
+    CGUIMessageArray* GetMessageArray() const { return m_parrGUIMsg; }
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    CGUIMessageArray* m_parrGUIMsg = nullptr;  // counted
+};
+
+// A new channel (count 1) of kind 1-4 with its defaults; null otherwise.
+CGChanelData* CreateChanelData(int kind);
+// Null when the file is not open; reads the int32 kind (0 when unreadable),
+// creates the channel and lets it read its record. Null for an unknown kind
+// (the rest of that record stays unread) and for a record that cannot be read.
+CGChanelData* ReadChanelData(CGFile* file);
+// 0, 1, 2, 3 give 1, 2, 3, 4; anything else -1.
+int GetChanelDataKindByIndex(int index);
+// "LVM Events", "GUI Button", "Command String", "GUI Message" for 1-4; null otherwise.
+const char16_t* GetChanelDataKindName(int kind);
+// The editor's kind list for channel parameters: ids 1-4 with their names.
+extern const CEditKindTable g_ChanelDataKinds;
+
+// ---------------------------------------------------------------- routes
+
+// Receives a channel that the GUI hands to the level (a clicked button's).
+class IGChanelDataReceiver {
+public:
+    virtual bool OnChanelData(CGChanelData* chanel) = 0;
+
+protected:
+    ~IGChanelDataReceiver() = default;
+};
+
+// Receives a channel that the level hands to the GUI (a channel-data event's).
+class IGLevelCommandReceiver {
+public:
+    virtual bool OnLevelCommand(CGChanelData* chanel) = 0;
+
+protected:
+    ~IGLevelCommandReceiver() = default;
+};
+
+// The rule engine acts only on a kind-1 channel sent ("Method Send") to the
+// system: its events go through the event routing of the active frame.
+bool IsLevelEventOrder(const CGChanelData* chanel);
+
+// What the GUI does with a channel from the level.
+enum EGChanelGUIRoute : int32_t {
+    nCGR_Ignore = 0,             // any other channel: answered false
+    nCGR_ToControl = 1,          // the addressed control's level command receives it
+    nCGR_ToControlNoSend = 2,    // the control is looked up (answered true) but only a send reaches it
+    nCGR_MessagesToControls = 3, // each message goes to the control it names, whatever the method
+};
+EGChanelGUIRoute GetChanelGUIRoute(const CGChanelData* chanel);
+
+} // namespace QX20

@@ -1,0 +1,70 @@
+#pragma once
+// The rule events as the core sees them: message channels carry lists of them
+// by counted reference and store them in their records. The level layer
+// derives the twenty-four event kinds from CGEvent and registers the factory
+// that builds them from a kind number; until it has, no kind can be created.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+
+namespace QX20 {
+
+class CGFile;
+
+class CGEvent : public CEditParams {
+public:
+    // A new event of the same kind and content (count 1, not processed); null
+    // when it cannot be made.
+    CGEvent* Clone() const override = 0;
+    // The kind number (0-23).
+    virtual int GetEventID() const = 0;
+    // The whole record, beginning with the int32 kind; false when the file is not open.
+    virtual bool Write(CGFile* file) const = 0;
+    // The record after the kind; false when the file is not open.
+    virtual bool Read(CGFile* file) = 0;
+    virtual bool SetProcessed(bool processed)
+    {
+        m_blProcessed = processed;
+        return true;
+    }
+    virtual bool IsProcessed() const { return m_blProcessed; }
+    virtual bool ResetProcessed()
+    {
+        m_blProcessed = false;
+        return true;
+    }
+    // Copies the content of another event (never the kind or the processed flag).
+    virtual void CopyFrom(const CGEvent* source) = 0;
+
+protected:
+    CGEvent() = default;
+
+private:
+    bool m_blProcessed = false;
+};
+
+// Builds a new event (count 1) of a kind; null for a kind it does not know.
+using PFNCreateEvent = CGEvent* (*)(int kind);
+
+// Installs the event factory; answers the one it replaces (null for none).
+PFNCreateEvent SetEventFactory(PFNCreateEvent factory);
+PFNCreateEvent GetEventFactory();
+
+// A new event (count 1) of kind 0-23; null for any other number or while no
+// factory is installed.
+CGEvent* CreateEvent(int kind);
+// Null when the file is not open; reads the int32 kind (-1 when unreadable),
+// creates the event and lets it read the rest of its record. The event is
+// answered also when its own read reports failure; null for an unknown kind.
+CGEvent* ReadEvent(CGFile* file);
+
+inline constexpr int kEventKindCount = 24;
+int GetEventKindCount();
+// The editor name of a kind ("CmdEvent" ... "SysCommand Event"); null otherwise.
+const char16_t* GetEventKindName(int kind);
+// The editor's kind list for arrays of events: kind id = index, the names above,
+// new elements through CreateEvent.
+extern const CEditKindTable g_EventKinds;
+
+} // namespace QX20

@@ -1,0 +1,231 @@
+#pragma once
+// Curves y = f(x) on [minimum x, maximum x] with a cached integral, so that an
+// object moving along a path can turn elapsed time into travelled distance.
+// Two kinds: control points joined by one of five spline types, and y = Kx + B.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+#include "core/math.h"
+
+namespace QX20 {
+
+class CGFile;
+
+// The spline types shared by the scalar and the vector curves.
+enum EGSplineType : int32_t {
+    nGST_Linear = 0,
+    nGST_BezierQuadratic = 1,
+    nGST_BezierCubic = 2,
+    nGST_BezierQuartic = 3,
+    nGST_BSpline = 4,
+};
+
+// Points per segment of a spline type: 2 (linear, B-spline), 3, 4, 5 (Bezier);
+// 0 for an unknown type.
+int GetSplineSegmentPointCount(int splineType);
+
+// The spline type names as the editor lists them (five entries, values 0-4).
+extern const CEditEnumTable g_SplineTypeEnum;
+
+// An enum entry with hand-written accessors (the setter keeps derived data current).
+constexpr CEditParamDesc EditParamEnumCustom(const char16_t* name, const char16_t* caption, EditParamGetFn get,
+                                             EditParamSetFn set, const CEditEnumTable* table)
+{
+    CEditParamDesc d = EditParamCustom(name, nEPT_Enum, caption, get, set);
+    d.pEnum = table;
+    return d;
+}
+
+enum EGScalarFunctionKind : int32_t {
+    nSFK_Spline = 0,
+    nSFK_Linear = 1,
+};
+
+// A control point: only x and y take part in evaluation; z and the three
+// further floats are carried through records unchanged.
+struct CGScalarPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float extra[3] = {0.0f, 0.0f, 0.0f};
+};
+static_assert(sizeof(CGScalarPoint) == 24, "a point is six floats in the record");
+
+class IGScalarFunction : public CEditParams {
+public:
+    virtual float GetValue(float x) const = 0;
+    // The integral from minimum x to x (built on the lazily rebuilt cache).
+    virtual float GetIntegral(float x) = 0;
+    // Unit vector of (0.1, f(x + 0.1) - f(x)).
+    virtual CGVector2 GetTangent(float x) const = 0;
+    virtual int GetPointCount() const = 0;
+    virtual bool GetPoint(int index, CGScalarPoint& out) const = 0;
+    virtual bool SetPoint(int index, const CGScalarPoint& point) = 0;
+    virtual void GetXRange(float& min, float& max) const = 0;
+    virtual void GetYRange(float& min, float& max) const = 0;
+    virtual void SetXRange(float a, float b) = 0;
+    virtual void SetYRange(float a, float b) = 0;
+    // The record, kind first; false when the file is not open.
+    virtual bool Write(CGFile* file) const = 0;
+    // The record after the kind; leaves the cache invalid.
+    virtual bool Read(CGFile* file) = 0;
+    virtual float Integrate(float a, float b, float epsilon) const = 0;
+    virtual void RebuildIntegralCache() = 0;
+    virtual void RescaleX(float a, float b, float c, float d) = 0;
+    virtual void RescaleY(float a, float b, float c, float d) = 0;
+};
+
+class CGBaseScalarFunction : public IGScalarFunction {
+public:
+    ~CGBaseScalarFunction() override;
+
+    int GetKind() const { return m_nKind; }
+    // "Spline" or "Linear"; null in the bare base.
+    const char16_t* GetKindName() const;
+
+    float GetValue(float x) const override;
+    float GetIntegral(float x) override;
+    CGVector2 GetTangent(float x) const override;
+    int GetPointCount() const override { return 0; }
+    bool GetPoint(int index, CGScalarPoint& out) const override;
+    bool SetPoint(int index, const CGScalarPoint& point) override;
+    void GetXRange(float& min, float& max) const override { min = m_fMinX; max = m_fMaxX; }
+    void GetYRange(float& min, float& max) const override { min = m_fMinY; max = m_fMaxY; }
+    void SetXRange(float a, float b) override;
+    void SetYRange(float a, float b) override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+    float Integrate(float a, float b, float epsilon) const override;
+    void RebuildIntegralCache() override;
+    void RescaleX(float a, float b, float c, float d) override;
+    void RescaleY(float a, float b, float c, float d) override;
+
+    CEditParams* QueryInterface(int id) override;
+
+    bool IsCacheValid() const { return m_blCacheValid; }
+    int GetCacheCount() const { return m_nCacheCount; }
+    // Entry k: the integral from minimum x to minimum x + (k + 1) x cell width.
+    float GetCacheEntry(int k) const { return (k >= 0 && k < m_nCacheCount) ? m_pCache[k] : 0.0f; }
+    void InvalidateCache() { m_blCacheValid = false; }
+
+    // The halvings Integrate makes at most: beyond them float sums stop improving,
+    // and a NaN curve never meets the tolerance.
+    static constexpr int kMaxHalvings = 16;
+    // The cache cells used at most, whatever m_nCashSize a file holds: each cell
+    // may take a full integration, so this bounds the work of one rebuild.
+    static constexpr int kMaxCacheCells = 1024;
+
+    QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    explicit CGBaseScalarFunction(int kind) : m_nKind(kind) {}
+
+    int GetCacheCells() const;
+    void FreeCache();
+    bool AppendCache(float v);
+    // The integral over the whole range: the last cache entry.
+    float GetWholeIntegral();
+    // The base part of GetIntegral: cache lookup plus one short integration.
+    float GetCachedIntegral(float x);
+
+    int32_t m_nKind = -1;
+    bool m_blNormInterval = false;
+    float m_fMinX = 0.0f;
+    float m_fMaxX = 1.0f;
+    float m_fMinY = 0.0f;
+    float m_fMaxY = 1.0f;
+    bool m_blCacheValid = false;
+    float m_fIntegralEpsilon = 0.1f;
+    int32_t m_nCashSize = 10;
+
+private:
+    friend struct ScalarFunctionAccess;
+    float* m_pCache = nullptr;
+    int m_nCacheCount = 0;
+    int m_nCacheCapacity = 0;
+};
+
+class CGSplineScalarFinction : public CGBaseScalarFunction {
+public:
+    CGSplineScalarFinction() : CGBaseScalarFunction(nSFK_Spline) {}
+    ~CGSplineScalarFinction() override;
+
+    int GetClassID() const override { return 1540; }
+
+    float GetValue(float x) const override;
+    float GetIntegral(float x) override;
+    int GetPointCount() const override { return m_nPointCount; }
+    bool GetPoint(int index, CGScalarPoint& out) const override;
+    bool SetPoint(int index, const CGScalarPoint& point) override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+    float Integrate(float a, float b, float epsilon) const override;
+    void RebuildIntegralCache() override;
+    void RescaleX(float a, float b, float c, float d) override;
+    void RescaleY(float a, float b, float c, float d) override;
+
+    int GetSplineType() const { return m_nSplineType; }
+    void SetSplineType(int type) { m_nSplineType = type; InvalidateCache(); }
+    bool IsLooped() const { return m_blLooped; }
+    void SetLooped(bool looped) { m_blLooped = looped; InvalidateCache(); }
+
+    // Appends a point as it stands (no pinning): builders and readers fill the
+    // array in x order this way.
+    bool AppendPoint(const CGScalarPoint& point);
+    // Editor operations on the point array; each keeps x strictly increasing
+    // and the end points pinned to the range.
+    int AddDefaultPoint();
+    bool InsertPointAt(int index);
+    bool RemovePointAt(int index);
+    void ClearPoints();
+    bool SwapPoints(int i, int j);
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    friend struct ScalarFunctionAccess;
+    // The point at index, all zeros when it does not exist.
+    CGScalarPoint PointOrZero(int index) const;
+    bool Reserve(int n);
+    bool InsertRaw(int index, const CGScalarPoint& p);
+    void RepinEnds();
+
+    int32_t m_nSplineType = nGST_Linear;
+    bool m_blLooped = false;
+    CGScalarPoint* m_pPoints = nullptr;
+    int m_nPointCount = 0;
+    int m_nPointCapacity = 0;
+};
+
+class CGLinearScalarFinction : public CGBaseScalarFunction {
+public:
+    CGLinearScalarFinction() : CGBaseScalarFunction(nSFK_Linear) {}
+
+    int GetClassID() const override { return 1541; }
+
+    float GetValue(float x) const override { return m_fK * x + m_fB; }
+    float GetIntegral(float x) override;
+    bool Write(CGFile* file) const override;
+    bool Read(CGFile* file) override;
+
+    float GetK() const { return m_fK; }
+    float GetB() const { return m_fB; }
+    void SetKB(float k, float b) { m_fK = k; m_fB = b; InvalidateCache(); }
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    float m_fK = 1.0f;
+    float m_fB = 0.0f;
+};
+
+// A new function (count 1) of kind 0 (spline) or 1 (linear); null otherwise.
+IGScalarFunction* CreateScalarFunction(int kind);
+// Reads the kind and the record; null when the file is not open, the kind is
+// unknown or the record cannot be read.
+IGScalarFunction* ReadScalarFunction(CGFile* file);
+// The editor's kind list: choice i is kind i, "Spline" and "Linear".
+extern const CEditKindTable g_ScalarFunctionKinds;
+
+} // namespace QX20

@@ -1,0 +1,396 @@
+#include "core/scalar_function.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+#include "core/file.h"
+#include "support/temp_dir.h"
+
+using namespace QX20;
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string Bytes(std::initializer_list<int> v)
+{
+    std::string s;
+    for (int b : v)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// The bytes a writer puts into a fresh file.
+template <class Write>
+std::string Written(const qxtest::TempDir& dir, Write&& write)
+{
+    const std::string path = dir / "out.bin";
+    {
+        CGFile f;
+        EXPECT_TRUE(f.Create(Wide(path).c_str()));
+        EXPECT_TRUE(write(&f));
+    }
+    return qxtest::ReadFileBytes(path);
+}
+
+// A file holding exactly these bytes, open for reading.
+struct FileWith {
+    FileWith(const qxtest::TempDir& dir, const std::string& bytes)
+    {
+        const std::string path = dir / "in.bin";
+        EXPECT_TRUE(qxtest::WriteFileBytes(path, bytes.data(), bytes.size()));
+        EXPECT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
+    }
+    CGFile f;
+};
+
+CRefPtr<CGSplineScalarFinction> MakeSpline(int type, std::initializer_list<CGVector2> points, bool looped = false)
+{
+    auto f = CRefPtr<CGSplineScalarFinction>::Adopt(new CGSplineScalarFinction());
+    f->SetSplineType(type);
+    f->SetLooped(looped);
+    for (const CGVector2& p : points) {
+        CGScalarPoint sp;
+        sp.x = p.x;
+        sp.y = p.y;
+        f->AppendPoint(sp);
+    }
+    return f;
+}
+
+} // namespace
+
+TEST(ScalarFunction, ValuesAndIntegralsMatchHandComputedCurves)
+{
+    auto linear = CRefPtr<CGLinearScalarFinction>::Adopt(new CGLinearScalarFinction());
+    linear->SetKB(2.0f, 0.0f);
+    auto ramp = MakeSpline(nGST_Linear, {{0, 0}, {1, 1}});
+    auto loopedRamp = MakeSpline(nGST_Linear, {{0, 0}, {1, 1}}, true);
+    auto flat = MakeSpline(nGST_BezierQuadratic, {{0, 1}, {0.5f, 1}, {1, 1}});
+    // y0 = y1 = 0, y2 = 1 with x running evenly: y = x^2.
+    auto square = MakeSpline(nGST_BezierQuadratic, {{0, 0}, {0.5f, 0}, {1, 1}});
+    CEditParamValue fine;
+    fine.SetFloat(0.00001f);
+    ASSERT_TRUE(square->SetParamValue(u"m_fIntegralEpsilon", fine));
+    auto cubic = MakeSpline(nGST_BezierCubic, {{0, 0.2f}, {0.3f, 5}, {0.6f, -5}, {1, 0.7f}});
+    // The point before the first is missing and reads as zero.
+    auto bspline = MakeSpline(nGST_BSpline, {{0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}});
+
+    struct Case {
+        const char* what;
+        IGScalarFunction* f;
+        bool integral;
+        float x;
+        float expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"y = 2x at 0.5", linear.Get(), false, 0.5f, 1.0f, 1e-6f},
+        {"y = 2x integral to 1", linear.Get(), true, 1.0f, 1.0f, 1e-6f},
+        {"y = 2x has no range check", linear.Get(), false, 3.0f, 6.0f, 1e-6f},
+        {"ramp at 0.25", ramp.Get(), false, 0.25f, 0.25f, 1e-6f},
+        {"ramp integral to 1", ramp.Get(), true, 1.0f, 0.5f, 1e-6f},
+        {"ramp past its range", ramp.Get(), false, 1.5f, 0.0f, 0.0f},
+        {"ramp below its range", ramp.Get(), false, -0.5f, 0.0f, 0.0f},
+        {"looped ramp at 1.25", loopedRamp.Get(), false, 1.25f, 0.25f, 1e-6f},
+        {"looped ramp integral to 1.25", loopedRamp.Get(), true, 1.25f, 0.5f + 0.03125f, 1e-6f},
+        {"flat quadratic integral to 0.05", flat.Get(), true, 0.05f, 0.05f, 0.1f},
+        {"flat quadratic integral to 1", flat.Get(), true, 1.0f, 1.0f, 0.1f},
+        {"x^2 at 0.5", square.Get(), false, 0.5f, 0.25f, 1e-6f},
+        {"x^2 integral to 1", square.Get(), true, 1.0f, 1.0f / 3.0f, 1e-4f},
+        {"x^2 integral to 0.55 (inside a cache cell)", square.Get(), true, 0.55f, 0.55f * 0.55f * 0.55f / 3.0f, 1e-4f},
+        {"cubic at its first point", cubic.Get(), false, 0.0f, 0.2f, 1e-6f},
+        {"cubic at its last point", cubic.Get(), false, 1.0f, 0.7f, 1e-6f},
+        {"cubic clamped to the y range", cubic.Get(), false, 0.25f, 1.0f, 0.0f},
+        {"B-spline of a flat run at t = 0.5", bspline.Get(), false, 0.25f, 47.0f / 96.0f, 1e-6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float got = c.integral ? c.f->GetIntegral(c.x) : c.f->GetValue(c.x);
+        EXPECT_NEAR(got, c.expected, c.tolerance);
+    }
+
+    // The tangent is the unit vector of (0.1, f(x + 0.1) - f(x)).
+    const CGVector2 t = linear->GetTangent(0.0f);
+    EXPECT_NEAR(t.x, 1.0f / std::sqrt(5.0f), 1e-5f);
+    EXPECT_NEAR(t.y, 2.0f / std::sqrt(5.0f), 1e-5f);
+}
+
+TEST(ScalarFunction, IntegrationEndsForEveryTolerance)
+{
+    auto square = MakeSpline(nGST_BezierQuadratic, {{0, 0}, {0.5f, 0}, {1, 1}});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float epsilon;
+        float expected;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},    // never met: refused
+        {-1.0f, 0.0f, 0.0f},   // never met: refused
+        {nan, 0.0f, 0.0f},     // never met: refused
+        {1e-30f, 1.0f / 3.0f, 1e-4f},  // below float precision: ends after the last halving
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.epsilon);
+        EXPECT_NEAR(square->Integrate(0.0f, 1.0f, c.epsilon), c.expected, c.tolerance);
+    }
+    // Swapped bounds give the negated integral.
+    EXPECT_NEAR(square->Integrate(1.0f, 0.0f, 1e-6f), -1.0f / 3.0f, 1e-4f);
+    auto ramp = MakeSpline(nGST_Linear, {{0, 0}, {0.5f, 1}, {1, 0}});
+    EXPECT_NEAR(ramp->Integrate(0.25f, 0.75f, 0.1f), 0.375f, 1e-6f);
+    EXPECT_NEAR(ramp->Integrate(0.75f, 0.25f, 0.1f), -0.375f, 1e-6f);
+
+    // A curve of NaN never meets any tolerance and still ends.
+    auto broken = MakeSpline(nGST_BezierQuadratic, {{0, nan}, {0.5f, 0}, {1, 1}});
+    broken->SetYRange(nan, nan);
+    EXPECT_TRUE(std::isnan(broken->Integrate(0.0f, 1.0f, 0.1f)));
+
+    // The editor refuses such a tolerance; a sound one is kept.
+    CEditParamValue v;
+    v.SetFloat(0.0f);
+    EXPECT_FALSE(square->SetParamValue(u"m_fIntegralEpsilon", v));
+    v.SetFloat(0.5f);
+    EXPECT_TRUE(square->SetParamValue(u"m_fIntegralEpsilon", v));
+    CEditParamValue out;
+    ASSERT_TRUE(square->GetParamValue(u"m_fIntegralEpsilon", out));
+    EXPECT_EQ(out.m_fValue, 0.5f);
+}
+
+TEST(ScalarFunction, CacheIsRebuiltAfterEditsAndOddCellCounts)
+{
+    auto ramp = MakeSpline(nGST_BezierQuadratic, {{0, 0}, {0.5f, 0.5f}, {1, 1}});
+    EXPECT_NEAR(ramp->GetIntegral(1.0f), 0.5f, 1e-3f);
+    EXPECT_TRUE(ramp->IsCacheValid());
+    EXPECT_EQ(ramp->GetCacheCount(), 10);
+
+    // With the last point down at 0 the curve is t(1 - t), whose integral is 1/6.
+    CGScalarPoint p;
+    ASSERT_TRUE(ramp->GetPoint(2, p));
+    p.y = 0.0f;
+    EXPECT_TRUE(ramp->SetPoint(2, p));
+    EXPECT_FALSE(ramp->IsCacheValid());
+    EXPECT_NEAR(ramp->GetIntegral(1.0f), 1.0f / 6.0f, 0.01f);
+
+    // Without cells the stretch is integrated at once; a stored huge count is bounded.
+    struct Cells {
+        int stored;
+        int used;
+    };
+    for (const Cells& c : {Cells{0, 0}, Cells{-3, 0}, Cells{1, 1}, Cells{7, 7}, Cells{1 << 30, 1024}}) {
+        SCOPED_TRACE(c.stored);
+        CEditParamValue v;
+        v.SetInt(c.stored);
+        ASSERT_TRUE(ramp->SetParamValue(u"m_nCashSize", v));
+        ASSERT_TRUE(ramp->SetPoint(2, CGScalarPoint{1, 1}));
+        EXPECT_NEAR(ramp->GetIntegral(0.5f), 0.125f, 1e-3f);
+        EXPECT_EQ(ramp->GetCacheCount(), c.used);
+        EXPECT_NEAR(ramp->GetIntegral(1.0f), 0.5f, 1e-3f);
+        EXPECT_EQ(ramp->GetIntegral(-1.0f), 0.0f);
+    }
+
+    // Widening the x range stretches the points with it.
+    auto line = MakeSpline(nGST_Linear, {{0, 0}, {0.5f, 1}, {1, 1}});
+    line->SetXRange(0.0f, 2.0f);
+    ASSERT_TRUE(line->GetPoint(1, p));
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_NEAR(line->GetIntegral(2.0f), 1.5f, 1e-6f);
+}
+
+TEST(ScalarFunction, SetPointPinsTheEndsAndKeepsXIncreasing)
+{
+    auto f = MakeSpline(nGST_Linear, {{0, 0}, {0.4f, 0.5f}, {1, 1}});
+    struct Case {
+        const char* what;
+        int index;
+        CGScalarPoint point;
+        bool accepted;
+        float storedX;
+    };
+    const Case cases[] = {
+        {"first point is pinned to minimum x", 0, {0.3f, 0.2f}, true, 0.0f},
+        {"last point is pinned to maximum x", 2, {0.2f, 0.8f}, true, 1.0f},
+        {"inner point strictly between its neighbours", 1, {0.6f, 0.3f}, true, 0.6f},
+        {"inner point on its neighbour", 1, {1.0f, 0.3f}, false, 0.6f},
+        {"inner point beyond its neighbour", 1, {-0.1f, 0.3f}, false, 0.6f},
+        {"index past the end", 3, {0.5f, 0.5f}, false, 0.0f},
+        {"negative index", -1, {0.5f, 0.5f}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(f->SetPoint(c.index, c.point), c.accepted);
+        CGScalarPoint back;
+        if (f->GetPoint(c.index, back)) {
+            EXPECT_EQ(back.x, c.storedX);
+        }
+    }
+    CGScalarPoint back;
+    ASSERT_TRUE(f->GetPoint(1, back));
+    EXPECT_EQ(back.y, 0.3f);  // the refused edits changed nothing
+}
+
+TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
+{
+    qxtest::TempDir dir;
+    auto linear = CRefPtr<CGLinearScalarFinction>::Adopt(new CGLinearScalarFinction());
+    linear->SetKB(2.0f, 0.5f);
+    const std::string linearGolden = Bytes({
+        0x01, 0x00, 0x00, 0x00,  // kind 1
+        0x01, 0x00, 0x00, 0x00,  // version
+        0x00,                    // norm interval
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,  // x range 0 .. 1
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,  // y range 0 .. 1
+        0xCD, 0xCC, 0xCC, 0x3D,  // epsilon 0.1
+        0x0A, 0x00, 0x00, 0x00,  // cache size 10
+        0x01, 0x00, 0x00, 0x00,  // linear version
+        0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F,  // K 2, B 0.5
+    });
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return linear->Write(f); }), linearGolden);
+
+    auto spline = MakeSpline(nGST_BezierCubic, {}, true);
+    CGScalarPoint p{0.5f, 0.25f, 0.0f, {1.0f, 2.0f, -1.0f}};
+    spline->AppendPoint(p);
+    const std::string splineGolden = Bytes({
+        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,                   // kind 0, version, flag
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,                         // x range
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,                         // y range
+        0xCD, 0xCC, 0xCC, 0x3D, 0x0A, 0x00, 0x00, 0x00,                         // epsilon, cache size
+        0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,                   // version, cubic, looped
+        0x01, 0x00, 0x00, 0x00,                                                 // one point
+        0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0x00,  // x 0.5, y 0.25, z 0
+        0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0xBF,  // carried floats 1, 2, -1
+    });
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return spline->Write(f); }), splineGolden);
+
+    // Both read back through the factory reader.
+    {
+        FileWith in(dir, splineGolden);
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        ASSERT_TRUE(back);
+        auto* s = static_cast<CGSplineScalarFinction*>(back.Get());
+        EXPECT_EQ(s->GetClassID(), 1540);
+        EXPECT_EQ(s->GetSplineType(), nGST_BezierCubic);
+        EXPECT_TRUE(s->IsLooped());
+        CGScalarPoint q;
+        ASSERT_TRUE(s->GetPoint(0, q));
+        EXPECT_EQ(q.y, 0.25f);
+        EXPECT_EQ(q.extra[2], -1.0f);
+        EXPECT_FALSE(s->IsCacheValid());
+    }
+    {
+        FileWith in(dir, linearGolden);
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetValue(1.0f), 2.5f);
+    }
+}
+
+TEST(ScalarFunction, DamagedRecordsAreRefused)
+{
+    qxtest::TempDir dir;
+    const std::string base = Bytes({
+        0x01, 0x00, 0x00, 0x00, 0x00,                    // version, flag
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,  // x range
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,  // y range
+        0xCD, 0xCC, 0xCC, 0x3D, 0x0A, 0x00, 0x00, 0x00,  // epsilon, cache size
+    });
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"unknown kind", Bytes({0x02, 0, 0, 0}) + base},
+        {"no kind", Bytes({0x00, 0x00})},
+        {"point count beyond the bytes left", Bytes({0, 0, 0, 0}) + base + Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                                 Bytes({2, 0, 0, 0}) + std::string(24, '\0')},
+        {"huge point count", Bytes({0, 0, 0, 0}) + base + Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                 Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
+        {"no point count", Bytes({0, 0, 0, 0}) + base + Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileWith in(dir, c.bytes);
+        auto f = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        EXPECT_FALSE(f);
+    }
+    CGFile closed;
+    EXPECT_EQ(ReadScalarFunction(&closed), nullptr);
+    EXPECT_EQ(ReadScalarFunction(nullptr), nullptr);
+    auto f = MakeSpline(nGST_Linear, {{0, 0}});
+    EXPECT_FALSE(f->Write(&closed));
+    EXPECT_FALSE(f->Read(&closed));
+    EXPECT_EQ(CreateScalarFunction(2), nullptr);
+    EXPECT_EQ(CreateScalarFunction(-1), nullptr);
+}
+
+TEST(ScalarFunction, ReflectionAnswersTheParameterTables)
+{
+    auto spline = CRefPtr<IGScalarFunction>::Adopt(CreateScalarFunction(nSFK_Spline));
+    auto linear = CRefPtr<IGScalarFunction>::Adopt(CreateScalarFunction(nSFK_Linear));
+    ASSERT_TRUE(spline && linear);
+    EXPECT_EQ(spline->GetParamCount(), 16);
+    EXPECT_EQ(linear->GetParamCount(), 15);
+    EXPECT_EQ(std::u16string(spline->GetParamName(0)), u"Base Scalar Function");
+    EXPECT_EQ(std::u16string(spline->GetParamName(10)), u"__Base Scalar Function");
+    EXPECT_EQ(std::u16string(linear->GetParamName(12)), u"m_fK");
+    EXPECT_EQ(std::u16string(spline->GetParamName(14)), u"m_arrPoints");
+    EXPECT_EQ(spline->GetParamName(16), nullptr);
+    EXPECT_EQ(spline->GetArrayElementType(u"m_arrPoints"), nEPT_Vector3);
+    EXPECT_EQ(spline->GetEnumCount(u"m_nSplineType"), 5);
+    EXPECT_EQ(std::u16string(spline->GetEnumNames(u"m_nSplineType")[4]), u"B-Spline");
+
+    CEditParamValue v;
+    ASSERT_TRUE(linear->GetParamValue(u"m_nCLSID", v));
+    EXPECT_EQ(std::u16string(v.m_strValue.c_str()), u"Linear");
+    ASSERT_TRUE(spline->GetParamValue(u"m_nCLSID", v));
+    EXPECT_EQ(std::u16string(v.m_strValue.c_str()), u"Spline");
+    EXPECT_FALSE(spline->SetParamValue(u"m_nCLSID", v));
+
+    // A minimum above the maximum is ignored, yet answered true.
+    CEditParamValue x;
+    x.SetFloat(5.0f);
+    EXPECT_TRUE(linear->SetParamValue(u"m_fMinX", x));
+    float lo = 0, hi = 0;
+    linear->GetXRange(lo, hi);
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_TRUE(linear->SetParamValue(u"m_fMaxX", x));
+    linear->GetXRange(lo, hi);
+    EXPECT_EQ(hi, 5.0f);
+    ASSERT_TRUE(linear->GetParamValue(u"m_fIntegral", v));
+    EXPECT_FLOAT_EQ(v.m_fValue, 12.5f);
+    EXPECT_FALSE(linear->SetParamValue(u"m_fIntegral", x));
+
+    // Adding and inserting points: the first two sit on the range's ends, the
+    // rest fall inside in order.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(spline->AddArrayElement(u"m_arrPoints"), 0);
+    EXPECT_TRUE(spline->InsertArrayElement(u"m_arrPoints", 0));
+    EXPECT_TRUE(spline->InsertArrayElement(u"m_arrPoints", 2));
+    ASSERT_EQ(spline->GetArraySize(u"m_arrPoints"), 6);
+    float prevX = -1.0f;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(spline->GetArrayElement(u"m_arrPoints", i, v));
+        EXPECT_GT(v.m_v3Value.x, prevX);
+        prevX = v.m_v3Value.x;
+    }
+    EXPECT_EQ(prevX, 1.0f);
+    EXPECT_TRUE(spline->RemoveArrayElement(u"m_arrPoints", 5));
+    ASSERT_TRUE(spline->GetArrayElement(u"m_arrPoints", 4, v));
+    EXPECT_EQ(v.m_v3Value.x, 1.0f);  // the new last point is pinned again
+
+    // The scalar function interface is offered besides the reflection itself.
+    const int refs = spline->GetRefCount();
+    for (int id : {nEIID_EditParams, nEIID_ScalarFunction}) {
+        CEditParams* q = spline->QueryInterface(id);
+        EXPECT_EQ(q, spline.Get());
+        EXPECT_EQ(spline->GetRefCount(), refs + 1);
+        if (q)
+            q->Release();
+    }
+    EXPECT_EQ(spline->QueryInterface(nEIID_VectorFunction), nullptr);
+    EXPECT_EQ(spline->GetRefCount(), refs);
+}
