@@ -1,0 +1,130 @@
+// Ogg Vorbis through libvorbisfile, read from memory through callbacks.
+
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/audio/audio_decoder.h"
+
+namespace qxplat {
+
+namespace {
+
+struct MemSource {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+};
+
+size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
+    auto* src = static_cast<MemSource*>(source);
+    if (size == 0 || count == 0)
+        return 0;
+    const size_t left = src->size - src->pos;
+    size_t items = left / size;
+    if (items > count)
+        items = count;
+    std::memcpy(ptr, src->data + src->pos, items * size);
+    src->pos += items * size;
+    return items;
+}
+
+int MemSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* src = static_cast<MemSource*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(src->pos);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(src->size);
+    else if (whence != SEEK_SET)
+        return -1;
+    const ogg_int64_t to = base + offset;
+    if (to < 0 || to > static_cast<ogg_int64_t>(src->size))
+        return -1;
+    src->pos = static_cast<size_t>(to);
+    return 0;
+}
+
+long MemTell(void* source) { return static_cast<long>(static_cast<MemSource*>(source)->pos); }
+
+class VorbisDecoder final : public AudioDecoder {
+public:
+    ~VorbisDecoder() override {
+        if (m_open)
+            ov_clear(&m_vf);
+    }
+    bool Open(const uint8_t* data, size_t size);
+    size_t Read(float* out, size_t frames) override;
+    bool Seek(uint64_t frame) override;
+
+private:
+    MemSource m_src;
+    OggVorbis_File m_vf{};
+    bool m_open = false;
+};
+
+bool VorbisDecoder::Open(const uint8_t* data, size_t size) {
+    m_src.data = data;
+    m_src.size = size;
+    const ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_open_callbacks(&m_src, &m_vf, nullptr, 0, callbacks) != 0)
+        return false;  // ov_open_callbacks cleans up after itself on failure
+    m_open = true;
+    const vorbis_info* info = ov_info(&m_vf, -1);
+    if (!info || info->channels < 1 || info->rate < static_cast<long>(kMinRate) ||
+        info->rate > static_cast<long>(kMaxRate))
+        return false;
+    m_channels = static_cast<uint32_t>(info->channels) < kMaxChannels ? static_cast<uint32_t>(info->channels)
+                                                                       : kMaxChannels;
+    m_rate = static_cast<uint32_t>(info->rate);
+    const ogg_int64_t total = ov_pcm_total(&m_vf, -1);
+    m_length = total > 0 ? static_cast<uint64_t>(total) : 0;
+    return true;
+}
+
+size_t VorbisDecoder::Read(float* out, size_t frames) {
+    size_t done = 0;
+    int damaged = 0;
+    while (done < frames) {
+        float** pcm = nullptr;
+        int link = 0;
+        const size_t want = frames - done < 4096 ? frames - done : 4096;
+        const long got = ov_read_float(&m_vf, &pcm, static_cast<int>(want), &link);
+        if (got == OV_HOLE && ++damaged < 16)
+            continue;  // a gap in the data: decoding goes on after it
+        if (got <= 0)
+            break;
+        const vorbis_info* info = ov_info(&m_vf, link);
+        const int linkChannels = info ? info->channels : 1;
+        for (long i = 0; i < got; ++i) {
+            for (uint32_t c = 0; c < m_channels; ++c) {
+                // A chained link with fewer channels repeats its first.
+                const float v = pcm[static_cast<int>(c) < linkChannels ? c : 0][i];
+                out[(done + static_cast<size_t>(i)) * m_channels + c] = std::isfinite(v) ? v : 0.0f;
+            }
+        }
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool VorbisDecoder::Seek(uint64_t frame) {
+    if (frame > m_length)
+        return false;
+    return ov_pcm_seek(&m_vf, static_cast<ogg_int64_t>(frame)) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<AudioDecoder> OpenVorbisDecoder(const uint8_t* data, size_t size) {
+    if (!data || size == 0)
+        return nullptr;
+    auto dec = std::make_unique<VorbisDecoder>();
+    if (!dec->Open(data, size))
+        return nullptr;
+    return dec;
+}
+
+} // namespace qxplat
