@@ -1,7 +1,8 @@
 // Program entry. Until the application object exists this is a small driver of
-// the platform layer: it opens the game's window, shows a moving gradient at
-// about 60 frames per second and stops when the window is closed, on Escape,
-// or after a number of frames.
+// the layers below it: it starts the log, opens the game's window, plays the
+// sample chime (silently when there is no audio device), shows a moving
+// gradient at about 60 frames per second and stops when the window is closed,
+// on Escape, or after a number of frames.
 //
 //   vesk-brimmel [--frames N]
 //
@@ -13,14 +14,21 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file.h"
+#include "core/log.h"
+#include "platform/file_api.h"
+#include "platform/folders.h"
 #include "platform/messages.h"
 #include "platform/present.h"
 #include "platform/single_instance.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/sound/snd_manager.h"
 
 using namespace qxplat;
+using QX20::CGBassSound;
+using QX20::CGSndManager;
 
 namespace {
 
@@ -77,6 +85,41 @@ void DrawFrame(std::vector<uint32_t>& pixels, long frame) {
     }
 }
 
+// The per-user folder of settings, saves and the log.
+std::u16string UserFolder() {
+    std::u16string folder = GetAppDataFolder();
+    if (folder.empty())
+        folder = GetUserProfileFolder();
+    folder += u"/Vesk Brimmel QZ";
+    CreateDirectoryTree(folder.c_str());
+    return folder;
+}
+
+// The sample data sits beside the program (written there by the build).
+std::u16string DataFolder() { return GetProgramFolder() + u"/data"; }
+
+// Starts the sound output and plays the chime once; null when the output could
+// not start, in which case the program runs silent.
+CGSndManager* StartSound(HWND hwnd) {
+    auto* sound = new CGSndManager;
+    const std::u16string audio = DataFolder() + u"/Common/audio";
+    if (!sound->Initialize(audio.c_str(), hwnd)) {
+        QX20::WriteLogLine(nullptr, u"Sound output could not start: running silent");
+        sound->Release();
+        return nullptr;
+    }
+    QX20::SetCurrentFolder(audio.c_str(), true);
+    sound->LoadAliases();
+    CGBassSound* chime = sound->CreateSound(u"chime", QX20::SndPlay_Static, QX20::SndType_FX);
+    if (chime && chime->GetHandle() && chime->Play(true))
+        QX20::WriteLogLine(nullptr, u"Playing the sample chime");
+    else
+        QX20::WriteLogLine(nullptr, u"The sample chime could not be played");
+    if (chime)
+        chime->Release();  // the cache keeps it while it plays
+    return sound;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +130,10 @@ int main(int argc, char** argv) {
     }
     if (frames < 0)
         frames = 0;
+
+    const std::u16string userFolder = UserFolder();
+    QX20::SetLogFolder(userFolder.c_str());
+    QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
 
     if (!InitPlatform())
         return 1;
@@ -113,6 +160,7 @@ int main(int argc, char** argv) {
     const bool claimed = ClaimSingleInstance(kClassName);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
+    CGSndManager* sound = StartSound(hwnd);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kClientWidth) * kClientHeight);
     LARGE_INTEGER frequency, start, now;
@@ -149,10 +197,15 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
     }
 
+    if (sound) {
+        sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
+        sound->Release();
+    }
     DestroyAcceleratorTable(accelerators);
     if (claimed)
         ReleaseSingleInstance();
     ShutdownPlatform();
     std::printf("vesk-brimmel: %ld frame(s)\n", shown);
+    QX20::ShutdownLog();
     return 0;
 }

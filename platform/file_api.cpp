@@ -364,6 +364,22 @@ bool CreateDirectory(const char16_t* name) {
     return true;
 }
 
+bool CreateDirectoryTree(const char16_t* name) {
+    if (!name || !*name)
+        return false;
+    std::u16string prefix;
+    for (const char16_t* p = name;; ++p) {
+        const bool end = *p == 0;
+        if ((end || *p == u'/' || *p == u'\\') && !prefix.empty())
+            CreateDirectory(prefix.c_str());  // the levels that exist already refuse harmlessly
+        if (end)
+            break;
+        prefix.push_back(*p);
+    }
+    const DWORD attributes = GetFileAttributes(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool MoveFileReplace(const char16_t* from, const char16_t* to) {
     if (!from || !to || !*from || !*to || CurrentFaults().failRename)
         return false;

@@ -58,6 +58,8 @@ bool CloseHandle(FileHandle h);
 bool DeleteFile(const char16_t* name);
 // false when the folder exists already or its parent is missing.
 bool CreateDirectory(const char16_t* name);
+// Creates the folder and every missing parent; true when the folder exists at the end.
+bool CreateDirectoryTree(const char16_t* name);
 // Renames from over to in one step (an existing target is replaced).
 bool MoveFileReplace(const char16_t* from, const char16_t* to);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.

@@ -182,6 +182,14 @@ TEST_F(FileApi, DeleteRenameAndCreateDirectory) {
     EXPECT_TRUE(DeleteFile(u"saves\\a.dat"));
     EXPECT_FALSE(DeleteFile(u"saves\\a.dat"));
     EXPECT_FALSE(MoveFileReplace(u"saves\\a.dat", u"b.dat"));
+
+    // A whole tree at once, through a level that exists in another letter case.
+    EXPECT_TRUE(CreateDirectoryTree(u"SAVES\\deep/er\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "Saves/deep/er"));
+    EXPECT_TRUE(CreateDirectoryTree(u"saves\\deep"));  // exists: still true
+    Put(u"plain", "x");
+    EXPECT_FALSE(CreateDirectoryTree(u"plain"));      // a file is no folder
+    EXPECT_FALSE(CreateDirectoryTree(u""));
 }
 
 TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {

@@ -10,19 +10,7 @@
 
 namespace sampledata {
 
-bool MakeFolder(const char16_t* relative) {
-    std::u16string path;
-    for (const char16_t* p = relative;; ++p) {
-        if (*p == u'\\' || *p == u'/' || *p == 0) {
-            if (!path.empty())
-                qxplat::CreateDirectory(path.c_str());  // fails harmlessly when it exists
-            if (*p == 0)
-                break;
-        }
-        path.push_back(*p);
-    }
-    return qxplat::GetFileAttributes(relative) != qxplat::INVALID_FILE_ATTRIBUTES;
-}
+bool MakeFolder(const char16_t* relative) { return qxplat::CreateDirectoryTree(relative); }
 
 } // namespace sampledata
 
@@ -32,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::u16string root = qxplat::Utf8ToUtf16(argv[1], std::char_traits<char>::length(argv[1]));
-    qxplat::CreateDirectory(root.c_str());
+    qxplat::CreateDirectoryTree(root.c_str());
     if (!QX20::SetCurrentFolder(root.c_str(), true)) {
         std::fprintf(stderr, "qx-sample-data: cannot enter %s\n", argv[1]);
         return 1;
@@ -40,6 +28,7 @@ int main(int argc, char** argv) {
     struct Step { const char* name; bool (*write)(); };
     const Step steps[] = {
         {"core", sampledata::WriteCoreData},
+        {"sound", sampledata::WriteSoundData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);
