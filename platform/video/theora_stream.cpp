@@ -1,0 +1,364 @@
+#include "platform/video/theora_stream.h"
+
+#include "platform/video/video_manager.h"
+
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace qxplat {
+
+namespace {
+
+constexpr int kReadChunk = 16384;
+// Larger pictures are refused before any frame memory is reserved.
+constexpr uint32_t kMaxPictureSide = 8192;
+
+// Limited-range BT.601, 16-bit fixed point.
+constexpr int kY = 76309;
+constexpr int kRV = 104597;
+constexpr int kGU = 25675;
+constexpr int kGV = 53279;
+constexpr int kBU = 132201;
+
+constexpr int kMaxRow = static_cast<int>(kMaxPictureSide);
+
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// One output row from luma and chroma already spread to one sample per pixel.
+// Plain loops over contiguous arrays, so the compiler vectorises them; the
+// AVX2 build of the same body converts a frame several times faster.
+template <int Bpp>
+[[gnu::always_inline]] inline void ConvertRowBody(const uint8_t* __restrict y, const int16_t* __restrict u,
+                                                  const int16_t* __restrict v, uint8_t* __restrict out, int width) {
+    if constexpr (Bpp == 4) {
+        for (int x = 0; x < width; ++x) {
+            const int yy = (y[x] - 16) * kY + 32768;
+            const uint32_t b = static_cast<uint32_t>(Clamp255((yy + kBU * u[x]) >> 16));
+            const uint32_t g = static_cast<uint32_t>(Clamp255((yy - kGU * u[x] - kGV * v[x]) >> 16));
+            const uint32_t r = static_cast<uint32_t>(Clamp255((yy + kRV * v[x]) >> 16));
+            const uint32_t word = b | (g << 8) | (r << 16) | 0xFF000000u;
+            std::memcpy(out + static_cast<size_t>(x) * 4, &word, 4);  // little-endian: B, G, R, A
+        }
+    } else {
+        for (int x = 0; x < width; ++x) {
+            const int yy = (y[x] - 16) * kY + 32768;
+            out[3 * x] = static_cast<uint8_t>(Clamp255((yy + kBU * u[x]) >> 16));
+            out[3 * x + 1] = static_cast<uint8_t>(Clamp255((yy - kGU * u[x] - kGV * v[x]) >> 16));
+            out[3 * x + 2] = static_cast<uint8_t>(Clamp255((yy + kRV * v[x]) >> 16));
+        }
+    }
+}
+
+template <int Bpp>
+[[gnu::optimize("O3")]] void ConvertRowBase(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* out,
+                                            int width) {
+    ConvertRowBody<Bpp>(y, u, v, out, width);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Chosen at run time rather than through an ifunc, whose resolver runs before
+// the sanitizer runtimes are up.
+template <int Bpp>
+[[gnu::target("avx2"), gnu::optimize("O3")]] void ConvertRowAvx2(const uint8_t* y, const int16_t* u, const int16_t* v,
+                                                                 uint8_t* out, int width) {
+    ConvertRowBody<Bpp>(y, u, v, out, width);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+template <int Bpp>
+void ConvertRow(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* out, int width) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        ConvertRowAvx2<Bpp>(y, u, v, out, width);
+        return;
+    }
+#endif
+    ConvertRowBase<Bpp>(y, u, v, out, width);
+}
+
+void SpreadPairs(const uint8_t* __restrict src, int16_t* __restrict dst, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+        const int16_t c = static_cast<int16_t>(src[i] - 128);
+        dst[2 * i] = c;
+        dst[2 * i + 1] = c;
+    }
+}
+
+// Chroma of pixels x0 .. x0 + width - 1 of a row, one centred sample per pixel.
+void SpreadChroma(const uint8_t* row, int x0, int width, int sx, int16_t* dst) {
+    if (sx == 1 && (x0 & 1) == 0) {
+        SpreadPairs(row + (x0 >> 1), dst, (width + 1) / 2);
+        return;
+    }
+    for (int x = 0; x < width; ++x) dst[x] = static_cast<int16_t>(row[(x0 + x) >> sx] - 128);
+}
+
+template <int Bpp>
+void ConvertPicture(const YuvPicture& pic, uint8_t* dst, int stridePixels) {
+    const th_ycbcr_buffer& buf = pic.planes;
+    const int sx = (pic.format == TH_PF_444) ? 0 : 1;
+    const int sy = (pic.format == TH_PF_420) ? 1 : 0;
+    const int px = pic.picX, py = pic.picY, w = pic.picWidth, h = pic.picHeight;
+    // One spare for the odd width that SpreadPairs rounds up to.
+    int16_t u[kMaxRow + 2], v[kMaxRow + 2];
+    int chromaRow = -1;
+    for (int row = 0; row < h; ++row) {
+        const int ly = py + row;
+        const int cy = ly >> sy;
+        if (cy != chromaRow) {
+            SpreadChroma(buf[1].data + static_cast<ptrdiff_t>(cy) * buf[1].stride, px, w, sx, u);
+            SpreadChroma(buf[2].data + static_cast<ptrdiff_t>(cy) * buf[2].stride, px, w, sx, v);
+            chromaRow = cy;
+        }
+        ConvertRow<Bpp>(buf[0].data + static_cast<ptrdiff_t>(ly) * buf[0].stride + px, u, v,
+                        dst + static_cast<ptrdiff_t>(row) * stridePixels * Bpp, w);
+    }
+}
+
+void FillBlack(uint8_t* dst, int w, int h, int stridePixels, int bpp) {
+    for (int row = 0; row < h; ++row) {
+        uint8_t* out = dst + static_cast<ptrdiff_t>(row) * stridePixels * bpp;
+        std::memset(out, 0, static_cast<size_t>(w) * bpp);
+        if (bpp == 4)
+            for (int x = 0; x < w; ++x) out[x * 4 + 3] = 255;
+    }
+}
+
+} // namespace
+
+void ConvertYuvPicture(const YuvPicture& pic, uint8_t* dst, int stridePixels, int bytesPerPixel) {
+    if (pic.blank) FillBlack(dst, pic.picWidth, pic.picHeight, stridePixels, bytesPerPixel);
+    else if (bytesPerPixel == 4) ConvertPicture<4>(pic, dst, stridePixels);
+    else ConvertPicture<3>(pic, dst, stridePixels);
+}
+
+TheoraStream::~TheoraStream() { Release(); }
+
+void TheoraStream::Release() {
+    if (m_dec) th_decode_free(m_dec);
+    m_dec = nullptr;
+    if (m_setup) th_setup_free(m_setup);
+    m_setup = nullptr;
+    if (m_infoInit) {
+        th_info_clear(&m_info);
+        th_comment_clear(&m_comment);
+        m_infoInit = false;
+    }
+    if (m_videoInit) ogg_stream_clear(&m_video);
+    m_videoInit = false;
+    if (m_syncInit) ogg_sync_clear(&m_sync);
+    m_syncInit = false;
+}
+
+bool TheoraStream::ReadPage(ogg_page* page) {
+    for (;;) {
+        const int r = ogg_sync_pageout(&m_sync, page);
+        if (r == 1) return true;
+        if (r < 0) continue;  // skipped bytes that were no page
+        char* buf = ogg_sync_buffer(&m_sync, kReadChunk);
+        if (!buf) return false;
+        const int n = m_source->read(buf, kReadChunk);
+        if (n <= 0) return false;
+        ogg_sync_wrote(&m_sync, std::min(n, kReadChunk));
+    }
+}
+
+bool TheoraStream::Open(VideoDataSource* source) {
+    Release();
+    m_source = source;
+    ogg_sync_init(&m_sync);
+    m_syncInit = true;
+    th_info_init(&m_info);
+    th_comment_init(&m_comment);
+    m_infoInit = true;
+
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_info_init(&vi);
+    vorbis_comment_init(&vc);
+    ogg_stream_state audio{};
+    bool audioInit = false;
+    int audioSerial = 0;
+    int videoHeaders = 0, audioHeaders = 0;
+    bool failed = false;
+
+    m_source->seek(0);
+    ogg_page page;
+    ogg_packet op;
+    while (!failed && !(videoHeaders == 3 && (!audioInit || audioHeaders == 3))) {
+        if (!ReadPage(&page)) break;
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) {
+            ogg_stream_state probe;
+            if (ogg_stream_init(&probe, serial) != 0) break;
+            bool kept = false;
+            if (ogg_stream_pagein(&probe, &page) == 0 && ogg_stream_packetout(&probe, &op) == 1) {
+                if (!m_videoInit && th_decode_headerin(&m_info, &m_comment, &m_setup, &op) > 0) {
+                    m_video = probe;  // the state's buffers move with it
+                    m_videoInit = kept = true;
+                    m_serial = serial;
+                    videoHeaders = 1;
+                } else if (!audioInit && vorbis_synthesis_idheader(&op) == 1 &&
+                           vorbis_synthesis_headerin(&vi, &vc, &op) == 0) {
+                    audio = probe;
+                    audioInit = kept = true;
+                    audioSerial = serial;
+                    audioHeaders = 1;
+                }
+            }
+            if (!kept) ogg_stream_clear(&probe);
+            continue;
+        }
+        if (m_videoInit && serial == m_serial) ogg_stream_pagein(&m_video, &page);
+        else if (audioInit && serial == audioSerial) ogg_stream_pagein(&audio, &page);
+        while (m_videoInit && videoHeaders < 3) {
+            const int r = ogg_stream_packetout(&m_video, &op);
+            if (r == 0) break;
+            if (r < 0 || th_decode_headerin(&m_info, &m_comment, &m_setup, &op) <= 0) {
+                failed = true;
+                break;
+            }
+            ++videoHeaders;
+        }
+        while (audioInit && audioHeaders < 3) {
+            const int r = ogg_stream_packetout(&audio, &op);
+            if (r == 0) break;
+            if (r < 0 || vorbis_synthesis_headerin(&vi, &vc, &op) != 0) {
+                // A broken sound track costs nothing: it is never played.
+                ogg_stream_clear(&audio);
+                audioInit = false;
+                audioHeaders = 0;
+                break;
+            }
+            ++audioHeaders;
+        }
+    }
+    if (audioInit && audioHeaders == 3) {
+        m_audioChannels = vi.channels;
+        m_audioRate = static_cast<int>(vi.rate);
+    }
+    if (audioInit) ogg_stream_clear(&audio);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+
+    if (failed || videoHeaders < 3) {
+        Release();
+        return false;
+    }
+    if (m_info.pic_width == 0 || m_info.pic_height == 0 || m_info.pic_width > kMaxPictureSide ||
+        m_info.pic_height > kMaxPictureSide || m_info.fps_numerator == 0 || m_info.fps_denominator == 0 ||
+        m_info.pic_x + m_info.pic_width > m_info.frame_width ||
+        m_info.pic_y + m_info.pic_height > m_info.frame_height) {
+        Release();
+        return false;
+    }
+    m_fps = static_cast<double>(m_info.fps_numerator) / m_info.fps_denominator;
+    m_dec = th_decode_alloc(&m_info, m_setup);
+    if (!m_dec) {
+        Release();
+        return false;
+    }
+
+    // Index every frame once: it gives the frame count even for a cut file,
+    // and the keyframes that seeking restarts from.
+    Rewind();
+    while (NextDataPacket(&op)) m_keyframe.push_back(th_packet_iskeyframe(&op) == 1 ? 1 : 0);
+    if (m_keyframe.empty()) {
+        Release();
+        return false;
+    }
+    Rewind();
+    return true;
+}
+
+void TheoraStream::Rewind() {
+    m_source->seek(0);
+    ogg_sync_reset(&m_sync);
+    ogg_stream_reset(&m_video);
+    m_next = 0;
+}
+
+bool TheoraStream::NextDataPacket(ogg_packet* op) {
+    for (;;) {
+        const int r = ogg_stream_packetout(&m_video, op);
+        if (r == 1) {
+            if (th_packet_isheader(op)) continue;
+            return true;
+        }
+        if (r < 0) continue;  // a gap in the stream; decoding goes on with what follows
+        ogg_page page;
+        if (!ReadPage(&page)) return false;
+        if (ogg_page_serialno(&page) == m_serial) ogg_stream_pagein(&m_video, &page);
+    }
+}
+
+bool TheoraStream::SeekToFrame(int index) {
+    if (!m_dec) return false;
+    index = std::clamp(index, 0, FrameCount());
+    // Restart from the last keyframe at or before the target, decoding the frames
+    // between without converting them.
+    int key = index;
+    while (key > 0 && (key >= FrameCount() || !m_keyframe[static_cast<size_t>(key)])) --key;
+    Rewind();
+    ogg_packet op;
+    while (m_next < key) {
+        if (!NextDataPacket(&op)) return false;
+        ++m_next;
+    }
+    while (m_next < index) {
+        if (!NextDataPacket(&op)) return false;
+        if (th_decode_packetin(m_dec, &op, nullptr) >= 0) m_haveImage = true;
+        ++m_next;
+    }
+    return true;
+}
+
+bool TheoraStream::DecodeNext(YuvPicture* out) {
+    if (!m_dec) return false;
+    ogg_packet op;
+    if (!NextDataPacket(&op)) return false;
+    ++m_next;
+    // A duplicate frame (1) shows the last picture again; a broken packet keeps it too.
+    if (th_decode_packetin(m_dec, &op, nullptr) >= 0) m_haveImage = true;
+    out->picX = static_cast<int>(m_info.pic_x);
+    out->picY = static_cast<int>(m_info.pic_y);
+    out->picWidth = PictureWidth();
+    out->picHeight = PictureHeight();
+    out->format = m_info.pixel_fmt;
+    th_ycbcr_buffer buf;
+    out->blank = !m_haveImage || th_decode_ycbcr_out(m_dec, buf) != 0;
+    if (out->blank) return true;
+    size_t total = 0;
+    for (const th_img_plane& p : buf) total += static_cast<size_t>(p.width) * p.height;
+    if (out->storageSize < total) {
+        // Runs on a worker: a failed allocation shows black instead of throwing there.
+        out->storage.reset(new (std::nothrow) uint8_t[total]);
+        out->storageSize = out->storage ? total : 0;
+        if (!out->storage) {
+            out->blank = true;
+            return true;
+        }
+    }
+    uint8_t* at = out->storage.get();
+    for (int i = 0; i < 3; ++i) {
+        const th_img_plane& p = buf[i];
+        for (int row = 0; row < p.height; ++row)
+            std::memcpy(at + static_cast<size_t>(row) * p.width, p.data + static_cast<ptrdiff_t>(row) * p.stride,
+                        static_cast<size_t>(p.width));
+        out->planes[i] = p;
+        out->planes[i].stride = p.width;
+        out->planes[i].data = at;
+        at += static_cast<size_t>(p.width) * p.height;
+    }
+    return true;
+}
+
+} // namespace qxplat
