@@ -1,0 +1,252 @@
+// The reference 2D scene on one thread: a 1024 x 768 target cleared, six
+// full-screen textured quads alpha-blended with bilinear filtering at unit
+// scale, then 2,000 additive 16 x 16 particles. Drawn through the software
+// device with its fast paths, through its general path, and through SDL2's
+// own software renderer; the last line prints the ratio of SDL's time to ours.
+
+#include <SDL.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "platform/gfx/gfx_device.h"
+
+using namespace qxplat;
+
+namespace {
+
+constexpr int kW = 1024, kH = 768, kLayers = 6, kParticles = 2000, kP = 16;
+
+struct Particle {
+    int x, y;
+    uint32_t color;
+};
+
+std::vector<Particle> MakeParticles() {
+    std::vector<Particle> p;
+    uint32_t s = 12345;
+    auto next = [&s] {
+        s = s * 214013u + 2531011u;
+        return (s >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < kParticles; ++i) {
+        int x = static_cast<int>(next() % (kW - kP)), y = static_cast<int>(next() % (kH - kP));
+        p.push_back({x, y, 0xC0000000u | (next() & 0xFF) << 16 | (next() & 0xFF) << 8 | 0xFF});
+    }
+    return p;
+}
+
+std::vector<uint32_t> LayerPixels(int w, int h, int seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] = static_cast<uint32_t>(((x + seed * 37) & 0xFF) << 24 |
+                                                                       ((x ^ y) & 0xFF) << 16 | (y & 0xFF) << 8 | seed);
+    return px;
+}
+
+std::vector<uint32_t> ParticlePixels() {
+    std::vector<uint32_t> px(kP * kP);
+    for (int y = 0; y < kP; ++y)
+        for (int x = 0; x < kP; ++x) {
+            int dx = 2 * x - kP + 1, dy = 2 * y - kP + 1;
+            int a = std::max(0, 255 - (dx * dx + dy * dy) * 255 / (kP * kP));
+            px[y * kP + x] = static_cast<uint32_t>(a) << 24 | 0xFFFFFF;
+        }
+    return px;
+}
+
+class DeviceScene {
+public:
+    DeviceScene() {
+        m_sys = GfxSystem::Create(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp;
+        pp.BackBufferWidth = kW;
+        pp.BackBufferHeight = kH;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.Windowed = TRUE_;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        m_sys->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_dev);
+        D3DMATRIX proj;
+        proj.m[0][0] = 2.0f / kW;
+        proj.m[1][1] = -2.0f / kH;
+        proj.m[3][0] = -1.0f;
+        proj.m[3][1] = 1.0f;
+        m_dev->SetTransform(D3DTS_PROJECTION, &proj);
+        m_dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_dev->SetRenderState(D3DRS_LIGHTING, FALSE_);
+        m_dev->SetFVF(kFvfCT1);
+        for (int i = 0; i < kLayers; ++i) m_layers.push_back(Texture(1024, 1024, LayerPixels(1024, 1024, i)));
+        m_particle = Texture(kP, kP, ParticlePixels());
+        for (const Particle& p : MakeParticles()) {
+            float l = p.x - 0.5f, t = p.y - 0.5f, r = l + kP, b = t + kP;
+            CVertexCT1 q[6] = {{l, b, 0, p.color, 0, 1}, {l, t, 0, p.color, 0, 0}, {r, b, 0, p.color, 1, 1},
+                               {l, t, 0, p.color, 0, 0}, {r, t, 0, p.color, 1, 0}, {r, b, 0, p.color, 1, 1}};
+            m_particleVerts.insert(m_particleVerts.end(), q, q + 6);
+        }
+    }
+    ~DeviceScene() {
+        m_dev->SetTexture(0, nullptr);
+        for (GfxTexture* t : m_layers) t->Release();
+        m_particle->Release();
+        m_dev->Release();
+        m_sys->Release();
+    }
+
+    void Frame(bool fast) {
+        m_dev->SetFastPaths(fast);
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        m_dev->BeginScene();
+        m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        m_dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
+        m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        const float l = -0.5f, t = -0.5f, r = kW - 0.5f, b = kH - 0.5f, vmax = float(kH) / 1024;
+        CVertexCT1 quad[4] = {{l, b, 0, 0xFFFFFFFF, 0, vmax}, {l, t, 0, 0xFFFFFFFF, 0, 0},
+                              {r, b, 0, 0xFFFFFFFF, 1, vmax}, {r, t, 0, 0xFFFFFFFF, 1, 0}};
+        for (GfxTexture* layer : m_layers) {
+            m_dev->SetTexture(0, layer);
+            m_dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CVertexCT1));
+        }
+        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        m_dev->SetTexture(0, m_particle);
+        m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_particleVerts.data(), sizeof(CVertexCT1));
+        m_dev->EndScene();
+    }
+
+private:
+    GfxTexture* Texture(UINT w, UINT h, const std::vector<uint32_t>& px) {
+        GfxTexture* t = nullptr;
+        m_dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+        D3DLOCKED_RECT lr;
+        t->LockRect(0, &lr, nullptr, 0);
+        for (UINT y = 0; y < h; ++y)
+            std::copy_n(px.data() + static_cast<size_t>(y) * w, w,
+                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch));
+        t->UnlockRect(0);
+        return t;
+    }
+
+    GfxSystem* m_sys = nullptr;
+    GfxDevice* m_dev = nullptr;
+    std::vector<GfxTexture*> m_layers;
+    GfxTexture* m_particle = nullptr;
+    std::vector<CVertexCT1> m_particleVerts;
+};
+
+class SdlScene {
+public:
+    SdlScene() {
+        m_target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        m_renderer = SDL_CreateSoftwareRenderer(m_target);
+        for (int i = 0; i < kLayers; ++i) m_layers.push_back(Texture(1024, 1024, LayerPixels(1024, 1024, i)));
+        m_particle = Texture(kP, kP, ParticlePixels());
+        SDL_SetTextureBlendMode(m_particle, SDL_BLENDMODE_ADD);
+        for (const Particle& p : MakeParticles()) {
+            float l = static_cast<float>(p.x), t = static_cast<float>(p.y), r = l + kP, b = t + kP;
+            SDL_Color c{static_cast<Uint8>(p.color >> 16), static_cast<Uint8>(p.color >> 8),
+                        static_cast<Uint8>(p.color), static_cast<Uint8>(p.color >> 24)};
+            SDL_Vertex q[6] = {{{l, b}, c, {0, 1}}, {{l, t}, c, {0, 0}}, {{r, b}, c, {1, 1}},
+                               {{l, t}, c, {0, 0}}, {{r, t}, c, {1, 0}}, {{r, b}, c, {1, 1}}};
+            m_particleVerts.insert(m_particleVerts.end(), q, q + 6);
+        }
+    }
+    ~SdlScene() {
+        for (SDL_Texture* t : m_layers) SDL_DestroyTexture(t);
+        SDL_DestroyTexture(m_particle);
+        SDL_DestroyRenderer(m_renderer);
+        SDL_FreeSurface(m_target);
+    }
+    bool Ok() const { return m_renderer != nullptr; }
+
+    void Frame() {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        SDL_Color white{255, 255, 255, 255};
+        const float vmax = float(kH) / 1024;
+        SDL_Vertex quad[6] = {{{0, kH}, white, {0, vmax}}, {{0, 0}, white, {0, 0}}, {{kW, kH}, white, {1, vmax}},
+                              {{0, 0}, white, {0, 0}},      {{kW, 0}, white, {1, 0}}, {{kW, kH}, white, {1, vmax}}};
+        for (SDL_Texture* layer : m_layers) SDL_RenderGeometry(m_renderer, layer, quad, 6, nullptr, 0);
+        SDL_RenderGeometry(m_renderer, m_particle, m_particleVerts.data(), static_cast<int>(m_particleVerts.size()),
+                           nullptr, 0);
+        SDL_RenderFlush(m_renderer);
+    }
+
+private:
+    SDL_Texture* Texture(int w, int h, const std::vector<uint32_t>& px) {
+        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+
+    SDL_Surface* m_target = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::vector<SDL_Texture*> m_layers;
+    SDL_Texture* m_particle = nullptr;
+    std::vector<SDL_Vertex> m_particleVerts;
+};
+
+double g_fastMs = 0, g_generalMs = 0, g_sdlMs = 0;
+
+template <class F>
+double TimeFrames(benchmark::State& state, F frame) {
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    double ms = n ? total / static_cast<double>(n) : 0;
+    state.counters["ms_per_frame"] = ms;
+    return ms;
+}
+
+void BM_SceneFastPaths(benchmark::State& state) {
+    DeviceScene scene;
+    g_fastMs = TimeFrames(state, [&] { scene.Frame(true); });
+}
+BENCHMARK(BM_SceneFastPaths)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SceneGeneralPath(benchmark::State& state) {
+    DeviceScene scene;
+    g_generalMs = TimeFrames(state, [&] { scene.Frame(false); });
+}
+BENCHMARK(BM_SceneGeneralPath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SceneSdlSoftware(benchmark::State& state) {
+    SdlScene scene;
+    if (!scene.Ok()) {
+        state.SkipWithError("SDL software renderer unavailable");
+        return;
+    }
+    g_sdlMs = TimeFrames(state, [&] { scene.Frame(); });
+}
+BENCHMARK(BM_SceneSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("fast paths: %.3f ms per frame (target < 2.5)\n", g_fastMs);
+    std::printf("general path: %.3f ms per frame (target < 15)\n", g_generalMs);
+    std::printf("SDL software renderer: %.3f ms per frame\n", g_sdlMs);
+    std::printf("ratio SDL software / fast paths: %.2f\n", g_fastMs > 0 ? g_sdlMs / g_fastMs : 0.0);
+    return 0;
+}

@@ -1,0 +1,324 @@
+#include "platform/gfx/gfx_d3dx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/image_decode.h"
+#include "platform/text_convert.h"
+
+namespace qxplat {
+
+namespace {
+
+constexpr UINT kMaxSide = 16384;
+
+UINT NextPow2(UINT v) {
+    UINT p = 1;
+    while (p < v && p < kMaxSide) p <<= 1;
+    return p;
+}
+
+// A picture in ARGB words, row-major, pitch = width.
+struct ArgbPicture {
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> px;
+};
+
+DWORD FilterKind(DWORD filter) {
+    if (filter == D3DX_DEFAULT) return D3DX_FILTER_TRIANGLE;
+    DWORD k = filter & 0xFF;
+    return k == 0 ? D3DX_FILTER_TRIANGLE : k;
+}
+
+// Resamples src into a w x h picture by the filter's rule.
+ArgbPicture Resample(const ArgbPicture& src, UINT w, UINT h, DWORD filter) {
+    ArgbPicture out;
+    out.w = w;
+    out.h = h;
+    out.px.assign(static_cast<size_t>(w) * h, 0);
+    DWORD kind = FilterKind(filter);
+    if (kind == D3DX_FILTER_NONE || (src.w == w && src.h == h)) {
+        // Unscaled at the top left; outside the source is transparent black.
+        UINT cw = std::min(w, src.w), ch = std::min(h, src.h);
+        for (UINT y = 0; y < ch; ++y)
+            std::copy_n(src.px.data() + static_cast<size_t>(y) * src.w, cw, out.px.data() + static_cast<size_t>(y) * w);
+        return out;
+    }
+    for (UINT y = 0; y < h; ++y) {
+        for (UINT x = 0; x < w; ++x) {
+            double sx = (x + 0.5) * src.w / w - 0.5, sy = (y + 0.5) * src.h / h - 0.5;
+            uint32_t c;
+            if (kind == D3DX_FILTER_POINT) {
+                UINT ix = std::min<UINT>(static_cast<UINT>(std::max(0.0, std::floor(sx + 0.5))), src.w - 1);
+                UINT iy = std::min<UINT>(static_cast<UINT>(std::max(0.0, std::floor(sy + 0.5))), src.h - 1);
+                c = src.px[static_cast<size_t>(iy) * src.w + ix];
+            } else if (w * 2 == src.w && h * 2 == src.h) {
+                // Halving: the exact 2 x 2 box.
+                const uint32_t* r0 = src.px.data() + static_cast<size_t>(2 * y) * src.w + 2 * x;
+                const uint32_t* r1 = r0 + src.w;
+                c = 0;
+                for (int sh = 0; sh < 32; sh += 8) {
+                    uint32_t s = ((r0[0] >> sh) & 0xFF) + ((r0[1] >> sh) & 0xFF) + ((r1[0] >> sh) & 0xFF) +
+                                 ((r1[1] >> sh) & 0xFF);
+                    c |= ((s + 2) / 4) << sh;
+                }
+            } else {
+                double fx = sx - std::floor(sx), fy = sy - std::floor(sy);
+                int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+                auto at = [&](int xx, int yy) {
+                    xx = std::clamp(xx, 0, static_cast<int>(src.w) - 1);
+                    yy = std::clamp(yy, 0, static_cast<int>(src.h) - 1);
+                    return src.px[static_cast<size_t>(yy) * src.w + xx];
+                };
+                uint32_t c00 = at(x0, y0), c10 = at(x0 + 1, y0), c01 = at(x0, y0 + 1), c11 = at(x0 + 1, y0 + 1);
+                c = 0;
+                for (int sh = 0; sh < 32; sh += 8) {
+                    double v = ((c00 >> sh) & 0xFF) * (1 - fx) * (1 - fy) + ((c10 >> sh) & 0xFF) * fx * (1 - fy) +
+                               ((c01 >> sh) & 0xFF) * (1 - fx) * fy + ((c11 >> sh) & 0xFF) * fx * fy;
+                    c |= static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << sh;
+                }
+            }
+            out.px[static_cast<size_t>(y) * w + x] = c;
+        }
+    }
+    return out;
+}
+
+bool ValidRect(const RECT& r, UINT w, UINT h) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= static_cast<LONG>(w) &&
+           r.bottom <= static_cast<LONG>(h);
+}
+
+// Writes a picture into a rectangle of a surface, converting to its format.
+HRESULT StorePicture(GfxSurface* dst, const RECT* dstRect, const ArgbPicture& pic, DWORD filter) {
+    GfxImage& img = dst->Image();
+    RECT r = dstRect ? *dstRect : RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
+    if (!ValidRect(r, img.width, img.height)) return D3DERR_INVALIDCALL;
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    ArgbPicture fitted = Resample(pic, w, h, filter);
+    int bpp = GfxFormatBytes(img.format);
+    for (UINT y = 0; y < h; ++y) {
+        uint8_t* row = img.bits.data() + static_cast<size_t>(r.top + y) * img.pitch + static_cast<size_t>(r.left) * bpp;
+        for (UINT x = 0; x < w; ++x) GfxFromArgb(img.format, fitted.px[static_cast<size_t>(y) * w + x], row + x * bpp);
+    }
+    dst->Touched(r);
+    return D3D_OK;
+}
+
+void ApplyColorKey(ArgbPicture& pic, uint32_t key) {
+    if (key == 0) return;
+    for (uint32_t& c : pic.px)
+        if (c == key) c = 0;
+}
+
+bool DecodeToPicture(const void* data, UINT size, ArgbPicture* pic) {
+    DecodedImage img;
+    if (!data || size == 0 || !DecodeImage(data, size, &img)) return false;
+    if (img.width <= 0 || img.height <= 0 || img.width > static_cast<int>(kMaxSide) ||
+        img.height > static_cast<int>(kMaxSide))
+        return false;
+    pic->w = static_cast<UINT>(img.width);
+    pic->h = static_cast<UINT>(img.height);
+    pic->px = std::move(img.pixels);
+    return pic->px.size() == static_cast<size_t>(pic->w) * pic->h;
+}
+
+DWORD FileFormatOf(const void* data, UINT size) {
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    if (size >= 2 && b[0] == 'B' && b[1] == 'M') return D3DXIFF_BMP;
+    if (size >= 2 && b[0] == 0xFF && b[1] == 0xD8) return D3DXIFF_JPG;
+    if (size >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return D3DXIFF_PNG;
+    return D3DXIFF_TGA;
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+} // namespace
+
+HRESULT D3DXCreateTexture(GfxDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, GfxTexture** texture) {
+    if (!device || !texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == D3DX_DEFAULT || width == 0) width = 256;
+    if (height == D3DX_DEFAULT || height == 0) height = 256;
+    if (format == D3DFMT_UNKNOWN || format == D3DFMT_R8G8B8) format = D3DFMT_A8R8G8B8;
+    if (levels == D3DX_DEFAULT) levels = 0;
+    return device->CreateTexture(NextPow2(width), NextPow2(height), levels, usage, format, pool, texture, nullptr);
+}
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+    if (!data || size == 0 || !info) return D3DERR_INVALIDCALL;
+    int w = 0, h = 0;
+    if (!ReadImageInfo(data, size, &w, &h) || w <= 0 || h <= 0) return D3DXERR_INVALIDDATA;
+    *info = D3DXIMAGE_INFO{};
+    info->Width = static_cast<UINT>(w);
+    info->Height = static_cast<UINT>(h);
+    info->Format = D3DFMT_A8R8G8B8;
+    info->ImageFileFormat = FileFormatOf(data, size);
+    return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(GfxDevice* device, const void* data, UINT size, UINT width, UINT height,
+                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                            DWORD mipFilter, uint32_t colorKey, D3DXIMAGE_INFO* info, void*,
+                                            GfxTexture** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
+    ArgbPicture pic;
+    if (!DecodeToPicture(data, size, &pic)) return D3DXERR_INVALIDDATA;
+    ApplyColorKey(pic, colorKey);
+    UINT w = width == D3DX_DEFAULT_NONPOW2 ? pic.w : (width == D3DX_DEFAULT || width == 0 ? pic.w : width);
+    UINT h = height == D3DX_DEFAULT_NONPOW2 ? pic.h : (height == D3DX_DEFAULT || height == 0 ? pic.h : height);
+    if (width != D3DX_DEFAULT_NONPOW2) w = NextPow2(w);
+    if (height != D3DX_DEFAULT_NONPOW2) h = NextPow2(h);
+    if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
+    UINT levels = (mipLevels == D3DX_DEFAULT || mipLevels == 0) ? 0 : mipLevels;
+    GfxTexture* tex = nullptr;
+    HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+    ArgbPicture prev;
+    for (UINT lv = 0; lv < tex->GetLevelCount(); ++lv) {
+        GfxSurface* s = nullptr;
+        tex->GetSurfaceLevel(lv, &s);
+        const GfxImage& li = s->Image();
+        ArgbPicture level;
+        if (lv == 0 || FilterKind(mipFilter) == D3DX_FILTER_NONE) level = Resample(pic, li.width, li.height, filter);
+        else level = Resample(prev, li.width, li.height, mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter);
+        hr = StorePicture(s, nullptr, level, D3DX_FILTER_NONE);
+        prev = std::move(level);
+        s->Release();
+        if (FAILED(hr)) {
+            tex->Release();
+            return hr;
+        }
+    }
+    if (info) {
+        *info = D3DXIMAGE_INFO{};
+        info->Width = pic.w;
+        info->Height = pic.h;
+        info->Format = D3DFMT_A8R8G8B8;
+        info->ImageFileFormat = FileFormatOf(data, size);
+    }
+    *texture = tex;
+    return D3D_OK;
+}
+
+HRESULT D3DXLoadSurfaceFromSurface(GfxSurface* dst, const void*, const RECT* dstRect, GfxSurface* src, const void*,
+                                   const RECT* srcRect, DWORD filter, uint32_t colorKey) {
+    if (!dst || !src || !dst->IsValid() || !src->IsValid()) return D3DERR_INVALIDCALL;
+    const GfxImage& si = src->Image();
+    RECT r = srcRect ? *srcRect : RECT{0, 0, static_cast<LONG>(si.width), static_cast<LONG>(si.height)};
+    if (!ValidRect(r, si.width, si.height)) return D3DERR_INVALIDCALL;
+    ArgbPicture pic;
+    pic.w = static_cast<UINT>(r.right - r.left);
+    pic.h = static_cast<UINT>(r.bottom - r.top);
+    pic.px.resize(static_cast<size_t>(pic.w) * pic.h);
+    for (UINT y = 0; y < pic.h; ++y)
+        for (UINT x = 0; x < pic.w; ++x) pic.px[static_cast<size_t>(y) * pic.w + x] = si.ReadArgb(r.left + x, r.top + y);
+    ApplyColorKey(pic, colorKey);
+    return StorePicture(dst, dstRect, pic, filter);
+}
+
+HRESULT D3DXLoadSurfaceFromMemory(GfxSurface* dst, const void*, const RECT* dstRect, const void* src,
+                                  D3DFORMAT srcFormat, UINT srcPitch, const void*, const RECT* srcRect, DWORD filter,
+                                  uint32_t colorKey) {
+    int bpp = GfxFormatBytes(srcFormat);
+    if (!dst || !dst->IsValid() || !src || !srcRect || bpp == 0) return D3DERR_INVALIDCALL;
+    const RECT& r = *srcRect;
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+        static_cast<uint64_t>(r.right) * bpp > srcPitch || r.right > static_cast<LONG>(kMaxSide) ||
+        r.bottom > static_cast<LONG>(kMaxSide))
+        return D3DERR_INVALIDCALL;
+    ArgbPicture pic;
+    pic.w = static_cast<UINT>(r.right - r.left);
+    pic.h = static_cast<UINT>(r.bottom - r.top);
+    pic.px.resize(static_cast<size_t>(pic.w) * pic.h);
+    const uint8_t* base = static_cast<const uint8_t*>(src);
+    for (UINT y = 0; y < pic.h; ++y) {
+        const uint8_t* row = base + static_cast<size_t>(r.top + y) * srcPitch + static_cast<size_t>(r.left) * bpp;
+        for (UINT x = 0; x < pic.w; ++x) pic.px[static_cast<size_t>(y) * pic.w + x] = GfxToArgb(srcFormat, row + x * bpp);
+    }
+    ApplyColorKey(pic, colorKey);
+    return StorePicture(dst, dstRect, pic, filter);
+}
+
+HRESULT D3DXFillTexture(GfxTexture* texture, LPD3DXFILL2D function, void* data) {
+    if (!texture || !function || !texture->IsValid()) return D3DERR_INVALIDCALL;
+    for (UINT lv = 0; lv < texture->GetLevelCount(); ++lv) {
+        GfxImage& img = texture->Level(lv);
+        int bpp = GfxFormatBytes(img.format);
+        D3DVECTOR2 size{1.0f / img.width, 1.0f / img.height};
+        for (UINT y = 0; y < img.height; ++y) {
+            for (UINT x = 0; x < img.width; ++x) {
+                D3DVECTOR2 tc{(x + 0.5f) / img.width, (y + 0.5f) / img.height};
+                D3DVECTOR4 v;
+                function(&v, &tc, &size, data);
+                auto ch = [](float f) {
+                    return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+                };
+                uint32_t c = ch(v.w) << 24 | ch(v.x) << 16 | ch(v.y) << 8 | ch(v.z);
+                GfxFromArgb(img.format, c, img.bits.data() + static_cast<size_t>(y) * img.pitch + x * bpp);
+            }
+        }
+        img.RefreshArgb(RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)});
+    }
+    texture->AddDirtyRect(nullptr);
+    return D3D_OK;
+}
+
+HRESULT D3DXSaveSurfaceToFileW(const char16_t* path, DWORD fileFormat, GfxSurface* surface, const void*,
+                               const RECT* rect) {
+    if (!path || !surface || !surface->IsValid()) return D3DERR_INVALIDCALL;
+    if (fileFormat != D3DXIFF_BMP) return E_NOTIMPL;
+    const GfxImage& img = surface->Image();
+    RECT r = rect ? *rect : RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
+    if (!ValidRect(r, img.width, img.height)) return D3DERR_INVALIDCALL;
+    uint32_t w = static_cast<uint32_t>(r.right - r.left), h = static_cast<uint32_t>(r.bottom - r.top);
+    uint32_t rowBytes = (w * 3 + 3) & ~3u;
+    uint32_t imageBytes = rowBytes * h;
+    std::vector<uint8_t> out;
+    out.reserve(54 + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    PutLe(out, 54 + imageBytes, 4);  // file size
+    PutLe(out, 0, 4);                // reserved
+    PutLe(out, 54, 4);               // offset of the pixels
+    PutLe(out, 40, 4);               // info header size
+    PutLe(out, w, 4);
+    PutLe(out, h, 4);                // positive: bottom row first
+    PutLe(out, 1, 2);                // planes
+    PutLe(out, 24, 2);               // bits per pixel
+    PutLe(out, 0, 4);                // no compression
+    PutLe(out, imageBytes, 4);
+    PutLe(out, 2835, 4);             // 72 dpi
+    PutLe(out, 2835, 4);
+    PutLe(out, 0, 4);
+    PutLe(out, 0, 4);
+    for (uint32_t y = h; y-- > 0;) {
+        size_t start = out.size();
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t c = img.ReadArgb(r.left + x, r.top + y);
+            out.push_back(static_cast<uint8_t>(c));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+            out.push_back(static_cast<uint8_t>(c >> 16));
+        }
+        out.resize(start + rowBytes, 0);
+    }
+    std::string file = Utf16ToUtf8(path);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return E_FAIL;
+    size_t written = std::fwrite(out.data(), 1, out.size(), f);
+    bool closed = std::fclose(f) == 0;
+    return written == out.size() && closed ? D3D_OK : E_FAIL;
+}
+
+UINT D3DXGetDriverLevel(GfxDevice* device) { return device ? 900 : 0; }
+
+} // namespace qxplat

@@ -1,0 +1,925 @@
+#include "platform/gfx/gfx_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/gfx_clip.h"
+#include "platform/present.h"
+
+namespace qxplat {
+
+namespace {
+
+struct ModeSize {
+    UINT w, h;
+};
+// Common display modes offered besides the desktop's own.
+constexpr ModeSize kCommonModes[] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},
+                                     {1280, 800},  {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},
+                                     {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
+                                     {2560, 1440}, {3840, 2160}};
+constexpr UINT kRefresh = 60;
+// Most primitives one draw call takes, as a card's caps would state.
+constexpr UINT kMaxPrimitives = 1u << 20;
+
+D3DDISPLAYMODE DesktopMode() {
+    D3DDISPLAYMODE m;
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    m.Width = w > 0 ? static_cast<UINT>(w) : 1920;
+    m.Height = h > 0 ? static_cast<UINT>(h) : 1080;
+    m.RefreshRate = kRefresh;
+    m.Format = D3DFMT_X8R8G8B8;
+    return m;
+}
+
+std::vector<D3DDISPLAYMODE> ModeList() {
+    D3DDISPLAYMODE desk = DesktopMode();
+    std::vector<D3DDISPLAYMODE> modes;
+    bool haveDesk = false;
+    for (const ModeSize& s : kCommonModes) {
+        if (s.w > desk.Width || s.h > desk.Height) continue;
+        modes.push_back(D3DDISPLAYMODE{s.w, s.h, kRefresh, D3DFMT_X8R8G8B8});
+        haveDesk |= s.w == desk.Width && s.h == desk.Height;
+    }
+    if (!haveDesk) modes.push_back(desk);
+    std::sort(modes.begin(), modes.end(), [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
+        return a.Width != b.Width ? a.Width < b.Width : a.Height < b.Height;
+    });
+    return modes;
+}
+
+bool IsDepthFormat(D3DFORMAT f) {
+    return f == D3DFMT_D16 || f == D3DFMT_D24X8 || f == D3DFMT_D24S8 || f == D3DFMT_D32;
+}
+
+bool IsTargetFormat(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+// Where the attributes of one vertex are, as byte offsets; -1 when absent.
+struct VertexLayout {
+    int position = -1;
+    bool pretransformed = false;
+    int color = -1;
+    int tex[kStageCount] = {-1, -1};
+    UINT size = 0;  // bytes the elements need
+};
+
+bool LayoutFromFvf(DWORD fvf, VertexLayout* l) {
+    UINT off = 0;
+    if (fvf & D3DFVF_XYZRHW) {
+        l->position = 0;
+        l->pretransformed = true;
+        off = 16;
+    } else if (fvf & D3DFVF_XYZ) {
+        l->position = 0;
+        off = 12;
+    } else {
+        return false;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        l->color = static_cast<int>(off);
+        off += 4;
+    }
+    UINT texCount = (fvf >> 8) & 0xF;
+    for (UINT t = 0; t < texCount; ++t) {
+        if (t < kStageCount) l->tex[t] = static_cast<int>(off);
+        off += 8;
+    }
+    l->size = off;
+    return true;
+}
+
+bool LayoutFromDecl(const GfxVertexDeclaration& d, VertexLayout* l) {
+    static constexpr UINT kTypeSize[] = {4, 8, 12, 16, 4};
+    for (const D3DVERTEXELEMENT9& e : d.Elements()) {
+        if (e.Stream != 0 || e.Type > D3DDECLTYPE_D3DCOLOR) continue;
+        UINT end = e.Offset + kTypeSize[e.Type];
+        if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 &&
+            (e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4)) {
+            l->position = e.Offset;
+        } else if (e.Usage == D3DDECLUSAGE_POSITIONT && e.Type == D3DDECLTYPE_FLOAT4) {
+            l->position = e.Offset;
+            l->pretransformed = true;
+        } else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_D3DCOLOR) {
+            l->color = e.Offset;
+        } else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < kStageCount && e.Type == D3DDECLTYPE_FLOAT2) {
+            l->tex[e.UsageIndex] = e.Offset;
+        } else {
+            continue;
+        }
+        l->size = std::max(l->size, end);
+    }
+    return l->position >= 0;
+}
+
+float ReadFloat(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+} // namespace
+
+// ---- the adapter ----
+
+GfxSystem* GfxSystem::Create(UINT sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    return new GfxSystem();
+}
+
+HRESULT GfxSystem::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) const {
+    if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+    *id = D3DADAPTER_IDENTIFIER9{};
+    std::strcpy(id->Driver, "qxgfx");
+    std::strcpy(id->Description, "QX software rasterizer");
+    std::strcpy(id->DeviceName, "\\\\.\\DISPLAY1");
+    id->VendorId = 0x5158;
+    id->DeviceId = 0x0001;
+    id->Revision = 1;
+    return D3D_OK;
+}
+
+UINT GfxSystem::GetAdapterModeCount(UINT adapter, D3DFORMAT format) const {
+    if (adapter != 0 || format != D3DFMT_X8R8G8B8) return 0;
+    return static_cast<UINT>(ModeList().size());
+}
+
+HRESULT GfxSystem::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) const {
+    if (adapter != 0 || !out || format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+    std::vector<D3DDISPLAYMODE> modes = ModeList();
+    if (mode >= modes.size()) return D3DERR_INVALIDCALL;
+    *out = modes[mode];
+    return D3D_OK;
+}
+
+HRESULT GfxSystem::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* out) const {
+    if (adapter != 0 || !out) return D3DERR_INVALIDCALL;
+    *out = m_fullScreenOwner ? m_fullScreenMode : DesktopMode();
+    return D3D_OK;
+}
+
+HRESULT GfxSystem::GetDeviceCaps(UINT adapter, DWORD deviceType, D3DCAPS9* caps) const {
+    if (adapter != 0 || !caps) return D3DERR_INVALIDCALL;
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    *caps = D3DCAPS9{};
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->TextureCaps = D3DPTEXTURECAPS_POW2;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = 16384;
+    caps->MaxStreams = 1;
+    caps->MaxStreamStride = 255;
+    caps->VertexShaderVersion = VertexShaderVersion(3, 0);
+    caps->MaxVertexShaderConst = 256;
+    caps->PixelShaderVersion = 0xFFFF0300u;
+    caps->PixelShader1xMaxValue = 8.0f;
+    caps->MaxVShaderInstructionsExecuted = 65535;
+    caps->MaxPShaderInstructionsExecuted = 65535;
+    caps->MaxVertexShader30InstructionSlots = 512;
+    caps->MaxPixelShader30InstructionSlots = 512;
+    caps->MaxSimultaneousTextures = kStageCount;
+    caps->NumSimultaneousRTs = 1;
+    caps->MaxUserClipPlanes = kGfxMaxClipPlanes;
+    return D3D_OK;
+}
+
+HRESULT GfxSystem::CheckDeviceFormat(UINT adapter, DWORD deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                                     DWORD resourceType, D3DFORMAT checkFormat) const {
+    if (adapter != 0 || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
+    if (!IsTargetFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_DEPTHSTENCIL)
+        return resourceType == D3DRTYPE_SURFACE && IsDepthFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_RENDERTARGET) return IsTargetFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return GfxFormatBytes(checkFormat) > 0 && checkFormat != D3DFMT_R8G8B8 ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GfxSystem::CheckDepthStencilMatch(UINT adapter, DWORD deviceType, D3DFORMAT adapterFormat,
+                                          D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) const {
+    if (adapter != 0 || deviceType != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
+    if (!IsTargetFormat(adapterFormat) || !IsTargetFormat(renderTargetFormat)) return D3DERR_NOTAVAILABLE;
+    return IsDepthFormat(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GfxSystem::CreateDevice(UINT adapter, DWORD deviceType, HWND focusWindow, DWORD behaviorFlags,
+                                D3DPRESENT_PARAMETERS* params, GfxDevice** device) {
+    if (!device) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (adapter != 0 || !params) return D3DERR_INVALIDCALL;
+    if (deviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    if (!(behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING)))
+        return D3DERR_INVALIDCALL;
+    GfxDevice* d = new GfxDevice(this, focusWindow, behaviorFlags);
+    HRESULT hr = d->ApplyPresentParameters(*params);
+    if (FAILED(hr)) {
+        d->Release();
+        return hr;
+    }
+    *params = d->m_params;
+    *device = d;
+    return D3D_OK;
+}
+
+// ---- the device ----
+
+GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
+    : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()) {
+    m_system->AddRef();
+}
+
+GfxDevice::~GfxDevice() {
+    for (GfxTexture*& t : m_textures)
+        if (t) t->Release();
+    if (m_decl) m_decl->Release();
+    if (m_stream) m_stream->Release();
+    if (m_backBuffer) m_backBuffer->Release();
+    if (m_system->m_fullScreenOwner == this) m_system->m_fullScreenOwner = nullptr;
+    m_system->Release();
+}
+
+HRESULT GfxDevice::ApplyPresentParameters(const D3DPRESENT_PARAMETERS& in) {
+    D3DPRESENT_PARAMETERS p = in;
+    HWND window = p.hDeviceWindow ? p.hDeviceWindow : m_focus;
+    if (p.Windowed) {
+        if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
+            RECT rc;
+            int w = 1024, h = 768;
+            if (window && GetClientRect(window, &rc) && rc.right > rc.left && rc.bottom > rc.top) {
+                w = rc.right - rc.left;
+                h = rc.bottom - rc.top;
+            }
+            if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(w);
+            if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(h);
+        }
+        if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = DesktopMode().Format;
+    } else {
+        // Full screen needs one of the adapter's modes.
+        bool found = false;
+        for (const D3DDISPLAYMODE& m : ModeList())
+            found |= m.Width == p.BackBufferWidth && m.Height == p.BackBufferHeight;
+        if (!found) return D3DERR_INVALIDCALL;
+    }
+    if (!IsTargetFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
+    if (p.EnableAutoDepthStencil && !IsDepthFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+    if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
+    GfxSurface* bb = new GfxSurface(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, D3DPOOL_DEFAULT,
+                                    D3DUSAGE_RENDERTARGET);
+    if (!bb->IsValid()) {
+        bb->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (m_backBuffer) m_backBuffer->Release();
+    m_backBuffer = bb;
+    m_depth.clear();
+    if (p.EnableAutoDepthStencil) m_depth.assign(static_cast<size_t>(p.BackBufferWidth) * p.BackBufferHeight, 1.0f);
+    m_params = p;
+    if (!p.Windowed) {
+        m_system->m_fullScreenOwner = this;
+        m_system->m_fullScreenMode = D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight, kRefresh, D3DFMT_X8R8G8B8};
+    } else if (m_system->m_fullScreenOwner == this) {
+        m_system->m_fullScreenOwner = nullptr;
+    }
+    ResetState();
+    return D3D_OK;
+}
+
+void GfxDevice::ResetState() {
+    m_viewport = D3DVIEWPORT9{0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
+    m_world = m_view = m_projection = D3DMATRIX{};
+    std::fill(std::begin(m_rs), std::end(m_rs), 0u);
+    m_rs[D3DRS_ZENABLE] = m_params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    m_rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    m_rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    m_rs[D3DRS_ZWRITEENABLE] = TRUE_;
+    m_rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    m_rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    m_rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    m_rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    m_rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    m_rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    m_rs[D3DRS_LIGHTING] = TRUE_;
+    m_rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    for (DWORD s = 0; s < kStageCount; ++s) {
+        DWORD* t = m_tss[s];
+        std::fill(t, t + kStageStateCount, 0u);
+        t[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        t[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = s;
+        t[D3DTSS_CONSTANT] = 0xFFFFFFFFu;
+        DWORD* m = m_samp[s];
+        std::fill(m, m + kSamplerStateCount, 0u);
+        m[D3DSAMP_ADDRESSU] = m[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+        m[D3DSAMP_MAGFILTER] = m[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        m[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        if (m_textures[s]) m_textures[s]->Release();
+        m_textures[s] = nullptr;
+    }
+    std::memset(m_clipPlanes, 0, sizeof(m_clipPlanes));
+    m_program = nullptr;
+    m_programContext = nullptr;
+    if (m_decl) m_decl->Release();
+    m_decl = nullptr;
+    m_fvf = 0;
+    if (m_stream) m_stream->Release();
+    m_stream = nullptr;
+    m_streamOffset = m_streamStride = 0;
+    m_inScene = false;
+}
+
+HRESULT GfxDevice::TestCooperativeLevel() {
+    switch (m_lost) {
+    case Lost::kLost:
+        if (m_lostChecks > 0) {
+            --m_lostChecks;
+            return D3DERR_DEVICELOST;
+        }
+        m_lost = Lost::kNotReset;
+        return D3DERR_DEVICENOTRESET;
+    case Lost::kNotReset: return D3DERR_DEVICENOTRESET;
+    default: return D3D_OK;
+    }
+}
+
+void GfxDevice::SimulateDeviceLost(int lostChecks) {
+    m_lost = Lost::kLost;
+    m_lostChecks = std::max(0, lostChecks);
+}
+
+HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    if (!params) return D3DERR_INVALIDCALL;
+    if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
+    // As with Direct3D, every default-pool resource must be gone first; a failed
+    // reset leaves the device waiting for another.
+    if (m_tracker->defaultPoolResources > 0) {
+        m_lost = Lost::kNotReset;
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT hr = ApplyPresentParameters(*params);
+    if (FAILED(hr)) {
+        m_lost = Lost::kNotReset;
+        return hr;
+    }
+    *params = m_params;
+    m_lost = Lost::kNo;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
+    if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
+    const GfxImage& img = m_backBuffer->Image();
+    m_frameW = static_cast<int>(img.width);
+    m_frameH = static_cast<int>(img.height);
+    const uint32_t* px = img.Argb();
+    m_frame.assign(px, px + static_cast<size_t>(img.width) * img.height);
+    // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
+    if (img.format == D3DFMT_X8R8G8B8)
+        for (uint32_t& c : m_frame) c |= 0xFF000000u;
+    HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
+    if (window) PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+    ++m_presentCount;
+    return D3D_OK;
+}
+
+const std::vector<uint32_t>& GfxDevice::PresentedFrame(int* width, int* height) const {
+    if (width) *width = m_frameW;
+    if (height) *height = m_frameH;
+    return m_frame;
+}
+
+HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t color, float z, DWORD) {
+    if ((count > 0 && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_depth.empty()) return D3DERR_INVALIDCALL;
+    if (m_lost != Lost::kNo) return D3D_OK;
+    GfxImage& img = m_backBuffer->Image();
+    RECT vp{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
+            static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
+            static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    DWORD n = count ? count : 1;
+    if (img.format == D3DFMT_X8R8G8B8) color |= 0xFF000000u;
+    for (DWORD i = 0; i < n; ++i) {
+        RECT r = vp;
+        if (count) {
+            r.left = std::max(r.left, rects[i].left);
+            r.top = std::max(r.top, rects[i].top);
+            r.right = std::min(r.right, rects[i].right);
+            r.bottom = std::min(r.bottom, rects[i].bottom);
+        }
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            size_t row = static_cast<size_t>(y) * img.width;
+            if (flags & D3DCLEAR_TARGET)
+                std::fill(img.ArgbMutable() + row + r.left, img.ArgbMutable() + row + r.right, color);
+            if (flags & D3DCLEAR_ZBUFFER) std::fill(m_depth.begin() + row + r.left, m_depth.begin() + row + r.right, z);
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::BeginScene() {
+    if (m_inScene) return D3DERR_INVALIDCALL;
+    m_inScene = true;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::EndScene() {
+    if (!m_inScene) return D3DERR_INVALIDCALL;
+    m_inScene = false;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetBackBuffer(UINT swapChain, UINT index, DWORD, GfxSurface** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (swapChain != 0 || index >= m_params.BackBufferCount) return D3DERR_INVALIDCALL;
+    // Only one buffer is drawn into; every index answers it.
+    m_backBuffer->AddRef();
+    *surface = m_backBuffer;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetDeviceCaps(D3DCAPS9* caps) const { return m_system->GetDeviceCaps(0, D3DDEVTYPE_HAL, caps); }
+
+HRESULT GfxDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) const {
+    if (swapChain != 0 || !mode) return D3DERR_INVALIDCALL;
+    if (m_params.Windowed) return m_system->GetAdapterDisplayMode(0, mode);
+    *mode = D3DDISPLAYMODE{m_params.BackBufferWidth, m_params.BackBufferHeight, kRefresh, m_params.BackBufferFormat};
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetDirect3D(GfxSystem** system) {
+    if (!system) return D3DERR_INVALIDCALL;
+    m_system->AddRef();
+    *system = m_system;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::EvictManagedResources() { return D3D_OK; }
+
+HRESULT GfxDevice::SetViewport(const D3DVIEWPORT9* vp) {
+    if (!vp) return D3DERR_INVALIDCALL;
+    UINT w = m_params.BackBufferWidth, h = m_params.BackBufferHeight;
+    if (vp->Width == 0 || vp->Height == 0 || vp->X > w || vp->Y > h || vp->Width > w - vp->X ||
+        vp->Height > h - vp->Y || !(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ))
+        return D3DERR_INVALIDCALL;
+    m_viewport = *vp;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetViewport(D3DVIEWPORT9* vp) const {
+    if (!vp) return D3DERR_INVALIDCALL;
+    *vp = m_viewport;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetTransform(DWORD slot, const D3DMATRIX* m) {
+    if (!m) return D3DERR_INVALIDCALL;
+    switch (slot) {
+    case D3DTS_WORLD: m_world = *m; return D3D_OK;
+    case D3DTS_VIEW: m_view = *m; return D3D_OK;
+    case D3DTS_PROJECTION: m_projection = *m; return D3D_OK;
+    default: return D3DERR_INVALIDCALL;
+    }
+}
+
+HRESULT GfxDevice::GetTransform(DWORD slot, D3DMATRIX* m) const {
+    if (!m) return D3DERR_INVALIDCALL;
+    switch (slot) {
+    case D3DTS_WORLD: *m = m_world; return D3D_OK;
+    case D3DTS_VIEW: *m = m_view; return D3D_OK;
+    case D3DTS_PROJECTION: *m = m_projection; return D3D_OK;
+    default: return D3DERR_INVALIDCALL;
+    }
+}
+
+HRESULT GfxDevice::SetRenderState(DWORD state, DWORD value) {
+    if (state >= kRenderStateCount) return D3DERR_INVALIDCALL;
+    m_rs[state] = value;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetRenderState(DWORD state, DWORD* value) const {
+    if (state >= kRenderStateCount || !value) return D3DERR_INVALIDCALL;
+    *value = m_rs[state];
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetTextureStageState(DWORD stage, DWORD type, DWORD value) {
+    // Stages past the ones we combine are accepted and have no effect, as on a two-stage card.
+    if (stage >= 8 || type >= kStageStateCount) return D3DERR_INVALIDCALL;
+    if (stage < kStageCount) m_tss[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetTextureStageState(DWORD stage, DWORD type, DWORD* value) const {
+    if (stage >= kStageCount || type >= kStageStateCount || !value) return D3DERR_INVALIDCALL;
+    *value = m_tss[stage][type];
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetSamplerState(DWORD sampler, DWORD type, DWORD value) {
+    if (sampler >= 16 || type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+    if (sampler < kStageCount) m_samp[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetSamplerState(DWORD sampler, DWORD type, DWORD* value) const {
+    if (sampler >= kStageCount || type >= kSamplerStateCount || !value) return D3DERR_INVALIDCALL;
+    *value = m_samp[sampler][type];
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetTexture(DWORD stage, GfxTexture* texture) {
+    if (stage >= 16) return D3DERR_INVALIDCALL;
+    if (stage >= kStageCount) return D3D_OK;
+    if (texture) texture->AddRef();
+    if (m_textures[stage]) m_textures[stage]->Release();
+    m_textures[stage] = texture;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetTexture(DWORD stage, GfxTexture** texture) const {
+    if (stage >= kStageCount || !texture) return D3DERR_INVALIDCALL;
+    *texture = m_textures[stage];
+    if (*texture) (*texture)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetClipPlane(DWORD index, const float* plane) {
+    if (index >= static_cast<DWORD>(kGfxMaxClipPlanes) || !plane) return D3DERR_INVALIDCALL;
+    std::memcpy(m_clipPlanes[index], plane, sizeof(float) * 4);
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetClipPlane(DWORD index, float* plane) const {
+    if (index >= static_cast<DWORD>(kGfxMaxClipPlanes) || !plane) return D3DERR_INVALIDCALL;
+    std::memcpy(plane, m_clipPlanes[index], sizeof(float) * 4);
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetVertexShader(const void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+HRESULT GfxDevice::SetPixelShader(const void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+
+void GfxDevice::SetPixelProgram(GfxPixelProgramFn program, const void* context) {
+    m_program = program;
+    m_programContext = program ? context : nullptr;
+}
+
+GfxPixelProgramFn GfxDevice::GetPixelProgram(const void** context) const {
+    if (context) *context = m_programContext;
+    return m_program;
+}
+
+void GfxDevice::CaptureState(GfxStateBlock* b) const {
+    std::memcpy(b->rs, m_rs, sizeof(m_rs));
+    std::memcpy(b->tss, m_tss, sizeof(m_tss));
+    std::memcpy(b->samp, m_samp, sizeof(m_samp));
+    for (DWORD k = 0; k < kStageCount; ++k) {
+        if (m_textures[k]) m_textures[k]->AddRef();
+        if (b->textures[k]) b->textures[k]->Release();
+        b->textures[k] = m_textures[k];
+    }
+    b->world = m_world;
+    b->view = m_view;
+    b->projection = m_projection;
+    b->program = m_program;
+    b->programContext = m_programContext;
+    b->valid = true;
+}
+
+void GfxDevice::RestoreState(GfxStateBlock* b) {
+    if (!b->valid) return;
+    std::memcpy(m_rs, b->rs, sizeof(m_rs));
+    std::memcpy(m_tss, b->tss, sizeof(m_tss));
+    std::memcpy(m_samp, b->samp, sizeof(m_samp));
+    for (DWORD k = 0; k < kStageCount; ++k) {
+        if (m_textures[k]) m_textures[k]->Release();
+        m_textures[k] = b->textures[k];  // the block's reference moves to the device
+        b->textures[k] = nullptr;
+    }
+    m_world = b->world;
+    m_view = b->view;
+    m_projection = b->projection;
+    m_program = b->program;
+    m_programContext = b->programContext;
+    b->valid = false;
+}
+
+HRESULT GfxDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, GfxVertexDeclaration** decl) {
+    if (!elements || !decl) return D3DERR_INVALIDCALL;
+    *decl = new GfxVertexDeclaration(elements);
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetVertexDeclaration(GfxVertexDeclaration* decl) {
+    if (decl) decl->AddRef();
+    if (m_decl) m_decl->Release();
+    m_decl = decl;
+    if (decl) m_fvf = 0;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetVertexDeclaration(GfxVertexDeclaration** decl) const {
+    if (!decl) return D3DERR_INVALIDCALL;
+    *decl = m_decl;
+    if (m_decl) m_decl->AddRef();
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetFVF(DWORD fvf) {
+    m_fvf = fvf;
+    // Setting a format replaces the declaration, as it does in Direct3D.
+    if (fvf && m_decl) {
+        m_decl->Release();
+        m_decl = nullptr;
+    }
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::GetFVF(DWORD* fvf) const {
+    if (!fvf) return D3DERR_INVALIDCALL;
+    *fvf = m_fvf;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, GfxVertexBuffer** vb,
+                                      void*) {
+    if (!vb) return D3DERR_INVALIDCALL;
+    *vb = nullptr;
+    if (length == 0 || length > (64u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    *vb = new GfxVertexBuffer(m_tracker, length, usage, fvf, pool);
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetStreamSource(UINT stream, GfxVertexBuffer* vb, UINT offset, UINT stride) {
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    if (vb) vb->AddRef();
+    if (m_stream) m_stream->Release();
+    m_stream = vb;
+    m_streamOffset = offset;
+    m_streamStride = stride;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                 GfxTexture** texture, void*) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+    if (format == D3DFMT_R8G8B8 || GfxFormatBytes(format) == 0) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    GfxTexture* t = new GfxTexture(m_tracker, width, height, levels, usage, format, pool);
+    if (!t->IsValid()) {
+        t->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *texture = t;
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
+    if (!src || !dst || src->Pool() != D3DPOOL_SYSTEMMEM || dst->Pool() != D3DPOOL_DEFAULT ||
+        src->Format() != dst->Format())
+        return D3DERR_INVALIDCALL;
+    // Destination levels must match source levels by size, starting at the same top size.
+    const GfxImage& s0 = src->Level(0);
+    const GfxImage& d0 = dst->Level(0);
+    if (s0.width != d0.width || s0.height != d0.height || dst->GetLevelCount() > src->GetLevelCount())
+        return D3DERR_INVALIDCALL;
+    for (UINT lv = 0; lv < dst->GetLevelCount(); ++lv) {
+        const GfxImage& s = src->Level(lv);
+        GfxImage& d = dst->Level(lv);
+        int bpp = GfxFormatBytes(s.format);
+        for (const RECT& r0 : src->DirtyRects()) {
+            // The level-0 region scaled down to this level, rounded outward.
+            RECT r{r0.left >> lv, r0.top >> lv, std::min<LONG>((r0.right + (1 << lv) - 1) >> lv, s.width),
+                   std::min<LONG>((r0.bottom + (1 << lv) - 1) >> lv, s.height)};
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                size_t off = static_cast<size_t>(y) * s.pitch + static_cast<size_t>(r.left) * bpp;
+                std::memcpy(d.bits.data() + off, s.bits.data() + off, static_cast<size_t>(r.right - r.left) * bpp);
+            }
+            d.RefreshArgb(r);
+        }
+    }
+    src->ClearDirty();
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::UpdateSurface(GfxSurface* src, const RECT* srcRect, GfxSurface* dst, const POINT* dstPoint) {
+    if (!src || !dst) return D3DERR_INVALIDCALL;
+    const GfxImage& s = src->Image();
+    GfxImage& d = dst->Image();
+    if (s.format != d.format || s.bits.empty() || d.bits.empty()) return D3DERR_INVALIDCALL;
+    RECT r = srcRect ? *srcRect : RECT{0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
+    LONG dx = dstPoint ? dstPoint->x : r.left, dy = dstPoint ? dstPoint->y : r.top;
+    if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(s.width) || r.bottom > static_cast<LONG>(s.height) ||
+        r.left >= r.right || r.top >= r.bottom || dx < 0 || dy < 0 ||
+        dx + (r.right - r.left) > static_cast<LONG>(d.width) || dy + (r.bottom - r.top) > static_cast<LONG>(d.height))
+        return D3DERR_INVALIDCALL;
+    int bpp = GfxFormatBytes(s.format);
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        std::memcpy(d.bits.data() + static_cast<size_t>(dy + y - r.top) * d.pitch + static_cast<size_t>(dx) * bpp,
+                    s.bits.data() + static_cast<size_t>(y) * s.pitch + static_cast<size_t>(r.left) * bpp,
+                    static_cast<size_t>(r.right - r.left) * bpp);
+    }
+    dst->Touched(RECT{dx, dy, dx + (r.right - r.left), dy + (r.bottom - r.top)});
+    return D3D_OK;
+}
+
+HRESULT GfxDevice::SetCursorProperties(UINT, UINT, GfxSurface* bitmap) {
+    return bitmap ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+void GfxDevice::SetCursorPosition(int, int, DWORD) {}
+
+BOOL GfxDevice::ShowCursor(BOOL show) {
+    BOOL old = m_cursorShown ? TRUE_ : FALSE_;
+    m_cursorShown = show != 0;
+    return old;
+}
+
+GfxDrawState GfxDevice::Snapshot() const {
+    GfxDrawState s;
+    s.raster.fillMode = m_rs[D3DRS_FILLMODE];
+    s.raster.shadeMode = m_rs[D3DRS_SHADEMODE];
+    s.raster.cullMode = m_rs[D3DRS_CULLMODE];
+    s.depth.enable = m_rs[D3DRS_ZENABLE] != D3DZB_FALSE && !m_depth.empty();
+    s.depth.write = m_rs[D3DRS_ZWRITEENABLE] != 0;
+    s.depth.func = m_rs[D3DRS_ZFUNC];
+    s.blend.enable = m_rs[D3DRS_ALPHABLENDENABLE] != 0;
+    s.blend.src = m_rs[D3DRS_SRCBLEND];
+    s.blend.dst = m_rs[D3DRS_DESTBLEND];
+    s.blend.op = m_rs[D3DRS_BLENDOP];
+    s.alphaTest.enable = m_rs[D3DRS_ALPHATESTENABLE] != 0;
+    s.alphaTest.func = m_rs[D3DRS_ALPHAFUNC];
+    s.alphaTest.ref = m_rs[D3DRS_ALPHAREF] & 0xFF;
+    s.textureFactor = m_rs[D3DRS_TEXTUREFACTOR];
+    for (DWORD k = 0; k < kStageCount; ++k) {
+        const DWORD* t = m_tss[k];
+        s.stage[k] = GfxStageConfig{t[D3DTSS_COLOROP],   t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2],
+                                    t[D3DTSS_ALPHAOP],   t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2],
+                                    t[D3DTSS_TEXCOORDINDEX], t[D3DTSS_CONSTANT]};
+        const DWORD* m = m_samp[k];
+        s.sampler[k] = GfxSamplerConfig{m[D3DSAMP_ADDRESSU], m[D3DSAMP_ADDRESSV], m[D3DSAMP_MAGFILTER],
+                                        m[D3DSAMP_MINFILTER], m[D3DSAMP_MIPFILTER]};
+        s.texture[k] = m_textures[k];
+    }
+    s.program = m_program;
+    s.programContext = m_programContext;
+    s.fastPaths = m_fastPaths;
+    return s;
+}
+
+HRESULT GfxDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
+    if (!m_stream || m_streamStride == 0 || m_stream->IsLocked()) return D3DERR_INVALIDCALL;
+    size_t start = m_streamOffset + static_cast<size_t>(startVertex) * m_streamStride;
+    if (start > m_stream->Size()) return D3DERR_INVALIDCALL;
+    return Draw(type, count, m_stream->Data() + start, m_stream->Size() - start, m_streamStride);
+}
+
+HRESULT GfxDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) {
+    if (!data || stride == 0) return D3DERR_INVALIDCALL;
+    // Drawing from user memory unbinds stream 0, as Direct3D does.
+    SetStreamSource(0, nullptr, 0, 0);
+    size_t vertices;
+    switch (type) {
+    case D3DPT_POINTLIST: vertices = count; break;
+    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
+    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
+    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
+    default: vertices = static_cast<size_t>(count) + 2; break;
+    }
+    return Draw(type, count, static_cast<const uint8_t*>(data), vertices * stride, stride);
+}
+
+HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride) {
+    if (!m_inScene) return D3DERR_INVALIDCALL;
+    if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+    if (count == 0) return D3D_OK;
+    if (count > kMaxPrimitives) return D3DERR_INVALIDCALL;
+    VertexLayout layout;
+    bool ok = m_decl ? LayoutFromDecl(*m_decl, &layout) : LayoutFromFvf(m_fvf, &layout);
+    if (!ok || layout.size > stride) return D3DERR_INVALIDCALL;
+    size_t vertices;
+    switch (type) {
+    case D3DPT_POINTLIST: vertices = count; break;
+    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
+    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
+    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
+    default: vertices = static_cast<size_t>(count) + 2; break;
+    }
+    // The last vertex needs only the bytes of its elements, not a whole stride.
+    if (vertices == 0 || (vertices - 1) * stride + layout.size > bytes) return D3DERR_INVALIDCALL;
+    if (m_lost != Lost::kNo) return D3D_OK;
+
+    D3DMATRIX wvp = Multiply(Multiply(m_world, m_view), m_projection);
+    DWORD planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
+    std::vector<GfxClipVertex>& verts = m_scratch;
+    if (verts.size() < vertices) verts.resize(vertices);
+    for (size_t i = 0; i < vertices; ++i) {
+        const uint8_t* p = data + i * stride;
+        GfxClipVertex& v = verts[i];
+        float in[4] = {ReadFloat(p + layout.position), ReadFloat(p + layout.position + 4),
+                       ReadFloat(p + layout.position + 8), 1.0f};
+        if (layout.pretransformed) {
+            in[3] = ReadFloat(p + layout.position + 12);
+            std::memcpy(v.pos, in, sizeof(in));
+            v.pretransformed = true;
+        } else {
+            for (int j = 0; j < 4; ++j)
+                v.pos[j] = in[0] * wvp.m[0][j] + in[1] * wvp.m[1][j] + in[2] * wvp.m[2][j] + wvp.m[3][j];
+            if (planeMask) {
+                float w[4];
+                for (int j = 0; j < 4; ++j)
+                    w[j] = in[0] * m_world.m[0][j] + in[1] * m_world.m[1][j] + in[2] * m_world.m[2][j] + m_world.m[3][j];
+                for (int k = 0; k < kGfxMaxClipPlanes; ++k) {
+                    const float* c = m_clipPlanes[k];
+                    v.userDist[k] = c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
+                }
+            }
+        }
+        v.pretransformed = layout.pretransformed;
+        uint32_t col = 0xFFFFFFFFu;
+        if (layout.color >= 0) std::memcpy(&col, p + layout.color, 4);
+        v.attr.color[0] = static_cast<float>(col >> 24);
+        v.attr.color[1] = static_cast<float>((col >> 16) & 0xFF);
+        v.attr.color[2] = static_cast<float>((col >> 8) & 0xFF);
+        v.attr.color[3] = static_cast<float>(col & 0xFF);
+        for (DWORD k = 0; k < kStageCount; ++k) {
+            v.attr.u[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k]);
+            v.attr.v[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k] + 4);
+        }
+    }
+
+    GfxDrawState st = Snapshot();
+    GfxImage& img = m_backBuffer->Image();
+    GfxTarget tg;
+    tg.color = &img;
+    tg.depth = m_depth.empty() ? nullptr : m_depth.data();
+    tg.clip = RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
+                   static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
+                   static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    GfxViewTransform vt{static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
+                        static_cast<float>(m_viewport.Width), static_cast<float>(m_viewport.Height), m_viewport.MinZ,
+                        m_viewport.MaxZ};
+    switch (type) {
+    case D3DPT_POINTLIST:
+        // No caller draws points; they are accepted and draw nothing.
+        break;
+    case D3DPT_LINELIST:
+        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[2 * i], verts[2 * i + 1]);
+        break;
+    case D3DPT_LINESTRIP:
+        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[i], verts[i + 1]);
+        break;
+    case D3DPT_TRIANGLELIST:
+        for (UINT i = 0; i < count; ++i) {
+            const GfxClipVertex* t0[3] = {&verts[3 * i], &verts[3 * i + 1], &verts[3 * i + 2]};
+            if (i + 1 < count) {
+                // Sprites come as two triangles per rectangle.
+                const GfxClipVertex* t1[3] = {&verts[3 * i + 3], &verts[3 * i + 4], &verts[3 * i + 5]};
+                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                    ++i;
+                    continue;
+                }
+            }
+            GfxClipTriangle(st, tg, vt, planeMask, *t0[0], *t0[1], *t0[2]);
+        }
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Odd triangles swap their first two vertices so every triangle keeps the strip's winding.
+        for (UINT i = 0; i < count; ++i) {
+            if (!(i & 1) && i + 1 < count) {
+                const GfxClipVertex* t0[3] = {&verts[i], &verts[i + 1], &verts[i + 2]};
+                const GfxClipVertex* t1[3] = {&verts[i + 2], &verts[i + 1], &verts[i + 3]};
+                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                    ++i;
+                    continue;
+                }
+            }
+            if (i & 1) GfxClipTriangle(st, tg, vt, planeMask, verts[i + 1], verts[i], verts[i + 2]);
+            else GfxClipTriangle(st, tg, vt, planeMask, verts[i], verts[i + 1], verts[i + 2]);
+        }
+        break;
+    default:
+        for (UINT i = 0; i < count; ++i)
+            GfxClipTriangle(st, tg, vt, planeMask, verts[0], verts[i + 1], verts[i + 2]);
+        break;
+    }
+    return D3D_OK;
+}
+
+} // namespace qxplat

@@ -1,0 +1,707 @@
+#include "platform/gfx/gfx_raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/gfx_hot.h"
+#include "platform/gfx/gfx_span.h"
+
+namespace qxplat {
+
+namespace {
+
+constexpr int kSub = 256;  // sub-pixel steps per pixel
+constexpr double kFix32 = 4294967296.0;
+// Texture coordinates beyond this many texels are clamped before fixed-point conversion.
+constexpr double kMaxTexel = 1 << 20;
+
+struct Plane {
+    double a = 0, b = 0, c = 0;
+    double At(double x, double y) const { return a * x + b * y + c; }
+};
+
+struct StageSetup {
+    bool sample = false;             // the combiner or program reads this stage's texture
+    const GfxImage* img = nullptr;   // chosen level; null reads as opaque white
+    int w = 1, h = 1;
+    bool bilinear = false;
+    DWORD addrU = D3DTADDRESS_WRAP, addrV = D3DTADDRESS_WRAP;
+    Plane u, v;    // raw coordinates (times rhw in perspective)
+    Plane tu, tv;  // affine only: texel coordinates minus one half
+    bool unitScale = false;
+};
+
+struct Setup {
+    const GfxDrawState* st = nullptr;
+    const GfxTarget* tg = nullptr;
+    bool persp = false;
+    Plane z, rhw;
+    bool flat = false;
+    uint32_t flatColor = 0;
+    Plane col[4];  // a, r, g, b (times rhw in perspective)
+    StageSetup stage[kStageCount];
+    int fastBlend = -1;   // gfxspan::FastBlend when a fast path may run
+    bool fastTextured = false;
+    bool fastSolid = false;
+    uint32_t fastColor = 0;
+    bool fastDepth = false;  // a fast path under a depth test at one constant depth
+    float fastZ = 0;
+};
+
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Round half away from zero without a library call; the input is range-limited by the callers.
+QX_GFX_INLINE int64_t RoundToInt(double v) {
+    return v >= 0 ? static_cast<int64_t>(v + 0.5) : -static_cast<int64_t>(0.5 - v);
+}
+
+QX_GFX_INLINE int64_t ToFix32(double v) {
+    if (!(v >= -kMaxTexel)) v = -kMaxTexel;  // NaN lands here too
+    if (v > kMaxTexel) v = kMaxTexel;
+    return RoundToInt(v * kFix32);
+}
+
+// Screen positions beyond this many pixels are not drawn (only pre-transformed
+// vertices, which the clipper does not cut, can get there).
+constexpr double kMaxScreen = 1 << 22;
+inline bool OnScreenRange(float x, float y) {
+    return std::fabs(static_cast<double>(x)) < kMaxScreen && std::fabs(static_cast<double>(y)) < kMaxScreen;
+}
+
+QX_GFX_INLINE int32_t Address(int32_t i, int size, DWORD mode) {
+    switch (mode) {
+    case D3DTADDRESS_CLAMP: return std::clamp(i, 0, size - 1);
+    case D3DTADDRESS_MIRROR: {
+        int32_t p = 2 * size;
+        int32_t m = i % p;
+        if (m < 0) m += p;
+        return m < size ? m : p - 1 - m;
+    }
+    default: {
+        int32_t m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    }
+}
+
+// Turns texel indices i into the pair (i, i + 1), both reduced by the address mode;
+// the mode is chosen once per run, and in-range runs need no reduction.
+QX_GFX_HOT void AddressRow(int32_t* first, int32_t* second, int n, int size, DWORD mode) {
+    int32_t lo = first[0], hi = first[0];
+    for (int i = 1; i < n; ++i) {
+        lo = std::min(lo, first[i]);
+        hi = std::max(hi, first[i]);
+    }
+    if (lo >= 0 && hi + 1 < size) {
+        for (int i = 0; i < n; ++i) second[i] = first[i] + 1;
+        return;
+    }
+    bool pow2 = (size & (size - 1)) == 0;
+    if (mode == D3DTADDRESS_CLAMP) {
+        for (int i = 0; i < n; ++i) {
+            second[i] = std::clamp(first[i] + 1, 0, size - 1);
+            first[i] = std::clamp(first[i], 0, size - 1);
+        }
+    } else if (mode == D3DTADDRESS_MIRROR && pow2) {
+        int32_t period = 2 * size - 1;
+        for (int i = 0; i < n; ++i) {
+            int32_t a = first[i] & period, b = (first[i] + 1) & period;
+            first[i] = a < size ? a : period - a;
+            second[i] = b < size ? b : period - b;
+        }
+    } else if (mode != D3DTADDRESS_MIRROR && pow2) {
+        for (int i = 0; i < n; ++i) {
+            second[i] = (first[i] + 1) & (size - 1);
+            first[i] &= size - 1;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            second[i] = Address(first[i] + 1, size, mode);
+            first[i] = Address(first[i], size, mode);
+        }
+    }
+}
+
+inline bool Compare(DWORD func, float a, float b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
+inline uint32_t PackColor(double a, double r, double g, double b) {
+    auto ch = [](double v) {
+        if (!(v > 0.0)) return 0u;  // NaN included
+        return v >= 255.0 ? 255u : static_cast<uint32_t>(RoundToInt(v));
+    };
+    return ch(a) << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
+}
+
+int FastBlendOf(const GfxBlendConfig& b) {
+    if (!b.enable) return gfxspan::kOpaque;
+    if (b.op != D3DBLENDOP_ADD) return -1;
+    if (b.src == D3DBLEND_SRCALPHA && b.dst == D3DBLEND_INVSRCALPHA) return gfxspan::kAlpha;
+    if (b.src == D3DBLEND_ONE && b.dst == D3DBLEND_ONE) return gfxspan::kAdd;
+    if (b.src == D3DBLEND_SRCALPHA && b.dst == D3DBLEND_ONE) return gfxspan::kAlphaAdd;
+    return -1;
+}
+
+bool StageReadsTexture(const GfxStageConfig& s) {
+    auto tex = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    return tex(s.colorArg1) || tex(s.colorArg2) ||
+           (s.alphaOp != D3DTOP_DISABLE && (tex(s.alphaArg1) || tex(s.alphaArg2)));
+}
+
+int ActiveStages(const GfxDrawState& st) {
+    int n = 0;
+    while (n < static_cast<int>(kStageCount) && st.stage[n].colorOp != D3DTOP_DISABLE) ++n;
+    return n;
+}
+
+// ---- per-run shading ----
+
+void ArgRow(uint32_t* out, DWORD arg, int n, const uint32_t* diffuse, const uint32_t* current,
+            const uint32_t* texel, uint32_t tfactor, uint32_t constant) {
+    const uint32_t* src = nullptr;
+    uint32_t value = 0;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: src = diffuse; break;
+    case D3DTA_CURRENT: src = current; break;
+    case D3DTA_TEXTURE: src = texel; break;
+    case D3DTA_TFACTOR: value = tfactor; break;
+    case D3DTA_CONSTANT: value = constant; break;
+    default: src = current; break;
+    }
+    if (src) std::copy(src, src + n, out);
+    else std::fill(out, out + n, value);
+    if (arg & D3DTA_ALPHAREPLICATE)
+        for (int i = 0; i < n; ++i) out[i] = (out[i] >> 24) * 0x01010101u;
+    if (arg & D3DTA_COMPLEMENT)
+        for (int i = 0; i < n; ++i) out[i] = ~out[i];
+}
+
+QX_GFX_HOT void SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* out, float* uo, float* vo) {
+    const StageSetup& t = s.stage[k];
+    int64_t U[kGfxChunk], V[kGfxChunk];
+    if (!s.persp) {
+        int64_t u0 = ToFix32(t.tu.At(x, y)), du = ToFix32(t.tu.a);
+        int64_t v0 = ToFix32(t.tv.At(x, y)), dv = ToFix32(t.tv.a);
+        for (int i = 0; i < n; ++i) {
+            U[i] = u0 + du * i;
+            V[i] = v0 + dv * i;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        bool need = s.persp || uo;
+        if (!need) break;
+        double w = s.persp ? 1.0 / s.rhw.At(x + i, y) : 1.0;
+        double u = t.u.At(x + i, y) * w, v = t.v.At(x + i, y) * w;
+        if (uo) {
+            uo[i] = static_cast<float>(u);
+            vo[i] = static_cast<float>(v);
+        }
+        if (s.persp) {
+            U[i] = ToFix32(u * t.w - 0.5);
+            V[i] = ToFix32(v * t.h - 0.5);
+        }
+    }
+    if (!t.img) {
+        std::fill(out, out + n, 0xFFFFFFFFu);
+        return;
+    }
+    const uint32_t* tex = t.img->Argb();
+    if (!t.bilinear) {
+        for (int i = 0; i < n; ++i) {
+            int32_t ix = static_cast<int32_t>((U[i] + (int64_t(1) << 31)) >> 32);
+            int32_t iy = static_cast<int32_t>((V[i] + (int64_t(1) << 31)) >> 32);
+            ix = Address(ix, t.w, t.addrU);
+            iy = Address(iy, t.h, t.addrV);
+            out[i] = tex[static_cast<size_t>(iy) * t.w + ix];
+        }
+        return;
+    }
+    int32_t x0[kGfxChunk], x1[kGfxChunk], y0[kGfxChunk], y1[kGfxChunk];
+    uint8_t fx[kGfxChunk], fy[kGfxChunk];
+    // Coordinates are within +-2^52 in 32.32 fixed point; a bias makes them positive so the
+    // rounding shift is a plain (vectorisable) one: q = round(U / 2^24), floor q / 256 per axis.
+    constexpr uint64_t kBias = uint64_t(1) << 62;
+    for (int i = 0; i < n; ++i) {
+        uint64_t qx = (static_cast<uint64_t>(U[i]) + kBias + (uint64_t(1) << 23)) >> 24;
+        uint64_t qy = (static_cast<uint64_t>(V[i]) + kBias + (uint64_t(1) << 23)) >> 24;
+        x0[i] = static_cast<int32_t>(static_cast<int64_t>(qx >> 8) - (int64_t(1) << 30));
+        y0[i] = static_cast<int32_t>(static_cast<int64_t>(qy >> 8) - (int64_t(1) << 30));
+        fx[i] = static_cast<uint8_t>(qx & 255);
+        fy[i] = static_cast<uint8_t>(qy & 255);
+    }
+    AddressRow(x0, x1, n, t.w, t.addrU);
+    AddressRow(y0, y1, n, t.h, t.addrV);
+    for (int i = 0; i < n; ++i) {
+        y0[i] *= t.w;
+        y1[i] *= t.w;
+    }
+    gfxspan::BilinearRow(out, tex, y0, y1, x0, x1, fx, fy, n);
+}
+
+void DiffuseRow(const Setup& s, int x, int y, int n, uint32_t* out) {
+    if (s.flat) {
+        std::fill(out, out + n, s.flatColor);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        double w = s.persp ? 1.0 / s.rhw.At(x + i, y) : 1.0;
+        out[i] = PackColor(s.col[0].At(x + i, y) * w, s.col[1].At(x + i, y) * w, s.col[2].At(x + i, y) * w,
+                           s.col[3].At(x + i, y) * w);
+    }
+}
+
+// The stage combiner: current starts as the diffuse colour.
+void CombineRow(const GfxDrawState& st, int stages, int n, const uint32_t* diffuse, uint32_t texel[][kGfxChunk],
+                uint32_t* current) {
+    std::copy(diffuse, diffuse + n, current);
+    uint32_t a1[kGfxChunk], a2[kGfxChunk], rgb[kGfxChunk], alpha[kGfxChunk];
+    for (int k = 0; k < stages; ++k) {
+        const GfxStageConfig& sc = st.stage[k];
+        ArgRow(a1, sc.colorArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+        ArgRow(a2, sc.colorArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+        gfxspan::StageOpRow(rgb, a1, a2, n, sc.colorOp);
+        if (sc.alphaOp == sc.colorOp && sc.alphaArg1 == sc.colorArg1 && sc.alphaArg2 == sc.colorArg2) {
+            std::copy(rgb, rgb + n, current);  // the colour result already holds the alpha result
+            continue;
+        }
+        if (sc.alphaOp == D3DTOP_DISABLE) {
+            std::copy(current, current + n, alpha);
+        } else {
+            ArgRow(a1, sc.alphaArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+            ArgRow(a2, sc.alphaArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+            gfxspan::StageOpRow(alpha, a1, a2, n, sc.alphaOp);
+        }
+        for (int i = 0; i < n; ++i) current[i] = (rgb[i] & 0x00FFFFFFu) | (alpha[i] & 0xFF000000u);
+    }
+}
+
+// Shades a run of at most kGfxChunk pixels of row y starting at x.
+void ShadeRun(const Setup& s, int x, int y, int n) {
+    const GfxDrawState& st = *s.st;
+    GfxImage& img = *s.tg->color;
+    uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x;
+    uint8_t mask[kGfxChunk];
+    std::fill(mask, mask + n, uint8_t(1));
+    float zv[kGfxChunk];
+    float* zrow = nullptr;
+    bool depth = st.depth.enable && s.tg->depth;
+    if (depth) {
+        zrow = s.tg->depth + static_cast<size_t>(y) * img.width + x;
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            zv[i] = static_cast<float>(s.z.At(x + i, y));
+            mask[i] = Compare(st.depth.func, zv[i], zrow[i]);
+            any |= mask[i] != 0;
+        }
+        if (!any) return;
+    }
+    uint32_t diffuse[kGfxChunk], texel[kStageCount][kGfxChunk], color[kGfxChunk];
+    float u[kStageCount][kGfxChunk], v[kStageCount][kGfxChunk];
+    DiffuseRow(s, x, y, n, diffuse);
+    for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
+        if (!s.stage[k].sample) continue;
+        SampleRow(s, k, x, y, n, texel[k], st.program ? u[k] : nullptr, st.program ? v[k] : nullptr);
+    }
+    if (st.program) {
+        GfxPixelChunk c;
+        c.n = n;
+        c.x = x;
+        c.y = y;
+        c.diffuse = diffuse;
+        for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
+            if (!s.stage[k].sample) std::fill(texel[k], texel[k] + n, 0xFFFFFFFFu);
+            c.texel[k] = texel[k];
+            c.u[k] = u[k];
+            c.v[k] = v[k];
+        }
+        c.out = color;
+        st.program(c, st.programContext);
+    } else {
+        CombineRow(st, ActiveStages(st), n, diffuse, texel, color);
+    }
+    if (st.alphaTest.enable) {
+        for (int i = 0; i < n; ++i)
+            if (!Compare(st.alphaTest.func, static_cast<float>(color[i] >> 24), static_cast<float>(st.alphaTest.ref)))
+                mask[i] = 0;
+    }
+    gfxspan::BlendRow(dst, color, mask, n, st.blend.enable, st.blend.src, st.blend.dst, st.blend.op);
+    if (depth && st.depth.write) {
+        for (int i = 0; i < n; ++i)
+            if (mask[i]) zrow[i] = zv[i];
+    }
+}
+
+// With a constant depth, a fast span runs only when every pixel passes the test
+// (the usual 2D case); it then writes the depth as the general path would.
+bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
+    if (!s.fastDepth) return true;
+    const float* z = s.tg->depth + static_cast<size_t>(y) * s.tg->color->width;
+    DWORD func = s.st->depth.func;
+    for (int x = x0; x < x1; ++x)
+        if (!Compare(func, s.fastZ, z[x])) return false;
+    if (s.st->depth.write) std::fill(s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x0,
+                                     s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x1, s.fastZ);
+    return true;
+}
+
+void ShadeSpan(const Setup& s, int x0, int x1, int y) {
+    GfxImage& img = *s.tg->color;
+    uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
+    const uint32_t* src = nullptr;
+    if (s.fastTextured) {
+        const StageSetup& t = s.stage[0];
+        int64_t qx = (ToFix32(t.tu.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+        int64_t qy = (ToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+        int64_t ix = qx >> 8, iy = qy >> 8;
+        if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h)
+            src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
+    }
+    if ((s.fastSolid || src) && FastDepthPasses(s, x0, x1, y)) {
+        if (src) gfxspan::TexturedRow(dst, src, x1 - x0, s.fastColor, s.fastBlend);
+        else gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+        return;
+    }
+    for (int x = x0; x < x1; x += kGfxChunk) ShadeRun(s, x, y, std::min(kGfxChunk, x1 - x));
+}
+
+// Chooses level and filter of a stage from the texel footprint of one pixel.
+void ChooseLevel(StageSetup& t, GfxTexture* tex, const GfxSamplerConfig& smp, double dudx, double dvdx,
+                 double dudy, double dvdy) {
+    t.addrU = smp.addressU;
+    t.addrV = smp.addressV;
+    if (!tex || !tex->IsValid()) {
+        t.img = nullptr;
+        return;
+    }
+    const GfxImage& l0 = tex->Level(0);
+    double sx = std::hypot(dudx * l0.width, dvdx * l0.height);
+    double sy = std::hypot(dudy * l0.width, dvdy * l0.height);
+    double rho = std::max(sx, sy);
+    UINT level = 0;
+    DWORD filter = smp.magFilter;
+    if (rho > 1.0) {
+        filter = smp.minFilter;
+        if (smp.mipFilter != D3DTEXF_NONE && tex->GetLevelCount() > 1) {
+            double l = std::floor(std::log2(rho) + 0.5);
+            level = static_cast<UINT>(std::clamp(l, 0.0, static_cast<double>(tex->GetLevelCount() - 1)));
+        }
+    }
+    t.img = &tex->Level(level);
+    t.w = static_cast<int>(t.img->width);
+    t.h = static_cast<int>(t.img->height);
+    t.bilinear = filter >= D3DTEXF_LINEAR;
+}
+
+inline double Snap(double v, double target) { return std::fabs(v - target) < 1e-6 ? target : v; }
+
+} // namespace
+
+namespace {
+
+// Plane equations, texture levels and fast-path choice of a triangle whose
+// vertices are v at the snapped positions fx, fy.
+void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex* const v[3],
+                 const double fx[3], const double fy[3]) {
+    const GfxScreenVertex& va = *v[0];
+    const GfxScreenVertex& vb = *v[1];
+    const GfxScreenVertex& vc = *v[2];
+    s.st = &st;
+    s.tg = &tg;
+    double det = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
+    auto plane = [&](double a0, double a1, double a2) {
+        Plane p;
+        p.a = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) / det;
+        p.b = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) / det;
+        p.c = a0 - p.a * fx[0] - p.b * fy[0];
+        return p;
+    };
+    s.persp = !(va.rhw == vb.rhw && vb.rhw == vc.rhw);
+    double w[3];
+    for (int i = 0; i < 3; ++i) w[i] = s.persp ? v[i]->rhw : 1.0;
+    s.z = plane(va.z, vb.z, vc.z);
+    s.rhw = plane(va.rhw, vb.rhw, vc.rhw);
+    bool sameColor = true;
+    for (int c = 0; c < 4; ++c) sameColor &= va.color[c] == vb.color[c] && vb.color[c] == vc.color[c];
+    if (st.raster.shadeMode == D3DSHADE_FLAT || sameColor) {
+        s.flat = true;
+        s.flatColor = PackColor(va.color[0], va.color[1], va.color[2], va.color[3]);
+    } else {
+        for (int c = 0; c < 4; ++c)
+            s.col[c] = plane(va.color[c] * w[0], vb.color[c] * w[1], vc.color[c] * w[2]);
+    }
+
+    int stages = ActiveStages(st);
+    for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
+        StageSetup& t = s.stage[k];
+        bool usesTex = (k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]);
+        if (!usesTex) continue;
+        t.sample = true;
+        DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
+        t.u = plane(va.u[ci] * w[0], vb.u[ci] * w[1], vc.u[ci] * w[2]);
+        t.v = plane(va.v[ci] * w[0], vb.v[ci] * w[1], vc.v[ci] * w[2]);
+        double dudx = t.u.a, dudy = t.u.b, dvdx = t.v.a, dvdy = t.v.b;
+        if (s.persp) {
+            // The footprint at the centroid is enough to choose a level.
+            double cx = (fx[0] + fx[1] + fx[2]) / 3, cy = (fy[0] + fy[1] + fy[2]) / 3;
+            double q = s.rhw.At(cx, cy), uu = t.u.At(cx, cy) / q, vv = t.v.At(cx, cy) / q;
+            dudx = (t.u.a - uu * s.rhw.a) / q;
+            dudy = (t.u.b - uu * s.rhw.b) / q;
+            dvdx = (t.v.a - vv * s.rhw.a) / q;
+            dvdy = (t.v.b - vv * s.rhw.b) / q;
+        }
+        ChooseLevel(t, st.texture[k], st.sampler[k], dudx, dvdx, dudy, dvdy);
+        if (!s.persp) {
+            // Unit-scale mappings are snapped to exact steps so that long spans do not drift.
+            t.tu = Plane{Snap(t.u.a * t.w, 1.0), Snap(t.u.b * t.w, 0.0), t.u.c * t.w - 0.5};
+            t.tv = Plane{Snap(t.v.a * t.h, 0.0), Snap(t.v.b * t.h, 1.0), t.v.c * t.h - 0.5};
+            t.tu.a = Snap(t.tu.a, 0.0);
+            t.tv.b = Snap(t.tv.b, 0.0);
+            t.unitScale = t.tu.a == 1.0 && t.tu.b == 0.0 && t.tv.a == 0.0 && t.tv.b == 1.0;
+        }
+    }
+
+    // Fast paths: whole spans of one constant colour, or of texels copied one to one.
+    s.fastBlend = FastBlendOf(st.blend);
+    bool plain = st.fastPaths && !st.program && s.fastBlend >= 0 && s.flat &&
+                 !(st.alphaTest.enable && st.alphaTest.func != D3DCMP_ALWAYS);
+    if (st.depth.enable && tg.depth) {
+        s.fastDepth = s.z.a == 0.0 && s.z.b == 0.0;
+        s.fastZ = static_cast<float>(s.z.c);
+        plain = plain && s.fastDepth;
+    }
+    if (plain) {
+        bool textured = s.stage[0].sample && s.stage[0].img;
+        bool texturedOther = s.stage[1].sample && s.stage[1].img;
+        if (!textured && !texturedOther) {
+            uint32_t white[kStageCount][kGfxChunk];
+            for (auto& row : white) row[0] = 0xFFFFFFFFu;
+            uint32_t out[kGfxChunk];
+            CombineRow(st, stages, 1, &s.flatColor, white, out);
+            s.fastSolid = true;
+            s.fastColor = out[0];
+        } else if (textured && !texturedOther && stages == 1 && s.stage[0].unitScale) {
+            const GfxStageConfig& sc = st.stage[0];
+            auto isPair = [](DWORD op, DWORD a1, DWORD a2) {
+                return (op == D3DTOP_MODULATE && ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
+                                                  (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE) ||
+                                                  (a1 == D3DTA_TEXTURE && a2 == D3DTA_CURRENT) ||
+                                                  (a1 == D3DTA_CURRENT && a2 == D3DTA_TEXTURE)));
+            };
+            auto isSelect = [](DWORD op, DWORD a1, DWORD a2) {
+                return (op == D3DTOP_SELECTARG1 && a1 == D3DTA_TEXTURE) ||
+                       (op == D3DTOP_SELECTARG2 && a2 == D3DTA_TEXTURE);
+            };
+            if (isPair(sc.colorOp, sc.colorArg1, sc.colorArg2) && isPair(sc.alphaOp, sc.alphaArg1, sc.alphaArg2)) {
+                s.fastTextured = true;
+                s.fastColor = s.flatColor;
+            } else if (isSelect(sc.colorOp, sc.colorArg1, sc.colorArg2) &&
+                       isSelect(sc.alphaOp, sc.alphaArg1, sc.alphaArg2)) {
+                s.fastTextured = true;
+                s.fastColor = 0xFFFFFFFFu;
+            }
+        }
+    }
+
+}
+
+} // namespace
+
+void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& va,
+                     const GfxScreenVertex& vb, const GfxScreenVertex& vc) {
+    if (!tg.color) return;
+    const GfxScreenVertex* v[3] = {&va, &vb, &vc};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!OnScreenRange(v[i]->x, v[i]->y)) return;
+        X[i] = RoundToInt(static_cast<double>(v[i]->x) * kSub);
+        Y[i] = RoundToInt(static_cast<double>(v[i]->y) * kSub);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    // Positive area is clockwise on screen (y down).
+    if (st.raster.cullMode == D3DCULL_CCW && area < 0) return;
+    if (st.raster.cullMode == D3DCULL_CW && area > 0) return;
+    if (st.raster.fillMode == D3DFILL_WIREFRAME || st.raster.fillMode == D3DFILL_POINT) {
+        GfxDrawLine(st, tg, va, vb);
+        GfxDrawLine(st, tg, vb, vc);
+        GfxDrawLine(st, tg, vc, va);
+        return;
+    }
+    int o[3] = {0, 1, 2};
+    if (area < 0) std::swap(o[1], o[2]);
+
+    Setup s;
+    double fx[3], fy[3];
+    for (int i = 0; i < 3; ++i) {
+        fx[i] = static_cast<double>(X[i]) / kSub;
+        fy[i] = static_cast<double>(Y[i]) / kSub;
+    }
+    SetupPlanes(s, st, tg, v, fx, fy);
+
+    // Edges in the clockwise order; E >= 0 inside, with a bias of -1 on edges that are
+    // neither top nor left so that shared edges are drawn once.
+    int64_t ex[3], ey[3], edx[3], edy[3], bias[3];
+    for (int e = 0; e < 3; ++e) {
+        int i0 = o[e], i1 = o[(e + 1) % 3];
+        ex[e] = X[i0];
+        ey[e] = Y[i0];
+        edx[e] = X[i1] - X[i0];
+        edy[e] = Y[i1] - Y[i0];
+        bool topLeft = edy[e] < 0 || (edy[e] == 0 && edx[e] > 0);
+        bias[e] = topLeft ? 0 : -1;
+    }
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t y0 = std::max<int64_t>(-FloorDiv(-minY, kSub), tg.clip.top);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSub), tg.clip.bottom - 1);
+    for (int64_t py = y0; py <= y1; ++py) {
+        int64_t lo = tg.clip.left, hi = tg.clip.right - 1;
+        for (int e = 0; e < 3 && lo <= hi; ++e) {
+            // E(px) = A * px + B with A = -dy * 256.
+            int64_t A = -edy[e] * kSub;
+            int64_t B = edy[e] * ex[e] + edx[e] * (py * kSub - ey[e]) + bias[e];
+            if (A > 0) lo = std::max(lo, -FloorDiv(B, A));       // px >= ceil(-B / A)
+            else if (A < 0) hi = std::min(hi, FloorDiv(B, -A));  // px <= floor(B / -A)
+            else if (B < 0) hi = lo - 1;
+        }
+        if (lo <= hi) ShadeSpan(s, static_cast<int>(lo), static_cast<int>(hi) + 1, static_cast<int>(py));
+    }
+}
+
+void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& tl, const GfxScreenVertex& br) {
+    if (!tg.color || !OnScreenRange(tl.x, tl.y) || !OnScreenRange(br.x, br.y)) return;
+    int64_t xl = RoundToInt(static_cast<double>(tl.x) * kSub), yt = RoundToInt(static_cast<double>(tl.y) * kSub);
+    int64_t xr = RoundToInt(static_cast<double>(br.x) * kSub), yb = RoundToInt(static_cast<double>(br.y) * kSub);
+    if (xl >= xr || yt >= yb) return;
+    // Centres with xl <= x < xr and yt <= y < yb: the left and top edges are in.
+    int64_t x0 = std::max<int64_t>(-FloorDiv(-xl, kSub), tg.clip.left);
+    int64_t x1 = std::min<int64_t>(-FloorDiv(-xr, kSub), tg.clip.right);
+    int64_t y0 = std::max<int64_t>(-FloorDiv(-yt, kSub), tg.clip.top);
+    int64_t y1 = std::min<int64_t>(-FloorDiv(-yb, kSub), tg.clip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    GfxImage& img = *tg.color;
+    int n = static_cast<int>(x1 - x0);
+    // The first rows are fetched while the set-up runs.
+    for (int64_t y = y0; y < std::min(y0 + 2, y1); ++y) {
+        __builtin_prefetch(img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0, 1);
+        __builtin_prefetch(img.ArgbMutable() + static_cast<size_t>(y) * img.width + x1 - 1, 1);
+    }
+    // The plane of the upper-left triangle of the rectangle serves the whole of it.
+    GfxScreenVertex tr = tl, bl = tl;
+    tr.x = br.x;
+    tr.u[0] = br.u[0];
+    tr.u[1] = br.u[1];
+    bl.y = br.y;
+    bl.v[0] = br.v[0];
+    bl.v[1] = br.v[1];
+    const GfxScreenVertex* v[3] = {&tl, &tr, &bl};
+    double fx[3] = {xl / double(kSub), xr / double(kSub), xl / double(kSub)};
+    double fy[3] = {yt / double(kSub), yt / double(kSub), yb / double(kSub)};
+    Setup s;
+    SetupPlanes(s, st, tg, v, fx, fy);
+    if (s.fastTextured) {
+        // One texel origin for the whole rectangle: unit scale steps one texel per pixel and row.
+        const StageSetup& t = s.stage[0];
+        int64_t qx = (ToFix32(t.tu.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
+        int64_t qy = (ToFix32(t.tv.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
+        int64_t ix = qx >> 8, iy = qy >> 8;
+        if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + n <= t.w && iy + (y1 - y0) <= t.h) {
+            const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
+            for (int64_t y = y0; y < y1; ++y, src += t.w) {
+                if (!FastDepthPasses(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y))) {
+                    for (int x = static_cast<int>(x0); x < x1; x += kGfxChunk)
+                        ShadeRun(s, x, static_cast<int>(y), std::min<int>(kGfxChunk, static_cast<int>(x1) - x));
+                    continue;
+                }
+                uint32_t* row = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
+                // Small sprites land anywhere in the target: ask for the rows ahead early.
+                if (y + 2 < y1) {
+                    __builtin_prefetch(row + 2 * img.width, 1);
+                    __builtin_prefetch(row + 2 * img.width + n - 1, 1);
+                }
+                gfxspan::TexturedRow(row, src, n, s.fastColor, s.fastBlend);
+            }
+            return;
+        }
+    }
+    for (int64_t y = y0; y < y1; ++y) ShadeSpan(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
+}
+
+void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& a, const GfxScreenVertex& b) {
+    if (!tg.color || !OnScreenRange(a.x, a.y) || !OnScreenRange(b.x, b.y)) return;
+    double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    double len = xMajor ? dx : dy;
+    if (len == 0) return;
+    Setup s;
+    s.st = &st;
+    s.tg = &tg;
+    s.persp = a.rhw != b.rhw;
+    double wa = s.persp ? a.rhw : 1.0, wb = s.persp ? b.rhw : 1.0;
+    double origin = xMajor ? a.x : a.y;
+    // Attributes vary along the major axis only.
+    auto plane = [&](double va, double vb) {
+        Plane p;
+        double g = (vb - va) / len;
+        (xMajor ? p.a : p.b) = g;
+        p.c = va - g * origin;
+        return p;
+    };
+    s.z = plane(a.z, b.z);
+    s.rhw = plane(a.rhw, b.rhw);
+    bool sameColor = true;
+    for (int c = 0; c < 4; ++c) sameColor &= a.color[c] == b.color[c];
+    if (st.raster.shadeMode == D3DSHADE_FLAT || sameColor) {
+        s.flat = true;
+        s.flatColor = PackColor(a.color[0], a.color[1], a.color[2], a.color[3]);
+    } else {
+        for (int c = 0; c < 4; ++c) s.col[c] = plane(a.color[c] * wa, b.color[c] * wb);
+    }
+    int stages = ActiveStages(st);
+    for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
+        StageSetup& t = s.stage[k];
+        if (!((k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]))) continue;
+        t.sample = true;
+        DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
+        t.u = plane(a.u[ci] * wa, b.u[ci] * wb);
+        t.v = plane(a.v[ci] * wa, b.v[ci] * wb);
+        ChooseLevel(t, st.texture[k], st.sampler[k], 0, 0, 0, 0);
+        t.tu = Plane{t.u.a * t.w, t.u.b * t.w, t.u.c * t.w - 0.5};
+        t.tv = Plane{t.v.a * t.h, t.v.b * t.h, t.v.c * t.h - 0.5};
+    }
+    // Pixels whose major coordinate lies in [start, end): the last pixel is left out.
+    double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
+    double mStart = xMajor ? a.y : a.x;
+    double slope = (xMajor ? dy : dx) / len;
+    int64_t p0, p1;
+    if (start <= end) {
+        p0 = static_cast<int64_t>(std::ceil(start));
+        p1 = static_cast<int64_t>(std::ceil(end)) - 1;
+    } else {
+        p0 = static_cast<int64_t>(std::floor(end)) + 1;
+        p1 = static_cast<int64_t>(std::floor(start));
+    }
+    int64_t limit = xMajor ? tg.clip.right : tg.clip.bottom;
+    p0 = std::max<int64_t>(p0, xMajor ? tg.clip.left : tg.clip.top);
+    p1 = std::min<int64_t>(p1, limit - 1);
+    for (int64_t p = p0; p <= p1; ++p) {
+        int64_t m = static_cast<int64_t>(std::floor(mStart + (static_cast<double>(p) - start) * slope + 0.5));
+        int64_t px = xMajor ? p : m, py = xMajor ? m : p;
+        if (px < tg.clip.left || px >= tg.clip.right || py < tg.clip.top || py >= tg.clip.bottom) continue;
+        ShadeRun(s, static_cast<int>(px), static_cast<int>(py), 1);
+    }
+}
+
+} // namespace qxplat

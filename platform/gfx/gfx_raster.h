@@ -1,0 +1,118 @@
+#pragma once
+// The rasterizer: screen-space triangles and lines in, pixels out. The device
+// hands it one consistent snapshot of its state per draw (plain structs below);
+// nothing in here looks at the device's state tables or calls a virtual.
+//
+// Rules: pixel centres lie on integer coordinates; a pixel belongs to a
+// triangle when its centre is inside or on a top or left edge; positions are
+// snapped to 1/256 pixel; depth is 0..1 after the viewport.
+
+#include <cstdint>
+
+#include "platform/gfx/gfx_resources.h"
+#include "platform/gfx/gfx_types.h"
+
+namespace qxplat {
+
+struct GfxRasterConfig {
+    DWORD fillMode = D3DFILL_SOLID;
+    DWORD shadeMode = D3DSHADE_GOURAUD;
+    DWORD cullMode = D3DCULL_CCW;
+};
+
+struct GfxDepthConfig {
+    bool enable = false;
+    bool write = true;
+    DWORD func = D3DCMP_LESSEQUAL;
+};
+
+struct GfxBlendConfig {
+    bool enable = false;
+    DWORD src = D3DBLEND_ONE;
+    DWORD dst = D3DBLEND_ZERO;
+    DWORD op = D3DBLENDOP_ADD;
+};
+
+struct GfxAlphaTestConfig {
+    bool enable = false;
+    DWORD func = D3DCMP_ALWAYS;
+    uint32_t ref = 0;
+};
+
+struct GfxStageConfig {
+    DWORD colorOp = D3DTOP_DISABLE;
+    DWORD colorArg1 = D3DTA_TEXTURE;
+    DWORD colorArg2 = D3DTA_CURRENT;
+    DWORD alphaOp = D3DTOP_DISABLE;
+    DWORD alphaArg1 = D3DTA_TEXTURE;
+    DWORD alphaArg2 = D3DTA_CURRENT;
+    DWORD texCoordIndex = 0;
+    uint32_t constant = 0xFFFFFFFFu;
+};
+
+struct GfxSamplerConfig {
+    DWORD addressU = D3DTADDRESS_WRAP;
+    DWORD addressV = D3DTADDRESS_WRAP;
+    DWORD magFilter = D3DTEXF_POINT;
+    DWORD minFilter = D3DTEXF_POINT;
+    DWORD mipFilter = D3DTEXF_NONE;
+};
+
+// Inputs of a built-in pixel program for a run of up to kGfxChunk pixels of one row.
+constexpr int kGfxChunk = 256;
+struct GfxPixelChunk {
+    int n = 0;
+    int x = 0, y = 0;                 // first pixel
+    const uint32_t* diffuse = nullptr; // interpolated vertex colour, ARGB
+    const uint32_t* texel[2] = {};    // stage samples (opaque white without a texture)
+    const float* u[2] = {};           // interpolated texture coordinates
+    const float* v[2] = {};
+    uint32_t* out = nullptr;          // result colour, ARGB
+};
+using GfxPixelProgramFn = void (*)(const GfxPixelChunk& chunk, const void* context);
+
+// One draw's complete state.
+struct GfxDrawState {
+    GfxRasterConfig raster;
+    GfxDepthConfig depth;
+    GfxBlendConfig blend;
+    GfxAlphaTestConfig alphaTest;
+    GfxStageConfig stage[kStageCount];
+    GfxSamplerConfig sampler[kStageCount];
+    GfxTexture* texture[kStageCount] = {};
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    GfxPixelProgramFn program = nullptr;  // replaces the stage combiner when set
+    const void* programContext = nullptr;
+    bool fastPaths = true;
+};
+
+struct GfxTarget {
+    GfxImage* color = nullptr;  // A8R8G8B8 or X8R8G8B8
+    float* depth = nullptr;     // one float per pixel, width x height, or null
+    RECT clip;                  // viewport within the target
+};
+
+// A vertex after the viewport transform. Colour channels are 0..255 floats so
+// that clipping interpolates them without rounding.
+struct GfxScreenVertex {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    float color[4] = {};  // a, r, g, b
+    float u[kStageCount] = {}, v[kStageCount] = {};
+};
+
+void GfxDrawTriangle(const GfxDrawState& state, const GfxTarget& target, const GfxScreenVertex& a,
+                     const GfxScreenVertex& b, const GfxScreenVertex& c);
+// An axis-aligned rectangle: tl holds the left/top position and coordinates, br the
+// right/bottom ones; colour, depth and rhw come from tl. Covers what the two
+// triangles of the rectangle would cover.
+void GfxDrawRect(const GfxDrawState& state, const GfxTarget& target, const GfxScreenVertex& tl,
+                 const GfxScreenVertex& br);
+void GfxDrawLine(const GfxDrawState& state, const GfxTarget& target, const GfxScreenVertex& a,
+                 const GfxScreenVertex& b);
+
+// Exact round(x / 255) for 0 <= x <= 255 * 255.
+inline uint32_t GfxDiv255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+// The same, saturating at 255 for any larger x.
+inline uint32_t GfxDiv255Sat(uint32_t x) { return GfxDiv255(x < 65025u ? x : 65025u); }
+
+} // namespace qxplat

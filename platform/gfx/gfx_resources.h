@@ -1,0 +1,176 @@
+#pragma once
+// Counted device resources: surfaces, textures with their levels, vertex
+// buffers and vertex declarations. Pixels are kept in the format's own layout
+// (so a lock hands out the bytes a caller of that format expects) plus, for
+// formats other than A8R8G8B8, a 32-bit ARGB copy that the sampler reads.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/gfx_types.h"
+
+namespace qxplat {
+
+// Shared by a device and the resources it made: counts default-pool resources,
+// which must all be released before the device can be reset.
+struct GfxTracker {
+    int defaultPoolResources = 0;
+};
+using GfxTrackerPtr = std::shared_ptr<GfxTracker>;
+
+// Counted object: count 1 after construction, deleted when Release reaches 0.
+class GfxObject {
+public:
+    uint32_t AddRef() { return ++m_refs; }
+    uint32_t Release() {
+        uint32_t left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+    uint32_t RefCount() const { return m_refs; }
+
+protected:
+    GfxObject() = default;
+    virtual ~GfxObject() = default;
+    GfxObject(const GfxObject&) = delete;
+    GfxObject& operator=(const GfxObject&) = delete;
+
+private:
+    std::atomic<uint32_t> m_refs{1};
+};
+
+// A typed 2D pixel buffer: one texture level, the back buffer or an offscreen surface.
+struct GfxImage {
+    UINT width = 0;
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    int32_t pitch = 0;            // bytes per row of `bits`
+    std::vector<uint8_t> bits;    // the format's own layout
+    std::vector<uint32_t> argb;   // sampler copy, empty for the 32-bit formats
+
+    bool Allocate(UINT w, UINT h, D3DFORMAT fmt);
+    // Row-major ARGB words the sampler and the blender read (pitch = width).
+    const uint32_t* Argb() const {
+        return argb.empty() ? reinterpret_cast<const uint32_t*>(bits.data()) : argb.data();
+    }
+    uint32_t* ArgbMutable() {
+        return argb.empty() ? reinterpret_cast<uint32_t*>(bits.data()) : argb.data();
+    }
+    // Rebuilds the ARGB copy of a rectangle after the format bytes changed.
+    void RefreshArgb(const RECT& r);
+    // Writes ARGB words back into the format bytes (after a draw into the image).
+    void StoreArgb(const RECT& r);
+    uint32_t ReadArgb(UINT x, UINT y) const { return Argb()[static_cast<size_t>(y) * width + x]; }
+};
+
+class GfxTexture;
+
+class GfxSurface : public GfxObject {
+public:
+    // A surface of its own (back buffer, offscreen plain surface).
+    GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage);
+    // A view of one level of a texture; keeps the texture alive.
+    GfxSurface(GfxTexture* parent, UINT level);
+
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect();
+
+    GfxImage& Image();
+    const GfxImage& Image() const;
+    // Marks a rectangle changed outside a lock (copies, draws): refreshes the sampler copy
+    // and, for a texture level 0, adds a dirty rectangle.
+    void Touched(const RECT& r);
+    bool IsValid() const;
+
+protected:
+    ~GfxSurface() override;
+
+private:
+    GfxImage m_own;
+    GfxTexture* m_parent = nullptr;
+    UINT m_level = 0;
+    D3DPOOL m_pool = D3DPOOL_DEFAULT;
+    DWORD m_usage = 0;
+    bool m_locked = false;
+    bool m_lockReadOnly = false;
+    RECT m_lockRect;
+};
+
+class GfxTexture : public GfxObject {
+public:
+    GfxTexture(GfxTrackerPtr tracker, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool);
+
+    bool IsValid() const { return !m_levels.empty(); }
+    DWORD GetLevelCount() const { return static_cast<DWORD>(m_levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
+    HRESULT GetSurfaceLevel(UINT level, GfxSurface** surface);
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect(UINT level);
+    // Null rect: the whole texture.
+    HRESULT AddDirtyRect(const RECT* rect);
+
+    D3DPOOL Pool() const { return m_pool; }
+    DWORD Usage() const { return m_usage; }
+    D3DFORMAT Format() const { return m_format; }
+    GfxImage& Level(UINT i) { return m_levels[i]; }
+    const GfxImage& Level(UINT i) const { return m_levels[i]; }
+    const std::vector<RECT>& DirtyRects() const { return m_dirty; }
+    void ClearDirty() { m_dirty.clear(); }
+
+protected:
+    ~GfxTexture() override;
+
+private:
+    friend class GfxSurface;
+    GfxTrackerPtr m_tracker;
+    std::vector<GfxImage> m_levels;
+    std::vector<bool> m_lockedLevels;
+    std::vector<RECT> m_lockRects;
+    std::vector<bool> m_lockReadOnly;
+    std::vector<RECT> m_dirty;  // in level-0 texels
+    DWORD m_usage;
+    D3DFORMAT m_format;
+    D3DPOOL m_pool;
+};
+
+class GfxVertexBuffer : public GfxObject {
+public:
+    GfxVertexBuffer(GfxTrackerPtr tracker, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT Unlock();
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
+    const uint8_t* Data() const { return m_data.data(); }
+    UINT Size() const { return static_cast<UINT>(m_data.size()); }
+    bool IsLocked() const { return m_locked; }
+
+protected:
+    ~GfxVertexBuffer() override;
+
+private:
+    GfxTrackerPtr m_tracker;
+    std::vector<uint8_t> m_data;
+    DWORD m_usage;
+    DWORD m_fvf;
+    D3DPOOL m_pool;
+    bool m_locked = false;
+};
+
+class GfxVertexDeclaration : public GfxObject {
+public:
+    explicit GfxVertexDeclaration(const D3DVERTEXELEMENT9* elements);
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
+    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return m_elements; }
+
+private:
+    std::vector<D3DVERTEXELEMENT9> m_elements;  // without the end marker
+};
+
+// Sampler conversions between a format's bytes and ARGB words.
+uint32_t GfxToArgb(D3DFORMAT format, const uint8_t* texel);
+void GfxFromArgb(D3DFORMAT format, uint32_t argb, uint8_t* texel);
+
+} // namespace qxplat
