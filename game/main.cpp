@@ -1,12 +1,13 @@
 // Program entry. Until the application object exists this is a small driver of
 // the layers below it: it starts the log, opens the game's window, plays the
-// sample chime (silently when there is no audio device), shows a moving
-// gradient at about 60 frames per second and stops when the window is closed,
-// on Escape, or after a number of frames.
+// sample chime (silently when there is no audio device), draws a small scene
+// through the graphics device at about 60 frames per second and stops when the
+// window is closed, on Escape, or after a number of frames.
 //
-//   vesk-brimmel [--frames N]
+//   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
-// With --frames N it stops by itself after N frames (0 = run until closed).
+// With --frames N it stops by itself after N frames (0 = run until closed);
+// --shot saves the last frame drawn, for checking the output without a display.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,11 @@
 #include "core/log.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
+#include "platform/gfx/gfx_d3dx.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/messages.h"
-#include "platform/present.h"
 #include "platform/single_instance.h"
+#include "platform/text_convert.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
@@ -73,17 +76,111 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void DrawFrame(std::vector<uint32_t>& pixels, long frame) {
-    const uint32_t shift = static_cast<uint32_t>(frame) & 0xFF;
-    for (int y = 0; y < kClientHeight; ++y) {
-        const uint32_t g = static_cast<uint32_t>(y * 255 / (kClientHeight - 1));
-        uint32_t* row = pixels.data() + static_cast<size_t>(y) * kClientWidth;
-        for (int x = 0; x < kClientWidth; ++x) {
-            const uint32_t r = (static_cast<uint32_t>(x * 255 / (kClientWidth - 1)) + shift) & 0xFF;
-            row[x] = 0xFF000000u | (r << 16) | (g << 8) | 0x40u;
-        }
+// The graphics device of the window, with a picture to draw.
+struct Scene {
+    GfxSystem* system = nullptr;
+    GfxDevice* device = nullptr;
+    GfxTexture* picture = nullptr;
+    D3DPRESENT_PARAMETERS params;
+
+    bool Create(HWND hwnd) {
+        system = GfxSystem::Create(D3D_SDK_VERSION);
+        if (!system)
+            return false;
+        params.Windowed = TRUE_;  // a 0 x 0 back buffer takes the client size
+        params.BackBufferFormat = D3DFMT_A8R8G8B8;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.hDeviceWindow = hwnd;
+        if (FAILED(system->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device)))
+            return false;
+        SetUpDevice();
+        return CreatePicture();
     }
-}
+
+    // The 1024 x 768 virtual screen, projected orthographically (row vectors).
+    void SetUpDevice() {
+        D3DMATRIX proj;
+        proj.m[0][0] = 2.0f / kClientWidth;
+        proj.m[1][1] = -2.0f / kClientHeight;
+        proj.m[3][0] = -1.0f;
+        proj.m[3][1] = 1.0f;
+        device->SetTransform(D3DTS_PROJECTION, &proj);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE_);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        device->SetFVF(kFvfCT1);
+    }
+
+    // A soft disc on a colour ramp, drawn scaled across the screen and as a sprite.
+    bool CreatePicture() {
+        constexpr UINT kSize = 128;
+        if (FAILED(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr)))
+            return false;
+        D3DLOCKED_RECT locked;
+        if (FAILED(picture->LockRect(0, &locked, nullptr, 0)))
+            return false;
+        for (UINT y = 0; y < kSize; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (UINT x = 0; x < kSize; ++x) {
+                const int dx = static_cast<int>(x) - 64, dy = static_cast<int>(y) - 64;
+                const int d2 = dx * dx + dy * dy;
+                const uint32_t a = d2 >= 4096 ? 0u : static_cast<uint32_t>(255 - d2 * 255 / 4096);
+                row[x] = (a << 24) | ((x * 2) << 16) | ((y * 2) << 8) | 0xC0u;
+            }
+        }
+        picture->UnlockRect(0);
+        return true;
+    }
+
+    void Quad(float l, float t, float r, float b, uint32_t color) {
+        const CVertexCT1 v[4] = {{l, b, 0, color, 0, 1}, {l, t, 0, color, 0, 0}, {r, b, 0, color, 1, 1},
+                                 {r, t, 0, color, 1, 0}};
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexCT1));
+    }
+
+    void Draw(long frame) {
+        // A lost device waits until it can be reset, as the renderer will.
+        const HRESULT state = device->TestCooperativeLevel();
+        if (state == D3DERR_DEVICENOTRESET && SUCCEEDED(device->Reset(&params)))
+            SetUpDevice();
+        else if (FAILED(state))
+            return;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        device->BeginScene();
+        device->SetTexture(0, picture);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE_);
+        Quad(0, 0, kClientWidth, kClientHeight, 0xFF606060u);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
+        const float x = static_cast<float>(frame % 896);
+        Quad(x, 320, x + 128, 448, 0xFFFFFFFFu);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // The back buffer as a .bmp file.
+    bool SaveShot(const std::u16string& path) {
+        GfxSurface* back = nullptr;
+        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+            return false;
+        const bool ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr));
+        back->Release();
+        return ok;
+    }
+
+    ~Scene() {
+        if (picture)
+            picture->Release();
+        if (device)
+            device->Release();
+        if (system)
+            system->Release();
+    }
+};
 
 // The per-user folder of settings, saves and the log.
 std::u16string UserFolder() {
@@ -124,9 +221,12 @@ CGSndManager* StartSound(HWND hwnd) {
 
 int main(int argc, char** argv) {
     long frames = 0;
+    const char* shot = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = argv[++i];
     }
     if (frames < 0)
         frames = 0;
@@ -162,7 +262,11 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
 
-    std::vector<uint32_t> pixels(static_cast<size_t>(kClientWidth) * kClientHeight);
+    Scene scene;
+    if (!scene.Create(hwnd)) {
+        std::fprintf(stderr, "vesk-brimmel: the graphics device could not be created\n");
+        DestroyWindow(hwnd);
+    }
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -182,10 +286,11 @@ int main(int argc, char** argv) {
         }
         if (quit || !IsWindow(hwnd))
             continue;
-        DrawFrame(pixels, shown);
-        PresentPixels(hwnd, pixels.data(), kClientWidth, kClientHeight, kClientWidth);
+        scene.Draw(shown);
         ++shown;
         if (frames > 0 && shown >= frames) {
+            if (shot && !scene.SaveShot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
+                std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
         }
