@@ -632,7 +632,7 @@ bool FormatImpl(Output& out, const char16_t* format, va_list& args) {
 
         const char16_t conv = *f;
         if (conv == 0) {
-            // A cut-off specification is written as it stands.
+            // A cut-off conversion is written as it stands.
             out.Put(specStart, static_cast<size_t>(f - specStart));
             break;
         }
