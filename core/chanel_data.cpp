@@ -592,12 +592,9 @@ CGChanelData* ReadChanelData(CGFile* file)
     }
     if (g_nReadDepth == 1)
         g_blReadRefused = false;
-    int32_t kind = 0;
-    file->ReadInt32(kind);
-    CGChanelData* chanel = CreateChanelData(kind);
-    if (!chanel)
-        return nullptr;
-    if (!chanel->Read(file) || g_blReadRefused) {
+    CGChanelData* chanel = ReadKindAndRecord(file, &CreateChanelData);
+    // A nested record refused below this one spoils the whole chain.
+    if (chanel && g_blReadRefused) {
         chanel->Release();
         return nullptr;
     }

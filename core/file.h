@@ -106,6 +106,27 @@ extern CGStringArray g_SearchPaths;
 // The full path of the folder last made current with remember.
 extern CGString g_HomeFolder;
 
+// Reads a family's record as its int32 kind then the record: the object made
+// by create for that kind, or null (nothing leaked) when the file is not open,
+// the kind is unreadable or unknown, or the record cannot be read.
+template <class T>
+T* ReadKindAndRecord(CGFile* file, T* (*create)(int kind))
+{
+    if (!file || !file->IsOpen())
+        return nullptr;
+    int32_t kind = 0;
+    if (!file->ReadInt32(kind))
+        return nullptr;
+    T* object = create(kind);
+    if (!object)
+        return nullptr;
+    if (!object->Read(file)) {
+        object->Release();
+        return nullptr;
+    }
+    return object;
+}
+
 bool SetCurrentFolder(const char16_t* path, bool remember);
 void ClearSearchPaths();
 bool AddSearchPath(const char16_t* folder);

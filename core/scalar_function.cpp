@@ -33,23 +33,28 @@ float SegmentParam(float x, float x0, float x1)
 // The Bernstein polynomial of degree (n - 1) of the values at t.
 float Bernstein(const float* v, int n, float t)
 {
-    static constexpr float kBinomial[5][5] = {
-        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
-    const int d = n - 1;
-    const float u = 1.0f - t;
     float sum = 0.0f;
-    for (int k = 0; k <= d; ++k) {
-        float w = kBinomial[d][k];
-        for (int i = 0; i < d - k; ++i)
-            w *= u;
-        for (int i = 0; i < k; ++i)
-            w *= t;
-        sum += w * v[k];
-    }
+    for (int k = 0; k < n; ++k)
+        sum += BernsteinWeight(n - 1, k, t) * v[k];
     return sum;
 }
 
 } // namespace
+
+float BernsteinWeight(int degree, int k, float t)
+{
+    static constexpr float kBinomial[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    if (degree < 0 || degree > 4 || k < 0 || k > degree)
+        return 0.0f;
+    const float u = 1.0f - t;
+    float w = kBinomial[degree][k];
+    for (int i = 0; i < degree - k; ++i)
+        w *= u;
+    for (int i = 0; i < k; ++i)
+        w *= t;
+    return w;
+}
 
 const CEditEnumTable g_SplineTypeEnum = {kSplineTypeNames, kSplineTypeValues, 5};
 const CEditKindTable g_ScalarFunctionKinds = {kScalarKindIDs, kScalarKindNames, 2, &CreateScalarFunctionParam};
@@ -656,18 +661,7 @@ float CGSplineScalarFinction::GetValue(float x) const
     float v = 0.0f;
     const int n = GetSplineSegmentPointCount(m_nSplineType);
     if (n > 0) {
-        const int s = n - 1;
-        int lo = 0;
-        int hi = m_nPointCount - 1;
-        while (hi - lo > s) {
-            int mid = (lo + hi) / 2 / s * s;
-            if (mid == lo)
-                mid = lo + s;
-            if (m_pPoints[mid].x < x)
-                lo = mid;
-            else
-                hi = mid;
-        }
+        const int lo = FindSegmentStart(m_nPointCount - 1, n - 1, [&](int i) { return m_pPoints[i].x < x; });
         const CGScalarPoint p0 = PointOrZero(lo);
         if (m_nSplineType == nGST_Linear) {
             const CGScalarPoint p1 = PointOrZero(lo + 1);
@@ -857,20 +851,6 @@ IGScalarFunction* CreateScalarFunction(int kind)
     }
 }
 
-IGScalarFunction* ReadScalarFunction(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return nullptr;
-    int32_t kind = -1;
-    file->ReadInt32(kind);
-    IGScalarFunction* f = CreateScalarFunction(kind);
-    if (!f)
-        return nullptr;
-    if (!f->Read(file)) {
-        f->Release();
-        return nullptr;
-    }
-    return f;
-}
+IGScalarFunction* ReadScalarFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateScalarFunction); }
 
 } // namespace QX20

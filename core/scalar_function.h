@@ -25,6 +25,29 @@ enum EGSplineType : int32_t {
 // 0 for an unknown type.
 int GetSplineSegmentPointCount(int splineType);
 
+// The weight of control value k in a Bezier segment of the given degree
+// (0-4) at t: binomial(degree, k) (1 - t)^(degree - k) t^k.
+float BernsteinWeight(int degree, int k, float t);
+
+// The start of the segment holding a place, among segment starts 0, step,
+// 2 step ... up to hi (step > 0): bisects them, keyBefore(i) telling whether
+// key i lies before the place. Shared by curves that keep keys in order.
+template <class KeyBefore>
+int FindSegmentStart(int hi, int step, KeyBefore keyBefore)
+{
+    int lo = 0;
+    while (hi - lo > step) {
+        int mid = (lo + hi) / 2 / step * step;
+        if (mid == lo)
+            mid = lo + step;
+        if (keyBefore(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // The spline type names as the editor lists them (five entries, values 0-4).
 extern const CEditEnumTable g_SplineTypeEnum;
 

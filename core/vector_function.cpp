@@ -34,19 +34,9 @@ float Distance(const CGVector3& a, const CGVector3& b) { return (b - a).Length()
 // The Bernstein polynomial of degree (n - 1) of the points at t, per coordinate.
 CGVector3 BernsteinPoint(const CGVector3* p, int n, float t)
 {
-    static constexpr float kBinomial[5][5] = {
-        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
-    const int d = n - 1;
-    const float u = 1.0f - t;
     CGVector3 sum;
-    for (int k = 0; k <= d; ++k) {
-        float w = kBinomial[d][k];
-        for (int i = 0; i < d - k; ++i)
-            w *= u;
-        for (int i = 0; i < k; ++i)
-            w *= t;
-        sum += p[k] * w;
-    }
+    for (int k = 0; k < n; ++k)
+        sum += p[k] * BernsteinWeight(n - 1, k, t);
     return sum;
 }
 
@@ -649,18 +639,7 @@ int CGSplineVectorFunction::Locate(float s) const
     } else if (s > kl->m_fKeyTime) {
         return -1;
     }
-    int lo = 0;
-    int hi = last;
-    while (hi - lo > step) {
-        int mid = (lo + hi) / 2 / step * step;
-        if (mid == lo)
-            mid = lo + step;
-        if (s > KeyAt(mid)->m_fKeyTime)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FindSegmentStart(last, step, [&](int i) { return s > KeyAt(i)->m_fKeyTime; });
 }
 
 CGVector3 CGSplineVectorFunction::GetPoint(float s)
@@ -742,20 +721,6 @@ IGVectorFunction* CreateVectorFunction(int kind)
     }
 }
 
-IGVectorFunction* ReadVectorFunction(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return nullptr;
-    int32_t kind = -1;
-    file->ReadInt32(kind);
-    IGVectorFunction* f = CreateVectorFunction(kind);
-    if (!f)
-        return nullptr;
-    if (!f->Read(file)) {
-        f->Release();
-        return nullptr;
-    }
-    return f;
-}
+IGVectorFunction* ReadVectorFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateVectorFunction); }
 
 } // namespace QX20

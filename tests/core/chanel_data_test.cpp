@@ -9,21 +9,15 @@
 #include "core/event_base.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
+using qxtest::Bytes;
+using qxtest::Wide;
 
 // A rule event as the level layer would make one: its record is the kind and
 // one int32 payload, then the record of a channel it may carry.
@@ -88,21 +82,12 @@ protected:
 
     std::string Written(const CGChanelData& c)
     {
-        const std::string path = m_dir / "out.bin";
-        {
-            CGFile f;
-            EXPECT_TRUE(f.Create(Wide(path).c_str()));
-            EXPECT_TRUE(c.Write(&f));
-        }
-        return qxtest::ReadFileBytes(path);
+        return qxtest::Written(m_dir, [&](CGFile* f) { return c.Write(f); });
     }
     CRefPtr<CGChanelData> ReadBack(const std::string& bytes)
     {
-        const std::string path = m_dir / "in.bin";
-        EXPECT_TRUE(qxtest::WriteFileBytes(path, bytes.data(), bytes.size()));
-        CGFile f;
-        EXPECT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
-        return CRefPtr<CGChanelData>::Adopt(ReadChanelData(&f));
+        qxtest::FileWith in(m_dir, bytes);
+        return CRefPtr<CGChanelData>::Adopt(ReadChanelData(&in.f));
     }
 
     qxtest::TempDir m_dir;

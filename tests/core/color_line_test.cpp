@@ -5,17 +5,18 @@
 #include <string>
 
 #include "core/file.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
 
 namespace {
 
+using qxtest::Wide;
+
 const CGColor kRed{1, 0, 0, 1};
 const CGColor kBlue{0, 0, 1, 0.5f};
 const CGColor kGreen{0, 1, 0, 1};
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 void ExpectColorNear(const CGColor& c, const CGColor& e)
 {

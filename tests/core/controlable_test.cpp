@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/file.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+using qxtest::Wide;
 
 // A driven object: one parameter per write route.
 class CTarget : public CGControlable {

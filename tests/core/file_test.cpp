@@ -8,50 +8,20 @@
 
 #include "core/ext_fallback.h"
 #include "core/mem_buffer.h"
+#include "core/ref_counter.h"
 #include "core/scramble.h"
 #include "platform/text_convert.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace QX20;
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
+using qxtest::Bytes;
+using qxtest::Wide;
 
-std::u16string U16(const std::string& s) { return qxplat::Utf8ToUtf16(s); }
-
-// A temporary folder as the current and home folder, scrambling set up, no search folders.
-class FileLayer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_saved = qxplat::GetCurrentDirectory();
-        ASSERT_TRUE(SetCurrentFolder(U16(m_dir.Path()).c_str(), true));
-        InitScrambleVersion();
-        ASSERT_TRUE(LoadScrambleKey());
-        ASSERT_TRUE(LoadScrambleMarker());
-    }
-    void TearDown() override {
-        ClearSearchPaths();
-        g_HomeFolder.Free();
-        ReleaseFileLayer();
-        qxplat::ClearFileFaults();
-        qxplat::SetCurrentDirectory(m_saved.c_str());
-    }
-    std::u16string Path(const std::string& name) const { return U16(m_dir / name); }
-    void Put(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(m_dir / name).parent_path());
-        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
-    }
-    std::string Get(const std::string& name) const { return qxtest::ReadFileBytes(m_dir / name); }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-};
+class FileLayer : public qxtest::FileLayerTest {};
 
 struct RecordCase {
     const char* what;
@@ -173,7 +143,7 @@ TEST_F(FileLayer, SearchFoldersComeFirstThenTheHomeFolder) {
             ASSERT_TRUE(f.ReadAll(all));
             EXPECT_EQ(std::string(reinterpret_cast<char*>(all.GetData()), all.GetSize()), c.content);
         }
-        EXPECT_EQ(qxplat::GetCurrentDirectory(), U16(m_dir.Path()));
+        EXPECT_EQ(qxplat::GetCurrentDirectory(), Wide(m_dir.Path()));
     }
 }
 
@@ -264,6 +234,60 @@ TEST_F(FileLayer, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
         EXPECT_FALSE(std::filesystem::exists(m_dir / "data.cfg.tmp")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(m_dir / "data.cfg")) << c.what;
     }
+}
+
+
+// A family in which kind 0 is valid, so a kind cut short cannot pass for it.
+struct CKindRecord : CRefCounter {
+    explicit CKindRecord(int kind) : m_nKind(kind) { ++s_nLive; }
+    ~CKindRecord() override { --s_nLive; }
+    bool Read(CGFile* f) { return f->ReadInt32(m_nValue); }
+
+    int m_nKind;
+    int32_t m_nValue = 0;
+    static inline int s_nLive = 0;
+    static inline int s_nCreateCalls = 0;
+};
+
+CKindRecord* CreateKindRecord(int kind)
+{
+    ++CKindRecord::s_nCreateCalls;
+    return (kind == 0 || kind == 1) ? new CKindRecord(kind) : nullptr;
+}
+
+TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int kind;  // -1: null expected
+        int32_t value;
+        int createCalls;
+    } cases[] = {
+        {"kind 1", Bytes({1, 0, 0, 0, 7, 0, 0, 0}), 1, 7, 1},
+        {"kind 0", Bytes({0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}), 0, -2, 1},
+        {"kind cut short", Bytes({0, 0}), -1, 0, 0},
+        {"empty file", "", -1, 0, 0},
+        {"unknown kind", Bytes({2, 0, 0, 0, 7, 0, 0, 0}), -1, 0, 1},
+        {"record cut short", Bytes({1, 0, 0, 0, 7, 0}), -1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKindRecord::s_nCreateCalls = 0;
+        qxtest::FileWith in(m_dir, c.bytes);
+        auto r = CRefPtr<CKindRecord>::Adopt(ReadKindAndRecord(&in.f, &CreateKindRecord));
+        EXPECT_EQ(CKindRecord::s_nCreateCalls, c.createCalls);
+        if (c.kind < 0) {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(CKindRecord::s_nLive, 0);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->m_nKind, c.kind);
+        EXPECT_EQ(r->m_nValue, c.value);
+    }
+    CGFile closed;
+    EXPECT_EQ(ReadKindAndRecord(&closed, &CreateKindRecord), nullptr);
+    EXPECT_EQ(ReadKindAndRecord<CKindRecord>(nullptr, &CreateKindRecord), nullptr);
 }
 
 } // namespace

@@ -6,31 +6,16 @@
 #include <string>
 
 #include "core/file.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
-struct FileWith {
-    FileWith(const qxtest::TempDir& dir, const std::string& bytes)
-    {
-        const std::string path = dir / "in.bin";
-        EXPECT_TRUE(qxtest::WriteFileBytes(path, bytes.data(), bytes.size()));
-        EXPECT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
-    }
-    CGFile f;
-};
+using qxtest::Bytes;
+using qxtest::FileWith;
+using qxtest::Wide;
 
 std::u16string Text(const CGString& s) { return s.c_str(); }
 

@@ -10,20 +10,14 @@
 #include "core/file.h"
 #include "platform/platform_log.h"
 #include "platform/text_convert.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace QX20;
 
-std::string Utf16Bytes(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
+using qxtest::Utf16Bytes;
 
 const std::string kMark = "\xFF\xFE";
 

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/core_records.h"
+
 namespace {
 
 using namespace QX20;
-
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
+using qxtest::Bytes;
 
 std::string Contents(const CGMemBuffer& b) {
     return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());

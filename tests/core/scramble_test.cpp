@@ -10,6 +10,7 @@
 #include "core/mem_buffer.h"
 #include "core/scramble_settings.h"
 #include "platform/text_convert.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,12 +18,7 @@ namespace {
 using namespace QX20;
 namespace S = QX20::ScrambleSettings;
 
-std::string Bytes(std::initializer_list<int> v) {
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
+using qxtest::Bytes;
 
 std::string Header() {
     std::string h = Bytes({1, 0, 0, 0});
@@ -43,28 +39,7 @@ std::string ScrambledWrite(const std::string& plain) {
     return out;
 }
 
-class Scramble : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_saved = qxplat::GetCurrentDirectory();
-        ASSERT_TRUE(SetCurrentFolder(qxplat::Utf8ToUtf16(m_dir.Path()).c_str(), true));
-        InitScrambleVersion();
-        ASSERT_TRUE(LoadScrambleKey());
-        ASSERT_TRUE(LoadScrambleMarker());
-    }
-    void TearDown() override {
-        g_HomeFolder.Free();
-        ReleaseFileLayer();
-        qxplat::SetCurrentDirectory(m_saved.c_str());
-    }
-    void Put(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
-    }
-    std::string Get(const std::string& name) { return qxtest::ReadFileBytes(m_dir / name); }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-};
+class Scramble : public qxtest::FileLayerTest {};
 
 TEST(XorScrambleTest, KeyWrapsAndZeroKeyBytesUseTheSubstitute) {
     const uint8_t key[3] = {0x0F, 0x00, 0xF0};

@@ -11,11 +11,13 @@
 #include "core/scramble.h"
 #include "core/scramble_settings.h"
 #include "platform/text_convert.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace QX20;
+using qxtest::Utf16Bytes;
 using Pairs = std::map<std::u16string, std::u16string>;
 
 Pairs Contents(const CStrLocTable& t) {
@@ -25,42 +27,9 @@ Pairs Contents(const CStrLocTable& t) {
     return p;
 }
 
-// UTF-16 little-endian bytes of a text.
-std::string Utf16Bytes(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
-
-class StrLocFiles : public ::testing::Test {
+class StrLocFiles : public qxtest::FileLayerTest {
 protected:
-    void SetUp() override {
-        m_saved = qxplat::GetCurrentDirectory();
-        ASSERT_TRUE(SetCurrentFolder(qxplat::Utf8ToUtf16(m_dir.Path()).c_str(), true));
-        InitScrambleVersion();
-        ASSERT_TRUE(LoadScrambleKey());
-        ASSERT_TRUE(LoadScrambleMarker());
-        ASSERT_TRUE(InitExtFallbackTable());
-    }
-    void TearDown() override {
-        ClearSearchPaths();
-        g_HomeFolder.Free();
-        ReleaseFileLayer();
-        qxplat::ClearFileFaults();
-        qxplat::SetCurrentDirectory(m_saved.c_str());
-    }
-    void Put(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(m_dir / name).parent_path());
-        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
-    }
-    std::string Get(const std::string& name) { return qxtest::ReadFileBytes(m_dir / name); }
-    std::u16string Path(const std::string& name) const { return qxplat::Utf8ToUtf16(m_dir / name); }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
+    StrLocFiles() : FileLayerTest(true) {}
 };
 
 TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {

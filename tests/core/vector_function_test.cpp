@@ -6,43 +6,16 @@
 #include <string>
 
 #include "core/file.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
 
 namespace {
 
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
-template <class Write>
-std::string Written(const qxtest::TempDir& dir, Write&& write)
-{
-    const std::string path = dir / "out.bin";
-    {
-        CGFile f;
-        EXPECT_TRUE(f.Create(Wide(path).c_str()));
-        EXPECT_TRUE(write(&f));
-    }
-    return qxtest::ReadFileBytes(path);
-}
-
-struct FileWith {
-    FileWith(const qxtest::TempDir& dir, const std::string& bytes)
-    {
-        const std::string path = dir / "in.bin";
-        EXPECT_TRUE(qxtest::WriteFileBytes(path, bytes.data(), bytes.size()));
-        EXPECT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
-    }
-    CGFile f;
-};
+using qxtest::Bytes;
+using qxtest::FileWith;
+using qxtest::Written;
 
 CRefPtr<CGSplineVectorFunction> MakePath(int type, std::initializer_list<CGVector3> keys, bool closed = false,
                                          bool looped = false)

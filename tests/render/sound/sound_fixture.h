@@ -15,6 +15,7 @@
 #include "platform/file_api.h"
 #include "platform/text_convert.h"
 #include "render/sound/snd_manager.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 #include "tests/platform/audio/audio_fixtures.h"
 
@@ -25,7 +26,7 @@ using audiotest::Bytes;
 
 constexpr uint32_t kRate = 44100;
 
-inline std::u16string U16(const std::string& s) { return qxplat::Utf8ToUtf16(s); }
+inline std::u16string U16(const std::string& s) { return qxtest::Wide(s); }
 
 // Constant-level mono WAV: its output level shows volume and playback count.
 inline Bytes Level(double level, size_t frames = kRate) {
@@ -61,10 +62,7 @@ protected:
             m_mgr->Release();
         }
         ShutdownLog();
-        ClearSearchPaths();
-        g_HomeFolder.Free();
-        ReleaseFileLayer();
-        qxplat::SetCurrentDirectory(m_saved.c_str());
+        qxtest::RestoreFileLayer(m_saved);
     }
 
     std::u16string Path(const std::string& name) const { return U16(m_dir / name); }

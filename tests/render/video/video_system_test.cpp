@@ -12,6 +12,7 @@
 #include "platform/file_api.h"
 #include "platform/text_convert.h"
 #include "platform/video/video_encode.h"
+#include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -40,26 +41,13 @@ std::vector<uint8_t> MakeClip() {
     return out;
 }
 
-class VideoSystemTest : public ::testing::Test {
+class VideoSystemTest : public qxtest::FileLayerTest {
 protected:
-    void SetUp() override {
-        m_saved = qxplat::GetCurrentDirectory();
-        ASSERT_TRUE(SetCurrentFolder(qxplat::Utf8ToUtf16(m_dir.Path()).c_str(), true));
-        InitScrambleVersion();
-        ASSERT_TRUE(LoadScrambleKey());
-        ASSERT_TRUE(LoadScrambleMarker());
-        ASSERT_TRUE(InitExtFallbackTable());
-    }
+    VideoSystemTest() : FileLayerTest(true) {}
     void TearDown() override {
         while (VideoSystemGetUserCount() > 0)
             VideoSystemRelease();
-        ClearSearchPaths();
-        g_HomeFolder.Free();
-        ReleaseFileLayer();
-        qxplat::SetCurrentDirectory(m_saved.c_str());
-    }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / name, bytes.data(), bytes.size()));
+        FileLayerTest::TearDown();
     }
     void PutScrambled(const char16_t* name, const std::vector<uint8_t>& bytes) {
         CGFile f;
@@ -72,9 +60,6 @@ protected:
         clip->WaitForFrames(qxplat::VideoManager::kDefaultPrecached, 10000);
         return VideoClipGetFrame(clip, frame);
     }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
 };
 
 } // namespace
