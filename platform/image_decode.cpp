@@ -1,13 +1,84 @@
 #include "platform/image_decode.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include <stb_image.h>
 
 namespace qxplat {
 
 namespace {
+
 bool FitsStb(size_t size) { return size > 0 && size <= static_cast<size_t>(INT_MAX); }
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// stb grows its buffer to a PNG chunk's stated length before it finds the
+// bytes missing, so one damaged length in a small file costs gigabytes. Every
+// chunk up to the end marker must fit in the data; other formats pass.
+bool PngChunksFit(const uint8_t* p, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < 8 || std::memcmp(p, kSignature, 8) != 0)
+        return true;
+    size_t pos = 8;
+    while (size - pos >= 8) {
+        const uint32_t length = Be32(p + pos);
+        const bool end = std::memcmp(p + pos + 4, "IEND", 4) == 0;
+        pos += 8;
+        if (length > size - pos || size - pos - length < 4)
+            return false;  // the data and its CRC are not all there
+        pos += length + 4;
+        if (end)
+            return true;
+    }
+    return false;
+}
+
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+// stb fills pixels missing from a BMP or TGA with zeros and reports success,
+// so a cut file or a damaged size reads as a picture, possibly of hundreds of
+// megabytes; stb also reserves a PNG's whole pixel size before inflating.
+// Uncompressed pixel rows must be present in the data; any other format may
+// not promise more pixels than its best compression could hold (deflate
+// stops near 1032:1, 8 one-bit pixels a byte).
+bool PixelDataFits(const uint8_t* p, size_t size, int w, int h) {
+    const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    // Run-length BMPs (compression 1 and 2) hold fewer bytes than their rows: the general bound below.
+    const bool bmp = size >= 30 && p[0] == 'B' && p[1] == 'M';
+    const bool rleBmp = bmp && Le32(p + 14) >= 40 && size >= 34 && (Le32(p + 30) == 1 || Le32(p + 30) == 2);
+    if (bmp && !rleBmp) {
+        const uint32_t headerSize = Le32(p + 14);
+        const uint32_t bits = headerSize == 12 ? Le16(p + 24) : Le16(p + 28);
+        const uint64_t stride = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
+        // Rows start at the stated offset, and never inside the headers.
+        const uint64_t start = std::max<uint64_t>(Le32(p + 10), 14u + uint64_t{headerSize});
+        return start <= size && stride * static_cast<uint64_t>(h) <= size - start;
+    }
+    const bool otherMagic = (size >= 8 && p[0] == 0x89 && p[1] == 'P') ||                         // PNG
+                            (size >= 2 && p[0] == 0xFF && p[1] == 0xD8) ||                       // JPEG
+                            (size >= 4 && std::memcmp(p, "GIF8", 4) == 0) ||                      // GIF
+                            (size >= 4 && std::memcmp(p, "8BPS", 4) == 0) ||                      // PSD
+                            (size >= 2 && p[0] == '#' && p[1] == '?') ||                          // Radiance
+                            (size >= 2 && p[0] == 'P' && (p[1] == '5' || p[1] == '6')) ||         // PNM
+                            (size >= 4 && Le32(p) == 0x34F68053u);                                // Softimage
+    if (!otherMagic && !bmp && size >= 18) {
+        // What is left is a TGA (stb tries it last and has no signature for it).
+        const uint32_t type = p[2];
+        const uint64_t bytesPerPixel = (p[16] + 7u) / 8u;
+        const uint64_t header = 18u + p[0] + (p[1] ? Le16(p + 5) * ((p[7] + 7u) / 8u) : 0u);
+        if (header > size)
+            return false;
+        if (type == 1 || type == 2 || type == 3)
+            return pixels * bytesPerPixel <= size - header;
+        if (type == 9 || type == 10 || type == 11)
+            return pixels <= 128u * (size - header);  // a run packet is at most 128 pixels
+    }
+    return pixels <= 16384u * static_cast<uint64_t>(size);
+}
+
 } // namespace
 
 bool ReadImageInfo(const void* data, size_t size, int* width, int* height) {
@@ -15,6 +86,10 @@ bool ReadImageInfo(const void* data, size_t size, int* width, int* height) {
         return false;
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp))
+        return false;
+    // stb accepts some damaged headers that name no pixels (a BMP of height 0):
+    // that is no picture.
+    if (w <= 0 || h <= 0)
         return false;
     if (width) *width = w;
     if (height) *height = h;
@@ -25,12 +100,20 @@ bool DecodeImage(const void* data, size_t size, DecodedImage* out) {
     if (!out)
         return false;
     *out = DecodedImage{};
-    if (!data || !FitsStb(size))
-        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
     int w = 0, h = 0, comp = 0;
+    if (!data || !FitsStb(size) || !PngChunksFit(bytes, size) || !ReadImageInfo(data, size, &w, &h))
+        return false;
+    if (!PixelDataFits(bytes, size, w, h))
+        return false;
     stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp, 4);
     if (!rgba)
         return false;
+    // As above: a picture of no pixels is a damaged one, not a success.
+    if (w <= 0 || h <= 0) {
+        stbi_image_free(rgba);
+        return false;
+    }
     out->width = w;
     out->height = h;
     out->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));

@@ -578,7 +578,12 @@ AudioHandle AudioSampleLoad(bool memory, const void* data, uint64_t offset, uint
         const uint32_t ch = dec->Channels();
         if (dec->Length() > kMaxSampleFrames)
             return Fail(kAudioErrMem), 0;
-        pcm->frames.reserve(static_cast<size_t>(dec->Length()) * 2);
+        // The stated length is only a hint: a damaged header can claim millions
+        // of frames for a few bytes, so the reservation is bounded by what the
+        // data could hold (no codec we read gives 16 frames a byte); the
+        // block still grows for whatever really decodes.
+        const uint64_t hint = std::min<uint64_t>(dec->Length(), uint64_t{length} * 16 + kBufFrames);
+        pcm->frames.reserve(static_cast<size_t>(hint) * 2);
         std::vector<float> tmp(kBufFrames * ch);
         for (;;) {
             const size_t n = dec->Read(tmp.data(), kBufFrames);

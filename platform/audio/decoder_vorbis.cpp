@@ -86,6 +86,8 @@ bool VorbisDecoder::Open(const uint8_t* data, size_t size) {
 
 size_t VorbisDecoder::Read(float* out, size_t frames) {
     size_t done = 0;
+    if (!m_open)
+        return 0;
     int damaged = 0;
     while (done < frames) {
         float** pcm = nullptr;
@@ -111,9 +113,21 @@ size_t VorbisDecoder::Read(float* out, size_t frames) {
 }
 
 bool VorbisDecoder::Seek(uint64_t frame) {
-    if (frame > m_length)
+    if (frame > m_length || !m_open)
         return false;
-    return ov_pcm_seek(&m_vf, static_cast<ogg_int64_t>(frame)) == 0;
+    if (ov_pcm_seek(&m_vf, static_cast<ogg_int64_t>(frame)) == 0)
+        return true;
+    // A file whose end is cut or damaged cannot be searched, yet it still
+    // plays: going back to the start opens it again instead, so a restart or
+    // a loop of such a file works.
+    if (frame != 0)
+        return false;
+    ov_clear(&m_vf);
+    m_open = false;
+    m_src.pos = 0;
+    const ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
+    m_open = ov_open_callbacks(&m_src, &m_vf, nullptr, 0, callbacks) == 0;
+    return m_open;
 }
 
 } // namespace
