@@ -1,6 +1,7 @@
 #include "platform/video/theora_stream.h"
 
 #include "platform/video/video_manager.h"
+#include "platform/video/yuv_convert.h"
 
 #include <vorbis/codec.h>
 
@@ -16,113 +17,6 @@ constexpr int kReadChunk = 16384;
 // Larger pictures are refused before any frame memory is reserved.
 constexpr uint32_t kMaxPictureSide = 8192;
 
-// Limited-range BT.601, 16-bit fixed point.
-constexpr int kY = 76309;
-constexpr int kRV = 104597;
-constexpr int kGU = 25675;
-constexpr int kGV = 53279;
-constexpr int kBU = 132201;
-
-constexpr int kMaxRow = static_cast<int>(kMaxPictureSide);
-
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-// One output row from luma and chroma already spread to one sample per pixel.
-// Plain loops over contiguous arrays, so the compiler vectorises them; the
-// AVX2 build of the same body converts a frame several times faster.
-template <int Bpp>
-[[gnu::always_inline]] inline void ConvertRowBody(const uint8_t* __restrict y, const int16_t* __restrict u,
-                                                  const int16_t* __restrict v, uint8_t* __restrict out, int width) {
-    if constexpr (Bpp == 4) {
-        for (int x = 0; x < width; ++x) {
-            const int yy = (y[x] - 16) * kY + 32768;
-            const uint32_t b = static_cast<uint32_t>(Clamp255((yy + kBU * u[x]) >> 16));
-            const uint32_t g = static_cast<uint32_t>(Clamp255((yy - kGU * u[x] - kGV * v[x]) >> 16));
-            const uint32_t r = static_cast<uint32_t>(Clamp255((yy + kRV * v[x]) >> 16));
-            const uint32_t word = b | (g << 8) | (r << 16) | 0xFF000000u;
-            std::memcpy(out + static_cast<size_t>(x) * 4, &word, 4);  // little-endian: B, G, R, A
-        }
-    } else {
-        for (int x = 0; x < width; ++x) {
-            const int yy = (y[x] - 16) * kY + 32768;
-            out[3 * x] = static_cast<uint8_t>(Clamp255((yy + kBU * u[x]) >> 16));
-            out[3 * x + 1] = static_cast<uint8_t>(Clamp255((yy - kGU * u[x] - kGV * v[x]) >> 16));
-            out[3 * x + 2] = static_cast<uint8_t>(Clamp255((yy + kRV * v[x]) >> 16));
-        }
-    }
-}
-
-template <int Bpp>
-[[gnu::optimize("O3")]] void ConvertRowBase(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* out,
-                                            int width) {
-    ConvertRowBody<Bpp>(y, u, v, out, width);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Chosen at run time rather than through an ifunc, whose resolver runs before
-// the sanitizer runtimes are up.
-template <int Bpp>
-[[gnu::target("avx2"), gnu::optimize("O3")]] void ConvertRowAvx2(const uint8_t* y, const int16_t* u, const int16_t* v,
-                                                                 uint8_t* out, int width) {
-    ConvertRowBody<Bpp>(y, u, v, out, width);
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-template <int Bpp>
-void ConvertRow(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* out, int width) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) {
-        ConvertRowAvx2<Bpp>(y, u, v, out, width);
-        return;
-    }
-#endif
-    ConvertRowBase<Bpp>(y, u, v, out, width);
-}
-
-void SpreadPairs(const uint8_t* __restrict src, int16_t* __restrict dst, int pairs) {
-    for (int i = 0; i < pairs; ++i) {
-        const int16_t c = static_cast<int16_t>(src[i] - 128);
-        dst[2 * i] = c;
-        dst[2 * i + 1] = c;
-    }
-}
-
-// Chroma of pixels x0 .. x0 + width - 1 of a row, one centred sample per pixel.
-void SpreadChroma(const uint8_t* row, int x0, int width, int sx, int16_t* dst) {
-    if (sx == 1 && (x0 & 1) == 0) {
-        SpreadPairs(row + (x0 >> 1), dst, (width + 1) / 2);
-        return;
-    }
-    for (int x = 0; x < width; ++x) dst[x] = static_cast<int16_t>(row[(x0 + x) >> sx] - 128);
-}
-
-template <int Bpp>
-void ConvertPicture(const YuvPicture& pic, uint8_t* dst, int stridePixels) {
-    const th_ycbcr_buffer& buf = pic.planes;
-    const int sx = (pic.format == TH_PF_444) ? 0 : 1;
-    const int sy = (pic.format == TH_PF_420) ? 1 : 0;
-    const int px = pic.picX, py = pic.picY, w = pic.picWidth, h = pic.picHeight;
-    // One spare for the odd width that SpreadPairs rounds up to.
-    int16_t u[kMaxRow + 2], v[kMaxRow + 2];
-    int chromaRow = -1;
-    for (int row = 0; row < h; ++row) {
-        const int ly = py + row;
-        const int cy = ly >> sy;
-        if (cy != chromaRow) {
-            SpreadChroma(buf[1].data + static_cast<ptrdiff_t>(cy) * buf[1].stride, px, w, sx, u);
-            SpreadChroma(buf[2].data + static_cast<ptrdiff_t>(cy) * buf[2].stride, px, w, sx, v);
-            chromaRow = cy;
-        }
-        ConvertRow<Bpp>(buf[0].data + static_cast<ptrdiff_t>(ly) * buf[0].stride + px, u, v,
-                        dst + static_cast<ptrdiff_t>(row) * stridePixels * Bpp, w);
-    }
-}
-
 void FillBlack(uint8_t* dst, int w, int h, int stridePixels, int bpp) {
     for (int row = 0; row < h; ++row) {
         uint8_t* out = dst + static_cast<ptrdiff_t>(row) * stridePixels * bpp;
@@ -135,12 +29,32 @@ void FillBlack(uint8_t* dst, int w, int h, int stridePixels, int bpp) {
 } // namespace
 
 void ConvertYuvPicture(const YuvPicture& pic, uint8_t* dst, int stridePixels, int bytesPerPixel) {
-    if (pic.blank) FillBlack(dst, pic.picWidth, pic.picHeight, stridePixels, bytesPerPixel);
-    else if (bytesPerPixel == 4) ConvertPicture<4>(pic, dst, stridePixels);
-    else ConvertPicture<3>(pic, dst, stridePixels);
+    if (pic.blank) {
+        FillBlack(dst, pic.picWidth, pic.picHeight, stridePixels, bytesPerPixel);
+        return;
+    }
+    YuvPlanes planes;
+    for (int i = 0; i < 3; ++i) {
+        planes.data[i] = pic.planes[i].data;
+        planes.stride[i] = pic.planes[i].stride;
+    }
+    planes.picX = pic.picX;
+    planes.picY = pic.picY;
+    planes.width = pic.picWidth;
+    planes.height = pic.picHeight;
+    planes.shiftX = pic.format == TH_PF_444 ? 0 : 1;
+    planes.shiftY = pic.format == TH_PF_420 ? 1 : 0;
+    ConvertYuv(planes, dst, stridePixels, bytesPerPixel, BestYuvKernel());
 }
 
 TheoraStream::~TheoraStream() { Release(); }
+
+bool TheoraStream::ConvertsQuickly() const {
+    YuvPlanes layout;
+    layout.picX = static_cast<int>(m_info.pic_x);
+    layout.shiftX = m_info.pixel_fmt == TH_PF_444 ? 0 : 1;
+    return BestYuvKernel() != YuvKernel::Scalar && YuvVectorLayout(layout);
+}
 
 void TheoraStream::Release() {
     if (m_dec) th_decode_free(m_dec);
@@ -321,7 +235,7 @@ bool TheoraStream::SeekToFrame(int index) {
     return true;
 }
 
-bool TheoraStream::DecodeNext(YuvPicture* out) {
+bool TheoraStream::DecodeNext(YuvPicture* out, bool copy) {
     if (!m_dec) return false;
     ogg_packet op;
     if (!NextDataPacket(&op)) return false;
@@ -336,6 +250,11 @@ bool TheoraStream::DecodeNext(YuvPicture* out) {
     th_ycbcr_buffer buf;
     out->blank = !m_haveImage || th_decode_ycbcr_out(m_dec, buf) != 0;
     if (out->blank) return true;
+    if (!copy) {
+        // Converted right away on this thread, before the decoder reuses these planes.
+        for (int i = 0; i < 3; ++i) out->planes[i] = buf[i];
+        return true;
+    }
     size_t total = 0;
     for (const th_img_plane& p : buf) total += static_cast<size_t>(p.width) * p.height;
     if (out->storageSize < total) {

@@ -14,8 +14,9 @@ namespace qxplat {
 
 class VideoDataSource;
 
-// A decoded picture copied out of the decoder, so that its conversion to
-// pixels can run on another thread while the decoder goes on.
+// A decoded picture: copied out of the decoder, so that its conversion to
+// pixels can run on another thread while the decoder goes on, or pointing
+// into the decoder's own planes until its next decode.
 struct YuvPicture {
     th_ycbcr_buffer planes{};
     std::unique_ptr<uint8_t[]> storage;
@@ -46,11 +47,14 @@ public:
     int FrameCount() const { return static_cast<int>(m_keyframe.size()); }
     int AudioChannels() const { return m_audioChannels; }
     int AudioRate() const { return m_audioRate; }
+    // Whether this CPU converts the stream's pictures with a vector kernel.
+    bool ConvertsQuickly() const;
 
     // Positions the decoder so that the next DecodeNext yields frame index.
     bool SeekToFrame(int index);
-    // Decodes the next frame into out. false at the end of the stream.
-    bool DecodeNext(YuvPicture* out);
+    // Decodes the next frame into out. false at the end of the stream. Without
+    // copy, out points into the decoder and stays valid until the next decode or seek.
+    bool DecodeNext(YuvPicture* out, bool copy = true);
     int NextFrameIndex() const { return m_next; }
 
 private:

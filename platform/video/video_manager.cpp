@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -54,6 +55,7 @@ bool VideoClip::Open(VideoDataSource* source, VideoOutputMode mode, int precache
     m_duration = m_numFrames / m_fps;
     m_audioChannels = stream->AudioChannels();
     m_audioRate = stream->AudioRate();
+    m_quickConvert = stream->ConvertsQuickly();
     m_name = source->repr();
     const int count = std::clamp(precached > 0 ? precached : VideoManager::kDefaultPrecached, 2, 64);
     const size_t bytes = static_cast<size_t>(m_stride) * m_height * m_bpp;
@@ -61,11 +63,15 @@ bool VideoClip::Open(VideoDataSource* source, VideoOutputMode mode, int precache
         auto f = std::make_unique<VideoFrame>();
         // Left unfilled: the decoder writes every picture pixel before a frame is shown,
         // and clearing megabytes up front costs more than opening the clip.
-        f->m_pixels.reset(new (std::nothrow) uint8_t[bytes]);
-        if (!f->m_pixels) return false;  // a picture too large for memory
+        // On a cache-line boundary, so that the converter can stream whole lines.
+        constexpr size_t kAlign = 64;
+        f->m_storage.reset(new (std::nothrow) uint8_t[bytes + kAlign - 1]);
+        if (!f->m_storage) return false;  // a picture too large for memory
+        const auto at = reinterpret_cast<uintptr_t>(f->m_storage.get());
+        f->m_pixels = f->m_storage.get() + ((kAlign - at % kAlign) % kAlign);
         if (m_stride > m_width)
             for (int row = 0; row < m_height; ++row)
-                std::memset(f->m_pixels.get() + (static_cast<size_t>(row) * m_stride + m_width) * m_bpp, 0,
+                std::memset(f->m_pixels + (static_cast<size_t>(row) * m_stride + m_width) * m_bpp, 0,
                             static_cast<size_t>(m_stride - m_width) * m_bpp);
         f->m_width = m_width;
         f->m_height = m_height;
@@ -96,6 +102,7 @@ void VideoClip::ReturnReadyLocked() {
 
 VideoFrame* VideoClip::GetNextFrame() {
     std::lock_guard lk(m_owner->m_mutex);
+    const bool noneFree = m_free.empty();
     bool freed = false;
     // Lateness counts from the end of a frame's own time on screen, so the frame
     // that covers the clock (after a seek, say) is never dropped.
@@ -106,7 +113,7 @@ VideoFrame* VideoClip::GetNextFrame() {
         ++m_dropped;
         freed = true;
     }
-    if (freed) m_owner->m_wake.notify_all();
+    if (freed) FramesFreedLocked(noneFree);
     if (m_ready.empty() || m_ready.front()->m_time > m_clock) return nullptr;
     return m_ready.front();
 }
@@ -114,9 +121,16 @@ VideoFrame* VideoClip::GetNextFrame() {
 void VideoClip::PopFrame() {
     std::lock_guard lk(m_owner->m_mutex);
     if (m_ready.empty()) return;
+    const bool noneFree = m_free.empty();
     m_free.push_back(m_ready.front());
     m_ready.pop_front();
-    m_owner->m_wake.notify_all();
+    FramesFreedLocked(noneFree);
+}
+
+void VideoClip::FramesFreedLocked(bool noneFreeBefore) {
+    // With frames free already, the decoder is busy or has nothing to do: the
+    // worker finds these when it comes back, and nobody needs waking.
+    if (noneFreeBefore && !m_decoding) m_owner->m_wake.notify_all();
 }
 
 int VideoClip::GetReadyFrameCount() const {
@@ -245,6 +259,7 @@ VideoClip::Task VideoClip::TakeTaskLocked(bool convert) {
     }
     t.kind = Task::Decode;
     t.loop = m_autoRestart;
+    t.fused = m_owner->m_wantedWorkers == 1 || m_quickConvert;
     t.frame = m_free.back();
     m_free.pop_back();
     return t;
@@ -257,17 +272,18 @@ void VideoClip::RunTask(Task& t) {
         m_passStart = 0;
         return;
     case Task::Convert:
-        ConvertYuvPicture(*t.frame->m_yuv, t.frame->m_pixels.get(), m_stride, m_bpp);
+        ConvertYuvPicture(*t.frame->m_yuv, t.frame->m_pixels, m_stride, m_bpp);
         return;
     case Task::Decode:
         break;
     }
-    bool got = m_stream->DecodeNext(t.frame->m_yuv.get());
+    const bool copy = !t.fused;
+    bool got = m_stream->DecodeNext(t.frame->m_yuv.get(), copy);
     if (!got && t.loop) {
         // Looping continues the clock: the next pass starts where this one ended.
         m_passStart += m_stream->NextFrameIndex() / m_fps;
         m_stream->SeekToFrame(0);
-        got = m_stream->DecodeNext(t.frame->m_yuv.get());
+        got = m_stream->DecodeNext(t.frame->m_yuv.get(), copy);
     }
     if (!got) {
         t.ended = true;
@@ -277,6 +293,11 @@ void VideoClip::RunTask(Task& t) {
     const int index = m_stream->NextFrameIndex() - 1;
     t.frame->m_number = index;
     t.frame->m_time = m_passStart + index / m_fps;
+    if (t.fused) {
+        ConvertYuvPicture(*t.frame->m_yuv, t.frame->m_pixels, m_stride, m_bpp);
+        // The planes belong to the decoder again.
+        t.frame->m_yuv->blank = true;
+    }
 }
 
 void VideoClip::FlushPipelineLocked() {
@@ -313,10 +334,16 @@ bool VideoClip::FinishTaskLocked(Task& t) {
         }
         return true;
     }
-    t.frame->m_state = VideoFrame::State::Decoded;
     t.frame->m_generation = m_generation;
     m_pipeline.push_back(t.frame);
     m_ended = false;
+    if (t.fused) {
+        t.frame->m_state = VideoFrame::State::Converted;
+        const size_t before = m_ready.size();
+        FlushPipelineLocked();
+        return m_ready.size() != before || m_tasks == 0;
+    }
+    t.frame->m_state = VideoFrame::State::Decoded;
     // Only conversion makes the frame visible; a waiter has nothing new yet.
     return m_tasks == 0;
 }
@@ -406,10 +433,20 @@ void VideoManager::ResizeWorkers(int count) {
     for (std::thread& t : leaving) t.join();
 }
 
+bool VideoManager::AnyWorkLocked() const {
+    for (const VideoClip* c : m_clips)
+        if (c->CanDecodeLocked() || c->ConvertibleLocked()) return true;
+    return false;
+}
+
 void VideoManager::WorkerMain(int index) {
     std::unique_lock lk(m_mutex);
     for (;;) {
-        if (m_stopping || index >= m_wantedWorkers) return;
+        if (m_stopping || index >= m_wantedWorkers) {
+            // What this worker would have done next falls to the others.
+            m_wake.notify_all();
+            return;
+        }
         // With several workers a clip keeps decoding on the worker that decoded it
         // last, where its reference pictures are still in cache; the others convert.
         VideoClip* best = nullptr;
@@ -433,19 +470,27 @@ void VideoManager::WorkerMain(int index) {
             }
         }
         if (!best) {
+            ++m_idle;
             m_wake.wait(lk);
+            --m_idle;
             continue;
         }
         VideoClip::Task task = best->TakeTaskLocked(convert);
         if (!convert) best->m_lastDecoder = index;
+        // Workers wake one another only while work is left over (a decoded frame
+        // to convert beside the next decode, say), not on every task.
+        if (m_idle > 0 && AnyWorkLocked()) m_wake.notify_one();
         lk.unlock();
         best->RunTask(task);
         lk.lock();
-        const bool changed = best->FinishTaskLocked(task);
-        // A finished decode leaves conversion work for another worker; a finished
-        // conversion may free the decoder's way on.
-        if (m_workers.size() > 1) m_wake.notify_all();
-        if (changed) m_done.notify_all();
+        // Work a task opens up is this worker's to find on its next pass; what it
+        // cannot take then wakes another worker there.
+        if (best->FinishTaskLocked(task)) {
+            // Woken under the lock, the waiter would only block again on it.
+            lk.unlock();
+            m_done.notify_all();
+            lk.lock();
+        }
     }
 }
 

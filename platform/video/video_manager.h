@@ -68,7 +68,7 @@ public:
     VideoFrame(const VideoFrame&) = delete;
     VideoFrame& operator=(const VideoFrame&) = delete;
 
-    const uint8_t* GetBuffer() const { return m_pixels.get(); }
+    const uint8_t* GetBuffer() const { return m_pixels; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetStride() const { return m_stride; }  // pixels per row
@@ -78,7 +78,8 @@ public:
 private:
     friend class VideoClip;
     enum class State { Free, Decoded, Converting, Converted };
-    std::unique_ptr<uint8_t[]> m_pixels;
+    std::unique_ptr<uint8_t[]> m_storage;
+    uint8_t* m_pixels = nullptr;  // within m_storage, on a cache-line boundary
     std::unique_ptr<YuvPicture> m_yuv;  // the decoder's picture, until converted
     State m_state = State::Free;
     uint64_t m_generation = 0;
@@ -143,13 +144,18 @@ private:
     void ReturnReadyLocked();
 
     // Worker side. A task is chosen and finished under the manager's lock and run
-    // outside it. Decoding (and seeking) is one task at a time per clip; turning a
-    // decoded picture into pixels is a task of its own, so another worker can
-    // convert one frame while the decoder works on the next.
+    // outside it. Decoding (and seeking) is one task at a time per clip. A decode
+    // usually converts its picture too; where conversion is slow and there are
+    // several workers, the picture is copied out and converted as a task of its
+    // own, so another worker converts one frame while the decoder works on the next.
     struct Task {
         enum Kind { Seek, Decode, Convert } kind = Decode;
         int seekFrame = 0;
         bool loop = false;
+        // Convert on this worker right after decoding, straight from the decoder's
+        // planes: with one worker nothing could overlap the two, and a vector
+        // conversion costs less than copying the planes and handing them over.
+        bool fused = false;
         VideoFrame* frame = nullptr;
         uint64_t generation = 0;
         bool ended = false;
@@ -163,6 +169,8 @@ private:
     // Answers whether a caller waiting on the clip may now see a change.
     bool FinishTaskLocked(Task& t);
     void FlushPipelineLocked();
+    // Frames went back to the free list: wakes the workers if there were none before.
+    void FramesFreedLocked(bool noneFreeBefore);
 
     VideoManager* m_owner;
     std::unique_ptr<VideoDataSource> m_source;
@@ -173,6 +181,7 @@ private:
     int m_numFrames = 0;
     double m_fps = 0, m_duration = 0;
     int m_audioChannels = 0, m_audioRate = 0;
+    bool m_quickConvert = false;
 
     // Decoder position, touched only by the worker running this clip's task.
     double m_passStart = 0;  // clock time of frame 0 of the pass being decoded
@@ -227,6 +236,7 @@ private:
     friend class VideoClip;
     void WorkerMain(int index);
     void ResizeWorkers(int count);
+    bool AnyWorkLocked() const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;  // workers: work may be there
@@ -234,6 +244,7 @@ private:
     std::vector<VideoClip*> m_clips;
     std::vector<std::thread> m_workers;
     int m_wantedWorkers = 0;
+    int m_idle = 0;  // workers waiting for work
     bool m_stopping = false;
 };
 

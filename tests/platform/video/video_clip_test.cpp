@@ -140,9 +140,13 @@ TEST_F(VideoClipTest, FramesDecodeToTheirColoursInEveryLayout) {
         s.pictureX = c.picX;
         s.pictureY = c.picY;
         const std::vector<uint8_t> bytes = MakeClip(s, 10);
-        for (auto mode : {qxplat::kVideoOutputBGR, qxplat::kVideoOutputBGRA}) {
+        // One worker converts each picture as it decodes it; with several, pictures
+        // the vector converters do not take are copied and converted by another worker.
+        for (auto [mode, workers] : {std::pair{qxplat::kVideoOutputBGR, 1}, std::pair{qxplat::kVideoOutputBGRA, 1},
+                                     std::pair{qxplat::kVideoOutputBGR, 3}}) {
+            m_manager.SetNumWorkerThreads(workers);
             const int bpp = mode == qxplat::kVideoOutputBGRA ? 4 : 3;
-            SCOPED_TRACE(testing::Message() << c.what << ", " << bpp << " bytes");
+            SCOPED_TRACE(testing::Message() << c.what << ", " << bpp << " bytes, " << workers << " workers");
             VideoClip* clip = Open(bytes, mode);
             ASSERT_NE(clip, nullptr);
             EXPECT_EQ(clip->GetBytesPerPixel(), bpp);
