@@ -3,6 +3,8 @@
 // scale, then 2,000 additive 16 x 16 particles. Drawn through the software
 // device with its fast paths, through its general path, and through SDL2's
 // own software renderer; the last line prints the ratio of SDL's time to ours.
+// The device runs with the widest span loops the processor has; each narrower
+// variant is timed as well, to show what the dispatch is worth.
 
 #include <SDL.h>
 
@@ -10,9 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
 
@@ -237,13 +241,49 @@ void BM_SceneSdlSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+struct Variant {
+    gfxspan::SpanIsa isa;
+    double fastMs = 0, generalMs = 0;
+};
+std::vector<Variant> g_variants;
+
+// The same two scenes with each other span-loop variant this processor can run.
+void RegisterVariants() {
+    const gfxspan::SpanIsa best = gfxspan::ActiveSpanIsa();
+    for (gfxspan::SpanIsa isa : {gfxspan::SpanIsa::kSse2, gfxspan::SpanIsa::kAvx2, gfxspan::SpanIsa::kAvx512}) {
+        if (isa == best || !gfxspan::SelectSpanIsa(isa)) continue;
+        gfxspan::SelectSpanIsa(best);
+        g_variants.push_back({isa});
+        size_t i = g_variants.size() - 1;
+        std::string name = gfxspan::SpanIsaName(isa);
+        for (bool fast : {true, false}) {
+            std::string full = (fast ? "BM_SceneFastPaths/" : "BM_SceneGeneralPath/") + name;
+            benchmark::RegisterBenchmark(full.c_str(),
+                                         [i, fast, best](benchmark::State& state) {
+                                             gfxspan::SelectSpanIsa(g_variants[i].isa);
+                                             DeviceScene scene;
+                                             double ms = TimeFrames(state, [&] { scene.Frame(fast); });
+                                             (fast ? g_variants[i].fastMs : g_variants[i].generalMs) = ms;
+                                             gfxspan::SelectSpanIsa(best);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(1.0);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterVariants();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const Variant& v : g_variants)
+        std::printf("with %s span loops: fast paths %.3f ms, general path %.3f ms per frame\n",
+                    gfxspan::SpanIsaName(v.isa), v.fastMs, v.generalMs);
+    std::printf("span loops: %s\n", gfxspan::SpanIsaName(gfxspan::ActiveSpanIsa()));
     std::printf("fast paths: %.3f ms per frame (target < 2.5)\n", g_fastMs);
     std::printf("general path: %.3f ms per frame (target < 15)\n", g_generalMs);
     std::printf("SDL software renderer: %.3f ms per frame\n", g_sdlMs);

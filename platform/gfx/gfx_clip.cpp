@@ -109,8 +109,9 @@ bool GfxTryDrawQuad(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTr
     const GfxClipVertex* all[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
     for (const GfxClipVertex* v : all)
         if (v->pretransformed || !Inside(*v, 0)) return false;
-    GfxScreenVertex s[6];
-    for (int i = 0; i < 6; ++i) s[i] = Project(vp, *all[i]);
+    // Built in place: sprites come by the thousand, and a zeroed array first costs as much as the projection.
+    const GfxScreenVertex s[6] = {Project(vp, *all[0]), Project(vp, *all[1]), Project(vp, *all[2]),
+                                  Project(vp, *all[3]), Project(vp, *all[4]), Project(vp, *all[5])};
     // Two distinct x and two distinct y values, u following x and v following y, one colour, depth and w.
     float xs[2] = {s[0].x, s[0].x}, ys[2] = {s[0].y, s[0].y};
     for (const GfxScreenVertex& v : s) {
@@ -120,8 +121,7 @@ bool GfxTryDrawQuad(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTr
         ys[1] = v.y > ys[1] ? v.y : ys[1];
     }
     if (!(xs[0] < xs[1] && ys[0] < ys[1])) return false;
-    GfxScreenVertex corner[4];  // tl, tr, bl, br
-    bool seen[4] = {};
+    const GfxScreenVertex* corner[4] = {};  // tl, tr, bl, br
     int missing[2] = {0, 0};
     for (int t = 0; t < 2; ++t) {
         bool has[4] = {};
@@ -131,29 +131,25 @@ bool GfxTryDrawQuad(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTr
             int c = (v.x == xs[1] ? 1 : 0) + (v.y == ys[1] ? 2 : 0);
             if (has[c]) return false;
             has[c] = true;
-            if (!seen[c]) {
-                corner[c] = v;
-                seen[c] = true;
-            } else if (std::memcmp(&corner[c], &v, sizeof(v)) != 0) {
-                return false;
-            }
+            if (!corner[c]) corner[c] = &v;
+            else if (std::memcmp(corner[c], &v, sizeof(v)) != 0) return false;
         }
         for (int c = 0; c < 4; ++c)
             if (!has[c]) missing[t] = c;
     }
     // Each triangle leaves out one corner; opposite corners mean they meet on a diagonal.
     if (missing[0] + missing[1] != 3) return false;
-    const GfxScreenVertex& a = corner[0];
+    const GfxScreenVertex& a = *corner[0];
     for (int c = 1; c < 4; ++c) {
-        const GfxScreenVertex& v = corner[c];
+        const GfxScreenVertex& v = *corner[c];
         if (v.z != a.z || v.rhw != a.rhw || std::memcmp(v.color, a.color, sizeof(a.color)) != 0) return false;
         for (DWORD k = 0; k < kStageCount; ++k) {
-            const GfxScreenVertex& sameX = (c & 1) ? corner[1] : corner[0];
-            const GfxScreenVertex& sameY = (c & 2) ? corner[2] : corner[0];
+            const GfxScreenVertex& sameX = (c & 1) ? *corner[1] : *corner[0];
+            const GfxScreenVertex& sameY = (c & 2) ? *corner[2] : *corner[0];
             if (v.u[k] != sameX.u[k] || v.v[k] != sameY.v[k]) return false;
         }
     }
-    GfxDrawRect(st, tg, corner[0], corner[3]);
+    GfxDrawRect(st, tg, *corner[0], *corner[3]);
     return true;
 }
 

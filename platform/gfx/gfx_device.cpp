@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gfx/gfx_clip.h"
+#include "platform/gfx/gfx_span.h"
 #include "platform/present.h"
 
 namespace qxplat {
@@ -421,7 +422,8 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
         for (LONG y = r.top; y < r.bottom; ++y) {
             size_t row = static_cast<size_t>(y) * img.width;
             if (flags & D3DCLEAR_TARGET)
-                std::fill(img.ArgbMutable() + row + r.left, img.ArgbMutable() + row + r.right, color);
+                gfxspan::SolidRow(img.ArgbMutable() + row + r.left, static_cast<int>(r.right - r.left), color,
+                                  gfxspan::kOpaque);
             if (flags & D3DCLEAR_ZBUFFER) std::fill(m_depth.begin() + row + r.left, m_depth.begin() + row + r.right, z);
         }
     }
@@ -829,40 +831,54 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     DWORD planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
     std::vector<GfxClipVertex>& verts = m_scratch;
     if (verts.size() < vertices) verts.resize(vertices);
-    for (size_t i = 0; i < vertices; ++i) {
-        const uint8_t* p = data + i * stride;
-        GfxClipVertex& v = verts[i];
-        float in[4] = {ReadFloat(p + layout.position), ReadFloat(p + layout.position + 4),
-                       ReadFloat(p + layout.position + 8), 1.0f};
-        if (layout.pretransformed) {
-            in[3] = ReadFloat(p + layout.position + 12);
-            std::memcpy(v.pos, in, sizeof(in));
-            v.pretransformed = true;
-        } else {
-            for (int j = 0; j < 4; ++j)
-                v.pos[j] = in[0] * wvp.m[0][j] + in[1] * wvp.m[1][j] + in[2] * wvp.m[2][j] + wvp.m[3][j];
-            if (planeMask) {
-                float w[4];
+    auto transform = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const uint8_t* p = data + i * stride;
+            GfxClipVertex& v = verts[i];
+            float in[4] = {ReadFloat(p + layout.position), ReadFloat(p + layout.position + 4),
+                           ReadFloat(p + layout.position + 8), 1.0f};
+            if (layout.pretransformed) {
+                in[3] = ReadFloat(p + layout.position + 12);
+                std::memcpy(v.pos, in, sizeof(in));
+                v.pretransformed = true;
+            } else {
                 for (int j = 0; j < 4; ++j)
-                    w[j] = in[0] * m_world.m[0][j] + in[1] * m_world.m[1][j] + in[2] * m_world.m[2][j] + m_world.m[3][j];
-                for (int k = 0; k < kGfxMaxClipPlanes; ++k) {
-                    const float* c = m_clipPlanes[k];
-                    v.userDist[k] = c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
+                    v.pos[j] = in[0] * wvp.m[0][j] + in[1] * wvp.m[1][j] + in[2] * wvp.m[2][j] + wvp.m[3][j];
+                if (planeMask) {
+                    float w[4];
+                    for (int j = 0; j < 4; ++j)
+                        w[j] = in[0] * m_world.m[0][j] + in[1] * m_world.m[1][j] + in[2] * m_world.m[2][j] +
+                               m_world.m[3][j];
+                    for (int k = 0; k < kGfxMaxClipPlanes; ++k) {
+                        const float* c = m_clipPlanes[k];
+                        v.userDist[k] = c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
+                    }
                 }
             }
+            v.pretransformed = layout.pretransformed;
+            uint32_t col = 0xFFFFFFFFu;
+            if (layout.color >= 0) std::memcpy(&col, p + layout.color, 4);
+            v.attr.color[0] = static_cast<float>(col >> 24);
+            v.attr.color[1] = static_cast<float>((col >> 16) & 0xFF);
+            v.attr.color[2] = static_cast<float>((col >> 8) & 0xFF);
+            v.attr.color[3] = static_cast<float>(col & 0xFF);
+            for (DWORD k = 0; k < kStageCount; ++k) {
+                v.attr.u[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k]);
+                v.attr.v[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k] + 4);
+            }
         }
-        v.pretransformed = layout.pretransformed;
-        uint32_t col = 0xFFFFFFFFu;
-        if (layout.color >= 0) std::memcpy(&col, p + layout.color, 4);
-        v.attr.color[0] = static_cast<float>(col >> 24);
-        v.attr.color[1] = static_cast<float>((col >> 16) & 0xFF);
-        v.attr.color[2] = static_cast<float>((col >> 8) & 0xFF);
-        v.attr.color[3] = static_cast<float>(col & 0xFF);
-        for (DWORD k = 0; k < kStageCount; ++k) {
-            v.attr.u[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k]);
-            v.attr.v[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k] + 4);
-        }
-    }
+    };
+    // Lists are transformed a block ahead of the triangles that use them, so the
+    // vertices are still in cache when drawn; the other types need all at once.
+    constexpr size_t kBlock = 384;
+    size_t ready = 0;
+    auto ensure = [&](size_t upto) {
+        if (upto <= ready) return;
+        size_t last = std::min(vertices, std::max(upto, ready + kBlock));
+        transform(ready, last);
+        ready = last;
+    };
+    if (type != D3DPT_TRIANGLELIST) ensure(vertices);
 
     GfxDrawState st = Snapshot();
     GfxImage& img = m_backBuffer->Image();
@@ -887,6 +903,7 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
         break;
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i < count; ++i) {
+            ensure(std::min(vertices, 3 * static_cast<size_t>(i) + 6));
             const GfxClipVertex* t0[3] = {&verts[3 * i], &verts[3 * i + 1], &verts[3 * i + 2]};
             if (i + 1 < count) {
                 // Sprites come as two triangles per rectangle.

@@ -1,13 +1,10 @@
 #pragma once
-// Marks the rasterizer's per-pixel loops: optimised and vectorised even in the
-// test build, and on x86-64 cloned for AVX-512 (x86-64-v4) and AVX2 beside the
-// SSE2 baseline, the clone picked once at load time. Never -march=native: the
-// program runs anywhere. The loops are integer arithmetic, and floating-point
-// contraction stays off (ISO mode), so every clone computes the same pixels.
+// Marks the rasterizer's per-run set-up loops. The per-pixel arithmetic lives
+// in the span loops (gfx_span.h), which pick their instruction set at run time;
+// everything marked here is one plain build for every machine.
 
-#if defined(__x86_64__) && !defined(__clang__)
-#define QX_GFX_HOT \
-    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("O3", "tree-vectorize")))
+#if defined(__GNUC__) && !defined(__clang__)
+#define QX_GFX_HOT __attribute__((hot))
 #else
 #define QX_GFX_HOT
 #endif

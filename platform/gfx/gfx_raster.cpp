@@ -169,8 +169,10 @@ int ActiveStages(const GfxDrawState& st) {
 
 // ---- per-run shading ----
 
-void ArgRow(uint32_t* out, DWORD arg, int n, const uint32_t* diffuse, const uint32_t* current,
-            const uint32_t* texel, uint32_t tfactor, uint32_t constant) {
+// The argument of a stage as a row: the source row itself where no modifier
+// applies, else a copy in scratch.
+const uint32_t* ArgRow(uint32_t* scratch, DWORD arg, int n, const uint32_t* diffuse, const uint32_t* current,
+                       const uint32_t* texel, uint32_t tfactor, uint32_t constant) {
     const uint32_t* src = nullptr;
     uint32_t value = 0;
     switch (arg & D3DTA_SELECTMASK) {
@@ -181,44 +183,77 @@ void ArgRow(uint32_t* out, DWORD arg, int n, const uint32_t* diffuse, const uint
     case D3DTA_CONSTANT: value = constant; break;
     default: src = current; break;
     }
-    if (src) std::copy(src, src + n, out);
-    else std::fill(out, out + n, value);
+    if (src && !(arg & (D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT))) return src;
+    if (src) std::copy(src, src + n, scratch);
+    else std::fill(scratch, scratch + n, value);
     if (arg & D3DTA_ALPHAREPLICATE)
-        for (int i = 0; i < n; ++i) out[i] = (out[i] >> 24) * 0x01010101u;
+        for (int i = 0; i < n; ++i) scratch[i] = (scratch[i] >> 24) * 0x01010101u;
     if (arg & D3DTA_COMPLEMENT)
-        for (int i = 0; i < n; ++i) out[i] = ~out[i];
+        for (int i = 0; i < n; ++i) scratch[i] = ~scratch[i];
+    return scratch;
 }
 
-QX_GFX_HOT void SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* out, float* uo, float* vo) {
+// Samples stage k for a run: the result is out, or the texels in place where the
+// run reads one texture row one to one.
+QX_GFX_HOT const uint32_t* SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* out, float* uo,
+                                     float* vo) {
     const StageSetup& t = s.stage[k];
     int64_t U[kGfxChunk], V[kGfxChunk];
+    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
     if (!s.persp) {
-        int64_t u0 = ToFix32(t.tu.At(x, y)), du = ToFix32(t.tu.a);
-        int64_t v0 = ToFix32(t.tv.At(x, y)), dv = ToFix32(t.tv.a);
+        u0 = ToFix32(t.tu.At(x, y));
+        du = ToFix32(t.tu.a);
+        v0 = ToFix32(t.tv.At(x, y));
+        dv = ToFix32(t.tv.a);
+    }
+    if (s.persp || uo) {
+        for (int i = 0; i < n; ++i) {
+            double w = s.persp ? 1.0 / s.rhw.At(x + i, y) : 1.0;
+            double u = t.u.At(x + i, y) * w, v = t.v.At(x + i, y) * w;
+            if (uo) {
+                uo[i] = static_cast<float>(u);
+                vo[i] = static_cast<float>(v);
+            }
+            if (s.persp) {
+                U[i] = ToFix32(u * t.w - 0.5);
+                V[i] = ToFix32(v * t.h - 0.5);
+            }
+        }
+    }
+    if (!t.img) {
+        gfxspan::SolidRow(out, n, 0xFFFFFFFFu, gfxspan::kOpaque);
+        return out;
+    }
+    const uint32_t* tex = t.img->Argb();
+    if (!s.persp && du == (int64_t(1) << 32) && dv == 0) {
+        // One texel per pixel along one texture row: where the run stays inside the
+        // texture the texels are neighbours in memory and need no address mode.
+        if (!t.bilinear) {
+            int64_t ix = (u0 + (int64_t(1) << 31)) >> 32, iy = (v0 + (int64_t(1) << 31)) >> 32;
+            if (ix >= 0 && ix + n <= t.w && iy >= 0 && iy < t.h) {
+                return tex + static_cast<size_t>(iy) * t.w + ix;
+            }
+        } else {
+            int64_t qx = (u0 + (int64_t(1) << 23)) >> 24, qy = (v0 + (int64_t(1) << 23)) >> 24;
+            int64_t ix = qx >> 8, iy = qy >> 8;
+            uint32_t fx = static_cast<uint32_t>(qx & 255), fy = static_cast<uint32_t>(qy & 255);
+            if (ix >= 0 && ix + n - 1 + (fx ? 1 : 0) < t.w && iy >= 0 && iy + (fy ? 1 : 0) < t.h) {
+                // A texel of zero weight is never read: its neighbour stands in for it.
+                const uint32_t* r0 = tex + static_cast<size_t>(iy) * t.w + ix;
+                if (fx == 0 && fy == 0) return r0;  // a zero weight keeps its first input exactly
+                const uint32_t* r1 = fy ? r0 + t.w : r0;
+                int step = fx ? 1 : 0;
+                gfxspan::BilinearConstRow(out, r0, r0 + step, r1, r1 + step, fx, fy, n);
+                return out;
+            }
+        }
+    }
+    if (!s.persp) {
         for (int i = 0; i < n; ++i) {
             U[i] = u0 + du * i;
             V[i] = v0 + dv * i;
         }
     }
-    for (int i = 0; i < n; ++i) {
-        bool need = s.persp || uo;
-        if (!need) break;
-        double w = s.persp ? 1.0 / s.rhw.At(x + i, y) : 1.0;
-        double u = t.u.At(x + i, y) * w, v = t.v.At(x + i, y) * w;
-        if (uo) {
-            uo[i] = static_cast<float>(u);
-            vo[i] = static_cast<float>(v);
-        }
-        if (s.persp) {
-            U[i] = ToFix32(u * t.w - 0.5);
-            V[i] = ToFix32(v * t.h - 0.5);
-        }
-    }
-    if (!t.img) {
-        std::fill(out, out + n, 0xFFFFFFFFu);
-        return;
-    }
-    const uint32_t* tex = t.img->Argb();
     if (!t.bilinear) {
         for (int i = 0; i < n; ++i) {
             int32_t ix = static_cast<int32_t>((U[i] + (int64_t(1) << 31)) >> 32);
@@ -227,7 +262,7 @@ QX_GFX_HOT void SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* 
             iy = Address(iy, t.h, t.addrV);
             out[i] = tex[static_cast<size_t>(iy) * t.w + ix];
         }
-        return;
+        return out;
     }
     int32_t x0[kGfxChunk], x1[kGfxChunk], y0[kGfxChunk], y1[kGfxChunk];
     uint8_t fx[kGfxChunk], fy[kGfxChunk];
@@ -244,16 +279,22 @@ QX_GFX_HOT void SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* 
     }
     AddressRow(x0, x1, n, t.w, t.addrU);
     AddressRow(y0, y1, n, t.h, t.addrV);
+    uint32_t c00[kGfxChunk], c10[kGfxChunk], c01[kGfxChunk], c11[kGfxChunk];
     for (int i = 0; i < n; ++i) {
-        y0[i] *= t.w;
-        y1[i] *= t.w;
+        const uint32_t* r0 = tex + static_cast<size_t>(y0[i]) * t.w;
+        const uint32_t* r1 = tex + static_cast<size_t>(y1[i]) * t.w;
+        c00[i] = r0[x0[i]];
+        c10[i] = r0[x1[i]];
+        c01[i] = r1[x0[i]];
+        c11[i] = r1[x1[i]];
     }
-    gfxspan::BilinearRow(out, tex, y0, y1, x0, x1, fx, fy, n);
+    gfxspan::BilinearRow(out, c00, c10, c01, c11, fx, fy, n);
+    return out;
 }
 
 void DiffuseRow(const Setup& s, int x, int y, int n, uint32_t* out) {
     if (s.flat) {
-        std::fill(out, out + n, s.flatColor);
+        gfxspan::SolidRow(out, n, s.flatColor, gfxspan::kOpaque);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -263,29 +304,41 @@ void DiffuseRow(const Setup& s, int x, int y, int n, uint32_t* out) {
     }
 }
 
-// The stage combiner: current starts as the diffuse colour.
-void CombineRow(const GfxDrawState& st, int stages, int n, const uint32_t* diffuse, uint32_t texel[][kGfxChunk],
-                uint32_t* current) {
-    std::copy(diffuse, diffuse + n, current);
-    uint32_t a1[kGfxChunk], a2[kGfxChunk], rgb[kGfxChunk], alpha[kGfxChunk];
+// The stage combiner: current starts as the diffuse colour. Returns the result:
+// out, or an input row where the stages leave one unchanged. diffuseWhite says
+// the diffuse row is all opaque white, which modulation leaves out exactly.
+const uint32_t* CombineRow(const GfxDrawState& st, int stages, int n, const uint32_t* diffuse, bool diffuseWhite,
+                           const uint32_t* const texel[kStageCount], uint32_t* out) {
+    const uint32_t* current = diffuse;
+    uint32_t s1[kGfxChunk], s2[kGfxChunk], rgb[kGfxChunk], alpha[kGfxChunk];
     for (int k = 0; k < stages; ++k) {
         const GfxStageConfig& sc = st.stage[k];
-        ArgRow(a1, sc.colorArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
-        ArgRow(a2, sc.colorArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
-        gfxspan::StageOpRow(rgb, a1, a2, n, sc.colorOp);
+        const uint32_t* a1 = ArgRow(s1, sc.colorArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+        const uint32_t* a2 = ArgRow(s2, sc.colorArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
         if (sc.alphaOp == sc.colorOp && sc.alphaArg1 == sc.colorArg1 && sc.alphaArg2 == sc.colorArg2) {
-            std::copy(rgb, rgb + n, current);  // the colour result already holds the alpha result
+            // The colour result already holds the alpha result.
+            bool white1 = diffuseWhite && a1 == diffuse, white2 = diffuseWhite && a2 == diffuse;
+            if (sc.colorOp == D3DTOP_MODULATE && (white1 || white2)) {
+                current = white1 ? a2 : a1;  // x * 255 / 255 == x
+                continue;
+            }
+            // The operations work pixel by pixel, so writing over an argument row is safe.
+            gfxspan::StageOpRow(out, a1, a2, n, sc.colorOp);
+            current = out;
             continue;
         }
-        if (sc.alphaOp == D3DTOP_DISABLE) {
-            std::copy(current, current + n, alpha);
-        } else {
-            ArgRow(a1, sc.alphaArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
-            ArgRow(a2, sc.alphaArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+        gfxspan::StageOpRow(rgb, a1, a2, n, sc.colorOp);
+        const uint32_t* alphaRow = current;
+        if (sc.alphaOp != D3DTOP_DISABLE) {
+            a1 = ArgRow(s1, sc.alphaArg1, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
+            a2 = ArgRow(s2, sc.alphaArg2, n, diffuse, current, texel[k], st.textureFactor, sc.constant);
             gfxspan::StageOpRow(alpha, a1, a2, n, sc.alphaOp);
+            alphaRow = alpha;
         }
-        for (int i = 0; i < n; ++i) current[i] = (rgb[i] & 0x00FFFFFFu) | (alpha[i] & 0xFF000000u);
+        for (int i = 0; i < n; ++i) out[i] = (rgb[i] & 0x00FFFFFFu) | (alphaRow[i] & 0xFF000000u);
+        current = out;
     }
+    return current;
 }
 
 // Shades a run of at most kGfxChunk pixels of row y starting at x.
@@ -293,12 +346,14 @@ void ShadeRun(const Setup& s, int x, int y, int n) {
     const GfxDrawState& st = *s.st;
     GfxImage& img = *s.tg->color;
     uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x;
-    uint8_t mask[kGfxChunk];
-    std::fill(mask, mask + n, uint8_t(1));
+    // Pixels the depth or alpha test keep; null while every pixel is kept.
+    uint8_t maskRow[kGfxChunk];
+    uint8_t* mask = nullptr;
     float zv[kGfxChunk];
     float* zrow = nullptr;
     bool depth = st.depth.enable && s.tg->depth;
     if (depth) {
+        mask = maskRow;
         zrow = s.tg->depth + static_cast<size_t>(y) * img.width + x;
         bool any = false;
         for (int i = 0; i < n; ++i) {
@@ -308,12 +363,15 @@ void ShadeRun(const Setup& s, int x, int y, int n) {
         }
         if (!any) return;
     }
-    uint32_t diffuse[kGfxChunk], texel[kStageCount][kGfxChunk], color[kGfxChunk];
+    uint32_t diffuse[kGfxChunk], texelRow[kStageCount][kGfxChunk], colorRow[kGfxChunk];
+    const uint32_t* color = colorRow;
+    const uint32_t* texel[kStageCount] = {};
     float u[kStageCount][kGfxChunk], v[kStageCount][kGfxChunk];
     DiffuseRow(s, x, y, n, diffuse);
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
+        texel[k] = texelRow[k];
         if (!s.stage[k].sample) continue;
-        SampleRow(s, k, x, y, n, texel[k], st.program ? u[k] : nullptr, st.program ? v[k] : nullptr);
+        texel[k] = SampleRow(s, k, x, y, n, texelRow[k], st.program ? u[k] : nullptr, st.program ? v[k] : nullptr);
     }
     if (st.program) {
         GfxPixelChunk c;
@@ -322,17 +380,21 @@ void ShadeRun(const Setup& s, int x, int y, int n) {
         c.y = y;
         c.diffuse = diffuse;
         for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
-            if (!s.stage[k].sample) std::fill(texel[k], texel[k] + n, 0xFFFFFFFFu);
+            if (!s.stage[k].sample) gfxspan::SolidRow(texelRow[k], n, 0xFFFFFFFFu, gfxspan::kOpaque);
             c.texel[k] = texel[k];
             c.u[k] = u[k];
             c.v[k] = v[k];
         }
-        c.out = color;
+        c.out = colorRow;
         st.program(c, st.programContext);
     } else {
-        CombineRow(st, ActiveStages(st), n, diffuse, texel, color);
+        color = CombineRow(st, ActiveStages(st), n, diffuse, s.flat && s.flatColor == 0xFFFFFFFFu, texel, colorRow);
     }
     if (st.alphaTest.enable) {
+        if (!mask) {
+            mask = maskRow;
+            std::fill(mask, mask + n, uint8_t(1));
+        }
         for (int i = 0; i < n; ++i)
             if (!Compare(st.alphaTest.func, static_cast<float>(color[i] >> 24), static_cast<float>(st.alphaTest.ref)))
                 mask[i] = 0;
@@ -403,6 +465,19 @@ void ChooseLevel(StageSetup& t, GfxTexture* tex, const GfxSamplerConfig& smp, do
     t.w = static_cast<int>(t.img->width);
     t.h = static_cast<int>(t.img->height);
     t.bilinear = filter >= D3DTEXF_LINEAR;
+}
+
+// Small shapes (sprites, particles) land anywhere in the target, so each of their
+// rows starts with a cache miss. Asking for every row at once, before the set-up
+// runs, lets the misses overlap instead of stalling row after row.
+constexpr int64_t kPrefetchSpan = 64;
+void PrefetchArea(GfxImage& img, int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+    if (x1 - x0 > kPrefetchSpan || y1 - y0 > kPrefetchSpan || x0 >= x1) return;
+    for (int64_t y = y0; y < y1; ++y) {
+        uint32_t* row = img.ArgbMutable() + static_cast<size_t>(y) * img.width;
+        for (int64_t x = x0; x < x1; x += 16) __builtin_prefetch(row + x, 1);
+        __builtin_prefetch(row + x1 - 1, 1);
+    }
 }
 
 inline double Snap(double v, double target) { return std::fabs(v - target) < 1e-6 ? target : v; }
@@ -486,12 +561,11 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
         bool textured = s.stage[0].sample && s.stage[0].img;
         bool texturedOther = s.stage[1].sample && s.stage[1].img;
         if (!textured && !texturedOther) {
-            uint32_t white[kStageCount][kGfxChunk];
-            for (auto& row : white) row[0] = 0xFFFFFFFFu;
-            uint32_t out[kGfxChunk];
-            CombineRow(st, stages, 1, &s.flatColor, white, out);
+            const uint32_t white = 0xFFFFFFFFu;
+            const uint32_t* texel[kStageCount] = {&white, &white};
+            uint32_t out = 0;
             s.fastSolid = true;
-            s.fastColor = out[0];
+            s.fastColor = *CombineRow(st, stages, 1, &s.flatColor, false, texel, &out);
         } else if (textured && !texturedOther && stages == 1 && s.stage[0].unitScale) {
             const GfxStageConfig& sc = st.stage[0];
             auto isPair = [](DWORD op, DWORD a1, DWORD a2) {
@@ -543,6 +617,14 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
     int o[3] = {0, 1, 2};
     if (area < 0) std::swap(o[1], o[2]);
 
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t y0 = std::max<int64_t>(-FloorDiv(-minY, kSub), tg.clip.top);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSub), tg.clip.bottom - 1);
+    if (y0 > y1) return;
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    PrefetchArea(*tg.color, std::max<int64_t>(FloorDiv(minX, kSub), tg.clip.left),
+                 std::min<int64_t>(FloorDiv(maxX, kSub) + 1, tg.clip.right), y0, y1 + 1);
+
     Setup s;
     double fx[3], fy[3];
     for (int i = 0; i < 3; ++i) {
@@ -563,9 +645,6 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
         bool topLeft = edy[e] < 0 || (edy[e] == 0 && edx[e] > 0);
         bias[e] = topLeft ? 0 : -1;
     }
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    int64_t y0 = std::max<int64_t>(-FloorDiv(-minY, kSub), tg.clip.top);
-    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSub), tg.clip.bottom - 1);
     for (int64_t py = y0; py <= y1; ++py) {
         int64_t lo = tg.clip.left, hi = tg.clip.right - 1;
         for (int e = 0; e < 3 && lo <= hi; ++e) {
@@ -593,11 +672,7 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     if (x0 >= x1 || y0 >= y1) return;
     GfxImage& img = *tg.color;
     int n = static_cast<int>(x1 - x0);
-    // The first rows are fetched while the set-up runs.
-    for (int64_t y = y0; y < std::min(y0 + 2, y1); ++y) {
-        __builtin_prefetch(img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0, 1);
-        __builtin_prefetch(img.ArgbMutable() + static_cast<size_t>(y) * img.width + x1 - 1, 1);
-    }
+    PrefetchArea(img, x0, x1, y0, y1);
     // The plane of the upper-left triangle of the rectangle serves the whole of it.
     GfxScreenVertex tr = tl, bl = tl;
     tr.x = br.x;
@@ -626,11 +701,6 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
                     continue;
                 }
                 uint32_t* row = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
-                // Small sprites land anywhere in the target: ask for the rows ahead early.
-                if (y + 2 < y1) {
-                    __builtin_prefetch(row + 2 * img.width, 1);
-                    __builtin_prefetch(row + 2 * img.width + n - 1, 1);
-                }
                 gfxspan::TexturedRow(row, src, n, s.fastColor, s.fastBlend);
             }
             return;

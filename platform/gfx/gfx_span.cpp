@@ -58,7 +58,7 @@ QX_GFX_INLINE uint32_t BlendFast(uint32_t s, uint32_t d) {
 }
 
 template <int Mode, bool Mod>
-QX_GFX_INLINE void TexturedLoop(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, uint32_t c) {
+void TexturedLoop(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, uint32_t c) {
     for (int i = 0; i < n; ++i) {
         uint32_t s = src[i];
         if constexpr (Mod) s = Modulate(s, c);
@@ -67,7 +67,7 @@ QX_GFX_INLINE void TexturedLoop(uint32_t* __restrict dst, const uint32_t* __rest
 }
 
 template <int Mode>
-QX_GFX_INLINE void SolidLoop(uint32_t* __restrict dst, int n, uint32_t c) {
+void SolidLoop(uint32_t* __restrict dst, int n, uint32_t c) {
     for (int i = 0; i < n; ++i) dst[i] = BlendFast<Mode>(c, dst[i]);
 }
 
@@ -100,7 +100,7 @@ QX_GFX_INLINE void FactorLoop(uint8_t* __restrict out, const uint32_t* src, cons
     }
 }
 
-QX_GFX_HOT void FactorRow(uint8_t* __restrict out, const uint32_t* src, const uint32_t* dst, int n, DWORD f) {
+void FactorRow(uint8_t* __restrict out, const uint32_t* src, const uint32_t* dst, int n, DWORD f) {
     switch (f) {
     case D3DBLEND_ZERO: FactorLoop<D3DBLEND_ZERO>(out, src, dst, n); break;
     case D3DBLEND_SRCCOLOR: FactorLoop<D3DBLEND_SRCCOLOR>(out, src, dst, n); break;
@@ -117,7 +117,7 @@ QX_GFX_HOT void FactorRow(uint8_t* __restrict out, const uint32_t* src, const ui
 }
 
 template <class F>
-QX_GFX_INLINE void ChannelLoop(uint32_t* __restrict out, const uint32_t* a, const uint32_t* b, int n, F f) {
+QX_GFX_INLINE void ChannelLoop(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, F f) {
     for (int i = 0; i < n; ++i) {
         uint32_t x = a[i], y = b[i], r = 0;
         for (int sh = 0; sh < 32; sh += 8) r |= f((x >> sh) & 0xFF, (y >> sh) & 0xFF) << sh;
@@ -125,9 +125,17 @@ QX_GFX_INLINE void ChannelLoop(uint32_t* __restrict out, const uint32_t* a, cons
     }
 }
 
-} // namespace
+// Two channels per 32-bit lane: round((a * (256 - w) + b * w) / 256).
+inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
 
-QX_GFX_HOT void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode) {
+// ---- the scalar reference ----
+
+void ScalarTextured(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode) {
     bool mod = color != 0xFFFFFFFFu;
     switch (mode * 2 + (mod ? 1 : 0)) {
     case 0: TexturedLoop<kOpaque, false>(dst, src, n, color); break;
@@ -141,7 +149,7 @@ QX_GFX_HOT void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t 
     }
 }
 
-QX_GFX_HOT void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) {
+void ScalarSolid(uint32_t* dst, int n, uint32_t color, int mode) {
     switch (mode) {
     case kOpaque: std::fill(dst, dst + n, color); break;
     case kAlpha: SolidLoop<kAlpha>(dst, n, color); break;
@@ -150,10 +158,113 @@ QX_GFX_HOT void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) {
     }
 }
 
+void ScalarBilinear(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                    const uint32_t* c11, const uint8_t* fx, const uint8_t* fy, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = Lerp256(Lerp256(c00[i], c10[i], fx[i]), Lerp256(c01[i], c11[i], fx[i]), fy[i]);
+}
+
+void ScalarBilinearConst(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                         const uint32_t* c11, uint32_t fx, uint32_t fy, int n) {
+    for (int i = 0; i < n; ++i) out[i] = Lerp256(Lerp256(c00[i], c10[i], fx), Lerp256(c01[i], c11[i], fx), fy);
+}
+
+void ScalarModulate(uint32_t* out, const uint32_t* a, const uint32_t* b, int n) {
+    for (int i = 0; i < n; ++i) out[i] = Modulate(a[i], b[i]);
+}
+
+constexpr SpanKernels kScalar{ScalarTextured, ScalarSolid, ScalarBilinear, ScalarBilinearConst, ScalarModulate};
+
+bool Supported(SpanIsa isa) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();  // may run among the static initialisers
+#endif
+    switch (isa) {
+    case SpanIsa::kScalar: return true;
+#if defined(__x86_64__) && defined(__GNUC__)
+    case SpanIsa::kSse2: return Sse2Kernels() != nullptr;
+    case SpanIsa::kAvx2: return Avx2Kernels() != nullptr && __builtin_cpu_supports("avx2");
+    case SpanIsa::kAvx512:
+        return Avx512Kernels() != nullptr && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+    default: return false;
+    }
+}
+
+SpanIsa BestIsa() {
+    if (Supported(SpanIsa::kAvx512)) return SpanIsa::kAvx512;
+    if (Supported(SpanIsa::kAvx2)) return SpanIsa::kAvx2;
+    if (Supported(SpanIsa::kSse2)) return SpanIsa::kSse2;
+    return SpanIsa::kScalar;
+}
+
+const SpanKernels& KernelsOf(SpanIsa isa) {
+    switch (isa) {
+    case SpanIsa::kSse2: return *Sse2Kernels();
+    case SpanIsa::kAvx2: return *Avx2Kernels();
+    case SpanIsa::kAvx512: return *Avx512Kernels();
+    default: return kScalar;
+    }
+}
+
+// Constant-initialised, so draws made by other static initialisers find the
+// scalar loops; the widest variant is picked once before main, and only the
+// test seam changes it afterwards.
+SpanIsa g_isa = SpanIsa::kScalar;
+const SpanKernels* g_kernels = &kScalar;
+
+} // namespace
+
+const SpanKernels& ScalarKernels() { return kScalar; }
+
+bool SelectSpanIsa(SpanIsa isa) {
+    if (!Supported(isa)) return false;
+    g_isa = isa;
+    g_kernels = &KernelsOf(isa);
+    return true;
+}
+
+SpanIsa ActiveSpanIsa() { return g_isa; }
+
+namespace {
+[[maybe_unused]] const bool g_picked = SelectSpanIsa(BestIsa());
+} // namespace
+
+const char* SpanIsaName(SpanIsa isa) {
+    switch (isa) {
+    case SpanIsa::kSse2: return "sse2";
+    case SpanIsa::kAvx2: return "avx2";
+    case SpanIsa::kAvx512: return "avx512";
+    default: return "scalar";
+    }
+}
+
+void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode) {
+    g_kernels->textured(dst, src, n, color, mode);
+}
+
+void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) { g_kernels->solid(dst, n, color, mode); }
+
+void BilinearRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
+                 const uint8_t* fx, const uint8_t* fy, int n) {
+    g_kernels->bilinear(out, c00, c10, c01, c11, fx, fy, n);
+}
+
+void BilinearConstRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                      const uint32_t* c11, uint32_t fx, uint32_t fy, int n) {
+    // A zero weight takes its first input unchanged: (a * 256 + 128) >> 8 == a.
+    if (fx == 0 && fy == 0) {
+        std::copy(c00, c00 + n, out);
+        return;
+    }
+    g_kernels->bilinearConst(out, c00, c10, c01, c11, fx, fy, n);
+}
+
 void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* mask, int n, bool enable, DWORD srcFactor,
               DWORD dstFactor, DWORD op) {
     bool all = true;
-    for (int i = 0; i < n; ++i) all &= mask[i] != 0;
+    if (mask)
+        for (int i = 0; i < n; ++i) all &= mask[i] != 0;
     int mode = -1;
     if (!enable) mode = kOpaque;
     else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_INVSRCALPHA) mode = kAlpha;
@@ -194,48 +305,19 @@ void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* mask, int n, bo
             }
         }
         for (int i = 0; i < m; ++i)
-            if (mask[base + i]) d[i] = out[i];
+            if (!mask || mask[base + i]) d[i] = out[i];
     }
 }
 
-// Two channels per 32-bit lane: round((a * (256 - w) + b * w) / 256).
-QX_GFX_INLINE uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) {
-    uint32_t iw = 256 - w;
-    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-QX_GFX_HOT void BilinearRow(uint32_t* __restrict out, const uint32_t* tex, const int32_t* row0, const int32_t* row1,
-                            const int32_t* x0, const int32_t* x1, const uint8_t* fx, const uint8_t* fy, int n) {
-    // Fetch first, then filter in straight vector loops: across, then down.
-    uint32_t c00[kGfxChunk], c10[kGfxChunk], c01[kGfxChunk], c11[kGfxChunk];
-    for (int base = 0; base < n; base += kGfxChunk) {
-        int m = std::min(kGfxChunk, n - base);
-        const int32_t* r0 = row0 + base;
-        const int32_t* r1 = row1 + base;
-        const int32_t* a = x0 + base;
-        const int32_t* b = x1 + base;
-        for (int i = 0; i < m; ++i) {
-            c00[i] = tex[r0[i] + a[i]];
-            c10[i] = tex[r0[i] + b[i]];
-            c01[i] = tex[r1[i] + a[i]];
-            c11[i] = tex[r1[i] + b[i]];
-        }
-        for (int i = 0; i < m; ++i) {
-            uint32_t wx = fx[base + i], wy = fy[base + i];
-            out[base + i] = Lerp256(Lerp256(c00[i], c10[i], wx), Lerp256(c01[i], c11[i], wx), wy);
-        }
-    }
-}
-
-QX_GFX_HOT void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op) {
+void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op) {
     switch (op) {
-    case D3DTOP_SELECTARG1: std::copy(a, a + n, out); break;
-    case D3DTOP_SELECTARG2: std::copy(b, b + n, out); break;
-    case D3DTOP_MODULATE:
-        ChannelLoop(out, a, b, n, [](uint32_t x, uint32_t y) { return GfxDiv255(x * y); });
+    case D3DTOP_SELECTARG1:
+        if (a != out) std::copy(a, a + n, out);
         break;
+    case D3DTOP_SELECTARG2:
+        if (b != out) std::copy(b, b + n, out);
+        break;
+    case D3DTOP_MODULATE: g_kernels->modulate(out, a, b, n); break;
     case D3DTOP_MODULATE2X:
         ChannelLoop(out, a, b, n, [](uint32_t x, uint32_t y) { return GfxDiv255Sat(x * y * 2); });
         break;
@@ -264,7 +346,9 @@ QX_GFX_HOT void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, 
         // a + b - a * b, never above 255.
         ChannelLoop(out, a, b, n, [](uint32_t x, uint32_t y) { return x + y - GfxDiv255(x * y); });
         break;
-    default: std::copy(a, a + n, out); break;
+    default:
+        if (a != out) std::copy(a, a + n, out);
+        break;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Inner loops of the rasterizer: straight loops over ARGB rows with no state
-// lookups, built with vectorisation and dispatched at run time to the widest
-// instruction set the processor has. Every kernel computes exactly what the
-// general per-pixel arithmetic computes, so fast and general paths agree.
+// lookups. Each loop exists as a plain scalar reference and as 16-bit-lane
+// vector versions for SSE2, AVX2 and AVX-512, one set picked at load time from
+// what the processor has. Every version computes exactly the scalar reference's pixels,
+// so results never depend on the machine.
 
 #include <cstdint>
 
@@ -23,17 +24,49 @@ void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int 
 // dst[i] = blend(color, dst[i]).
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode);
 
-// General blending of src into dst where mask[i] is non-zero.
+// General blending of src into dst where mask[i] is non-zero; a null mask keeps every pixel.
 void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* mask, int n, bool enable, DWORD srcFactor,
               DWORD dstFactor, DWORD op);
 
 // Bilinear filtering with 8-bit weights, across then down, each step rounded:
-// row0/row1 are the word offsets of the two rows and x0/x1 the two columns, all
-// after the address mode; fx/fy are the weights of x1 and row1 in 256ths.
-void BilinearRow(uint32_t* out, const uint32_t* tex, const int32_t* row0, const int32_t* row1, const int32_t* x0,
-                 const int32_t* x1, const uint8_t* fx, const uint8_t* fy, int n);
+// round((a * (256 - w) + b * w) / 256) per channel. c00/c10 are the upper
+// texel pair of each pixel, c01/c11 the lower one; fx/fy are the weights of
+// the second column and the lower row in 256ths.
+void BilinearRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
+                 const uint8_t* fx, const uint8_t* fy, int n);
+// The same with one pair of weights for the whole run; the four inputs are
+// usually neighbouring texels of two texture rows read in place.
+void BilinearConstRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                      const uint32_t* c11, uint32_t fx, uint32_t fy, int n);
 
-// Per-channel texture-stage operation over packed ARGB words.
+// Per-channel texture-stage operation over packed ARGB words; out may be a or b.
 void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op);
+
+// ---- variants ----
+
+// One set of the loops above; the scalar set is the reference the others match.
+struct SpanKernels {
+    void (*textured)(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode);
+    void (*solid)(uint32_t* dst, int n, uint32_t color, int mode);
+    void (*bilinear)(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                     const uint32_t* c11, const uint8_t* fx, const uint8_t* fy, int n);
+    void (*bilinearConst)(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
+                          const uint32_t* c11, uint32_t fx, uint32_t fy, int n);
+    void (*modulate)(uint32_t* out, const uint32_t* a, const uint32_t* b, int n);
+};
+
+enum class SpanIsa { kScalar, kSse2, kAvx2, kAvx512 };
+
+const SpanKernels& ScalarKernels();
+// Null where this build has no such variant; the caller checks the processor.
+const SpanKernels* Sse2Kernels();
+const SpanKernels* Avx2Kernels();
+const SpanKernels* Avx512Kernels();
+
+// Test seam: runs the loops of one variant from now on. False, and nothing
+// changes, when the build or the processor lacks it. Not for use while drawing.
+bool SelectSpanIsa(SpanIsa isa);
+SpanIsa ActiveSpanIsa();
+const char* SpanIsaName(SpanIsa isa);
 
 } // namespace qxplat::gfxspan

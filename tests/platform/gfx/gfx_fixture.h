@@ -4,11 +4,18 @@
 // back buffer.
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gfx_span.h"
+
+// Test names and failures show the span-loop variant by name.
+namespace qxplat::gfxspan {
+inline void PrintTo(SpanIsa isa, std::ostream* os) { *os << SpanIsaName(isa); }
+} // namespace qxplat::gfxspan
 
 namespace qxtest {
 

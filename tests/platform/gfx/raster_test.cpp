@@ -1,14 +1,16 @@
 // Pixel-exact behaviour of the rasterizer through the device's draw calls:
 // which pixels a triangle covers, blending, sampling, the stage combiner and
-// the depth test. Every table runs with the fast paths on and off, so the two
-// paths are held to the same pixels.
+// the depth test. Every table runs with the fast paths on and off and with each
+// variant of the span loops, so all of them are held to the same pixels.
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gfx_fixture.h"
+#include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
 using qxtest::GfxFixture;
@@ -24,7 +26,20 @@ std::string RectPicture(int w, int h, int x0, int y0, int x1, int y1) {
     return s;
 }
 
-class BothPaths : public ::testing::TestWithParam<bool> {};
+// Variants the processor lacks are skipped; the scalar reference always runs.
+class BothPaths : public ::testing::TestWithParam<std::tuple<bool, gfxspan::SpanIsa>> {
+protected:
+    void SetUp() override {
+        m_saved = gfxspan::ActiveSpanIsa();
+        if (!gfxspan::SelectSpanIsa(std::get<1>(GetParam())))
+            GTEST_SKIP() << gfxspan::SpanIsaName(std::get<1>(GetParam())) << " not available here";
+    }
+    void TearDown() override { gfxspan::SelectSpanIsa(m_saved); }
+    bool Fast() const { return std::get<0>(GetParam()); }
+
+private:
+    gfxspan::SpanIsa m_saved = gfxspan::SpanIsa::kScalar;
+};
 
 } // namespace
 
@@ -44,7 +59,7 @@ TEST_P(BothPaths, QuadCoversThePixelsWhoseCentresAreInsideByTheTopLeftRule) {
     };
     for (const Case& c : cases) {
         GfxFixture f;
-        f.Dev()->SetFastPaths(GetParam());
+        f.Dev()->SetFastPaths(Fast());
         f.Untextured();
         ASSERT_EQ(f.Quad(c.l, c.t, c.r, c.b, 0xFFFFFFFF), D3D_OK);
         EXPECT_EQ(f.Coverage(), RectPicture(16, 16, c.x0, c.y0, c.x1, c.y1))
@@ -54,7 +69,7 @@ TEST_P(BothPaths, QuadCoversThePixelsWhoseCentresAreInsideByTheTopLeftRule) {
 
 TEST_P(BothPaths, TrianglesSharingEdgesDrawEachPixelOnce) {
     GfxFixture f;
-    f.Dev()->SetFastPaths(GetParam());
+    f.Dev()->SetFastPaths(Fast());
     f.Untextured();
     f.Blend(D3DBLEND_ONE, D3DBLEND_ONE);
     // A fan around an off-grid centre, its rim through pixel centres and odd fractions.
@@ -96,7 +111,7 @@ TEST_P(BothPaths, BlendFactorsAndOperationsGiveRoundedResults) {
     };
     for (const Case& c : cases) {
         GfxFixture f;
-        f.Dev()->SetFastPaths(GetParam());
+        f.Dev()->SetFastPaths(Fast());
         f.Untextured();
         f.Fill(c.dst);
         f.Blend(c.sf, c.df, c.op);
@@ -106,7 +121,7 @@ TEST_P(BothPaths, BlendFactorsAndOperationsGiveRoundedResults) {
     }
     // Blending off writes the source as it is, alpha included.
     GfxFixture f;
-    f.Dev()->SetFastPaths(GetParam());
+    f.Dev()->SetFastPaths(Fast());
     f.Untextured();
     f.Fill(0xFF123456);
     ASSERT_EQ(f.Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0x40ABCDEF), D3D_OK);
@@ -144,7 +159,7 @@ TEST_P(BothPaths, SamplingFollowsFilterAndAddressMode) {
         for (uint32_t x = 0; x < 4; ++x) px.push_back(0xFF000000u | (x * 64) << 16 | (y * 64) << 8 | 0x10);
     for (const Case& c : cases) {
         GfxFixture f;
-        f.Dev()->SetFastPaths(GetParam());
+        f.Dev()->SetFastPaths(Fast());
         GfxTexture* tex = f.Texture(4, 4, px);
         f.Dev()->SetTexture(0, tex);
         f.Dev()->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
@@ -165,7 +180,7 @@ TEST_P(BothPaths, UnitScaleQuadCopiesTexelsOneToOneUnderBothFilters) {
     for (uint32_t i = 0; i < 64; ++i) px.push_back(0x80000000u | i * 0x030507u);
     for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
         GfxFixture f;
-        f.Dev()->SetFastPaths(GetParam());
+        f.Dev()->SetFastPaths(Fast());
         GfxTexture* tex = f.Texture(8, 8, px);
         f.Dev()->SetTexture(0, tex);
         f.Dev()->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
@@ -192,6 +207,49 @@ TEST_P(BothPaths, UnitScaleQuadCopiesTexelsOneToOneUnderBothFilters) {
     }
 }
 
+TEST_P(BothPaths, UnitScaleRunsBetweenTexelCentresFilterNeighboursInsideAndAcrossTheEdge) {
+    // One texel per pixel, shifted by a fraction: each pixel mixes two or four
+    // texels with the same weights. Runs that stay inside the texture read it
+    // in place; runs that reach the edge wrap around.
+    const int tw = 8, th = 4;
+    std::vector<uint32_t> px;
+    for (uint32_t i = 0; i < tw * th; ++i) px.push_back((i * 0x9E3779B9u) | 0x01000000u);
+    auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        uint32_t r = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            r |= ((((a >> sh) & 0xFF) * (256 - w) + ((b >> sh) & 0xFF) * w + 128) >> 8) << sh;
+        return r;
+    };
+    struct Case {
+        int w, h;
+        float ox, oy;  // texel offset of the sample points
+    };
+    const Case cases[] = {{7, 3, 0.5f, 0.5f}, {8, 4, 0.5f, 0.5f}, {7, 4, 0.25f, 0}, {16, 4, 0.75f, 0}, {5, 3, 0, 0.5f}};
+    for (const Case& c : cases) {
+        GfxFixture f;
+        f.Dev()->SetFastPaths(Fast());
+        GfxTexture* tex = f.Texture(tw, th, px);
+        f.Dev()->SetTexture(0, tex);
+        f.Dev()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        f.Dev()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        f.Dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        f.Dev()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        ASSERT_EQ(f.Quad(-0.5f, -0.5f, c.w - 0.5f, c.h - 0.5f, 0xFFFFFFFF, c.ox / tw, c.oy / th, (c.w + c.ox) / tw,
+                         (c.h + c.oy) / th),
+                  D3D_OK);
+        uint32_t wx = static_cast<uint32_t>(c.ox * 256), wy = static_cast<uint32_t>(c.oy * 256);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                auto t = [&](int i, int j) { return px[(j % th) * tw + i % tw]; };
+                uint32_t want = lerp(lerp(t(x, y), t(x + 1, y), wx), lerp(t(x, y + 1), t(x + 1, y + 1), wx), wy);
+                ASSERT_EQ(f.Pixel(x, y), want) << c.w << "x" << c.h << " offset " << c.ox << "," << c.oy << " at "
+                                               << x << "," << y;
+            }
+        f.Dev()->SetTexture(0, nullptr);
+        tex->Release();
+    }
+}
+
 TEST_P(BothPaths, StageCombinerOpsOnTextureAndDiffuse) {
     const uint32_t T = 0x80C04020, D = 0x60FF8010;
     struct Case {
@@ -206,7 +264,7 @@ TEST_P(BothPaths, StageCombinerOpsOnTextureAndDiffuse) {
     };
     for (const Case& c : cases) {
         GfxFixture f;
-        f.Dev()->SetFastPaths(GetParam());
+        f.Dev()->SetFastPaths(Fast());
         GfxTexture* tex = f.Texture(1, 1, {T});
         f.Dev()->SetTexture(0, tex);
         for (DWORD s : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) f.Dev()->SetTextureStageState(0, s, c.op);
@@ -221,7 +279,7 @@ TEST_P(BothPaths, StageCombinerOpsOnTextureAndDiffuse) {
 
 TEST_P(BothPaths, SecondStageConstantsAndAnUnboundTextureReadingWhite) {
     GfxFixture f;
-    f.Dev()->SetFastPaths(GetParam());
+    f.Dev()->SetFastPaths(Fast());
     // Stage 0: texture x diffuse with no texture bound gives the diffuse colour.
     f.Dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     f.Dev()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -241,8 +299,14 @@ TEST_P(BothPaths, SecondStageConstantsAndAnUnboundTextureReadingWhite) {
     EXPECT_EQ(f.Pixel(1, 1), 0xBF804008u);
 }
 
-INSTANTIATE_TEST_SUITE_P(FastAndGeneral, BothPaths, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Fast" : "General"; });
+INSTANTIATE_TEST_SUITE_P(FastAndGeneral, BothPaths,
+                         ::testing::Combine(::testing::Values(true, false),
+                                            ::testing::Values(gfxspan::SpanIsa::kScalar, gfxspan::SpanIsa::kSse2,
+                                                              gfxspan::SpanIsa::kAvx2, gfxspan::SpanIsa::kAvx512)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Fast" : "General") + "_" +
+                                    gfxspan::SpanIsaName(std::get<1>(info.param));
+                         });
 
 TEST(GfxRaster, DepthTestKeepsOrReplacesByFunctionAndWriteSwitch) {
     struct Case {
@@ -337,4 +401,26 @@ TEST(GfxRaster, LinesLeaveOutTheirLastPixel) {
         "..########......\n"
         "................\n";
     EXPECT_EQ(f.Coverage().substr(0, 17 * 9), expected);
+}
+
+TEST(GfxRaster, LongTriangleListsDrawEveryPrimitive) {
+    // More vertices than the device transforms in one go, with a lone triangle
+    // first so that the sprite pairs do not start on an even triangle.
+    GfxFixture f;
+    f.Untextured();
+    std::vector<CVertexCT1> v{{0, 0, 0, 0xFFFFFFFF, 0, 0}, {0, 0, 0, 0xFFFFFFFF, 0, 0}, {0, 0, 0, 0xFFFFFFFF, 0, 0}};
+    auto color = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 16 + y) * 0x010203u; };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            float l = x - 0.5f, t = y - 0.5f, r = l + 1, b = t + 1;
+            uint32_t c = color(x, y);
+            CVertexCT1 q[6] = {{l, b, 0, c, 0, 0}, {l, t, 0, c, 0, 0}, {r, b, 0, c, 0, 0},
+                               {l, t, 0, c, 0, 0}, {r, t, 0, c, 0, 0}, {r, b, 0, c, 0, 0}};
+            v.insert(v.end(), q, q + 6);
+        }
+    ASSERT_EQ(f.Dev()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(v.size() / 3), v.data(),
+                                       sizeof(CVertexCT1)),
+              D3D_OK);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(f.Pixel(x, y), color(x, y)) << x << "," << y;
 }

@@ -1,0 +1,83 @@
+// The span loops for AVX2: eight pixels per step. Only this unit is compiled
+// for AVX2, and it runs only where the processor reports it.
+
+#include "platform/gfx/gfx_span.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "platform/gfx/gfx_span_simd.h"
+
+namespace qxplat::gfxspan {
+namespace {
+
+// Unpacks and packs work within each 128-bit half, so a vector's Lo holds
+// pixels 0, 1, 4, 5 and its Hi pixels 2, 3, 6, 7; Pack restores the order.
+struct VAvx2 {
+    using R = __m256i;
+    static constexpr int kPixels = 8;
+    static R Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    // The first k < kPixels pixels, the others neither read nor written.
+    static R PartMask(int k) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static R LoadPart(const uint32_t* p, int k) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), PartMask(k));
+    }
+    static void StorePart(uint32_t* p, R v, int k) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), PartMask(k), v);
+    }
+    static R Set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static R Set16(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static R Lo(R v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+    static R Hi(R v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+    static R Pack(R lo, R hi) { return _mm256_packus_epi16(lo, hi); }
+    static R Add(R a, R b) { return _mm256_add_epi16(a, b); }
+    static R Sub(R a, R b) { return _mm256_sub_epi16(a, b); }
+    static R Mul(R a, R b) { return _mm256_mullo_epi16(a, b); }
+    static R MulHi(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+    static R Shr8(R a) { return _mm256_srli_epi16(a, 8); }
+    static R Alpha(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // Each pixel's alpha byte into the four 16-bit lanes of its widened channels.
+    static R AlphaLo(R v) {
+        return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,
+                                                       -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+    }
+    static R AlphaHi(R v) {
+        return _mm256_shuffle_epi8(v, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                                       11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+    }
+    static R AddSat8(R a, R b) { return _mm256_adds_epu8(a, b); }
+    static R Weights(const uint8_t* p) {
+        R w = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    }
+    static R Lo32(R w) { return _mm256_unpacklo_epi32(w, w); }
+    static R Hi32(R w) { return _mm256_unpackhi_epi32(w, w); }
+};
+
+} // namespace
+} // namespace qxplat::gfxspan
+
+#pragma GCC pop_options
+
+namespace qxplat::gfxspan {
+// Plain code: it runs before anyone has asked the processor what it has.
+const SpanKernels* Avx2Kernels() { return &kVectorKernels<VAvx2>; }
+} // namespace qxplat::gfxspan
+
+#else
+
+namespace qxplat::gfxspan {
+const SpanKernels* Avx2Kernels() { return nullptr; }
+} // namespace qxplat::gfxspan
+
+#endif

@@ -1,0 +1,82 @@
+// The span loops for AVX-512 (with its byte and word instructions): sixteen
+// pixels per step. Only this unit is compiled for it, and it runs only where
+// the processor reports both AVX512F and AVX512BW.
+
+#include "platform/gfx/gfx_span.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+
+// GCC 12's AVX-512 header starts results from a self-initialised "undefined"
+// vector, which its own uninitialised-use check then reports (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+
+#include "platform/gfx/gfx_span_simd.h"
+
+namespace qxplat::gfxspan {
+namespace {
+
+// Unpacks and packs work within each 128-bit quarter, as with the narrower sets.
+struct VAvx512 {
+    using R = __m512i;
+    static constexpr int kPixels = 16;
+    static R Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+    static void Store(uint32_t* p, R v) { _mm512_storeu_si512(p, v); }
+    // The first k < kPixels pixels, the others neither read nor written.
+    static __mmask16 PartMask(int k) { return static_cast<__mmask16>((1u << k) - 1u); }
+    static R LoadPart(const uint32_t* p, int k) { return _mm512_maskz_loadu_epi32(PartMask(k), p); }
+    static void StorePart(uint32_t* p, R v, int k) { _mm512_mask_storeu_epi32(p, PartMask(k), v); }
+    static R Set32(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    static R Set16(uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
+    static R Lo(R v) { return _mm512_unpacklo_epi8(v, _mm512_setzero_si512()); }
+    static R Hi(R v) { return _mm512_unpackhi_epi8(v, _mm512_setzero_si512()); }
+    static R Pack(R lo, R hi) { return _mm512_packus_epi16(lo, hi); }
+    static R Add(R a, R b) { return _mm512_add_epi16(a, b); }
+    static R Sub(R a, R b) { return _mm512_sub_epi16(a, b); }
+    static R Mul(R a, R b) { return _mm512_mullo_epi16(a, b); }
+    static R MulHi(R a, R b) { return _mm512_mulhi_epu16(a, b); }
+    static R Shr8(R a) { return _mm512_srli_epi16(a, 8); }
+    static R Alpha(R v) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // Each pixel's alpha byte into the four 16-bit lanes of its widened channels.
+    static R AlphaLo(R v) {
+        return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1,
+                                                                           7, -1, 7, -1)));
+    }
+    static R AlphaHi(R v) {
+        return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(_mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15,
+                                                                           -1, 15, -1, 15, -1)));
+    }
+    static R AddSat8(R a, R b) { return _mm512_adds_epu8(a, b); }
+    static R Weights(const uint8_t* p) {
+        R w = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+    }
+    static R Lo32(R w) { return _mm512_unpacklo_epi32(w, w); }
+    static R Hi32(R w) { return _mm512_unpackhi_epi32(w, w); }
+};
+
+} // namespace
+} // namespace qxplat::gfxspan
+
+#pragma GCC pop_options
+
+namespace qxplat::gfxspan {
+// Plain code: it runs before anyone has asked the processor what it has.
+const SpanKernels* Avx512Kernels() { return &kVectorKernels<VAvx512>; }
+} // namespace qxplat::gfxspan
+
+#else
+
+namespace qxplat::gfxspan {
+const SpanKernels* Avx512Kernels() { return nullptr; }
+} // namespace qxplat::gfxspan
+
+#endif

@@ -1,0 +1,233 @@
+#pragma once
+// The span loops written once over 16-bit lanes, for an instruction set given
+// as a small operations type V (gfx_span_sse2.cpp, gfx_span_avx2.cpp,
+// gfx_span_avx512.cpp). A unit includes this after its target pragma, so the
+// loops are compiled for that set only; everything here has internal linkage,
+// so one unit's wider code can never be linked in place of another's.
+//
+// Each channel is widened to 16 bits: products of two channels (at most
+// 255 * 256 plus rounding) fit, so every step rounds exactly as the scalar
+// reference does. The tails of the blend and modulate runs (short runs are
+// common there) take one partial vector step; the other loops hand their
+// tails to the scalar reference.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/gfx/gfx_span.h"
+
+namespace qxplat::gfxspan {
+namespace {
+
+#define QX_SPAN_INLINE inline __attribute__((always_inline))
+
+// round(x / 255) for x <= 255 * 255, per 16-bit lane: with t = x + 128,
+// (t * 257) >> 16 equals the reference's (t + (t >> 8)) >> 8 for every such t.
+template <class V>
+QX_SPAN_INLINE typename V::R Div255(typename V::R x) {
+    return V::MulHi(V::Add(x, V::Set16(128)), V::Set16(257));
+}
+
+// round((a * (256 - w) + b * w) / 256), per 16-bit lane.
+template <class V>
+QX_SPAN_INLINE typename V::R Lerp(typename V::R a, typename V::R b, typename V::R w) {
+    typename V::R iw = V::Sub(V::Set16(256), w);
+    return V::Shr8(V::Add(V::Add(V::Mul(a, iw), V::Mul(b, w)), V::Set16(128)));
+}
+
+// Source alpha over the destination, on widened source s and destination d.
+template <class V>
+QX_SPAN_INLINE typename V::R OverHalf(typename V::R s, typename V::R d, typename V::R a) {
+    return Div255<V>(V::Add(V::Mul(s, a), V::Mul(d, V::Sub(V::Set16(255), a))));
+}
+
+// The widened source scaled by its own alpha.
+template <class V>
+QX_SPAN_INLINE typename V::R ScaleHalf(typename V::R s, typename V::R a) {
+    return Div255<V>(V::Mul(s, a));
+}
+
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V::R c) {
+    using R = typename V::R;
+    R s = V::Load(src);
+    R sl = V::Lo(s), sh = V::Hi(s);
+    if constexpr (Mod) {
+        sl = Div255<V>(V::Mul(sl, c));
+        sh = Div255<V>(V::Mul(sh, c));
+        if constexpr (Mode != kAlpha && Mode != kAlphaAdd) s = V::Pack(sl, sh);
+    }
+    // Widened alphas: straight from the packed texels unless modulated.
+    R al, ah;
+    if constexpr (Mode == kAlpha || Mode == kAlphaAdd) {
+        if constexpr (Mod) {
+            al = V::Alpha(sl);
+            ah = V::Alpha(sh);
+        } else {
+            al = V::AlphaLo(s);
+            ah = V::AlphaHi(s);
+        }
+    }
+    R out;
+    if constexpr (Mode == kOpaque) {
+        out = s;
+    } else if constexpr (Mode == kAdd) {
+        out = V::AddSat8(s, V::Load(dst));
+    } else if constexpr (Mode == kAlpha) {
+        R d = V::Load(dst);
+        out = V::Pack(OverHalf<V>(sl, V::Lo(d), al), OverHalf<V>(sh, V::Hi(d), ah));
+    } else {
+        R scaled = V::Pack(ScaleHalf<V>(sl, al), ScaleHalf<V>(sh, ah));
+        out = V::AddSat8(scaled, V::Load(dst));
+    }
+    V::Store(dst, out);
+}
+
+// The first k < kPixels pixels of a run in one step through local copies.
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void TexturedPart(uint32_t* dst, const uint32_t* src, int k, typename V::R c) {
+    uint32_t d[V::kPixels], t[V::kPixels];
+    V::Store(t, V::LoadPart(src, k));
+    V::Store(d, V::LoadPart(dst, k));
+    TexturedStep<V, Mode, Mod>(d, t, c);
+    V::StorePart(dst, V::Load(d), k);
+}
+
+template <class V, int Mode, bool Mod>
+void TexturedLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t color) {
+    const typename V::R c = V::Lo(V::Set32(color));
+    int i = 0;
+    // Long runs first step up to a vector boundary of the target, so that its loads
+    // and stores never straddle two cache lines.
+    int head = static_cast<int>((0 - reinterpret_cast<uintptr_t>(dst) / sizeof(uint32_t)) & (V::kPixels - 1));
+    if (head > 0 && n >= 2 * V::kPixels) {
+        TexturedPart<V, Mode, Mod>(dst, src, head, c);
+        i = head;
+    }
+    for (; i + V::kPixels <= n; i += V::kPixels) TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
+    // The tail also takes one partial step: short runs (small sprites, the ends
+    // of triangle rows) are common enough to matter.
+    if (i < n) TexturedPart<V, Mode, Mod>(dst + i, src + i, n - i, c);
+}
+
+template <class V>
+void Textured(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode) {
+    bool mod = color != 0xFFFFFFFFu;
+    switch (mode * 2 + (mod ? 1 : 0)) {
+    case 0: std::copy(src, src + n, dst); break;
+    case 1: TexturedLoop<V, kOpaque, true>(dst, src, n, color); break;
+    case 2: TexturedLoop<V, kAlpha, false>(dst, src, n, color); break;
+    case 3: TexturedLoop<V, kAlpha, true>(dst, src, n, color); break;
+    case 4: TexturedLoop<V, kAdd, false>(dst, src, n, color); break;
+    case 5: TexturedLoop<V, kAdd, true>(dst, src, n, color); break;
+    case 6: TexturedLoop<V, kAlphaAdd, false>(dst, src, n, color); break;
+    default: TexturedLoop<V, kAlphaAdd, true>(dst, src, n, color); break;
+    }
+}
+
+template <class V>
+void Solid(uint32_t* dst, int n, uint32_t color, int mode) {
+    using R = typename V::R;
+    const R c = V::Set32(color);
+    // As with the textured loop, long runs start on a vector boundary of the target.
+    int head = static_cast<int>((0 - reinterpret_cast<uintptr_t>(dst) / sizeof(uint32_t)) & (V::kPixels - 1));
+    if (head > 0 && n >= 2 * V::kPixels) {
+        ScalarKernels().solid(dst, head, color, mode);
+        dst += head;
+        n -= head;
+    }
+    if (mode == kOpaque) {
+        int i = 0;
+        for (; i + V::kPixels <= n; i += V::kPixels) V::Store(dst + i, c);
+        std::fill(dst + i, dst + n, color);
+        return;
+    }
+    const R cl = V::Lo(c);
+    // The source side of each blend is the same for every pixel: work it out once.
+    const R a = V::Alpha(cl);
+    const R sa = V::Mul(cl, a), ia = V::Sub(V::Set16(255), a);
+    const R scaled = V::Pack(Div255<V>(sa), Div255<V>(sa));
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        R d = V::Load(dst + i), out;
+        if (mode == kAlpha)
+            out = V::Pack(Div255<V>(V::Add(sa, V::Mul(V::Lo(d), ia))), Div255<V>(V::Add(sa, V::Mul(V::Hi(d), ia))));
+        else if (mode == kAdd)
+            out = V::AddSat8(c, d);
+        else
+            out = V::AddSat8(scaled, d);
+        V::Store(dst + i, out);
+    }
+    if (i < n) ScalarKernels().solid(dst + i, n - i, color, mode);
+}
+
+template <class V>
+QX_SPAN_INLINE typename V::R Bilerp(typename V::R c00, typename V::R c10, typename V::R c01, typename V::R c11,
+                                    typename V::R wx, typename V::R wy) {
+    return Lerp<V>(Lerp<V>(c00, c10, wx), Lerp<V>(c01, c11, wx), wy);
+}
+
+template <class V>
+void Bilinear(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
+              const uint8_t* fx, const uint8_t* fy, int n) {
+    using R = typename V::R;
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        R a = V::Load(c00 + i), b = V::Load(c10 + i), c = V::Load(c01 + i), d = V::Load(c11 + i);
+        // Per-pixel weights, each in both 16-bit halves of its pixel's 32-bit lane.
+        R wx = V::Weights(fx + i), wy = V::Weights(fy + i);
+        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), V::Lo32(wy));
+        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), V::Hi32(wy));
+        V::Store(out + i, V::Pack(lo, hi));
+    }
+    if (i < n) ScalarKernels().bilinear(out + i, c00 + i, c10 + i, c01 + i, c11 + i, fx + i, fy + i, n - i);
+}
+
+template <class V>
+void BilinearConst(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
+                   uint32_t fx, uint32_t fy, int n) {
+    using R = typename V::R;
+    const R wx = V::Set16(static_cast<uint16_t>(fx)), wy = V::Set16(static_cast<uint16_t>(fy));
+    int i = 0;
+    if (fy == 0) {
+        // The lower pair has no weight: the result is the upper lerp alone.
+        for (; i + V::kPixels <= n; i += V::kPixels) {
+            R a = V::Load(c00 + i), b = V::Load(c10 + i);
+            V::Store(out + i, V::Pack(Lerp<V>(V::Lo(a), V::Lo(b), wx), Lerp<V>(V::Hi(a), V::Hi(b), wx)));
+        }
+    } else {
+        for (; i + V::kPixels <= n; i += V::kPixels) {
+            R a = V::Load(c00 + i), b = V::Load(c10 + i), c = V::Load(c01 + i), d = V::Load(c11 + i);
+            R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), wx, wy);
+            R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), wx, wy);
+            V::Store(out + i, V::Pack(lo, hi));
+        }
+    }
+    if (i < n) ScalarKernels().bilinearConst(out + i, c00 + i, c10 + i, c01 + i, c11 + i, fx, fy, n - i);
+}
+
+template <class V>
+void Modulate(uint32_t* out, const uint32_t* a, const uint32_t* b, int n) {
+    using R = typename V::R;
+    int i = 0;
+    auto step = [](uint32_t* o, const uint32_t* p, const uint32_t* q) {
+        R x = V::Load(p), y = V::Load(q);
+        V::Store(o, V::Pack(Div255<V>(V::Mul(V::Lo(x), V::Lo(y))), Div255<V>(V::Mul(V::Hi(x), V::Hi(y)))));
+    };
+    for (; i + V::kPixels <= n; i += V::kPixels) step(out + i, a + i, b + i);
+    if (i < n) {
+        uint32_t x[V::kPixels], y[V::kPixels];
+        V::Store(x, V::LoadPart(a + i, n - i));
+        V::Store(y, V::LoadPart(b + i, n - i));
+        step(x, x, y);
+        V::StorePart(out + i, V::Load(x), n - i);
+    }
+}
+
+template <class V>
+constexpr SpanKernels kVectorKernels{Textured<V>, Solid<V>, Bilinear<V>, BilinearConst<V>, Modulate<V>};
+
+#undef QX_SPAN_INLINE
+
+} // namespace
+} // namespace qxplat::gfxspan

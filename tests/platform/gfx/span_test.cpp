@@ -1,0 +1,185 @@
+// The vector span loops against the scalar reference: every variant the
+// processor can run must give exactly the reference's pixels, for every blend
+// mode, weight and run length (whole vectors, tails, runs shorter than a vector).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gfx_fixture.h"
+#include "platform/gfx/gfx_span.h"
+
+using namespace qxplat;
+using namespace qxplat::gfxspan;
+using qxtest::GfxFixture;
+
+namespace {
+
+// Channel values that sit on the rounding edges, mixed with arbitrary ones.
+class Bytes {
+public:
+    uint8_t Next() {
+        m_s = m_s * 1103515245u + 12345u;
+        uint32_t r = m_s >> 8;
+        static const uint8_t kEdges[] = {0, 1, 2, 127, 128, 129, 254, 255};
+        return (r & 3) == 0 ? kEdges[(r >> 2) & 7] : static_cast<uint8_t>(r >> 4);
+    }
+    uint32_t Pixel() {
+        uint32_t p = 0;
+        for (int i = 0; i < 4; ++i) p = p << 8 | Next();
+        return p;
+    }
+    std::vector<uint32_t> Pixels(size_t n) {
+        std::vector<uint32_t> v(n);
+        for (uint32_t& p : v) p = Pixel();
+        return v;
+    }
+    std::vector<uint8_t> Weights(size_t n) {
+        std::vector<uint8_t> v(n);
+        for (uint8_t& w : v) w = Next();
+        return v;
+    }
+
+private:
+    uint32_t m_s = 2024;
+};
+
+// Run lengths around the vector widths, and a whole chunk; offsets make the rows unaligned.
+const int kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 256};
+
+std::string IsaParamName(const ::testing::TestParamInfo<SpanIsa>& info) { return SpanIsaName(info.param); }
+
+// Runs each test with one variant selected, restoring the machine's choice afterwards.
+class SpanVariant : public ::testing::TestWithParam<SpanIsa> {
+protected:
+    void SetUp() override {
+        m_saved = ActiveSpanIsa();
+        if (!SelectSpanIsa(GetParam())) GTEST_SKIP() << SpanIsaName(GetParam()) << " not available here";
+        m_variant = ActiveKernels();
+    }
+    void TearDown() override { SelectSpanIsa(m_saved); }
+
+    static const SpanKernels* ActiveKernels() {
+        switch (ActiveSpanIsa()) {
+        case SpanIsa::kSse2: return Sse2Kernels();
+        case SpanIsa::kAvx2: return Avx2Kernels();
+        case SpanIsa::kAvx512: return Avx512Kernels();
+        default: return &ScalarKernels();
+        }
+    }
+
+    const SpanKernels* m_variant = nullptr;
+    Bytes m_bytes;
+
+private:
+    SpanIsa m_saved = SpanIsa::kScalar;
+};
+
+} // namespace
+
+TEST_P(SpanVariant, BlendLoopsMatchTheReferenceForEveryModeAndLength) {
+    const uint32_t colors[] = {0xFFFFFFFFu, 0x00000000u, 0x80FF4001u, 0xC0FFFFFFu, 0xFF7F7F7Fu, 0x01020304u};
+    for (int mode : {kOpaque, kAlpha, kAdd, kAlphaAdd})
+        for (uint32_t color : colors)
+            for (int n : kLengths) {
+                std::vector<uint32_t> src = m_bytes.Pixels(n + 3), dst = m_bytes.Pixels(n + 3);
+                std::vector<uint32_t> want = dst, got = dst;
+                ScalarKernels().textured(want.data() + 1, src.data() + 3, n, color, mode);
+                m_variant->textured(got.data() + 1, src.data() + 3, n, color, mode);
+                ASSERT_EQ(got, want) << "textured mode " << mode << " colour " << std::hex << color << std::dec
+                                     << " n " << n;
+                want = dst;
+                got = dst;
+                ScalarKernels().solid(want.data() + 1, n, color, mode);
+                m_variant->solid(got.data() + 1, n, color, mode);
+                ASSERT_EQ(got, want) << "solid mode " << mode << " colour " << std::hex << color << std::dec << " n "
+                                     << n;
+            }
+}
+
+TEST_P(SpanVariant, FilterAndModulateLoopsMatchTheReference) {
+    for (int n : kLengths) {
+        std::vector<uint32_t> c00 = m_bytes.Pixels(n), c10 = m_bytes.Pixels(n), c01 = m_bytes.Pixels(n),
+                              c11 = m_bytes.Pixels(n);
+        std::vector<uint8_t> fx = m_bytes.Weights(n), fy = m_bytes.Weights(n);
+        std::vector<uint32_t> want(n + 1, 0xDEADBEEF), got(n + 1, 0xDEADBEEF);
+        ScalarKernels().bilinear(want.data(), c00.data(), c10.data(), c01.data(), c11.data(), fx.data(), fy.data(), n);
+        m_variant->bilinear(got.data(), c00.data(), c10.data(), c01.data(), c11.data(), fx.data(), fy.data(), n);
+        ASSERT_EQ(got, want) << "bilinear n " << n;
+        for (uint32_t wx : {0u, 1u, 128u, 255u})
+            for (uint32_t wy : {0u, 77u, 255u}) {
+                ScalarKernels().bilinearConst(want.data(), c00.data(), c10.data(), c01.data(), c11.data(), wx, wy, n);
+                m_variant->bilinearConst(got.data(), c00.data(), c10.data(), c01.data(), c11.data(), wx, wy, n);
+                ASSERT_EQ(got, want) << "bilinear weights " << wx << "," << wy << " n " << n;
+            }
+        ScalarKernels().modulate(want.data(), c00.data(), c10.data(), n);
+        m_variant->modulate(got.data(), c00.data(), c10.data(), n);
+        ASSERT_EQ(got, want) << "modulate n " << n;
+        // In place, as the stage combiner runs it.
+        std::vector<uint32_t> inPlace = c00;
+        m_variant->modulate(inPlace.data(), inPlace.data(), c10.data(), n);
+        ASSERT_EQ(inPlace, std::vector<uint32_t>(want.begin(), want.begin() + n));
+    }
+}
+
+// Whole draws through the device, general and fast paths, against the same draws
+// with the scalar loops: odd sizes, sub-texel offsets, scaling, every address mode.
+TEST_P(SpanVariant, ScenesDrawTheSamePixelsAsTheScalarLoops) {
+    auto render = [this](bool fast) {
+        GfxFixture f(45, 37);
+        GfxDevice* dev = f.Dev();
+        dev->SetFastPaths(fast);
+        Bytes bytes;
+        GfxTexture* tex = f.Texture(16, 8, bytes.Pixels(16 * 8));
+        dev->SetTexture(0, tex);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        f.Fill(0xFF203040);
+        const DWORD filters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR};
+        const DWORD addresses[] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR};
+        const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE},
+                                   {D3DBLEND_SRCALPHA, D3DBLEND_ONE}};
+        int step = 0;
+        for (DWORD filter : filters)
+            for (DWORD address : addresses)
+                for (const auto& blend : blends) {
+                    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+                    dev->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+                    dev->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+                    dev->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+                    f.Blend(blend[0], blend[1]);
+                    float o = static_cast<float>(step % 5) * 0.3f;
+                    uint32_t color = step % 2 ? 0xFFFFFFFFu : 0xC0FF8040u + static_cast<uint32_t>(step);
+                    // Unit scale (texel centres and between them), then stretched past the texture's edges.
+                    f.Quad(-0.5f + o, -0.5f + o, 15.5f + o, 7.5f + o, color);
+                    f.Quad(3.5f, 9.5f + o, 28.5f, 14.5f, color, 0.03125f * static_cast<float>(step % 3), 0.0625f,
+                           1.03125f, 1.0625f);
+                    f.Quad(20.25f - o, 1.5f, 44.5f, 36.5f, color, -0.7f, -0.4f, 1.9f, 2.2f);
+                    CVertexCT1 tri[3] = {{2, 36, 0, 0x80FFFFFF, 0, 1}, {40, 20, 0, 0xFF00FF80, 1.3f, 0.2f},
+                                         {9, 17, 0, 0x40FF0000, 0.1f, -0.6f}};
+                    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CVertexCT1));
+                    ++step;
+                }
+        dev->SetTexture(0, nullptr);
+        tex->Release();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 37; ++y)
+            for (int x = 0; x < 45; ++x) px.push_back(f.Pixel(x, y));
+        return px;
+    };
+    for (bool fast : {true, false}) {
+        std::vector<uint32_t> got = render(fast);
+        ASSERT_TRUE(SelectSpanIsa(SpanIsa::kScalar));
+        std::vector<uint32_t> want = render(fast);
+        ASSERT_TRUE(SelectSpanIsa(GetParam()));
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << (fast ? "fast" : "general") << " pixel " << i % 45 << "," << i / 45;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, SpanVariant,
+                         ::testing::Values(SpanIsa::kSse2, SpanIsa::kAvx2, SpanIsa::kAvx512), IsaParamName);
