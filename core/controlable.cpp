@@ -381,18 +381,7 @@ bool CGControlable::Unbind(CGControlable* target, const char16_t* name)
 {
     if (!target || !name)
         return false;
-    CSelfHold hold(this);
-    const CRefPtr<CGControlable> keep = CRefPtr<CGControlable>::Share(target);
-    for (uint32_t i = m_arrBindings.GetCount(); i-- > 0;) {
-        if (i >= m_arrBindings.GetCount())
-            continue;
-        auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
-        if (!b || b->PeekTarget() != target || !b->m_strParamName.Equals(name))
-            continue;
-        target->RemoveLink(this, name);
-        m_arrBindings.RemoveAt(i);
-        delete b;
-    }
+    RemoveBindings(target, name);
     return true;
 }
 
@@ -400,19 +389,24 @@ bool CGControlable::UnbindAll(CGControlable* target)
 {
     if (!target)
         return false;
+    RemoveBindings(target, nullptr);
+    return true;
+}
+
+void CGControlable::RemoveBindings(CGControlable* target, const char16_t* name)
+{
     CSelfHold hold(this);
     const CRefPtr<CGControlable> keep = CRefPtr<CGControlable>::Share(target);
     for (uint32_t i = m_arrBindings.GetCount(); i-- > 0;) {
         if (i >= m_arrBindings.GetCount())
             continue;
         auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
-        if (!b || b->PeekTarget() != target)
+        if (!b || b->PeekTarget() != target || (name && !b->m_strParamName.Equals(name)))
             continue;
         target->RemoveLink(this, b->m_strParamName.c_str());
         m_arrBindings.RemoveAt(i);
         delete b;
     }
-    return true;
 }
 
 bool CGControlable::AddLink(CGControlable* controller, const char16_t* name)

@@ -143,6 +143,8 @@ protected:
 
 private:
     void ReleaseAllRecords();
+    // Drops the bindings to target: those of the named parameter, or all when name is null.
+    void RemoveBindings(CGControlable* target, const char16_t* name);
 
     bool m_blApplying = false;
 };
