@@ -17,6 +17,7 @@
 
 #include "core/file.h"
 #include "core/log.h"
+#include "core/math.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -99,11 +100,10 @@ struct Scene {
 
     // The 1024 x 768 virtual screen, projected orthographically (row vectors).
     void SetUpDevice() {
+        QX20::CGMatrix ortho;
+        ortho.SetOrthoOffCenter(0, 0, kClientWidth, kClientHeight, -1000, 1000);
         D3DMATRIX proj;
-        proj.m[0][0] = 2.0f / kClientWidth;
-        proj.m[1][1] = -2.0f / kClientHeight;
-        proj.m[3][0] = -1.0f;
-        proj.m[3][1] = 1.0f;
+        std::memcpy(proj.m, ortho.m, sizeof proj.m);
         device->SetTransform(D3DTS_PROJECTION, &proj);
         device->SetRenderState(D3DRS_LIGHTING, FALSE_);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
