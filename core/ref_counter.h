@@ -27,6 +27,18 @@ private:
     int m_nRefCount = 1;
 };
 
+// Replaces a counted pointer kept in a raw slot: adds a reference to the new
+// object before releasing the old one, so assigning an object to itself is safe.
+template <class T>
+void AssignRef(T*& slot, T* p)
+{
+    if (p)
+        p->AddRef();
+    T* old = std::exchange(slot, p);
+    if (old)
+        old->Release();
+}
+
 // Intrusive holder for our own code: holds exactly one reference.
 template <class T>
 class CRefPtr {

@@ -55,6 +55,26 @@ TEST(RefCounter, HolderKeepsExactlyOneReference) {
     EXPECT_EQ(deaths, 1);
 }
 
+TEST(RefCounter, AssignRefSwapsReferencesSafelyEvenForTheSameObject) {
+    int deaths = 0;
+    auto* a = new Probe(1, &deaths);
+    auto* b = new Probe(2, &deaths);
+    Probe* slot = nullptr;
+    AssignRef(slot, a);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    AssignRef(slot, a);  // the only other holder must not lose it in between
+    EXPECT_EQ(a->GetRefCount(), 2);
+    AssignRef(slot, b);
+    EXPECT_EQ(a->GetRefCount(), 1);
+    EXPECT_EQ(b->GetRefCount(), 2);
+    AssignRef(slot, static_cast<Probe*>(nullptr));
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(b->GetRefCount(), 1);
+    a->Release();
+    b->Release();
+    EXPECT_EQ(deaths, 2);
+}
+
 TEST(PtrArray, PlainFormsAnswerAsFixed) {
     CGPtrArray a;
     EXPECT_EQ(a.GetAt(0), nullptr);  // never grew

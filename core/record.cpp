@@ -1,0 +1,110 @@
+#include "core/record.h"
+
+#include "core/file.h"
+#include "core/mem_buffer.h"
+
+namespace QX20 {
+
+// Each field is one call on whichever stream the record runs over; the two
+// streams' calls keep their own rules (a file writes a string up to its first
+// zero unit, a buffer as stored).
+
+bool CGRecord::Int32(int32_t& v) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadInt32(v) : m_pFile->WriteInt32(v));
+    return Move(IsReading() ? m_pBuffer->ReadInt32(v) : m_pBuffer->AppendInt32(v));
+}
+
+bool CGRecord::UInt32(uint32_t& v) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadUInt32(v) : m_pFile->WriteUInt32(v));
+    return Move(IsReading() ? m_pBuffer->ReadUInt32(v) : m_pBuffer->AppendUInt32(v));
+}
+
+bool CGRecord::Float(float& v) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadFloat(v) : m_pFile->WriteFloat(v));
+    return Move(IsReading() ? m_pBuffer->ReadFloat(v) : m_pBuffer->AppendFloat(v));
+}
+
+bool CGRecord::Bool8(bool& v) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadBool8(v) : m_pFile->WriteBool8(v));
+    return Move(IsReading() ? m_pBuffer->ReadBool8(v) : m_pBuffer->AppendBool8(v));
+}
+
+bool CGRecord::Bool32(bool& v) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadBool32(v) : m_pFile->WriteBool32(v));
+    return Move(IsReading() ? m_pBuffer->ReadBool32(v) : m_pBuffer->AppendBool32(v));
+}
+
+bool CGRecord::String(CGString& s) {
+    if (m_blFailed)
+        return false;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadString(s) : m_pFile->WriteString(s));
+    return Move(IsReading() ? m_pBuffer->ReadString(s) : m_pBuffer->AppendString(s));
+}
+
+bool CGRecord::Bytes(void* data, uint32_t n) {
+    if (m_blFailed)
+        return false;
+    if (n == 0)
+        return true;
+    if (m_pFile)
+        return Move(IsReading() ? m_pFile->ReadBytes(data, n) : m_pFile->WriteBytes(data, n));
+    return Move(IsReading() ? m_pBuffer->ReadBytes(data, n) : m_pBuffer->Append(data, n) == n);
+}
+
+bool CGRecord::Count(int32_t& n, uint32_t minItemBytes) {
+    if (m_blFailed)
+        return false;
+    if (IsWriting())
+        return Int32(n);
+    if (m_pFile)
+        return Move(m_pFile->ReadCount(n, minItemBytes));
+    int32_t c = 0;
+    if (!Int32(c))
+        return false;
+    if (c < 0)
+        c = 0;
+    if (static_cast<int64_t>(c) * minItemBytes > BytesLeft())
+        return Fail();
+    n = c;
+    return true;
+}
+
+bool CGRecord::Version(int32_t& v, int32_t current, int32_t oldest) {
+    if (m_blFailed)
+        return false;
+    if (IsWriting()) {
+        v = current;
+        return Int32(v);
+    }
+    int32_t stored = 0;
+    if (!Int32(stored))
+        return false;
+    if (stored < oldest || stored > current)
+        return Fail();
+    v = stored;
+    return true;
+}
+
+int64_t CGRecord::BytesLeft() const {
+    if (IsWriting())
+        return 0;
+    return m_pFile ? m_pFile->GetBytesLeft() : static_cast<int64_t>(m_pBuffer->GetBytesLeft());
+}
+
+} // namespace QX20

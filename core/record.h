@@ -1,0 +1,107 @@
+#pragma once
+// One routine per class both reads and writes its record: the routine names
+// each field once, in file order, and a CGRecord moves it in the direction it
+// was made for. Version gates, presence words and nested lists stay ordinary
+// code in that routine, so a reader and a writer cannot drift apart.
+//
+// Every field is one call on the stream, exactly as the hand-written readers
+// and writers made it (scrambled files restart their key at every call). The
+// first field that cannot be moved fails the record; the failure sticks, later
+// fields are left alone, and a field that could not be read keeps its value.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/string.h"
+
+namespace QX20 {
+
+class CGFile;
+class CGMemBuffer;
+
+class CGRecord {
+public:
+    enum class Mode { Read, Write };
+
+    CGRecord(CGFile& file, Mode mode) : m_pFile(&file), m_eMode(mode) {}
+    CGRecord(CGMemBuffer& buffer, Mode mode) : m_pBuffer(&buffer), m_eMode(mode) {}
+    CGRecord(const CGRecord&) = delete;
+    CGRecord& operator=(const CGRecord&) = delete;
+
+    bool IsReading() const { return m_eMode == Mode::Read; }
+    bool IsWriting() const { return m_eMode == Mode::Write; }
+    // True while every field so far was moved whole.
+    bool Ok() const { return !m_blFailed; }
+    bool Failed() const { return m_blFailed; }
+    // Marks the record bad, for checks of the routine's own (a value out of
+    // range, an unknown kind); answers false so it can end a routine.
+    bool Fail() {
+        m_blFailed = true;
+        return false;
+    }
+
+    // Each answers Ok() after the field.
+    bool Int32(int32_t& v);
+    bool UInt32(uint32_t& v);
+    bool Float(float& v);
+    bool Bool8(bool& v);   // one byte 0 / 1
+    bool Bool32(bool& v);  // int32 0 / 1
+    // The string record: int32 count, then the UTF-16 units.
+    bool String(CGString& s);
+    // A block of plain values in one call.
+    bool Bytes(void* data, uint32_t n);
+    // A list count. Writing stores n; reading fails when count items of at
+    // least minItemBytes each cannot fit in what is left (a negative count
+    // reads as 0), so a caller may size its list from n before reading items.
+    bool Count(int32_t& n, uint32_t minItemBytes);
+    // The version word: writing stores current and sets v to it; reading takes
+    // the stored word and fails it unless oldest <= v <= current.
+    bool Version(int32_t& v, int32_t current, int32_t oldest = 1);
+
+    // An enumeration or other int-sized value stored as int32.
+    template <class E>
+    bool Enum32(E& e) {
+        static_assert(sizeof(E) == 4 && (std::is_enum_v<E> || std::is_integral_v<E>));
+        int32_t v = static_cast<int32_t>(e);
+        if (!Int32(v))
+            return false;
+        e = static_cast<E>(v);
+        return true;
+    }
+
+    // Bytes left to read (0 when writing).
+    int64_t BytesLeft() const;
+    CGFile* GetFile() const { return m_pFile; }
+    CGMemBuffer* GetBuffer() const { return m_pBuffer; }
+
+private:
+    bool Move(bool moved) {
+        if (!moved)
+            m_blFailed = true;
+        return !m_blFailed;
+    }
+
+    CGFile* m_pFile = nullptr;
+    CGMemBuffer* m_pBuffer = nullptr;
+    Mode m_eMode;
+    bool m_blFailed = false;
+};
+
+// The two directions of one Serialize(CGRecord&) routine over a file or a
+// buffer: true only when the routine answered true and every field moved.
+// Writing calls the routine on the object itself; it only reads the fields.
+template <class T, class Stream>
+bool ReadRecord(T& object, Stream& stream)
+{
+    CGRecord record(stream, CGRecord::Mode::Read);
+    return object.Serialize(record) && record.Ok();
+}
+
+template <class T, class Stream>
+bool WriteRecord(const T& object, Stream& stream)
+{
+    CGRecord record(stream, CGRecord::Mode::Write);
+    return const_cast<T&>(object).Serialize(record) && record.Ok();
+}
+
+} // namespace QX20
