@@ -1,0 +1,406 @@
+#include "effects/effect.h"
+
+#include <new>
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "effects/effect_dyn_param_proc.h"
+#include "effects/effect_event_handler.h"
+#include "effects/effect_predicate.h"
+#include "effects/effect_record.h"
+#include "render/sound/snd_manager.h"
+
+namespace QX20 {
+
+namespace {
+
+struct KindEntry {
+    const char16_t* pszName;
+    const char16_t* pszDefaultID;
+};
+
+// By kind id + 1.
+constexpr KindEntry kKinds[] = {
+    {u"Effect", nullptr},
+    {u"Effect Container", u"c_"},
+    {u"Effect PS", u"ps_"},
+    {u"Effect SpriteAnim", u"anim_"},
+    {u"Effect Static", u"static_"},
+};
+
+const KindEntry* FindKind(int kind)
+{
+    return (kind >= CGEffect::kKindBase && kind <= CGEffect::kKindStatic) ? &kKinds[kind + 1] : nullptr;
+}
+
+template <class T>
+void CloneCounted(const CGPtrArray& source, CGPtrArray& target)
+{
+    for (uint32_t i = 0; i < source.GetCount(); ++i) {
+        const T* item = source.ObjectAt<T>(i);
+        T* copy = item ? item->Clone() : nullptr;
+        if (copy && !target.Add(copy))
+            copy->Release();
+    }
+}
+
+} // namespace
+
+const char16_t* GetEffectKindName(int kind)
+{
+    const KindEntry* k = FindKind(kind);
+    return k ? k->pszName : nullptr;
+}
+
+CGEffect* NextEffectUp(CGEffect*& walker)
+{
+    CGEffect* held = walker;
+    walker = held ? held->GetParent() : nullptr;
+    return held;
+}
+
+// ---------------------------------------------------------------- life
+
+CGEffect::CGEffect(int32_t kindId) : m_nKindID(kindId)
+{
+    m_mtrxHost.SetIdentity();
+    if (const KindEntry* k = FindKind(kindId); k && k->pszDefaultID)
+        m_strID.Assign(k->pszDefaultID);
+}
+
+CGEffect::~CGEffect()
+{
+    CGEffect::Clear();
+}
+
+void CGEffect::Clear()
+{
+    if (IGEffectExternalHandler* host = m_pExternalHandler) {
+        m_pExternalHandler = nullptr;
+        host->OnDetach();
+    }
+    m_arrVariables.ReleaseAll();
+    DeleteEffectPredicates(m_arrPredicates);
+    m_arrHandlers.ReleaseAll();
+    m_arrDynProcs.ReleaseAll();
+    m_strID.Clear();
+    m_strNamespaceID.Clear();
+    m_strFullID.Clear();
+    m_pRenderer = nullptr;
+    AssignRef<CGSndManager>(m_pSndManager, nullptr);
+    AssignRef<CGEffect>(m_pParent, nullptr);
+}
+
+void CGEffect::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    m_pRenderer = renderer;
+    AssignRef(m_pSndManager, soundManager);
+}
+
+// ---------------------------------------------------------------- record
+
+bool CGEffect::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
+{
+    (void)build;  // the kinds pass it on to what they create while reading
+    if (!file || !file->IsOpen())
+        return false;
+    SetDevices(renderer, soundManager);
+    return ReadRecord(*this, *file);
+}
+
+bool CGEffect::Serialize(CGRecord& r)
+{
+    if (r.IsWriting()) {
+        int32_t kind = m_nKindID;
+        r.Int32(kind);
+    }
+    int32_t version = kRecordVersion;
+    if (!(r.Int32(version) && r.String(m_strID) && r.String(m_strNamespaceID) && r.Int32(m_nFlags) &&
+          r.Bytes(&m_vPos, sizeof(m_vPos)) && r.Bytes(&m_vScale, sizeof(m_vScale)) && r.Float(m_fAngleZ) &&
+          r.Float(m_fForcedAlpha) && r.Float(m_fFadeInSpeed) && r.Float(m_fFadeOutSpeed) && r.Int32(m_nFadeState) &&
+          r.Int32(m_nExecType)))
+        return false;
+    if (!(SerializeItemList(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
+          SerializeItemList(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate) &&
+          SerializeItemList(r, m_arrHandlers, kMinEffectHandlerBytes, &ReadEffectEventHandler)))
+        return false;
+    // Version 1 records have no proc list.
+    return version < 2 || SerializeItemList(r, m_arrDynProcs, kMinEffectProcBytes, &ReadDynParamProc);
+}
+
+// ---------------------------------------------------------------- flags and host
+
+void CGEffect::Play()
+{
+    m_nFlags &= ~kFlagPaused;
+}
+
+void CGEffect::Pause()
+{
+    m_nFlags |= kFlagPaused;
+}
+
+bool CGEffect::SetExternalHandler(IGEffectExternalHandler* handler)
+{
+    auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+    root->m_pExternalHandler = handler;
+    return true;
+}
+
+void CGEffect::SetExtVarCallback(PFNEffectExtVarCallback callback, void* user)
+{
+    m_pfnExtVarCallback = callback;
+    m_pExtVarUser = user;
+}
+
+void CGEffect::GetNearestExtVarCallback(PFNEffectExtVarCallback& callback, void*& user)
+{
+    if (m_pfnExtVarCallback) {
+        callback = m_pfnExtVarCallback;
+        user = m_pExtVarUser;
+        return;
+    }
+    auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+    callback = root->m_pfnExtVarCallback;
+    user = root->m_pExtVarUser;
+}
+
+// ---------------------------------------------------------------- handlers and variables
+
+CGEffectEventHandler* CGEffect::FindHandler(const char16_t* name)
+{
+    if (!name)
+        return nullptr;
+    for (uint32_t i = 0; i < m_arrHandlers.GetCount(); ++i) {
+        auto* h = m_arrHandlers.ObjectAt<CGEffectEventHandler>(i);
+        const char16_t* id = h ? h->GetID() : nullptr;
+        if (id && CGString(id).Compare(name) == 0) {
+            h->AddRef();
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+bool CGEffect::HasHandler(const char16_t* name)
+{
+    return CRefPtr<CGEffectEventHandler>::Adopt(FindHandler(name)).Get() != nullptr;
+}
+
+CGEffectEventHandler* CGEffect::GetOrCreateHandler(const char16_t* name)
+{
+    if (CGEffectEventHandler* h = FindHandler(name))
+        return h;
+    auto* h = new (std::nothrow) CGEffectEventHandler;
+    if (!h)
+        return nullptr;
+    h->SetID(name);
+    if (!m_arrHandlers.AddObject(h)) {
+        h->Release();
+        return nullptr;
+    }
+    return h;
+}
+
+bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* context)
+{
+    auto handler = CRefPtr<CGEffectEventHandler>::Adopt(FindHandler(name));
+    if (!handler)
+        return false;
+    PFNEffectExtVarCallback callback = nullptr;
+    void* user = nullptr;
+    GetNearestExtVarCallback(callback, user);
+    return handler->Execute(this, context, callback, user);
+}
+
+CGBasicEffectLogicVariable* CGEffect::FindVariable(const char16_t* name) const
+{
+    return FindEffectVariableInList(&m_arrVariables, name);
+}
+
+CGBasicEffectLogicVariable* CGEffect::FindTrueVariable(const char16_t* name) const
+{
+    return FindTrueEffectVariableInList(&m_arrVariables, name);
+}
+
+CGBasicEffectLogicVariable* CGEffect::FindFalseVariable(const char16_t* name) const
+{
+    return FindFalseEffectVariableInList(&m_arrVariables, name);
+}
+
+bool CGEffect::SetVariableTrue(const char16_t* name)
+{
+    auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(FindVariable(name));
+    if (!v)
+        return false;
+    PFNEffectExtVarCallback callback = nullptr;
+    void* user = nullptr;
+    GetNearestExtVarCallback(callback, user);
+    v->SetValue(true, callback, user);
+    return true;
+}
+
+// ---------------------------------------------------------------- IDs, tree, transform
+
+CGEffect* CGEffect::FindByPath(const char16_t* path)
+{
+    (void)path;
+    return nullptr;
+}
+
+bool CGEffect::SetPositionFrom(int32_t source, const CGVector3& pos, const CGEffectEventContext* context)
+{
+    switch (source) {
+    case 1:
+        if (!context)
+            return false;
+        m_vPos = context->m_vPos;
+        return true;
+    case 2:
+        m_vPos = pos;
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char16_t* CGEffect::GetID() const
+{
+    return m_strID.GetBuffer();
+}
+
+void CGEffect::SetID(const char16_t* id)
+{
+    m_strID.Assign(id);
+    UpdateFullID();
+}
+
+const char16_t* CGEffect::GetNamespaceID() const
+{
+    return m_strNamespaceID.GetBuffer();
+}
+
+void CGEffect::SetNamespaceID(const char16_t* ns)
+{
+    m_strNamespaceID.Assign(ns);
+    UpdateFullID();
+}
+
+const char16_t* CGEffect::GetFullID() const
+{
+    return m_strFullID.GetBuffer();
+}
+
+void CGEffect::UpdateFullID()
+{
+    m_strFullID.Clear();
+    m_strFullID.Reserve(128);
+    if (m_strNamespaceID.HasText()) {
+        m_strFullID.Append(m_strNamespaceID.c_str());
+        m_strFullID.Append(u".");
+    }
+    m_strFullID.Append(m_strID.c_str());
+    CGEffect* walker = GetParent();
+    while (walker) {
+        CGEffect* ancestor = NextEffectUp(walker);
+        if (ancestor->m_strNamespaceID.HasText()) {
+            m_strFullID.Prepend(u".");
+            m_strFullID.Prepend(ancestor->m_strNamespaceID.c_str());
+        }
+        ancestor->Release();
+    }
+}
+
+CGEffect* CGEffect::GetRoot()
+{
+    CGEffect* root = this;
+    root->AddRef();
+    while (CGEffect* up = root->GetParent()) {
+        root->Release();
+        root = up;
+    }
+    return root;
+}
+
+void CGEffect::GetLocalMatrix(CGMatrix& out) const
+{
+    out = BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ);
+}
+
+void CGEffect::GetWorldMatrix(CGMatrix& out)
+{
+    GetLocalMatrix(out);
+    if (auto parent = CRefPtr<CGEffect>::Adopt(GetParent())) {
+        CGMatrix parentWorld;
+        parent->GetWorldMatrix(parentWorld);
+        out.MultiplyBy(parentWorld);
+    }
+}
+
+float CGEffect::GetAlpha()
+{
+    float alpha = m_fFadeAlpha * m_fForcedAlpha;
+    if (auto parent = CRefPtr<CGEffect>::Adopt(GetParent()))
+        alpha *= parent->GetAlpha();
+    return alpha;
+}
+
+bool CGEffect::GetPath(CGString& out)
+{
+    out.Clear();
+    out.Reserve(256);
+    if (auto parent = CRefPtr<CGEffect>::Adopt(GetParent())) {
+        CGString parentPath;
+        parent->GetPath(parentPath);
+        out.Append(parentPath.c_str());
+    }
+    out.Append(m_strID.c_str());
+    out.Append(u"\\");
+    return true;
+}
+
+CGEffect* CGEffect::SetParent(CGEffect* parent)
+{
+    AssignRef(m_pParent, parent);
+    return m_pParent;
+}
+
+CGEffect* CGEffect::GetParent()
+{
+    if (m_pParent)
+        m_pParent->AddRef();
+    return m_pParent;
+}
+
+void CGEffect::CopyFrom(const CGEffect* source)
+{
+    if (!source)
+        return;
+    m_strID = source->m_strID;
+    m_strID.Append(u"_clone");
+    m_strNamespaceID = source->m_strNamespaceID;
+    m_strNamespaceID.Append(u"_clone");
+    m_nExecType = source->m_nExecType;
+    m_vPos = source->m_vPos;
+    m_vScale = source->m_vScale;
+    m_fAngleZ = source->m_fAngleZ;
+    m_fForcedAlpha = source->m_fForcedAlpha;
+    m_fFadeAlpha = source->m_fFadeAlpha;
+    m_fFadeInSpeed = source->m_fFadeInSpeed;
+    m_fFadeOutSpeed = source->m_fFadeOutSpeed;
+    m_nFadeState = source->m_nFadeState;
+    m_nFlags = source->m_nFlags & ~kFlagTemplate;
+    SetDevices(source->m_pRenderer, source->m_pSndManager);
+    CloneEffectVariables(source->m_arrVariables, m_arrVariables);
+    CloneEffectPredicates(source->m_arrPredicates, m_arrPredicates);
+    CloneCounted<CGEffectEventHandler>(source->m_arrHandlers, m_arrHandlers);
+    CloneCounted<CGEffectDynParamProc>(source->m_arrDynProcs, m_arrDynProcs);
+    UpdateFullID();
+}
+
+} // namespace QX20

@@ -1,0 +1,272 @@
+#include "effects/effect_letter.h"
+
+#include <new>
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "effects/effect.h"
+#include "effects/effect_logic_variable.h"
+#include "effects/effect_record.h"
+
+namespace QX20 {
+
+namespace {
+
+using ListFinder = CGBasicEffectLogicVariable* (*)(const CGPtrArray*, const char16_t*);
+
+constexpr uint32_t kMinMemberBytes = 4;  // an empty string record
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+CGEffectLetter::~CGEffectLetter()
+{
+    Unresolve();
+}
+
+bool CGEffectLetter::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CGEffectLetter::Read(CGFile* file)
+{
+    return file && file->IsOpen() && ReadRecord(*this, *file);
+}
+
+bool CGEffectLetter::Resolve(CGEffect* effect, const CGPtrArray* list, bool byValue)
+{
+    ListFinder find = &FindEffectVariableInList;
+    if (byValue)
+        find = m_blNegated ? &FindFalseEffectVariableInList : &FindTrueEffectVariableInList;
+    const uint32_t n = GetCandidateCount();
+    auto bindFirst = [&](const CGPtrArray* scope) {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (CGBasicEffectLogicVariable* hit = find(scope, GetCandidate(i))) {
+                SetVariable(hit);
+                hit->Release();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (list && bindFirst(list))
+        return true;
+    CGEffect* walker = nullptr;
+    AssignRef(walker, effect);
+    while (walker) {
+        CGEffect* scope = NextEffectUp(walker);
+        const bool bound = bindFirst(&scope->GetVariables());
+        scope->Release();
+        if (bound) {
+            if (walker)
+                walker->Release();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CGEffectLetter::Unresolve()
+{
+    if (CGBasicEffectLogicVariable* v = m_pVariable) {
+        m_pVariable = nullptr;
+        v->Release();
+    }
+}
+
+void CGEffectLetter::SetVariable(CGBasicEffectLogicVariable* variable)
+{
+    Unresolve();
+    AssignRef(m_pVariable, variable);
+}
+
+void CGEffectLetter::CopyFrom(const CGEffectLetter* other)
+{
+    if (!other)
+        return;
+    m_blValueFlag = other->m_blValueFlag;
+    m_blNegated = other->m_blNegated;
+}
+
+bool CGEffectLetter::Serialize(CGRecord& r)
+{
+    if (r.IsWriting()) {
+        int32_t kind = m_nKind;
+        r.Int32(kind);
+    }
+    return VersionWord(r, 1) && r.Bool32(m_blValueFlag) && r.Bool32(m_blNegated) && VersionWord(r, 1);
+}
+
+// ---------------------------------------------------------------- simple
+
+CGSimpleEffectLetter* CGSimpleEffectLetter::Clone() const
+{
+    auto* l = new (std::nothrow) CGSimpleEffectLetter;
+    if (l)
+        l->CopyFrom(this);
+    return l;
+}
+
+bool CGSimpleEffectLetter::Match(const char16_t* text) const
+{
+    return !m_strName.GetBuffer() || !text || m_strName.Compare(text) == 0;
+}
+
+bool CGSimpleEffectLetter::GetText(CGString* out) const
+{
+    if (!out)
+        return false;
+    out->Clear();
+    if (m_blNegated)
+        out->Append(u" NOT ");
+    out->Append(m_strName.c_str());
+    return true;
+}
+
+void CGSimpleEffectLetter::CopyFrom(const CGEffectLetter* other)
+{
+    CGEffectLetter::CopyFrom(other);
+    if (other && other->GetKind() == kKindSimple)
+        m_strName = static_cast<const CGSimpleEffectLetter*>(other)->m_strName;
+}
+
+bool CGSimpleEffectLetter::Serialize(CGRecord& r)
+{
+    return CGEffectLetter::Serialize(r) && r.String(m_strName);
+}
+
+// ---------------------------------------------------------------- set
+
+CGSetEffectLetter::CGSetEffectLetter() : CGEffectLetter(kKindSet, true), m_arrMembers(&CompareByNameKey)
+{
+    m_arrMembers.SetGrowStep(8);
+}
+
+CGSetEffectLetter::~CGSetEffectLetter()
+{
+    ClearMembers();
+}
+
+CGSetEffectLetter* CGSetEffectLetter::Clone() const
+{
+    auto* l = new (std::nothrow) CGSetEffectLetter;
+    if (l)
+        l->CopyFrom(this);
+    return l;
+}
+
+bool CGSetEffectLetter::AddMember(const char16_t* name)
+{
+    CGString key(name);
+    const CGString* keyPtr = &key;
+    if (m_arrMembers.FindIndex(&keyPtr) >= 0)
+        return true;
+    auto* s = new (std::nothrow) CGString(key);
+    if (!s)
+        return false;
+    if (m_arrMembers.Insert(s) < 0) {
+        delete s;
+        return false;
+    }
+    return true;
+}
+
+void CGSetEffectLetter::ClearMembers()
+{
+    m_arrMembers.DeleteAll<CGString>();
+}
+
+const char16_t* CGSetEffectLetter::GetMember(uint32_t i) const
+{
+    const CGString* s = m_arrMembers.PtrAt<CGString>(i);
+    return s ? s->GetBuffer() : nullptr;
+}
+
+bool CGSetEffectLetter::Match(const char16_t* text) const
+{
+    if (!text)
+        return false;
+    CGString key(text);
+    const CGString* keyPtr = &key;
+    return m_arrMembers.FindIndex(&keyPtr) >= 0;
+}
+
+bool CGSetEffectLetter::GetText(CGString* out) const
+{
+    if (!out)
+        return false;
+    out->Clear();
+    if (m_blNegated)
+        out->Append(u" NOT ");
+    out->Append(u"<");
+    out->Append(m_strLabel.c_str());
+    out->Append(u">");
+    out->Append(u" one of { ");
+    for (uint32_t i = 0; i < m_arrMembers.GetCount(); ++i) {
+        if (i > 0)
+            out->Append(u", ");
+        out->Append(GetMember(i));
+    }
+    out->Append(u" }");
+    return true;
+}
+
+void CGSetEffectLetter::CopyFrom(const CGEffectLetter* other)
+{
+    CGEffectLetter::CopyFrom(other);
+    if (!other || other->GetKind() != kKindSet)
+        return;
+    const auto* o = static_cast<const CGSetEffectLetter*>(other);
+    m_strLabel = o->m_strLabel;
+    ClearMembers();
+    for (uint32_t i = 0; i < o->GetMemberCount(); ++i)
+        AddMember(o->GetMember(i));
+}
+
+bool CGSetEffectLetter::Serialize(CGRecord& r)
+{
+    if (!CGEffectLetter::Serialize(r) || !r.String(m_strLabel))
+        return false;
+    int32_t n = static_cast<int32_t>(m_arrMembers.GetCount());
+    if (!r.Count(n, kMinMemberBytes))
+        return false;
+    if (r.IsWriting()) {
+        for (uint32_t i = 0; i < m_arrMembers.GetCount(); ++i) {
+            CGString* s = m_arrMembers.PtrAt<CGString>(i);
+            if (!s || !r.String(*s))
+                return r.Fail();
+        }
+        return true;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        CGString member;
+        if (!r.String(member))
+            return false;
+        if (!AddMember(member.c_str()))
+            return r.Fail();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- factory
+
+CGEffectLetter* CreateEffectLetter(int kind)
+{
+    switch (kind) {
+    case CGEffectLetter::kKindSimple:
+        return new (std::nothrow) CGSimpleEffectLetter;
+    case CGEffectLetter::kKindSet:
+        return new (std::nothrow) CGSetEffectLetter;
+    default:
+        return nullptr;
+    }
+}
+
+CGEffectLetter* ReadEffectLetter(CGFile* file)
+{
+    return ReadKindAndRecord(file, &CreateEffectLetter);
+}
+
+} // namespace QX20

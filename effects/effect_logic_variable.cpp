@@ -1,0 +1,336 @@
+#include "effects/effect_logic_variable.h"
+
+#include <new>
+
+#include "core/crt.h"
+#include "core/file.h"
+#include "effects/effect_record.h"
+
+namespace QX20 {
+
+namespace {
+
+bool GetKindName(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetString(GetEffectVariableKindName(static_cast<const CGBasicEffectLogicVariable*>(self)->GetKind()));
+    return true;
+}
+
+constexpr const char16_t* kFlagNames[] = {u"WantTU", u"Constant", u"External"};
+constexpr int32_t kFlagValues[] = {CGBasicEffectLogicVariable::kFlagWantTU, CGBasicEffectLogicVariable::kFlagConstant,
+                                   CGBasicEffectLogicVariable::kFlagExternal};
+constexpr CEditEnumTable kFlagTable = {kFlagNames, kFlagValues, 3};
+
+// Appends " [<word> <name> = TRUE|FALSE]".
+void ComposeText(CGString& out, const char16_t* word, const CGString& name, bool reading)
+{
+    out.Clear();
+    out.Append(u" [");
+    out.Append(word);
+    out.Append(u" <");
+    out.Append(name.c_str());
+    out.Append(u"> = ");
+    out.Append(reading ? u"TRUE" : u"FALSE");
+    out.Append(u"]");
+}
+
+template <bool WantValue, bool AnyValue>
+CGBasicEffectLogicVariable* FindInList(const CGPtrArray* list, const char16_t* name)
+{
+    if (!list || !name)
+        return nullptr;
+    for (uint32_t i = 0; i < list->GetCount(); ++i) {
+        auto* v = list->ObjectAt<CGBasicEffectLogicVariable>(i);
+        if (!v || v->GetName().Compare(name) != 0)
+            continue;
+        if (AnyValue || v->GetValue() == WantValue) {
+            v->AddRef();
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+bool CGBasicEffectLogicVariable::Not(PFNEffectExtVarCallback callback, void* user)
+{
+    SetValue(!GetValue(), callback, user);
+    return GetValue();
+}
+
+bool CGBasicEffectLogicVariable::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CGBasicEffectLogicVariable::Read(CGFile* file)
+{
+    return file && file->IsOpen() && ReadRecord(*this, *file);
+}
+
+void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
+{
+    if (!other)
+        return;
+    m_nFlags = other->m_nFlags;
+    m_strName = other->m_strName;
+}
+
+bool CGBasicEffectLogicVariable::Serialize(CGRecord& r)
+{
+    if (r.IsWriting()) {
+        int32_t kind = m_nCLSID;
+        r.Int32(kind);
+    }
+    return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
+}
+
+void CGBasicEffectLogicVariable::Report(bool changed, bool reading, PFNEffectExtVarCallback callback, void* user) const
+{
+    if (changed && callback && (m_nFlags & kFlagExternal))
+        callback(m_strName.c_str(), user, reading);
+}
+
+const char16_t* CGBasicEffectLogicVariable::GetParamCaption(const char16_t* name) const
+{
+    return CaptionOrName(*this, name);
+}
+
+constinit const CEditParamDesc CGBasicEffectLogicVariable::s_arrEditParams[] = {
+    EditParamMarker(u"Common properties", nEPT_GroupBegin),
+    EditParamCustom(u"m_nCLSID", nEPT_String, u"ClassID", &GetKindName, nullptr),
+    EditParam<&CGBasicEffectLogicVariable::m_strName>(u"m_strName", u"Name"),
+    EditParamFlags<&CGBasicEffectLogicVariable::m_nFlags>(u"m_nFlags", u"Flags", &kFlagTable),
+    EditParamMarker(u"__Common properties", nEPT_GroupEnd),
+};
+QX_DEFINE_EDIT_PARAMS(CGBasicEffectLogicVariable, nullptr);
+
+// ---------------------------------------------------------------- plain
+
+CGEffectLogicVariable::CGEffectLogicVariable() : CGBasicEffectLogicVariable(kKind)
+{
+    m_strName.Assign(u"var");
+}
+
+void CGEffectLogicVariable::SetValue(bool value, PFNEffectExtVarCallback callback, void* user)
+{
+    const bool old = m_blValue;
+    if (!(m_nFlags & kFlagConstant))
+        m_blValue = value;
+    Report(m_blValue != old, m_blValue, callback, user);
+}
+
+CGEffectLogicVariable* CGEffectLogicVariable::Clone() const
+{
+    auto* v = new (std::nothrow) CGEffectLogicVariable;
+    if (v)
+        v->CopyFrom(this);
+    return v;
+}
+
+void CGEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void* user)
+{
+    SetValue(m_blInitValue, callback, user);
+}
+
+void CGEffectLogicVariable::GetText(CGString& out) const
+{
+    ComposeText(out, u"var", m_strName, GetValue());
+}
+
+void CGEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
+{
+    CGBasicEffectLogicVariable::CopyFrom(other);
+    if (other && other->GetKind() == kKind) {
+        const auto* o = static_cast<const CGEffectLogicVariable*>(other);
+        m_blInitValue = o->m_blInitValue;
+        m_blValue = o->m_blValue;
+    }
+}
+
+bool CGEffectLogicVariable::Serialize(CGRecord& r)
+{
+    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Bool32(m_blInitValue) &&
+           r.Bool32(m_blValue);
+}
+
+constinit const CEditParamDesc CGEffectLogicVariable::s_arrEditParams[] = {
+    EditParamMarker(u"Logic properties", nEPT_GroupBegin),
+    EditParam<&CGEffectLogicVariable::m_blInitValue>(u"m_blInitValue", u"Init Value"),
+    EditParam<&CGEffectLogicVariable::m_blValue>(u"m_blValue", u"Value"),
+    EditParamMarker(u"__Logic properties", nEPT_GroupEnd),
+};
+QX_DEFINE_EDIT_PARAMS(CGEffectLogicVariable, &CGBasicEffectLogicVariable::s_EditParams);
+
+// ---------------------------------------------------------------- timered
+
+CGTimeredEffectLogicVariable::CGTimeredEffectLogicVariable() : CGBasicEffectLogicVariable(kKind)
+{
+    m_strName.Assign(u"timevar");
+    m_nFlags = kFlagWantTU;
+}
+
+void CGTimeredEffectLogicVariable::SetValue(bool value, PFNEffectExtVarCallback callback, void* user)
+{
+    const bool old = m_blValue;
+    if (!(m_nFlags & kFlagConstant)) {
+        m_blValue = value;
+        if (value) {
+            RollDelay();
+            m_fElapsed = 0.0f;
+        }
+    }
+    // The reading is reported, not the raw value: a wait still running reads false.
+    Report(m_blValue != old, GetValue(), callback, user);
+}
+
+bool CGTimeredEffectLogicVariable::GetValue() const
+{
+    return m_blValue && m_fCurDelay <= m_fElapsed;
+}
+
+void CGTimeredEffectLogicVariable::RollDelay()
+{
+    m_fCurDelay = m_fDelayMin + (m_fDelayMax - m_fDelayMin) * RandomFraction();
+}
+
+CGTimeredEffectLogicVariable* CGTimeredEffectLogicVariable::Clone() const
+{
+    auto* v = new (std::nothrow) CGTimeredEffectLogicVariable;
+    if (v)
+        v->CopyFrom(this);
+    return v;
+}
+
+void CGTimeredEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void* user)
+{
+    SetValue(m_blInitValue, callback, user);
+}
+
+void CGTimeredEffectLogicVariable::OnTimeUpdate(float dt)
+{
+    if (m_blValue)
+        m_fElapsed += dt;
+}
+
+void CGTimeredEffectLogicVariable::GetText(CGString& out) const
+{
+    ComposeText(out, u"timevar", m_strName, GetValue());
+}
+
+void CGTimeredEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
+{
+    CGBasicEffectLogicVariable::CopyFrom(other);
+    if (other && other->GetKind() == kKind) {
+        const auto* o = static_cast<const CGTimeredEffectLogicVariable*>(other);
+        m_blInitValue = o->m_blInitValue;
+        m_blValue = o->m_blValue;
+        m_fDelayMin = o->m_fDelayMin;
+        m_fDelayMax = o->m_fDelayMax;
+        m_fCurDelay = o->m_fCurDelay;
+        m_fElapsed = o->m_fElapsed;
+    }
+}
+
+bool CGTimeredEffectLogicVariable::Serialize(CGRecord& r)
+{
+    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Float(m_fElapsed) &&
+           r.Float(m_fCurDelay) && r.Float(m_fDelayMin) && r.Float(m_fDelayMax) && r.Bool32(m_blInitValue) &&
+           r.Bool32(m_blValue);
+}
+
+bool CGTimeredEffectLogicVariable::SetParamValue(const char16_t* name, const CEditParamValue& value)
+{
+    // Only this class's own entries are exempt; its table lists them first.
+    const CEditParamTable own(nullptr, s_EditParams.pEntries, s_EditParams.nCount);
+    const bool timerEntry = own.Find(name) != nullptr;
+    const bool ok = CGBasicEffectLogicVariable::SetParamValue(name, value);
+    if (!timerEntry)
+        m_nFlags |= kFlagWantTU;
+    return ok;
+}
+
+struct CGTimeredEffectLogicVariable::Access {
+    // A new bound draws a new delay; the time waited so far stays.
+    template <float CGTimeredEffectLogicVariable::*Bound>
+    static bool SetBound(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        auto* v = static_cast<CGTimeredEffectLogicVariable*>(self);
+        v->*Bound = in.m_fValue;
+        v->RollDelay();
+        return true;
+    }
+};
+
+constinit const CEditParamDesc CGTimeredEffectLogicVariable::s_arrEditParams[] = {
+    EditParamMarker(u"Timer properties", nEPT_GroupBegin),
+    EditParam<&CGTimeredEffectLogicVariable::m_blValue>(u"m_blValue", u"Value"),
+    EditParam<&CGTimeredEffectLogicVariable::m_blInitValue>(u"m_blInitValue", u"Init Value"),
+    EditParam<&CGTimeredEffectLogicVariable::m_fDelayMin>(u"m_fDelayMin", u"Delay min (s)")
+        .WithSet(&Access::SetBound<&CGTimeredEffectLogicVariable::m_fDelayMin>),
+    EditParam<&CGTimeredEffectLogicVariable::m_fDelayMax>(u"m_fDelayMax", u"Delay max (s)")
+        .WithSet(&Access::SetBound<&CGTimeredEffectLogicVariable::m_fDelayMax>),
+    EditParamMarker(u"__Timer properties", nEPT_GroupEnd),
+};
+QX_DEFINE_EDIT_PARAMS(CGTimeredEffectLogicVariable, &CGBasicEffectLogicVariable::s_EditParams);
+
+// ---------------------------------------------------------------- factory and finders
+
+const char16_t* GetEffectVariableKindName(int kind)
+{
+    switch (kind) {
+    case CGEffectLogicVariable::kKind:
+        return u"GEffectLogicVariable";
+    case CGTimeredEffectLogicVariable::kKind:
+        return u"GTimeredEffectLogicVariable";
+    default:
+        return nullptr;
+    }
+}
+
+CGBasicEffectLogicVariable* CreateEffectLogicVariable(int kind)
+{
+    switch (kind) {
+    case CGEffectLogicVariable::kKind:
+        return new (std::nothrow) CGEffectLogicVariable;
+    case CGTimeredEffectLogicVariable::kKind:
+        return new (std::nothrow) CGTimeredEffectLogicVariable;
+    default:
+        return nullptr;
+    }
+}
+
+CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile* file)
+{
+    return ReadKindAndRecord(file, &CreateEffectLogicVariable);
+}
+
+CGBasicEffectLogicVariable* FindEffectVariableInList(const CGPtrArray* list, const char16_t* name)
+{
+    return FindInList<false, true>(list, name);
+}
+
+CGBasicEffectLogicVariable* FindTrueEffectVariableInList(const CGPtrArray* list, const char16_t* name)
+{
+    return FindInList<true, false>(list, name);
+}
+
+CGBasicEffectLogicVariable* FindFalseEffectVariableInList(const CGPtrArray* list, const char16_t* name)
+{
+    return FindInList<false, false>(list, name);
+}
+
+void CloneEffectVariables(const CGPtrArray& source, CGPtrArray& target)
+{
+    for (uint32_t i = 0; i < source.GetCount(); ++i) {
+        auto* v = source.ObjectAt<CGBasicEffectLogicVariable>(i);
+        CGBasicEffectLogicVariable* copy = v ? v->Clone() : nullptr;
+        if (copy && !target.Add(copy))
+            copy->Release();
+    }
+}
+
+} // namespace QX20

@@ -1,0 +1,86 @@
+#pragma once
+// Pieces shared by the records and property tables of the effect logic: the
+// version words that readers take without interpreting, the counted lists of
+// items that read through their family's kind-plus-record reader, and the
+// caption rule of the effect editors.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+#include "core/file.h"
+#include "core/ptr_array.h"
+#include "core/record.h"
+
+namespace QX20 {
+
+// The smallest records of the logic families, for checking counts against
+// the bytes left.
+inline constexpr uint32_t kMinEffectVariableBytes = 28;
+inline constexpr uint32_t kMinEffectLetterBytes = 24;
+inline constexpr uint32_t kMinEffectEventBytes = 32;
+inline constexpr uint32_t kMinEffectPredicateBytes = 36;
+inline constexpr uint32_t kMinEffectHandlerBytes = 40;
+inline constexpr uint32_t kMinEffectProcBytes = 42;
+
+// A version word that no reader interprets: `written` goes out, whatever is
+// stored comes back (so a later version still reads).
+inline bool VersionWord(CGRecord& r, int32_t written)
+{
+    int32_t v = written;
+    return r.Int32(v);
+}
+
+// A count and that many items. Writing lets each item write its own record
+// (kind first); reading takes each item from read (the family's
+// ReadKindAndRecord reader) and appends it to the list, which takes over its
+// one reference. An item the reader cannot make (an unknown kind, a damaged
+// record) fails the whole list: the bytes after it cannot be trusted.
+template <class T>
+bool SerializeItemList(CGRecord& r, CGPtrArray& list, uint32_t minItemBytes, T* (*read)(CGFile*))
+{
+    int32_t n = static_cast<int32_t>(list.GetCount());
+    if (!r.Count(n, minItemBytes))
+        return false;
+    if (r.IsWriting()) {
+        for (uint32_t i = 0; i < list.GetCount(); ++i) {
+            T* item = static_cast<T*>(list.GetAt(i));
+            if (!item || !item->Serialize(r))
+                return r.Fail();
+        }
+        return r.Ok();
+    }
+    CGFile* file = r.GetFile();
+    for (int32_t i = 0; i < n; ++i) {
+        T* item = file ? read(file) : nullptr;
+        if (!item)
+            return r.Fail();
+        if (!list.Add(item)) {
+            item->Release();
+            return r.Fail();
+        }
+    }
+    return true;
+}
+
+// The effect editors caption a name their tables do not list with the name itself.
+inline const char16_t* CaptionOrName(const CEditParams& self, const char16_t* name)
+{
+    const char16_t* caption = self.CEditParams::GetParamCaption(name);
+    return caption ? caption : name;
+}
+
+// A group marker whose caption is its own name (openings and "__" closings alike).
+constexpr CEditParamDesc EditParamMarker(const char16_t* name, EEditParamType type)
+{
+    return EditParamCustom(name, type, name, nullptr, nullptr);
+}
+
+// An entry with another caption or name than its builder gave it.
+constexpr CEditParamDesc Renamed(CEditParamDesc d, const char16_t* name, const char16_t* caption)
+{
+    d.pszName = name;
+    d.pszCaption = caption;
+    return d;
+}
+
+} // namespace QX20
