@@ -160,8 +160,7 @@ CGSetEffectLetter* CGSetEffectLetter::Clone() const
 bool CGSetEffectLetter::AddMember(const char16_t* name)
 {
     CGString key(name);
-    const CGString* keyPtr = &key;
-    if (m_arrMembers.FindIndex(&keyPtr) >= 0)
+    if (m_arrMembers.FindIndex(&key) >= 0)
         return true;
     auto* s = new (std::nothrow) CGString(key);
     if (!s)
@@ -189,8 +188,7 @@ bool CGSetEffectLetter::Match(const char16_t* text) const
     if (!text)
         return false;
     CGString key(text);
-    const CGString* keyPtr = &key;
-    return m_arrMembers.FindIndex(&keyPtr) >= 0;
+    return m_arrMembers.FindIndex(&key) >= 0;
 }
 
 bool CGSetEffectLetter::GetText(CGString* out) const
