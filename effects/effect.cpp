@@ -33,17 +33,6 @@ const KindEntry* FindKind(int kind)
     return (kind >= CGEffect::kKindBase && kind <= CGEffect::kKindStatic) ? &kKinds[kind + 1] : nullptr;
 }
 
-template <class T>
-void CloneCounted(const CGPtrArray& source, CGPtrArray& target)
-{
-    for (uint32_t i = 0; i < source.GetCount(); ++i) {
-        const T* item = source.ObjectAt<T>(i);
-        T* copy = item ? item->Clone() : nullptr;
-        if (copy && !target.Add(copy))
-            copy->Release();
-    }
-}
-
 } // namespace
 
 const char16_t* GetEffectKindName(int kind)
@@ -101,7 +90,7 @@ void CGEffect::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 
 bool CGEffect::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
@@ -115,10 +104,7 @@ bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundMana
 
 bool CGEffect::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nKindID;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nKindID);
     int32_t version = kRecordVersion;
     if (!(r.Int32(version) && r.String(m_strID) && r.String(m_strNamespaceID) && r.Int32(m_nFlags) &&
           r.Bytes(&m_vPos, sizeof(m_vPos)) && r.Bytes(&m_vScale, sizeof(m_vScale)) && r.Float(m_fAngleZ) &&
@@ -398,8 +384,8 @@ void CGEffect::CopyFrom(const CGEffect* source)
     SetDevices(source->m_pRenderer, source->m_pSndManager);
     CloneEffectVariables(source->m_arrVariables, m_arrVariables);
     CloneEffectPredicates(source->m_arrPredicates, m_arrPredicates);
-    CloneCounted<CGEffectEventHandler>(source->m_arrHandlers, m_arrHandlers);
-    CloneCounted<CGEffectDynParamProc>(source->m_arrDynProcs, m_arrDynProcs);
+    AppendClones<CGEffectEventHandler>(source->m_arrHandlers, m_arrHandlers);
+    AppendClones<CGEffectDynParamProc>(source->m_arrDynProcs, m_arrDynProcs);
     UpdateFullID();
 }
 

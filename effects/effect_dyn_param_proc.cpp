@@ -40,12 +40,12 @@ void CGEffectDynParamProc::Clear()
 
 bool CGEffectDynParamProc::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectDynParamProc::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 void CGEffectDynParamProc::Update(float dt, float* block)
@@ -65,10 +65,7 @@ void CGEffectDynParamProc::CopyFrom(const CGEffectDynParamProc* other)
 
 bool CGEffectDynParamProc::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nClassID;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nClassID);
     return VersionWord(r, 1) && r.Int32(m_nResultFieldID) && r.String(m_strID);
 }
 
@@ -125,10 +122,7 @@ void CGEffectDynParamProcTimeFunc::Clear()
 
 CGEffectDynParamProcTimeFunc* CGEffectDynParamProcTimeFunc::Clone() const
 {
-    auto* p = new (std::nothrow) CGEffectDynParamProcTimeFunc;
-    if (p)
-        p->CopyFrom(this);
-    return p;
+    return NewCopyOf<CGEffectDynParamProcTimeFunc>(this);
 }
 
 float CGEffectDynParamProcTimeFunc::Evaluate(float u) const

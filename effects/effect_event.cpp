@@ -64,12 +64,12 @@ CGEffectEvent::~CGEffectEvent() = default;
 
 bool CGEffectEvent::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectEvent::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 bool CGEffectEvent::SetProcessed(bool processed)
@@ -92,10 +92,7 @@ void CGEffectEvent::CopyFrom(const CGEffectEvent* other)
 
 bool CGEffectEvent::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nCLSID;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nCLSID);
     int32_t n = static_cast<int32_t>(m_arrAddrID.GetCount());
     if (!(VersionWord(r, 1) && r.String(m_strEventName) && r.Int32(m_nAddrType) && r.Int32(m_nEventHandler) &&
           r.Count(n, kMinAddrIDBytes)))
@@ -203,10 +200,7 @@ QX_DEFINE_EDIT_PARAMS(CGEffectEvent, nullptr);
 
 CGCmdEffectEvent* CGCmdEffectEvent::Clone() const
 {
-    auto* e = new (std::nothrow) CGCmdEffectEvent;
-    if (e)
-        e->CopyFrom(this);
-    return e;
+    return NewCopyOf<CGCmdEffectEvent>(this);
 }
 
 void CGCmdEffectEvent::CopyFrom(const CGEffectEvent* other)
@@ -245,10 +239,7 @@ CGCloneEffectEvent::CGCloneEffectEvent() : CGEffectEvent(kKindClone, u"clone_obj
 
 CGCloneEffectEvent* CGCloneEffectEvent::Clone() const
 {
-    auto* e = new (std::nothrow) CGCloneEffectEvent;
-    if (e)
-        e->CopyFrom(this);
-    return e;
+    return NewCopyOf<CGCloneEffectEvent>(this);
 }
 
 void CGCloneEffectEvent::CopyFrom(const CGEffectEvent* other)
@@ -290,10 +281,7 @@ QX_DEFINE_EDIT_PARAMS(CGCloneEffectEvent, &CGEffectEvent::s_EditParams);
 
 CGSoundEffectEvent* CGSoundEffectEvent::Clone() const
 {
-    auto* e = new (std::nothrow) CGSoundEffectEvent;
-    if (e)
-        e->CopyFrom(this);
-    return e;
+    return NewCopyOf<CGSoundEffectEvent>(this);
 }
 
 void CGSoundEffectEvent::CopyFrom(const CGEffectEvent* other)

@@ -33,12 +33,7 @@ bool CGEffectEventArray::CopyFrom(const CGEffectEventArray* other)
     Clear();
     if (!other)
         return false;
-    for (uint32_t i = 0; i < other->GetCount(); ++i) {
-        const CGEffectEvent* e = other->GetAt(i);
-        CGEffectEvent* copy = e ? e->Clone() : nullptr;
-        if (copy && !Add(copy))
-            copy->Release();
-    }
+    AppendClones<CGEffectEvent>(other->m_arrEvents, m_arrEvents);
     return true;
 }
 
@@ -59,7 +54,7 @@ bool CGEffectEventArray::Serialize(CGRecord& r)
 
 bool CGEffectEventArray::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* array, const CGEffectEventContext* context)
@@ -181,12 +176,12 @@ CGEffectEventHandler* CGEffectEventHandler::Clone() const
 
 bool CGEffectEventHandler::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectEventHandler::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 bool CGEffectEventHandler::Execute(CGEffect* effect, const CGEffectEventContext* context,

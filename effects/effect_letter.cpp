@@ -27,12 +27,12 @@ CGEffectLetter::~CGEffectLetter()
 
 bool CGEffectLetter::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectLetter::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 bool CGEffectLetter::Resolve(CGEffect* effect, const CGPtrArray* list, bool byValue)
@@ -92,10 +92,7 @@ void CGEffectLetter::CopyFrom(const CGEffectLetter* other)
 
 bool CGEffectLetter::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nKind;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nKind);
     return VersionWord(r, 1) && r.Bool32(m_blValueFlag) && r.Bool32(m_blNegated) && VersionWord(r, 1);
 }
 
@@ -103,10 +100,7 @@ bool CGEffectLetter::Serialize(CGRecord& r)
 
 CGSimpleEffectLetter* CGSimpleEffectLetter::Clone() const
 {
-    auto* l = new (std::nothrow) CGSimpleEffectLetter;
-    if (l)
-        l->CopyFrom(this);
-    return l;
+    return NewCopyOf<CGSimpleEffectLetter>(this);
 }
 
 bool CGSimpleEffectLetter::Match(const char16_t* text) const
@@ -151,10 +145,7 @@ CGSetEffectLetter::~CGSetEffectLetter()
 
 CGSetEffectLetter* CGSetEffectLetter::Clone() const
 {
-    auto* l = new (std::nothrow) CGSetEffectLetter;
-    if (l)
-        l->CopyFrom(this);
-    return l;
+    return NewCopyOf<CGSetEffectLetter>(this);
 }
 
 bool CGSetEffectLetter::AddMember(const char16_t* name)

@@ -63,12 +63,12 @@ bool CGBasicEffectLogicVariable::Not(PFNEffectExtVarCallback callback, void* use
 
 bool CGBasicEffectLogicVariable::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGBasicEffectLogicVariable::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
@@ -81,10 +81,7 @@ void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* othe
 
 bool CGBasicEffectLogicVariable::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nCLSID;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nCLSID);
     return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
 }
 
@@ -125,10 +122,7 @@ void CGEffectLogicVariable::SetValue(bool value, PFNEffectExtVarCallback callbac
 
 CGEffectLogicVariable* CGEffectLogicVariable::Clone() const
 {
-    auto* v = new (std::nothrow) CGEffectLogicVariable;
-    if (v)
-        v->CopyFrom(this);
-    return v;
+    return NewCopyOf<CGEffectLogicVariable>(this);
 }
 
 void CGEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void* user)
@@ -199,10 +193,7 @@ void CGTimeredEffectLogicVariable::RollDelay()
 
 CGTimeredEffectLogicVariable* CGTimeredEffectLogicVariable::Clone() const
 {
-    auto* v = new (std::nothrow) CGTimeredEffectLogicVariable;
-    if (v)
-        v->CopyFrom(this);
-    return v;
+    return NewCopyOf<CGTimeredEffectLogicVariable>(this);
 }
 
 void CGTimeredEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void* user)
@@ -325,12 +316,7 @@ CGBasicEffectLogicVariable* FindFalseEffectVariableInList(const CGPtrArray* list
 
 void CloneEffectVariables(const CGPtrArray& source, CGPtrArray& target)
 {
-    for (uint32_t i = 0; i < source.GetCount(); ++i) {
-        auto* v = source.ObjectAt<CGBasicEffectLogicVariable>(i);
-        CGBasicEffectLogicVariable* copy = v ? v->Clone() : nullptr;
-        if (copy && !target.Add(copy))
-            copy->Release();
-    }
+    AppendClones<CGBasicEffectLogicVariable>(source, target);
 }
 
 } // namespace QX20

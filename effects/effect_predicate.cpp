@@ -18,28 +18,18 @@ void DeleteLetters(CGPtrArray& letters)
     letters.DeleteAll<CGEffectLetter>();
 }
 
-void CloneLetters(const CGPtrArray& source, CGPtrArray& target)
-{
-    for (uint32_t i = 0; i < source.GetCount(); ++i) {
-        const auto* letter = source.PtrAt<CGEffectLetter>(i);
-        CGEffectLetter* copy = letter ? letter->Clone() : nullptr;
-        if (copy && !target.Add(copy))
-            delete copy;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- base
 
 bool CGEffectLogicProc::Write(CGFile* file) const
 {
-    return file && file->IsOpen() && WriteRecord(*this, *file);
+    return WriteToFile(*this, file);
 }
 
 bool CGEffectLogicProc::Read(CGFile* file)
 {
-    return file && file->IsOpen() && ReadRecord(*this, *file);
+    return ReadFromFile(*this, file);
 }
 
 void CGEffectLogicProc::CopyFrom(const CGEffectLogicProc* other)
@@ -53,10 +43,7 @@ void CGEffectLogicProc::CopyFrom(const CGEffectLogicProc* other)
 
 bool CGEffectLogicProc::Serialize(CGRecord& r)
 {
-    if (r.IsWriting()) {
-        int32_t kind = m_nClassID;
-        r.Int32(kind);
-    }
+    KindOnWrite(r, m_nClassID);
     return VersionWord(r, 1) && r.Int32(m_nInitFlags) && r.Int32(m_nFlags) && r.String(m_strName);
 }
 
@@ -83,22 +70,14 @@ void CGEffectLogicPredicate::CopyFrom(const CGEffectLogicProc* other)
     if (!other || other->GetKind() != kKindPredicate)
         return;
     const auto* o = static_cast<const CGEffectLogicPredicate*>(other);
-    CloneLetters(o->m_arrConditions, m_arrConditions);
-    CloneLetters(o->m_arrResults, m_arrResults);
-    for (uint32_t i = 0; i < o->m_arrEvents.GetCount(); ++i) {
-        const auto* e = o->m_arrEvents.ObjectAt<CGEffectEvent>(i);
-        CGEffectEvent* copy = e ? e->Clone() : nullptr;
-        if (copy && !m_arrEvents.Add(copy))
-            copy->Release();
-    }
+    AppendClones<CGEffectLetter>(o->m_arrConditions, m_arrConditions);
+    AppendClones<CGEffectLetter>(o->m_arrResults, m_arrResults);
+    AppendClones<CGEffectEvent>(o->m_arrEvents, m_arrEvents);
 }
 
 CGEffectLogicPredicate* CGEffectLogicPredicate::Clone() const
 {
-    auto* p = new (std::nothrow) CGEffectLogicPredicate;
-    if (p)
-        p->CopyFrom(this);
-    return p;
+    return NewCopyOf<CGEffectLogicPredicate>(this);
 }
 
 bool CGEffectLogicPredicate::AddCondition(CGEffectLetter* letter)
@@ -233,12 +212,7 @@ void DeleteEffectPredicates(CGPtrArray& procs)
 
 void CloneEffectPredicates(const CGPtrArray& source, CGPtrArray& target)
 {
-    for (uint32_t i = 0; i < source.GetCount(); ++i) {
-        const auto* proc = source.PtrAt<CGEffectLogicProc>(i);
-        CGEffectLogicProc* copy = proc ? proc->Clone() : nullptr;
-        if (copy && !target.Add(copy))
-            delete copy;
-    }
+    AppendClones<CGEffectLogicProc>(source, target);
 }
 
 } // namespace QX20

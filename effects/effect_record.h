@@ -1,10 +1,11 @@
 #pragma once
-// Pieces shared by the records and property tables of the effect logic: the
-// version words that readers take without interpreting, the counted lists of
-// items that read through their family's kind-plus-record reader, and the
-// caption rule of the effect editors.
+// Pieces shared by the families of the effect logic (variables, letters,
+// events, procs, predicates, handlers): their records' kind and version
+// words, item lists read through each family's kind-plus-record reader,
+// copies and clones, and the caption rule of the effect editors.
 
 #include <cstdint>
+#include <new>
 
 #include "core/edit_params.h"
 #include "core/file.h"
@@ -28,6 +29,49 @@ inline bool VersionWord(CGRecord& r, int32_t written)
 {
     int32_t v = written;
     return r.Int32(v);
+}
+
+// The kind word that opens a family's record: written here, while the
+// family's reader takes it before the record (ReadKindAndRecord).
+inline bool KindOnWrite(CGRecord& r, int32_t kind)
+{
+    return !r.IsWriting() || r.Int32(kind);
+}
+
+// The record operations' file wrappers: false when the file is not open.
+template <class T>
+bool WriteToFile(const T& object, CGFile* file)
+{
+    return file && file->IsOpen() && WriteRecord(object, *file);
+}
+
+template <class T>
+bool ReadFromFile(T& object, CGFile* file)
+{
+    return file && file->IsOpen() && ReadRecord(object, *file);
+}
+
+// A new object of the source's class made a copy with CopyFrom (Clone's shape).
+template <class T>
+T* NewCopyOf(const T* source)
+{
+    T* copy = new (std::nothrow) T;
+    if (copy)
+        copy->CopyFrom(source);
+    return copy;
+}
+
+// Appends a clone of every item of source (each family's Clone; Release lets
+// a clone go when the list cannot take it).
+template <class T>
+void AppendClones(const CGPtrArray& source, CGPtrArray& target)
+{
+    for (uint32_t i = 0; i < source.GetCount(); ++i) {
+        const T* item = static_cast<const T*>(source.GetAt(i));
+        T* copy = item ? item->Clone() : nullptr;
+        if (copy && !target.Add(copy))
+            copy->Release();
+    }
 }
 
 // A count and that many items. Writing lets each item write its own record
