@@ -164,8 +164,7 @@ CGEffectEventHandler* CGEffect::FindHandler(const char16_t* name)
         return nullptr;
     for (uint32_t i = 0; i < m_arrHandlers.GetCount(); ++i) {
         auto* h = m_arrHandlers.ObjectAt<CGEffectEventHandler>(i);
-        const char16_t* id = h ? h->GetID() : nullptr;
-        if (id && CGString(id).Compare(name) == 0) {
+        if (h && h->HasID(name)) {
             h->AddRef();
             return h;
         }

@@ -151,7 +151,12 @@ public:
     virtual float GetAlpha();
     virtual CGEffect* FindChildByID(const char16_t* id) { (void)id; return nullptr; }
     virtual CGEffect* ChildFromPoint(float x, float y) { (void)x; (void)y; return nullptr; }
-    virtual CGEffect* FindChildByPath(const char16_t* path, const char16_t* childID) { (void)path; (void)childID; return nullptr; }
+    virtual CGEffect* FindChildByPath(const char16_t* path, const char16_t* childID)
+    {
+        (void)path;
+        (void)childID;
+        return nullptr;
+    }
     virtual void SortChildrenByZ(bool ascending) { (void)ascending; }
     virtual float GetDepth() const { return m_vPos.z; }
     virtual bool HitTest(float x, float y, float* depth) { (void)x; (void)y; (void)depth; return false; }

@@ -79,7 +79,10 @@ bool ReadEffectEvents(CGFile* file, CGEffectEventArray* array)
 // The event list, edited element by element as objects of the three kinds.
 struct CGEffectEventArray::Access {
     static CGPtrArray& Events(CEditParams* p) { return static_cast<CGEffectEventArray*>(p)->m_arrEvents; }
-    static const CGPtrArray& Events(const CEditParams* p) { return static_cast<const CGEffectEventArray*>(p)->m_arrEvents; }
+    static const CGPtrArray& Events(const CEditParams* p)
+    {
+        return static_cast<const CGEffectEventArray*>(p)->m_arrEvents;
+    }
 
     static int Size(const CEditParams* p) { return static_cast<int>(Events(p).GetCount()); }
     static bool Get(const CEditParams* p, int i, CEditParamValue& out)
@@ -96,7 +99,10 @@ struct CGEffectEventArray::Access {
         Events(p).ReleaseAll();
         return true;
     }
-    static bool Swap(CEditParams* p, int i, int j) { return Events(p).Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j)); }
+    static bool Swap(CEditParams* p, int i, int j)
+    {
+        return Events(p).Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+    }
     static int AddOfKind(CEditParams* p, int32_t kind)
     {
         CGEffectEvent* e = CreateEffectEvent(kind);

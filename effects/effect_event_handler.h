@@ -90,6 +90,12 @@ public:
     virtual bool Execute(CGEffect* effect, const CGEffectEventContext* context, PFNEffectExtVarCallback callback,
                          void* user);
 
+    // The ID equals the name exactly (false for a null name or an ID never given).
+    bool HasID(const char16_t* name) const
+    {
+        return name && m_strHandlerID.GetBuffer() && m_strHandlerID.Compare(name) == 0;
+    }
+
     bool Serialize(CGRecord& r);
 
     CGEffectEventArray* GetEvents() const { return m_pArrEvents; }

@@ -150,7 +150,8 @@ CGSetEffectLetter* CGSetEffectLetter::Clone() const
 
 bool CGSetEffectLetter::AddMember(const char16_t* name)
 {
-    CGString key(name);
+    // Every member has text (an empty one too), so none compares equal to everything.
+    CGString key(name ? name : u"");
     if (m_arrMembers.FindIndex(&key) >= 0)
         return true;
     auto* s = new (std::nothrow) CGString(key);
@@ -178,8 +179,20 @@ bool CGSetEffectLetter::Match(const char16_t* text) const
 {
     if (!text)
         return false;
-    CGString key(text);
-    return m_arrMembers.FindIndex(&key) >= 0;
+    // The members' own order, searched without making a key: Match runs in every rule step.
+    int lo = 0;
+    int hi = static_cast<int>(m_arrMembers.GetCount()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int order = m_arrMembers.PtrAt<CGString>(static_cast<uint32_t>(mid))->Compare(text);
+        if (order == 0)
+            return true;
+        if (order < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return false;
 }
 
 bool CGSetEffectLetter::GetText(CGString* out) const

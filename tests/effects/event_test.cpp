@@ -23,7 +23,8 @@ TEST(EffectEvent, FactoryMakesTheThreeKindsWithTheirDefaults)
         const char16_t* kindName;
         const char16_t* eventName;
     };
-    for (const Kind& k : {Kind{0, 4103, u"CmdEvent", u"cmd_event_"}, Kind{1, 4104, u"CloneEffectEvent", u"clone_obj_event_"},
+    for (const Kind& k : {Kind{0, 4103, u"CmdEvent", u"cmd_event_"},
+                          Kind{1, 4104, u"CloneEffectEvent", u"clone_obj_event_"},
                           Kind{2, 4105, u"SoundEvent", u"snd_event_"}}) {
         auto e = CRefPtr<CGEffectEvent>::Adopt(CreateEffectEvent(k.id));
         ASSERT_TRUE(e);

@@ -45,7 +45,8 @@ TEST_F(Rules, ExecutionTypeOneRunsEveryRuleAndOtherTypesNone)
 
 TEST_F(Rules, OneShotRuleFiresOnceUntilReset)
 {
-    CGEffectLogicPredicate* once = Rule({}, {}, {u"once"}, CGEffectLogicProc::kFlagEnabled | CGEffectLogicProc::kFlagOneShot);
+    const int32_t oneShot = CGEffectLogicProc::kFlagEnabled | CGEffectLogicProc::kFlagOneShot;
+    CGEffectLogicPredicate* once = Rule({}, {}, {u"once"}, oneShot);
     fx->GetPredicates().Add(once);
     fx->GetPredicates().Add(Rule({}, {}, {u"always"}));
     for (int tick = 0; tick < 3; ++tick)
