@@ -105,6 +105,7 @@ bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundMana
 bool CGEffect::Serialize(CGRecord& r)
 {
     KindOnWrite(r, m_nKindID);
+    // A vector is one field: its three floats move in one call.
     int32_t version = kRecordVersion;
     if (!(r.Int32(version) && r.String(m_strID) && r.String(m_strNamespaceID) && r.Int32(m_nFlags) &&
           r.Bytes(&m_vPos, sizeof(m_vPos)) && r.Bytes(&m_vScale, sizeof(m_vScale)) && r.Float(m_fAngleZ) &&

@@ -88,6 +88,7 @@ public:
 
     CGEffectDynParamProcTimeFunc() : CGEffectDynParamProc(kKindTimeFunc) {}
 
+    // Procs have no editor class number of their own.
     int GetClassID() const override { return 0; }
     void Clear() override;
     CGEffectDynParamProcTimeFunc* Clone() const override;

@@ -258,6 +258,7 @@ void CGCloneEffectEvent::CopyFrom(const CGEffectEvent* other)
 
 bool CGCloneEffectEvent::Serialize(CGRecord& r)
 {
+    // The position is one field: its three floats move in one call.
     return CGEffectEvent::Serialize(r) && VersionWord(r, 1) && r.String(m_strCreatedObjectID) &&
            r.String(m_strTemplateSrcID) && r.Int32(m_nTemplateSrcAddrType) && r.Int32(m_nPosSrc) &&
            r.Bytes(&m_vPos, sizeof(m_vPos)) && r.Bool8(m_blSortEffectsByZ);
