@@ -61,6 +61,21 @@ bool OpenWithFallback(CGFile& file, const char16_t* name)
     return fallback && file.Open(fallback);
 }
 
+// The stream forms of a record: a missing or closed stream fails, and a
+// reader starts from an empty object whatever happens.
+template <class T>
+bool ReadFrom(T& object, CGFile* stream)
+{
+    object.Clear();
+    return stream && stream->IsOpen() && ReadRecord(object, *stream);
+}
+
+template <class T>
+bool WriteTo(const T& object, CGFile* stream)
+{
+    return stream && stream->IsOpen() && WriteRecord(object, *stream);
+}
+
 } // namespace
 
 void CFontSymbolsMarkup::Clear()
@@ -127,16 +142,9 @@ bool CFontSymbolsMarkup::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CFontSymbolsMarkup::Read(CGFile* stream)
-{
-    Clear();
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream);
-}
+bool CFontSymbolsMarkup::Read(CGFile* stream) { return ReadFrom(*this, stream); }
 
-bool CFontSymbolsMarkup::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
+bool CFontSymbolsMarkup::Write(CGFile* stream) const { return WriteTo(*this, stream); }
 
 void CGImgFont::Clear()
 {
@@ -158,16 +166,9 @@ bool CGImgFont::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CGImgFont::Read(CGFile* stream)
-{
-    Clear();
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream);
-}
+bool CGImgFont::Read(CGFile* stream) { return ReadFrom(*this, stream); }
 
-bool CGImgFont::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
+bool CGImgFont::Write(CGFile* stream) const { return WriteTo(*this, stream); }
 
 bool CGImgFont::LoadFromFile(const char16_t* name)
 {
