@@ -125,7 +125,12 @@ bool CFontSymbolsMarkup::Serialize(CGRecord& r)
         Clear();
     int32_t count = GetGroupCount();
     // A group is at least its three int32 words.
-    r.Count(count, 12);
+    if (r.Count(count, 12) && r.IsReading() && count > 0) {
+        // Room for every group at once; the count is bounded by the bytes left.
+        m_arrGroups.SetGrowStep(count);
+        m_arrGroups.Grow();
+        m_arrGroups.SetGrowStep(8);
+    }
     for (int32_t i = 0; r.Ok() && i < count; ++i) {
         if (r.IsWriting()) {
             SerializeGroup(r, *m_arrGroups.PtrAt<CFontSymbolsGroup>(static_cast<uint32_t>(i)));
