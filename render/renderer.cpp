@@ -435,13 +435,17 @@ void CQXRenderer::OnReleaseResources(EDXResourceType type) {
     FreeUnusedCacheEntries();
     ReleaseCacheResources(type);
     ReleaseVertexDecls();
-    if (type == nEDXRT_Pure && m_pSharedVB) {
-        m_pSharedVB->FreeBuffer();
-        m_pSharedVB->Release();
-        m_pSharedVB = nullptr;
-    }
+    if (type == nEDXRT_Pure)
+        DropSharedVB();
     LogUnindent();
     WriteLogLine(nullptr, u"CQXRenderer::OnReleaseResources() ->> ended...\n");
+}
+
+void CQXRenderer::DropSharedVB() {
+    // The buffer goes now even if someone still holds the object.
+    if (m_pSharedVB)
+        m_pSharedVB->FreeBuffer();
+    AssignRef<CQXRDynamicVB>(m_pSharedVB, nullptr);
 }
 
 void CQXRenderer::OnCreateResources(EDXResourceType type) {
@@ -560,11 +564,7 @@ void CQXRenderer::CleanUp() {
     ZeroMouseState();
     ReleaseVertexDecls();
     EmptyCursorTable();
-    if (m_pSharedVB) {
-        m_pSharedVB->FreeBuffer();
-        m_pSharedVB->Release();
-        m_pSharedVB = nullptr;
-    }
+    DropSharedVB();
     CleanUpCaches();
     if (m_pD3DDevice) {
         m_pD3DDevice->Release();

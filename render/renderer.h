@@ -186,6 +186,7 @@ private:
     HRESULT SwitchMode(bool windowed, const char16_t* step);
     HRESULT SetUpPresentation(const char16_t* step, const qxplat::D3DDISPLAYMODE& mode, bool windowed);
     void ClearAndPresentBlackFrames();
+    void DropSharedVB();
     void RecomputeCombined();
     void ZeroMouseState();
     // Locks exactly the vertices' bytes of the shared buffer, writes them, sets
