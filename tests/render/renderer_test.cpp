@@ -238,6 +238,18 @@ TEST_F(RendererTest, StartUpFailuresLeaveNoRenderer) {
                        "D3DERR_INVALIDCALL"));
     EXPECT_TRUE(Logged("CQXRenderer::InitializeWindowedMode() ->> CreateDevice(SWVP) failed: hr = D3DERR_INVALIDCALL"));
     EXPECT_TRUE(Logged("CQXRenderer::Initialize() ->> failed..."));
+
+    // Below the host's shader version the first attempt is in software already: no retry.
+    DestroyWindow(m_hwnd);
+    Trace().clear();
+    m_host.adjust = [](CQXRInitParams& p) {
+        p.m_nBackBufferCount = 9;
+        p.m_dwMinHWVertexShaderVersion = VertexShaderVersion(4, 0);
+    };
+    EXPECT_EQ(Start(1920, 1080), nullptr);
+    EXPECT_TRUE(Logged("CQXRenderer::InitializeWindowedMode() ->> CreateDevice(HWVP or SWVP) failed: hr = "
+                       "D3DERR_INVALIDCALL"));
+    EXPECT_FALSE(Logged("CQXRenderer::InitializeWindowedMode() ->> CreateDevice(SWVP) failed: hr = D3DERR_INVALIDCALL"));
 }
 
 TEST_F(RendererTest, WithoutADeviceTheFrameCallsFail) {
