@@ -8,6 +8,7 @@
 #include "effects/effect_event_handler.h"
 #include "effects/effect_predicate.h"
 #include "effects/effect_record.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
 namespace QX20 {
@@ -75,14 +76,14 @@ void CGEffect::Clear()
     m_strID.Clear();
     m_strNamespaceID.Clear();
     m_strFullID.Clear();
-    m_pRenderer = nullptr;
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     AssignRef<CGSndManager>(m_pSndManager, nullptr);
     AssignRef<CGEffect>(m_pParent, nullptr);
 }
 
 void CGEffect::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_pRenderer = renderer;
+    AssignRef(m_pRenderer, renderer);
     AssignRef(m_pSndManager, soundManager);
 }
 

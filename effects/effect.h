@@ -15,6 +15,7 @@
 #include "core/record.h"
 #include "core/string.h"
 #include "effects/effect_logic_variable.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
@@ -23,8 +24,6 @@ class CGEffectEvent;
 class CGEffectEventHandler;
 class CGFile;
 class CGSndManager;
-// The renderer is not part of this layer's build yet: nodes hold it as an
-// opaque pointer until it lands (then as a counted reference).
 class CQXRenderer;
 
 // The optional context of an event or a handler run (null when there is none).
@@ -87,15 +86,14 @@ public:
 
     // ---- the node's operations, in slot order
     virtual void Clear();
-    // Keeps the new devices (the sound manager counted); nulls allowed.
+    // Releases the old devices and keeps the new ones counted; nulls allowed.
     virtual void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager);
     // The base part of the record, kind id first; false when the file is not open.
     virtual bool Write(CGFile* file) const;
     // The devices, then the record after the kind id; the lists are appended to.
     virtual bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build);
-    // resourceType: 16 managed, 17 pure (the renderer's resource events).
-    virtual void OnCreateResources(int32_t resourceType) = 0;
-    virtual void OnReleaseResources(int32_t resourceType) = 0;
+    virtual void OnCreateResources(EDXResourceType type) = 0;
+    virtual void OnReleaseResources(EDXResourceType type) = 0;
     virtual void CreateDeviceResources() = 0;
     CGEffect* Clone() const override = 0;
     virtual bool IsAlive() = 0;
@@ -226,7 +224,7 @@ protected:
     CGString m_strNamespaceID;
     CGString m_strFullID;
     CGEffect* m_pParent = nullptr;           // counted
-    CQXRenderer* m_pRenderer = nullptr;      // not counted until the renderer lands
+    CQXRenderer* m_pRenderer = nullptr;      // counted
     CGSndManager* m_pSndManager = nullptr;   // counted
     IGEffectExternalHandler* m_pExternalHandler = nullptr;  // not counted
     int32_t m_nFlags = kFlagVisible;

@@ -59,8 +59,8 @@ public:
     }
 
     // The tree's own behaviour is not under test here.
-    void OnCreateResources(int32_t) override {}
-    void OnReleaseResources(int32_t) override {}
+    void OnCreateResources(EDXResourceType) override {}
+    void OnReleaseResources(EDXResourceType) override {}
     void CreateDeviceResources() override {}
     TestEffect* Clone() const override
     {

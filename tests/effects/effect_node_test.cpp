@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "effects/effect_dyn_param_proc.h"
+#include "render/renderer.h"
+#include "render/sound/snd_manager.h"
 #include "support/core_records.h"
 #include "tests/effects/effect_fixture.h"
 #include "tests/effects/record_bytes.h"
@@ -144,6 +146,25 @@ TEST(EffectNode, HandlersAreFoundByExactIDAndCreatedOnce)
     EXPECT_EQ(made->GetRefCount(), 3) << "HasHandler keeps no reference";
     fx->Clear();
     EXPECT_EQ(made->GetRefCount(), 2);
+}
+
+TEST(EffectNode, DevicesAreSharedCountedReferences)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    auto sound = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
+    EffectPtr fx = MakeEffect();
+    fx->SetDevices(renderer.Get(), sound.Get());
+    auto copy = CRefPtr<CGEffect>::Adopt(fx->Clone());
+    EXPECT_EQ(copy->GetRenderer(), renderer.Get());
+    EXPECT_EQ(renderer->GetRefCount(), 3);
+    EXPECT_EQ(sound->GetRefCount(), 3);
+    fx->SetDevices(nullptr, sound.Get());
+    EXPECT_EQ(renderer->GetRefCount(), 2);
+    EXPECT_EQ(sound->GetRefCount(), 3);
+    copy->Clear();
+    fx->Clear();
+    EXPECT_EQ(renderer->GetRefCount(), 1);
+    EXPECT_EQ(sound->GetRefCount(), 1);
 }
 
 TEST(EffectNode, CopyTakesDataAndClonedLogicButNotTheTemplateFlag)
