@@ -27,24 +27,9 @@ constexpr CEditEnumTable kCmdFlagTable = {kCmdFlagNames, kCmdFlagValues, 3};
 
 CEditParams* CreateChanelDataParam(int32_t kind) { return CreateChanelData(kind); }
 
-// Nesting of channel records being read or written right now (main thread only).
-int g_nReadDepth = 0;
-int g_nWriteDepth = 0;
-// Set when a record nested too deep was refused: the outermost read then fails
-// as a whole instead of keeping a cut-off chain.
-bool g_blReadRefused = false;
-
-class DepthGuard {
-public:
-    explicit DepthGuard(int& depth) : m_nDepth(depth) { ++m_nDepth; }
-    ~DepthGuard() { --m_nDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool TooDeep() const { return m_nDepth > CGChanelData::kMaxNesting; }
-
-private:
-    int& m_nDepth;
-};
+// Channels count their depth together with the events they carry and are
+// carried by; a record refused too deep fails the outermost read as a whole.
+static_assert(CGChanelData::kMaxNesting == CGRecordNesting::kMaxDepth);
 
 // An event record takes at least its kind word.
 constexpr uint32_t kMinEventBytes = 4;
@@ -316,13 +301,16 @@ CGLVMEventChanelData* CGLVMEventChanelData::Clone() const
 
 bool CGLVMEventChanelData::Write(CGFile* file) const
 {
-    DepthGuard depth(g_nWriteDepth);
+    CGRecordNesting depth(CGRecordNesting::nWriting);
     if (depth.TooDeep() || !CGChanelData::Write(file))
         return false;
     bool ok = file->WriteInt32(1);
     ok = file->WriteInt32(GetEventCount()) && ok;
-    for (int i = 0; i < GetEventCount(); ++i)
-        ok = GetEvent(i)->Write(file) && ok;
+    // Readers fail on a kind they do not know, so none is stored.
+    for (int i = 0; i < GetEventCount(); ++i) {
+        const int kind = GetEvent(i)->GetEventID();
+        ok = kind >= 0 && kind < kEventKindCount && GetEvent(i)->Write(file) && ok;
+    }
     return ok;
 }
 
@@ -338,13 +326,15 @@ bool CGLVMEventChanelData::Read(CGFile* file)
     // One growth for the whole record, then the usual step again.
     m_arrEvents.SetGrowStep(count > 8 ? count : 8);
     for (int32_t i = 0; i < count; ++i) {
-        // An event of a kind nobody knows is skipped; the next record follows.
+        // Records carry no length: after an event of an unknown kind, or one
+        // that cannot be read, the rest cannot be found, so the channel fails.
         CGEvent* e = ReadEvent(file);
-        if (e) {
-            AddEvent(e);
+        const bool added = e && AddEvent(e);
+        if (e)
             e->Release();
-            m_arrEvents.SetGrowStep(8);
-        }
+        m_arrEvents.SetGrowStep(8);
+        if (!added)
+            return false;
     }
     m_arrEvents.SetGrowStep(8);
     return true;
@@ -409,7 +399,7 @@ CGGUIButtonChanelData* CGGUIButtonChanelData::Clone() const
 
 bool CGGUIButtonChanelData::Write(CGFile* file) const
 {
-    DepthGuard depth(g_nWriteDepth);
+    CGRecordNesting depth(CGRecordNesting::nWriting);
     if (depth.TooDeep() || !CGChanelData::Write(file))
         return false;
     bool ok = file->WriteInt32(1);
@@ -585,16 +575,12 @@ CGChanelData* ReadChanelData(CGFile* file)
 {
     if (!file || !file->IsOpen())
         return nullptr;
-    DepthGuard depth(g_nReadDepth);
-    if (depth.TooDeep()) {
-        g_blReadRefused = true;
+    CGRecordNesting depth(CGRecordNesting::nReading);
+    if (depth.TooDeep())
         return nullptr;
-    }
-    if (g_nReadDepth == 1)
-        g_blReadRefused = false;
     CGChanelData* chanel = ReadKindAndRecord(file, &CreateChanelData);
     // A nested record refused below this one spoils the whole chain.
-    if (chanel && g_blReadRefused) {
+    if (chanel && CGRecordNesting::WasRefused(CGRecordNesting::nReading)) {
         chanel->Release();
         return nullptr;
     }
