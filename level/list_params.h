@@ -3,6 +3,8 @@
 // (CGRefList members) and owned string lists (CGStringArray members). Each
 // builds the CEditArrayAccess of one member, named by its member pointer.
 
+#include <type_traits>
+
 #include "core/edit_params.h"
 #include "core/string.h"
 #include "level/event.h"
@@ -52,8 +54,18 @@ struct RefListAccess {
     }
 };
 
-// A counted list whose elements are added by value or, without one, made by Make.
-template <auto M, auto Make>
+template <auto M, auto MakeOfKind>
+constexpr int (*AddOfKindFunction())(CEditParams*, int32_t)
+{
+    if constexpr (std::is_null_pointer_v<decltype(MakeOfKind)>)
+        return nullptr;
+    else
+        return &RefListAccess<M>::template AddOfKind<MakeOfKind>;
+}
+
+// A counted list whose elements are added by value or, without one, made by
+// Make; with a kind table, also made of a kind by MakeOfKind.
+template <auto M, auto Make, auto MakeOfKind = nullptr, const CEditKindTable* Kinds = nullptr>
 inline constexpr CEditArrayAccess kRefListAccess = {
     nEPT_Object,
     &RefListAccess<M>::Size,
@@ -64,24 +76,8 @@ inline constexpr CEditArrayAccess kRefListAccess = {
     &RefListAccess<M>::Remove,
     &RefListAccess<M>::Clear,
     &RefListAccess<M>::Swap,
-    nullptr,
-    nullptr,
-};
-
-// A counted list whose elements are also made of a kind of the table.
-template <auto M, auto Make, auto MakeOfKind, const CEditKindTable* Kinds>
-inline constexpr CEditArrayAccess kRefListKindAccess = {
-    nEPT_Object,
-    &RefListAccess<M>::Size,
-    &RefListAccess<M>::Get,
-    nullptr,
-    &RefListAccess<M>::template Add<Make>,
-    nullptr,
-    &RefListAccess<M>::Remove,
-    &RefListAccess<M>::Clear,
-    &RefListAccess<M>::Swap,
     Kinds,
-    &RefListAccess<M>::template AddOfKind<MakeOfKind>,
+    AddOfKindFunction<M, MakeOfKind>(),
 };
 
 inline CGLevelEvent* NoNewEvent() { return nullptr; }
@@ -90,7 +86,7 @@ inline CGLevelEvent* NoNewEvent() { return nullptr; }
 // twenty-four kinds; read, removed, swapped and cleared; never inserted.
 template <auto M>
 inline constexpr const CEditArrayAccess& kEventListAccess =
-    kRefListKindAccess<M, &NoNewEvent, &CreateLevelEvent, &g_EventKinds>;
+    kRefListAccess<M, &NoNewEvent, &CreateLevelEvent, &g_EventKinds>;
 
 template <auto M>
 struct StringListAccess {
