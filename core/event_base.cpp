@@ -62,8 +62,10 @@ bool g_blNestingRefused[2] = {false, false};
 
 } // namespace
 
-CGRecordNesting::CGRecordNesting(EDirection direction) : m_eDirection(direction)
+CGRecordNesting::CGRecordNesting(EDirection direction, bool counted) : m_eDirection(direction), m_blCounted(counted)
 {
+    if (!counted)
+        return;
     if (++g_nNestingDepth[direction] == 1)
         g_blNestingRefused[direction] = false;
     m_blTooDeep = g_nNestingDepth[direction] > kMaxDepth;
@@ -71,7 +73,11 @@ CGRecordNesting::CGRecordNesting(EDirection direction) : m_eDirection(direction)
         g_blNestingRefused[direction] = true;
 }
 
-CGRecordNesting::~CGRecordNesting() { --g_nNestingDepth[m_eDirection]; }
+CGRecordNesting::~CGRecordNesting()
+{
+    if (m_blCounted)
+        --g_nNestingDepth[m_eDirection];
+}
 
 bool CGRecordNesting::WasRefused(EDirection direction) { return g_blNestingRefused[direction]; }
 

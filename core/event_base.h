@@ -70,7 +70,9 @@ public:
     static constexpr int kMaxDepth = 32;
 
     // Enters one level; entering the outermost record forgets an earlier refusal.
-    explicit CGRecordNesting(EDirection direction);
+    // A guard made with counted false counts nothing (a routine that serves both
+    // directions counts only the one its callers do not).
+    explicit CGRecordNesting(EDirection direction, bool counted = true);
     ~CGRecordNesting();
     CGRecordNesting(const CGRecordNesting&) = delete;
     CGRecordNesting& operator=(const CGRecordNesting&) = delete;
@@ -83,7 +85,8 @@ public:
 
 private:
     EDirection m_eDirection;
-    bool m_blTooDeep;
+    bool m_blCounted;
+    bool m_blTooDeep = false;
 };
 
 inline constexpr int kEventKindCount = 24;
