@@ -148,25 +148,6 @@ TEST(EffectNode, HandlersAreFoundByExactIDAndCreatedOnce)
     EXPECT_EQ(made->GetRefCount(), 2);
 }
 
-TEST(EffectNode, DevicesAreSharedCountedReferences)
-{
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
-    auto sound = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
-    EffectPtr fx = MakeEffect();
-    fx->SetDevices(renderer.Get(), sound.Get());
-    auto copy = CRefPtr<CGEffect>::Adopt(fx->Clone());
-    EXPECT_EQ(copy->GetRenderer(), renderer.Get());
-    EXPECT_EQ(renderer->GetRefCount(), 3);
-    EXPECT_EQ(sound->GetRefCount(), 3);
-    fx->SetDevices(nullptr, sound.Get());
-    EXPECT_EQ(renderer->GetRefCount(), 2);
-    EXPECT_EQ(sound->GetRefCount(), 3);
-    copy->Clear();
-    fx->Clear();
-    EXPECT_EQ(renderer->GetRefCount(), 1);
-    EXPECT_EQ(sound->GetRefCount(), 1);
-}
-
 TEST(EffectNode, CopyTakesDataAndClonedLogicButNotTheTemplateFlag)
 {
     EffectPtr source = MakeEffect(u"tpl");
@@ -196,9 +177,29 @@ TEST(EffectNode, CopyTakesDataAndClonedLogicButNotTheTemplateFlag)
     source->Clear();
 }
 
-class EffectNodeRecord : public qxtest::FileLayerTest {};
+class EffectNodeInFolder : public qxtest::FileLayerTest {};
 
-TEST_F(EffectNodeRecord, BasePartRoundTripsAndVersionOneHasNoProcs)
+// The sound manager logs as it goes: the fixture's folder takes its log.
+TEST_F(EffectNodeInFolder, DevicesAreSharedCountedReferences)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    auto sound = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
+    EffectPtr fx = MakeEffect();
+    fx->SetDevices(renderer.Get(), sound.Get());
+    auto copy = CRefPtr<CGEffect>::Adopt(fx->Clone());
+    EXPECT_EQ(copy->GetRenderer(), renderer.Get());
+    EXPECT_EQ(renderer->GetRefCount(), 3);
+    EXPECT_EQ(sound->GetRefCount(), 3);
+    fx->SetDevices(nullptr, sound.Get());
+    EXPECT_EQ(renderer->GetRefCount(), 2);
+    EXPECT_EQ(sound->GetRefCount(), 3);
+    copy->Clear();
+    fx->Clear();
+    EXPECT_EQ(renderer->GetRefCount(), 1);
+    EXPECT_EQ(sound->GetRefCount(), 1);
+}
+
+TEST_F(EffectNodeInFolder, BasePartRoundTripsAndVersionOneHasNoProcs)
 {
     EffectPtr fx = MakeEffect(u"node");
     fx->SetNamespaceID(u"ns");
@@ -249,7 +250,7 @@ TEST_F(EffectNodeRecord, BasePartRoundTripsAndVersionOneHasNoProcs)
     fx->Clear();
 }
 
-TEST_F(EffectNodeRecord, AnUnknownVariableKindFailsTheRead)
+TEST_F(EffectNodeInFolder, AnUnknownVariableKindFailsTheRead)
 {
     EffectPtr fx = MakeEffect(u"node");
     fx->AddVar(u"v", true);
