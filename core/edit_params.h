@@ -575,18 +575,21 @@ bool GetUserHelpText(const CEditParams* self, const CEditParamDesc& d, CEditPara
 
 } // namespace editparam_detail
 
+// An entry with hand-written accessors.
+constexpr CEditParamDesc EditParamCustom(const char16_t* name, EEditParamType type, const char16_t* caption,
+                                         EditParamGetFn get, EditParamSetFn set, const void* user = nullptr)
+{
+    return {.pszName = name, .nType = type, .pszCaption = caption, .pfnGet = get, .pfnSet = set, .pUser = user};
+}
+
 // A member whose C++ type names its parameter type (int, float, bool, vectors,
 // matrix, rect, CGColor, CGString, CGColorLine, CEditIntRect, CEditTriangle).
 template <auto M>
 constexpr CEditParamDesc EditParam(const char16_t* name, const char16_t* caption)
 {
     using T = editparam_detail::Value<M>;
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = editparam_detail::TypeOf<T>();
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetMember<M>;
-    d.pfnSet = &editparam_detail::SetMember<M>;
+    CEditParamDesc d = EditParamCustom(name, editparam_detail::TypeOf<T>(), caption, &editparam_detail::GetMember<M>,
+                                       &editparam_detail::SetMember<M>);
     if constexpr (editparam_detail::kDirectWritable<T>)
         d.pfnPtr = &editparam_detail::PtrMember<M>;
     return d;
@@ -607,27 +610,17 @@ constexpr CEditParamDesc EditParamAngle(const char16_t* name, const char16_t* ca
 template <auto M>
 constexpr CEditParamDesc EditParamColorWord(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Color;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetColorWord<M>;
-    d.pfnSet = &editparam_detail::SetColorWord<M>;
-    return d;
+    return EditParamCustom(name, nEPT_Color, caption, &editparam_detail::GetColorWord<M>,
+                           &editparam_detail::SetColorWord<M>);
 }
 
 // An integer member chosen from an enum table; travels as an int.
 template <auto M>
 constexpr CEditParamDesc EditParamEnum(const char16_t* name, const char16_t* caption, const CEditEnumTable* table)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Enum;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetIntMember<M>;
-    d.pfnSet = &editparam_detail::SetIntMember<M>;
-    d.pEnum = table;
-    return d;
+    return EditParamCustom(name, nEPT_Enum, caption, &editparam_detail::GetIntMember<M>,
+                           &editparam_detail::SetIntMember<M>)
+        .EnumTable(table);
 }
 
 // An integer bit set named by a flag table; travels as an int.
@@ -643,39 +636,23 @@ constexpr CEditParamDesc EditParamFlags(const char16_t* name, const char16_t* ca
 template <auto M>
 constexpr CEditParamDesc EditParamFileName(const char16_t* name, const char16_t* caption, const CEditFileFilter* filter)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_FileName;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetFileName<M>;
-    d.pfnSet = &editparam_detail::SetFileName<M>;
-    d.pUser = filter;
-    return d;
+    return EditParamCustom(name, nEPT_FileName, caption, &editparam_detail::GetFileName<M>,
+                           &editparam_detail::SetFileName<M>, filter);
 }
 
 // The owner's own CGStringArray, edited in place.
 template <auto M>
 constexpr CEditParamDesc EditParamStringList(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_StringList;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetStringList<M>;
-    return d;
+    return EditParamCustom(name, nEPT_StringList, caption, &editparam_detail::GetStringList<M>, nullptr);
 }
 
 // Two float members presented as one range (minimum, maximum).
 template <auto Min, auto Max>
 constexpr CEditParamDesc EditParamRange(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_FloatRange;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetRange<Min, Max>;
-    d.pfnSet = &editparam_detail::SetRange<Min, Max>;
-    return d;
+    return EditParamCustom(name, nEPT_FloatRange, caption, &editparam_detail::GetRange<Min, Max>,
+                           &editparam_detail::SetRange<Min, Max>);
 }
 
 // A counted pointer member (T*) to a nested object; classId is the family's class
@@ -684,15 +661,10 @@ template <auto M>
 constexpr CEditParamDesc EditParamObject(const char16_t* name, const char16_t* caption, int32_t classId,
                                          const CEditKindTable* kinds = nullptr)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Object;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetObjectMember<M>;
-    d.pfnSet = &editparam_detail::SetObjectMember<M>;
-    d.nEditFlags = classId;
-    d.pKinds = kinds;
-    return d;
+    return EditParamCustom(name, nEPT_Object, caption, &editparam_detail::GetObjectMember<M>,
+                           &editparam_detail::SetObjectMember<M>)
+        .EditFlags(classId)
+        .Kinds(kinds);
 }
 
 // A counted reference to an object that another owner holds; travels as an object.
@@ -708,26 +680,7 @@ constexpr CEditParamDesc EditParamObjectLink(const char16_t* name, const char16_
 template <auto F>
 constexpr CEditParamDesc EditParamButton(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Button;
-    d.pszCaption = caption;
-    d.pfnSet = &editparam_detail::PressButton<F>;
-    return d;
-}
-
-// An entry with hand-written accessors.
-constexpr CEditParamDesc EditParamCustom(const char16_t* name, EEditParamType type, const char16_t* caption,
-                                         EditParamGetFn get, EditParamSetFn set, const void* user = nullptr)
-{
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = type;
-    d.pszCaption = caption;
-    d.pfnGet = get;
-    d.pfnSet = set;
-    d.pUser = user;
-    return d;
+    return EditParamCustom(name, nEPT_Button, caption, nullptr, &editparam_detail::PressButton<F>);
 }
 
 // The "m_nCLSID" entry: reads as the class's shown name; setting it is refused.
@@ -756,10 +709,7 @@ constexpr CEditParamDesc EditParamGroupEnd(const char16_t* endName, const char16
 // An array parameter reached through its element operations.
 constexpr CEditParamDesc EditParamArray(const char16_t* name, const char16_t* caption, const CEditArrayAccess* access)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Array;
-    d.pszCaption = caption;
+    CEditParamDesc d = EditParamCustom(name, nEPT_Array, caption, nullptr, nullptr);
     d.pArray = access;
     return d;
 }
