@@ -28,6 +28,7 @@ public:
 
     using Base::GetCapacity;
     using Base::GetCount;
+    using Base::Grow;
     using Base::GetGrowStep;
     using Base::SetGrowStep;
     using Base::Swap;
