@@ -149,7 +149,7 @@ bool CGControlable::SerializeBindings(CGRecord& r)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         if (r.IsWriting()) {
-            auto* b = m_arrBindings.PtrAt<CGControlBinding>(static_cast<uint32_t>(i));
+            auto* b = m_arrBindings.PtrAt(static_cast<uint32_t>(i));
             if (!b || !b->Serialize(r))
                 return r.Fail();
             continue;

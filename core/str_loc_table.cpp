@@ -108,7 +108,7 @@ bool CStrLocTable::SetFloat(const char16_t* key, float v) {
 uint32_t CStrLocTable::GetTextSize() const {
     uint64_t total = 0;
     for (int i = 0; i < GetCount(); ++i) {
-        const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+        const auto* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
         total += 2u * static_cast<uint32_t>(pair->m_strKey.GetLength()) +
                  2u * static_cast<uint32_t>(pair->m_strValue.GetLength()) + 6u;
     }
@@ -124,7 +124,7 @@ bool CStrLocTable::Write(CGFile& file) const {
     static const char16_t kEquals = u'=';
     static const char16_t kLineEnd[2] = {u'\r', u'\n'};
     for (int i = 0; i < GetCount(); ++i) {
-        const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+        const auto* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
         const uint32_t keyBytes = 2u * static_cast<uint32_t>(pair->m_strKey.GetLength());
         const uint32_t valueBytes = 2u * static_cast<uint32_t>(pair->m_strValue.GetLength());
         if ((keyBytes && g_TextBuffer.Append(pair->m_strKey.c_str(), keyBytes) != keyBytes) ||
