@@ -17,6 +17,7 @@
 
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/gfx_span.h"
+#include "tests/support/gfx_harness.h"
 
 using namespace qxplat;
 
@@ -65,26 +66,10 @@ std::vector<uint32_t> ParticlePixels() {
 
 class DeviceScene {
 public:
-    DeviceScene() {
-        m_sys = GfxSystem::Create(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp;
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-        pp.Windowed = TRUE_;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        m_sys->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_dev);
-        D3DMATRIX proj;
-        proj.m[0][0] = 2.0f / kW;
-        proj.m[1][1] = -2.0f / kH;
-        proj.m[3][0] = -1.0f;
-        proj.m[3][1] = 1.0f;
-        m_dev->SetTransform(D3DTS_PROJECTION, &proj);
-        m_dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_dev->SetRenderState(D3DRS_LIGHTING, FALSE_);
-        m_dev->SetFVF(kFvfCT1);
-        for (int i = 0; i < kLayers; ++i) m_layers.push_back(Texture(1024, 1024, LayerPixels(1024, 1024, i)));
-        m_particle = Texture(kP, kP, ParticlePixels());
+    DeviceScene() : m_h(kW, kH) {
+        for (int i = 0; i < kLayers; ++i) m_layers.push_back(m_h.Texture(1024, 1024, LayerPixels(1024, 1024, i)));
+        m_particle = m_h.Texture(kP, kP, ParticlePixels());
+        m_dev = m_h.Dev();
         for (const Particle& p : MakeParticles()) {
             float l = p.x - 0.5f, t = p.y - 0.5f, r = l + kP, b = t + kP;
             CVertexCT1 q[6] = {{l, b, 0, p.color, 0, 1}, {l, t, 0, p.color, 0, 0}, {r, b, 0, p.color, 1, 1},
@@ -96,8 +81,6 @@ public:
         m_dev->SetTexture(0, nullptr);
         for (GfxTexture* t : m_layers) t->Release();
         m_particle->Release();
-        m_dev->Release();
-        m_sys->Release();
     }
 
     void Frame(bool fast) {
@@ -129,19 +112,7 @@ public:
     }
 
 private:
-    GfxTexture* Texture(UINT w, UINT h, const std::vector<uint32_t>& px) {
-        GfxTexture* t = nullptr;
-        m_dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
-        D3DLOCKED_RECT lr;
-        t->LockRect(0, &lr, nullptr, 0);
-        for (UINT y = 0; y < h; ++y)
-            std::copy_n(px.data() + static_cast<size_t>(y) * w, w,
-                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch));
-        t->UnlockRect(0);
-        return t;
-    }
-
-    GfxSystem* m_sys = nullptr;
+    qxtest::GfxHarness m_h;
     GfxDevice* m_dev = nullptr;
     std::vector<GfxTexture*> m_layers;
     GfxTexture* m_particle = nullptr;

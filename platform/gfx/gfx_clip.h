@@ -7,8 +7,6 @@
 
 namespace qxplat {
 
-constexpr int kGfxMaxClipPlanes = 6;
-
 struct GfxClipVertex {
     float pos[4] = {0, 0, 0, 1};                // clip space x, y, z, w
     float userDist[kGfxMaxClipPlanes] = {};     // signed distances to the user planes

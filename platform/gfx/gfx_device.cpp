@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/gfx/gfx_clip.h"
+#include "platform/gfx/gfx_raster.h"
 #include "platform/gfx/gfx_span.h"
+#include "platform/gfx/gfx_vertex.h"
 #include "platform/present.h"
 
 namespace qxplat {
@@ -55,80 +57,6 @@ bool IsDepthFormat(D3DFORMAT f) {
 
 bool IsTargetFormat(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-// Where the attributes of one vertex are, as byte offsets; -1 when absent.
-struct VertexLayout {
-    int position = -1;
-    bool pretransformed = false;
-    int color = -1;
-    int tex[kStageCount] = {-1, -1};
-    UINT size = 0;  // bytes the elements need
-};
-
-bool LayoutFromFvf(DWORD fvf, VertexLayout* l) {
-    UINT off = 0;
-    if (fvf & D3DFVF_XYZRHW) {
-        l->position = 0;
-        l->pretransformed = true;
-        off = 16;
-    } else if (fvf & D3DFVF_XYZ) {
-        l->position = 0;
-        off = 12;
-    } else {
-        return false;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        l->color = static_cast<int>(off);
-        off += 4;
-    }
-    UINT texCount = (fvf >> 8) & 0xF;
-    for (UINT t = 0; t < texCount; ++t) {
-        if (t < kStageCount) l->tex[t] = static_cast<int>(off);
-        off += 8;
-    }
-    l->size = off;
-    return true;
-}
-
-bool LayoutFromDecl(const GfxVertexDeclaration& d, VertexLayout* l) {
-    static constexpr UINT kTypeSize[] = {4, 8, 12, 16, 4};
-    for (const D3DVERTEXELEMENT9& e : d.Elements()) {
-        if (e.Stream != 0 || e.Type > D3DDECLTYPE_D3DCOLOR) continue;
-        UINT end = e.Offset + kTypeSize[e.Type];
-        if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 &&
-            (e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4)) {
-            l->position = e.Offset;
-        } else if (e.Usage == D3DDECLUSAGE_POSITIONT && e.Type == D3DDECLTYPE_FLOAT4) {
-            l->position = e.Offset;
-            l->pretransformed = true;
-        } else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_D3DCOLOR) {
-            l->color = e.Offset;
-        } else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < kStageCount && e.Type == D3DDECLTYPE_FLOAT2) {
-            l->tex[e.UsageIndex] = e.Offset;
-        } else {
-            continue;
-        }
-        l->size = std::max(l->size, end);
-    }
-    return l->position >= 0;
-}
-
-float ReadFloat(const uint8_t* p) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-
 } // namespace
 
 // ---- the adapter ----
@@ -175,7 +103,7 @@ HRESULT GfxSystem::GetDeviceCaps(UINT adapter, DWORD deviceType, D3DCAPS9* caps)
     *caps = D3DCAPS9{};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->TextureCaps = D3DPTEXTURECAPS_POW2;
-    caps->MaxTextureWidth = caps->MaxTextureHeight = 16384;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = kGfxMaxSide;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;
     caps->VertexShaderVersion = VertexShaderVersion(3, 0);
@@ -230,8 +158,13 @@ HRESULT GfxSystem::CreateDevice(UINT adapter, DWORD deviceType, HWND focusWindow
 
 // ---- the device ----
 
+struct GfxDeviceScratch {
+    std::vector<GfxClipVertex> vertices;  // transformed vertices of the current draw
+};
+
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
-    : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()) {
+    : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()),
+      m_scratch(std::make_unique<GfxDeviceScratch>()) {
     m_system->AddRef();
 }
 
@@ -703,7 +636,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
         return D3DERR_INVALIDCALL;
     for (UINT lv = 0; lv < dst->GetLevelCount(); ++lv) {
         const GfxImage& s = src->Level(lv);
-        GfxImage& d = dst->Level(lv);
+        GfxImage& d = dst->m_levels[lv];
         int bpp = GfxFormatBytes(s.format);
         for (const RECT& r0 : src->DirtyRects()) {
             // The level-0 region scaled down to this level, rounded outward.
@@ -753,8 +686,8 @@ BOOL GfxDevice::ShowCursor(BOOL show) {
     return old;
 }
 
-GfxDrawState GfxDevice::Snapshot() const {
-    GfxDrawState s;
+void GfxDevice::Snapshot(GfxDrawState* out) const {
+    GfxDrawState& s = *out;
     s.raster.fillMode = m_rs[D3DRS_FILLMODE];
     s.raster.shadeMode = m_rs[D3DRS_SHADEMODE];
     s.raster.cullMode = m_rs[D3DRS_CULLMODE];
@@ -782,7 +715,6 @@ GfxDrawState GfxDevice::Snapshot() const {
     s.program = m_program;
     s.programContext = m_programContext;
     s.fastPaths = m_fastPaths;
-    return s;
 }
 
 HRESULT GfxDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
@@ -796,15 +728,7 @@ HRESULT GfxDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
     if (!data || stride == 0) return D3DERR_INVALIDCALL;
     // Drawing from user memory unbinds stream 0, as Direct3D does.
     SetStreamSource(0, nullptr, 0, 0);
-    size_t vertices;
-    switch (type) {
-    case D3DPT_POINTLIST: vertices = count; break;
-    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
-    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
-    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
-    default: vertices = static_cast<size_t>(count) + 2; break;
-    }
-    return Draw(type, count, static_cast<const uint8_t*>(data), vertices * stride, stride);
+    return Draw(type, count, static_cast<const uint8_t*>(data), GfxVertexCount(type, count) * stride, stride);
 }
 
 HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride) {
@@ -812,62 +736,22 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
     if (count == 0) return D3D_OK;
     if (count > kMaxPrimitives) return D3DERR_INVALIDCALL;
-    VertexLayout layout;
-    bool ok = m_decl ? LayoutFromDecl(*m_decl, &layout) : LayoutFromFvf(m_fvf, &layout);
+    GfxVertexLayout layout;
+    bool ok = m_decl ? GfxLayoutFromDecl(*m_decl, &layout) : GfxLayoutFromFvf(m_fvf, &layout);
     if (!ok || layout.size > stride) return D3DERR_INVALIDCALL;
-    size_t vertices;
-    switch (type) {
-    case D3DPT_POINTLIST: vertices = count; break;
-    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
-    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
-    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
-    default: vertices = static_cast<size_t>(count) + 2; break;
-    }
+    size_t vertices = GfxVertexCount(type, count);
     // The last vertex needs only the bytes of its elements, not a whole stride.
     if (vertices == 0 || (vertices - 1) * stride + layout.size > bytes) return D3DERR_INVALIDCALL;
     if (m_lost != Lost::kNo) return D3D_OK;
 
-    D3DMATRIX wvp = Multiply(Multiply(m_world, m_view), m_projection);
-    DWORD planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
-    std::vector<GfxClipVertex>& verts = m_scratch;
+    GfxVertexTransform xf;
+    xf.wvp = GfxMultiply(GfxMultiply(m_world, m_view), m_projection);
+    xf.world = m_world;
+    xf.planes = m_clipPlanes;
+    xf.planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
+    const DWORD planeMask = xf.planeMask;
+    std::vector<GfxClipVertex>& verts = m_scratch->vertices;
     if (verts.size() < vertices) verts.resize(vertices);
-    auto transform = [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            const uint8_t* p = data + i * stride;
-            GfxClipVertex& v = verts[i];
-            float in[4] = {ReadFloat(p + layout.position), ReadFloat(p + layout.position + 4),
-                           ReadFloat(p + layout.position + 8), 1.0f};
-            if (layout.pretransformed) {
-                in[3] = ReadFloat(p + layout.position + 12);
-                std::memcpy(v.pos, in, sizeof(in));
-                v.pretransformed = true;
-            } else {
-                for (int j = 0; j < 4; ++j)
-                    v.pos[j] = in[0] * wvp.m[0][j] + in[1] * wvp.m[1][j] + in[2] * wvp.m[2][j] + wvp.m[3][j];
-                if (planeMask) {
-                    float w[4];
-                    for (int j = 0; j < 4; ++j)
-                        w[j] = in[0] * m_world.m[0][j] + in[1] * m_world.m[1][j] + in[2] * m_world.m[2][j] +
-                               m_world.m[3][j];
-                    for (int k = 0; k < kGfxMaxClipPlanes; ++k) {
-                        const float* c = m_clipPlanes[k];
-                        v.userDist[k] = c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
-                    }
-                }
-            }
-            v.pretransformed = layout.pretransformed;
-            uint32_t col = 0xFFFFFFFFu;
-            if (layout.color >= 0) std::memcpy(&col, p + layout.color, 4);
-            v.attr.color[0] = static_cast<float>(col >> 24);
-            v.attr.color[1] = static_cast<float>((col >> 16) & 0xFF);
-            v.attr.color[2] = static_cast<float>((col >> 8) & 0xFF);
-            v.attr.color[3] = static_cast<float>(col & 0xFF);
-            for (DWORD k = 0; k < kStageCount; ++k) {
-                v.attr.u[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k]);
-                v.attr.v[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k] + 4);
-            }
-        }
-    };
     // Lists are transformed a block ahead of the triangles that use them, so the
     // vertices are still in cache when drawn; the other types need all at once.
     constexpr size_t kBlock = 384;
@@ -875,12 +759,13 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     auto ensure = [&](size_t upto) {
         if (upto <= ready) return;
         size_t last = std::min(vertices, std::max(upto, ready + kBlock));
-        transform(ready, last);
+        GfxFetchVertices(data, stride, layout, xf, ready, last, verts.data());
         ready = last;
     };
     if (type != D3DPT_TRIANGLELIST) ensure(vertices);
 
-    GfxDrawState st = Snapshot();
+    GfxDrawState st;
+    Snapshot(&st);
     GfxImage& img = m_backBuffer->Image();
     GfxTarget tg;
     tg.color = &img;

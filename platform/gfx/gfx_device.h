@@ -6,14 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/gfx_clip.h"
-#include "platform/gfx/gfx_raster.h"
+#include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_resources.h"
 #include "platform/gfx/gfx_types.h"
 
 namespace qxplat {
 
 class GfxDevice;
+struct GfxDrawState;
+struct GfxDeviceScratch;
 
 // A copy of the pipeline state an effect changes, kept from Begin to End.
 struct GfxStateBlock {
@@ -47,6 +48,8 @@ public:
 
 private:
     friend class GfxDevice;
+struct GfxDrawState;
+struct GfxDeviceScratch;
     GfxSystem() = default;
     // While a full-screen device runs, the adapter's display mode is its mode.
     D3DDISPLAYMODE m_fullScreenMode;
@@ -136,7 +139,7 @@ private:
     GfxDevice(GfxSystem* system, HWND focus, DWORD behavior);
     HRESULT ApplyPresentParameters(const D3DPRESENT_PARAMETERS& params);
     void ResetState();
-    GfxDrawState Snapshot() const;
+    void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);
 
     GfxSystem* m_system;
@@ -170,7 +173,7 @@ private:
     UINT m_streamOffset = 0, m_streamStride = 0;
     bool m_fastPaths = true;
     bool m_cursorShown = false;
-    std::vector<GfxClipVertex> m_scratch;  // transformed vertices of the current draw
+    std::unique_ptr<GfxDeviceScratch> m_scratch;
 };
 
 } // namespace qxplat

@@ -7,9 +7,6 @@ namespace qxplat {
 
 namespace {
 
-// Largest texture or surface side; keeps every size product far from overflow.
-constexpr UINT kMaxSide = 16384;
-
 bool ClipRect(const RECT* in, UINT w, UINT h, RECT* out) {
     if (!in) {
         *out = RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
@@ -86,7 +83,7 @@ void GfxFromArgb(D3DFORMAT format, uint32_t c, uint8_t* t) {
 
 bool GfxImage::Allocate(UINT w, UINT h, D3DFORMAT fmt) {
     int bpp = GfxFormatBytes(fmt);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bpp == 0) return false;
+    if (w == 0 || h == 0 || w > kGfxMaxSide || h > kGfxMaxSide || bpp == 0) return false;
     width = w;
     height = h;
     format = fmt;
@@ -150,7 +147,7 @@ GfxSurface::~GfxSurface() {
 
 bool GfxSurface::IsValid() const { return !Image().bits.empty(); }
 
-GfxImage& GfxSurface::Image() { return m_parent ? m_parent->Level(m_level) : m_own; }
+GfxImage& GfxSurface::Image() { return m_parent ? m_parent->m_levels[m_level] : m_own; }
 const GfxImage& GfxSurface::Image() const { return m_parent ? m_parent->Level(m_level) : m_own; }
 
 HRESULT GfxSurface::GetDesc(D3DSURFACE_DESC* desc) const {

@@ -115,7 +115,7 @@ public:
     D3DPOOL Pool() const { return m_pool; }
     DWORD Usage() const { return m_usage; }
     D3DFORMAT Format() const { return m_format; }
-    GfxImage& Level(UINT i) { return m_levels[i]; }
+    // Read-only: writers go through LockRect, so the dirty region stays whole.
     const GfxImage& Level(UINT i) const { return m_levels[i]; }
     const std::vector<RECT>& DirtyRects() const { return m_dirty; }
     void ClearDirty() { m_dirty.clear(); }
@@ -125,6 +125,7 @@ protected:
 
 private:
     friend class GfxSurface;
+    friend class GfxDevice;  // UpdateTexture copies between levels as a driver would
     GfxTrackerPtr m_tracker;
     std::vector<GfxImage> m_levels;
     std::vector<bool> m_lockedLevels;

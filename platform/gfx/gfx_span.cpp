@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/gfx/gfx_hot.h"
-#include "platform/gfx/gfx_raster.h"
-
 
 namespace qxplat::gfxspan {
 
@@ -265,11 +263,7 @@ void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* mask, int n, bo
     bool all = true;
     if (mask)
         for (int i = 0; i < n; ++i) all &= mask[i] != 0;
-    int mode = -1;
-    if (!enable) mode = kOpaque;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_INVSRCALPHA) mode = kAlpha;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_ONE && dstFactor == D3DBLEND_ONE) mode = kAdd;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_ONE) mode = kAlphaAdd;
+    const int mode = FastBlendOf(enable, srcFactor, dstFactor, op);
     uint32_t out[kGfxChunk];
     for (int base = 0; base < n; base += kGfxChunk) {
         int m = std::min(kGfxChunk, n - base);

@@ -7,17 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_types.h"
 
 namespace qxplat::gfxspan {
-
-// Blend modes the fast paths cover.
-enum FastBlend : int {
-    kOpaque = 0,    // blending off
-    kAlpha = 1,     // source alpha, inverse source alpha
-    kAdd = 2,       // one, one
-    kAlphaAdd = 3,  // source alpha, one
-};
 
 // dst[i] = blend(modulate(src[i], color), dst[i]); color 0xFFFFFFFF skips the modulation.
 void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode);

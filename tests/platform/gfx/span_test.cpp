@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
