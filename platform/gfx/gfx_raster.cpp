@@ -225,20 +225,32 @@ bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
 }
 
 void ShadeSpan(const Setup& s, int x0, int x1, int y) {
-    GfxImage& img = *s.tg->color;
-    uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
-    const uint32_t* src = nullptr;
-    if (s.fastTextured) {
+    if ((s.fastSolid || s.fastTextured) && FastDepthPasses(s, x0, x1, y)) {
+        GfxImage& img = *s.tg->color;
+        uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
+        if (s.fastSolid) {
+            gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+            return;
+        }
         const GfxStageSetup& t = s.stage[0];
-        int64_t qx = (GfxToFix32(t.tu.At(x0, y)) + (int64_t(1) << 23)) >> 24;
-        int64_t qy = (GfxToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
-        int64_t ix = qx >> 8, iy = qy >> 8;
-        if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h)
-            src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
-    }
-    if ((s.fastSolid || src) && FastDepthPasses(s, x0, x1, y)) {
-        if (src) gfxspan::TexturedRow(dst, src, x1 - x0, s.fastColor, s.fastBlend);
-        else gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+        if (t.unitScale) {
+            // Texel centres on pixel centres: the texels are read where they are.
+            int64_t qx = (GfxToFix32(t.tu.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+            int64_t qy = (GfxToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+            int64_t ix = qx >> 8, iy = qy >> 8;
+            if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h) {
+                gfxspan::TexturedRow(dst, t.img->Argb() + static_cast<size_t>(iy) * t.w + ix, x1 - x0, s.fastColor,
+                                     s.fastBlend);
+                return;
+            }
+        }
+        // Any other scale: the sampler's rows (the general path's samples) straight into the blend.
+        uint32_t texels[kGfxChunk];
+        for (int x = x0; x < x1; x += kGfxChunk) {
+            int n = std::min(kGfxChunk, x1 - x);
+            const uint32_t* row = GfxSampleRow(t, false, s.rhw, x, y, n, texels, nullptr, nullptr);
+            gfxspan::TexturedRow(dst + (x - x0), row, n, s.fastColor, s.fastBlend);
+        }
         return;
     }
     for (int x = x0; x < x1; x += kGfxChunk) ShadeRun(s, x, y, std::min(kGfxChunk, x1 - x));
@@ -301,6 +313,7 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
         bool usesTex = (k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]);
         if (!usesTex) continue;
         t.sample = true;
+        t.stepAlongRow = st.fastPaths;
         DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
         t.u = plane(va.u[ci] * w[0], vb.u[ci] * w[1], vc.u[ci] * w[2]);
         t.v = plane(va.v[ci] * w[0], vb.v[ci] * w[1], vc.v[ci] * w[2]);
@@ -325,7 +338,8 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
         }
     }
 
-    // Fast paths: whole spans of one constant colour, or of texels copied one to one.
+    // Fast paths: whole spans of one constant colour, or of one texture's samples
+    // (modulated by one colour, or alone) blended by a mode the span loops know.
     s.fastBlend = gfxspan::FastBlendOf(st.blend.enable, st.blend.src, st.blend.dst, st.blend.op);
     bool plain = st.fastPaths && !st.program && s.fastBlend >= 0 && s.flat &&
                  !(st.alphaTest.enable && st.alphaTest.func != D3DCMP_ALWAYS);
@@ -343,7 +357,7 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
             uint32_t out = 0;
             s.fastSolid = true;
             s.fastColor = *CombineRow(st, stages, 1, &s.flatColor, false, texel, &out);
-        } else if (textured && !texturedOther && stages == 1 && s.stage[0].unitScale) {
+        } else if (textured && !texturedOther && stages == 1 && !s.persp) {
             const GfxStageConfig& sc = st.stage[0];
             auto isPair = [](DWORD op, DWORD a1, DWORD a2) {
                 return (op == D3DTOP_MODULATE && ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
@@ -463,7 +477,7 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     double fy[3] = {yt / double(kSub), yt / double(kSub), yb / double(kSub)};
     Setup s;
     SetupPlanes(s, st, tg, v, fx, fy);
-    if (s.fastTextured) {
+    if (s.fastTextured && s.stage[0].unitScale) {
         // One texel origin for the whole rectangle: unit scale steps one texel per pixel and row.
         const GfxStageSetup& t = s.stage[0];
         int64_t qx = (GfxToFix32(t.tu.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;

@@ -52,6 +52,23 @@ QX_GFX_HOT void AddressRow(int32_t* first, int32_t* second, int n, int size, DWO
     }
 }
 
+// The end (exclusive, at most n) of the pixels from i on whose column
+// (a + j * du) >> 32 stays within lo..hi; pixel i is inside.
+int RunEnd(int64_t a, int64_t du, int i, int n, int64_t lo, int64_t hi) {
+    auto inside = [&](int j) {
+        int64_t col = (a + du * j) >> 32;
+        return col >= lo && col <= hi;
+    };
+    int64_t end = n;
+    if (du > 0) end = -GfxFloorDiv(a - ((hi + 1) << 32), du);                  // ceil(((hi + 1) << 32 - a) / du)
+    else if (du < 0) end = GfxFloorDiv(a - (lo << 32), -du) + 1;
+    int e = static_cast<int>(std::clamp<int64_t>(end, i + 1, n));
+    // The division settles it; these steps only guard its rounding.
+    while (e > i + 1 && !inside(e - 1)) --e;
+    while (e < n && inside(e)) ++e;
+    return e;
+}
+
 } // namespace
 
 int32_t GfxAddress(int32_t i, int size, DWORD mode) {
@@ -95,6 +112,55 @@ void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& s
     t.w = static_cast<int>(t.img->width);
     t.h = static_cast<int>(t.img->height);
     t.bilinear = filter >= D3DTEXF_LINEAR;
+}
+
+QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n,
+                                  uint32_t* out) {
+    const uint32_t* tex = t.img->Argb();
+    const uint32_t *r0, *r1;
+    uint32_t fy = 0;
+    if (t.bilinear) {
+        int64_t qy = (v0 + kWeightRound) >> 24;
+        int32_t y0 = static_cast<int32_t>(qy >> 8);
+        fy = static_cast<uint32_t>(qy & 255);
+        r0 = tex + static_cast<size_t>(GfxAddress(y0, t.h, t.addrV)) * t.w;
+        r1 = tex + static_cast<size_t>(GfxAddress(y0 + 1, t.h, t.addrV)) * t.w;
+    } else {
+        r0 = r1 = tex + static_cast<size_t>(GfxAddress(static_cast<int32_t>((v0 + kPointRound) >> 32), t.h, t.addrV)) * t.w;
+    }
+    // Column of pixel j: (a + j * du) >> 32, for either filter (a bilinear sample's
+    // left column is its 1/256 position divided by 256).
+    const int64_t a = u0 + (t.bilinear ? kWeightRound : kPointRound);
+    // Runs whose columns (and right neighbours) stay inside one copy of the texture
+    // go to the stepping loops; wrapping repeats the copies, the other modes have one.
+    const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
+    const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
+    int i = 0;
+    while (i < n) {
+        int64_t col = (a + du * i) >> 32;
+        int64_t lo = wrap ? GfxFloorDiv(col, t.w) * t.w : 0;
+        if (col < lo || col > lo + last) {
+            // Off the texture or across its edge: this pixel by the address mode.
+            int64_t u = u0 + du * i;
+            if (t.bilinear) {
+                int64_t q = (u + kWeightRound) >> 24;
+                int32_t x0 = static_cast<int32_t>(q >> 8);
+                int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
+                gfxspan::ScalarKernels().bilinearConst(out + i, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
+                                                       static_cast<uint32_t>(q & 255), fy, 1);
+            } else {
+                out[i] = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
+            }
+            ++i;
+            continue;
+        }
+        int end = RunEnd(a, du, i, n, lo, lo + last);
+        // Relative to the copy's first texel, so the loops index the row directly.
+        int64_t base = a + du * i - (lo << 32);
+        if (t.bilinear) gfxspan::ScaledBilinearRow(out + i, r0, r1, base, du, fy, end - i);
+        else gfxspan::ScaledPointRow(out + i, r0, base, du, end - i);
+        i = end;
+    }
 }
 
 QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, const GfxPlane& rhw, int x, int y,
@@ -148,6 +214,11 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
                 return out;
             }
         }
+    }
+    if (t.stepAlongRow && !persp && dv == 0) {
+        // Any scale along one texture row (axis-aligned pictures): stepped, not gathered.
+        GfxSampleAlongRow(t, u0, du, v0, n, out);
+        return out;
     }
     if (!persp) {
         for (int i = 0; i < n; ++i) {

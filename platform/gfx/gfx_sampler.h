@@ -27,6 +27,9 @@ struct GfxStageSetup {
     GfxPlane u, v;    // raw coordinates (times rhw in perspective)
     GfxPlane tu, tv;  // affine only: texel coordinates minus one half
     bool unitScale = false;
+    // Runs along one texture row may be stepped rather than gathered (the same
+    // samples; off, the general gather stays the reference they are held to).
+    bool stepAlongRow = false;
 };
 
 // Texture coordinates beyond this many texels are clamped before fixed-point conversion.
@@ -62,5 +65,10 @@ void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& s
 // receive the interpolated coordinates.
 const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, const GfxPlane& rhw, int x, int y, int n,
                              uint32_t* out, float* uo, float* vo);
+
+// Samples n pixels whose texel row is the same for all of them (v does not
+// change along the run), u starting at u0 and stepping du in 32.32 fixed point.
+// The same samples as the general sampler, stepped along the row.
+void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* out);
 
 } // namespace qxplat

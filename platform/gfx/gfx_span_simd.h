@@ -224,8 +224,51 @@ void Modulate(uint32_t* out, const uint32_t* a, const uint32_t* b, int n) {
     }
 }
 
+// Point samples stepped along a row: the columns are gathered a vector at a time
+// so the stores are whole vectors.
 template <class V>
-constexpr SpanKernels kVectorKernels{Textured<V>, Solid<V>, Bilinear<V>, BilinearConst<V>, Modulate<V>};
+void ScaledPoint(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        alignas(64) uint32_t t[V::kPixels];
+        for (int j = 0; j < V::kPixels; ++j, base += step) t[j] = row[base >> 32];
+        V::Store(out + i, V::Load(t));
+    }
+    if (i < n) ScalarKernels().scaledPoint(out + i, row, base, step, n - i);
+}
+
+// Bilinear samples stepped along a row: the four texels and the weight of each
+// pixel are gathered, then filtered a vector at a time with the row weight shared.
+template <class V>
+void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                    int n) {
+    using R = typename V::R;
+    const R wy = V::Set16(static_cast<uint16_t>(fy));
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        alignas(64) uint32_t a[V::kPixels], b[V::kPixels], c[V::kPixels], d[V::kPixels];
+        alignas(64) uint8_t fx[V::kPixels];
+        for (int j = 0; j < V::kPixels; ++j, base += step) {
+            int64_t q = base >> 24;
+            int64_t x = q >> 8;
+            fx[j] = static_cast<uint8_t>(q);
+            a[j] = r0[x];
+            b[j] = r0[x + 1];
+            c[j] = r1[x];
+            d[j] = r1[x + 1];
+        }
+        R ta = V::Load(a), tb = V::Load(b), tc = V::Load(c), td = V::Load(d);
+        R wx = V::Weights(fx);
+        R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
+        R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
+        V::Store(out + i, V::Pack(lo, hi));
+    }
+    if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
+}
+
+template <class V>
+constexpr SpanKernels kVectorKernels{Textured<V>,   Solid<V>,       Bilinear<V>,       BilinearConst<V>,
+                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>};
 
 #undef QX_SPAN_INLINE
 
