@@ -5,8 +5,10 @@
 
 #include "platform/gfx/gfx_clip.h"
 #include "platform/gfx/gfx_raster.h"
+#include "platform/gfx/gfx_record.h"
 #include "platform/gfx/gfx_span.h"
 #include "platform/gfx/gfx_vertex.h"
+#include "platform/gfx/gfx_workers.h"
 #include "platform/present.h"
 
 namespace qxplat {
@@ -24,6 +26,12 @@ constexpr ModeSize kCommonModes[] = {{640, 480},   {800, 600},   {1024, 768},  {
 constexpr UINT kRefresh = 60;
 // Most primitives one draw call takes, as a card's caps would state.
 constexpr UINT kMaxPrimitives = 1u << 20;
+// Bands of the target per raster thread.
+constexpr int kBandsPerThread = 3;
+// Recorded primitives that make the device start on them without waiting for the scene's end.
+constexpr size_t kMaxRecorded = size_t(1) << 16;
+// Largest vertex buffer, as a card's limit would state.
+constexpr UINT kMaxVertexBufferBytes = 64u << 20;
 
 D3DDISPLAYMODE DesktopMode() {
     D3DDISPLAYMODE m;
@@ -158,17 +166,62 @@ HRESULT GfxSystem::CreateDevice(UINT adapter, DWORD deviceType, HWND focusWindow
 
 // ---- the device ----
 
-struct GfxDeviceScratch {
+struct GfxDeviceRaster {
     std::vector<GfxClipVertex> vertices;  // transformed vertices of the current draw
+    int threads = 1;
+    std::unique_ptr<GfxBandWorkers> workers;  // null while one thread draws
+    GfxRecord pending;  // recorded since the last submission
+    GfxRecord running;  // on the workers
 };
 
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
     : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()),
-      m_scratch(std::make_unique<GfxDeviceScratch>()) {
+      m_raster(std::make_unique<GfxDeviceRaster>()) {
     m_system->AddRef();
+    m_tracker->waitForDevice = [this] { WaitForRaster(); };
+    SetRasterThreads(GfxDefaultRasterThreads());
+}
+
+int GfxDevice::RasterThreads() const { return m_raster->threads; }
+
+void GfxDevice::SetRasterThreads(int threads) {
+    WaitForRaster();
+    m_raster->workers.reset();
+    m_raster->threads = std::max(1, threads);
+    if (m_raster->threads > 1) m_raster->workers = std::make_unique<GfxBandWorkers>(m_raster->threads);
+    m_raster->threads = m_raster->workers ? m_raster->workers->Threads() : 1;
+}
+
+void GfxDevice::SubmitRaster() {
+    GfxDeviceRaster& r = *m_raster;
+    if (!r.workers || r.pending.Empty()) return;
+    r.workers->Wait();
+    r.running.Reset();
+    r.running.Swap(r.pending);
+    // A few bands per thread even out the load when the picture is busier in places.
+    const int bands = r.threads * kBandsPerThread;
+    const LONG height = static_cast<LONG>(m_backBuffer->m_own.height);
+    const GfxRecord* work = &r.running;
+    r.workers->Start(
+        [work, bands, height](int band) {
+            work->Replay(static_cast<LONG>(int64_t(height) * band / bands),
+                         static_cast<LONG>(int64_t(height) * (band + 1) / bands));
+        },
+        bands);
+}
+
+void GfxDevice::WaitForRaster() {
+    GfxDeviceRaster& r = *m_raster;
+    if (!r.workers) return;
+    SubmitRaster();
+    r.workers->Wait();
+    r.running.Reset();
 }
 
 GfxDevice::~GfxDevice() {
+    WaitForRaster();
+    m_tracker->waitForDevice = nullptr;
+    m_raster.reset();
     for (GfxTexture*& t : m_textures)
         if (t) t->Release();
     if (m_decl) m_decl->Release();
@@ -205,7 +258,7 @@ HRESULT GfxDevice::ApplyPresentParameters(const D3DPRESENT_PARAMETERS& in) {
     if (p.BackBufferCount == 0) p.BackBufferCount = 1;
     if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
     GfxSurface* bb = new GfxSurface(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, D3DPOOL_DEFAULT,
-                                    D3DUSAGE_RENDERTARGET);
+                                    D3DUSAGE_RENDERTARGET, m_tracker);
     if (!bb->IsValid()) {
         bb->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -287,6 +340,8 @@ HRESULT GfxDevice::TestCooperativeLevel() {
 }
 
 void GfxDevice::SimulateDeviceLost(int lostChecks) {
+    // What was drawn before the loss is in the target, as it would be had each call drawn at once.
+    WaitForRaster();
     m_lost = Lost::kLost;
     m_lostChecks = std::max(0, lostChecks);
 }
@@ -294,6 +349,7 @@ void GfxDevice::SimulateDeviceLost(int lostChecks) {
 HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
     if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
+    WaitForRaster();  // recorded draws hold textures and the old buffers
     // As with Direct3D, every default-pool resource must be gone first; a failed
     // reset leaves the device waiting for another.
     if (m_tracker->defaultPoolResources > 0) {
@@ -312,7 +368,7 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
-    const GfxImage& img = m_backBuffer->Image();
+    const GfxImage& img = m_backBuffer->Image();  // waits for the recorded work
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
     const uint32_t* px = img.Argb();
@@ -337,14 +393,14 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_depth.empty()) return D3DERR_INVALIDCALL;
     if (m_lost != Lost::kNo) return D3D_OK;
-    GfxImage& img = m_backBuffer->Image();
-    RECT vp{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-            static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
-            static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    GfxTarget tg;
+    tg.color = &m_backBuffer->m_own;
+    tg.depth = m_depth.empty() ? nullptr : m_depth.data();
+    tg.clip = ViewportRect();
     DWORD n = count ? count : 1;
-    if (img.format == D3DFMT_X8R8G8B8) color |= 0xFF000000u;
+    if (tg.color->format == D3DFMT_X8R8G8B8) color |= 0xFF000000u;
     for (DWORD i = 0; i < n; ++i) {
-        RECT r = vp;
+        RECT r = tg.clip;
         if (count) {
             r.left = std::max(r.left, rects[i].left);
             r.top = std::max(r.top, rects[i].top);
@@ -352,13 +408,8 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
             r.bottom = std::min(r.bottom, rects[i].bottom);
         }
         if (r.left >= r.right || r.top >= r.bottom) continue;
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            size_t row = static_cast<size_t>(y) * img.width;
-            if (flags & D3DCLEAR_TARGET)
-                gfxspan::SolidRow(img.ArgbMutable() + row + r.left, static_cast<int>(r.right - r.left), color,
-                                  gfxspan::kOpaque);
-            if (flags & D3DCLEAR_ZBUFFER) std::fill(m_depth.begin() + row + r.left, m_depth.begin() + row + r.right, z);
-        }
+        if (m_raster->workers) m_raster->pending.Clear(tg, r, flags, color, z);
+        else GfxClearRows(tg, r, flags, color, z);
     }
     return D3D_OK;
 }
@@ -372,6 +423,7 @@ HRESULT GfxDevice::BeginScene() {
 HRESULT GfxDevice::EndScene() {
     if (!m_inScene) return D3DERR_INVALIDCALL;
     m_inScene = false;
+    SubmitRaster();  // the threads draw while the caller goes on
     return D3D_OK;
 }
 
@@ -593,7 +645,7 @@ HRESULT GfxDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPO
                                       void*) {
     if (!vb) return D3DERR_INVALIDCALL;
     *vb = nullptr;
-    if (length == 0 || length > (64u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+    if (length == 0 || length > kMaxVertexBufferBytes || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     *vb = new GfxVertexBuffer(m_tracker, length, usage, fvf, pool);
     return D3D_OK;
@@ -629,6 +681,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
     if (!src || !dst || src->Pool() != D3DPOOL_SYSTEMMEM || dst->Pool() != D3DPOOL_DEFAULT ||
         src->Format() != dst->Format())
         return D3DERR_INVALIDCALL;
+    WaitForRaster();  // recorded draws may read the destination
     // Destination levels must match source levels by size, starting at the same top size.
     const GfxImage& s0 = src->Level(0);
     const GfxImage& d0 = dst->Level(0);
@@ -750,7 +803,7 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     xf.planes = m_clipPlanes;
     xf.planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
     const DWORD planeMask = xf.planeMask;
-    std::vector<GfxClipVertex>& verts = m_scratch->vertices;
+    std::vector<GfxClipVertex>& verts = m_raster->vertices;
     if (verts.size() < vertices) verts.resize(vertices);
     // Lists are transformed a block ahead of the triangles that use them, so the
     // vertices are still in cache when drawn; the other types need all at once.
@@ -766,25 +819,28 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
 
     GfxDrawState st;
     Snapshot(&st);
-    GfxImage& img = m_backBuffer->Image();
     GfxTarget tg;
-    tg.color = &img;
+    tg.color = &m_backBuffer->m_own;
     tg.depth = m_depth.empty() ? nullptr : m_depth.data();
-    tg.clip = RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-                   static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
-                   static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    tg.clip = ViewportRect();
     GfxViewTransform vt{static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
                         static_cast<float>(m_viewport.Width), static_cast<float>(m_viewport.Height), m_viewport.MinZ,
                         m_viewport.MaxZ};
+    // One thread draws each primitive as the clipper hands it on; several record
+    // them for the bands.
+    GfxDirectSink direct(st, tg);
+    GfxRecord& record = m_raster->pending;
+    GfxPrimitiveSink& out = m_raster->workers ? static_cast<GfxPrimitiveSink&>(record) : direct;
+    if (m_raster->workers) record.BeginDraw(st, tg);
     switch (type) {
     case D3DPT_POINTLIST:
         // No caller draws points; they are accepted and draw nothing.
         break;
     case D3DPT_LINELIST:
-        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[2 * i], verts[2 * i + 1]);
+        for (UINT i = 0; i < count; ++i) GfxClipLine(vt, planeMask, verts[2 * i], verts[2 * i + 1], out);
         break;
     case D3DPT_LINESTRIP:
-        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[i], verts[i + 1]);
+        for (UINT i = 0; i < count; ++i) GfxClipLine(vt, planeMask, verts[i], verts[i + 1], out);
         break;
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i < count; ++i) {
@@ -793,12 +849,12 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
             if (i + 1 < count) {
                 // Sprites come as two triangles per rectangle.
                 const GfxClipVertex* t1[3] = {&verts[3 * i + 3], &verts[3 * i + 4], &verts[3 * i + 5]};
-                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                if (GfxTryDrawQuad(st, vt, planeMask, t0, t1, out)) {
                     ++i;
                     continue;
                 }
             }
-            GfxClipTriangle(st, tg, vt, planeMask, *t0[0], *t0[1], *t0[2]);
+            GfxClipTriangle(vt, planeMask, *t0[0], *t0[1], *t0[2], out);
         }
         break;
     case D3DPT_TRIANGLESTRIP:
@@ -807,21 +863,34 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
             if (!(i & 1) && i + 1 < count) {
                 const GfxClipVertex* t0[3] = {&verts[i], &verts[i + 1], &verts[i + 2]};
                 const GfxClipVertex* t1[3] = {&verts[i + 2], &verts[i + 1], &verts[i + 3]};
-                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                if (GfxTryDrawQuad(st, vt, planeMask, t0, t1, out)) {
                     ++i;
                     continue;
                 }
             }
-            if (i & 1) GfxClipTriangle(st, tg, vt, planeMask, verts[i + 1], verts[i], verts[i + 2]);
-            else GfxClipTriangle(st, tg, vt, planeMask, verts[i], verts[i + 1], verts[i + 2]);
+            if (i & 1) GfxClipTriangle(vt, planeMask, verts[i + 1], verts[i], verts[i + 2], out);
+            else GfxClipTriangle(vt, planeMask, verts[i], verts[i + 1], verts[i + 2], out);
         }
         break;
     default:
         for (UINT i = 0; i < count; ++i)
-            GfxClipTriangle(st, tg, vt, planeMask, verts[0], verts[i + 1], verts[i + 2]);
+            GfxClipTriangle(vt, planeMask, verts[0], verts[i + 1], verts[i + 2], out);
         break;
     }
+    if (m_raster->workers) {
+        // A pixel program reads its context when it runs, and the caller may change it
+        // after this call: such draws are finished before returning.
+        if (st.program) WaitForRaster();
+        else if (record.Size() >= kMaxRecorded) SubmitRaster();
+    }
     return D3D_OK;
+}
+
+RECT GfxDevice::ViewportRect() const {
+    const GfxImage& img = m_backBuffer->m_own;
+    return RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
+                static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
+                static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
 }
 
 } // namespace qxplat

@@ -14,7 +14,7 @@ namespace qxplat {
 
 class GfxDevice;
 struct GfxDrawState;
-struct GfxDeviceScratch;
+struct GfxDeviceRaster;
 
 // A copy of the pipeline state an effect changes, kept from Begin to End.
 struct GfxStateBlock {
@@ -49,7 +49,7 @@ public:
 private:
     friend class GfxDevice;
 struct GfxDrawState;
-struct GfxDeviceScratch;
+struct GfxDeviceRaster;
     GfxSystem() = default;
     // While a full-screen device runs, the adapter's display mode is its mode.
     D3DDISPLAYMODE m_fullScreenMode;
@@ -125,6 +125,10 @@ public:
     // for `lostChecks` calls of TestCooperativeLevel, then D3DERR_DEVICENOTRESET until a Reset succeeds.
     void SimulateDeviceLost(int lostChecks);
     void SetFastPaths(bool on) { m_fastPaths = on; }
+    // Threads that rasterize, each a band of the target; 1 draws on the caller's
+    // thread as each call comes. The output is the same for any number.
+    void SetRasterThreads(int threads);
+    int RasterThreads() const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;
     UINT PresentCount() const { return m_presentCount; }
@@ -141,6 +145,11 @@ private:
     void ResetState();
     void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);
+    // Starts the recorded work on the raster threads (after the work before it).
+    void SubmitRaster();
+    // Returns when every recorded draw and clear is in the back buffer.
+    void WaitForRaster();
+    RECT ViewportRect() const;  // the viewport within the back buffer
 
     GfxSystem* m_system;
     HWND m_focus;
@@ -173,7 +182,7 @@ private:
     UINT m_streamOffset = 0, m_streamStride = 0;
     bool m_fastPaths = true;
     bool m_cursorShown = false;
-    std::unique_ptr<GfxDeviceScratch> m_scratch;
+    std::unique_ptr<GfxDeviceRaster> m_raster;  // vertex scratch, recorded work and the raster threads
 };
 
 } // namespace qxplat

@@ -411,6 +411,9 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
     int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
     int64_t y0 = std::max<int64_t>(-GfxFloorDiv(-minY, kSub), tg.clip.top);
     int64_t y1 = std::min<int64_t>(GfxFloorDiv(maxY, kSub), tg.clip.bottom - 1);
+    // Only the rows of this pass; nothing per row depends on where the pass starts.
+    y0 = std::max<int64_t>(y0, tg.rowFirst);
+    y1 = std::min<int64_t>(y1, tg.rowEnd - 1);
     if (y0 > y1) return;
     int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     PrefetchArea(*tg.color, std::max<int64_t>(GfxFloorDiv(minX, kSub), tg.clip.left),
@@ -460,10 +463,13 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     int64_t x1 = std::min<int64_t>(-GfxFloorDiv(-xr, kSub), tg.clip.right);
     int64_t y0 = std::max<int64_t>(-GfxFloorDiv(-yt, kSub), tg.clip.top);
     int64_t y1 = std::min<int64_t>(-GfxFloorDiv(-yb, kSub), tg.clip.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
+    // The rows of this pass; y0 stays the rectangle's first row in the view, so the
+    // texel origin below is the same whichever rows a pass draws.
+    int64_t r0 = std::max<int64_t>(y0, tg.rowFirst), r1 = std::min<int64_t>(y1, tg.rowEnd);
+    if (x0 >= x1 || r0 >= r1) return;
     GfxImage& img = *tg.color;
     int n = static_cast<int>(x1 - x0);
-    PrefetchArea(img, x0, x1, y0, y1);
+    PrefetchArea(img, x0, x1, r0, r1);
     // The plane of the upper-left triangle of the rectangle serves the whole of it.
     GfxScreenVertex tr = tl, bl = tl;
     tr.x = br.x;
@@ -484,8 +490,8 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
         int64_t qy = (GfxToFix32(t.tv.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
         int64_t ix = qx >> 8, iy = qy >> 8;
         if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + n <= t.w && iy + (y1 - y0) <= t.h) {
-            const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
-            for (int64_t y = y0; y < y1; ++y, src += t.w) {
+            const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy + (r0 - y0)) * t.w + ix;
+            for (int64_t y = r0; y < r1; ++y, src += t.w) {
                 if (!FastDepthPasses(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y))) {
                     for (int x = static_cast<int>(x0); x < x1; x += kGfxChunk)
                         ShadeRun(s, x, static_cast<int>(y), std::min<int>(kGfxChunk, static_cast<int>(x1) - x));
@@ -497,7 +503,7 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
             return;
         }
     }
-    for (int64_t y = y0; y < y1; ++y) ShadeSpan(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
+    for (int64_t y = r0; y < r1; ++y) ShadeSpan(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
 }
 
 void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& a, const GfxScreenVertex& b) {
@@ -561,6 +567,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
         int64_t m = static_cast<int64_t>(std::floor(mStart + (static_cast<double>(p) - start) * slope + 0.5));
         int64_t px = xMajor ? p : m, py = xMajor ? m : p;
         if (px < tg.clip.left || px >= tg.clip.right || py < tg.clip.top || py >= tg.clip.bottom) continue;
+        if (py < tg.rowFirst || py >= tg.rowEnd) continue;
         ShadeRun(s, static_cast<int>(px), static_cast<int>(py), 1);
     }
 }

@@ -78,6 +78,10 @@ struct GfxTarget {
     GfxImage* color = nullptr;  // A8R8G8B8 or X8R8G8B8
     float* depth = nullptr;     // one float per pixel, width x height, or null
     RECT clip;                  // viewport within the target
+    // The rows this pass writes (a band of the target when several threads draw);
+    // every pixel comes out the same whichever band draws it.
+    LONG rowFirst = 0;
+    LONG rowEnd = 0x7FFFFFFF;
 };
 
 // A vertex after the viewport transform. Colour channels are 0..255 floats so
@@ -97,5 +101,17 @@ void GfxDrawRect(const GfxDrawState& state, const GfxTarget& target, const GfxSc
                  const GfxScreenVertex& br);
 void GfxDrawLine(const GfxDrawState& state, const GfxTarget& target, const GfxScreenVertex& a,
                  const GfxScreenVertex& b);
+
+// Where the clipper's screen-space primitives go: straight to the rasterizer, or
+// into a record that bands of the target replay later.
+class GfxPrimitiveSink {
+public:
+    virtual void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) = 0;
+    virtual void Rect(const GfxScreenVertex& topLeft, const GfxScreenVertex& bottomRight) = 0;
+    virtual void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) = 0;
+
+protected:
+    ~GfxPrimitiveSink() = default;
+};
 
 } // namespace qxplat
