@@ -16,7 +16,7 @@ constexpr int kMaxThreads = 16;
 
 GfxBandWorkers::GfxBandWorkers(int threads) {
     threads = std::clamp(threads, 1, kMaxThreads);
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Loop(); });
+    for (int i = 1; i < threads; ++i) m_threads.emplace_back([this] { Loop(); });
 }
 
 GfxBandWorkers::~GfxBandWorkers() {
@@ -42,8 +42,21 @@ void GfxBandWorkers::Start(std::function<void(int)> job, int bands) {
 
 void GfxBandWorkers::Wait() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    while (RunNextBand(lock)) {
+    }
     m_done.wait(lock, [this] { return m_finished == m_bands; });
     m_job = nullptr;
+}
+
+bool GfxBandWorkers::RunNextBand(std::unique_lock<std::mutex>& lock) {
+    if (m_next >= m_bands) return false;
+    int band = m_next++;
+    const std::function<void(int)>& job = m_job;  // stays put until every band is done
+    lock.unlock();
+    job(band);
+    lock.lock();
+    if (++m_finished == m_bands) m_done.notify_all();
+    return true;
 }
 
 void GfxBandWorkers::Loop() {
@@ -51,12 +64,7 @@ void GfxBandWorkers::Loop() {
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_next < m_bands; });
         if (m_stop) return;
-        int band = m_next++;
-        const std::function<void(int)>& job = m_job;  // stays put until every band is done
-        lock.unlock();
-        job(band);
-        lock.lock();
-        if (++m_finished == m_bands) m_done.notify_all();
+        RunNextBand(lock);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The device's raster threads: a small pool that runs one job over numbered
 // bands of the render target. Start hands the bands out and returns at once;
-// Wait returns when every band is done. One caller (the device's thread)
-// starts and waits; the bands run on the pool's own threads.
+// Wait takes bands itself until none is left, then returns when every band is
+// done. One caller (the device's thread) starts and waits, and counts as one
+// of the threads: a pool of n runs n - 1 threads of its own.
 
 #include <condition_variable>
 #include <functional>
@@ -19,7 +20,7 @@ public:
     GfxBandWorkers(const GfxBandWorkers&) = delete;
     GfxBandWorkers& operator=(const GfxBandWorkers&) = delete;
 
-    int Threads() const { return static_cast<int>(m_threads.size()); }
+    int Threads() const { return static_cast<int>(m_threads.size()) + 1; }
     // Runs job(0) .. job(bands - 1), each once, on the pool. A job started before
     // must have been waited for.
     void Start(std::function<void(int band)> job, int bands);
@@ -28,6 +29,8 @@ public:
 
 private:
     void Loop();
+    // Runs the job's next band with the lock held on entry and exit; false when none is left.
+    bool RunNextBand(std::unique_lock<std::mutex>& lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;  // a job was started, or the pool stops
