@@ -1,0 +1,173 @@
+// Image records and image-font files, valid ones made by the engine's
+// writers, then cut and corrupted: each reader returns, either reads a whole
+// record or leaves its object empty, never holds more than the bytes could
+// say, and leaks nothing (the sanitizers check).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "render/img.h"
+#include "render/img_font.h"
+#include "support/core_records.h"
+
+using namespace QX20;
+
+namespace {
+
+struct Variant {
+    std::string bytes;
+    std::string what;
+};
+
+// Every prefix, sixteen seeded byte flips, and at every int32 field (the
+// records are runs of them from the start) the int32 counts a damaged file tends to hold: huge, negative, and just beyond
+// what is left (as bytes, int32 items and glyph records).
+std::vector<Variant> Damaged(const std::string& valid, uint32_t seed = 20240601)
+{
+    std::vector<Variant> out;
+    const size_t n = valid.size();
+    for (size_t len = 0; len < n; ++len)
+        out.push_back({valid.substr(0, len), "cut at " + std::to_string(len)});
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 16 && n > 0; ++i) {
+        std::string s = valid;
+        const size_t at = rng() % n;
+        s[at] = static_cast<char>(s[at] ^ static_cast<char>(1 + rng() % 255));
+        out.push_back({std::move(s), "flip at " + std::to_string(at)});
+    }
+    for (size_t at = 0; at + 4 <= n; at += 4) {
+        const uint32_t left = static_cast<uint32_t>(n - at - 4);
+        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 0x40000000u, left + 1, left / 4 + 1, left / 28 + 1}) {
+            std::string s = valid;
+            for (int k = 0; k < 4; ++k)
+                s[at + k] = static_cast<char>(v >> (8 * k));
+            out.push_back({std::move(s), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
+        }
+    }
+    return out;
+}
+
+class DamagedImageInput : public qxtest::FileLayerTest {
+protected:
+    std::string Build(const std::function<bool(CGFile*)>& write, bool scrambled)
+    {
+        {
+            CGFile f;
+            f.SetScrambled(scrambled);
+            EXPECT_TRUE(f.Create(Path("valid.bin").c_str()));
+            EXPECT_TRUE(write(&f));
+        }
+        return Get("valid.bin");
+    }
+
+    // The valid bytes must read back; then every damaged variant is read.
+    void Sweep(const std::string& valid, const std::function<bool(CGFile&, const std::string&)>& read)
+    {
+        {
+            qxtest::FileWith in(m_dir, valid);
+            ASSERT_TRUE(read(in.f, "valid")) << "the valid record does not read back";
+        }
+        for (const Variant& v : Damaged(valid)) {
+            qxtest::FileWith in(m_dir, v.bytes);
+            read(in.f, v.what);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+};
+
+// A whole image of no more words than the file holds, or an empty one.
+void ExpectWholeOrEmpty(const CGImg32& image, int64_t fileSize, const std::string& what)
+{
+    if (!image.GetPixels()) {
+        EXPECT_EQ(image.GetWidth(), 0) << what;
+        EXPECT_EQ(image.GetHeight(), 0) << what;
+        return;
+    }
+    EXPECT_LE(int64_t{image.GetWidth()} * image.GetHeight() * 4, fileSize) << what;
+    // The last word is addressable (the sanitizers watch the read).
+    const int64_t last = int64_t{image.GetWidth()} * image.GetHeight() - 1;
+    volatile uint32_t word = image.GetPixels()[last];
+    (void)word;
+}
+
+TEST_F(DamagedImageInput, ImageRecordsAreReadWholeOrLeftEmpty)
+{
+    CGImg32 image;
+    ASSERT_TRUE(image.Create(5, 3));
+    for (int i = 0; i < 15; ++i)
+        image.GetPixels()[i] = 0x11223344u * static_cast<uint32_t>(i + 1);
+    const std::string valid = Build([&](CGFile* f) { return image.Write(f); }, false);
+    Sweep(valid, [&](CGFile& f, const std::string& what) {
+        CGImg32 back;
+        EXPECT_TRUE(back.Create(2, 2));
+        const bool ok = back.Read(&f);
+        EXPECT_EQ(ok, back.GetPixels() != nullptr) << what;
+        ExpectWholeOrEmpty(back, f.GetSize(), what);
+        return ok && back.GetWidth() == 5 && back.GetHeight() == 3;
+    });
+}
+
+TEST_F(DamagedImageInput, FontFilesAreReadWholeOrLeftCleared)
+{
+    auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    font->SetMetrics({18, 14, 4, 1});
+    auto markup = CRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup);
+    for (int32_t first : {0x30, 0x41}) {
+        const CFontSymbol glyphs[3] = {{0, 0, 6, 10, 1, 0, 0}, {6, 0, 7, 10, 1, -1, 1}, {13, 0, 5, 10, 2, 0, 0}};
+        ASSERT_TRUE(markup->AddGroup(first, first + 2, glyphs));
+    }
+    font->SetMarkup(markup.Get());
+    auto atlas = CRefPtr<CGImg32>::Adopt(new CGImg32);
+    ASSERT_TRUE(atlas->Create(4, 2));
+    for (int i = 0; i < 8; ++i)
+        atlas->GetPixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x202020);
+    font->SetAtlas(atlas.Get());
+
+    for (bool scrambled : {false, true}) {
+        const std::string valid = Build([&](CGFile* f) { return font->Write(f); }, scrambled);
+        Sweep(valid, [&](CGFile& f, const std::string& what) {
+            CGImgFont back;
+            const bool ok = back.Read(&f);
+            if (!ok) {
+                EXPECT_EQ(back.GetMarkup(), nullptr) << what;
+                EXPECT_EQ(back.GetAtlas(), nullptr) << what;
+                EXPECT_EQ(back.GetMetrics(), CGImgFontMetrics{}) << what;
+                return false;
+            }
+            if (const CFontSymbolsMarkup* m = back.GetMarkup()) {
+                int64_t glyphs = 0;
+                for (int i = 0; i < m->GetGroupCount(); ++i) {
+                    const CFontSymbolsGroup* g = m->GetGroup(i);
+                    EXPECT_EQ(int64_t{g->m_nCount}, int64_t{g->m_nLast} - g->m_nFirst + 1) << what;
+                    glyphs += g->m_nCount;
+                }
+                EXPECT_LE(glyphs * 28, f.GetSize()) << what;
+                // Every covered character's glyph lies in its group's block.
+                for (int i = 0; i < m->GetGroupCount(); ++i)
+                    for (int32_t c = m->GetGroup(i)->m_nFirst; c <= m->GetGroup(i)->m_nLast; ++c) {
+                        const CFontSymbol* s = m->FindSymbol(c);
+                        EXPECT_NE(s, nullptr) << what;
+                        if (s) {
+                            volatile int32_t trailing = s->m_nKerningTrail;  // the sanitizers watch the read
+                            (void)trailing;
+                        }
+                        if (c == INT32_MAX)
+                            break;
+                    }
+            }
+            if (back.GetAtlas())
+                ExpectWholeOrEmpty(*back.GetAtlas(), f.GetSize(), what);
+            return back.GetMarkup() && back.GetMarkup()->GetGroupCount() == 2 && back.GetAtlas() &&
+                   back.GetMetrics() == font->GetMetrics();
+        });
+    }
+}
+
+} // namespace
