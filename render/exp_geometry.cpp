@@ -18,17 +18,6 @@ namespace {
 // The largest face count whose bytes one record call can move.
 constexpr uint32_t kMaxFaces = UINT32_MAX / sizeof(CGExpFace);
 
-// The record's kind word and the record, written in one go.
-template <class T>
-bool WriteKindAndRecord(const T& object, int32_t kind, CGFile* stream)
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    CGRecord r(*stream, CGRecord::Mode::Write);
-    r.Int32(kind);
-    return const_cast<T&>(object).Serialize(r) && r.Ok();
-}
-
 // The smallest z over every vertex of the faces, each position given by at.
 template <class Position>
 float MinZOf(const CGExpFace* faces, uint32_t count, Position at)
@@ -159,6 +148,9 @@ void CGExpGeometry::SetNameNarrow(const char* name)
 
 bool CGExpGeometry::Serialize(CGRecord& r)
 {
+    // The kind leads the record; a reader has taken it before the object existed.
+    if (r.IsWriting())
+        r.Int32(m_nKind);
     int32_t version = kBaseVersion;  // read and not used
     r.Int32(version);
     r.String(m_strName);
@@ -167,7 +159,7 @@ bool CGExpGeometry::Serialize(CGRecord& r)
 
 bool CGExpGeometry::Write(CGFile* stream) const
 {
-    return WriteKindAndRecord(*this, m_nKind, stream);
+    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
 }
 
 bool CGExpGeometry::Read(CGFile* stream)

@@ -117,7 +117,8 @@ public:
     virtual float GetMinZTransformed(const CGMatrix& m) const = 0;
     virtual float GetMinZ() const = 0;
 
-    // The record after the kind, in either direction.
+    // The record in either direction: writing puts the kind first, reading
+    // starts after it.
     virtual bool Serialize(CGRecord& r);
     // The kind, then the record; false when the stream is missing or closed
     // or any field could not be written.

@@ -35,13 +35,17 @@ int32_t SerializeVersion(CGRecord& r, int32_t current)
 
 // ---------------------------------------------------------------- base
 
+bool CGExpMaterial::Serialize(CGRecord& r)
+{
+    // The kind leads the record; a reader has taken it before the object existed.
+    if (r.IsWriting())
+        r.Int32(m_nKind);
+    return r.Ok();
+}
+
 bool CGExpMaterial::Write(CGFile* stream) const
 {
-    if (!stream || !stream->IsOpen())
-        return false;
-    CGRecord r(*stream, CGRecord::Mode::Write);
-    CGExpMaterial* self = const_cast<CGExpMaterial*>(this);
-    return SerializeExpMaterial(r, self);
+    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
 }
 
 bool CGExpMaterial::Read(CGFile* stream)
@@ -60,6 +64,7 @@ void CGSimpleExpMaterial::Clear()
 
 bool CGSimpleExpMaterial::Serialize(CGRecord& r)
 {
+    CGExpMaterial::Serialize(r);
     const int32_t version = SerializeVersion(r, kVersion);
     r.String(m_pTexDiffuse);
     r.String(m_pTexDiffuse_mask);
@@ -106,6 +111,7 @@ void CGParticleExpMaterial::Clear()
 
 bool CGParticleExpMaterial::Serialize(CGRecord& r)
 {
+    CGExpMaterial::Serialize(r);
     const int32_t version = SerializeVersion(r, kVersion);
     for (const CStateField& field : s_arrStates)
         r.Int32(this->*field.pMember);
@@ -124,6 +130,7 @@ void CGMaskExpMaterial::Clear()
 
 bool CGMaskExpMaterial::Serialize(CGRecord& r)
 {
+    CGExpMaterial::Serialize(r);
     SerializeVersion(r, kVersion);
     Block(r, m_vColor);
     for (CGString* name : {&m_pTexBtm, &m_pTexBtm_mask, &m_pTexMask, &m_pTexTop, &m_pTexTop_mask})
@@ -138,6 +145,7 @@ void CGElectricExpMaterial::Clear()
 
 bool CGElectricExpMaterial::Serialize(CGRecord& r)
 {
+    CGExpMaterial::Serialize(r);
     const int32_t version = SerializeVersion(r, kVersion);
     for (float* value : {&m_fGlowStrength, &m_fHeight, &m_fGlowFallOff, &m_fSpeed, &m_fSampleDist, &m_fAmbientGlow,
                          &m_fAmbientGlowHeightScale, &m_fVertNoise})
@@ -150,6 +158,7 @@ bool CGElectricExpMaterial::Serialize(CGRecord& r)
 
 bool CGSpotLightExpMaterial::Serialize(CGRecord& r)
 {
+    CGExpMaterial::Serialize(r);
     SerializeVersion(r, kVersion);
     Block(r, m_vColorDark);
     Block(r, m_vColorLight);
@@ -198,13 +207,8 @@ CGExpMaterial* ReadExpMaterial(CGFile* stream)
 
 bool SerializeExpMaterial(CGRecord& r, CGExpMaterial*& slot)
 {
-    if (r.IsWriting()) {
-        if (!slot)
-            return r.Fail();
-        int32_t kind = slot->GetKind();
-        r.Int32(kind);
-        return slot->Serialize(r) && r.Ok();
-    }
+    if (r.IsWriting())
+        return slot ? slot->Serialize(r) : r.Fail();
     AssignRef(slot, static_cast<CGExpMaterial*>(nullptr));
     int32_t kind = 0;
     if (!r.Int32(kind))

@@ -50,8 +50,9 @@ public:
     int32_t GetKind() const { return m_nKind; }
     // Each kind empties what it loads from files (see the kinds).
     virtual void Clear() = 0;
-    // The kind's record without the kind, in either direction.
-    virtual bool Serialize(CGRecord& r) = 0;
+    // The record in either direction: writing puts the kind first, reading
+    // starts after it.
+    virtual bool Serialize(CGRecord& r);
 
     // The kind, then the record; false when the stream is missing or closed
     // or any field could not be written.
