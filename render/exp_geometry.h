@@ -31,7 +31,7 @@ class CGRecord;
 
 // The vertex of every geometry, in files and vertex buffers alike: the
 // record's face bytes are these structures as they lie in memory.
-using qxplat::CVertexCT1;
+using CVertexCT1 = qxplat::CVertexCT1;
 static_assert(offsetof(CVertexCT1, x) == 0 && offsetof(CVertexCT1, y) == 4 && offsetof(CVertexCT1, z) == 8);
 static_assert(offsetof(CVertexCT1, color) == 12 && offsetof(CVertexCT1, u) == 16 && offsetof(CVertexCT1, v) == 20);
 
