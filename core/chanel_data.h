@@ -75,7 +75,8 @@ public:
     CGString m_strAddrObj;
 
     // Channels nest (a return channel, an event that holds a channel): records
-    // deeper than this are refused, so a crafted file cannot exhaust the stack.
+    // deeper than this, counted together with the events (CGRecordNesting), are
+    // refused, so a crafted file cannot exhaust the stack.
     static constexpr int kMaxNesting = 32;
 
     QX_DECLARE_EDIT_PARAMS();
