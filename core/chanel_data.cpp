@@ -5,6 +5,7 @@
 #include "core/event_base.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -34,16 +35,26 @@ int g_nWriteDepth = 0;
 // as a whole instead of keeping a cut-off chain.
 bool g_blReadRefused = false;
 
+// Counts one level of nesting while it lives; a guard made with counted false
+// counts nothing (the write depth is not touched by a read).
 class DepthGuard {
 public:
-    explicit DepthGuard(int& depth) : m_nDepth(depth) { ++m_nDepth; }
-    ~DepthGuard() { --m_nDepth; }
+    explicit DepthGuard(int& depth, bool counted = true) : m_pDepth(counted ? &depth : nullptr)
+    {
+        if (m_pDepth)
+            ++*m_pDepth;
+    }
+    ~DepthGuard()
+    {
+        if (m_pDepth)
+            --*m_pDepth;
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool TooDeep() const { return m_nDepth > CGChanelData::kMaxNesting; }
+    bool TooDeep() const { return m_pDepth && *m_pDepth > CGChanelData::kMaxNesting; }
 
 private:
-    int& m_nDepth;
+    int* m_pDepth;
 };
 
 // An event record takes at least its kind word.
@@ -233,30 +244,22 @@ void CGChanelData::Clear()
     m_strAddrObj.Free();
 }
 
-bool CGChanelData::Write(CGFile* file) const
+bool CGChanelData::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
-    bool ok = file->WriteInt32(m_nKind);
-    ok = file->WriteInt32(1) && ok;
-    ok = file->WriteInt32(m_nMethod) && ok;
-    ok = file->WriteInt32(m_nHdl) && ok;
-    ok = file->WriteString(m_strAddrPath) && ok;
-    ok = file->WriteString(m_strAddrObj) && ok;
-    return ok;
+    // The kind leads the record; a reader has taken it before the object existed.
+    if (r.IsWriting())
+        r.Int32(m_nKind);
+    int32_t version = 1;
+    r.Int32(version);
+    r.Int32(m_nMethod);
+    r.Int32(m_nHdl);
+    r.String(m_strAddrPath);
+    return r.String(m_strAddrObj);
 }
 
-bool CGChanelData::Read(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadInt32(m_nMethod);
-    file->ReadInt32(m_nHdl);
-    // A string that runs past the end of the file spoils the record.
-    return file->ReadString(m_strAddrPath) && file->ReadString(m_strAddrObj);
-}
+bool CGChanelData::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGChanelData::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 // ---------------------------------------------------------------- kind 1
 
@@ -314,27 +317,26 @@ CGLVMEventChanelData* CGLVMEventChanelData::Clone() const
     return copy;
 }
 
-bool CGLVMEventChanelData::Write(CGFile* file) const
+bool CGLVMEventChanelData::Serialize(CGRecord& r)
 {
-    DepthGuard depth(g_nWriteDepth);
-    if (depth.TooDeep() || !CGChanelData::Write(file))
+    DepthGuard depth(g_nWriteDepth, r.IsWriting());
+    if (depth.TooDeep() || !CGChanelData::Serialize(r))
         return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteInt32(GetEventCount()) && ok;
-    for (int i = 0; i < GetEventCount(); ++i)
-        ok = GetEvent(i)->Write(file) && ok;
-    return ok;
-}
-
-bool CGLVMEventChanelData::Read(CGFile* file)
-{
-    if (!CGChanelData::Read(file))
-        return false;
+    // Events are records of the level layer, moved by their own file calls.
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
     int32_t version = 1;
-    file->ReadInt32(version);
-    int32_t count = 0;
-    if (!file->ReadCount(count, kMinEventBytes))
+    r.Int32(version);
+    int32_t count = GetEventCount();
+    if (!r.Count(count, kMinEventBytes))
         return false;
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!GetEvent(i)->Write(file))
+                return r.Fail();
+        return true;
+    }
     // One growth for the whole record, then the usual step again.
     m_arrEvents.SetGrowStep(count > 8 ? count : 8);
     for (int32_t i = 0; i < count; ++i) {
@@ -407,37 +409,28 @@ CGGUIButtonChanelData* CGGUIButtonChanelData::Clone() const
     return copy;
 }
 
-bool CGGUIButtonChanelData::Write(CGFile* file) const
+bool CGGUIButtonChanelData::Serialize(CGRecord& r)
 {
-    DepthGuard depth(g_nWriteDepth);
-    if (depth.TooDeep() || !CGChanelData::Write(file))
+    DepthGuard depth(g_nWriteDepth, r.IsWriting());
+    if (depth.TooDeep() || !CGChanelData::Serialize(r))
         return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteString(m_strChanelID) && ok;
-    ok = file->WriteInt32(m_nCmdFlags) && ok;
-    ok = file->WriteBool8(m_blVisible) && ok;
-    ok = file->WriteInt32(m_pReturnChanelData ? 1 : 0) && ok;
-    if (m_pReturnChanelData)
-        ok = m_pReturnChanelData->Write(file) && ok;
-    return ok;
-}
-
-bool CGGUIButtonChanelData::Read(CGFile* file)
-{
-    if (!CGChanelData::Read(file))
-        return false;
+    // The return channel is a whole channel record, kind first.
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
     int32_t version = 1;
-    file->ReadInt32(version);
-    if (!file->ReadString(m_strChanelID))
-        return false;
-    file->ReadInt32(m_nCmdFlags);
-    file->ReadBool8(m_blVisible);
-    int32_t present = 0;
-    file->ReadInt32(present);
-    if (present != 0) {
-        DeleteReturnChanelData();
-        m_pReturnChanelData = ReadChanelData(file);
-    }
+    r.Int32(version);
+    r.String(m_strChanelID);
+    r.Int32(m_nCmdFlags);
+    r.Bool8(m_blVisible);
+    int32_t present = m_pReturnChanelData ? 1 : 0;
+    if (!r.Int32(present) || present == 0)
+        return r.Ok();
+    if (r.IsWriting())
+        return m_pReturnChanelData->Write(file) || r.Fail();
+    // A return channel of an unknown kind is left out.
+    DeleteReturnChanelData();
+    m_pReturnChanelData = ReadChanelData(file);
     return true;
 }
 
@@ -474,23 +467,14 @@ CGCmdStringChanelData* CGCmdStringChanelData::Clone() const
     return copy;
 }
 
-bool CGCmdStringChanelData::Write(CGFile* file) const
+bool CGCmdStringChanelData::Serialize(CGRecord& r)
 {
-    if (!CGChanelData::Write(file))
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteString(m_strCmd) && ok;
-    ok = file->WriteString(m_strCmd2) && ok;
-    return ok;
-}
-
-bool CGCmdStringChanelData::Read(CGFile* file)
-{
-    if (!CGChanelData::Read(file))
+    if (!CGChanelData::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    return file->ReadString(m_strCmd) && file->ReadString(m_strCmd2);
+    r.Int32(version);
+    r.String(m_strCmd);
+    return r.String(m_strCmd2);
 }
 
 // ---------------------------------------------------------------- kind 4
@@ -534,33 +518,21 @@ CGGUIMsgChanelData* CGGUIMsgChanelData::Clone() const
     return copy;
 }
 
-bool CGGUIMsgChanelData::Write(CGFile* file) const
+bool CGGUIMsgChanelData::Serialize(CGRecord& r)
 {
-    if (!CGChanelData::Write(file))
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteInt32(m_parrGUIMsg ? 1 : 0) && ok;
-    if (m_parrGUIMsg)
-        ok = m_parrGUIMsg->Write(file) && ok;
-    return ok;
-}
-
-bool CGGUIMsgChanelData::Read(CGFile* file)
-{
-    if (!CGChanelData::Read(file))
+    if (!CGChanelData::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    int32_t present = 0;
-    file->ReadInt32(present);
-    if (present == 0)
-        return true;
+    r.Int32(version);
+    int32_t present = m_parrGUIMsg ? 1 : 0;
+    if (!r.Int32(present) || present == 0)
+        return r.Ok();
     if (!m_parrGUIMsg) {
         m_parrGUIMsg = new (std::nothrow) CGUIMessageArray();
         if (!m_parrGUIMsg)
-            return false;
+            return r.Fail();
     }
-    return m_parrGUIMsg->Read(file);
+    return m_parrGUIMsg->Serialize(r);
 }
 
 // ---------------------------------------------------------------- module

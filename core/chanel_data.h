@@ -14,6 +14,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 class CGEvent;
 class CGUIMessageArray;
 
@@ -61,8 +62,12 @@ public:
     // The record, kind first; false when the file is not open.
     virtual bool Write(CGFile* file) const;
     // The record after the kind; false when the file is not open or the record
-    // does not fit in what is left of the file->
+    // does not fit in what is left of the file.
     virtual bool Read(CGFile* file);
+    // Both directions of the record: writing starts with the kind, reading
+    // after it. Each kind moves the base part first, then its own; the kinds
+    // that hold events or channels move them through the record's file.
+    virtual bool Serialize(CGRecord& r);
 
     int32_t m_nMethod = nCDM_Send;
     int32_t m_nHdl = nCDH_ToSystem;
@@ -92,8 +97,7 @@ public:
     bool CopyFrom(const CGChanelData* other) override;
     void Clear() override;
     CGLVMEventChanelData* Clone() const override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
 
     int GetEventCount() const { return static_cast<int>(m_arrEvents.GetCount()); }
     // The event without a new reference; null out of range.
@@ -123,8 +127,7 @@ public:
     // Releases the return channel only.
     void Clear() override;
     CGGUIButtonChanelData* Clone() const override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
 
     CGChanelData* GetReturnChanelData() const { return m_pReturnChanelData; }
     // Holds the given channel (or none); false, nothing changed, when the
@@ -152,8 +155,7 @@ public:
     bool CopyFrom(const CGChanelData* other) override;
     void Clear() override;
     CGCmdStringChanelData* Clone() const override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
 
     CGString m_strCmd;
     CGString m_strCmd2;
@@ -173,8 +175,7 @@ public:
     // Empties the list, releases it and forgets it.
     void Clear() override;
     CGGUIMsgChanelData* Clone() const override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
 
     // The list without a new reference; null after Clear.
     CGUIMessageArray* GetMessageArray() const { return m_parrGUIMsg; }

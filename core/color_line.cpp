@@ -7,6 +7,7 @@
 
 #include "core/file.h"
 #include "core/ptr_array.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -140,45 +141,35 @@ float GetFloat(const uint8_t* p)
 
 } // namespace
 
-bool CGColorLine::Write(CGFile* stream) const
+bool CGColorLine::Serialize(CGRecord& r)
 {
-    if (!stream || !stream->IsOpen())
+    if (r.IsReading())
+        Free();
+    int32_t count = m_nCount;
+    if (!r.Count(count, kKeyBytes))
         return false;
-    if (!stream->WriteInt32(m_nCount))
-        return false;
-    for (int i = 0; i < m_nCount; ++i) {
-        const CGColorKey& k = m_pKeys[i];
+    for (int32_t i = 0; i < count; ++i) {
+        // A key is one block in the record.
         uint8_t rec[kKeyBytes];
-        PutFloat(rec, k.m_fPos);
-        PutFloat(rec + 4, k.m_Color.r);
-        PutFloat(rec + 8, k.m_Color.g);
-        PutFloat(rec + 12, k.m_Color.b);
-        PutFloat(rec + 16, k.m_Color.a);
-        if (!stream->WriteBytes(rec, kKeyBytes))
+        if (r.IsWriting()) {
+            const CGColorKey& k = m_pKeys[i];
+            PutFloat(rec, k.m_fPos);
+            PutFloat(rec + 4, k.m_Color.r);
+            PutFloat(rec + 8, k.m_Color.g);
+            PutFloat(rec + 12, k.m_Color.b);
+            PutFloat(rec + 16, k.m_Color.a);
+        }
+        if (!r.Bytes(rec, kKeyBytes))
             return false;
+        if (r.IsReading())
+            AddKey({GetFloat(rec), {GetFloat(rec + 4), GetFloat(rec + 8), GetFloat(rec + 12), GetFloat(rec + 16)}});
     }
     return true;
 }
 
-bool CGColorLine::Read(CGFile* stream)
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    Free();
-    int32_t count = 0;
-    if (!stream->ReadCount(count, kKeyBytes))
-        return false;
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t rec[kKeyBytes];
-        if (!stream->ReadBytes(rec, kKeyBytes))
-            return false;
-        CGColorKey k;
-        k.m_fPos = GetFloat(rec);
-        k.m_Color = {GetFloat(rec + 4), GetFloat(rec + 8), GetFloat(rec + 12), GetFloat(rec + 16)};
-        AddKey(k);
-    }
-    return true;
-}
+bool CGColorLine::Write(CGFile* stream) const { return stream && stream->IsOpen() && WriteRecord(*this, *stream); }
+
+bool CGColorLine::Read(CGFile* stream) { return stream && stream->IsOpen() && ReadRecord(*this, *stream); }
 
 CGVector3 CubicBSplinePoint(const CGVector3& p0, const CGVector3& p1, const CGVector3& p2, const CGVector3& p3,
                             float t)

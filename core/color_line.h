@@ -9,6 +9,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 
 // One key of a colour line: 20 bytes in memory and in the record.
 struct CGColorKey {
@@ -50,6 +51,7 @@ public:
     // floats r, g, b, a). Read replaces the keys and adds them with AddKey, so they
     // end up sorted and near-duplicates are dropped. False for a stream that is
     // not open or a record cut short (the keys read before stay).
+    bool Serialize(CGRecord& r);
     bool Write(CGFile* stream) const;
     bool Read(CGFile* stream);
 

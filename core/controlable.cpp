@@ -1,6 +1,7 @@
 #include "core/controlable.h"
 
 #include "core/file.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -115,25 +116,18 @@ CGControlable* CGControlBinding::GetTarget() const
     return m_pTarget;
 }
 
-bool CGControlBinding::Write(CGFile* stream) const
+bool CGControlBinding::Serialize(CGRecord& r)
 {
-    if (!stream || !stream->IsOpen())
-        return false;
-    return stream->WriteInt32(1) && stream->WriteString(m_strControlName) && stream->WriteString(m_strParamName) &&
-           stream->WriteInt32(m_nParamType);
+    int32_t version = 1;
+    r.Int32(version);
+    r.String(m_strControlName);
+    r.String(m_strParamName);
+    return r.Int32(m_nParamType);
 }
 
-bool CGControlBinding::Read(CGFile* stream)
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    int32_t version = 0, type = 0;
-    if (!stream->ReadInt32(version) || !stream->ReadString(m_strControlName) || !stream->ReadString(m_strParamName) ||
-        !stream->ReadInt32(type))
-        return false;
-    m_nParamType = type;
-    return true;
-}
+bool CGControlBinding::Write(CGFile* stream) const { return stream && stream->IsOpen() && WriteRecord(*this, *stream); }
+
+bool CGControlBinding::Read(CGFile* stream) { return stream && stream->IsOpen() && ReadRecord(*this, *stream); }
 
 bool CGControlBinding::WriteValue(const CEditParamValue& value) const
 {
@@ -222,39 +216,40 @@ void CGControlable::ClearBindings()
     ReleaseAllRecords();
 }
 
-bool CGControlable::WriteBindings(CGFile* stream) const
+bool CGControlable::SerializeBindings(CGRecord& r)
 {
-    if (!stream || !stream->IsOpen())
+    int32_t version = 1;
+    r.Int32(version);
+    // A binding record takes at least 16 bytes: version, two string counts, type.
+    int32_t count = static_cast<int32_t>(m_arrBindings.GetCount());
+    if (!r.Count(count, 16))
         return false;
-    const uint32_t n = m_arrBindings.GetCount();
-    if (!stream->WriteInt32(1) || !stream->WriteInt32(static_cast<int32_t>(n)))
-        return false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
-        if (!b || !b->Write(stream))
-            return false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (r.IsWriting()) {
+            auto* b = m_arrBindings.PtrAt<CGControlBinding>(static_cast<uint32_t>(i));
+            if (!b || !b->Serialize(r))
+                return r.Fail();
+            continue;
+        }
+        auto* b = new (std::nothrow) CGControlBinding;
+        if (!b)
+            return r.Fail();
+        if (!b->Serialize(r) || !m_arrBindings.Add(b)) {
+            delete b;
+            return r.Fail();
+        }
     }
     return true;
 }
 
+bool CGControlable::WriteBindings(CGFile* stream) const
+{
+    return stream && stream->IsOpen() && WriteRecord(*this, *stream, &CGControlable::SerializeBindings);
+}
+
 bool CGControlable::ReadBindings(CGFile* stream)
 {
-    if (!stream || !stream->IsOpen())
-        return false;
-    int32_t version = 0, count = 0;
-    // A binding record takes at least 16 bytes: version, two string counts, type.
-    if (!stream->ReadInt32(version) || !stream->ReadCount(count, 16))
-        return false;
-    for (int32_t i = 0; i < count; ++i) {
-        auto* b = new (std::nothrow) CGControlBinding;
-        if (!b)
-            return false;
-        if (!b->Read(stream) || !m_arrBindings.Add(b)) {
-            delete b;
-            return false;
-        }
-    }
-    return true;
+    return stream && stream->IsOpen() && ReadRecord(*this, *stream, &CGControlable::SerializeBindings);
 }
 
 void CGControlable::ApplyControllers()

@@ -18,6 +18,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 class CGControlable;
 
 // Writes a value into the target's member; pThis is the target's GetThis, pValue
@@ -39,7 +40,9 @@ public:
     CGControlable* GetTarget() const;
     CGControlable* PeekTarget() const { return m_pTarget; }
 
-    // The binding record: int32 version 1, control name, parameter name, int32 type.
+    // The binding record: int32 version 1 (read and not checked), control
+    // name, parameter name, int32 type.
+    bool Serialize(CGRecord& r);
     bool Write(CGFile* stream) const;
     // Reads names and type; the target stays unresolved.
     bool Read(CGFile* stream);
@@ -92,6 +95,8 @@ public:
     // Appends the bindings read (names and type only); false when the stream is
     // not open or the block is cut short (the bindings read before stay).
     virtual bool ReadBindings(CGFile* stream);
+    // Both directions of the bindings block; reading appends.
+    bool SerializeBindings(CGRecord& r);
     // Lets every linked controller write its current value again.
     virtual void ApplyControllers();
     // The name by which bindings find this object.

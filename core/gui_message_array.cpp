@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -207,30 +208,18 @@ CGUIMessage3CPI* CGUIMessage3CPI::Clone() const
     return copy;
 }
 
-bool CGUIMessage3CPI::Write(CGFile* file) const
+bool CGUIMessage3CPI::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
-    bool ok = file->WriteInt32(m_Msg.m_nMsgID);
-    ok = file->WriteInt32(m_Msg.m_nSysCmdID) && ok;
-    ok = file->WriteInt32(m_Msg.m_nFlags) && ok;
-    ok = file->WriteString(m_Msg.m_strCtrlID) && ok;
-    ok = file->WriteString(m_Msg.m_strUserCmdID) && ok;
-    return ok;
+    r.Int32(m_Msg.m_nMsgID);
+    r.Int32(m_Msg.m_nSysCmdID);
+    r.Int32(m_Msg.m_nFlags);
+    r.String(m_Msg.m_strCtrlID);
+    return r.String(m_Msg.m_strUserCmdID);
 }
 
-bool CGUIMessage3CPI::Read(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    file->ReadInt32(m_Msg.m_nMsgID);
-    file->ReadInt32(m_Msg.m_nSysCmdID);
-    file->ReadInt32(m_Msg.m_nFlags);
-    // A string whose count runs past the end of the file spoils the record.
-    const bool ctrl = file->ReadString(m_Msg.m_strCtrlID);
-    const bool user = ctrl && file->ReadString(m_Msg.m_strUserCmdID);
-    return user;
-}
+bool CGUIMessage3CPI::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGUIMessage3CPI::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 // ---------------------------------------------------------------- list
 
@@ -305,38 +294,35 @@ bool CGUIMessageArray::SwapMessages(int i, int j)
     return m_arrMessages.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
 }
 
-bool CGUIMessageArray::Write(CGFile* file) const
+bool CGUIMessageArray::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteInt32(GetCount()) && ok;
-    for (int i = 0; i < GetCount(); ++i)
-        ok = GetMessage(i)->Write(file) && ok;
-    return ok;
-}
-
-bool CGUIMessageArray::Read(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    int32_t count = 0;
-    if (!file->ReadCount(count, kMinMessageBytes))
+    r.Int32(version);
+    int32_t count = GetCount();
+    if (!r.Count(count, kMinMessageBytes))
         return false;
-    // One growth for the whole record, then the usual step again.
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!GetMessage(i)->Serialize(r))
+                return false;
+        return true;
+    }
+    // Read messages are appended; one growth for the whole record, then the usual step again.
     m_arrMessages.SetGrowStep(count > 8 ? count : 8);
     bool ok = true;
     for (int32_t i = 0; i < count && ok; ++i) {
         auto* m = new (std::nothrow) CGUIMessage3CPI();
-        ok = m && m->Read(file) && m_arrMessages.AddObject(m);
+        ok = m && m->Serialize(r) && m_arrMessages.AddObject(m);
         if (m)
             m->Release();
         m_arrMessages.SetGrowStep(8);
     }
     m_arrMessages.SetGrowStep(8);
-    return ok;
+    return ok || r.Fail();
 }
+
+bool CGUIMessageArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGUIMessageArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 } // namespace QX20

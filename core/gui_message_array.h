@@ -13,6 +13,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 
 // Message ids (m_nMsgID).
 enum EGUIMsg3 : int32_t {
@@ -66,6 +67,7 @@ public:
     CGUIMessage3CPI* Clone() const override;
 
     // The record (no kind, no version): ids, flags, control id, user command.
+    bool Serialize(CGRecord& r);
     bool Write(CGFile* file) const;
     bool Read(CGFile* file);
 
@@ -87,7 +89,9 @@ public:
     // Replaces the messages by copies of the other's; false for a null other
     // (the list is then empty).
     bool CopyFrom(const CGUIMessageArray* other);
-    // int32 version 1, int32 count, the messages.
+    // int32 version 1 (read and not checked), int32 count, the messages;
+    // reading appends the stored messages to those already held.
+    bool Serialize(CGRecord& r);
     bool Write(CGFile* file) const;
     // Appends the stored messages to those already held.
     bool Read(CGFile* file);

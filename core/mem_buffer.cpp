@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "core/file.h"
@@ -11,9 +10,6 @@ namespace QX20 {
 
 // Records are moved as raw little-endian bytes.
 static_assert(std::endian::native == std::endian::little, "records assume a little-endian host");
-
-CGMemBuffer g_ProfileWriteBuffer;
-CGMemBuffer g_ProfileReadBuffer;
 
 void CGMemBuffer::Free() {
     delete[] m_pData;
@@ -164,68 +160,6 @@ bool CGMemBuffer::AppendString(const CGString& s) {
         return true;
     const uint32_t bytes = static_cast<uint32_t>(length) * 2;
     return Append(s.GetBuffer(), bytes) == bytes;
-}
-
-bool WriteStringToProfileBuffer(const CGString& s) { return g_ProfileWriteBuffer.AppendString(s); }
-
-bool ReadStringFromBuffer(CGString& s, CGMemBuffer& buffer) { return buffer.ReadString(s); }
-
-// ---- Profile records --------------------------------------------------------
-
-bool CGPendingAchievement::WriteToBuffer(CGMemBuffer& buffer) const {
-    return buffer.AppendInt32(1) && buffer.AppendInt32(m_nBit) && buffer.AppendFloat(m_fDelay);
-}
-
-bool CGPendingAchievement::ReadFromBuffer(CGMemBuffer& buffer) {
-    int32_t version = 1;
-    int32_t bit = m_nBit;
-    float delay = m_fDelay;
-    if (!buffer.ReadInt32(version) || !buffer.ReadInt32(bit) || !buffer.ReadFloat(delay))
-        return false;
-    m_nBit = bit;
-    m_fDelay = delay;
-    return true;
-}
-
-bool WriteBookProgress(const CGBookProgress& progress, CGMemBuffer& buffer) {
-    const CGPtrArray& chapters = progress.m_arrChapters;
-    const uint32_t n = chapters.GetCount();
-    if (!buffer.AppendInt32(1) || !buffer.AppendInt32(progress.m_nEntryCount) ||
-        !buffer.AppendInt32(progress.m_nCurEntry) || !buffer.AppendInt32(progress.m_nCurPage) ||
-        !buffer.AppendBool8(progress.m_blByList) || !buffer.AppendInt32(static_cast<int32_t>(n)))
-        return false;
-    if (n == 0)
-        return true;
-    // The indices go as one block, as the reader takes them.
-    std::unique_ptr<int32_t[]> block(new (std::nothrow) int32_t[n]);
-    if (!block)
-        return false;
-    for (uint32_t i = 0; i < n; ++i)
-        block[i] = chapters.IntAt(i);
-    return buffer.Append(block.get(), n * 4) == n * 4;
-}
-
-bool ReadBookProgress(CGBookProgress& progress, CGMemBuffer& buffer) {
-    int32_t version = 1;
-    int32_t n = 0;
-    bool ok = buffer.ReadInt32(version) && buffer.ReadInt32(progress.m_nEntryCount) &&
-              buffer.ReadInt32(progress.m_nCurEntry) && buffer.ReadInt32(progress.m_nCurPage) &&
-              buffer.ReadBool8(progress.m_blByList) && buffer.ReadInt32(n);
-    if (!ok)
-        return false;
-    if (n <= 0)
-        return true;
-    if (static_cast<uint32_t>(n) > buffer.GetBytesLeft() / 4)
-        return false;
-    std::unique_ptr<int32_t[]> block(new (std::nothrow) int32_t[static_cast<uint32_t>(n)]);
-    if (!block || !buffer.ReadBytes(block.get(), static_cast<uint32_t>(n) * 4))
-        return false;
-    CGPtrArray& chapters = progress.m_arrChapters;
-    chapters.Free();
-    for (int32_t i = 0; i < n; ++i)
-        if (!chapters.AddItem(block[i]))
-            return false;
-    return true;
 }
 
 } // namespace QX20

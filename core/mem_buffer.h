@@ -1,10 +1,10 @@
 #pragma once
 // The byte buffer that whole files are read into, the player profile is built
-// in before its single write, and scrambling uses as scratch space.
+// in before its single write (core/profile_buffer.h), and scrambling uses as
+// scratch space.
 
 #include <cstdint>
 
-#include "core/ptr_array.h"
 #include "core/string.h"
 
 namespace QX20 {
@@ -67,36 +67,5 @@ private:
     uint32_t m_nCapacity = 0;
     uint32_t m_nReadPos = 0;
 };
-
-// The profile is built in the first and read back from the second.
-extern CGMemBuffer g_ProfileWriteBuffer;
-extern CGMemBuffer g_ProfileReadBuffer;
-
-// The string record into the profile write buffer.
-bool WriteStringToProfileBuffer(const CGString& s);
-// The string record from a buffer at its read position.
-bool ReadStringFromBuffer(CGString& s, CGMemBuffer& buffer);
-
-// A queued achievement of the player profile.
-class CGPendingAchievement {
-public:
-    void Clear() { m_nBit = 0; m_fDelay = 0.0f; }
-    void Assign(const CGPendingAchievement& other) { m_nBit = other.m_nBit; m_fDelay = other.m_fDelay; }
-    int GetBit() const { return m_nBit; }
-
-    // Record: int32 version 1, int32 bit, float delay.
-    bool WriteToBuffer(CGMemBuffer& buffer) const;
-    bool ReadFromBuffer(CGMemBuffer& buffer);
-
-    int m_nBit = -1;
-    float m_fDelay = 0.0f;
-};
-
-// Record of the story-book progress: int32 version 1, int32 entry count,
-// int32 current entry, int32 current page, 1 byte by-list flag, int32 N,
-// N int32 chapter indices as one block.
-bool WriteBookProgress(const CGBookProgress& progress, CGMemBuffer& buffer);
-// An N larger than the bytes left fails and keeps the chapter list.
-bool ReadBookProgress(CGBookProgress& progress, CGMemBuffer& buffer);
 
 } // namespace QX20

@@ -149,22 +149,4 @@ private:
     T* m_pItems = nullptr;
 };
 
-// The story-book reading position of a player profile.
-class CGBookProgress {
-public:
-    CGBookProgress() = default;
-
-    void CopyTo(CGBookProgress& target) const;
-    void Free();
-    bool AddChapter(int k);
-    int GetCurrentChapter() const;
-    void ClampChapters(int n);
-
-    bool m_blByList = false;
-    CGPtrArray m_arrChapters;
-    int m_nEntryCount = 0;
-    int m_nCurEntry = 0;
-    int m_nCurPage = 0;
-};
-
 } // namespace QX20

@@ -104,4 +104,20 @@ bool WriteRecord(const T& object, Stream& stream)
     return const_cast<T&>(object).Serialize(record) && record.Ok();
 }
 
+// The same for a record of a class that is not its whole Serialize (a block
+// that a class keeps beside its own record, such as its bindings).
+template <class T, class Stream>
+bool ReadRecord(T& object, Stream& stream, bool (T::*routine)(CGRecord&))
+{
+    CGRecord record(stream, CGRecord::Mode::Read);
+    return (object.*routine)(record) && record.Ok();
+}
+
+template <class T, class Stream>
+bool WriteRecord(const T& object, Stream& stream, bool (T::*routine)(CGRecord&))
+{
+    CGRecord record(stream, CGRecord::Mode::Write);
+    return (const_cast<T&>(object).*routine)(record) && record.Ok();
+}
+
 } // namespace QX20

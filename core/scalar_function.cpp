@@ -7,6 +7,7 @@
 #include "core/color_line.h"
 #include "core/crt.h"
 #include "core/file.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -28,6 +29,21 @@ float SegmentParam(float x, float x0, float x1)
 {
     const float w = x1 - x0;
     return w != 0.0f ? (x - x0) / w : 0.0f;
+}
+
+// Stored points must be finite and in x order (equal x is allowed: the
+// editor piles added points up on maximum x). Out of order, a segment's x
+// span no longer holds the place looked up, its parameter t runs to infinity
+// and every value after it is NaN.
+bool ArePointsUsable(const CGScalarPoint* points, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return false;
+        if (i > 0 && points[i].x < points[i - 1].x)
+            return false;
+    }
+    return true;
 }
 
 // The Bernstein polynomial of degree (n - 1) of the values at t.
@@ -355,7 +371,9 @@ float CGBaseScalarFunction::Integrate(float a, float b, float epsilon) const
     float t = (GetValue(lo) + GetValue(hi)) / 2.0f * h;
     float s = t;
     int m = 1;
-    for (int halving = 0; halving < kMaxHalvings; ++halving) {
+    // A sum that is no longer finite never meets the tolerance and never
+    // becomes finite again: it is answered at once instead of halved on.
+    for (int halving = 0; halving < kMaxHalvings && std::isfinite(t); ++halving) {
         h /= 2.0f;
         float sum = 0.0f;
         for (int i = 0; i < m; ++i)
@@ -447,38 +465,28 @@ float CGBaseScalarFunction::GetWholeIntegral()
 
 float CGBaseScalarFunction::GetIntegral(float x) { return GetCachedIntegral(x); }
 
-bool CGBaseScalarFunction::Write(CGFile* file) const
+bool CGBaseScalarFunction::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
-    bool ok = file->WriteInt32(m_nKind);
-    ok = file->WriteInt32(1) && ok;
-    ok = file->WriteBool8(m_blNormInterval) && ok;
-    ok = file->WriteFloat(m_fMinX) && ok;
-    ok = file->WriteFloat(m_fMaxX) && ok;
-    ok = file->WriteFloat(m_fMinY) && ok;
-    ok = file->WriteFloat(m_fMaxY) && ok;
-    ok = file->WriteFloat(m_fIntegralEpsilon) && ok;
-    ok = file->WriteInt32(m_nCashSize) && ok;
-    return ok;
+    // The kind leads the record; a reader has taken it before the object existed.
+    if (r.IsWriting())
+        r.Int32(m_nKind);
+    int32_t version = 1;
+    r.Int32(version);
+    r.Bool8(m_blNormInterval);
+    r.Float(m_fMinX);
+    r.Float(m_fMaxX);
+    r.Float(m_fMinY);
+    r.Float(m_fMaxY);
+    r.Float(m_fIntegralEpsilon);
+    r.Int32(m_nCashSize);
+    if (r.IsReading())
+        m_blCacheValid = false;
+    return r.Ok();
 }
 
-bool CGBaseScalarFunction::Read(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadBool8(m_blNormInterval);
-    file->ReadFloat(m_fMinX);
-    file->ReadFloat(m_fMaxX);
-    file->ReadFloat(m_fMinY);
-    file->ReadFloat(m_fMaxY);
-    file->ReadFloat(m_fIntegralEpsilon);
-    file->ReadInt32(m_nCashSize);
-    m_blCacheValid = false;
-    return true;
-}
+bool CGBaseScalarFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGBaseScalarFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 CEditParams* CGBaseScalarFunction::QueryInterface(int id)
 {
@@ -576,15 +584,15 @@ int CGSplineScalarFinction::AddDefaultPoint()
         RepinEnds();
         return m_nPointCount - 1;
     }
-    // Later points take a random x inside the range at its sorted place, so
-    // x stays strictly increasing and the ends stay pinned.
+    // Later points draw a random x in the range and are stored at the end
+    // through SetPoint, which pins the new last point to maximum x; the old
+    // last point stays there too until the author moves one of them.
     p.x = m_fMinX + (m_fMaxX - m_fMinX) * static_cast<float>(Random()) / 32768.0f;
-    int at = 1;
-    while (at < m_nPointCount - 1 && m_pPoints[at].x < p.x)
-        ++at;
-    if (!(m_pPoints[at - 1].x < p.x && p.x < m_pPoints[at].x))
+    if (!AppendPoint(p))
         return -1;
-    return InsertRaw(at, p) ? at : -1;
+    const int last = m_nPointCount - 1;
+    SetPoint(last, p);
+    return last;
 }
 
 bool CGSplineScalarFinction::InsertPointAt(int index)
@@ -773,36 +781,28 @@ void CGSplineScalarFinction::RescaleY(float a, float b, float c, float d)
     InvalidateCache();
 }
 
-bool CGSplineScalarFinction::Write(CGFile* file) const
+bool CGSplineScalarFinction::Serialize(CGRecord& r)
 {
-    if (!CGBaseScalarFunction::Write(file))
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteInt32(m_nSplineType) && ok;
-    ok = file->WriteBool8(m_blLooped) && ok;
-    ok = file->WriteInt32(m_nPointCount) && ok;
-    if (m_nPointCount > 0)
-        ok = file->WriteBytes(m_pPoints, static_cast<uint32_t>(m_nPointCount) * sizeof(CGScalarPoint)) && ok;
-    return ok;
-}
-
-bool CGSplineScalarFinction::Read(CGFile* file)
-{
-    if (!CGBaseScalarFunction::Read(file))
+    if (!CGBaseScalarFunction::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadInt32(m_nSplineType);
-    file->ReadBool8(m_blLooped);
-    int32_t count = 0;
-    if (!file->ReadCount(count, sizeof(CGScalarPoint)))
+    r.Int32(version);
+    r.Int32(m_nSplineType);
+    r.Bool8(m_blLooped);
+    int32_t count = m_nPointCount;
+    if (!r.Count(count, sizeof(CGScalarPoint)))
         return false;
+    // The points go as one block, as they lie in memory.
+    if (r.IsWriting())
+        return count == 0 || r.Bytes(m_pPoints, static_cast<uint32_t>(count) * sizeof(CGScalarPoint));
     ClearPoints();
     if (count > 0) {
         if (!Reserve(count))
+            return r.Fail();
+        if (!r.Bytes(m_pPoints, static_cast<uint32_t>(count) * sizeof(CGScalarPoint)))
             return false;
-        if (!file->ReadBytes(m_pPoints, static_cast<uint32_t>(count) * sizeof(CGScalarPoint)))
-            return false;
+        if (!ArePointsUsable(m_pPoints, count))
+            return r.Fail();
         m_nPointCount = count;
     }
     InvalidateCache();
@@ -816,25 +816,14 @@ float CGLinearScalarFinction::GetIntegral(float x)
     return (GetValue(m_fMinX) + GetValue(x)) / 2.0f * (x - m_fMinX);
 }
 
-bool CGLinearScalarFinction::Write(CGFile* file) const
+bool CGLinearScalarFinction::Serialize(CGRecord& r)
 {
-    if (!CGBaseScalarFunction::Write(file))
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteFloat(m_fK) && ok;
-    ok = file->WriteFloat(m_fB) && ok;
-    return ok;
-}
-
-bool CGLinearScalarFinction::Read(CGFile* file)
-{
-    if (!CGBaseScalarFunction::Read(file))
+    if (!CGBaseScalarFunction::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadFloat(m_fK);
-    file->ReadFloat(m_fB);
-    return true;
+    r.Int32(version);
+    r.Float(m_fK);
+    return r.Float(m_fB);
 }
 
 // ---------------------------------------------------------------- factory

@@ -11,6 +11,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 
 // The spline types shared by the scalar and the vector curves.
 enum EGSplineType : int32_t {
@@ -119,6 +120,10 @@ public:
     void SetYRange(float a, float b) override;
     bool Write(CGFile* file) const override;
     bool Read(CGFile* file) override;
+    // Both directions of the record: writing starts with the kind, reading
+    // after it; each kind moves the base part first, then its own. Reading
+    // leaves the cache invalid.
+    virtual bool Serialize(CGRecord& r);
     float Integrate(float a, float b, float epsilon) const override;
     void RebuildIntegralCache() override;
     void RescaleX(float a, float b, float c, float d) override;
@@ -132,8 +137,8 @@ public:
     float GetCacheEntry(int k) const { return (k >= 0 && k < m_nCacheCount) ? m_pCache[k] : 0.0f; }
     void InvalidateCache() { m_blCacheValid = false; }
 
-    // The halvings Integrate makes at most: beyond them float sums stop improving,
-    // and a NaN curve never meets the tolerance.
+    // The halvings Integrate makes at most: beyond them float sums stop
+    // improving. A sum that is not finite ends the halving at once.
     static constexpr int kMaxHalvings = 16;
     // The cache cells used at most, whatever m_nCashSize a file holds: each cell
     // may take a full integration, so this bounds the work of one rebuild.
@@ -181,8 +186,8 @@ public:
     int GetPointCount() const override { return m_nPointCount; }
     bool GetPoint(int index, CGScalarPoint& out) const override;
     bool SetPoint(int index, const CGScalarPoint& point) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    // Reading refuses points that are not finite or not in x order.
+    bool Serialize(CGRecord& r) override;
     float Integrate(float a, float b, float epsilon) const override;
     void RebuildIntegralCache() override;
     void RescaleX(float a, float b, float c, float d) override;
@@ -196,8 +201,10 @@ public:
     // Appends a point as it stands (no pinning): builders and readers fill the
     // array in x order this way.
     bool AppendPoint(const CGScalarPoint& point);
-    // Editor operations on the point array; each keeps x strictly increasing
-    // and the end points pinned to the range.
+    // Editor operations on the point array; each keeps x in order and the end
+    // points pinned to the range. Adding puts the first point on minimum x,
+    // the second on maximum x and every later one at the end, pinned to
+    // maximum x by SetPoint; it answers the new point's index.
     int AddDefaultPoint();
     bool InsertPointAt(int index);
     bool RemovePointAt(int index);
@@ -229,8 +236,7 @@ public:
 
     float GetValue(float x) const override { return m_fK * x + m_fB; }
     float GetIntegral(float x) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
 
     float GetK() const { return m_fK; }
     float GetB() const { return m_fB; }

@@ -6,6 +6,7 @@
 #include "core/color_line.h"
 #include "core/crt.h"
 #include "core/file.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -323,39 +324,36 @@ bool CGBaseVectorFunction::RemoveMarker(int index)
 
 void CGBaseVectorFunction::ClearMarkers() { m_arrMarkers.ReleaseAll(); }
 
-bool CGBaseVectorFunction::Write(CGFile* file) const
+bool CGBaseVectorFunction::CGVFMarker::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
-    bool ok = file->WriteInt32(m_nKind);
-    ok = file->WriteInt32(1) && ok;
-    ok = file->WriteBool8(m_blClosed) && ok;
-    ok = file->WriteBool8(m_blLoopedMotion) && ok;
-    ok = file->WriteFloat(m_fEpsilon) && ok;
-    ok = file->WriteInt32(static_cast<int32_t>(m_arrMarkers.GetCount())) && ok;
-    for (uint32_t i = 0; i < m_arrMarkers.GetCount(); ++i) {
-        const CGVFMarker* m = m_arrMarkers.ObjectAt<CGVFMarker>(i);
-        ok = file->WriteInt32(1) && ok;
-        ok = file->WriteString(m->m_strMarkerID) && ok;
-        ok = file->WriteFloat(m->m_fLength) && ok;
-    }
-    return ok;
+    int32_t version = 1;
+    r.Int32(version);
+    r.String(m_strMarkerID);
+    return r.Float(m_fLength);
 }
 
-bool CGBaseVectorFunction::Read(CGFile* file)
+bool CGBaseVectorFunction::Serialize(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return false;
+    // The kind leads the record; a reader has taken it before the object existed.
+    if (r.IsWriting())
+        r.Int32(m_nKind);
     int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadBool8(m_blClosed);
-    file->ReadBool8(m_blLoopedMotion);
-    file->ReadFloat(m_fEpsilon);
-    m_blLengthValid = false;
+    r.Int32(version);
+    r.Bool8(m_blClosed);
+    r.Bool8(m_blLoopedMotion);
+    r.Float(m_fEpsilon);
+    if (r.IsReading())
+        m_blLengthValid = false;
     // Each marker takes at least its version, an empty string and its distance.
-    int32_t count = 0;
-    if (!file->ReadCount(count, 12))
+    int32_t count = GetMarkerCount();
+    if (!r.Count(count, 12))
         return false;
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!MarkerAt(i)->Serialize(r))
+                return false;
+        return true;
+    }
     ClearMarkers();
     // One growth for the whole list, then the usual step again.
     m_arrMarkers.SetGrowStep(count > 8 ? count : 8);
@@ -363,9 +361,7 @@ bool CGBaseVectorFunction::Read(CGFile* file)
         auto* m = new (std::nothrow) CGVFMarker();
         if (!m)
             break;
-        file->ReadInt32(version);
-        const bool ok = file->ReadString(m->m_strMarkerID);
-        file->ReadFloat(m->m_fLength);
+        const bool ok = m->Serialize(r);
         if (ok)
             InsertMarker(m);
         m->Release();
@@ -375,8 +371,12 @@ bool CGBaseVectorFunction::Read(CGFile* file)
             m_arrMarkers.SetGrowStep(8);
     }
     m_arrMarkers.SetGrowStep(8);
-    return m_arrMarkers.GetCount() == static_cast<uint32_t>(count);
+    return m_arrMarkers.GetCount() == static_cast<uint32_t>(count) || r.Fail();
 }
+
+bool CGBaseVectorFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGBaseVectorFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 CEditParams* CGBaseVectorFunction::QueryInterface(int id)
 {
@@ -402,24 +402,16 @@ CGVector3 CGCircleVectorFinction::GetPoint(float s)
     return {r * std::cos(s / r), r * std::sin(s / r), 0.0f};
 }
 
-bool CGCircleVectorFinction::Write(CGFile* file) const
+bool CGCircleVectorFinction::Serialize(CGRecord& r)
 {
-    if (!CGBaseVectorFunction::Write(file))
-        return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteFloat(m_fRadius) && ok;
-    return ok;
-}
-
-bool CGCircleVectorFinction::Read(CGFile* file)
-{
-    if (!CGBaseVectorFunction::Read(file))
+    if (!CGBaseVectorFunction::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadFloat(m_fRadius);
-    UpdateLength();
-    return true;
+    r.Int32(version);
+    r.Float(m_fRadius);
+    if (r.IsReading())
+        UpdateLength();
+    return r.Ok();
 }
 
 // ---------------------------------------------------------------- spline
@@ -664,47 +656,50 @@ CGVector3 CGSplineVectorFunction::GetPoint(float s)
     return p;
 }
 
-bool CGSplineVectorFunction::Write(CGFile* file) const
+bool CGVFVSplineKey::Serialize(CGRecord& r)
 {
-    if (!CGBaseVectorFunction::Write(file))
+    int32_t version = 1;
+    r.Int32(version);
+    // Position and normal go as one block of six floats.
+    float block[6] = {m_vPos.x, m_vPos.y, m_vPos.z, m_vNormal.x, m_vNormal.y, m_vNormal.z};
+    if (!r.Bytes(block, sizeof block))
         return false;
-    bool ok = file->WriteInt32(1);
-    ok = file->WriteInt32(m_nSplineType) && ok;
-    ok = file->WriteInt32(GetKeyCount()) && ok;
-    for (int i = 0; i < GetKeyCount(); ++i) {
-        const CGVFVSplineKey* k = KeyAt(i);
-        const float block[6] = {k->m_vPos.x, k->m_vPos.y, k->m_vPos.z, k->m_vNormal.x, k->m_vNormal.y, k->m_vNormal.z};
-        ok = file->WriteInt32(1) && ok;
-        ok = file->WriteBytes(block, sizeof block) && ok;
-    }
-    return ok;
+    m_vPos = {block[0], block[1], block[2]};
+    m_vNormal = {block[3], block[4], block[5]};
+    return true;
 }
 
-bool CGSplineVectorFunction::Read(CGFile* file)
+bool CGSplineVectorFunction::Serialize(CGRecord& r)
 {
-    if (!CGBaseVectorFunction::Read(file))
+    if (!CGBaseVectorFunction::Serialize(r))
         return false;
     int32_t version = 1;
-    file->ReadInt32(version);
-    file->ReadInt32(m_nSplineType);
+    r.Int32(version);
+    r.Int32(m_nSplineType);
     // Each key is its version and six floats.
-    int32_t count = 0;
-    if (!file->ReadCount(count, 28))
+    int32_t count = GetKeyCount();
+    if (!r.Count(count, 28))
         return false;
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!KeyAt(i)->Serialize(r))
+                return false;
+        return true;
+    }
     m_arrPoints.ReleaseAll();
     // One growth for the whole list, then the usual step again.
     m_arrPoints.SetGrowStep(count > 8 ? count : 8);
     bool ok = true;
     for (int32_t i = 0; i < count && ok; ++i) {
-        float block[6] = {};
-        file->ReadInt32(version);
-        ok = file->ReadBytes(block, sizeof block) &&
-             AppendKey({block[0], block[1], block[2]}, {block[3], block[4], block[5]});
+        auto* k = new (std::nothrow) CGVFVSplineKey();
+        ok = k && k->Serialize(r) && m_arrPoints.AddObject(k);
+        if (k)
+            k->Release();
         m_arrPoints.SetGrowStep(8);
     }
     m_arrPoints.SetGrowStep(8);
     UpdateLength();
-    return ok;
+    return ok || r.Fail();
 }
 
 // ---------------------------------------------------------------- factory

@@ -14,6 +14,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 
 enum EGVectorFunctionKind : int32_t {
     nVFK_Circle = 0,
@@ -49,6 +50,8 @@ public:
     public:
         CGVFMarker() = default;
         int GetClassID() const override { return 1538; }
+        // int32 version 1 (read and not checked), the id, the distance.
+        bool Serialize(CGRecord& r);
 
         CGString m_strMarkerID;
         float m_fLength = 0.0f;
@@ -70,6 +73,9 @@ public:
     bool SetKey(int index, const CGVector3& pos, const CGVector3& normal) override;
     bool Write(CGFile* file) const override;
     bool Read(CGFile* file) override;
+    // Both directions of the record: writing starts with the kind, reading
+    // after it; each kind moves the base part first, then its own.
+    virtual bool Serialize(CGRecord& r);
     int GetMarkerCount() const override { return static_cast<int>(m_arrMarkers.GetCount()); }
     CEditParams* GetMarker(int index) const override;
 
@@ -117,8 +123,7 @@ public:
     int GetClassID() const override { return 1536; }
 
     CGVector3 GetPoint(float s) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
     void UpdateLength() override;
 
     float GetRadius() const { return m_fRadius; }
@@ -138,6 +143,9 @@ public:
     int GetClassID() const override { return 1537; }
     // " (x, y, z)" with five significant digits each.
     const char16_t* GetDisplayText() const override;
+    // int32 version 1 (read and not checked), then position and normal as one
+    // block of six floats.
+    bool Serialize(CGRecord& r);
 
     float m_fKeyTime = 0.0f;    // distance from the path's start (computed)
     float m_fSegLength = 0.0f;  // length of the segment that starts here (computed)
@@ -161,8 +169,7 @@ public:
     int GetKeyCount() const override { return static_cast<int>(m_arrPoints.GetCount()); }
     bool GetKey(int index, CGVector3& pos, CGVector3& normal) const override;
     bool SetKey(int index, const CGVector3& pos, const CGVector3& normal) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
+    bool Serialize(CGRecord& r) override;
     void UpdateLength() override;
     void OnParamsChanged() override { UpdateLength(); }
 

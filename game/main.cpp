@@ -1,8 +1,10 @@
-// Program entry. Until the application object exists this is a small driver of
-// the layers below it: it starts the log, opens the game's window, plays the
+// Program entry. Until the application object runs the game this is a small
+// driver of the layers below it: it starts the log, opens the game's window,
+// creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), draws a small scene
-// through the graphics device at about 60 frames per second and stops when the
-// window is closed, on Escape, or after a number of frames.
+// through the renderer at about 60 frames per second and stops when the window
+// is closed, on Escape, or after a number of frames. Alt+Enter switches
+// between windowed and full screen.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
@@ -13,41 +15,49 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
+#include "game/main_logic.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
-#include "platform/gfx/gfx_device.h"
 #include "platform/messages.h"
 #include "platform/single_instance.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
 using namespace qxplat;
 using QX20::CGBassSound;
+using QX20::CGRect;
 using QX20::CGSndManager;
+using QX20::CGVector3;
+using QX20::CQXRenderer;
 
 namespace {
 
 constexpr const char16_t* kClassName = u"VESK_WNDCLASS";
 constexpr const char16_t* kTitle = u"Vesk Brimmel";
-constexpr int kClientWidth = 1024;
-constexpr int kClientHeight = 768;
+constexpr int kClientWidth = CMainLogic::kVirtualWidth;
+constexpr int kClientHeight = CMainLogic::kVirtualHeight;
 constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-constexpr DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
 
-void ToggleFullScreen(HWND hwnd) {
-    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-    const bool full = (style & WS_POPUP) != 0;
-    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(full ? (kWindowedStyle | WS_VISIBLE) : kFullScreenStyle));
+// The window procedure reaches the renderer through this while it exists.
+CQXRenderer* g_pRenderer = nullptr;
+
+void ToggleFullScreen() {
+    if (!g_pRenderer)
+        return;
+    if (g_pRenderer->IsWindowed())
+        g_pRenderer->SwitchToFullscreen();
+    else
+        g_pRenderer->SwitchToWindowed();
 }
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,10 +73,18 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdToggleFullScreen) {
-            ToggleFullScreen(hwnd);
+            ToggleFullScreen();
             return 0;
         }
         break;
+    case WM_MOUSEMOVE:
+        if (g_pRenderer)
+            g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_MOUSELEAVE:
+        if (g_pRenderer)
+            g_pRenderer->OnMouseLeave();
+        return 0;
     case WM_PAINT:
         // Every turn of the loop draws a whole frame anyway.
         ValidateRect(hwnd, nullptr);
@@ -77,110 +95,66 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// The graphics device of the window, with a picture to draw.
-struct Scene {
-    GfxSystem* system = nullptr;
-    GfxDevice* device = nullptr;
+// A soft disc on a colour ramp, in the managed pool so that it survives
+// device resets and mode switches.
+GfxTexture* CreatePicture(GfxDevice* device) {
+    constexpr UINT kSize = 128;
     GfxTexture* picture = nullptr;
-    D3DPRESENT_PARAMETERS params;
-
-    bool Create(HWND hwnd) {
-        system = GfxSystem::Create(D3D_SDK_VERSION);
-        if (!system)
-            return false;
-        params.Windowed = TRUE_;  // a 0 x 0 back buffer takes the client size
-        params.BackBufferFormat = D3DFMT_A8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.hDeviceWindow = hwnd;
-        if (FAILED(system->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device)))
-            return false;
-        SetUpDevice();
-        return CreatePicture();
+    if (!device || FAILED(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr)))
+        return nullptr;
+    D3DLOCKED_RECT locked;
+    if (FAILED(picture->LockRect(0, &locked, nullptr, 0))) {
+        picture->Release();
+        return nullptr;
     }
-
-    // The 1024 x 768 virtual screen, projected orthographically (row vectors).
-    void SetUpDevice() {
-        QX20::CGMatrix ortho;
-        ortho.SetOrthoOffCenter(0, 0, kClientWidth, kClientHeight, -1000, 1000);
-        D3DMATRIX proj;
-        std::memcpy(proj.m, ortho.m, sizeof proj.m);
-        device->SetTransform(D3DTS_PROJECTION, &proj);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE_);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        device->SetFVF(kFvfCT1);
-    }
-
-    // A soft disc on a colour ramp, drawn scaled across the screen and as a sprite.
-    bool CreatePicture() {
-        constexpr UINT kSize = 128;
-        if (FAILED(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr)))
-            return false;
-        D3DLOCKED_RECT locked;
-        if (FAILED(picture->LockRect(0, &locked, nullptr, 0)))
-            return false;
-        for (UINT y = 0; y < kSize; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < kSize; ++x) {
-                const int dx = static_cast<int>(x) - 64, dy = static_cast<int>(y) - 64;
-                const int d2 = dx * dx + dy * dy;
-                const uint32_t a = d2 >= 4096 ? 0u : static_cast<uint32_t>(255 - d2 * 255 / 4096);
-                row[x] = (a << 24) | ((x * 2) << 16) | ((y * 2) << 8) | 0xC0u;
-            }
+    for (UINT y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (UINT x = 0; x < kSize; ++x) {
+            const int dx = static_cast<int>(x) - 64, dy = static_cast<int>(y) - 64;
+            const int d2 = dx * dx + dy * dy;
+            const uint32_t a = d2 >= 4096 ? 0u : static_cast<uint32_t>(255 - d2 * 255 / 4096);
+            row[x] = (a << 24) | ((x * 2) << 16) | ((y * 2) << 8) | 0xC0u;
         }
-        picture->UnlockRect(0);
-        return true;
     }
+    picture->UnlockRect(0);
+    return picture;
+}
 
-    void Quad(float l, float t, float r, float b, uint32_t color) {
-        const CVertexCT1 v[4] = {{l, b, 0, color, 0, 1}, {l, t, 0, color, 0, 0}, {r, b, 0, color, 1, 1},
-                                 {r, t, 0, color, 1, 0}};
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexCT1));
-    }
-
-    void Draw(long frame) {
-        // A lost device waits until it can be reset, as the renderer will.
-        const HRESULT state = device->TestCooperativeLevel();
-        if (state == D3DERR_DEVICENOTRESET && SUCCEEDED(device->Reset(&params)))
-            SetUpDevice();
-        else if (FAILED(state))
-            return;
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
-        device->BeginScene();
-        device->SetTexture(0, picture);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE_);
-        Quad(0, 0, kClientWidth, kClientHeight, 0xFF606060u);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
+// One frame of the sample scene on the virtual screen: a backdrop, the
+// picture stretched over it, a sprite crossing the screen with a frame around
+// it and a thick textured line under it.
+void DrawFrame(CQXRenderer* renderer, GfxTexture* picture, long frame) {
+    renderer->Clear(1.0f);
+    if (SUCCEEDED(renderer->BeginScene())) {
+        renderer->ApplyTransforms();
+        renderer->FillScreen(0xFF102030u);
+        CGRect whole, uv;
+        whole.Set(0, 0, kClientWidth, kClientHeight);
+        uv.Set(0, 0, 1, 1);
+        renderer->DrawTexturedRect(picture, whole, 0x80606060u, uv);
         const float x = static_cast<float>(frame % 896);
-        Quad(x, 320, x + 128, 448, 0xFFFFFFFFu);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+        CGRect sprite;
+        sprite.Set(x, 320, x + 128, 448);
+        renderer->DrawTexturedRect(picture, sprite, 0xFFFFFFFFu, uv);
+        renderer->DrawRect(sprite, 0xFFFFE080u);
+        // u runs over the squared length / divisor: once across the picture here.
+        renderer->DrawTexturedLine(picture, CGVector3{x, 480, 0}, CGVector3{x + 128, 480, 0}, 0xFFFFFFFFu, 8.0f,
+                                   128.0f * 128.0f);
+        renderer->EndScene();
     }
+    renderer->Present(false);
+}
 
-    // The back buffer as a .bmp file.
-    bool SaveShot(const std::u16string& path) {
-        GfxSurface* back = nullptr;
-        if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return false;
-        const bool ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr));
-        back->Release();
-        return ok;
-    }
-
-    ~Scene() {
-        if (picture)
-            picture->Release();
-        if (device)
-            device->Release();
-        if (system)
-            system->Release();
-    }
-};
+// The back buffer as a .bmp file.
+bool SaveShot(CQXRenderer* renderer, const std::u16string& path) {
+    GfxDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    GfxSurface* back = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return false;
+    const bool ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr));
+    back->Release();
+    return ok;
+}
 
 // The per-user folder of settings, saves and the log.
 std::u16string UserFolder() {
@@ -242,6 +216,10 @@ int main(int argc, char** argv) {
         ShutdownPlatform();
         return 0;
     }
+    auto* logic = new CMainLogic;
+    logic->SetFolders(DataFolder() + u"/Common/data", DataFolder() + u"/Common/csh", userFolder);
+    logic->StartupInit();
+
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = MainWndProc;
@@ -252,24 +230,37 @@ int main(int argc, char** argv) {
                     : nullptr;
     if (!hwnd) {
         std::fprintf(stderr, "vesk-brimmel: the window could not be created\n");
+        logic->ExitCleanUp();
+        delete logic;
         ShutdownPlatform();
         return 1;
     }
     ShowWindow(hwnd, SW_SHOWDEFAULT);
     UpdateWindow(hwnd);
+    logic->SetMainWindow(hwnd);
+
+    CQXRenderer* renderer = QX20::QXRender_CreateQXRenderer(logic, nullptr, hwnd);
+    if (!renderer) {
+        QX20::WriteLogLine(nullptr, u"QXRender_CreateQXRenderer() failed!");
+        std::fprintf(stderr, "vesk-brimmel: the renderer could not be created\n");
+        DestroyWindow(hwnd);
+        logic->ExitCleanUp();
+        delete logic;
+        ShutdownPlatform();
+        QX20::ShutdownLog();
+        return 1;
+    }
+    g_pRenderer = renderer;
     const bool claimed = ClaimSingleInstance(kClassName);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
+    GfxTexture* picture = CreatePicture(renderer->GetDevice());
 
-    Scene scene;
-    if (!scene.Create(hwnd)) {
-        std::fprintf(stderr, "vesk-brimmel: the graphics device could not be created\n");
-        DestroyWindow(hwnd);
-    }
-    LARGE_INTEGER frequency, start, now;
+    LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
+    last = start;
     long shown = 0;
     bool quit = false;
     while (!quit) {
@@ -286,10 +277,13 @@ int main(int argc, char** argv) {
         }
         if (quit || !IsWindow(hwnd))
             continue;
-        scene.Draw(shown);
+        QueryPerformanceCounter(&now);
+        renderer->Update(static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart));
+        last = now;
+        DrawFrame(renderer, picture, shown);
         ++shown;
         if (frames > 0 && shown >= frames) {
-            if (shot && !scene.SaveShot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
+            if (shot && !SaveShot(renderer, GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
@@ -306,6 +300,13 @@ int main(int argc, char** argv) {
         sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
         sound->Release();
     }
+    if (picture)
+        picture->Release();
+    g_pRenderer = nullptr;
+    renderer->CleanUp();
+    renderer->Release();
+    logic->ExitCleanUp();
+    delete logic;
     DestroyAcceleratorTable(accelerators);
     if (claimed)
         ReleaseSingleInstance();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -99,39 +100,46 @@ void CGSoundCPI::Resume() {
     Play();
 }
 
-bool CGSoundCPI::Write(CGFile& file) const {
-    if (!file.IsOpen())
-        return false;
-    const bool playing = (m_pSound && m_pSound->IsPlaying()) || m_blWasPlaying;
-    return file.WriteInt32(kRecordVersion) && file.WriteInt32(static_cast<int32_t>(m_dwSndFlags)) &&
-           file.WriteInt32(m_dwSndType) && file.WriteString(m_strID) && file.WriteString(m_strFilename) &&
-           file.WriteBool8(playing);
+bool CGSoundCPI::Serialize(CGRecord& r) {
+    int32_t version = kRecordVersion;
+    r.Int32(version);
+    r.UInt32(m_dwSndFlags);
+    r.Int32(m_dwSndType);
+    r.String(m_strID);
+    r.String(m_strFilename);
+    // Version 2 adds whether the sound was playing; a read keeps it as the
+    // sound to resume until TakeRecord starts it.
+    if (version > 1) {
+        bool playing = r.IsWriting() && ((m_pSound && m_pSound->IsPlaying()) || m_blWasPlaying);
+        if (!r.Bool8(playing))
+            return false;
+        if (r.IsReading())
+            m_blWasPlaying = playing;
+    }
+    return r.Ok();
 }
+
+void CGSoundCPI::TakeRecord(const CGSoundCPI& stored, CGSndManager* manager) {
+    m_dwSndFlags = stored.m_dwSndFlags;
+    m_dwSndType = stored.m_dwSndType;
+    m_strID = stored.m_strID;
+    m_strFilename = stored.m_strFilename;
+    SetManager(manager);
+    CreateSound();
+    if (stored.m_blWasPlaying || (m_dwSndFlags & SndFlag_AutoPlay))
+        Play();
+}
+
+bool CGSoundCPI::Write(CGFile& file) const { return file.IsOpen() && WriteRecord(*this, file); }
 
 bool CGSoundCPI::Read(CGFile& file, CGSndManager* manager) {
     if (!file.IsOpen())
         return false;
-    int32_t version = 1;
-    if (!file.ReadInt32(version))
-        version = 1;
-    int32_t flags = 0;
-    int32_t type = SndType_FX;
-    CGString id;
-    CGString name;
-    bool playing = false;
     // A damaged record changes nothing and plays nothing.
-    if (!file.ReadInt32(flags) || !file.ReadInt32(type) || !file.ReadString(id) || !file.ReadString(name))
+    CGSoundCPI stored;
+    if (!ReadRecord(stored, file))
         return false;
-    if (version > 1 && !file.ReadBool8(playing))
-        return false;
-    m_dwSndFlags = static_cast<uint32_t>(flags);
-    m_dwSndType = type;
-    m_strID = id;
-    m_strFilename = name;
-    SetManager(manager);
-    CreateSound();
-    if (playing || (m_dwSndFlags & SndFlag_AutoPlay))
-        Play();
+    TakeRecord(stored, manager);
     return true;
 }
 
@@ -306,35 +314,41 @@ bool CGSoundPalette::RemoveItem(int index) {
     return index >= 0 && m_arraySounds.RemoveObjectAt(static_cast<uint32_t>(index));
 }
 
-bool CGSoundPalette::Write(CGFile& file) const {
-    if (!file.IsOpen())
-        return false;
-    bool ok = file.WriteInt32(1) && file.WriteInt32(GetCount());
-    for (int i = 0; ok && i < GetCount(); ++i)
-        ok = GetItem(i)->Write(file);
-    return ok;
-}
-
-bool CGSoundPalette::Read(CGFile& file, CGSndManager* manager) {
-    if (!file.IsOpen())
-        return false;
-    SetManager(manager);
-    int32_t version = 0;
-    int32_t count = 0;
-    if (!file.ReadInt32(version) || !file.ReadCount(count, kMinItemBytes))
+bool CGSoundPalette::Serialize(CGRecord& r) {
+    int32_t version = 1;
+    r.Int32(version);
+    int32_t count = GetCount();
+    if (!r.Count(count, kMinItemBytes))
         return false;
     for (int32_t i = 0; i < count; ++i) {
+        if (r.IsWriting()) {
+            if (!GetItem(i)->Serialize(r))
+                return false;
+            continue;
+        }
+        CGSoundCPI stored;
         auto* item = new (std::nothrow) CGSoundCPI;
         if (!item)
-            return false;
-        const bool read = item->Read(file, manager);
-        if (read)
+            return r.Fail();
+        const bool read = stored.Serialize(r);
+        if (read) {
+            item->TakeRecord(stored, m_pManager);
             AddSound(item);  // a repeated id is dropped: the release below stops it
+        }
         item->Release();
         if (!read)
             return false;
     }
     return true;
+}
+
+bool CGSoundPalette::Write(CGFile& file) const { return file.IsOpen() && WriteRecord(*this, file); }
+
+bool CGSoundPalette::Read(CGFile& file, CGSndManager* manager) {
+    if (!file.IsOpen())
+        return false;
+    SetManager(manager);
+    return ReadRecord(*this, file);
 }
 
 int CGSoundPalette::GetArraySize(const char16_t* name) const {
@@ -390,22 +404,24 @@ CGSndCmd* CGSndCmd::CreateCopy(const CGSndCmd& other) {
     return copy;
 }
 
-bool CGSndCmd::Write(CGFile& file, const CGSndCmd& command) {
-    if (!file.IsOpen())
-        return false;
-    return file.WriteInt32(1) && file.WriteInt32(command.m_nCmd) && file.WriteString(command.m_strSndID);
+bool CGSndCmd::Serialize(CGRecord& r) {
+    int32_t version = 1;
+    r.Int32(version);
+    r.Int32(m_nCmd);
+    return r.String(m_strSndID);
 }
+
+bool CGSndCmd::Write(CGFile& file, const CGSndCmd& command) { return file.IsOpen() && WriteRecord(command, file); }
 
 bool CGSndCmd::Read(CGFile& file, CGSndCmd& command) {
     if (!file.IsOpen())
         return false;
-    int32_t version = 0;
-    int32_t cmd = 0;
-    CGString id;
-    if (!file.ReadInt32(version) || !file.ReadInt32(cmd) || !file.ReadString(id))
+    // A damaged record leaves the command as it was.
+    CGSndCmd stored;
+    if (!ReadRecord(stored, file))
         return false;
-    command.m_nCmd = cmd;
-    command.m_strSndID = id;
+    command.m_nCmd = stored.m_nCmd;
+    command.m_strSndID = stored.m_strSndID;
     return true;
 }
 
@@ -463,27 +479,22 @@ bool CGSndCmdArray::SwapCommands(int i, int j) {
     return i >= 0 && j >= 0 && m_arrCmd.Swap(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
 }
 
-bool CGSndCmdArray::Write(CGFile& file) const {
-    if (!file.IsOpen())
-        return false;
-    bool ok = file.WriteInt32(1) && file.WriteInt32(GetCount());
-    for (int i = 0; ok && i < GetCount(); ++i)
-        ok = CGSndCmd::Write(file, *GetCommand(i));
-    return ok;
-}
-
-bool CGSndCmdArray::Read(CGFile& file) {
-    if (!file.IsOpen())
-        return false;
-    int32_t version = 0;
-    int32_t count = 0;
-    if (!file.ReadInt32(version) || !file.ReadCount(count, kMinCommandBytes))
+bool CGSndCmdArray::Serialize(CGRecord& r) {
+    int32_t version = 1;
+    r.Int32(version);
+    int32_t count = GetCount();
+    if (!r.Count(count, kMinCommandBytes))
         return false;
     for (int32_t i = 0; i < count; ++i) {
+        if (r.IsWriting()) {
+            if (!GetCommand(i)->Serialize(r))
+                return false;
+            continue;
+        }
         auto* command = new (std::nothrow) CGSndCmd;
         if (!command)
-            return false;
-        const bool read = CGSndCmd::Read(file, *command);
+            return r.Fail();
+        const bool read = command->Serialize(r);
         if (read)
             AddCommand(command);
         command->Release();
@@ -492,6 +503,10 @@ bool CGSndCmdArray::Read(CGFile& file) {
     }
     return true;
 }
+
+bool CGSndCmdArray::Write(CGFile& file) const { return file.IsOpen() && WriteRecord(*this, file); }
+
+bool CGSndCmdArray::Read(CGFile& file) { return file.IsOpen() && ReadRecord(*this, file); }
 
 bool CGSndCmdArray::Execute(CGSoundPalette* palette) const {
     if (!palette)

@@ -13,6 +13,7 @@
 namespace QX20 {
 
 class CGFile;
+class CGRecord;
 
 // Editor sound flags (m_dwSndFlags).
 enum ESndEditorFlags : uint32_t {
@@ -39,8 +40,17 @@ public:
     virtual void Clear();
     // Editor flags to the manager's play flags; the movie layer uses the same.
     virtual uint32_t GetPlayFlags(uint32_t sndFlags) const { return ConvertSndFlags(sndFlags); }
+    // int32 version 2, uint32 flags, int32 type, id, file name, and from
+    // version 2 on one byte telling whether the sound was playing. Reading
+    // only fills the fields (the playing byte as the sound to resume); Read
+    // takes a whole record over and starts the sound.
+    bool Serialize(CGRecord& r);
     virtual bool Write(CGFile& file) const;
+    // A damaged record changes nothing and plays nothing.
     virtual bool Read(CGFile& file, CGSndManager* manager);
+    // Takes over a record read into stored, then makes the sound and plays it
+    // when it was playing or plays by itself.
+    void TakeRecord(const CGSoundCPI& stored, CGSndManager* manager);
 
     static uint32_t ConvertSndFlags(uint32_t sndFlags);
 
@@ -83,6 +93,10 @@ public:
     bool GetArrayElement(const char16_t* name, int index, CEditParamValue& value) const override;
 
     virtual void Clear();
+    // int32 version 1 (read and not checked), int32 count, the items. Reading
+    // adds the items to the palette, each made with the palette's manager;
+    // the items read before a damaged one stay.
+    bool Serialize(CGRecord& r);
     virtual bool Write(CGFile& file) const;
     virtual bool Read(CGFile& file, CGSndManager* manager);
 
@@ -130,8 +144,10 @@ public:
     int GetClassID() const override { return kClassID; }
 
     static CGSndCmd* CreateCopy(const CGSndCmd& other);
-    // int32 version 1, int32 command, string id.
+    // int32 version 1 (read and not checked), int32 command, string id.
+    bool Serialize(CGRecord& r);
     static bool Write(CGFile& file, const CGSndCmd& command);
+    // A damaged record leaves the command as it was.
     static bool Read(CGFile& file, CGSndCmd& command);
 
     CGString m_strSndID;
@@ -153,6 +169,8 @@ public:
 
     static CGSndCmdArray* CreateCopy(const CGSndCmdArray* other);
     bool Assign(const CGSndCmdArray* other);
+    // int32 version 1 (read and not checked), int32 count, the commands.
+    bool Serialize(CGRecord& r);
     bool Write(CGFile& file) const;
     bool Read(CGFile& file);  // appends
     bool Execute(CGSoundPalette* palette) const;  // always false

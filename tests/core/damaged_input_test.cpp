@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/book_progress.h"
 #include "core/chanel_data.h"
 #include "core/color_line.h"
 #include "core/controlable.h"
@@ -19,6 +20,7 @@
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
+#include "core/profile_buffer.h"
 #include "core/ref_counter.h"
 #include "core/scalar_function.h"
 #include "core/scramble.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/book_progress.h"
+#include "core/profile_buffer.h"
 #include "support/core_records.h"
 
 namespace {

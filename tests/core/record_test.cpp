@@ -24,6 +24,9 @@ struct Sample {
     std::vector<int32_t> items;
     int32_t since2 = -1;
 
+    // A block kept beside the record: only the name.
+    bool SerializeName(CGRecord& r) { return r.String(name); }
+
     bool Serialize(CGRecord& r) {
         r.Version(version, 2);
         r.Int32(a);
@@ -151,4 +154,20 @@ TEST(Record, CountBeyondTheBytesLeftFailsAndNegativeReadsAsZero) {
         EXPECT_EQ(r.Count(n, 4), c.ok) << c.stored;
         EXPECT_EQ(n, c.expect) << c.stored;
     }
+}
+
+TEST(Record, ANamedRoutineMovesOnlyItsBlock) {
+    CGMemBuffer buffer;
+    ASSERT_TRUE(buffer.Reserve(16));
+    buffer.SetSize(0);
+    ASSERT_TRUE(WriteRecord(MakeSample(), buffer, &Sample::SerializeName));
+    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{2, 0, 0, 0, 'H', 0, 'i', 0}));
+
+    Sample back;
+    ASSERT_TRUE(ReadRecord(back, buffer, &Sample::SerializeName));
+    EXPECT_TRUE(back.name.Equals(u"Hi"));
+    EXPECT_EQ(back.a, 0);
+    // Nothing left: the failure is the routine's answer.
+    EXPECT_FALSE(ReadRecord(back, buffer, &Sample::SerializeName));
+    EXPECT_TRUE(back.name.Equals(u"Hi"));
 }

@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "core/crt.h"
 #include "core/file.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
@@ -335,20 +337,39 @@ TEST(ScalarFunction, ReflectionAnswersTheParameterTables)
     EXPECT_FLOAT_EQ(v.m_fValue, 12.5f);
     EXPECT_FALSE(linear->SetParamValue(u"m_fIntegral", x));
 
-    // Adding and inserting points: the first two sit on the range's ends, the
-    // rest fall inside in order.
+    // Adding points: the first two sit on the range's ends, every later one
+    // goes to the end, pinned to maximum x, after one random draw. Inserting
+    // at the front moves the old first point halfway in; inserting between two
+    // points puts the new one halfway between them.
+    SeedRandom(7);
     for (int i = 0; i < 4; ++i)
-        EXPECT_GE(spline->AddArrayElement(u"m_arrPoints"), 0);
+        EXPECT_EQ(spline->AddArrayElement(u"m_arrPoints"), i);
+    SeedRandom(7);
+    Random();
+    Random();
+    const uint32_t afterTwoDraws = GetRandomState();
+    SeedRandom(7);
+    EXPECT_EQ(spline->AddArrayElement(u"m_arrPoints"), 4);
+    EXPECT_EQ(spline->AddArrayElement(u"m_arrPoints"), 5);
+    EXPECT_EQ(GetRandomState(), afterTwoDraws);
+    EXPECT_TRUE(spline->RemoveArrayElement(u"m_arrPoints", 5));
+    EXPECT_TRUE(spline->RemoveArrayElement(u"m_arrPoints", 4));
     EXPECT_TRUE(spline->InsertArrayElement(u"m_arrPoints", 0));
     EXPECT_TRUE(spline->InsertArrayElement(u"m_arrPoints", 2));
+    const float xs[] = {0.0f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f};
     ASSERT_EQ(spline->GetArraySize(u"m_arrPoints"), 6);
-    float prevX = -1.0f;
     for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
         ASSERT_TRUE(spline->GetArrayElement(u"m_arrPoints", i, v));
-        EXPECT_GT(v.m_v3Value.x, prevX);
-        prevX = v.m_v3Value.x;
+        EXPECT_EQ(v.m_v3Value.x, xs[i]);
     }
-    EXPECT_EQ(prevX, 1.0f);
+    // Points piled up on maximum x are moved in one by one, left to right.
+    CEditParamValue moved;
+    moved.SetVector3({0.8f, 0.5f, 0.0f});
+    EXPECT_FALSE(spline->SetArrayElement(u"m_arrPoints", 4, moved));
+    EXPECT_TRUE(spline->SetArrayElement(u"m_arrPoints", 3, moved));
+    moved.SetVector3({0.9f, 0.5f, 0.0f});
+    EXPECT_TRUE(spline->SetArrayElement(u"m_arrPoints", 4, moved));
     EXPECT_TRUE(spline->RemoveArrayElement(u"m_arrPoints", 5));
     ASSERT_TRUE(spline->GetArrayElement(u"m_arrPoints", 4, v));
     EXPECT_EQ(v.m_v3Value.x, 1.0f);  // the new last point is pinned again
@@ -364,4 +385,92 @@ TEST(ScalarFunction, ReflectionAnswersTheParameterTables)
     }
     EXPECT_EQ(spline->QueryInterface(nEIID_VectorFunction), nullptr);
     EXPECT_EQ(spline->GetRefCount(), refs);
+}
+
+namespace {
+
+// Counts evaluations, so a test can tell a stopped integration from one that
+// ran every halving.
+class CountingSpline : public CGSplineScalarFinction {
+public:
+    float GetValue(float x) const override
+    {
+        ++m_nCalls;
+        return CGSplineScalarFinction::GetValue(x);
+    }
+    mutable long m_nCalls = 0;
+};
+
+std::string FromHex(const char* hex)
+{
+    std::string out;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        out.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
+    return out;
+}
+
+} // namespace
+
+TEST(ScalarFunction, PointsOutOfOrderOrNotFiniteAreRefusedOnRead)
+{
+    qxtest::TempDir dir;
+    // Found by fuzzing: a quadratic spline of 1,024 cache cells whose third x
+    // (1e-30) lies before the second (0.5); it used to cost seconds per file.
+    const std::string fuzzed = FromHex(
+        "000000000100000000000000000000803f000000000000803fcdcccc3d0004000001000000010000000003000000"
+        "0000000000000000000000000000000000000000000000000000003f0000803f00000000000000000000000000000000"
+        "6042a20d0000000000000000000000000000000000000000");
+    ASSERT_EQ(fuzzed.size(), 118u);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<CGVector2> points;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"in order", {{0, 0}, {0.5f, 1}, {1, 1}}, true},
+        {"equal x, as added points pile up", {{0, 0}, {1, 1}, {1, 0.5f}}, true},
+        {"out of order", {{0, 0}, {0.5f, 1}, {0.25f, 1}}, false},
+        {"x not a number", {{0, 0}, {nan, 1}, {1, 1}}, false},
+        {"infinite y", {{0, 0}, {0.5f, inf}, {1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto spline = CRefPtr<CGSplineScalarFinction>::Adopt(new CGSplineScalarFinction());
+        for (const CGVector2& p : c.points)
+            ASSERT_TRUE(spline->AppendPoint(CGScalarPoint{p.x, p.y}));
+        const std::string bytes = Written(dir, [&](CGFile* f) { return spline->Write(f); });
+        FileWith in(dir, bytes);
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        EXPECT_EQ(static_cast<bool>(back), c.readable);
+    }
+    FileWith in(dir, fuzzed);
+    EXPECT_EQ(ReadScalarFunction(&in.f), nullptr);
+}
+
+TEST(ScalarFunction, IntegrationStopsOnAValueThatIsNotFinite)
+{
+    // Points in order, but the last quadratic segment lacks its third point
+    // (read as x = 0) and starts at x = 1e-30: its t runs to -1e30 there and
+    // the values beyond 1e-30 come out NaN.
+    CountingSpline curve;
+    curve.SetSplineType(nGST_BezierQuadratic);
+    curve.SetXRange(-1.0f, 1.0f);
+    for (const CGVector2& p : {CGVector2{-1, 0.5f}, CGVector2{-0.5f, 0.5f}, CGVector2{1e-30f, 1}, CGVector2{1, 1}})
+        ASSERT_TRUE(curve.AppendPoint(CGScalarPoint{p.x, p.y}));
+    ASSERT_TRUE(std::isnan(curve.GetValue(0.5f)));
+
+    curve.m_nCalls = 0;
+    EXPECT_TRUE(std::isnan(curve.Integrate(0.25f, 0.75f, 0.1f)));
+    EXPECT_LE(curve.m_nCalls, 4);  // the first sum and at most one halving
+
+    // A whole cache of such cells: a few evaluations each, not every halving.
+    CEditParamValue cells;
+    cells.SetInt(1024);
+    ASSERT_TRUE(curve.SetParamValue(u"m_nCashSize", cells));
+    curve.m_nCalls = 0;
+    EXPECT_TRUE(std::isnan(curve.GetIntegral(1.0f)));
+    EXPECT_LE(curve.m_nCalls, 4 * 1024);
+    EXPECT_TRUE(curve.IsCacheValid());
 }

@@ -8,6 +8,7 @@
 #include "core/ext_fallback.h"
 #include "core/file.h"
 #include "core/mem_buffer.h"
+#include "core/profile_buffer.h"
 #include "core/scramble_settings.h"
 #include "platform/text_convert.h"
 #include "support/core_records.h"

@@ -198,6 +198,32 @@ TEST_F(PaletteTest, DamagedOrUnreadableRecordsAreRefused) {
     EXPECT_EQ(kept.GetManager(), nullptr) << "nothing changed";
 }
 
+TEST_F(PaletteTest, DamagedItemOrCommandRecordChangesNothing) {
+    // Whole up to the playing byte of a version 2 item, which is missing.
+    const std::string cut = Rec().Item(2, SndFlag_AutoPlay, SndType_Music, "new", "b.wav").bytes;
+    CGSoundCPI* item = Item(u"old", u"a.wav", 0, SndType_FX);
+    CGBassSound* sound = item->GetSound();
+    CGFile f;
+    OpenRecord(f, cut, false);
+    EXPECT_FALSE(item->Read(f, m_mgr));
+    EXPECT_TRUE(item->m_strID.Equals(u"old"));
+    EXPECT_TRUE(item->m_strFilename.Equals(u"a.wav"));
+    EXPECT_EQ(item->m_dwSndFlags, 0u);
+    EXPECT_EQ(item->m_dwSndType, SndType_FX);
+    EXPECT_EQ(item->GetSound(), sound);
+    EXPECT_FALSE(sound->IsPlaying());
+    item->Release();
+
+    CGSndCmd command;
+    command.m_nCmd = SndCmd_Stop;
+    command.m_strSndID.Assign(u"kept");
+    CGFile g;
+    OpenRecord(g, Rec().I32(1).I32(SndCmd_PlayFX).I32(3).bytes, false);  // id cut short
+    EXPECT_FALSE(CGSndCmd::Read(g, command));
+    EXPECT_EQ(command.m_nCmd, SndCmd_Stop);
+    EXPECT_TRUE(command.m_strSndID.Equals(u"kept"));
+}
+
 TEST_F(PaletteTest, PlayMusicLeavesOneItemOfItsTypePlaying) {
     CGSoundPalette palette;
     palette.SetManager(m_mgr);

@@ -1,0 +1,170 @@
+#include "game/main_logic.h"
+
+#include <string_view>
+
+#include "core/ext_fallback.h"
+#include "core/file.h"
+#include "core/log.h"
+#include "core/math.h"
+#include "core/scramble.h"
+#include "platform/gfx/gfx_device.h"
+#include "platform/time.h"
+#include "render/renderer.h"
+
+using namespace QX20;
+using namespace qxplat;
+
+namespace {
+
+struct CursorId {
+    const char16_t* name;
+    int id;
+};
+
+// The program carries no cursor resources, so these ids find nothing; they
+// stay so that a build with resources would find its cursors.
+constexpr CursorId kCursorIds[] = {
+    {u"default", 147}, {u"penalty", 148}, {u"action", 149},   {u"hand", 150}, {u"drag_object", 150},
+    {u"forward", 151}, {u"back", 152},    {u"left", 153},     {u"right", 154}, {u"up", 155},
+    {u"down", 156},    {u"lupa", 157},    {u"eye", 158},
+};
+
+// The step's name, its work one level further in, then the name with the seconds it took.
+template <class Work>
+void LogTimedStep(const char16_t* name, Work&& work) {
+    LARGE_INTEGER start, end, frequency;
+    QueryPerformanceCounter(&start);
+    WriteLogLine(nullptr, name);
+    LogIndent();
+    work();
+    LogUnindent();
+    QueryPerformanceCounter(&end);
+    QueryPerformanceFrequency(&frequency);
+    const double seconds = frequency.QuadPart > 0 ? static_cast<double>(end.QuadPart - start.QuadPart) /
+                                                        static_cast<double>(frequency.QuadPart)
+                                                  : 0.0;
+    WriteLogLine(nullptr, (std::u16string(name) + u" ended;\t time = %f\n").c_str(), seconds);
+}
+
+} // namespace
+
+CMainLogic::~CMainLogic() {
+    if (m_pSettings)
+        m_pSettings->Release();
+}
+
+void CMainLogic::SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user) {
+    m_strDataFolder = data;
+    m_strEffectFolder = effects;
+    m_strUserFolder = user;
+}
+
+bool CMainLogic::StartupInit() {
+    InitScrambleVersion();
+    const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
+    LoadSettings();
+    return ok;
+}
+
+void CMainLogic::ExitCleanUp() {
+    if (m_pSettings) {
+        m_pSettings->Release();
+        m_pSettings = nullptr;
+    }
+    ReleaseFileLayer();
+}
+
+bool CMainLogic::LoadSettings() {
+    if (m_pSettings) {
+        m_pSettings->Release();
+        m_pSettings = nullptr;
+    }
+    if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
+        return false;
+    CGFile file;
+    if (!file.OpenNoSearch(u"settings.cfg", GENERIC_READ))
+        return false;
+    auto* table = new CStrLocTable;
+    if (!table->Parse(file, false)) {
+        table->Release();
+        return false;
+    }
+    m_pSettings = table;
+    return true;
+}
+
+void CMainLogic::SetEffectFolder(bool windowed) {
+    SetCurrentFolder(m_strEffectFolder.c_str(), true);
+    // Remembered too: a file not found in the search folders is looked for in
+    // the remembered folder, and full-screen effects live in this one.
+    if (!windowed)
+        SetCurrentFolder(u".\\full_hd\\", true);
+}
+
+void CMainLogic::SetDataFolder() { SetCurrentFolder(m_strDataFolder.c_str(), true); }
+
+void CMainLogic::OnFreeResources(CQXRenderer*, EDXResourceType) {
+    // The GUI manager, the game level and the logo movie release theirs here once they exist.
+    LogTimedStep(u"CMainLogic::OnFreeResources()", [] {});
+}
+
+void CMainLogic::OnRecreateResources(CQXRenderer*, EDXResourceType) {
+    // The GUI manager, the game level and the logo movie re-create theirs here once they exist.
+    LogTimedStep(u"CMainLogic::OnRecreateResources()", [] {});
+}
+
+void CMainLogic::OnDeviceReady(CQXRenderer* renderer) {
+    if (!renderer)
+        return;
+    if (GfxDevice* device = renderer->GetDevice()) {
+        device->SetRenderState(D3DRS_LIGHTING, FALSE_);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE_);
+        device->SetRenderState(D3DRS_DITHERENABLE, FALSE_);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+    CGMatrix ortho;
+    ortho.SetOrthoOffCenter(0.0f, 0.0f, static_cast<float>(kVirtualWidth), static_cast<float>(kVirtualHeight),
+                            -1000.0f, 1000.0f);
+    renderer->SetViewProjTransform(ortho);
+}
+
+void CMainLogic::GetRenderSettings(CQXRenderer* renderer, CQXRInitParams* params) {
+    if (!params)
+        return;
+    HWND window = m_hWnd ? m_hWnd : (renderer ? renderer->GetWindow() : nullptr);
+    params->m_dwWindowedStyle = static_cast<uint32_t>(GetWindowLong(window, GWL_STYLE));
+    params->m_nClientWidth = kVirtualWidth;
+    params->m_nClientHeight = kVirtualHeight;
+    params->m_nFullScreenWidth = 0;
+    params->m_nFullScreenHeight = 0;
+    params->m_fmtFullScreen = D3DFMT_A8R8G8B8;
+    params->m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
+    params->m_fmtDepthStencil = D3DFMT_D32;
+    params->m_dwDefaultTextureFilter = 1;
+    params->m_nBackBufferCount = 2;
+    params->m_nAdapter = 0;
+    params->m_dwMinHWVertexShaderVersion = VertexShaderVersion(2, 0);
+    if (m_pSettings) {
+        params->m_blWindowed = m_pSettings->GetInt(u"WindowedScreenMode", 0) != 0;
+        params->m_blWideScreenCorrection = m_pSettings->GetInt(u"WideScreenCorrection", 1) != 0;
+        params->m_blCustomMouseCursor = m_pSettings->GetInt(u"CustomMouseCursor", 0) != 0;
+    } else {
+        params->m_blWindowed = false;
+        params->m_blWideScreenCorrection = true;
+        params->m_blCustomMouseCursor = false;
+    }
+    // A window of the whole virtual screen needs a larger desktop.
+    if (renderer && (renderer->GetDesktopSize().cx <= kVirtualWidth || renderer->GetDesktopSize().cy <= kVirtualHeight))
+        params->m_blWindowed = false;
+}
+
+int CMainLogic::GetCursorResourceID(const char16_t* name, const char16_t*) {
+    if (!name)
+        return 0;
+    for (const CursorId& c : kCursorIds)
+        if (std::u16string_view(c.name) == std::u16string_view(name))
+            return c.id;
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The application object. So far it is the renderer's host: it names the
+// folders the renderer loads from, sets the render states and the projection
+// of the 1024 x 768 virtual screen after every device set-up, gives the
+// start-up settings (from "settings.cfg" in the per-user folder when there is
+// one) and the ids of its built-in cursors. The file layer's start-up and exit
+// steps are here too.
+
+#include <string>
+
+#include "core/str_loc_table.h"
+#include "platform/window.h"
+#include "render/render_callback.h"
+
+class CMainLogic : public QX20::IQXRenderCallback {
+public:
+    static constexpr int kVirtualWidth = 1024;
+    static constexpr int kVirtualHeight = 768;
+
+    CMainLogic() = default;
+    virtual ~CMainLogic();
+    CMainLogic(const CMainLogic&) = delete;
+    CMainLogic& operator=(const CMainLogic&) = delete;
+
+    // Full paths: the data folder, the compiled-effect folder, the per-user folder.
+    void SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user);
+    void SetMainWindow(HWND hwnd) { m_hWnd = hwnd; }
+
+    // Scrambling and the extension fallback before any file is opened, then the settings.
+    bool StartupInit();
+    // The settings table, the file layer's shared state.
+    void ExitCleanUp();
+    // "settings.cfg" of the per-user folder; false (and no table) when there is none.
+    bool LoadSettings();
+    // Null when no settings file was read.
+    QX20::CStrLocTable* GetSettings() const { return m_pSettings; }
+
+    // IQXRenderCallback
+    void SetEffectFolder(bool windowed) override;
+    void SetDataFolder() override;
+    void OnFreeResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnRecreateResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnDeviceReady(QX20::CQXRenderer* renderer) override;
+    void GetRenderSettings(QX20::CQXRenderer* renderer, QX20::CQXRInitParams* params) override;
+    int GetCursorResourceID(const char16_t* name, const char16_t* fileText) override;
+
+private:
+    HWND m_hWnd = nullptr;
+    std::u16string m_strDataFolder;
+    std::u16string m_strEffectFolder;
+    std::u16string m_strUserFolder;
+    QX20::CStrLocTable* m_pSettings = nullptr;
+};

@@ -1,0 +1,255 @@
+#pragma once
+// The program's one renderer: owns the graphics device, presents windowed or
+// full screen, maps the 1024 x 768 virtual screen onto the back buffer (with
+// an optional wide-screen correction), survives device loss by releasing and
+// re-creating resources in two classes, keeps the transforms, the shared
+// dynamic vertex buffer and the immediate drawing operations, and logs every
+// step. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "core/math.h"
+#include "core/ptr_array.h"
+#include "core/ref_counter.h"
+#include "platform/gfx/gfx_device.h"
+#include "platform/window.h"
+#include "render/matrix_stack.h"
+#include "render/render_callback.h"
+#include "render/vertex_buffer.h"
+
+namespace QX20 {
+
+using CVertexCT1 = qxplat::CVertexCT1;
+
+// Start-up settings: the renderer fills its defaults, then the host changes
+// what it wants (IQXRenderCallback::GetRenderSettings).
+struct CQXRInitParams {
+    uint32_t m_dwWindowedStyle = 0;
+    uint32_t m_dwFullScreenStyle = 0;
+    int32_t m_nClientWidth = 0;
+    int32_t m_nClientHeight = 0;
+    int32_t m_nFullScreenWidth = 0;   // 0: the desktop's
+    int32_t m_nFullScreenHeight = 0;
+    qxplat::D3DFORMAT m_fmtFullScreen = 0;
+    qxplat::D3DFORMAT m_fmtDepthStencil = 0;
+    qxplat::D3DFORMAT m_fmtDefaultTexture = 0;
+    uint32_t m_dwDefaultTextureFilter = 0;
+    int32_t m_nBackBufferCount = 0;
+    bool m_blWindowed = false;
+    bool m_blWideScreenCorrection = false;
+    bool m_blCustomMouseCursor = false;
+    uint32_t m_nAdapter = 0;
+    // Below this version the device does vertex processing in software.
+    uint32_t m_dwMinHWVertexShaderVersion = 0;
+};
+
+struct CQXRSize {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+
+struct CQXRViewport {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    float fMinZ = 0.0f;
+    float fMaxZ = 0.0f;
+};
+
+// The five vertex layouts; 0 is CVertexCT1.
+constexpr int kQXRVertexDeclCount = 5;
+constexpr int kQXRNoVertexFmt = 0x7FFFFFFF;
+
+class CQXRenderer : public CRefCounter {
+public:
+    CQXRenderer();
+    ~CQXRenderer() override;
+
+    // --- Device, modes, device loss ---
+    HRESULT Initialize(IQXRenderCallback* host, void* instance, HWND window);
+    HRESULT InitializeWindowedMode();
+    HRESULT InitializeFullScreenMode();
+    HRESULT InitializeFinalTasks();
+    HRESULT SwitchToWindowed();
+    HRESULT SwitchToFullscreen();
+    void SetWideScreenCorrection(bool on);
+    void OnCreateResources(EDXResourceType type);
+    void OnReleaseResources(EDXResourceType type);
+    void CleanBeforeModeSwitching();
+    HRESULT ResetDevice();
+    HRESULT Restore();
+    void CleanUp();
+    // The first depth format both device checks accept: the requested one, else
+    // one of a fixed list; 0 when none.
+    qxplat::D3DFORMAT FindDepthStencilFormat(qxplat::D3DFORMAT requested, qxplat::D3DFORMAT displayFormat) const;
+
+    // --- The frame ---
+    // Clears the target to transparent black and the depth buffer to z.
+    HRESULT Clear(float z);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Present(bool showFps);
+    void Update(float dt);
+    void ResetFpsCounter();
+
+    // --- Viewport and mouse ---
+    // True only when the device took the viewport.
+    bool SetViewport(const CQXRViewport& viewport);
+    CQXRViewport ReadViewport();
+    // The cursor position in virtual-screen units.
+    bool GetMousePos(float* x, float* y) const;
+    // A client pixel in virtual-screen units, by the current viewport.
+    void ClientToVirtual(float clientX, float clientY, float* x, float* y) const;
+    void OnMouseMove(int x, int y);
+    void OnMouseLeave() { m_blMouseAway = true; }
+
+    // --- Transforms ---
+    void SetWorldTransform(const CGMatrix& m);
+    void SetViewProjTransform(const CGMatrix& m);
+    // world := m x world.
+    void MultWorldTransform(const CGMatrix& m);
+    void PushTransform();
+    // The combined matrix after the pop; null when the stack was empty.
+    const CGMatrix* PopTransform();
+    // Fixed-function drawing sees the whole transform in the projection slot.
+    void ApplyTransforms();
+
+    // --- Vertex buffers and formats ---
+    CQXRDynamicVB* CreateDynamicVB();
+    CQXRStaticVB* CreateStaticVB(uint32_t bytes, qxplat::D3DPOOL pool);
+    // With a new reference, or null.
+    CQXRDynamicVB* GetSharedVB();
+    HRESULT SetStreamSource(CQXRBaseVB* vb);
+    void CreateVertexDecls();
+    void ReleaseVertexDecls();
+    // Selects layout 0; false when it is current already or cannot be set.
+    bool SetVertexFmt();
+
+    // --- State bundles ---
+    void SetTextureStates(qxplat::GfxTexture* texture);
+    void SetConstantColorStates(uint32_t argb);
+    void SetSolidFill();
+    // Null: no plane enabled.
+    bool SetClipPlane(const CGRect* rect);
+
+    // --- Immediate drawing (positions as given; ApplyTransforms first) ---
+    HRESULT DrawLine(const CGVector3& a, const CGVector3& b, uint32_t argb);
+    HRESULT DrawRect(const CGRect& rc, uint32_t argb);
+    HRESULT DrawDoubleRect(const CGRect& rc, uint32_t inner, uint32_t outer);
+    HRESULT DrawTripleRect(const CGRect& rc, uint32_t inner, uint32_t middle, uint32_t outer);
+    HRESULT DrawTexturedRect(qxplat::GfxTexture* texture, const CGRect& rc, uint32_t argb, const CGRect& uv);
+    HRESULT DrawTexturedLine(qxplat::GfxTexture* texture, const CGVector3& a, const CGVector3& b, uint32_t argb,
+                             float width, float uDivisor);
+    HRESULT FillScreen(uint32_t argb);
+
+    // --- Accessors ---
+    qxplat::GfxDevice* GetDevice() const { return m_pD3DDevice; }
+    qxplat::GfxSystem* GetD3D() const { return m_pD3D9; }
+    IQXRenderCallback* GetHost() const { return m_pHost; }
+    HWND GetWindow() const { return m_hWnd; }
+    const qxplat::D3DCAPS9& GetCaps() const { return m_d3dCaps; }
+    const CQXRInitParams& GetSettings() const { return m_InitParams; }
+    bool IsWindowed() const { return m_InitParams.m_blWindowed; }
+    const CQXRSize& GetDesktopSize() const { return m_sDesktopSize; }
+    const CQXRSize& GetWindowSize() const { return m_sWindowSize; }
+    const CQXRSize& GetClientSize() const { return m_sClientSize; }
+    const CQXRViewport& GetViewport() const { return m_qxrViewport; }
+    float GetTotalTime() const { return m_fTotalTime; }
+    float GetLastStep() const { return m_fLastStep; }
+    qxplat::D3DFORMAT GetDefaultTextureFormat() const { return m_fmtDefaultTexture; }
+    uint32_t GetDefaultTextureFilter() const { return m_dwDefaultTextureFilter; }
+    const CGMatrix& GetWorldMatrix() const { return m_matWorld; }
+    const CGMatrix& GetViewProjMatrix() const { return m_matViewProj; }
+    const CGMatrix& GetCombinedMatrix() const { return m_matCombined; }
+    CQXRMatrixStack& GetWorldStack() { return m_WorldStack; }
+    int GetVertexFmt() const { return m_nCurrentVertexFmt; }
+    int GetRestoreCallDepth() const { return m_nRestoreCallDepth; }
+    bool IsMouseAway() const { return m_blMouseAway; }
+    float GetMouseX() const { return m_fMouseX; }
+    float GetMouseY() const { return m_fMouseY; }
+    float GetMouseRelX() const { return m_fMouseRelX; }
+    float GetMouseRelY() const { return m_fMouseRelY; }
+
+private:
+    struct VertexDecl {
+        int nFormat = 0;
+        qxplat::GfxVertexDeclaration* pDecl = nullptr;
+    };
+
+    void LogDeviceCaps();
+    void FillDefaultSettings();
+    // Both modes: software vertex processing below the settings' shader version,
+    // one retry in software after a hardware failure.
+    HRESULT CreateDevice(const std::u16string& logPrefix);
+    HRESULT SwitchMode(bool windowed, const char16_t* step);
+    HRESULT SetUpPresentation(const char16_t* step, const qxplat::D3DDISPLAYMODE& mode, bool windowed);
+    void ClearAndPresentBlackFrames();
+    void DropSharedVB();
+    void RecomputeCombined();
+    void ZeroMouseState();
+    // Locks exactly the vertices' bytes of the shared buffer, writes them, sets
+    // the caller's states and draws with the CVertexCT1 layout.
+    template <class States>
+    HRESULT DrawImmediate(qxplat::D3DPRIMITIVETYPE type, UINT primitives, const CVertexCT1* v, UINT count,
+                          States&& states);
+    void ShadersOff();
+    void SetModulateStages();
+    void SetAlphaBlending();
+
+    // Steps whose content arrives with the cursors, the fonts and the caches.
+    void ReleaseCursorAnimations(EDXResourceType type);
+    void CreateCursorAnimations(EDXResourceType type);
+    void ReleaseFpsFontResources(EDXResourceType type);
+    void CreateFpsFontResources(EDXResourceType type);
+    void FreeUnusedCacheEntries();
+    void ReleaseCacheResources(EDXResourceType type);
+    void CreateEffectCacheResources(EDXResourceType type);
+    void DrawFpsText();
+    void DrawAnimatedCursor();
+    void AdvanceCursorAnimation(float dt);
+    void MoveDeviceCursor(int x, int y);
+    void EmptyCursorTable();
+    void CleanUpCaches();
+
+    IQXRenderCallback* m_pHost = nullptr;
+    void* m_hInstance = nullptr;
+    HWND m_hWnd = nullptr;
+    CGSortedPtrArray m_arrCursorTable;
+    bool m_blMouseAway = false;
+    float m_fMouseX = 0.0f;
+    float m_fMouseY = 0.0f;
+    float m_fMouseRelX = 0.0f;
+    float m_fMouseRelY = 0.0f;
+    float m_fViewportWidth = 0.0f;
+    float m_fViewportHeight = 0.0f;
+    float m_fTotalTime = 0.0f;
+    float m_fLastStep = 0.0f;
+    qxplat::GfxSystem* m_pD3D9 = nullptr;
+    qxplat::GfxDevice* m_pD3DDevice = nullptr;
+    qxplat::D3DPRESENT_PARAMETERS m_d3dpp;
+    CQXRSize m_sDesktopSize;
+    CQXRSize m_sWindowSize;
+    CQXRSize m_sClientSize;
+    CQXRInitParams m_InitParams;
+    int32_t m_nRestoreCallDepth = 0;
+    qxplat::D3DFORMAT m_fmtDefaultTexture = 21;
+    uint32_t m_dwDefaultTextureFilter = 1;
+    CQXRDynamicVB* m_pSharedVB = nullptr;
+    qxplat::D3DCAPS9 m_d3dCaps;
+    CQXRViewport m_qxrViewport;
+    // Frames since the last frames-per-second value (the text itself comes with the fonts).
+    int32_t m_nFrameCounter = 0;
+    CGValueArray8<VertexDecl> m_arrVertexDecls;
+    int m_nCurrentVertexFmt = kQXRNoVertexFmt;
+    CQXRMatrixStack m_WorldStack;
+    CGMatrix m_matWorld;
+    CGMatrix m_matViewProj;
+    CGMatrix m_matCombined;
+};
+
+// Creates and initialises the renderer; null (nothing left behind) when that fails.
+CQXRenderer* QXRender_CreateQXRenderer(IQXRenderCallback* host, void* instance, HWND window);
+
+} // namespace QX20

@@ -1,0 +1,188 @@
+// The application object as the renderer's host: folders, device set-up,
+// start-up settings with and without a settings file, cursor ids.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/log.h"
+#include "core/str_loc_table.h"
+#include "game/main_logic.h"
+#include "platform/file_api.h"
+#include "platform/gfx/gfx_device.h"
+#include "platform/text_convert.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace QX20;
+using namespace qxplat;
+
+std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class MainLogicTest : public testing::Test {
+protected:
+    static constexpr const char16_t* kClass = u"QX_GAME_TEST";
+
+    void SetUp() override {
+        m_saved = GetCurrentDirectory();
+        for (const char* folder : {"data", "csh/full_hd", "user", "log"})
+            std::filesystem::create_directories(m_dir / folder);
+        SetLogFolder(Path("log").c_str());
+        Lines().clear();
+        SetLogLineObserver([](const char16_t*, const char16_t* line) {
+            std::string text = Utf16ToUtf8(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            Lines().push_back(text);
+        });
+        m_logic.SetFolders(Path("data"), Path("csh"), Path("user"));
+        ASSERT_TRUE(InitPlatform());
+        WNDCLASS wc;
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = kClass;
+        ASSERT_NE(RegisterClass(&wc), 0);
+    }
+
+    void TearDown() override {
+        if (m_r)
+            m_r->Release();
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+        SetDesktopSizeOverride(0, 0);
+        ShutdownPlatform();
+        m_logic.ExitCleanUp();
+        ShutdownLog();
+        qxtest::RestoreFileLayer(m_saved);
+    }
+
+    std::u16string Path(const std::string& name) const { return Utf8ToUtf16(m_dir / name); }
+
+    // "settings.cfg" in the per-user folder, scrambled as the game saves it.
+    void WriteSettings(std::initializer_list<std::pair<const char16_t*, int>> values) {
+        ASSERT_TRUE(m_logic.StartupInit());
+        CStrLocTable table;
+        for (const auto& [key, value] : values)
+            ASSERT_TRUE(table.SetInt(key, value));
+        ASSERT_TRUE(SetCurrentFolder(Path("user").c_str(), true));
+        ASSERT_TRUE(table.SaveSettings());
+    }
+
+    CQXRenderer* Start(int desktopW, int desktopH) {
+        SetDesktopSizeOverride(desktopW, desktopH);
+        m_hwnd = CreateWindow(kClass, u"Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
+        EXPECT_NE(m_hwnd, nullptr);
+        m_logic.SetMainWindow(m_hwnd);
+        m_r = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
+        return m_r;
+    }
+
+    qxtest::TempDir m_dir;
+    std::u16string m_saved;
+    CMainLogic m_logic;
+    HWND m_hwnd = nullptr;
+    CQXRenderer* m_r = nullptr;
+};
+
+TEST_F(MainLogicTest, CursorIdsOfTheBuiltInNames) {
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"default", 147}, {u"penalty", 148}, {u"action", 149}, {u"hand", 150},   {u"drag_object", 150},
+        {u"forward", 151}, {u"back", 152},    {u"left", 153},   {u"right", 154},  {u"up", 155},
+        {u"down", 156},    {u"lupa", 157},    {u"eye", 158},    {u"Default", 0},  {u"defaul", 0},
+        {u"defaults", 0},  {u"", 0},          {nullptr, 0},
+    };
+    for (const auto& [name, id] : cases)
+        EXPECT_EQ(m_logic.GetCursorResourceID(name, u"cursors\\x.ani"), id)
+            << (name ? Utf16ToUtf8(name) : std::string("(null)"));
+}
+
+TEST_F(MainLogicTest, WithoutASettingsFileTheRendererStartsFullScreenWithCorrection) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    EXPECT_EQ(m_logic.GetSettings(), nullptr);
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    const CQXRInitParams& s = m_r->GetSettings();
+    EXPECT_FALSE(s.m_blWindowed);
+    EXPECT_TRUE(s.m_blWideScreenCorrection);
+    EXPECT_FALSE(s.m_blCustomMouseCursor);
+    EXPECT_EQ(s.m_nClientWidth, 1024);
+    EXPECT_EQ(s.m_nClientHeight, 768);
+    EXPECT_EQ(s.m_fmtDepthStencil, D3DFMT_D32);
+    EXPECT_EQ(s.m_nBackBufferCount, 2);
+    EXPECT_EQ(s.m_dwMinHWVertexShaderVersion, 0xFFFE0200u);
+    EXPECT_EQ(m_r->GetDefaultTextureFormat(), D3DFMT_A8R8G8B8);
+    EXPECT_EQ(m_r->GetDefaultTextureFilter(), 1u);
+    EXPECT_EQ(m_r->GetViewport().width, 1440);
+}
+
+TEST_F(MainLogicTest, SettingsFileChoosesTheModeUnlessTheDesktopIsTooSmall) {
+    WriteSettings({{u"WindowedScreenMode", 1}, {u"WideScreenCorrection", 0}, {u"CustomMouseCursor", 1}});
+    ASSERT_TRUE(m_logic.LoadSettings());
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    EXPECT_TRUE(m_r->GetSettings().m_blWindowed);
+    EXPECT_FALSE(m_r->GetSettings().m_blWideScreenCorrection);
+    EXPECT_TRUE(m_r->GetSettings().m_blCustomMouseCursor);
+    EXPECT_EQ(m_r->GetSettings().m_dwWindowedStyle, static_cast<uint32_t>(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+
+    // A desktop no larger than the virtual screen has no room for the window.
+    for (const auto& [w, h] : {std::pair{1024, 900}, std::pair{1280, 768}}) {
+        m_r->Release();
+        m_r = nullptr;
+        DestroyWindow(m_hwnd);
+        ASSERT_NE(Start(w, h), nullptr);
+        EXPECT_FALSE(m_r->GetSettings().m_blWindowed) << w << " x " << h;
+    }
+}
+
+TEST_F(MainLogicTest, DeviceReadySetsTheStatesAndTheVirtualScreenProjection) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    GfxDevice* d = m_r->GetDevice();
+    const std::pair<DWORD, DWORD> states[] = {
+        {D3DRS_LIGHTING, 0},       {D3DRS_SPECULARENABLE, 0},           {D3DRS_DITHERENABLE, 0},
+        {D3DRS_ZENABLE, D3DZB_TRUE}, {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRS_CULLMODE, D3DCULL_NONE},
+    };
+    for (const auto& [state, value] : states) {
+        DWORD v = 0xDEAD;
+        d->GetRenderState(state, &v);
+        EXPECT_EQ(v, value) << state;
+    }
+    CGMatrix ortho;
+    ortho.SetOrthoOffCenter(0, 0, 1024, 768, -1000, 1000);
+    EXPECT_EQ(m_r->GetViewProjMatrix(), ortho);
+    EXPECT_EQ(m_r->GetCombinedMatrix(), ortho);
+
+    m_logic.OnDeviceReady(nullptr);  // nothing to do, nothing breaks
+}
+
+TEST_F(MainLogicTest, FoldersAreMadeCurrentAndRemembered) {
+    m_logic.SetDataFolder();
+    EXPECT_EQ(Utf16ToUtf8(GetCurrentDirectory()), m_dir / "data");
+    EXPECT_EQ(Utf16ToUtf8(g_HomeFolder.c_str()), m_dir / "data");
+    m_logic.SetEffectFolder(true);
+    EXPECT_EQ(Utf16ToUtf8(g_HomeFolder.c_str()), m_dir / "csh");
+    // Full screen: its own folder, remembered so that a plain name is found there.
+    m_logic.SetEffectFolder(false);
+    EXPECT_EQ(Utf16ToUtf8(GetCurrentDirectory()), m_dir / "csh/full_hd");
+    EXPECT_EQ(Utf16ToUtf8(g_HomeFolder.c_str()), m_dir / "csh/full_hd");
+}
+
+TEST_F(MainLogicTest, ResourceEventsAreLoggedWithTheirTime) {
+    m_logic.OnFreeResources(nullptr, nEDXRT_Pure);
+    m_logic.OnRecreateResources(nullptr, nEDXRT_Managed);
+    ASSERT_EQ(Lines().size(), 4u);
+    EXPECT_EQ(Lines()[0], "CMainLogic::OnFreeResources()");
+    EXPECT_EQ(Lines()[1].rfind("CMainLogic::OnFreeResources() ended;\t time = ", 0), 0u);
+    EXPECT_EQ(Lines()[2], "CMainLogic::OnRecreateResources()");
+    EXPECT_EQ(Lines()[3].rfind("CMainLogic::OnRecreateResources() ended;\t time = ", 0), 0u);
+}
+
+} // namespace
