@@ -19,14 +19,15 @@ namespace {
 
 // The folders in their order, lowest first. A folder may include its own
 // headers and those of lower ranks; folders of one rank never include each
-// other (render/sound and render/video, the puzzles).
+// other (render/sound and render/video, the puzzles). The renderer drives
+// the video system each frame, so render/video lies below render.
 struct Rank {
     const char* folder;
     int rank;
 };
 constexpr Rank kRanks[] = {
     {"platform", 0},     {"platform/gfx", 1},  {"platform/audio", 1}, {"platform/video", 1},
-    {"core", 2},         {"render", 3},        {"render/sound", 4},   {"render/video", 4},
+    {"core", 2},         {"render/sound", 3},  {"render/video", 3},   {"render", 4},
     {"effects", 5},      {"level", 6},         {"objects", 7},        {"gui", 8},
     {"movie", 9},        {"hud", 10},          {"puzzles", 11},       {"game", 12},
 };
@@ -161,6 +162,9 @@ TEST(Layout, TheRulesFlagUpwardAndOutsideIncludes)
         {"platform/gfx/gfx_d3dx.cpp", "#include \"core/file.h\"", true},
         {"render/sound/snd_manager.cpp", "#include \"render/video/video_system.h\"", true},
         {"render/video/video_system.cpp", "#include \"platform/video/video_manager.h\"", false},
+        {"render/renderer.cpp", "#include \"render/video/video_system.h\"", false},
+        {"render/video/video_system.cpp", "#include \"render/renderer.h\"", true},
+        {"render/sound/snd_manager.cpp", "#include \"render/img.h\"", true},
         {"objects/door.cpp", "  #  include \"gui/window.h\"", true},
         {"game/app.cpp", "#include \"puzzles/tiles/board.h\"", false},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/logic/rule.h\"", true},
