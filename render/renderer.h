@@ -279,6 +279,11 @@ private:
     void MoveDeviceCursor(int x, int y);
     void EmptyCursorTable();
     void CleanUpCaches();
+    // Format 0 is the default format; a reference device keeps every texture in system memory.
+    qxplat::D3DFORMAT FormatOrDefault(qxplat::D3DFORMAT format) const { return format ? format : m_fmtDefaultTexture; }
+    qxplat::D3DPOOL PoolForDevice(qxplat::D3DPOOL pool) const {
+        return IsReferenceDevice() ? qxplat::D3DPOOL_SYSTEMMEM : pool;
+    }
     // Reads a picture file and makes a texture of it (the loaders' shared steps).
     HRESULT CreateTextureFromDataFile(const char16_t* file, UINT mipLevels, qxplat::D3DFORMAT format,
                                       qxplat::D3DPOOL pool, uint32_t filter, uint32_t mipFilter, uint32_t colorKey,

@@ -102,10 +102,8 @@ GfxTexture* CQXRenderer::LoadTextureFile(const char16_t* file, uint32_t colorKey
                                          bool* local) {
     if (!file || !m_pD3DDevice)
         return nullptr;
-    if (format == 0)
-        format = m_fmtDefaultTexture;
-    if (IsReferenceDevice())
-        pool = D3DPOOL_SYSTEMMEM;
+    format = FormatOrDefault(format);
+    pool = PoolForDevice(pool);
     GfxTexture* texture = nullptr;
     D3DXIMAGE_INFO info;
     bool found = false;
@@ -128,8 +126,7 @@ GfxTexture* CQXRenderer::LoadTextureFileWithAlpha(const char16_t* file, const ch
                                                   uint32_t mipFilter, D3DPOOL pool, CQXRImageSize* size, bool* local) {
     if (!file || !alphaFile || !m_pD3DDevice)
         return nullptr;
-    if (format == 0)
-        format = m_fmtDefaultTexture;
+    format = FormatOrDefault(format);
     GfxTexture *color = nullptr, *alpha = nullptr;
     D3DXIMAGE_INFO colorInfo, alphaInfo;
     bool colorLocal = false, alphaLocal = false;
@@ -154,7 +151,7 @@ GfxTexture* CQXRenderer::LoadTextureFileWithAlpha(const char16_t* file, const ch
 
     GfxTexture* final = nullptr;
     HRESULT hr = D3DXCreateTexture(m_pD3DDevice, colorInfo.Width, colorInfo.Height, color->GetLevelCount(), 0, format,
-                                   IsReferenceDevice() ? D3DPOOL_SYSTEMMEM : pool, &final);
+                                   PoolForDevice(pool), &final);
     for (UINT level = 0; SUCCEEDED(hr) && level < color->GetLevelCount(); ++level) {
         const RECT r{0, 0, static_cast<LONG>(colorInfo.Width >> level), static_cast<LONG>(colorInfo.Height >> level)};
         if (IsEmpty(r))
@@ -179,13 +176,12 @@ GfxTexture* CQXRenderer::LoadTextureFileWithAlpha(const char16_t* file, const ch
 GfxTexture* CQXRenderer::LoadTextureImage(D3DFORMAT format, const CGImg32* image) {
     if (!image || !m_pD3DDevice)
         return nullptr;
-    if (format == 0)
-        format = m_fmtDefaultTexture;
+    format = FormatOrDefault(format);
     const uint32_t* pixels = image->GetPixels();
     const auto w = static_cast<UINT>(image->GetWidth()), h = static_cast<UINT>(image->GetHeight());
     GfxTexture* texture = nullptr;
     HRESULT hr = pixels ? D3DXCreateTexture(m_pD3DDevice, w, h, 0, 0, format,
-                                            IsReferenceDevice() ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED, &texture)
+                                            PoolForDevice(D3DPOOL_MANAGED), &texture)
                         : E_FAIL;
     // Every level from the whole picture, unscaled: smaller levels hold its top-left part.
     const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
@@ -208,10 +204,8 @@ CQXRTexture* CQXRenderer::CreateTexture(uint32_t width, uint32_t height, uint32_
                                         D3DPOOL pool) {
     if (!m_pD3DDevice)
         return nullptr;
-    if (format == 0)
-        format = m_fmtDefaultTexture;
-    if (IsReferenceDevice())
-        pool = D3DPOOL_SYSTEMMEM;
+    format = FormatOrDefault(format);
+    pool = PoolForDevice(pool);
     GfxTexture* texture = nullptr;
     const HRESULT hr = D3DXCreateTexture(m_pD3DDevice, width, height, 1, usage, format, pool, &texture);
     if (FAILED(hr) || !texture) {
@@ -225,8 +219,7 @@ CQXRTexture* CQXRenderer::CreateTexture(uint32_t width, uint32_t height, uint32_
 
 CQXRTexture* CQXRenderer::CreateTextureFromFile(D3DFORMAT format, D3DPOOL pool, bool useCache, const char16_t* file,
                                                 const char16_t* alphaFile, uint32_t filter, uint32_t mipFilter) {
-    if (format == 0)
-        format = m_fmtDefaultTexture;
+    format = FormatOrDefault(format);
     if (useCache && m_pTextureManager)
         return m_pTextureManager->CreateTexture(this, file, alphaFile, format, pool, filter, mipFilter);
     CQXRImageSize size;

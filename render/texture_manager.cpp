@@ -87,12 +87,21 @@ CQXRTexture* CTextureManager::Find(const Entry& key) const {
     return entry->texture;
 }
 
-void CTextureManager::Insert(Entry* entry) {
+CQXRTexture* CTextureManager::Insert(const Entry& loaded, CQXRTexture* texture) {
+    auto* entry = new (std::nothrow) Entry(loaded);
+    // Without an entry the texture is not cached, but the caller still gets its picture.
+    if (!entry || !entry->OwnNames()) {
+        delete entry;
+        return texture;
+    }
+    entry->texture = texture;
+    texture->AddRef();
     const int at = m_arrEntries.Insert(entry);
     if (at < 0 || m_arrEntries.GetAt(static_cast<uint32_t>(at)) != entry) {
-        entry->texture->Release();
+        texture->Release();
         delete entry;
     }
+    return texture;
 }
 
 void CTextureManager::Remove(uint32_t i) {
@@ -125,19 +134,10 @@ CQXRTexture* CTextureManager::CreateTexture(CQXRenderer* renderer, const char16_
             WriteLogLine(nullptr, u"CTextureManager::CreateTexture() CAN NOT CREATE texture = [%s]", file);
         return nullptr;
     }
-    auto* texture = new CQXRTexture(d3d, size.width, size.height, local);
-    auto* entry = new (std::nothrow) Entry(key);
-    if (!entry || !entry->OwnNames()) {
-        // Not cached, but the caller still gets its picture.
-        delete entry;
-        return texture;
-    }
-    entry->filter = filter;
-    entry->mipFilter = mipFilter;
-    entry->texture = texture;
-    texture->AddRef();
-    Insert(entry);
-    return texture;
+    Entry loaded(key);
+    loaded.filter = filter;
+    loaded.mipFilter = mipFilter;
+    return Insert(loaded, new CQXRTexture(d3d, size.width, size.height, local));
 }
 
 CQXRTexture* CTextureManager::CreateTextureFromImage(const CGImg32* image, CQXRenderer* renderer, D3DFORMAT format) {
@@ -154,18 +154,10 @@ CQXRTexture* CTextureManager::CreateTextureFromImage(const CGImg32* image, CQXRe
     GfxTexture* d3d = renderer->LoadTextureImage(format, image);
     if (!d3d)
         return nullptr;
-    auto* texture = new CQXRTexture(d3d, static_cast<uint32_t>(image->GetWidth()),
-                                    static_cast<uint32_t>(image->GetHeight()), false);
-    auto* entry = new (std::nothrow) Entry(key);
-    if (!entry || !entry->OwnNames()) {
-        delete entry;
-        return texture;
-    }
-    entry->mipLevels = 0;
-    entry->texture = texture;
-    texture->AddRef();
-    Insert(entry);
-    return texture;
+    Entry made(key);
+    made.mipLevels = 0;
+    return Insert(made, new CQXRTexture(d3d, static_cast<uint32_t>(image->GetWidth()),
+                                        static_cast<uint32_t>(image->GetHeight()), false));
 }
 
 void CTextureManager::ReleasePool(EDXResourceType type) {

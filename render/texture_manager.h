@@ -46,8 +46,9 @@ private:
     struct Entry;
     static int CompareEntries(const void* keySlot, const void* itemSlot);
     CQXRTexture* Find(const Entry& key) const;
-    // Inserts a fully built entry; a texture already cached under the key keeps its place.
-    void Insert(Entry* entry);
+    // Caches the new texture under a copy of the entry (names included) and
+    // hands it back; a texture already cached under the key keeps its place.
+    CQXRTexture* Insert(const Entry& loaded, CQXRTexture* texture);
     void Remove(uint32_t i);
 
     CGSortedPtrArray m_arrEntries;
