@@ -36,6 +36,9 @@ int CompareNumbers(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0)
 } // namespace
 
 struct CTextureManager::Entry {
+    Entry(int32_t kind_, D3DFORMAT format_, D3DPOOL pool_, const char16_t* name_, const char16_t* alpha_)
+        : kind(kind_), format(format_), pool(pool_), name(name_), alpha(alpha_) {}
+
     // The key. The names point at the copies below, or at the caller's text in a search key.
     int32_t kind = kFromFile;
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -109,24 +112,27 @@ void CTextureManager::Remove(uint32_t i) {
     m_arrEntries.RemoveAt(i);
 }
 
+GfxTexture* CTextureManager::LoadFile(CQXRenderer* renderer, const Entry& e, CQXRImageSize* size, bool* local) {
+    const auto mips = static_cast<UINT>(e.mipLevels);
+    return e.alpha ? renderer->LoadTextureFileWithAlpha(e.name, e.alpha, e.colorKey, mips, e.format, e.filter,
+                                                        e.mipFilter, e.pool, size, local)
+                   : renderer->LoadTextureFile(e.name, e.colorKey, mips, e.format, e.filter, e.mipFilter, e.pool, size,
+                                               local);
+}
+
 CQXRTexture* CTextureManager::CreateTexture(CQXRenderer* renderer, const char16_t* file, const char16_t* alphaFile,
                                             D3DFORMAT format, D3DPOOL pool, uint32_t filter, uint32_t mipFilter) {
     if (!renderer || !file)
         return nullptr;
-    Entry key;
-    key.kind = kFromFile;
-    key.format = format;
-    key.pool = pool;
-    key.name = file;
-    key.alpha = alphaFile;
+    Entry key(kFromFile, format, pool, file, alphaFile);
     if (CQXRTexture* cached = Find(key))
         return cached;
 
+    key.filter = filter;
+    key.mipFilter = mipFilter;
     CQXRImageSize size;
     bool local = false;
-    GfxTexture* d3d = alphaFile ? renderer->LoadTextureFileWithAlpha(file, alphaFile, 0, 1, format, filter, mipFilter,
-                                                                      pool, &size, &local)
-                                : renderer->LoadTextureFile(file, 0, 1, format, filter, mipFilter, pool, &size, &local);
+    GfxTexture* d3d = LoadFile(renderer, key, &size, &local);
     if (!d3d) {
         if (alphaFile)
             WriteLogLine(nullptr, u"CTextureManager::CreateTexture() CAN NOT CREATE texture = [%s, %s]", file, alphaFile);
@@ -134,29 +140,21 @@ CQXRTexture* CTextureManager::CreateTexture(CQXRenderer* renderer, const char16_
             WriteLogLine(nullptr, u"CTextureManager::CreateTexture() CAN NOT CREATE texture = [%s]", file);
         return nullptr;
     }
-    Entry loaded(key);
-    loaded.filter = filter;
-    loaded.mipFilter = mipFilter;
-    return Insert(loaded, new CQXRTexture(d3d, size.width, size.height, local));
+    return Insert(key, new CQXRTexture(d3d, size.width, size.height, local));
 }
 
 CQXRTexture* CTextureManager::CreateTextureFromImage(const CGImg32* image, CQXRenderer* renderer, D3DFORMAT format) {
     if (!renderer || !image)
         return nullptr;
-    Entry key;
-    key.kind = kFromImage;
-    key.format = format;
-    key.pool = D3DPOOL_MANAGED;
-    key.name = image->GetName().c_str();
+    Entry key(kFromImage, format, D3DPOOL_MANAGED, image->GetName().c_str(), nullptr);
     if (CQXRTexture* cached = Find(key))
         return cached;
 
     GfxTexture* d3d = renderer->LoadTextureImage(format, image);
     if (!d3d)
         return nullptr;
-    Entry made(key);
-    made.mipLevels = 0;
-    return Insert(made, new CQXRTexture(d3d, static_cast<uint32_t>(image->GetWidth()),
+    key.mipLevels = 0;
+    return Insert(key, new CQXRTexture(d3d, static_cast<uint32_t>(image->GetWidth()),
                                         static_cast<uint32_t>(image->GetHeight()), false));
 }
 
@@ -206,13 +204,7 @@ int CTextureManager::ReloadTextures(CQXRenderer* renderer) {
             WriteLogLine(nullptr, u"CTextureManager::ReloadTextures() LOCAL texture = %s", e->name);
         CQXRImageSize size;
         bool local = false;
-        GfxTexture* d3d = e->alpha ? renderer->LoadTextureFileWithAlpha(e->name, e->alpha, e->colorKey,
-                                                                        static_cast<UINT>(e->mipLevels), e->format,
-                                                                        e->filter, e->mipFilter, e->pool, &size, &local)
-                                   : renderer->LoadTextureFile(e->name, e->colorKey, static_cast<UINT>(e->mipLevels),
-                                                               e->format, e->filter, e->mipFilter, e->pool, &size,
-                                                               &local);
-        if (d3d)
+        if (GfxTexture* d3d = LoadFile(renderer, *e, &size, &local))
             e->texture->Replace(d3d, size.width, size.height, local);
         ++count;
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
-#include "platform/gfx/gfx_types.h"
+#include "platform/gfx/gfx_resources.h"
 #include "render/render_callback.h"
 
 namespace QX20 {
@@ -16,6 +16,7 @@ namespace QX20 {
 class CGImg32;
 class CQXRenderer;
 class CQXRTexture;
+struct CQXRImageSize;
 
 class CTextureManager {
 public:
@@ -45,6 +46,8 @@ public:
 private:
     struct Entry;
     static int CompareEntries(const void* keySlot, const void* itemSlot);
+    // The entry's file (with its alpha file) loaded with the entry's parameters.
+    static qxplat::GfxTexture* LoadFile(CQXRenderer* renderer, const Entry& e, CQXRImageSize* size, bool* local);
     CQXRTexture* Find(const Entry& key) const;
     // Caches the new texture under a copy of the entry (names included) and
     // hands it back; a texture already cached under the key keeps its place.
