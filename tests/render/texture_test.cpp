@@ -190,9 +190,9 @@ TEST_F(TextureTest, PixelsWithAlphaTakeColourFromOneHalfAndAlphaFromTheOther) {
         ASSERT_TRUE(m_r->FillTexture(texture.Get(), 0));
         ASSERT_TRUE(m_r->CopyPixelsWithAlphaToTexture(texture.Get(), 1, frame.data(), pitch, c.bytesPerPixel, 1, 3, 3,
                                                       c.alphaBelow));
-        const uint32_t alphaX = c.alphaBelow ? 2 : 5, alphaY = c.alphaBelow ? 5 : 2;
-        EXPECT_EQ(Texel(texture->GetD3DTexture(), 2, 2), alphaX << 24 | 0x770202u);
-        (void)alphaY;
+        // The alpha pixel of (2, 2) is (2, 5) below or (5, 2) to the right; its low byte is its x.
+        const uint32_t expectedAlpha = c.alphaBelow ? 2 : 5;
+        EXPECT_EQ(Texel(texture->GetD3DTexture(), 2, 2), expectedAlpha << 24 | 0x770202u);
         EXPECT_EQ(Texel(texture->GetD3DTexture(), 0, 0), 0u);
         // The alpha half would leave level 0.
         EXPECT_FALSE(m_r->CopyPixelsWithAlphaToTexture(texture.Get(), 3, frame.data(), pitch, c.bytesPerPixel, 3, 3, 3,
