@@ -28,34 +28,9 @@ constexpr CEditEnumTable kCmdFlagTable = {kCmdFlagNames, kCmdFlagValues, 3};
 
 CEditParams* CreateChanelDataParam(int32_t kind) { return CreateChanelData(kind); }
 
-// Nesting of channel records being read or written right now (main thread only).
-int g_nReadDepth = 0;
-int g_nWriteDepth = 0;
-// Set when a record nested too deep was refused: the outermost read then fails
-// as a whole instead of keeping a cut-off chain.
-bool g_blReadRefused = false;
-
-// Counts one level of nesting while it lives; a guard made with counted false
-// counts nothing (the write depth is not touched by a read).
-class DepthGuard {
-public:
-    explicit DepthGuard(int& depth, bool counted = true) : m_pDepth(counted ? &depth : nullptr)
-    {
-        if (m_pDepth)
-            ++*m_pDepth;
-    }
-    ~DepthGuard()
-    {
-        if (m_pDepth)
-            --*m_pDepth;
-    }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool TooDeep() const { return m_pDepth && *m_pDepth > CGChanelData::kMaxNesting; }
-
-private:
-    int* m_pDepth;
-};
+// Channels count their depth together with the events they carry and are
+// carried by; a record refused too deep fails the outermost read as a whole.
+static_assert(CGChanelData::kMaxNesting == CGRecordNesting::kMaxDepth);
 
 // An event record takes at least its kind word.
 constexpr uint32_t kMinEventBytes = 4;
@@ -269,7 +244,7 @@ CGEvent* CGLVMEventChanelData::GetEvent(int index) const
 {
     if (index < 0 || index >= GetEventCount())
         return nullptr;
-    return static_cast<CGEvent*>(m_arrEvents.ObjectAt<CRefCounter>(static_cast<uint32_t>(index)));
+    return m_arrEvents.ObjectAt(static_cast<uint32_t>(index));
 }
 
 bool CGLVMEventChanelData::AddEvent(CGEvent* event) { return event && m_arrEvents.AddObject(event); }
@@ -319,7 +294,8 @@ CGLVMEventChanelData* CGLVMEventChanelData::Clone() const
 
 bool CGLVMEventChanelData::Serialize(CGRecord& r)
 {
-    DepthGuard depth(g_nWriteDepth, r.IsWriting());
+    // A read is counted by ReadChanelData, which every nested channel goes through.
+    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting());
     if (depth.TooDeep() || !CGChanelData::Serialize(r))
         return false;
     // Events are records of the level layer, moved by their own file calls.
@@ -332,21 +308,26 @@ bool CGLVMEventChanelData::Serialize(CGRecord& r)
     if (!r.Count(count, kMinEventBytes))
         return false;
     if (r.IsWriting()) {
-        for (int32_t i = 0; i < count; ++i)
-            if (!GetEvent(i)->Write(file))
+        // Readers fail on a kind they do not know, so none is stored.
+        for (int32_t i = 0; i < count; ++i) {
+            const int kind = GetEvent(i)->GetEventID();
+            if (kind < 0 || kind >= kEventKindCount || !GetEvent(i)->Write(file))
                 return r.Fail();
+        }
         return true;
     }
     // One growth for the whole record, then the usual step again.
     m_arrEvents.SetGrowStep(count > 8 ? count : 8);
     for (int32_t i = 0; i < count; ++i) {
-        // An event of a kind nobody knows is skipped; the next record follows.
+        // Records carry no length: after an event of an unknown kind, or one
+        // that cannot be read, the rest cannot be found, so the channel fails.
         CGEvent* e = ReadEvent(file);
-        if (e) {
-            AddEvent(e);
+        const bool added = e && AddEvent(e);
+        if (e)
             e->Release();
-            m_arrEvents.SetGrowStep(8);
-        }
+        m_arrEvents.SetGrowStep(8);
+        if (!added)
+            return false;
     }
     m_arrEvents.SetGrowStep(8);
     return true;
@@ -365,21 +346,13 @@ bool CGGUIButtonChanelData::SetReturnChanelData(CGChanelData* chanel)
         c = c->GetKind() == nCDK_GUIButton ? static_cast<const CGGUIButtonChanelData*>(c)->m_pReturnChanelData
                                            : nullptr;
     }
-    if (chanel)
-        chanel->AddRef();
-    if (m_pReturnChanelData)
-        m_pReturnChanelData->Release();
-    m_pReturnChanelData = chanel;
+    AssignRef(m_pReturnChanelData, chanel);
     return true;
 }
 
 void CGGUIButtonChanelData::DeleteReturnChanelData()
 {
-    if (m_pReturnChanelData) {
-        CGChanelData* old = m_pReturnChanelData;
-        m_pReturnChanelData = nullptr;
-        old->Release();
-    }
+    AssignRef(m_pReturnChanelData, nullptr);
 }
 
 bool CGGUIButtonChanelData::CopyFrom(const CGChanelData* other)
@@ -411,7 +384,8 @@ CGGUIButtonChanelData* CGGUIButtonChanelData::Clone() const
 
 bool CGGUIButtonChanelData::Serialize(CGRecord& r)
 {
-    DepthGuard depth(g_nWriteDepth, r.IsWriting());
+    // A read is counted by ReadChanelData, which every nested channel goes through.
+    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting());
     if (depth.TooDeep() || !CGChanelData::Serialize(r))
         return false;
     // The return channel is a whole channel record, kind first.
@@ -557,16 +531,12 @@ CGChanelData* ReadChanelData(CGFile* file)
 {
     if (!file || !file->IsOpen())
         return nullptr;
-    DepthGuard depth(g_nReadDepth);
-    if (depth.TooDeep()) {
-        g_blReadRefused = true;
+    CGRecordNesting depth(CGRecordNesting::nReading);
+    if (depth.TooDeep())
         return nullptr;
-    }
-    if (g_nReadDepth == 1)
-        g_blReadRefused = false;
     CGChanelData* chanel = ReadKindAndRecord(file, &CreateChanelData);
     // A nested record refused below this one spoils the whole chain.
-    if (chanel && g_blReadRefused) {
+    if (chanel && CGRecordNesting::WasRefused(CGRecordNesting::nReading)) {
         chanel->Release();
         return nullptr;
     }

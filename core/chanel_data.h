@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/string.h"
 
 namespace QX20 {
@@ -75,7 +75,8 @@ public:
     CGString m_strAddrObj;
 
     // Channels nest (a return channel, an event that holds a channel): records
-    // deeper than this are refused, so a crafted file cannot exhaust the stack.
+    // deeper than this, counted together with the events (CGRecordNesting), are
+    // refused, so a crafted file cannot exhaust the stack.
     static constexpr int kMaxNesting = 32;
 
     QX_DECLARE_EDIT_PARAMS();
@@ -112,7 +113,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    CGPtrArray m_arrEvents;
+    CGRefArray<CGEvent> m_arrEvents;
 };
 
 // Kind 2: an order for a GUI button.

@@ -44,15 +44,42 @@ CGEvent* CreateEvent(int kind)
 
 CGEvent* ReadEvent(CGFile* file)
 {
-    if (!file || !file->IsOpen())
+    CGRecordNesting depth(CGRecordNesting::nReading);
+    if (depth.TooDeep())
         return nullptr;
-    int32_t kind = -1;
-    file->ReadInt32(kind);
-    CGEvent* event = CreateEvent(kind);
-    if (event)
-        event->Read(file);
+    CGEvent* event = ReadKindAndRecord(file, &CreateEvent);
+    if (event && CGRecordNesting::WasRefused(CGRecordNesting::nReading)) {
+        event->Release();
+        return nullptr;
+    }
     return event;
 }
+
+namespace {
+
+int g_nNestingDepth[2] = {0, 0};
+bool g_blNestingRefused[2] = {false, false};
+
+} // namespace
+
+CGRecordNesting::CGRecordNesting(EDirection direction, bool counted) : m_eDirection(direction), m_blCounted(counted)
+{
+    if (!counted)
+        return;
+    if (++g_nNestingDepth[direction] == 1)
+        g_blNestingRefused[direction] = false;
+    m_blTooDeep = g_nNestingDepth[direction] > kMaxDepth;
+    if (m_blTooDeep)
+        g_blNestingRefused[direction] = true;
+}
+
+CGRecordNesting::~CGRecordNesting()
+{
+    if (m_blCounted)
+        --g_nNestingDepth[m_eDirection];
+}
+
+bool CGRecordNesting::WasRefused(EDirection direction) { return g_blNestingRefused[direction]; }
 
 int GetEventKindCount() { return kEventKindCount; }
 

@@ -54,10 +54,40 @@ PFNCreateEvent GetEventFactory();
 // A new event (count 1) of kind 0-23; null for any other number or while no
 // factory is installed.
 CGEvent* CreateEvent(int kind);
-// Null when the file is not open; reads the int32 kind (-1 when unreadable),
-// creates the event and lets it read the rest of its record. The event is
-// answered also when its own read reports failure; null for an unknown kind.
+// Null when the file is not open; reads the int32 kind, creates the event and
+// lets it read the rest of its record. Null (nothing leaked) for an unreadable
+// or unknown kind, for a record that cannot be read, and past the nesting bound:
+// records carry no length, so the caller cannot skip what was not understood.
 CGEvent* ReadEvent(CGFile* file);
+
+// Event and channel records nest inside each other (lists in events, events in
+// channels, channels in events). Each reader or writer of such a record holds
+// one level for the whole record, so one bound counts every family together and
+// a crafted file cannot exhaust the stack. Main thread only.
+class CGRecordNesting {
+public:
+    enum EDirection { nReading = 0, nWriting = 1 };
+    static constexpr int kMaxDepth = 32;
+
+    // Enters one level; entering the outermost record forgets an earlier refusal.
+    // A guard made with counted false counts nothing (a routine that serves both
+    // directions counts only the one its callers do not).
+    explicit CGRecordNesting(EDirection direction, bool counted = true);
+    ~CGRecordNesting();
+    CGRecordNesting(const CGRecordNesting&) = delete;
+    CGRecordNesting& operator=(const CGRecordNesting&) = delete;
+
+    // This level lies beyond the bound (the refusal is remembered, see below).
+    bool TooDeep() const { return m_blTooDeep; }
+    // A level was refused since the outermost record began: a reader that keeps
+    // going past a missing part (an optional channel) still fails as a whole.
+    static bool WasRefused(EDirection direction);
+
+private:
+    EDirection m_eDirection;
+    bool m_blCounted;
+    bool m_blTooDeep = false;
+};
 
 inline constexpr int kEventKindCount = 24;
 int GetEventKindCount();

@@ -215,8 +215,12 @@ TEST_F(Chanels, DamagedRecordsAreRefusedOrSkippedAsStored)
         {"event count beyond the bytes left", DefaultBase(1) + Bytes({1, 0, 0, 0, 0x00, 0x01, 0, 0, 2, 0, 0, 0}), false},
         {"message count beyond the bytes left",
          DefaultBase(4) + Bytes({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}), false},
-        {"events of an unknown kind are skipped",
-         DefaultBase(1) + Bytes({1, 0, 0, 0, 2, 0, 0, 0, 23, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}), true},
+        // Records carry no length: what follows an unknown event cannot be found.
+        {"an event of an unknown kind",
+         DefaultBase(1) + Bytes({1, 0, 0, 0, 2, 0, 0, 0, 23, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}), false},
+        {"an event cut short", DefaultBase(1) + Bytes({1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0, 4, 0}), false},
+        {"two whole events", DefaultBase(1) + Bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}),
+         true},
         {"a return channel of an unknown kind is left out", DefaultBase(2) + Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0}),
          true},
         {"return channels nested within the limit", nested(CGChanelData::kMaxNesting), true},
@@ -228,12 +232,20 @@ TEST_F(Chanels, DamagedRecordsAreRefusedOrSkippedAsStored)
         EXPECT_EQ(static_cast<bool>(back), c.readable);
     }
 
-    // The skipped event leaves the one after it, read from where the skip stopped.
-    CRefPtr<CGChanelData> events = ReadBack(cases[5].bytes);
+    CRefPtr<CGChanelData> events = ReadBack(cases[7].bytes);
     ASSERT_TRUE(events);
     auto* list = static_cast<CGLVMEventChanelData*>(events.Get());
-    ASSERT_EQ(list->GetEventCount(), 1);
-    EXPECT_EQ(list->GetEvent(0)->GetEventID(), 4);
+    ASSERT_EQ(list->GetEventCount(), 2);
+    EXPECT_EQ(list->GetEvent(1)->GetEventID(), 4);
+
+    // A list holding an event of a kind no reader knows is not stored.
+    {
+        auto unknown = NewChanel<CGLVMEventChanelData>(nCDK_LVMEvents);
+        unknown->AddEvent(NewEvent(24, 0).Get());
+        CGFile f;
+        ASSERT_TRUE(f.Create(Wide(m_dir / "unknown.bin").c_str()));
+        EXPECT_FALSE(unknown->Write(&f));
+    }
 
     // An event that carries the channel that carries it: writing stops at the
     // nesting limit instead of running off the stack.
@@ -462,6 +474,18 @@ TEST(EventSeam, FactoryIsTheUpperLayersAndNamesAreFixed)
     CGFile closed;
     EXPECT_EQ(ReadEvent(&closed), nullptr);
     EXPECT_EQ(ReadEvent(nullptr), nullptr);
+    // An event whose own record cannot be read is released, never answered half read.
+    qxtest::TempDir dir;
+    for (const std::string& bytes : {Bytes({3, 0, 0, 0, 9, 0}), Bytes({23, 0, 0, 0, 9, 0, 0, 0}), Bytes({3, 0})}) {
+        qxtest::FileWith in(dir, bytes);
+        EXPECT_EQ(ReadEvent(&in.f), nullptr);
+    }
+    {
+        qxtest::FileWith in(dir, Bytes({3, 0, 0, 0, 9, 0, 0, 0}));
+        auto whole = CRefPtr<CGEvent>::Adopt(ReadEvent(&in.f));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(static_cast<TestEvent*>(whole.Get())->m_nPayload, 9);
+    }
     SetEventFactory(previous);
 
     EXPECT_EQ(GetEventKindCount(), 24);

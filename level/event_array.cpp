@@ -1,0 +1,54 @@
+#include "level/event_array.h"
+
+#include <new>
+
+#include "core/file.h"
+#include "core/record.h"
+#include "level/list_params.h"
+#include "level/record_fields.h"
+
+namespace QX20 {
+
+constinit const CEditParamDesc CGEventArray::s_arrEditParams[] = {
+    EditParamArray(u"m_arrEvents", u"LVM Events", &kEventListAccess<&CGEventArray::m_arrEvents>),
+};
+QX_DEFINE_EDIT_PARAMS(CGEventArray, nullptr);
+
+CGEventArray::~CGEventArray() = default;
+
+CGEventArray* CGEventArray::Clone(const CGEventArray* source)
+{
+    auto* copy = new (std::nothrow) CGEventArray();
+    if (copy && source)
+        copy->CopyFrom(source);
+    return copy;
+}
+
+bool CGEventArray::CopyFrom(const CGEventArray* source)
+{
+    if (source == this)
+        return true;
+    m_arrEvents.Clear();
+    return AppendCopies(source);
+}
+
+bool CGEventArray::AppendCopies(const CGEventArray* source)
+{
+    if (!source)
+        return false;
+    if (source != this)
+        m_arrEvents.AppendClones(source->m_arrEvents);
+    return true;
+}
+
+bool CGEventArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
+
+bool CGEventArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
+
+bool CGEventArray::Serialize(CGRecord& r)
+{
+    // Any version word is accepted: it gates nothing.
+    return SerializeAnyVersion(r, 1) && SerializeEventList(r, m_arrEvents, false);
+}
+
+} // namespace QX20

@@ -1,0 +1,41 @@
+#pragma once
+// A list of events sent together (on click, on activation, a system command's
+// events), with its own record and editor property.
+
+#include "core/edit_params.h"
+#include "level/event.h"
+
+namespace QX20 {
+
+class CGEventArray : public CEditParams {
+public:
+    CGEventArray() = default;
+    ~CGEventArray() override;
+
+    int GetClassID() const override { return 1075; }
+    // A new array (count 1) with clones of this one's events.
+    CGEventArray* Clone() const override { return Clone(this); }
+    // A new array (count 1) with clones of the source's events; empty for null.
+    static CGEventArray* Clone(const CGEventArray* source);
+    // Releases this list's events, then appends clones of the source's; false
+    // (list left empty) for a null source.
+    bool CopyFrom(const CGEventArray* source);
+    // Appends clones of the source's events; false for a null source.
+    bool AppendCopies(const CGEventArray* source);
+
+    // int32 version 1, int32 count, the event records. Read appends, and fails
+    // on an event of an unknown kind or one that cannot be read.
+    bool Write(CGFile* file) const;
+    bool Read(CGFile* file);
+    bool Serialize(CGRecord& r);
+
+    int GetCount() const { return m_arrEvents.GetCount(); }
+    CGLevelEvent* GetEvent(int index) const { return m_arrEvents.GetAt(index); }
+    bool AddEvent(CGLevelEvent* event) { return m_arrEvents.Add(event); }
+
+    CGEventList m_arrEvents;
+
+    QX_DECLARE_EDIT_PARAMS();
+};
+
+} // namespace QX20
