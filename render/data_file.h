@@ -8,9 +8,6 @@
 
 namespace QX20 {
 
-// The file under its own name, else under the fallback name; whether it opened.
-bool OpenWithFallback(CGFile& file, const char16_t* name);
-
 // The whole file into bytes; foundInSearchPath (when given) tells whether a
 // search folder held it. False when it cannot be opened or read.
 bool ReadDataFile(const char16_t* name, CGMemBuffer& bytes, bool* foundInSearchPath);
