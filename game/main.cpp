@@ -1,10 +1,11 @@
 // Program entry. Until the application object runs the game this is a small
 // driver of the layers below it: it starts the log, opens the game's window,
 // creates the renderer with the application object as its host, plays the
-// sample chime (silently when there is no audio device), draws a small scene
-// through the renderer at about 60 frames per second and stops when the window
-// is closed, on Escape, or after a number of frames. Alt+Enter switches
-// between windowed and full screen.
+// sample chime (silently when there is no audio device), sets the English
+// search folders, loads the sample pictures through the texture cache and draws
+// them at about 60 frames per second, coming in from black under the screen
+// fade, and stops when the window is closed, on Escape, or after a number of
+// frames. Alt+Enter switches between windowed and full screen.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/file.h"
 #include "core/log.h"
@@ -29,8 +31,10 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
+#include "render/texture.h"
 
 using namespace qxplat;
 using QX20::CGBassSound;
@@ -38,6 +42,8 @@ using QX20::CGRect;
 using QX20::CGSndManager;
 using QX20::CGVector3;
 using QX20::CQXRenderer;
+using QX20::CQXRFadePostEffect;
+using QX20::CQXRTexture;
 
 namespace {
 
@@ -95,51 +101,78 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// A soft disc on a colour ramp, in the managed pool so that it survives
-// device resets and mode switches.
-GfxTexture* CreatePicture(GfxDevice* device) {
-    constexpr UINT kSize = 128;
-    GfxTexture* picture = nullptr;
-    if (!device || FAILED(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr)))
-        return nullptr;
-    D3DLOCKED_RECT locked;
-    if (FAILED(picture->LockRect(0, &locked, nullptr, 0))) {
-        picture->Release();
-        return nullptr;
+// The sample pictures, loaded through the renderer's texture cache from the
+// data folder (English first: the sign has a copy there). The badge exists
+// only under its fallback name and the panel takes its alpha from a file of
+// its own. Each holds a cache reference until the program ends.
+struct SamplePicture {
+    const char16_t* file;
+    const char16_t* alphaFile;
+    CGRect place;  // on the virtual screen
+    bool crossing = false;  // moves across the screen with a frame and a line
+    CQXRTexture* texture = nullptr;
+};
+
+SamplePicture g_Pictures[] = {
+    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
+    {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
+    {u"sign.png", nullptr, {620, 80, 876, 208}},
+    {u"badge.png", nullptr, {460, 470, 556, 566}},
+    {u"glow.png", nullptr, {0, 240, 128, 368}, true},
+};
+
+void LoadPictures(CQXRenderer* renderer) {
+    renderer->SetDataFolder();
+    const DWORD filter = renderer->GetDefaultTextureFilter();
+    for (SamplePicture& p : g_Pictures) {
+        p.texture = renderer->CreateTextureFromFile(0, D3DPOOL_MANAGED, true, p.file, p.alphaFile, filter, filter);
+        if (!p.texture)
+            QX20::WriteLogLine(nullptr, u"The sample picture %s could not be loaded", p.file);
     }
-    for (UINT y = 0; y < kSize; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
-        for (UINT x = 0; x < kSize; ++x) {
-            const int dx = static_cast<int>(x) - 64, dy = static_cast<int>(y) - 64;
-            const int d2 = dx * dx + dy * dy;
-            const uint32_t a = d2 >= 4096 ? 0u : static_cast<uint32_t>(255 - d2 * 255 / 4096);
-            row[x] = (a << 24) | ((x * 2) << 16) | ((y * 2) << 8) | 0xC0u;
-        }
-    }
-    picture->UnlockRect(0);
-    return picture;
 }
 
-// One frame of the sample scene on the virtual screen: a backdrop, the
-// picture stretched over it, a sprite crossing the screen with a frame around
-// it and a thick textured line under it.
-void DrawFrame(CQXRenderer* renderer, GfxTexture* picture, long frame) {
+void ReleasePictures() {
+    for (SamplePicture& p : g_Pictures)
+        if (CQXRTexture* t = std::exchange(p.texture, nullptr))
+            t->Release();
+}
+
+// Draws a picture's own part of its surface into a rectangle.
+void DrawPicture(CQXRenderer* renderer, const SamplePicture& p, const CGRect& place, uint32_t argb) {
+    if (!p.texture || !p.texture->GetD3DTexture())
+        return;
+    CGRect uv;
+    float u = 0, v = 0;
+    p.texture->GetUVScale(&u, &v);
+    uv.Set(0, 0, u, v);
+    renderer->DrawTexturedRect(p.texture->GetD3DTexture(), place, argb, uv);
+}
+
+// One frame of the sample scene on the virtual screen: the pictures, the glow
+// crossing the screen with a frame around it and a thick line under it, and
+// the fade over everything while it runs.
+void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
     renderer->Clear(1.0f);
+    const bool fading = fade->GetState() != QX20::kQXRFadeIdle;
     if (SUCCEEDED(renderer->BeginScene())) {
+        if (fading)
+            fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
-        CGRect whole, uv;
-        whole.Set(0, 0, kClientWidth, kClientHeight);
-        uv.Set(0, 0, 1, 1);
-        renderer->DrawTexturedRect(picture, whole, 0x80606060u, uv);
-        const float x = static_cast<float>(frame % 896);
-        CGRect sprite;
-        sprite.Set(x, 320, x + 128, 448);
-        renderer->DrawTexturedRect(picture, sprite, 0xFFFFFFFFu, uv);
-        renderer->DrawRect(sprite, 0xFFFFE080u);
-        // u runs over the squared length / divisor: once across the picture here.
-        renderer->DrawTexturedLine(picture, CGVector3{x, 480, 0}, CGVector3{x + 128, 480, 0}, 0xFFFFFFFFu, 8.0f,
-                                   128.0f * 128.0f);
+        for (const SamplePicture& p : g_Pictures) {
+            CGRect place = p.place;
+            if (p.crossing) {
+                const float x = static_cast<float>(frame % 896);
+                place.Set(x, place.top, x + 128, place.bottom);
+                renderer->DrawRect(place, 0xFFFFE080u);
+                if (p.texture)
+                    renderer->DrawTexturedLine(p.texture->GetD3DTexture(), CGVector3{x, 400, 0},
+                                               CGVector3{x + 128, 400, 0}, 0xFFFFFFFFu, 8.0f, 128.0f * 128.0f);
+            }
+            DrawPicture(renderer, p, place, 0xFFFFFFFFu);
+        }
+        if (fading)
+            fade->PostRender();
         renderer->EndScene();
     }
     renderer->Present(false);
@@ -218,7 +251,9 @@ int main(int argc, char** argv) {
     }
     auto* logic = new CMainLogic;
     logic->SetFolders(DataFolder() + u"/Common/data", DataFolder() + u"/Common/csh", userFolder);
+    logic->SetProgramFolder(DataFolder());
     logic->StartupInit();
+    logic->SetLanguage(u"English");
 
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -251,11 +286,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_pRenderer = renderer;
+    logic->SetRenderer(renderer);
     const bool claimed = ClaimSingleInstance(kClassName);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
-    GfxTexture* picture = CreatePicture(renderer->GetDevice());
+    LoadPictures(renderer);
+    // The scene comes out of black.
+    auto* fade = new CQXRFadePostEffect;
+    fade->SetRenderer(renderer);
+    fade->StartFade(true);
 
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
@@ -278,9 +318,11 @@ int main(int argc, char** argv) {
         if (quit || !IsWindow(hwnd))
             continue;
         QueryPerformanceCounter(&now);
-        renderer->Update(static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart));
+        const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
+        renderer->Update(dt);
+        fade->Update(dt);
         last = now;
-        DrawFrame(renderer, picture, shown);
+        DrawFrame(renderer, fade, shown);
         ++shown;
         if (frames > 0 && shown >= frames) {
             if (shot && !SaveShot(renderer, GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
@@ -300,8 +342,9 @@ int main(int argc, char** argv) {
         sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
         sound->Release();
     }
-    if (picture)
-        picture->Release();
+    fade->Release();
+    ReleasePictures();
+    logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();
     renderer->Release();

@@ -60,6 +60,20 @@ void CMainLogic::SetFolders(const std::u16string& data, const std::u16string& ef
     m_strUserFolder = user;
 }
 
+void CMainLogic::SetLanguage(const char16_t* folder) {
+    m_strLanguage = folder ? folder : u"";
+    const std::u16string language = m_strProgramFolder + u"\\" + m_strLanguage;
+    const std::u16string guide = m_strProgramFolder + u"\\StrategyGuide\\" + m_strLanguage;
+    m_strLangExtrasFolder = language + u"\\Extras";
+    ClearSearchPaths();
+    for (const std::u16string& path :
+         {language, m_strLangExtrasFolder, m_strProgramFolder + u"\\Extras", guide, guide + u"\\screens"})
+        AddSearchPath(path.c_str());
+    // The string tables, the sounds and the level's texts follow once those exist.
+    if (m_pRenderer)
+        m_pRenderer->ReloadLocalTextures();
+}
+
 bool CMainLogic::StartupInit() {
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();

@@ -12,6 +12,10 @@
 #include "platform/window.h"
 #include "render/render_callback.h"
 
+namespace QX20 {
+class CQXRenderer;
+}
+
 class CMainLogic : public QX20::IQXRenderCallback {
 public:
     static constexpr int kVirtualWidth = 1024;
@@ -25,6 +29,17 @@ public:
     // Full paths: the data folder, the compiled-effect folder, the per-user folder.
     void SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user);
     void SetMainWindow(HWND hwnd) { m_hWnd = hwnd; }
+    // The folder that holds the language folders, Extras and StrategyGuide.
+    void SetProgramFolder(const std::u16string& folder) { m_strProgramFolder = folder; }
+    // Not counted: the program creates the renderer after this object and releases it before.
+    void SetRenderer(QX20::CQXRenderer* renderer) { m_pRenderer = renderer; }
+
+    // Switches the search folders to the language's (its folder, its Extras,
+    // the program's Extras, its strategy-guide folder and that one's screens)
+    // and reloads the textures that came from a language folder.
+    void SetLanguage(const char16_t* folder);
+    const std::u16string& GetLanguage() const { return m_strLanguage; }
+    const std::u16string& GetLangExtrasFolder() const { return m_strLangExtrasFolder; }
 
     // Scrambling and the extension fallback before any file is opened, then the settings.
     bool StartupInit();
@@ -46,6 +61,10 @@ public:
 
 private:
     HWND m_hWnd = nullptr;
+    QX20::CQXRenderer* m_pRenderer = nullptr;
+    std::u16string m_strProgramFolder;
+    std::u16string m_strLanguage;
+    std::u16string m_strLangExtrasFolder;
     std::u16string m_strDataFolder;
     std::u16string m_strEffectFolder;
     std::u16string m_strUserFolder;

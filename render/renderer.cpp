@@ -13,6 +13,8 @@
 #include "platform/text_convert.h"
 #include "platform/time.h"
 #include "render/d3d_format.h"
+#include "render/fx_manager.h"
+#include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
 namespace QX20 {
@@ -37,7 +39,8 @@ const char16_t* ResourceTypeName(EDXResourceType type) {
 
 } // namespace
 
-CQXRenderer::CQXRenderer() {
+CQXRenderer::CQXRenderer()
+    : m_pFxManager(std::make_unique<CFxManager>()), m_pTextureManager(std::make_unique<CTextureManager>()) {
     // Its entries and their order by name come with the cursors.
     m_arrCursorTable.SetGrowStep(32);
     m_matWorld.SetIdentity();
@@ -587,10 +590,25 @@ void CQXRenderer::ReleaseCursorAnimations(EDXResourceType) {}
 void CQXRenderer::CreateCursorAnimations(EDXResourceType) {}
 void CQXRenderer::ReleaseFpsFontResources(EDXResourceType) {}
 void CQXRenderer::CreateFpsFontResources(EDXResourceType) {}
-void CQXRenderer::FreeUnusedCacheEntries() {}
-void CQXRenderer::ReleaseCacheResources(EDXResourceType) {}
-void CQXRenderer::CreateEffectCacheResources(EDXResourceType) {}
 void CQXRenderer::EmptyCursorTable() { m_arrCursorTable.Free(); }
-void CQXRenderer::CleanUpCaches() {}
+
+// ---- The texture and effect caches' part of the device events ----
+
+void CQXRenderer::FreeUnusedCacheEntries() {
+    m_pTextureManager->ReleaseUnused();
+    m_pFxManager->ReleaseUnused();
+}
+
+void CQXRenderer::ReleaseCacheResources(EDXResourceType type) {
+    m_pFxManager->OnReleaseResources(type);
+    m_pTextureManager->ReleasePool(type);
+}
+
+void CQXRenderer::CreateEffectCacheResources(EDXResourceType type) { m_pFxManager->OnCreateResources(type); }
+
+void CQXRenderer::CleanUpCaches() {
+    m_pTextureManager->CleanUp();
+    m_pFxManager->CleanUp();
+}
 
 } // namespace QX20

@@ -7,12 +7,14 @@
 // step. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/math.h"
 #include "core/ptr_array.h"
 #include "core/ref_counter.h"
 #include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gfx_effect.h"
 #include "platform/window.h"
 #include "render/matrix_stack.h"
 #include "render/render_callback.h"
@@ -20,7 +22,28 @@
 
 namespace QX20 {
 
+class CFxManager;
+class CGImg32;
+class CGImg8;
+class CQXRTexture;
+class CTextureManager;
+struct CGImgRect;
+
 using CVertexCT1 = qxplat::CVertexCT1;
+
+// The size of a picture as stored in its file.
+struct CQXRImageSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Pixel rows to load into every level of a texture.
+struct CQXRPixelSource {
+    CQXRTexture* texture = nullptr;
+    const void* pixels = nullptr;
+    qxplat::D3DFORMAT format = qxplat::D3DFMT_A8R8G8B8;
+    uint32_t pitch = 0;
+};
 
 // Start-up settings: the renderer fills its defaults, then the host changes
 // what it wants (IQXRenderCallback::GetRenderSettings).
@@ -144,6 +167,47 @@ public:
                              float width, float uDivisor);
     HRESULT FillScreen(uint32_t argb);
 
+    // --- Textures (the caller makes the right folder current first) ---
+    // An empty one-level texture; format 0 is the default format. Image size 0.
+    CQXRTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t usage, qxplat::D3DFORMAT format,
+                               qxplat::D3DPOOL pool);
+    // Through the cache when asked and there is one; null (logged) on failure.
+    CQXRTexture* CreateTextureFromFile(qxplat::D3DFORMAT format, qxplat::D3DPOOL pool, bool useCache,
+                                       const char16_t* file, const char16_t* alphaFile, uint32_t filter,
+                                       uint32_t mipFilter);
+    CQXRTexture* CreateTextureFromImage(const CGImg32* image);
+    // The picture's luminance as a coverage mask of its size; null on failure.
+    CGImg8* CreateMaskFromFile(const char16_t* file);
+    // Bare device textures, for the above and the cache.
+    qxplat::GfxTexture* LoadTextureFile(const char16_t* file, uint32_t colorKey, UINT mipLevels,
+                                        qxplat::D3DFORMAT format, uint32_t filter, uint32_t mipFilter,
+                                        qxplat::D3DPOOL pool, CQXRImageSize* size, bool* local);
+    qxplat::GfxTexture* LoadTextureFileWithAlpha(const char16_t* file, const char16_t* alphaFile, uint32_t colorKey,
+                                                 UINT mipLevels, qxplat::D3DFORMAT format, uint32_t filter,
+                                                 uint32_t mipFilter, qxplat::D3DPOOL pool, CQXRImageSize* size,
+                                                 bool* local);
+    qxplat::GfxTexture* LoadTextureImage(qxplat::D3DFORMAT format, const CGImg32* image);
+    // Rectangles as {x, y, width, height}, null for the whole; clipped to the mask and to level 0.
+    bool CopyMaskToTexture(const CGImg8* mask, const CGImgRect* source, CQXRTexture* texture,
+                           const CGImgRect* destination);
+    bool CopyPixelsToTexture(const CQXRPixelSource& source, const qxplat::RECT& sourceRect,
+                             const qxplat::RECT* destinationRect);
+    // Colour from one half of a frame, alpha from the low byte of the other half
+    // (below or to the right); false when either half lies outside level 0.
+    bool CopyPixelsWithAlphaToTexture(CQXRTexture* texture, int y, const void* pixels, uint32_t pitch,
+                                      int bytesPerPixel, int x, int width, int height, bool alphaBelow);
+    bool UpdateTexture(CQXRTexture* destination, CQXRTexture* source);
+    bool FillTexture(CQXRTexture* texture, uint32_t argb);
+    void SetDataFolder();
+    void FreeUnusedResources();
+    // After a language switch: the number of cached textures loaded again.
+    int ReloadLocalTextures();
+
+    // --- Compiled effects ---
+    void SetEffectFolder();
+    // With a new reference, or null.
+    qxplat::GfxEffect* LoadEffect(const char16_t* file);
+
     // --- Accessors ---
     qxplat::GfxDevice* GetDevice() const { return m_pD3DDevice; }
     qxplat::GfxSystem* GetD3D() const { return m_pD3D9; }
@@ -160,6 +224,9 @@ public:
     float GetLastStep() const { return m_fLastStep; }
     qxplat::D3DFORMAT GetDefaultTextureFormat() const { return m_fmtDefaultTexture; }
     uint32_t GetDefaultTextureFilter() const { return m_dwDefaultTextureFilter; }
+    CTextureManager* GetTextureManager() const { return m_pTextureManager.get(); }
+    CFxManager* GetFxManager() const { return m_pFxManager.get(); }
+    bool IsReferenceDevice() const { return m_d3dCaps.DeviceType == qxplat::D3DDEVTYPE_REF; }
     const CGMatrix& GetWorldMatrix() const { return m_matWorld; }
     const CGMatrix& GetViewProjMatrix() const { return m_matViewProj; }
     const CGMatrix& GetCombinedMatrix() const { return m_matCombined; }
@@ -212,6 +279,15 @@ private:
     void MoveDeviceCursor(int x, int y);
     void EmptyCursorTable();
     void CleanUpCaches();
+    // Format 0 is the default format; a reference device keeps every texture in system memory.
+    qxplat::D3DFORMAT FormatOrDefault(qxplat::D3DFORMAT format) const { return format ? format : m_fmtDefaultTexture; }
+    qxplat::D3DPOOL PoolForDevice(qxplat::D3DPOOL pool) const {
+        return IsReferenceDevice() ? qxplat::D3DPOOL_SYSTEMMEM : pool;
+    }
+    // Reads a picture file and makes a texture of it (the loaders' shared steps).
+    HRESULT CreateTextureFromDataFile(const char16_t* file, UINT mipLevels, qxplat::D3DFORMAT format,
+                                      qxplat::D3DPOOL pool, uint32_t filter, uint32_t mipFilter, uint32_t colorKey,
+                                      qxplat::GfxTexture** texture, qxplat::D3DXIMAGE_INFO* info, bool* local);
 
     IQXRenderCallback* m_pHost = nullptr;
     void* m_hInstance = nullptr;
@@ -237,6 +313,8 @@ private:
     qxplat::D3DFORMAT m_fmtDefaultTexture = 21;
     uint32_t m_dwDefaultTextureFilter = 1;
     CQXRDynamicVB* m_pSharedVB = nullptr;
+    std::unique_ptr<CFxManager> m_pFxManager;
+    std::unique_ptr<CTextureManager> m_pTextureManager;
     qxplat::D3DCAPS9 m_d3dCaps;
     CQXRViewport m_qxrViewport;
     // Frames since the last frames-per-second value (the text itself comes with the fonts).

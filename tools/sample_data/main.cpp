@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     const Step steps[] = {
         {"core", sampledata::WriteCoreData},
         {"sound", sampledata::WriteSoundData},
+        {"picture", sampledata::WritePictureData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

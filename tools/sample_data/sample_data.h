@@ -12,5 +12,6 @@ bool MakeFolder(const char16_t* relative);
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 bool WriteCoreData();
 bool WriteSoundData();
+bool WritePictureData();
 
 } // namespace sampledata
