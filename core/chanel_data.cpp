@@ -244,7 +244,7 @@ CGEvent* CGLVMEventChanelData::GetEvent(int index) const
 {
     if (index < 0 || index >= GetEventCount())
         return nullptr;
-    return static_cast<CGEvent*>(m_arrEvents.ObjectAt<CRefCounter>(static_cast<uint32_t>(index)));
+    return m_arrEvents.ObjectAt(static_cast<uint32_t>(index));
 }
 
 bool CGLVMEventChanelData::AddEvent(CGEvent* event) { return event && m_arrEvents.AddObject(event); }
@@ -346,21 +346,13 @@ bool CGGUIButtonChanelData::SetReturnChanelData(CGChanelData* chanel)
         c = c->GetKind() == nCDK_GUIButton ? static_cast<const CGGUIButtonChanelData*>(c)->m_pReturnChanelData
                                            : nullptr;
     }
-    if (chanel)
-        chanel->AddRef();
-    if (m_pReturnChanelData)
-        m_pReturnChanelData->Release();
-    m_pReturnChanelData = chanel;
+    AssignRef(m_pReturnChanelData, chanel);
     return true;
 }
 
 void CGGUIButtonChanelData::DeleteReturnChanelData()
 {
-    if (m_pReturnChanelData) {
-        CGChanelData* old = m_pReturnChanelData;
-        m_pReturnChanelData = nullptr;
-        old->Release();
-    }
+    AssignRef(m_pReturnChanelData, nullptr);
 }
 
 bool CGGUIButtonChanelData::CopyFrom(const CGChanelData* other)

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/string.h"
 
 namespace QX20 {
@@ -113,7 +113,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    CGPtrArray m_arrEvents;
+    CGRefArray<CGEvent> m_arrEvents;
 };
 
 // Kind 2: an order for a GUI button.

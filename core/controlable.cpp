@@ -21,65 +21,31 @@ private:
     CRefCounter* m_p;
 };
 
-// The value record's member that carries a value of this type, for direct writes.
+using editparam_detail::ValueTypes;
+
+// The value record's member that carries a value of this type, for direct writes;
+// null for types a controller cannot write directly.
 const void* ValueMember(const CEditParamValue& v, int32_t type)
 {
-    switch (type) {
-    case nEPT_Int:
-    case nEPT_Enum:
-    case nEPT_Flags:
-        return &v.m_nValue;
-    case nEPT_Float:
-        return &v.m_fValue;
-    case nEPT_Bool:
-        return &v.m_blValue;
-    case nEPT_Color:
-        return &v.m_Color;
-    case nEPT_Vector2:
-        return &v.m_v2Value;
-    case nEPT_Vector3:
-        return &v.m_v3Value;
-    case nEPT_Matrix:
-        return &v.m_mtrxValue;
-    case nEPT_Rect:
-        return &v.m_rcValue;
-    default:
-        return nullptr;
-    }
+    const void* member = nullptr;
+    ValueTypes::VisitDirect(type, [&](auto e) { member = &(v.*decltype(e)::kMember); });
+    return member;
 }
 
 void StoreDirect(void* dst, const CEditParamValue& v, int32_t type)
 {
-    switch (type) {
-    case nEPT_Int:
-    case nEPT_Enum:
-    case nEPT_Flags:
-        *static_cast<int32_t*>(dst) = v.m_nValue;
-        break;
-    case nEPT_Float:
-        *static_cast<float*>(dst) = v.m_fValue;
-        break;
-    case nEPT_Bool:
-        *static_cast<bool*>(dst) = v.m_blValue;
-        break;
-    case nEPT_Color:
-        *static_cast<CGColor*>(dst) = v.m_Color;
-        break;
-    case nEPT_Vector2:
-        *static_cast<CGVector2*>(dst) = v.m_v2Value;
-        break;
-    case nEPT_Vector3:
-        *static_cast<CGVector3*>(dst) = v.m_v3Value;
-        break;
-    case nEPT_Matrix:
-        *static_cast<CGMatrix*>(dst) = v.m_mtrxValue;
-        break;
-    case nEPT_Rect:
-        *static_cast<CGRect*>(dst) = v.m_rcValue;
-        break;
-    default:
-        break;
-    }
+    ValueTypes::VisitDirect(type, [&](auto e) {
+        using E = decltype(e);
+        *static_cast<typename E::Type*>(dst) = v.*E::kMember;
+    });
+}
+
+// Reads the member into the value record (int, enum and flags travel as int).
+bool LoadDirect(const void* src, CEditParamValue& out, int32_t type)
+{
+    return ValueTypes::VisitDirect(type, [&](auto e) {
+        editparam_detail::Store(out, *static_cast<const typename decltype(e)::Type*>(src));
+    });
 }
 
 } // namespace
@@ -88,10 +54,7 @@ void StoreDirect(void* dst, const CEditParamValue& v, int32_t type)
 
 void CGControlBinding::Reset()
 {
-    if (CGControlable* t = m_pTarget) {
-        m_pTarget = nullptr;
-        t->Release();
-    }
+    AssignRef(m_pTarget, nullptr);
     m_pValue = nullptr;
     m_pfnCallback = nullptr;
     m_nParamType = nEPT_None;
@@ -99,14 +62,9 @@ void CGControlBinding::Reset()
 
 void CGControlBinding::SetTarget(CGControlable* target)
 {
-    if (target)
-        target->AddRef();
-    CGControlable* old = m_pTarget;
-    m_pTarget = target;
+    AssignRef(m_pTarget, target);
     if (target)
         m_strControlName.Assign(target->GetControlName());
-    if (old)
-        old->Release();
 }
 
 CGControlable* CGControlBinding::GetTarget() const
@@ -151,39 +109,16 @@ bool CGControlBinding::ReadValue(CEditParamValue& out) const
     if (!m_pTarget)
         return false;
     const CRefPtr<CGControlable> target = CRefPtr<CGControlable>::Share(m_pTarget);
-    if (m_pValue && ValueMember(out, m_nParamType)) {
-        const void* p = m_pValue;
-        switch (m_nParamType) {
-        case nEPT_Float: out.SetFloat(*static_cast<const float*>(p)); break;
-        case nEPT_Bool: out.SetBool(*static_cast<const bool*>(p)); break;
-        case nEPT_Color: out.SetColor(*static_cast<const CGColor*>(p)); break;
-        case nEPT_Vector2: out.SetVector2(*static_cast<const CGVector2*>(p)); break;
-        case nEPT_Vector3: out.SetVector3(*static_cast<const CGVector3*>(p)); break;
-        case nEPT_Matrix: out.SetMatrix(*static_cast<const CGMatrix*>(p)); break;
-        case nEPT_Rect: out.SetRect(*static_cast<const CGRect*>(p)); break;
-        default: out.SetInt(*static_cast<const int32_t*>(p)); break;  // int, enum and flags travel as int
-        }
+    if (m_pValue && LoadDirect(m_pValue, out, m_nParamType))
         return true;
-    }
     return target->GetParamValue(m_strParamName.c_str(), out);
 }
 
-void CGControlLink::Reset()
-{
-    if (CGControlable* c = m_pController) {
-        m_pController = nullptr;
-        c->Release();
-    }
-}
+void CGControlLink::Reset() { AssignRef(m_pController, nullptr); }
 
 void CGControlLink::SetController(CGControlable* controller)
 {
-    if (controller)
-        controller->AddRef();
-    CGControlable* old = m_pController;
-    m_pController = controller;
-    if (old)
-        old->Release();
+    AssignRef(m_pController, controller);
 }
 
 // ---------------------------------------------------------------- controllable
@@ -192,22 +127,10 @@ CGControlable::~CGControlable() { ReleaseAllRecords(); }
 
 void CGControlable::ReleaseAllRecords()
 {
-    // Taken off the arrays before deletion: releasing a reference may reach
-    // back into this object.
-    while (m_arrBindings.GetCount() > 0) {
-        const uint32_t last = m_arrBindings.GetCount() - 1;
-        auto* b = m_arrBindings.PtrAt<CGControlBinding>(last);
-        m_arrBindings.RemoveAt(last);
-        delete b;
-    }
-    m_arrBindings.Free();
-    while (m_arrLinks.GetCount() > 0) {
-        const uint32_t last = m_arrLinks.GetCount() - 1;
-        auto* l = m_arrLinks.PtrAt<CGControlLink>(last);
-        m_arrLinks.RemoveAt(last);
-        delete l;
-    }
-    m_arrLinks.Free();
+    // Each record leaves its array before it is deleted: releasing a reference
+    // may reach back into this object.
+    m_arrBindings.DeleteAll();
+    m_arrLinks.DeleteAll();
 }
 
 void CGControlable::ClearBindings()
@@ -226,7 +149,7 @@ bool CGControlable::SerializeBindings(CGRecord& r)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         if (r.IsWriting()) {
-            auto* b = m_arrBindings.PtrAt<CGControlBinding>(static_cast<uint32_t>(i));
+            auto* b = m_arrBindings.PtrAt(static_cast<uint32_t>(i));
             if (!b || !b->Serialize(r))
                 return r.Fail();
             continue;
@@ -260,7 +183,7 @@ void CGControlable::ApplyControllers()
     CSelfHold hold(this);
     m_blApplying = true;
     for (uint32_t i = 0; i < m_arrLinks.GetCount(); ++i) {
-        const auto* l = m_arrLinks.PtrAt<CGControlLink>(i);
+        const auto* l = m_arrLinks.PtrAt(i);
         if (!l || !l->PeekController())
             continue;
         const CRefPtr<CGControlable> c = CRefPtr<CGControlable>::Share(l->PeekController());
@@ -282,7 +205,7 @@ bool CGControlable::HasBinding(const CGControlable* target, const char16_t* name
     if (!target || !name)
         return false;
     for (uint32_t i = 0; i < m_arrBindings.GetCount(); ++i) {
-        const auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
+        const auto* b = m_arrBindings.PtrAt(i);
         if (b && b->PeekTarget() == target && b->m_strParamName.Equals(name))
             return true;
     }
@@ -295,16 +218,15 @@ CGControlBinding* CGControlable::GetBindingRecord(int index) const
 {
     if (index < 0)
         return nullptr;
-    return m_arrBindings.PtrAt<CGControlBinding>(static_cast<uint32_t>(index));
+    return m_arrBindings.PtrAt(static_cast<uint32_t>(index));
 }
 
 bool CGControlable::RemoveBindingAt(int index)
 {
-    CGControlBinding* b = GetBindingRecord(index);
-    if (!b)
+    if (!GetBindingRecord(index))
         return false;
     CSelfHold hold(this);
-    m_arrBindings.RemoveAt(static_cast<uint32_t>(index));
+    CGControlBinding* b = m_arrBindings.Take(static_cast<uint32_t>(index));
     if (CGControlable* t = b->PeekTarget())
         t->RemoveLink(this, b->m_strParamName.c_str());
     delete b;
@@ -315,25 +237,23 @@ void CGControlable::ResolveBindings(ControlFindFn find, void* context)
 {
     CSelfHold hold(this);
     // Take the unresolved records off first: Bind appends the resolved ones.
-    CGPtrArray pending;
+    CGOwnedArray<CGControlBinding> pending;
     for (uint32_t i = 0; i < m_arrBindings.GetCount();) {
-        auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
+        auto* b = m_arrBindings.PtrAt(i);
         if (b && !b->PeekTarget() && pending.Add(b)) {
-            m_arrBindings.RemoveAt(i);
+            m_arrBindings.Take(i);  // pending owns it now
             continue;
         }
         ++i;
     }
     for (uint32_t i = 0; i < pending.GetCount(); ++i) {
-        auto* b = pending.PtrAt<CGControlBinding>(i);
+        const CGControlBinding* b = pending.PtrAt(i);
         CGControlable* target = find ? find(context, b->m_strControlName.c_str()) : nullptr;
         if (target) {
             Bind(target, b->m_strParamName.c_str());
             target->Release();
         }
-        delete b;
     }
-    pending.Free();
 }
 
 CGControlable* CGControlable::GetBinding(int index, CGString* outName) const
@@ -365,8 +285,7 @@ bool CGControlable::Bind(CGControlable* target, const char16_t* name)
         return false;
     }
     if (!target->AddLink(this, name)) {
-        m_arrBindings.RemoveAt(m_arrBindings.GetCount() - 1);
-        delete b;
+        delete m_arrBindings.Take(m_arrBindings.GetCount() - 1);
         return false;
     }
     return true;
@@ -395,12 +314,11 @@ void CGControlable::RemoveBindings(CGControlable* target, const char16_t* name)
     for (uint32_t i = m_arrBindings.GetCount(); i-- > 0;) {
         if (i >= m_arrBindings.GetCount())
             continue;
-        auto* b = m_arrBindings.PtrAt<CGControlBinding>(i);
+        auto* b = m_arrBindings.PtrAt(i);
         if (!b || b->PeekTarget() != target || (name && !b->m_strParamName.Equals(name)))
             continue;
         target->RemoveLink(this, b->m_strParamName.c_str());
-        m_arrBindings.RemoveAt(i);
-        delete b;
+        delete m_arrBindings.Take(i);
     }
 }
 
@@ -428,11 +346,10 @@ bool CGControlable::RemoveLink(CGControlable* controller, const char16_t* name)
     for (uint32_t i = m_arrLinks.GetCount(); i-- > 0;) {
         if (i >= m_arrLinks.GetCount())
             continue;
-        auto* l = m_arrLinks.PtrAt<CGControlLink>(i);
+        auto* l = m_arrLinks.PtrAt(i);
         if (!l || l->PeekController() != controller || !l->m_strParamName.Equals(name))
             continue;
-        m_arrLinks.RemoveAt(i);
-        delete l;
+        delete m_arrLinks.Take(i);
     }
     return true;
 }
@@ -443,7 +360,7 @@ CGControlable* CGControlable::GetLink(int index, CGString* outName) const
 {
     if (!outName || index < 0)
         return nullptr;
-    const auto* l = m_arrLinks.PtrAt<CGControlLink>(static_cast<uint32_t>(index));
+    const auto* l = m_arrLinks.PtrAt(static_cast<uint32_t>(index));
     if (!l)
         return nullptr;
     outName->Assign(l->m_strParamName.c_str());
@@ -470,7 +387,7 @@ bool CGControlable::UpdateControllers(int32_t stamp, float time)
     m_nUpdateStamp = stamp;
     CSelfHold hold(this);
     for (uint32_t i = 0; i < m_arrLinks.GetCount(); ++i) {
-        const auto* l = m_arrLinks.PtrAt<CGControlLink>(i);
+        const auto* l = m_arrLinks.PtrAt(i);
         if (!l || !l->PeekController())
             continue;
         const CRefPtr<CGControlable> c = CRefPtr<CGControlable>::Share(l->PeekController());

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/string.h"
 
 namespace QX20 {
@@ -143,8 +143,8 @@ protected:
     CGControlable& operator=(const CGControlable&) = delete;
 
     int32_t m_nUpdateStamp = -1;
-    CGPtrArray m_arrBindings;  // owned CGControlBinding
-    CGPtrArray m_arrLinks;     // owned CGControlLink
+    CGOwnedArray<CGControlBinding> m_arrBindings;
+    CGOwnedArray<CGControlLink> m_arrLinks;
 
 private:
     void ReleaseAllRecords();

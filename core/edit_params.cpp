@@ -52,12 +52,7 @@ void CEditParamValue::SetFileName(const char16_t* text, const void* filterBytes,
 void CEditParamValue::SetObject(CEditParams* obj)
 {
     m_nType = nEPT_Object;
-    if (obj)
-        obj->AddRef();
-    CEditParams* old = m_pObject;
-    m_pObject = obj;
-    if (old)
-        old->Release();
+    AssignRef(m_pObject, obj);
 }
 
 CEditParams* CEditParamValue::GetObject() const

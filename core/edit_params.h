@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "core/color_line.h"
@@ -377,57 +378,99 @@ template <class C> C* OwnerOfMethod(void (C::*)());
 template <auto M> auto& Ref(CEditParams* self) { return static_cast<Owner<M>*>(self)->*M; }
 template <auto M> const auto& Ref(const CEditParams* self) { return static_cast<const Owner<M>*>(self)->*M; }
 
-// Storing a member's value into a value record, by the member's C++ type.
-inline void Store(CEditParamValue& v, int32_t x) { v.SetInt(x); }
-inline void Store(CEditParamValue& v, uint32_t x) { v.SetInt(static_cast<int32_t>(x)); }
-inline void Store(CEditParamValue& v, float x) { v.SetFloat(x); }
-inline void Store(CEditParamValue& v, bool x) { v.SetBool(x); }
-inline void Store(CEditParamValue& v, const CGVector2& x) { v.SetVector2(x); }
-inline void Store(CEditParamValue& v, const CGVector3& x) { v.SetVector3(x); }
-inline void Store(CEditParamValue& v, const CGMatrix& x) { v.SetMatrix(x); }
-inline void Store(CEditParamValue& v, const CGRect& x) { v.SetRect(x); }
-inline void Store(CEditParamValue& v, const CGColor& x) { v.SetColor(x); }
-inline void Store(CEditParamValue& v, const CGString& x) { v.SetString(x.c_str()); }
-inline void Store(CEditParamValue& v, const CGColorLine& x) { v.SetColorLine(x); }
-inline void Store(CEditParamValue& v, const CEditIntRect& x) { v.SetIntRect(x); }
-inline void Store(CEditParamValue& v, const CEditTriangle& x) { v.SetTriangle(x); }
+// The one table of member types a parameter may have: the member's C++ type,
+// the parameter type it presents, the value record's member that carries it,
+// and whether a controller may write the member through that layout directly.
+// Adding a type is one line here.
+template <class T, EEditParamType Code, auto Member, bool Direct>
+struct ValueType {
+    using Type = T;
+    static constexpr EEditParamType kType = Code;
+    static constexpr auto kMember = Member;
+    static constexpr bool kDirect = Direct;
+};
 
-inline bool Load(const CEditParamValue& v, int32_t& x) { x = v.m_nValue; return true; }
-inline bool Load(const CEditParamValue& v, uint32_t& x) { x = static_cast<uint32_t>(v.m_nValue); return true; }
-inline bool Load(const CEditParamValue& v, float& x) { x = v.m_fValue; return true; }
-inline bool Load(const CEditParamValue& v, bool& x) { x = v.m_blValue; return true; }
-inline bool Load(const CEditParamValue& v, CGVector2& x) { x = v.m_v2Value; return true; }
-inline bool Load(const CEditParamValue& v, CGVector3& x) { x = v.m_v3Value; return true; }
-inline bool Load(const CEditParamValue& v, CGMatrix& x) { x = v.m_mtrxValue; return true; }
-inline bool Load(const CEditParamValue& v, CGRect& x) { x = v.m_rcValue; return true; }
-inline bool Load(const CEditParamValue& v, CGColor& x) { x = v.m_Color; return true; }
-inline bool Load(const CEditParamValue& v, CGString& x) { return x.Assign(v.m_strValue.c_str()) || !v.m_strValue.HasText(); }
-inline bool Load(const CEditParamValue& v, CGColorLine& x) { x.Assign(v.m_ColorLine); return true; }
-inline bool Load(const CEditParamValue& v, CEditIntRect& x) { x = v.m_rcIntValue; return true; }
-inline bool Load(const CEditParamValue& v, CEditTriangle& x) { x = v.m_Triangle; return true; }
+template <class... E>
+struct ValueTypeList {
+    template <class T> static constexpr bool kHas = (std::is_same_v<T, typename E::Type> || ...);
+    template <class T> static constexpr size_t IndexOf()
+    {
+        size_t i = 0;
+        ((std::is_same_v<T, typename E::Type> ? false : (++i, true)) && ...);
+        return i;
+    }
+    template <class T> using Of = std::tuple_element_t<IndexOf<T>(), std::tuple<E...>>;
+
+    // Calls f(entry) for the directly writable entry of a parameter type (enum
+    // and flags members are int32 words); false when the type has none.
+    template <class F> static bool VisitDirect(int32_t type, F&& f)
+    {
+        const int32_t t = (type == nEPT_Enum || type == nEPT_Flags) ? int32_t{nEPT_Int} : type;
+        return (VisitIf<E>(t, f) || ...);
+    }
+
+private:
+    template <class Entry, class F> static bool VisitIf(int32_t t, F& f)
+    {
+        if constexpr (Entry::kDirect) {
+            if (Entry::kType == t) {
+                f(Entry{});
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+using ValueTypes = ValueTypeList<
+    ValueType<int32_t, nEPT_Int, &CEditParamValue::m_nValue, true>,
+    ValueType<uint32_t, nEPT_Int, &CEditParamValue::m_nValue, false>,  // the word's bits travel as an int
+    ValueType<float, nEPT_Float, &CEditParamValue::m_fValue, true>,
+    ValueType<bool, nEPT_Bool, &CEditParamValue::m_blValue, true>,
+    ValueType<CGVector2, nEPT_Vector2, &CEditParamValue::m_v2Value, true>,
+    ValueType<CGVector3, nEPT_Vector3, &CEditParamValue::m_v3Value, true>,
+    ValueType<CGMatrix, nEPT_Matrix, &CEditParamValue::m_mtrxValue, true>,
+    ValueType<CGRect, nEPT_Rect, &CEditParamValue::m_rcValue, true>,
+    ValueType<CGColor, nEPT_Color, &CEditParamValue::m_Color, true>,
+    ValueType<CGString, nEPT_String, &CEditParamValue::m_strValue, false>,
+    ValueType<CGColorLine, nEPT_ColorLine, &CEditParamValue::m_ColorLine, false>,
+    ValueType<CEditIntRect, nEPT_IntRect, &CEditParamValue::m_rcIntValue, false>,
+    ValueType<CEditTriangle, nEPT_Triangle, &CEditParamValue::m_Triangle, false>>;
+
+// Copies between a member and the value record's member; false when a string
+// with text could not be copied.
+template <class D, class S> bool CopyValue(D& dst, const S& src)
+{
+    dst = static_cast<D>(src);
+    return true;
+}
+inline bool CopyValue(CGString& dst, const CGString& src) { return dst.Assign(src.c_str()) || !src.HasText(); }
+inline bool CopyValue(CGColorLine& dst, const CGColorLine& src)
+{
+    dst.Assign(src);
+    return true;
+}
 
 template <class T> constexpr EEditParamType TypeOf()
 {
-    if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) return nEPT_Int;
-    else if constexpr (std::is_same_v<T, float>) return nEPT_Float;
-    else if constexpr (std::is_same_v<T, bool>) return nEPT_Bool;
-    else if constexpr (std::is_same_v<T, CGVector2>) return nEPT_Vector2;
-    else if constexpr (std::is_same_v<T, CGVector3>) return nEPT_Vector3;
-    else if constexpr (std::is_same_v<T, CGMatrix>) return nEPT_Matrix;
-    else if constexpr (std::is_same_v<T, CGRect>) return nEPT_Rect;
-    else if constexpr (std::is_same_v<T, CGColor>) return nEPT_Color;
-    else if constexpr (std::is_same_v<T, CGString>) return nEPT_String;
-    else if constexpr (std::is_same_v<T, CGColorLine>) return nEPT_ColorLine;
-    else if constexpr (std::is_same_v<T, CEditIntRect>) return nEPT_IntRect;
-    else if constexpr (std::is_same_v<T, CEditTriangle>) return nEPT_Triangle;
+    if constexpr (ValueTypes::kHas<T>) return ValueTypes::Of<T>::kType;
     else static_assert(sizeof(T) == 0, "no parameter type for this member type");
 }
 
+// Storing a member's value into a value record (tag included), and back.
+template <class T> void Store(CEditParamValue& v, const T& x)
+{
+    using E = ValueTypes::Of<T>;
+    v.m_nType = E::kType;
+    CopyValue(v.*E::kMember, x);
+}
+template <class T> bool Load(const CEditParamValue& v, T& x) { return CopyValue(x, v.*ValueTypes::Of<T>::kMember); }
+
 // Storage that a controller may write directly: the value record's layout of the type.
-template <class T> constexpr bool kDirectWritable =
-    std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
-    std::is_same_v<T, CGVector2> || std::is_same_v<T, CGVector3> || std::is_same_v<T, CGMatrix> ||
-    std::is_same_v<T, CGRect> || std::is_same_v<T, CGColor>;
+template <class T> constexpr bool kDirectWritable = [] {
+    if constexpr (ValueTypes::kHas<T>) return ValueTypes::Of<T>::kDirect;
+    else return false;
+}();
 
 template <auto M> bool GetMember(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
@@ -516,12 +559,7 @@ template <auto M> bool SetObjectMember(CEditParams* self, const CEditParamDesc&,
     T* typed = given ? dynamic_cast<T*>(given) : nullptr;
     if (given && !typed)
         return false;  // an object of a foreign class would be misread later
-    auto& slot = Ref<M>(self);
-    if (typed)
-        typed->AddRef();
-    if (slot)
-        slot->Release();
-    slot = typed;
+    AssignRef(Ref<M>(self), typed);
     return true;
 }
 
@@ -537,18 +575,21 @@ bool GetUserHelpText(const CEditParams* self, const CEditParamDesc& d, CEditPara
 
 } // namespace editparam_detail
 
+// An entry with hand-written accessors.
+constexpr CEditParamDesc EditParamCustom(const char16_t* name, EEditParamType type, const char16_t* caption,
+                                         EditParamGetFn get, EditParamSetFn set, const void* user = nullptr)
+{
+    return {.pszName = name, .nType = type, .pszCaption = caption, .pfnGet = get, .pfnSet = set, .pUser = user};
+}
+
 // A member whose C++ type names its parameter type (int, float, bool, vectors,
 // matrix, rect, CGColor, CGString, CGColorLine, CEditIntRect, CEditTriangle).
 template <auto M>
 constexpr CEditParamDesc EditParam(const char16_t* name, const char16_t* caption)
 {
     using T = editparam_detail::Value<M>;
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = editparam_detail::TypeOf<T>();
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetMember<M>;
-    d.pfnSet = &editparam_detail::SetMember<M>;
+    CEditParamDesc d = EditParamCustom(name, editparam_detail::TypeOf<T>(), caption, &editparam_detail::GetMember<M>,
+                                       &editparam_detail::SetMember<M>);
     if constexpr (editparam_detail::kDirectWritable<T>)
         d.pfnPtr = &editparam_detail::PtrMember<M>;
     return d;
@@ -569,27 +610,17 @@ constexpr CEditParamDesc EditParamAngle(const char16_t* name, const char16_t* ca
 template <auto M>
 constexpr CEditParamDesc EditParamColorWord(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Color;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetColorWord<M>;
-    d.pfnSet = &editparam_detail::SetColorWord<M>;
-    return d;
+    return EditParamCustom(name, nEPT_Color, caption, &editparam_detail::GetColorWord<M>,
+                           &editparam_detail::SetColorWord<M>);
 }
 
 // An integer member chosen from an enum table; travels as an int.
 template <auto M>
 constexpr CEditParamDesc EditParamEnum(const char16_t* name, const char16_t* caption, const CEditEnumTable* table)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Enum;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetIntMember<M>;
-    d.pfnSet = &editparam_detail::SetIntMember<M>;
-    d.pEnum = table;
-    return d;
+    return EditParamCustom(name, nEPT_Enum, caption, &editparam_detail::GetIntMember<M>,
+                           &editparam_detail::SetIntMember<M>)
+        .EnumTable(table);
 }
 
 // An integer bit set named by a flag table; travels as an int.
@@ -605,39 +636,23 @@ constexpr CEditParamDesc EditParamFlags(const char16_t* name, const char16_t* ca
 template <auto M>
 constexpr CEditParamDesc EditParamFileName(const char16_t* name, const char16_t* caption, const CEditFileFilter* filter)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_FileName;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetFileName<M>;
-    d.pfnSet = &editparam_detail::SetFileName<M>;
-    d.pUser = filter;
-    return d;
+    return EditParamCustom(name, nEPT_FileName, caption, &editparam_detail::GetFileName<M>,
+                           &editparam_detail::SetFileName<M>, filter);
 }
 
 // The owner's own CGStringArray, edited in place.
 template <auto M>
 constexpr CEditParamDesc EditParamStringList(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_StringList;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetStringList<M>;
-    return d;
+    return EditParamCustom(name, nEPT_StringList, caption, &editparam_detail::GetStringList<M>, nullptr);
 }
 
 // Two float members presented as one range (minimum, maximum).
 template <auto Min, auto Max>
 constexpr CEditParamDesc EditParamRange(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_FloatRange;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetRange<Min, Max>;
-    d.pfnSet = &editparam_detail::SetRange<Min, Max>;
-    return d;
+    return EditParamCustom(name, nEPT_FloatRange, caption, &editparam_detail::GetRange<Min, Max>,
+                           &editparam_detail::SetRange<Min, Max>);
 }
 
 // A counted pointer member (T*) to a nested object; classId is the family's class
@@ -646,15 +661,10 @@ template <auto M>
 constexpr CEditParamDesc EditParamObject(const char16_t* name, const char16_t* caption, int32_t classId,
                                          const CEditKindTable* kinds = nullptr)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Object;
-    d.pszCaption = caption;
-    d.pfnGet = &editparam_detail::GetObjectMember<M>;
-    d.pfnSet = &editparam_detail::SetObjectMember<M>;
-    d.nEditFlags = classId;
-    d.pKinds = kinds;
-    return d;
+    return EditParamCustom(name, nEPT_Object, caption, &editparam_detail::GetObjectMember<M>,
+                           &editparam_detail::SetObjectMember<M>)
+        .EditFlags(classId)
+        .Kinds(kinds);
 }
 
 // A counted reference to an object that another owner holds; travels as an object.
@@ -670,26 +680,7 @@ constexpr CEditParamDesc EditParamObjectLink(const char16_t* name, const char16_
 template <auto F>
 constexpr CEditParamDesc EditParamButton(const char16_t* name, const char16_t* caption)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Button;
-    d.pszCaption = caption;
-    d.pfnSet = &editparam_detail::PressButton<F>;
-    return d;
-}
-
-// An entry with hand-written accessors.
-constexpr CEditParamDesc EditParamCustom(const char16_t* name, EEditParamType type, const char16_t* caption,
-                                         EditParamGetFn get, EditParamSetFn set, const void* user = nullptr)
-{
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = type;
-    d.pszCaption = caption;
-    d.pfnGet = get;
-    d.pfnSet = set;
-    d.pUser = user;
-    return d;
+    return EditParamCustom(name, nEPT_Button, caption, nullptr, &editparam_detail::PressButton<F>);
 }
 
 // The "m_nCLSID" entry: reads as the class's shown name; setting it is refused.
@@ -718,10 +709,7 @@ constexpr CEditParamDesc EditParamGroupEnd(const char16_t* endName, const char16
 // An array parameter reached through its element operations.
 constexpr CEditParamDesc EditParamArray(const char16_t* name, const char16_t* caption, const CEditArrayAccess* access)
 {
-    CEditParamDesc d;
-    d.pszName = name;
-    d.nType = nEPT_Array;
-    d.pszCaption = caption;
+    CEditParamDesc d = EditParamCustom(name, nEPT_Array, caption, nullptr, nullptr);
     d.pArray = access;
     return d;
 }

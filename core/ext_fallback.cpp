@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "core/scramble.h"
-
 namespace QX20 {
 
 CStrLocTable* g_ExtFallbackTable = nullptr;
@@ -28,9 +26,7 @@ bool InitExtFallbackTable() {
     return ok;
 }
 
-void ReleaseFileLayer() {
-    FreeScrambleState();
-    FreeStrLocTableBuffers();
+void FreeExtFallbackTable() {
     if (g_ExtFallbackTable) {
         g_ExtFallbackTable->Clear();
         g_ExtFallbackTable->Release();

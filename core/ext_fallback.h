@@ -11,8 +11,8 @@ extern CStrLocTable* g_ExtFallbackTable;
 
 // Fills the table with its thirteen pairs (at start-up, after the scramble set-up).
 bool InitExtFallbackTable();
-// At exit: frees the scramble key and marker, the shared buffers and the table.
-void ReleaseFileLayer();
+// At exit (through ReleaseFileLayer): frees the table and the shared fallback name.
+void FreeExtFallbackTable();
 bool SetExtFallback(const char16_t* extension, const char16_t* fallback);
 // Null for a null extension or one without fallback; the extension itself while no table exists.
 const char16_t* GetExtFallback(const char16_t* extension);

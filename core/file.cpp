@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ext_fallback.h"
 #include "core/mem_buffer.h"
 #include "core/scramble.h"
 
@@ -51,6 +52,13 @@ bool CGFile::Open(const char16_t* name, uint32_t access) {
     if (IsOpen())
         DetectScramble();
     return IsOpen();
+}
+
+bool CGFile::OpenWithFallback(const char16_t* name, uint32_t access) {
+    if (Open(name, access))
+        return true;
+    const char16_t* fallback = GetFallbackFileName(name);
+    return fallback && fallback != name && Open(fallback, access);
 }
 
 bool CGFile::OpenNoSearch(const char16_t* name, uint32_t access) {

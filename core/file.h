@@ -25,6 +25,9 @@ public:
     // An existing file by its name relative to the current folder only; the
     // current and home folders are left alone.
     bool OpenNoSearch(const char16_t* name, uint32_t access);
+    // Open, and when the name is not found, Open under its extension-fallback
+    // name (".png" -> ".a" ...); a name without a fallback is not tried twice.
+    bool OpenWithFallback(const char16_t* name, uint32_t access = qxplat::GENERIC_READ);
     // Creates or truncates the file relative to the current folder; writes the
     // scramble header when the scrambled flag was set.
     bool Create(const char16_t* name);

@@ -254,7 +254,7 @@ CGUIMessage3CPI* CGUIMessageArray::GetMessage(int index) const
 {
     if (index < 0 || static_cast<uint32_t>(index) >= m_arrMessages.GetCount())
         return nullptr;
-    return m_arrMessages.ObjectAt<CGUIMessage3CPI>(static_cast<uint32_t>(index));
+    return m_arrMessages.ObjectAt(static_cast<uint32_t>(index));
 }
 
 int CGUIMessageArray::AddMessageObject(CGUIMessage3CPI* message)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/string.h"
 
 namespace QX20 {
@@ -109,7 +109,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    CGPtrArray m_arrMessages;
+    CGRefArray<CGUIMessage3CPI> m_arrMessages;
 };
 
 } // namespace QX20

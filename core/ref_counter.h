@@ -3,6 +3,7 @@
 // creator; whoever keeps it adds one and releases it when letting go.
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace QX20 {
@@ -29,8 +30,9 @@ private:
 
 // Replaces a counted pointer kept in a raw slot: adds a reference to the new
 // object before releasing the old one, so assigning an object to itself is safe.
+// The slot alone decides T, so null and derived pointers need no cast.
 template <class T>
-void AssignRef(T*& slot, T* p)
+void AssignRef(T*& slot, std::type_identity_t<T>* p)
 {
     if (p)
         p->AddRef();

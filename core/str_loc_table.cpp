@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/crt.h"
-#include "core/ext_fallback.h"
 #include "core/file.h"
 #include "core/mem_buffer.h"
 
@@ -25,7 +24,7 @@ CStrLocTable::CStrLocTable() : m_arrPairs(CompareByNameKey) { m_arrPairs.SetGrow
 
 CStrLocTable::~CStrLocTable() { Clear(); }
 
-void CStrLocTable::Clear() { m_arrPairs.DeleteAll<CStrLocPair>(); }
+void CStrLocTable::Clear() { m_arrPairs.DeleteAll(); }
 
 CStrLocPair* CStrLocTable::FindPair(const char16_t* key) const {
     // An empty key would compare equal to everything; none is ever stored.
@@ -34,7 +33,7 @@ CStrLocPair* CStrLocTable::FindPair(const char16_t* key) const {
     CStrLocPair probe;
     if (!probe.m_strKey.Assign(key))
         return nullptr;
-    return static_cast<CStrLocPair*>(m_arrPairs.Find(&probe));
+    return m_arrPairs.Find(&probe);
 }
 
 bool CStrLocTable::SetValue(const char16_t* key, const char16_t* value) {
@@ -61,14 +60,14 @@ const char16_t* CStrLocTable::GetValue(const char16_t* key) const {
 const char16_t* CStrLocTable::GetKeyAt(int i) const {
     if (i < 0 || i >= GetCount())
         return nullptr;
-    const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+    const CStrLocPair* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
     return pair ? pair->m_strKey.c_str() : nullptr;
 }
 
 const char16_t* CStrLocTable::GetValueAt(int i) const {
     if (i < 0 || i >= GetCount())
         return nullptr;
-    const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+    const CStrLocPair* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
     return pair ? pair->m_strValue.c_str() : nullptr;
 }
 
@@ -109,7 +108,7 @@ bool CStrLocTable::SetFloat(const char16_t* key, float v) {
 uint32_t CStrLocTable::GetTextSize() const {
     uint64_t total = 0;
     for (int i = 0; i < GetCount(); ++i) {
-        const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+        const auto* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
         total += 2u * static_cast<uint32_t>(pair->m_strKey.GetLength()) +
                  2u * static_cast<uint32_t>(pair->m_strValue.GetLength()) + 6u;
     }
@@ -125,7 +124,7 @@ bool CStrLocTable::Write(CGFile& file) const {
     static const char16_t kEquals = u'=';
     static const char16_t kLineEnd[2] = {u'\r', u'\n'};
     for (int i = 0; i < GetCount(); ++i) {
-        const auto* pair = m_arrPairs.PtrAt<CStrLocPair>(static_cast<uint32_t>(i));
+        const auto* pair = m_arrPairs.PtrAt(static_cast<uint32_t>(i));
         const uint32_t keyBytes = 2u * static_cast<uint32_t>(pair->m_strKey.GetLength());
         const uint32_t valueBytes = 2u * static_cast<uint32_t>(pair->m_strValue.GetLength());
         if ((keyBytes && g_TextBuffer.Append(pair->m_strKey.c_str(), keyBytes) != keyBytes) ||
@@ -208,11 +207,8 @@ bool CStrLocTable::Load(const char16_t* name, bool merge) {
     if (!name)
         return false;
     CGFile file(0);
-    if (!file.Open(name)) {
-        const char16_t* fallback = GetFallbackFileName(name);
-        if (!fallback || !file.Open(fallback))
-            return false;
-    }
+    if (!file.OpenWithFallback(name))
+        return false;
     return Parse(file, merge);
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
 
@@ -59,7 +59,7 @@ public:
 private:
     CStrLocPair* FindPair(const char16_t* key) const;
 
-    CGSortedPtrArray m_arrPairs;
+    CGOwnedArray<CStrLocPair, CGSortedPtrArray> m_arrPairs;
 };
 
 // Frees the shared text buffer of the readers and writer (at exit).

@@ -274,7 +274,7 @@ CGBaseVectorFunction::CGVFMarker* CGBaseVectorFunction::MarkerAt(int index) cons
 {
     if (index < 0 || static_cast<uint32_t>(index) >= m_arrMarkers.GetCount())
         return nullptr;
-    return m_arrMarkers.ObjectAt<CGVFMarker>(static_cast<uint32_t>(index));
+    return m_arrMarkers.ObjectAt(static_cast<uint32_t>(index));
 }
 
 CEditParams* CGBaseVectorFunction::GetMarker(int index) const
@@ -294,13 +294,13 @@ int CGBaseVectorFunction::InsertMarker(CGVFMarker* marker)
     uint32_t hi = m_arrMarkers.GetCount();
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (marker->m_fLength < m_arrMarkers.ObjectAt<CGVFMarker>(mid)->m_fLength)
+        if (marker->m_fLength < m_arrMarkers.ObjectAt(mid)->m_fLength)
             hi = mid;
         else
             lo = mid + 1;
     }
     const uint32_t at = lo;
-    return m_arrMarkers.CGPtrArray::InsertObject(at, marker) ? static_cast<int>(at) : -1;
+    return m_arrMarkers.InsertObject(at, marker) ? static_cast<int>(at) : -1;
 }
 
 int CGBaseVectorFunction::AddMarker(const char16_t* id, float length)
@@ -424,7 +424,7 @@ CGVFVSplineKey* CGSplineVectorFunction::KeyAt(int index) const
 {
     if (index < 0 || static_cast<uint32_t>(index) >= m_arrPoints.GetCount())
         return nullptr;
-    return m_arrPoints.ObjectAt<CGVFVSplineKey>(static_cast<uint32_t>(index));
+    return m_arrPoints.ObjectAt(static_cast<uint32_t>(index));
 }
 
 bool CGSplineVectorFunction::GetKey(int index, CGVector3& pos, CGVector3& normal) const

@@ -7,7 +7,7 @@
 
 #include "core/edit_params.h"
 #include "core/math.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/scalar_function.h"
 #include "core/string.h"
 
@@ -110,7 +110,7 @@ protected:
     bool m_blLengthValid = false;
     float m_fLength = 0.0f;
     float m_fEpsilon = 0.1f;
-    CGSortedPtrArray m_arrMarkers;
+    CGRefArray<CGVFMarker, CGSortedPtrArray> m_arrMarkers;
 
 private:
     friend struct VectorFunctionAccess;
@@ -203,7 +203,7 @@ private:
     float MeasureSegment(int i, float segEps) const;
 
     int32_t m_nSplineType = nGST_Linear;
-    CGPtrArray m_arrPoints;
+    CGRefArray<CGVFVSplineKey> m_arrPoints;
 };
 
 // A new path (count 1) of kind 0 (circle) or 1 (spline); null otherwise.

@@ -4,6 +4,7 @@
 
 #include "core/ext_fallback.h"
 #include "core/file.h"
+#include "core/file_layer.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "core/scramble.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 
 namespace QX20 {
 
@@ -31,7 +31,7 @@ public:
     // The entry without a new reference; null out of range.
     T* GetAt(int i) const
     {
-        return (i >= 0 && i < GetCount()) ? m_arr.ObjectAt<T>(static_cast<uint32_t>(i)) : nullptr;
+        return (i >= 0 && i < GetCount()) ? m_arr.ObjectAt(static_cast<uint32_t>(i)) : nullptr;
     }
     // Appends with a reference of its own; false for null.
     bool Add(T* item) { return item && m_arr.AddObject(item); }
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    CGPtrArray m_arr;  // grow step 8
+    CGRefArray<T> m_arr;  // grow step 8
 };
 
 } // namespace QX20

@@ -3,7 +3,6 @@
 #include <bit>
 #include <new>
 
-#include "core/ext_fallback.h"
 #include "core/file.h"
 #include "core/record.h"
 
@@ -51,16 +50,6 @@ bool SerializePresent(CGRecord& r, T*& slot)
     return true;
 }
 
-// The file under its own name through the search folders, else under the
-// name the extension fallback table gives.
-bool OpenWithFallback(CGFile& file, const char16_t* name)
-{
-    if (file.Open(name))
-        return true;
-    const char16_t* fallback = GetFallbackFileName(name);
-    return fallback && file.Open(fallback);
-}
-
 // The stream forms of a record: a missing or closed stream fails, and a
 // reader starts from an empty object whatever happens.
 template <class T>
@@ -80,7 +69,7 @@ bool WriteTo(const T& object, CGFile* stream)
 
 void CFontSymbolsMarkup::Clear()
 {
-    m_arrGroups.DeleteAll<CFontSymbolsGroup>();
+    m_arrGroups.DeleteAll();
 }
 
 bool CFontSymbolsMarkup::AddGroup(int32_t first, int32_t last, const CFontSymbol* symbols)
@@ -106,13 +95,13 @@ bool CFontSymbolsMarkup::AddGroup(int32_t first, int32_t last, const CFontSymbol
 
 const CFontSymbolsGroup* CFontSymbolsMarkup::GetGroup(int i) const
 {
-    return i >= 0 ? m_arrGroups.PtrAt<CFontSymbolsGroup>(static_cast<uint32_t>(i)) : nullptr;
+    return i >= 0 ? m_arrGroups.PtrAt(static_cast<uint32_t>(i)) : nullptr;
 }
 
 const CFontSymbol* CFontSymbolsMarkup::FindSymbol(int32_t c) const
 {
     for (uint32_t i = 0; i < m_arrGroups.GetCount(); ++i) {
-        const auto* group = m_arrGroups.PtrAt<CFontSymbolsGroup>(i);
+        const CFontSymbolsGroup* group = m_arrGroups.PtrAt(i);
         if (group && group->m_nFirst <= c && c <= group->m_nLast)
             return &group->m_pSymbols[c - group->m_nFirst];
     }
@@ -133,7 +122,7 @@ bool CFontSymbolsMarkup::Serialize(CGRecord& r)
     }
     for (int32_t i = 0; r.Ok() && i < count; ++i) {
         if (r.IsWriting()) {
-            SerializeGroup(r, *m_arrGroups.PtrAt<CFontSymbolsGroup>(static_cast<uint32_t>(i)));
+            SerializeGroup(r, *m_arrGroups.PtrAt(static_cast<uint32_t>(i)));
             continue;
         }
         auto* group = new (std::nothrow) CFontSymbolsGroup;
@@ -178,7 +167,7 @@ bool CGImgFont::Write(CGFile* stream) const { return WriteTo(*this, stream); }
 bool CGImgFont::LoadFromFile(const char16_t* name)
 {
     CGFile file;
-    if (!name || !OpenWithFallback(file, name) || !Read(&file))
+    if (!name || !file.OpenWithFallback(name) || !Read(&file))
         return false;
     m_strName.Assign(name);
     return true;

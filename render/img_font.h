@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "render/img.h"
@@ -74,7 +74,7 @@ public:
     bool Write(CGFile* stream) const;
 
 private:
-    CGPtrArray m_arrGroups;  // owned CFontSymbolsGroup
+    CGOwnedArray<CFontSymbolsGroup> m_arrGroups;
 };
 
 // The four metrics, moved as one 16-byte block.

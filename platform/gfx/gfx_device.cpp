@@ -546,9 +546,7 @@ HRESULT GfxDevice::GetSamplerState(DWORD sampler, DWORD type, DWORD* value) cons
 HRESULT GfxDevice::SetTexture(DWORD stage, GfxTexture* texture) {
     if (stage >= 16) return D3DERR_INVALIDCALL;
     if (stage >= kStageCount) return D3D_OK;
-    if (texture) texture->AddRef();
-    if (m_textures[stage]) m_textures[stage]->Release();
-    m_textures[stage] = texture;
+    GfxAssignRef(m_textures[stage], texture);
     return D3D_OK;
 }
 
@@ -588,11 +586,7 @@ void GfxDevice::CaptureState(GfxStateBlock* b) const {
     std::memcpy(b->rs, m_rs, sizeof(m_rs));
     std::memcpy(b->tss, m_tss, sizeof(m_tss));
     std::memcpy(b->samp, m_samp, sizeof(m_samp));
-    for (DWORD k = 0; k < kStageCount; ++k) {
-        if (m_textures[k]) m_textures[k]->AddRef();
-        if (b->textures[k]) b->textures[k]->Release();
-        b->textures[k] = m_textures[k];
-    }
+    for (DWORD k = 0; k < kStageCount; ++k) GfxAssignRef(b->textures[k], m_textures[k]);
     b->world = m_world;
     b->view = m_view;
     b->projection = m_projection;
@@ -626,9 +620,7 @@ HRESULT GfxDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, Gf
 }
 
 HRESULT GfxDevice::SetVertexDeclaration(GfxVertexDeclaration* decl) {
-    if (decl) decl->AddRef();
-    if (m_decl) m_decl->Release();
-    m_decl = decl;
+    GfxAssignRef(m_decl, decl);
     if (decl) m_fvf = 0;
     return D3D_OK;
 }
@@ -668,9 +660,7 @@ HRESULT GfxDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPO
 
 HRESULT GfxDevice::SetStreamSource(UINT stream, GfxVertexBuffer* vb, UINT offset, UINT stride) {
     if (stream != 0) return D3DERR_INVALIDCALL;
-    if (vb) vb->AddRef();
-    if (m_stream) m_stream->Release();
-    m_stream = vb;
+    GfxAssignRef(m_stream, vb);
     m_streamOffset = offset;
     m_streamStride = stride;
     return D3D_OK;

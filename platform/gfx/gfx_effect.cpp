@@ -199,9 +199,7 @@ HRESULT GfxEffect::GetMatrix(D3DXHANDLE h, D3DMATRIX* m) const {
 HRESULT GfxEffect::SetTexture(D3DXHANDLE h, GfxTexture* texture) {
     Param* p = ParamOf(h, GfxParamType::kTexture);
     if (!p) return D3DERR_INVALIDCALL;
-    if (texture) texture->AddRef();
-    if (p->texture) p->texture->Release();
-    p->texture = texture;
+    GfxAssignRef(p->texture, texture);
     return D3D_OK;
 }
 

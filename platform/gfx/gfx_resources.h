@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
@@ -40,6 +42,15 @@ protected:
 private:
     std::atomic<uint32_t> m_refs{1};
 };
+
+// Replaces a counted pointer kept in a raw slot: adds a reference to the new
+// object before releasing the old one, so assigning an object to itself is safe.
+template <class T>
+void GfxAssignRef(T*& slot, std::type_identity_t<T>* p) {
+    if (p) p->AddRef();
+    T* old = std::exchange(slot, p);
+    if (old) old->Release();
+}
 
 // A typed 2D pixel buffer: one texture level, the back buffer or an offscreen surface.
 struct GfxImage {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/ext_fallback.h"
 #include "core/file.h"
 #include "core/log.h"
 #include "platform/audio/audio.h"
@@ -54,8 +53,7 @@ bool CGBassSound::Load(const char16_t* fileName) {
     const bool wasPlaying = IsPlaying();
     FreeHandle();
     CGFile file;
-    if (!file.Open(fileName))
-        file.Open(GetFallbackFileName(fileName));
+    file.OpenWithFallback(fileName);
     if (m_Buffer.GetData())
         std::memset(m_Buffer.GetData(), 0, m_Buffer.GetCapacity());
     m_Buffer.SetSize(0);

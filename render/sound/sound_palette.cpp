@@ -14,20 +14,6 @@ namespace {
 constexpr uint32_t kMinItemBytes = 20;
 constexpr uint32_t kMinCommandBytes = 12;
 
-template <class T> void ReleaseRef(T*& p) {
-    if (T* old = p) {
-        p = nullptr;
-        old->Release();
-    }
-}
-
-template <class T> void ShareRef(T*& slot, T* p) {
-    if (p)
-        p->AddRef();
-    ReleaseRef(slot);
-    slot = p;
-}
-
 // Ordinal order of ids; a missing item or id equals anything.
 int CompareSoundIDs(const void* keySlot, const void* itemSlot) {
     const auto* a = *static_cast<const CGSoundCPI* const*>(keySlot);
@@ -50,17 +36,17 @@ uint32_t CGSoundCPI::ConvertSndFlags(uint32_t sndFlags) {
            (sndFlags & (SndPlay_FadeIn | SndPlay_FadeOut));
 }
 
-void CGSoundCPI::SetManager(CGSndManager* manager) { ShareRef(m_pManager, manager); }
+void CGSoundCPI::SetManager(CGSndManager* manager) { AssignRef(m_pManager, manager); }
 
 void CGSoundCPI::ReleaseSound() {
     if (m_pSound)
         m_pSound->StopNow();
-    ReleaseRef(m_pSound);
+    AssignRef(m_pSound, nullptr);
 }
 
 void CGSoundCPI::Clear() {
     ReleaseSound();
-    ReleaseRef(m_pManager);
+    AssignRef(m_pManager, nullptr);
     m_blWasPlaying = false;
     m_dwSndFlags = 0;
     m_dwSndType = SndType_FX;
@@ -231,10 +217,10 @@ CGSoundPalette::~CGSoundPalette() {
     }
 }
 
-void CGSoundPalette::SetManager(CGSndManager* manager) { ShareRef(m_pManager, manager); }
+void CGSoundPalette::SetManager(CGSndManager* manager) { AssignRef(m_pManager, manager); }
 
 void CGSoundPalette::Clear() {
-    ReleaseRef(m_pManager);
+    AssignRef(m_pManager, nullptr);
     m_arraySounds.ReleaseAll();
 }
 
@@ -242,7 +228,7 @@ CGSoundCPI* CGSoundPalette::FindSound(const char16_t* id) const {
     if (!id || !m_pSearchItem)
         return nullptr;
     m_pSearchItem->m_strID.Assign(id);
-    auto* item = static_cast<CGSoundCPI*>(m_arraySounds.Find(m_pSearchItem));
+    CGSoundCPI* item = m_arraySounds.Find(m_pSearchItem);
     if (item)
         item->AddRef();
     return item;

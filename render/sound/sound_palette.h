@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 #include "core/string.h"
 #include "render/sound/snd_manager.h"
 
@@ -109,7 +109,7 @@ public:
     void ResumeAll();
 
     int GetCount() const { return static_cast<int>(m_arraySounds.GetCount()); }
-    CGSoundCPI* GetItem(int i) const { return m_arraySounds.ObjectAt<CGSoundCPI>(static_cast<uint32_t>(i)); }
+    CGSoundCPI* GetItem(int i) const { return m_arraySounds.ObjectAt(static_cast<uint32_t>(i)); }
     CGSndManager* GetManager() const { return m_pManager; }
     void SetManager(CGSndManager* manager);  // keeps a reference
     // Inserts the item at its sorted place with a reference of the palette's;
@@ -125,7 +125,7 @@ private:
     friend struct SoundPaletteAccess;
 
     CGSndManager* m_pManager = nullptr;  // counted
-    CGSortedPtrArray m_arraySounds;
+    CGRefArray<CGSoundCPI, CGSortedPtrArray> m_arraySounds;
     CGSoundCPI* m_pSearchItem = nullptr;  // owned
 };
 
@@ -177,7 +177,7 @@ public:
     void Clear();
 
     int GetCount() const { return static_cast<int>(m_arrCmd.GetCount()); }
-    CGSndCmd* GetCommand(int i) const { return m_arrCmd.ObjectAt<CGSndCmd>(static_cast<uint32_t>(i)); }
+    CGSndCmd* GetCommand(int i) const { return m_arrCmd.ObjectAt(static_cast<uint32_t>(i)); }
     // Appends the command with a reference of the array's.
     bool AddCommand(CGSndCmd* command);
     bool RemoveCommand(int index);
@@ -186,7 +186,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    CGPtrArray m_arrCmd;
+    CGRefArray<CGSndCmd> m_arrCmd;
 };
 
 } // namespace QX20

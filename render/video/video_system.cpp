@@ -3,9 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "core/ext_fallback.h"
 #include "core/file.h"
-#include "core/ptr_array.h"
+#include "core/typed_array.h"
 
 namespace QX20 {
 
@@ -20,7 +19,8 @@ int CompareHandles(const void* keySlot, const void* itemSlot) {
 
 int32_t g_nVideoUsers = 0;
 qxplat::VideoManager* g_pVideoManager = nullptr;
-CGSortedPtrArray g_VideoClips(CompareHandles);
+// The clips opened here; the video manager owns them.
+CGBorrowedArray<qxplat::VideoClip, CGSortedPtrArray> g_VideoClips(CompareHandles);
 
 int WorkerCountFor(int users) { return users < 4 ? users : 4; }
 
@@ -114,7 +114,7 @@ bool VideoClipOpen(VideoClipInfo* info, const char16_t* fileName, bool withAlpha
         return false;
 
     CGFile file;
-    if (!file.Open(fileName) && !file.Open(GetFallbackFileName(fileName)))
+    if (!file.OpenWithFallback(fileName))
         return false;
     auto* source = new CSFVMemoryDataSource;
     const bool loaded = source->LoadFromFile(file);

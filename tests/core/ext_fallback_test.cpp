@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/file_layer.h"
 #include "platform/text_convert.h"
 
 namespace {

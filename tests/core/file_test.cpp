@@ -147,6 +147,43 @@ TEST_F(FileLayer, SearchFoldersComeFirstThenTheHomeFolder) {
     }
 }
 
+class FileLayerWithFallback : public qxtest::FileLayerTest {
+protected:
+    FileLayerWithFallback() : FileLayerTest(true) {}
+};
+
+TEST_F(FileLayerWithFallback, OpenWithFallbackTakesTheOwnNameFirstThenTheFallbackName) {
+    Put("both.ogg", "own");
+    Put("both.sd", "fallback");
+    Put("only.sd", "fallback only");
+    Put("lang/searched.sd", "fallback in a search folder");
+    ASSERT_TRUE(AddSearchPath(Path("lang").c_str()));
+    const struct {
+        const char16_t* name;
+        std::string content;  // empty: not opened
+    } cases[] = {
+        {u"both.ogg", "own"},
+        {u"ONLY.ogg", "fallback only"},
+        {u"searched.ogg", "fallback in a search folder"},
+        {u"neither.ogg", ""},
+        {u"only.sd", "fallback only"},
+        {u"missing.txt", ""},  // no fallback for the extension
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.name ? qxplat::Utf16ToUtf8(c.name) : "null";
+        CGFile f;
+        const bool opened = f.OpenWithFallback(c.name);
+        EXPECT_EQ(opened, !c.content.empty()) << what;
+        EXPECT_EQ(f.IsOpen(), opened) << what;
+        if (opened) {
+            CGMemBuffer all;
+            ASSERT_TRUE(f.ReadAll(all)) << what;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(all.GetData()), all.GetSize()), c.content) << what;
+        }
+    }
+}
+
 TEST_F(FileLayer, ReadAllGivesTheDataAndFourZeroBytes) {
     Put("empty.bin", "");
     Put("six.bin", "abcdef");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ext_fallback.h"
+#include "core/file_layer.h"
 #include "core/file.h"
 #include "core/scramble.h"
 #include "platform/file_api.h"
