@@ -295,8 +295,11 @@ void CGLevelObject::MoveToInitialPos() { SetPosition(m_vInitialPos.x, m_vInitial
 void CGLevelObject::SetInventoryCategory(int category)
 {
     m_nInventoryCategory = category;
-    if (category == InvCat_InitialPlaceItems && m_pLevelFrame)
-        m_pLevelFrame->GetPath(m_strInitialPosFramePath);
+    if (category == InvCat_InitialPlaceItems && m_pLevelFrame) {
+        CGString path;
+        m_pLevelFrame->GetPath(path);
+        m_strInitialPosFramePath = path;
+    }
 }
 
 // ---------------------------------------------------------------- clearing and copying

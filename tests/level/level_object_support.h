@@ -10,6 +10,7 @@
 
 #include "core/string.h"
 #include "level/level_object.h"
+#include "render/renderer.h"
 
 namespace leveltest {
 
@@ -23,6 +24,7 @@ public:
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     QX20::CGVector3 GetPosition() const override { return m_vPos; }
+    QX20::CGVector3 GetWorldPos() const override { return CGLevelObject::GetWorldPos() + m_vPos; }
     void SetScale(float x, float y, float z) override { m_vScale = {x, y, z}; }
     QX20::CGVector3 GetScale() const override { return m_vScale; }
     void SetAngleZ(float a) override { m_fAngle = a; }
@@ -30,6 +32,11 @@ public:
     float GetRealZ() const override { return m_fZ; }
     bool IsAlive() const override { return m_blAlive; }
     void SortByZ(bool ascending) override { m_SortCalls.push_back(ascending); }
+    bool Draw(QX20::CQXRenderer* renderer) override
+    {
+        m_DrawnAt = renderer->GetWorldMatrix();
+        return true;
+    }
     int Update(int32_t stamp, float dt) override
     {
         ++m_nUpdateCalls;
@@ -61,15 +68,16 @@ public:
     int m_nUpdateCalls = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_FlagCalls;
     std::vector<bool> m_SortCalls;
+    QX20::CGMatrix m_DrawnAt;
 };
 
-// Answers a path as a frame does.
+// Answers a path as a frame does, appending it to what the string holds.
 class PathFrame : public QX20::CGLevelObject {
 public:
     explicit PathFrame(const char16_t* path) : m_strPath(path) {}
     bool GetPath(QX20::CGString& out) const override
     {
-        out = m_strPath;
+        out.Append(m_strPath.c_str());
         return true;
     }
     float GetWorldAlpha() const override { return m_fWorldAlpha; }

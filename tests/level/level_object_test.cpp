@@ -478,6 +478,7 @@ TEST(LevelObjectProperties, InitialPlaceCategoryRecordsTheFramePath)
     EXPECT_TRUE(o->SetLevelFrame(frame.Get()));
     o->SetInventoryCategory(InvCat_InventoryItems);
     EXPECT_FALSE(o->m_strInitialPosFramePath.HasText());
+    o->m_strInitialPosFramePath.Assign(u"Old\\");
     EXPECT_TRUE(o->SetParamValue(u"m_nInventoryCategory", v));
     EXPECT_EQ(o->m_nInventoryCategory, InvCat_InitialPlaceItems);
     EXPECT_EQ(U16(o->m_strInitialPosFramePath.c_str()), u"Root\\Hall\\");
@@ -651,6 +652,30 @@ TEST(LevelObjectTree, ParentLookupsAndAttachments)
     EXPECT_EQ(attached->GetRefCount(), 2);
     o->AttachObject(nullptr);
     EXPECT_EQ(attached->GetRefCount(), 1);
+}
+
+TEST(LevelObjectTree, TheAttachedObjectIsDrawnAtTheHoldersWorldPosition)
+{
+    CQXRenderer renderer;
+    auto parent = Make<RecordingObject>();
+    parent->m_vPos = {100.0f, 0.0f, 0.0f};
+    auto o = Make<RecordingObject>();
+    o->m_vPos = {10.0f, 20.0f, 0.5f};
+    o->SetParentObject(parent.Get());
+    o->DrawAttachedObject(&renderer);  // nothing attached
+    EXPECT_EQ(renderer.GetWorldStack().GetDepth(), 0);
+
+    auto attached = Make<RecordingObject>();
+    o->AttachObject(attached.Get());
+    o->DrawAttachedObject(nullptr);
+    o->DrawAttachedObject(&renderer);
+    EXPECT_EQ(attached->m_DrawnAt.m[3][0], 110.0f);
+    EXPECT_EQ(attached->m_DrawnAt.m[3][1], 20.0f);
+    EXPECT_EQ(attached->m_DrawnAt.m[3][2], 0.5f);
+    CGMatrix identity;
+    identity.SetIdentity();
+    EXPECT_EQ(renderer.GetWorldMatrix(), identity);
+    EXPECT_EQ(renderer.GetWorldStack().GetDepth(), 0);
 }
 
 // ---------------------------------------------------------------- transforms and depth
