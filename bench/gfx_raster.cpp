@@ -1,8 +1,12 @@
-// The reference 2D scene on one thread: a 1024 x 768 target cleared, six
-// full-screen textured quads alpha-blended with bilinear filtering at unit
-// scale, then 2,000 additive 16 x 16 particles. Drawn through the software
-// device with its fast paths, through its general path, and through SDL2's
-// own software renderer; the last line prints the ratio of SDL's time to ours.
+// The reference 2D scene: a 1024 x 768 virtual screen cleared, six full-screen
+// textured quads alpha-blended with bilinear filtering, then 2,000 additive
+// 16 x 16 particles. At 1024 x 768 on one thread it is drawn through the
+// software device with its fast paths, through its general path, and through
+// SDL2's own software renderer. Full screen on a 1920 x 1080 display, the
+// virtual screen maps onto a 1440 x 1080 viewport (every picture scaled by
+// 1.40625): the device draws it on 1, 2 and 4 raster threads, SDL's software
+// renderer draws the same scaled triangles. Each figure is printed with its
+// ratio to SDL's time for the same picture; the last line, the ratio at 1024 x 768.
 // The device runs with the widest span loops the processor has; each narrower
 // variant is timed as well, to show what the dispatch is worth.
 
@@ -17,12 +21,22 @@
 
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/gfx_span.h"
+#include "tests/support/gfx_harness.h"
 
 using namespace qxplat;
 
 namespace {
 
 constexpr int kW = 1024, kH = 768, kLayers = 6, kParticles = 2000, kP = 16;
+
+// Where the virtual screen lands: a target and the viewport within it.
+struct Screen {
+    int targetW, targetH;
+    int x, y, w, h;
+    float Scale() const { return static_cast<float>(w) / kW; }
+};
+constexpr Screen kWindowed{kW, kH, 0, 0, kW, kH};
+constexpr Screen kFullScreen{1920, 1080, 240, 0, 1440, 1080};
 
 struct Particle {
     int x, y;
@@ -65,26 +79,17 @@ std::vector<uint32_t> ParticlePixels() {
 
 class DeviceScene {
 public:
-    DeviceScene() {
-        m_sys = GfxSystem::Create(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp;
-        pp.BackBufferWidth = kW;
-        pp.BackBufferHeight = kH;
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-        pp.Windowed = TRUE_;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        m_sys->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_dev);
-        D3DMATRIX proj;
-        proj.m[0][0] = 2.0f / kW;
-        proj.m[1][1] = -2.0f / kH;
-        proj.m[3][0] = -1.0f;
-        proj.m[3][1] = 1.0f;
-        m_dev->SetTransform(D3DTS_PROJECTION, &proj);
-        m_dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_dev->SetRenderState(D3DRS_LIGHTING, FALSE_);
-        m_dev->SetFVF(kFvfCT1);
-        for (int i = 0; i < kLayers; ++i) m_layers.push_back(Texture(1024, 1024, LayerPixels(1024, 1024, i)));
-        m_particle = Texture(kP, kP, ParticlePixels());
+    explicit DeviceScene(const Screen& screen = kWindowed, int threads = 1)
+        : m_h(static_cast<UINT>(screen.targetW), static_cast<UINT>(screen.targetH)) {
+        m_dev = m_h.Dev();
+        m_dev->SetRasterThreads(threads);
+        m_viewport = D3DVIEWPORT9{static_cast<DWORD>(screen.x), static_cast<DWORD>(screen.y),
+                                  static_cast<DWORD>(screen.w), static_cast<DWORD>(screen.h), 0.0f, 1.0f};
+        m_dev->SetViewport(&m_viewport);
+        // Positions stay in virtual-screen pixels; the projection maps them onto the viewport.
+        m_h.SetPixelProjection(kW, kH);
+        for (int i = 0; i < kLayers; ++i) m_layers.push_back(m_h.Texture(1024, 1024, LayerPixels(1024, 1024, i)));
+        m_particle = m_h.Texture(kP, kP, ParticlePixels());
         for (const Particle& p : MakeParticles()) {
             float l = p.x - 0.5f, t = p.y - 0.5f, r = l + kP, b = t + kP;
             CVertexCT1 q[6] = {{l, b, 0, p.color, 0, 1}, {l, t, 0, p.color, 0, 0}, {r, b, 0, p.color, 1, 1},
@@ -96,8 +101,6 @@ public:
         m_dev->SetTexture(0, nullptr);
         for (GfxTexture* t : m_layers) t->Release();
         m_particle->Release();
-        m_dev->Release();
-        m_sys->Release();
     }
 
     void Frame(bool fast) {
@@ -126,23 +129,18 @@ public:
         m_dev->SetTexture(0, m_particle);
         m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_particleVerts.data(), sizeof(CVertexCT1));
         m_dev->EndScene();
+        // The frame is done when the raster threads are: a read of the target waits for them.
+        GfxSurface* bb = nullptr;
+        m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        D3DLOCKED_RECT lr;
+        if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) bb->UnlockRect();
+        bb->Release();
     }
 
 private:
-    GfxTexture* Texture(UINT w, UINT h, const std::vector<uint32_t>& px) {
-        GfxTexture* t = nullptr;
-        m_dev->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
-        D3DLOCKED_RECT lr;
-        t->LockRect(0, &lr, nullptr, 0);
-        for (UINT y = 0; y < h; ++y)
-            std::copy_n(px.data() + static_cast<size_t>(y) * w, w,
-                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch));
-        t->UnlockRect(0);
-        return t;
-    }
-
-    GfxSystem* m_sys = nullptr;
+    qxtest::GfxHarness m_h;
     GfxDevice* m_dev = nullptr;
+    D3DVIEWPORT9 m_viewport;
     std::vector<GfxTexture*> m_layers;
     GfxTexture* m_particle = nullptr;
     std::vector<CVertexCT1> m_particleVerts;
@@ -150,14 +148,15 @@ private:
 
 class SdlScene {
 public:
-    SdlScene() {
-        m_target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    explicit SdlScene(const Screen& screen = kWindowed) : m_screen(screen) {
+        m_target = SDL_CreateRGBSurfaceWithFormat(0, screen.targetW, screen.targetH, 32, SDL_PIXELFORMAT_ARGB8888);
         m_renderer = SDL_CreateSoftwareRenderer(m_target);
         for (int i = 0; i < kLayers; ++i) m_layers.push_back(Texture(1024, 1024, LayerPixels(1024, 1024, i)));
         m_particle = Texture(kP, kP, ParticlePixels());
         SDL_SetTextureBlendMode(m_particle, SDL_BLENDMODE_ADD);
         for (const Particle& p : MakeParticles()) {
-            float l = static_cast<float>(p.x), t = static_cast<float>(p.y), r = l + kP, b = t + kP;
+            const float k = screen.Scale();
+            float l = screen.x + p.x * k, t = screen.y + p.y * k, r = l + kP * k, b = t + kP * k;
             SDL_Color c{static_cast<Uint8>(p.color >> 16), static_cast<Uint8>(p.color >> 8),
                         static_cast<Uint8>(p.color), static_cast<Uint8>(p.color >> 24)};
             SDL_Vertex q[6] = {{{l, b}, c, {0, 1}}, {{l, t}, c, {0, 0}}, {{r, b}, c, {1, 1}},
@@ -178,8 +177,10 @@ public:
         SDL_RenderClear(m_renderer);
         SDL_Color white{255, 255, 255, 255};
         const float vmax = float(kH) / 1024;
-        SDL_Vertex quad[6] = {{{0, kH}, white, {0, vmax}}, {{0, 0}, white, {0, 0}}, {{kW, kH}, white, {1, vmax}},
-                              {{0, 0}, white, {0, 0}},      {{kW, 0}, white, {1, 0}}, {{kW, kH}, white, {1, vmax}}};
+        const float l = static_cast<float>(m_screen.x), t = static_cast<float>(m_screen.y);
+        const float r = l + static_cast<float>(m_screen.w), b = t + static_cast<float>(m_screen.h);
+        SDL_Vertex quad[6] = {{{l, b}, white, {0, vmax}}, {{l, t}, white, {0, 0}}, {{r, b}, white, {1, vmax}},
+                              {{l, t}, white, {0, 0}},    {{r, t}, white, {1, 0}}, {{r, b}, white, {1, vmax}}};
         for (SDL_Texture* layer : m_layers) SDL_RenderGeometry(m_renderer, layer, quad, 6, nullptr, 0);
         SDL_RenderGeometry(m_renderer, m_particle, m_particleVerts.data(), static_cast<int>(m_particleVerts.size()),
                            nullptr, 0);
@@ -195,6 +196,7 @@ private:
         return t;
     }
 
+    Screen m_screen;
     SDL_Surface* m_target = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     std::vector<SDL_Texture*> m_layers;
@@ -202,7 +204,10 @@ private:
     std::vector<SDL_Vertex> m_particleVerts;
 };
 
-double g_fastMs = 0, g_generalMs = 0, g_sdlMs = 0;
+double g_fastMs = 0, g_generalMs = 0, g_sdlMs = 0, g_sdlFullMs = 0;
+// Full screen by raster threads: 1, 2 and 4.
+constexpr int kThreadCounts[] = {1, 2, 4};
+double g_fullMs[3] = {};
 
 template <class F>
 double TimeFrames(benchmark::State& state, F frame) {
@@ -240,6 +245,26 @@ void BM_SceneSdlSoftware(benchmark::State& state) {
     g_sdlMs = TimeFrames(state, [&] { scene.Frame(); });
 }
 BENCHMARK(BM_SceneSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FullScreen(benchmark::State& state) {
+    const int i = static_cast<int>(state.range(0));
+    DeviceScene scene(kFullScreen, kThreadCounts[i]);
+    g_fullMs[i] = TimeFrames(state, [&] { scene.Frame(true); });
+}
+BENCHMARK(BM_FullScreen)->DenseRange(0, 2)->ArgName("threads_index")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FullScreenSdlSoftware(benchmark::State& state) {
+    SdlScene scene(kFullScreen);
+    if (!scene.Ok()) {
+        state.SkipWithError("SDL software renderer unavailable");
+        return;
+    }
+    g_sdlFullMs = TimeFrames(state, [&] { scene.Frame(); });
+}
+BENCHMARK(BM_FullScreenSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// SDL's time over ours: above 1, we are faster.
+double Ratio(double sdl, double ours) { return ours > 0 ? sdl / ours : 0.0; }
 
 struct Variant {
     gfxspan::SpanIsa isa;
@@ -284,9 +309,16 @@ int main(int argc, char** argv) {
         std::printf("with %s span loops: fast paths %.3f ms, general path %.3f ms per frame\n",
                     gfxspan::SpanIsaName(v.isa), v.fastMs, v.generalMs);
     std::printf("span loops: %s\n", gfxspan::SpanIsaName(gfxspan::ActiveSpanIsa()));
+    std::printf("full screen 1920 x 1080 (1440 x 1080 viewport, scale 1.40625), SDL software renderer: %.3f ms per frame\n",
+                g_sdlFullMs);
+    const char* fullTargets[] = {" (target < 12)", "", " (target < 5)"};
+    for (int i = 0; i < 3; ++i)
+        std::printf("full screen, %d thread%s: %.3f ms per frame%s, ratio SDL software / ours %.2f\n", kThreadCounts[i],
+                    kThreadCounts[i] > 1 ? "s" : "", g_fullMs[i], fullTargets[i], Ratio(g_sdlFullMs, g_fullMs[i]));
+    std::printf("general path: %.3f ms per frame (target < 8), ratio SDL software / general path %.2f\n", g_generalMs,
+                Ratio(g_sdlMs, g_generalMs));
     std::printf("fast paths: %.3f ms per frame (target < 2.5)\n", g_fastMs);
-    std::printf("general path: %.3f ms per frame (target < 15)\n", g_generalMs);
     std::printf("SDL software renderer: %.3f ms per frame\n", g_sdlMs);
-    std::printf("ratio SDL software / fast paths: %.2f\n", g_fastMs > 0 ? g_sdlMs / g_fastMs : 0.0);
+    std::printf("ratio SDL software / fast paths: %.2f\n", Ratio(g_sdlMs, g_fastMs));
     return 0;
 }

@@ -6,5 +6,9 @@ bash scripts/deps.sh
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=OFF
 cmake --build build-test -j "$jobs"
-cd build-test
-ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+# ThreadSanitizer over the graphics tests (the device's raster threads), in a tree of its own
+# that builds only what they need.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_TSAN=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target platform_gfx_tests
+(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300 -L platform)

@@ -68,10 +68,10 @@ bool Inside(const GfxClipVertex& v, DWORD mask) {
 
 } // namespace
 
-void GfxClipTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTransform& vp, DWORD mask,
-                     const GfxClipVertex& a, const GfxClipVertex& b, const GfxClipVertex& c) {
+void GfxClipTriangle(const GfxViewTransform& vp, DWORD mask, const GfxClipVertex& a, const GfxClipVertex& b,
+                     const GfxClipVertex& c, GfxPrimitiveSink& out) {
     if (Inside(a, mask) && Inside(b, mask) && Inside(c, mask)) {
-        GfxDrawTriangle(st, tg, Project(vp, a), Project(vp, b), Project(vp, c));
+        out.Triangle(Project(vp, a), Project(vp, b), Project(vp, c));
         return;
     }
     GfxClipVertex buf[2][kMaxPoly];
@@ -99,11 +99,11 @@ void GfxClipTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxViewT
     // A clipped triangle stays one convex polygon; fan it out from its first vertex.
     GfxScreenVertex s0 = Project(vp, buf[cur][0]);
     for (int i = 1; i + 1 < n; ++i)
-        GfxDrawTriangle(st, tg, s0, Project(vp, buf[cur][i]), Project(vp, buf[cur][i + 1]));
+        out.Triangle(s0, Project(vp, buf[cur][i]), Project(vp, buf[cur][i + 1]));
 }
 
-bool GfxTryDrawQuad(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTransform& vp, DWORD mask,
-                    const GfxClipVertex* const first[3], const GfxClipVertex* const second[3]) {
+bool GfxTryDrawQuad(const GfxDrawState& st, const GfxViewTransform& vp, DWORD mask, const GfxClipVertex* const first[3],
+                    const GfxClipVertex* const second[3], GfxPrimitiveSink& out) {
     if (!st.fastPaths || mask != 0 || st.raster.cullMode != D3DCULL_NONE || st.raster.fillMode != D3DFILL_SOLID)
         return false;
     const GfxClipVertex* all[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
@@ -149,14 +149,14 @@ bool GfxTryDrawQuad(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTr
             if (v.u[k] != sameX.u[k] || v.v[k] != sameY.v[k]) return false;
         }
     }
-    GfxDrawRect(st, tg, *corner[0], *corner[3]);
+    out.Rect(*corner[0], *corner[3]);
     return true;
 }
 
-void GfxClipLine(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTransform& vp, DWORD mask,
-                 const GfxClipVertex& a, const GfxClipVertex& b) {
+void GfxClipLine(const GfxViewTransform& vp, DWORD mask, const GfxClipVertex& a, const GfxClipVertex& b,
+                 GfxPrimitiveSink& out) {
     if (a.pretransformed || (Inside(a, mask) && Inside(b, mask))) {
-        GfxDrawLine(st, tg, Project(vp, a), Project(vp, b));
+        out.Line(Project(vp, a), Project(vp, b));
         return;
     }
     float t0 = 0, t1 = 1;
@@ -168,7 +168,7 @@ void GfxClipLine(const GfxDrawState& st, const GfxTarget& tg, const GfxViewTrans
         else if (d1 < 0) t1 = std::fmin(t1, d0 / (d0 - d1));
     }
     if (t0 >= t1) return;
-    GfxDrawLine(st, tg, Project(vp, Lerp(a, b, t0)), Project(vp, Lerp(a, b, t1)));
+    out.Line(Project(vp, Lerp(a, b, t0)), Project(vp, Lerp(a, b, t1)));
 }
 
 } // namespace qxplat

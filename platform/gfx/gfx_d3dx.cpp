@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_api.h"
 #include "platform/image_decode.h"
 #include "platform/text_convert.h"
 
@@ -13,11 +14,9 @@ namespace qxplat {
 
 namespace {
 
-constexpr UINT kMaxSide = 16384;
-
 UINT NextPow2(UINT v) {
     UINT p = 1;
-    while (p < v && p < kMaxSide) p <<= 1;
+    while (p < v && p < kGfxMaxSide) p <<= 1;
     return p;
 }
 
@@ -117,8 +116,8 @@ void ApplyColorKey(ArgbPicture& pic, uint32_t key) {
 bool DecodeToPicture(const void* data, UINT size, ArgbPicture* pic) {
     DecodedImage img;
     if (!data || size == 0 || !DecodeImage(data, size, &img)) return false;
-    if (img.width <= 0 || img.height <= 0 || img.width > static_cast<int>(kMaxSide) ||
-        img.height > static_cast<int>(kMaxSide))
+    if (img.width <= 0 || img.height <= 0 || img.width > static_cast<int>(kGfxMaxSide) ||
+        img.height > static_cast<int>(kGfxMaxSide))
         return false;
     pic->w = static_cast<UINT>(img.width);
     pic->h = static_cast<UINT>(img.height);
@@ -232,8 +231,8 @@ HRESULT D3DXLoadSurfaceFromMemory(GfxSurface* dst, const void*, const RECT* dstR
     if (!dst || !dst->IsValid() || !src || !srcRect || bpp == 0) return D3DERR_INVALIDCALL;
     const RECT& r = *srcRect;
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
-        static_cast<uint64_t>(r.right) * bpp > srcPitch || r.right > static_cast<LONG>(kMaxSide) ||
-        r.bottom > static_cast<LONG>(kMaxSide))
+        static_cast<uint64_t>(r.right) * bpp > srcPitch || r.right > static_cast<LONG>(kGfxMaxSide) ||
+        r.bottom > static_cast<LONG>(kGfxMaxSide))
         return D3DERR_INVALIDCALL;
     ArgbPicture pic;
     pic.w = static_cast<UINT>(r.right - r.left);
@@ -251,10 +250,14 @@ HRESULT D3DXLoadSurfaceFromMemory(GfxSurface* dst, const void*, const RECT* dstR
 HRESULT D3DXFillTexture(GfxTexture* texture, LPD3DXFILL2D function, void* data) {
     if (!texture || !function || !texture->IsValid()) return D3DERR_INVALIDCALL;
     for (UINT lv = 0; lv < texture->GetLevelCount(); ++lv) {
-        GfxImage& img = texture->Level(lv);
+        const GfxImage& img = texture->Level(lv);
         int bpp = GfxFormatBytes(img.format);
+        D3DLOCKED_RECT lr;
+        HRESULT hr = texture->LockRect(lv, &lr, nullptr, 0);
+        if (FAILED(hr)) return hr;
         D3DVECTOR2 size{1.0f / img.width, 1.0f / img.height};
         for (UINT y = 0; y < img.height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch;
             for (UINT x = 0; x < img.width; ++x) {
                 D3DVECTOR2 tc{(x + 0.5f) / img.width, (y + 0.5f) / img.height};
                 D3DVECTOR4 v;
@@ -263,12 +266,11 @@ HRESULT D3DXFillTexture(GfxTexture* texture, LPD3DXFILL2D function, void* data) 
                     return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
                 };
                 uint32_t c = ch(v.w) << 24 | ch(v.x) << 16 | ch(v.y) << 8 | ch(v.z);
-                GfxFromArgb(img.format, c, img.bits.data() + static_cast<size_t>(y) * img.pitch + x * bpp);
+                GfxFromArgb(img.format, c, row + x * bpp);
             }
         }
-        img.RefreshArgb(RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)});
+        texture->UnlockRect(lv);
     }
-    texture->AddDirtyRect(nullptr);
     return D3D_OK;
 }
 
@@ -310,13 +312,13 @@ HRESULT D3DXSaveSurfaceToFileW(const char16_t* path, DWORD fileFormat, GfxSurfac
         }
         out.resize(start + rowBytes, 0);
     }
-    std::string file = Utf16ToUtf8(path);
-    std::replace(file.begin(), file.end(), '\\', '/');
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return E_FAIL;
-    size_t written = std::fwrite(out.data(), 1, out.size(), f);
-    bool closed = std::fclose(f) == 0;
-    return written == out.size() && closed ? D3D_OK : E_FAIL;
+    // Through the file layer: data-style names, the virtual current directory and its fault switches.
+    FileHandle f = CreateFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (f == INVALID_FILE_HANDLE) return E_FAIL;
+    DWORD written = 0;
+    bool ok = WriteFile(f, out.data(), static_cast<DWORD>(out.size()), &written) && written == out.size();
+    ok = CloseHandle(f) && ok;
+    return ok ? D3D_OK : E_FAIL;
 }
 
 UINT D3DXGetDriverLevel(GfxDevice* device) { return device ? 900 : 0; }

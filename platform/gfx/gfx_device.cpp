@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "platform/gfx/gfx_clip.h"
+#include "platform/gfx/gfx_raster.h"
+#include "platform/gfx/gfx_record.h"
 #include "platform/gfx/gfx_span.h"
+#include "platform/gfx/gfx_vertex.h"
+#include "platform/gfx/gfx_workers.h"
 #include "platform/present.h"
 
 namespace qxplat {
@@ -22,6 +26,12 @@ constexpr ModeSize kCommonModes[] = {{640, 480},   {800, 600},   {1024, 768},  {
 constexpr UINT kRefresh = 60;
 // Most primitives one draw call takes, as a card's caps would state.
 constexpr UINT kMaxPrimitives = 1u << 20;
+// Bands of the target per raster thread.
+constexpr int kBandsPerThread = 3;
+// Recorded primitives that make the device start on them without waiting for the scene's end.
+constexpr size_t kMaxRecorded = size_t(1) << 16;
+// Largest vertex buffer, as a card's limit would state.
+constexpr UINT kMaxVertexBufferBytes = 64u << 20;
 
 D3DDISPLAYMODE DesktopMode() {
     D3DDISPLAYMODE m;
@@ -54,80 +64,6 @@ bool IsDepthFormat(D3DFORMAT f) {
 }
 
 bool IsTargetFormat(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-// Where the attributes of one vertex are, as byte offsets; -1 when absent.
-struct VertexLayout {
-    int position = -1;
-    bool pretransformed = false;
-    int color = -1;
-    int tex[kStageCount] = {-1, -1};
-    UINT size = 0;  // bytes the elements need
-};
-
-bool LayoutFromFvf(DWORD fvf, VertexLayout* l) {
-    UINT off = 0;
-    if (fvf & D3DFVF_XYZRHW) {
-        l->position = 0;
-        l->pretransformed = true;
-        off = 16;
-    } else if (fvf & D3DFVF_XYZ) {
-        l->position = 0;
-        off = 12;
-    } else {
-        return false;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        l->color = static_cast<int>(off);
-        off += 4;
-    }
-    UINT texCount = (fvf >> 8) & 0xF;
-    for (UINT t = 0; t < texCount; ++t) {
-        if (t < kStageCount) l->tex[t] = static_cast<int>(off);
-        off += 8;
-    }
-    l->size = off;
-    return true;
-}
-
-bool LayoutFromDecl(const GfxVertexDeclaration& d, VertexLayout* l) {
-    static constexpr UINT kTypeSize[] = {4, 8, 12, 16, 4};
-    for (const D3DVERTEXELEMENT9& e : d.Elements()) {
-        if (e.Stream != 0 || e.Type > D3DDECLTYPE_D3DCOLOR) continue;
-        UINT end = e.Offset + kTypeSize[e.Type];
-        if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0 &&
-            (e.Type == D3DDECLTYPE_FLOAT3 || e.Type == D3DDECLTYPE_FLOAT4)) {
-            l->position = e.Offset;
-        } else if (e.Usage == D3DDECLUSAGE_POSITIONT && e.Type == D3DDECLTYPE_FLOAT4) {
-            l->position = e.Offset;
-            l->pretransformed = true;
-        } else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0 && e.Type == D3DDECLTYPE_D3DCOLOR) {
-            l->color = e.Offset;
-        } else if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex < kStageCount && e.Type == D3DDECLTYPE_FLOAT2) {
-            l->tex[e.UsageIndex] = e.Offset;
-        } else {
-            continue;
-        }
-        l->size = std::max(l->size, end);
-    }
-    return l->position >= 0;
-}
-
-float ReadFloat(const uint8_t* p) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
 
 } // namespace
 
@@ -175,7 +111,7 @@ HRESULT GfxSystem::GetDeviceCaps(UINT adapter, DWORD deviceType, D3DCAPS9* caps)
     *caps = D3DCAPS9{};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->TextureCaps = D3DPTEXTURECAPS_POW2;
-    caps->MaxTextureWidth = caps->MaxTextureHeight = 16384;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = kGfxMaxSide;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;
     caps->VertexShaderVersion = VertexShaderVersion(3, 0);
@@ -230,12 +166,62 @@ HRESULT GfxSystem::CreateDevice(UINT adapter, DWORD deviceType, HWND focusWindow
 
 // ---- the device ----
 
+struct GfxDeviceRaster {
+    std::vector<GfxClipVertex> vertices;  // transformed vertices of the current draw
+    int threads = 1;
+    std::unique_ptr<GfxBandWorkers> workers;  // null while one thread draws
+    GfxRecord pending;  // recorded since the last submission
+    GfxRecord running;  // on the workers
+};
+
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
-    : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()) {
+    : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()),
+      m_raster(std::make_unique<GfxDeviceRaster>()) {
     m_system->AddRef();
+    m_tracker->waitForDevice = [this] { WaitForRaster(); };
+    SetRasterThreads(GfxDefaultRasterThreads());
+}
+
+int GfxDevice::RasterThreads() const { return m_raster->threads; }
+
+void GfxDevice::SetRasterThreads(int threads) {
+    WaitForRaster();
+    m_raster->workers.reset();
+    m_raster->threads = std::max(1, threads);
+    if (m_raster->threads > 1) m_raster->workers = std::make_unique<GfxBandWorkers>(m_raster->threads);
+    m_raster->threads = m_raster->workers ? m_raster->workers->Threads() : 1;
+}
+
+void GfxDevice::SubmitRaster() {
+    GfxDeviceRaster& r = *m_raster;
+    if (!r.workers || r.pending.Empty()) return;
+    r.workers->Wait();
+    r.running.Reset();
+    r.running.Swap(r.pending);
+    // A few bands per thread even out the load when the picture is busier in places.
+    const int bands = r.threads * kBandsPerThread;
+    const LONG height = static_cast<LONG>(m_backBuffer->m_own.height);
+    const GfxRecord* work = &r.running;
+    r.workers->Start(
+        [work, bands, height](int band) {
+            work->Replay(static_cast<LONG>(int64_t(height) * band / bands),
+                         static_cast<LONG>(int64_t(height) * (band + 1) / bands));
+        },
+        bands);
+}
+
+void GfxDevice::WaitForRaster() {
+    GfxDeviceRaster& r = *m_raster;
+    if (!r.workers) return;
+    SubmitRaster();
+    r.workers->Wait();
+    r.running.Reset();
 }
 
 GfxDevice::~GfxDevice() {
+    WaitForRaster();
+    m_tracker->waitForDevice = nullptr;
+    m_raster.reset();
     for (GfxTexture*& t : m_textures)
         if (t) t->Release();
     if (m_decl) m_decl->Release();
@@ -272,7 +258,7 @@ HRESULT GfxDevice::ApplyPresentParameters(const D3DPRESENT_PARAMETERS& in) {
     if (p.BackBufferCount == 0) p.BackBufferCount = 1;
     if (p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
     GfxSurface* bb = new GfxSurface(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, D3DPOOL_DEFAULT,
-                                    D3DUSAGE_RENDERTARGET);
+                                    D3DUSAGE_RENDERTARGET, m_tracker);
     if (!bb->IsValid()) {
         bb->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -354,6 +340,8 @@ HRESULT GfxDevice::TestCooperativeLevel() {
 }
 
 void GfxDevice::SimulateDeviceLost(int lostChecks) {
+    // What was drawn before the loss is in the target, as it would be had each call drawn at once.
+    WaitForRaster();
     m_lost = Lost::kLost;
     m_lostChecks = std::max(0, lostChecks);
 }
@@ -361,6 +349,7 @@ void GfxDevice::SimulateDeviceLost(int lostChecks) {
 HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
     if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
+    WaitForRaster();  // recorded draws hold textures and the old buffers
     // As with Direct3D, every default-pool resource must be gone first; a failed
     // reset leaves the device waiting for another.
     if (m_tracker->defaultPoolResources > 0) {
@@ -379,7 +368,7 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
-    const GfxImage& img = m_backBuffer->Image();
+    const GfxImage& img = m_backBuffer->Image();  // waits for the recorded work
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
     const uint32_t* px = img.Argb();
@@ -404,14 +393,14 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
         return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_depth.empty()) return D3DERR_INVALIDCALL;
     if (m_lost != Lost::kNo) return D3D_OK;
-    GfxImage& img = m_backBuffer->Image();
-    RECT vp{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-            static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
-            static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    GfxTarget tg;
+    tg.color = &m_backBuffer->m_own;
+    tg.depth = m_depth.empty() ? nullptr : m_depth.data();
+    tg.clip = ViewportRect();
     DWORD n = count ? count : 1;
-    if (img.format == D3DFMT_X8R8G8B8) color |= 0xFF000000u;
+    if (tg.color->format == D3DFMT_X8R8G8B8) color |= 0xFF000000u;
     for (DWORD i = 0; i < n; ++i) {
-        RECT r = vp;
+        RECT r = tg.clip;
         if (count) {
             r.left = std::max(r.left, rects[i].left);
             r.top = std::max(r.top, rects[i].top);
@@ -419,13 +408,8 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
             r.bottom = std::min(r.bottom, rects[i].bottom);
         }
         if (r.left >= r.right || r.top >= r.bottom) continue;
-        for (LONG y = r.top; y < r.bottom; ++y) {
-            size_t row = static_cast<size_t>(y) * img.width;
-            if (flags & D3DCLEAR_TARGET)
-                gfxspan::SolidRow(img.ArgbMutable() + row + r.left, static_cast<int>(r.right - r.left), color,
-                                  gfxspan::kOpaque);
-            if (flags & D3DCLEAR_ZBUFFER) std::fill(m_depth.begin() + row + r.left, m_depth.begin() + row + r.right, z);
-        }
+        if (m_raster->workers) m_raster->pending.Clear(tg, r, flags, color, z);
+        else GfxClearRows(tg, r, flags, color, z);
     }
     return D3D_OK;
 }
@@ -439,6 +423,7 @@ HRESULT GfxDevice::BeginScene() {
 HRESULT GfxDevice::EndScene() {
     if (!m_inScene) return D3DERR_INVALIDCALL;
     m_inScene = false;
+    SubmitRaster();  // the threads draw while the caller goes on
     return D3D_OK;
 }
 
@@ -652,7 +637,7 @@ HRESULT GfxDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPO
                                       void*) {
     if (!vb) return D3DERR_INVALIDCALL;
     *vb = nullptr;
-    if (length == 0 || length > (64u << 20) || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
+    if (length == 0 || length > kMaxVertexBufferBytes || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     *vb = new GfxVertexBuffer(m_tracker, length, usage, fvf, pool);
     return D3D_OK;
@@ -686,6 +671,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
     if (!src || !dst || src->Pool() != D3DPOOL_SYSTEMMEM || dst->Pool() != D3DPOOL_DEFAULT ||
         src->Format() != dst->Format())
         return D3DERR_INVALIDCALL;
+    WaitForRaster();  // recorded draws may read the destination
     // Destination levels must match source levels by size, starting at the same top size.
     const GfxImage& s0 = src->Level(0);
     const GfxImage& d0 = dst->Level(0);
@@ -693,7 +679,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
         return D3DERR_INVALIDCALL;
     for (UINT lv = 0; lv < dst->GetLevelCount(); ++lv) {
         const GfxImage& s = src->Level(lv);
-        GfxImage& d = dst->Level(lv);
+        GfxImage& d = dst->m_levels[lv];
         int bpp = GfxFormatBytes(s.format);
         for (const RECT& r0 : src->DirtyRects()) {
             // The level-0 region scaled down to this level, rounded outward.
@@ -743,8 +729,8 @@ BOOL GfxDevice::ShowCursor(BOOL show) {
     return old;
 }
 
-GfxDrawState GfxDevice::Snapshot() const {
-    GfxDrawState s;
+void GfxDevice::Snapshot(GfxDrawState* out) const {
+    GfxDrawState& s = *out;
     s.raster.fillMode = m_rs[D3DRS_FILLMODE];
     s.raster.shadeMode = m_rs[D3DRS_SHADEMODE];
     s.raster.cullMode = m_rs[D3DRS_CULLMODE];
@@ -772,7 +758,6 @@ GfxDrawState GfxDevice::Snapshot() const {
     s.program = m_program;
     s.programContext = m_programContext;
     s.fastPaths = m_fastPaths;
-    return s;
 }
 
 HRESULT GfxDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
@@ -786,15 +771,7 @@ HRESULT GfxDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void
     if (!data || stride == 0) return D3DERR_INVALIDCALL;
     // Drawing from user memory unbinds stream 0, as Direct3D does.
     SetStreamSource(0, nullptr, 0, 0);
-    size_t vertices;
-    switch (type) {
-    case D3DPT_POINTLIST: vertices = count; break;
-    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
-    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
-    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
-    default: vertices = static_cast<size_t>(count) + 2; break;
-    }
-    return Draw(type, count, static_cast<const uint8_t*>(data), vertices * stride, stride);
+    return Draw(type, count, static_cast<const uint8_t*>(data), GfxVertexCount(type, count) * stride, stride);
 }
 
 HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride) {
@@ -802,62 +779,22 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
     if (count == 0) return D3D_OK;
     if (count > kMaxPrimitives) return D3DERR_INVALIDCALL;
-    VertexLayout layout;
-    bool ok = m_decl ? LayoutFromDecl(*m_decl, &layout) : LayoutFromFvf(m_fvf, &layout);
+    GfxVertexLayout layout;
+    bool ok = m_decl ? GfxLayoutFromDecl(*m_decl, &layout) : GfxLayoutFromFvf(m_fvf, &layout);
     if (!ok || layout.size > stride) return D3DERR_INVALIDCALL;
-    size_t vertices;
-    switch (type) {
-    case D3DPT_POINTLIST: vertices = count; break;
-    case D3DPT_LINELIST: vertices = static_cast<size_t>(count) * 2; break;
-    case D3DPT_LINESTRIP: vertices = static_cast<size_t>(count) + 1; break;
-    case D3DPT_TRIANGLELIST: vertices = static_cast<size_t>(count) * 3; break;
-    default: vertices = static_cast<size_t>(count) + 2; break;
-    }
+    size_t vertices = GfxVertexCount(type, count);
     // The last vertex needs only the bytes of its elements, not a whole stride.
     if (vertices == 0 || (vertices - 1) * stride + layout.size > bytes) return D3DERR_INVALIDCALL;
     if (m_lost != Lost::kNo) return D3D_OK;
 
-    D3DMATRIX wvp = Multiply(Multiply(m_world, m_view), m_projection);
-    DWORD planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
-    std::vector<GfxClipVertex>& verts = m_scratch;
+    GfxVertexTransform xf;
+    xf.wvp = GfxMultiply(GfxMultiply(m_world, m_view), m_projection);
+    xf.world = m_world;
+    xf.planes = m_clipPlanes;
+    xf.planeMask = m_rs[D3DRS_CLIPPLANEENABLE] & ((1u << kGfxMaxClipPlanes) - 1);
+    const DWORD planeMask = xf.planeMask;
+    std::vector<GfxClipVertex>& verts = m_raster->vertices;
     if (verts.size() < vertices) verts.resize(vertices);
-    auto transform = [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            const uint8_t* p = data + i * stride;
-            GfxClipVertex& v = verts[i];
-            float in[4] = {ReadFloat(p + layout.position), ReadFloat(p + layout.position + 4),
-                           ReadFloat(p + layout.position + 8), 1.0f};
-            if (layout.pretransformed) {
-                in[3] = ReadFloat(p + layout.position + 12);
-                std::memcpy(v.pos, in, sizeof(in));
-                v.pretransformed = true;
-            } else {
-                for (int j = 0; j < 4; ++j)
-                    v.pos[j] = in[0] * wvp.m[0][j] + in[1] * wvp.m[1][j] + in[2] * wvp.m[2][j] + wvp.m[3][j];
-                if (planeMask) {
-                    float w[4];
-                    for (int j = 0; j < 4; ++j)
-                        w[j] = in[0] * m_world.m[0][j] + in[1] * m_world.m[1][j] + in[2] * m_world.m[2][j] +
-                               m_world.m[3][j];
-                    for (int k = 0; k < kGfxMaxClipPlanes; ++k) {
-                        const float* c = m_clipPlanes[k];
-                        v.userDist[k] = c[0] * w[0] + c[1] * w[1] + c[2] * w[2] + c[3] * w[3];
-                    }
-                }
-            }
-            v.pretransformed = layout.pretransformed;
-            uint32_t col = 0xFFFFFFFFu;
-            if (layout.color >= 0) std::memcpy(&col, p + layout.color, 4);
-            v.attr.color[0] = static_cast<float>(col >> 24);
-            v.attr.color[1] = static_cast<float>((col >> 16) & 0xFF);
-            v.attr.color[2] = static_cast<float>((col >> 8) & 0xFF);
-            v.attr.color[3] = static_cast<float>(col & 0xFF);
-            for (DWORD k = 0; k < kStageCount; ++k) {
-                v.attr.u[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k]);
-                v.attr.v[k] = layout.tex[k] < 0 ? 0.0f : ReadFloat(p + layout.tex[k] + 4);
-            }
-        }
-    };
     // Lists are transformed a block ahead of the triangles that use them, so the
     // vertices are still in cache when drawn; the other types need all at once.
     constexpr size_t kBlock = 384;
@@ -865,31 +802,35 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     auto ensure = [&](size_t upto) {
         if (upto <= ready) return;
         size_t last = std::min(vertices, std::max(upto, ready + kBlock));
-        transform(ready, last);
+        GfxFetchVertices(data, stride, layout, xf, ready, last, verts.data());
         ready = last;
     };
     if (type != D3DPT_TRIANGLELIST) ensure(vertices);
 
-    GfxDrawState st = Snapshot();
-    GfxImage& img = m_backBuffer->Image();
+    GfxDrawState st;
+    Snapshot(&st);
     GfxTarget tg;
-    tg.color = &img;
+    tg.color = &m_backBuffer->m_own;
     tg.depth = m_depth.empty() ? nullptr : m_depth.data();
-    tg.clip = RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
-                   static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
-                   static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
+    tg.clip = ViewportRect();
     GfxViewTransform vt{static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
                         static_cast<float>(m_viewport.Width), static_cast<float>(m_viewport.Height), m_viewport.MinZ,
                         m_viewport.MaxZ};
+    // One thread draws each primitive as the clipper hands it on; several record
+    // them for the bands.
+    GfxDirectSink direct(st, tg);
+    GfxRecord& record = m_raster->pending;
+    GfxPrimitiveSink& out = m_raster->workers ? static_cast<GfxPrimitiveSink&>(record) : direct;
+    if (m_raster->workers) record.BeginDraw(st, tg);
     switch (type) {
     case D3DPT_POINTLIST:
         // No caller draws points; they are accepted and draw nothing.
         break;
     case D3DPT_LINELIST:
-        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[2 * i], verts[2 * i + 1]);
+        for (UINT i = 0; i < count; ++i) GfxClipLine(vt, planeMask, verts[2 * i], verts[2 * i + 1], out);
         break;
     case D3DPT_LINESTRIP:
-        for (UINT i = 0; i < count; ++i) GfxClipLine(st, tg, vt, planeMask, verts[i], verts[i + 1]);
+        for (UINT i = 0; i < count; ++i) GfxClipLine(vt, planeMask, verts[i], verts[i + 1], out);
         break;
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i < count; ++i) {
@@ -898,12 +839,12 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
             if (i + 1 < count) {
                 // Sprites come as two triangles per rectangle.
                 const GfxClipVertex* t1[3] = {&verts[3 * i + 3], &verts[3 * i + 4], &verts[3 * i + 5]};
-                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                if (GfxTryDrawQuad(st, vt, planeMask, t0, t1, out)) {
                     ++i;
                     continue;
                 }
             }
-            GfxClipTriangle(st, tg, vt, planeMask, *t0[0], *t0[1], *t0[2]);
+            GfxClipTriangle(vt, planeMask, *t0[0], *t0[1], *t0[2], out);
         }
         break;
     case D3DPT_TRIANGLESTRIP:
@@ -912,21 +853,34 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
             if (!(i & 1) && i + 1 < count) {
                 const GfxClipVertex* t0[3] = {&verts[i], &verts[i + 1], &verts[i + 2]};
                 const GfxClipVertex* t1[3] = {&verts[i + 2], &verts[i + 1], &verts[i + 3]};
-                if (GfxTryDrawQuad(st, tg, vt, planeMask, t0, t1)) {
+                if (GfxTryDrawQuad(st, vt, planeMask, t0, t1, out)) {
                     ++i;
                     continue;
                 }
             }
-            if (i & 1) GfxClipTriangle(st, tg, vt, planeMask, verts[i + 1], verts[i], verts[i + 2]);
-            else GfxClipTriangle(st, tg, vt, planeMask, verts[i], verts[i + 1], verts[i + 2]);
+            if (i & 1) GfxClipTriangle(vt, planeMask, verts[i + 1], verts[i], verts[i + 2], out);
+            else GfxClipTriangle(vt, planeMask, verts[i], verts[i + 1], verts[i + 2], out);
         }
         break;
     default:
         for (UINT i = 0; i < count; ++i)
-            GfxClipTriangle(st, tg, vt, planeMask, verts[0], verts[i + 1], verts[i + 2]);
+            GfxClipTriangle(vt, planeMask, verts[0], verts[i + 1], verts[i + 2], out);
         break;
     }
+    if (m_raster->workers) {
+        // A pixel program reads its context when it runs, and the caller may change it
+        // after this call: such draws are finished before returning.
+        if (st.program) WaitForRaster();
+        else if (record.Size() >= kMaxRecorded) SubmitRaster();
+    }
     return D3D_OK;
+}
+
+RECT GfxDevice::ViewportRect() const {
+    const GfxImage& img = m_backBuffer->m_own;
+    return RECT{static_cast<LONG>(m_viewport.X), static_cast<LONG>(m_viewport.Y),
+                static_cast<LONG>(std::min<UINT>(m_viewport.X + m_viewport.Width, img.width)),
+                static_cast<LONG>(std::min<UINT>(m_viewport.Y + m_viewport.Height, img.height))};
 }
 
 } // namespace qxplat

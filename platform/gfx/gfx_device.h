@@ -6,14 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/gfx_clip.h"
-#include "platform/gfx/gfx_raster.h"
+#include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_resources.h"
 #include "platform/gfx/gfx_types.h"
 
 namespace qxplat {
 
 class GfxDevice;
+struct GfxDrawState;
+struct GfxDeviceRaster;
 
 // A copy of the pipeline state an effect changes, kept from Begin to End.
 struct GfxStateBlock {
@@ -47,6 +48,8 @@ public:
 
 private:
     friend class GfxDevice;
+struct GfxDrawState;
+struct GfxDeviceRaster;
     GfxSystem() = default;
     // While a full-screen device runs, the adapter's display mode is its mode.
     D3DDISPLAYMODE m_fullScreenMode;
@@ -122,6 +125,10 @@ public:
     // for `lostChecks` calls of TestCooperativeLevel, then D3DERR_DEVICENOTRESET until a Reset succeeds.
     void SimulateDeviceLost(int lostChecks);
     void SetFastPaths(bool on) { m_fastPaths = on; }
+    // Threads that rasterize, each a band of the target; 1 draws on the caller's
+    // thread as each call comes. The output is the same for any number.
+    void SetRasterThreads(int threads);
+    int RasterThreads() const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;
     UINT PresentCount() const { return m_presentCount; }
@@ -136,8 +143,13 @@ private:
     GfxDevice(GfxSystem* system, HWND focus, DWORD behavior);
     HRESULT ApplyPresentParameters(const D3DPRESENT_PARAMETERS& params);
     void ResetState();
-    GfxDrawState Snapshot() const;
+    void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);
+    // Starts the recorded work on the raster threads (after the work before it).
+    void SubmitRaster();
+    // Returns when every recorded draw and clear is in the back buffer.
+    void WaitForRaster();
+    RECT ViewportRect() const;  // the viewport within the back buffer
 
     GfxSystem* m_system;
     HWND m_focus;
@@ -170,7 +182,7 @@ private:
     UINT m_streamOffset = 0, m_streamStride = 0;
     bool m_fastPaths = true;
     bool m_cursorShown = false;
-    std::vector<GfxClipVertex> m_scratch;  // transformed vertices of the current draw
+    std::unique_ptr<GfxDeviceRaster> m_raster;  // vertex scratch, recorded work and the raster threads
 };
 
 } // namespace qxplat

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gfx/gfx_hot.h"
+#include "platform/gfx/gfx_sampler.h"
 #include "platform/gfx/gfx_span.h"
 
 namespace qxplat {
@@ -11,35 +12,16 @@ namespace qxplat {
 namespace {
 
 constexpr int kSub = 256;  // sub-pixel steps per pixel
-constexpr double kFix32 = 4294967296.0;
-// Texture coordinates beyond this many texels are clamped before fixed-point conversion.
-constexpr double kMaxTexel = 1 << 20;
-
-struct Plane {
-    double a = 0, b = 0, c = 0;
-    double At(double x, double y) const { return a * x + b * y + c; }
-};
-
-struct StageSetup {
-    bool sample = false;             // the combiner or program reads this stage's texture
-    const GfxImage* img = nullptr;   // chosen level; null reads as opaque white
-    int w = 1, h = 1;
-    bool bilinear = false;
-    DWORD addrU = D3DTADDRESS_WRAP, addrV = D3DTADDRESS_WRAP;
-    Plane u, v;    // raw coordinates (times rhw in perspective)
-    Plane tu, tv;  // affine only: texel coordinates minus one half
-    bool unitScale = false;
-};
 
 struct Setup {
     const GfxDrawState* st = nullptr;
     const GfxTarget* tg = nullptr;
     bool persp = false;
-    Plane z, rhw;
+    GfxPlane z, rhw;
     bool flat = false;
     uint32_t flatColor = 0;
-    Plane col[4];  // a, r, g, b (times rhw in perspective)
-    StageSetup stage[kStageCount];
+    GfxPlane col[4];  // a, r, g, b (times rhw in perspective)
+    GfxStageSetup stage[kStageCount];
     int fastBlend = -1;   // gfxspan::FastBlend when a fast path may run
     bool fastTextured = false;
     bool fastSolid = false;
@@ -48,81 +30,11 @@ struct Setup {
     float fastZ = 0;
 };
 
-inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
-// Round half away from zero without a library call; the input is range-limited by the callers.
-QX_GFX_INLINE int64_t RoundToInt(double v) {
-    return v >= 0 ? static_cast<int64_t>(v + 0.5) : -static_cast<int64_t>(0.5 - v);
-}
-
-QX_GFX_INLINE int64_t ToFix32(double v) {
-    if (!(v >= -kMaxTexel)) v = -kMaxTexel;  // NaN lands here too
-    if (v > kMaxTexel) v = kMaxTexel;
-    return RoundToInt(v * kFix32);
-}
-
 // Screen positions beyond this many pixels are not drawn (only pre-transformed
 // vertices, which the clipper does not cut, can get there).
 constexpr double kMaxScreen = 1 << 22;
 inline bool OnScreenRange(float x, float y) {
     return std::fabs(static_cast<double>(x)) < kMaxScreen && std::fabs(static_cast<double>(y)) < kMaxScreen;
-}
-
-QX_GFX_INLINE int32_t Address(int32_t i, int size, DWORD mode) {
-    switch (mode) {
-    case D3DTADDRESS_CLAMP: return std::clamp(i, 0, size - 1);
-    case D3DTADDRESS_MIRROR: {
-        int32_t p = 2 * size;
-        int32_t m = i % p;
-        if (m < 0) m += p;
-        return m < size ? m : p - 1 - m;
-    }
-    default: {
-        int32_t m = i % size;
-        return m < 0 ? m + size : m;
-    }
-    }
-}
-
-// Turns texel indices i into the pair (i, i + 1), both reduced by the address mode;
-// the mode is chosen once per run, and in-range runs need no reduction.
-QX_GFX_HOT void AddressRow(int32_t* first, int32_t* second, int n, int size, DWORD mode) {
-    int32_t lo = first[0], hi = first[0];
-    for (int i = 1; i < n; ++i) {
-        lo = std::min(lo, first[i]);
-        hi = std::max(hi, first[i]);
-    }
-    if (lo >= 0 && hi + 1 < size) {
-        for (int i = 0; i < n; ++i) second[i] = first[i] + 1;
-        return;
-    }
-    bool pow2 = (size & (size - 1)) == 0;
-    if (mode == D3DTADDRESS_CLAMP) {
-        for (int i = 0; i < n; ++i) {
-            second[i] = std::clamp(first[i] + 1, 0, size - 1);
-            first[i] = std::clamp(first[i], 0, size - 1);
-        }
-    } else if (mode == D3DTADDRESS_MIRROR && pow2) {
-        int32_t period = 2 * size - 1;
-        for (int i = 0; i < n; ++i) {
-            int32_t a = first[i] & period, b = (first[i] + 1) & period;
-            first[i] = a < size ? a : period - a;
-            second[i] = b < size ? b : period - b;
-        }
-    } else if (mode != D3DTADDRESS_MIRROR && pow2) {
-        for (int i = 0; i < n; ++i) {
-            second[i] = (first[i] + 1) & (size - 1);
-            first[i] &= size - 1;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            second[i] = Address(first[i] + 1, size, mode);
-            first[i] = Address(first[i], size, mode);
-        }
-    }
 }
 
 inline bool Compare(DWORD func, float a, float b) {
@@ -141,18 +53,9 @@ inline bool Compare(DWORD func, float a, float b) {
 inline uint32_t PackColor(double a, double r, double g, double b) {
     auto ch = [](double v) {
         if (!(v > 0.0)) return 0u;  // NaN included
-        return v >= 255.0 ? 255u : static_cast<uint32_t>(RoundToInt(v));
+        return v >= 255.0 ? 255u : static_cast<uint32_t>(GfxRoundToInt(v));
     };
     return ch(a) << 24 | ch(r) << 16 | ch(g) << 8 | ch(b);
-}
-
-int FastBlendOf(const GfxBlendConfig& b) {
-    if (!b.enable) return gfxspan::kOpaque;
-    if (b.op != D3DBLENDOP_ADD) return -1;
-    if (b.src == D3DBLEND_SRCALPHA && b.dst == D3DBLEND_INVSRCALPHA) return gfxspan::kAlpha;
-    if (b.src == D3DBLEND_ONE && b.dst == D3DBLEND_ONE) return gfxspan::kAdd;
-    if (b.src == D3DBLEND_SRCALPHA && b.dst == D3DBLEND_ONE) return gfxspan::kAlphaAdd;
-    return -1;
 }
 
 bool StageReadsTexture(const GfxStageConfig& s) {
@@ -191,105 +94,6 @@ const uint32_t* ArgRow(uint32_t* scratch, DWORD arg, int n, const uint32_t* diff
     if (arg & D3DTA_COMPLEMENT)
         for (int i = 0; i < n; ++i) scratch[i] = ~scratch[i];
     return scratch;
-}
-
-// Samples stage k for a run: the result is out, or the texels in place where the
-// run reads one texture row one to one.
-QX_GFX_HOT const uint32_t* SampleRow(const Setup& s, int k, int x, int y, int n, uint32_t* out, float* uo,
-                                     float* vo) {
-    const StageSetup& t = s.stage[k];
-    int64_t U[kGfxChunk], V[kGfxChunk];
-    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
-    if (!s.persp) {
-        u0 = ToFix32(t.tu.At(x, y));
-        du = ToFix32(t.tu.a);
-        v0 = ToFix32(t.tv.At(x, y));
-        dv = ToFix32(t.tv.a);
-    }
-    if (s.persp || uo) {
-        for (int i = 0; i < n; ++i) {
-            double w = s.persp ? 1.0 / s.rhw.At(x + i, y) : 1.0;
-            double u = t.u.At(x + i, y) * w, v = t.v.At(x + i, y) * w;
-            if (uo) {
-                uo[i] = static_cast<float>(u);
-                vo[i] = static_cast<float>(v);
-            }
-            if (s.persp) {
-                U[i] = ToFix32(u * t.w - 0.5);
-                V[i] = ToFix32(v * t.h - 0.5);
-            }
-        }
-    }
-    if (!t.img) {
-        gfxspan::SolidRow(out, n, 0xFFFFFFFFu, gfxspan::kOpaque);
-        return out;
-    }
-    const uint32_t* tex = t.img->Argb();
-    if (!s.persp && du == (int64_t(1) << 32) && dv == 0) {
-        // One texel per pixel along one texture row: where the run stays inside the
-        // texture the texels are neighbours in memory and need no address mode.
-        if (!t.bilinear) {
-            int64_t ix = (u0 + (int64_t(1) << 31)) >> 32, iy = (v0 + (int64_t(1) << 31)) >> 32;
-            if (ix >= 0 && ix + n <= t.w && iy >= 0 && iy < t.h) {
-                return tex + static_cast<size_t>(iy) * t.w + ix;
-            }
-        } else {
-            int64_t qx = (u0 + (int64_t(1) << 23)) >> 24, qy = (v0 + (int64_t(1) << 23)) >> 24;
-            int64_t ix = qx >> 8, iy = qy >> 8;
-            uint32_t fx = static_cast<uint32_t>(qx & 255), fy = static_cast<uint32_t>(qy & 255);
-            if (ix >= 0 && ix + n - 1 + (fx ? 1 : 0) < t.w && iy >= 0 && iy + (fy ? 1 : 0) < t.h) {
-                // A texel of zero weight is never read: its neighbour stands in for it.
-                const uint32_t* r0 = tex + static_cast<size_t>(iy) * t.w + ix;
-                if (fx == 0 && fy == 0) return r0;  // a zero weight keeps its first input exactly
-                const uint32_t* r1 = fy ? r0 + t.w : r0;
-                int step = fx ? 1 : 0;
-                gfxspan::BilinearConstRow(out, r0, r0 + step, r1, r1 + step, fx, fy, n);
-                return out;
-            }
-        }
-    }
-    if (!s.persp) {
-        for (int i = 0; i < n; ++i) {
-            U[i] = u0 + du * i;
-            V[i] = v0 + dv * i;
-        }
-    }
-    if (!t.bilinear) {
-        for (int i = 0; i < n; ++i) {
-            int32_t ix = static_cast<int32_t>((U[i] + (int64_t(1) << 31)) >> 32);
-            int32_t iy = static_cast<int32_t>((V[i] + (int64_t(1) << 31)) >> 32);
-            ix = Address(ix, t.w, t.addrU);
-            iy = Address(iy, t.h, t.addrV);
-            out[i] = tex[static_cast<size_t>(iy) * t.w + ix];
-        }
-        return out;
-    }
-    int32_t x0[kGfxChunk], x1[kGfxChunk], y0[kGfxChunk], y1[kGfxChunk];
-    uint8_t fx[kGfxChunk], fy[kGfxChunk];
-    // Coordinates are within +-2^52 in 32.32 fixed point; a bias makes them positive so the
-    // rounding shift is a plain (vectorisable) one: q = round(U / 2^24), floor q / 256 per axis.
-    constexpr uint64_t kBias = uint64_t(1) << 62;
-    for (int i = 0; i < n; ++i) {
-        uint64_t qx = (static_cast<uint64_t>(U[i]) + kBias + (uint64_t(1) << 23)) >> 24;
-        uint64_t qy = (static_cast<uint64_t>(V[i]) + kBias + (uint64_t(1) << 23)) >> 24;
-        x0[i] = static_cast<int32_t>(static_cast<int64_t>(qx >> 8) - (int64_t(1) << 30));
-        y0[i] = static_cast<int32_t>(static_cast<int64_t>(qy >> 8) - (int64_t(1) << 30));
-        fx[i] = static_cast<uint8_t>(qx & 255);
-        fy[i] = static_cast<uint8_t>(qy & 255);
-    }
-    AddressRow(x0, x1, n, t.w, t.addrU);
-    AddressRow(y0, y1, n, t.h, t.addrV);
-    uint32_t c00[kGfxChunk], c10[kGfxChunk], c01[kGfxChunk], c11[kGfxChunk];
-    for (int i = 0; i < n; ++i) {
-        const uint32_t* r0 = tex + static_cast<size_t>(y0[i]) * t.w;
-        const uint32_t* r1 = tex + static_cast<size_t>(y1[i]) * t.w;
-        c00[i] = r0[x0[i]];
-        c10[i] = r0[x1[i]];
-        c01[i] = r1[x0[i]];
-        c11[i] = r1[x1[i]];
-    }
-    gfxspan::BilinearRow(out, c00, c10, c01, c11, fx, fy, n);
-    return out;
 }
 
 void DiffuseRow(const Setup& s, int x, int y, int n, uint32_t* out) {
@@ -371,7 +175,8 @@ void ShadeRun(const Setup& s, int x, int y, int n) {
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
         texel[k] = texelRow[k];
         if (!s.stage[k].sample) continue;
-        texel[k] = SampleRow(s, k, x, y, n, texelRow[k], st.program ? u[k] : nullptr, st.program ? v[k] : nullptr);
+        texel[k] = GfxSampleRow(s.stage[k], s.persp, s.rhw, x, y, n, texelRow[k], st.program ? u[k] : nullptr,
+                                st.program ? v[k] : nullptr);
     }
     if (st.program) {
         GfxPixelChunk c;
@@ -420,51 +225,35 @@ bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
 }
 
 void ShadeSpan(const Setup& s, int x0, int x1, int y) {
-    GfxImage& img = *s.tg->color;
-    uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
-    const uint32_t* src = nullptr;
-    if (s.fastTextured) {
-        const StageSetup& t = s.stage[0];
-        int64_t qx = (ToFix32(t.tu.At(x0, y)) + (int64_t(1) << 23)) >> 24;
-        int64_t qy = (ToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
-        int64_t ix = qx >> 8, iy = qy >> 8;
-        if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h)
-            src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
-    }
-    if ((s.fastSolid || src) && FastDepthPasses(s, x0, x1, y)) {
-        if (src) gfxspan::TexturedRow(dst, src, x1 - x0, s.fastColor, s.fastBlend);
-        else gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+    if ((s.fastSolid || s.fastTextured) && FastDepthPasses(s, x0, x1, y)) {
+        GfxImage& img = *s.tg->color;
+        uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
+        if (s.fastSolid) {
+            gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+            return;
+        }
+        const GfxStageSetup& t = s.stage[0];
+        if (t.unitScale) {
+            // Texel centres on pixel centres: the texels are read where they are.
+            int64_t qx = (GfxToFix32(t.tu.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+            int64_t qy = (GfxToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
+            int64_t ix = qx >> 8, iy = qy >> 8;
+            if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h) {
+                gfxspan::TexturedRow(dst, t.img->Argb() + static_cast<size_t>(iy) * t.w + ix, x1 - x0, s.fastColor,
+                                     s.fastBlend);
+                return;
+            }
+        }
+        // Any other scale: the sampler's rows (the general path's samples) straight into the blend.
+        uint32_t texels[kGfxChunk];
+        for (int x = x0; x < x1; x += kGfxChunk) {
+            int n = std::min(kGfxChunk, x1 - x);
+            const uint32_t* row = GfxSampleRow(t, false, s.rhw, x, y, n, texels, nullptr, nullptr);
+            gfxspan::TexturedRow(dst + (x - x0), row, n, s.fastColor, s.fastBlend);
+        }
         return;
     }
     for (int x = x0; x < x1; x += kGfxChunk) ShadeRun(s, x, y, std::min(kGfxChunk, x1 - x));
-}
-
-// Chooses level and filter of a stage from the texel footprint of one pixel.
-void ChooseLevel(StageSetup& t, GfxTexture* tex, const GfxSamplerConfig& smp, double dudx, double dvdx,
-                 double dudy, double dvdy) {
-    t.addrU = smp.addressU;
-    t.addrV = smp.addressV;
-    if (!tex || !tex->IsValid()) {
-        t.img = nullptr;
-        return;
-    }
-    const GfxImage& l0 = tex->Level(0);
-    double sx = std::hypot(dudx * l0.width, dvdx * l0.height);
-    double sy = std::hypot(dudy * l0.width, dvdy * l0.height);
-    double rho = std::max(sx, sy);
-    UINT level = 0;
-    DWORD filter = smp.magFilter;
-    if (rho > 1.0) {
-        filter = smp.minFilter;
-        if (smp.mipFilter != D3DTEXF_NONE && tex->GetLevelCount() > 1) {
-            double l = std::floor(std::log2(rho) + 0.5);
-            level = static_cast<UINT>(std::clamp(l, 0.0, static_cast<double>(tex->GetLevelCount() - 1)));
-        }
-    }
-    t.img = &tex->Level(level);
-    t.w = static_cast<int>(t.img->width);
-    t.h = static_cast<int>(t.img->height);
-    t.bilinear = filter >= D3DTEXF_LINEAR;
 }
 
 // Small shapes (sprites, particles) land anywhere in the target, so each of their
@@ -497,7 +286,7 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
     s.tg = &tg;
     double det = (fx[1] - fx[0]) * (fy[2] - fy[0]) - (fx[2] - fx[0]) * (fy[1] - fy[0]);
     auto plane = [&](double a0, double a1, double a2) {
-        Plane p;
+        GfxPlane p;
         p.a = ((a1 - a0) * (fy[2] - fy[0]) - (a2 - a0) * (fy[1] - fy[0])) / det;
         p.b = ((a2 - a0) * (fx[1] - fx[0]) - (a1 - a0) * (fx[2] - fx[0])) / det;
         p.c = a0 - p.a * fx[0] - p.b * fy[0];
@@ -520,10 +309,11 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
 
     int stages = ActiveStages(st);
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
-        StageSetup& t = s.stage[k];
+        GfxStageSetup& t = s.stage[k];
         bool usesTex = (k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]);
         if (!usesTex) continue;
         t.sample = true;
+        t.stepAlongRow = st.fastPaths;
         DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
         t.u = plane(va.u[ci] * w[0], vb.u[ci] * w[1], vc.u[ci] * w[2]);
         t.v = plane(va.v[ci] * w[0], vb.v[ci] * w[1], vc.v[ci] * w[2]);
@@ -537,19 +327,20 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
             dvdx = (t.v.a - vv * s.rhw.a) / q;
             dvdy = (t.v.b - vv * s.rhw.b) / q;
         }
-        ChooseLevel(t, st.texture[k], st.sampler[k], dudx, dvdx, dudy, dvdy);
+        GfxChooseLevel(t, st.texture[k], st.sampler[k], dudx, dvdx, dudy, dvdy);
         if (!s.persp) {
             // Unit-scale mappings are snapped to exact steps so that long spans do not drift.
-            t.tu = Plane{Snap(t.u.a * t.w, 1.0), Snap(t.u.b * t.w, 0.0), t.u.c * t.w - 0.5};
-            t.tv = Plane{Snap(t.v.a * t.h, 0.0), Snap(t.v.b * t.h, 1.0), t.v.c * t.h - 0.5};
+            t.tu = GfxPlane{Snap(t.u.a * t.w, 1.0), Snap(t.u.b * t.w, 0.0), t.u.c * t.w - 0.5};
+            t.tv = GfxPlane{Snap(t.v.a * t.h, 0.0), Snap(t.v.b * t.h, 1.0), t.v.c * t.h - 0.5};
             t.tu.a = Snap(t.tu.a, 0.0);
             t.tv.b = Snap(t.tv.b, 0.0);
             t.unitScale = t.tu.a == 1.0 && t.tu.b == 0.0 && t.tv.a == 0.0 && t.tv.b == 1.0;
         }
     }
 
-    // Fast paths: whole spans of one constant colour, or of texels copied one to one.
-    s.fastBlend = FastBlendOf(st.blend);
+    // Fast paths: whole spans of one constant colour, or of one texture's samples
+    // (modulated by one colour, or alone) blended by a mode the span loops know.
+    s.fastBlend = gfxspan::FastBlendOf(st.blend.enable, st.blend.src, st.blend.dst, st.blend.op);
     bool plain = st.fastPaths && !st.program && s.fastBlend >= 0 && s.flat &&
                  !(st.alphaTest.enable && st.alphaTest.func != D3DCMP_ALWAYS);
     if (st.depth.enable && tg.depth) {
@@ -566,7 +357,7 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
             uint32_t out = 0;
             s.fastSolid = true;
             s.fastColor = *CombineRow(st, stages, 1, &s.flatColor, false, texel, &out);
-        } else if (textured && !texturedOther && stages == 1 && s.stage[0].unitScale) {
+        } else if (textured && !texturedOther && stages == 1 && !s.persp) {
             const GfxStageConfig& sc = st.stage[0];
             auto isPair = [](DWORD op, DWORD a1, DWORD a2) {
                 return (op == D3DTOP_MODULATE && ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
@@ -600,8 +391,8 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         if (!OnScreenRange(v[i]->x, v[i]->y)) return;
-        X[i] = RoundToInt(static_cast<double>(v[i]->x) * kSub);
-        Y[i] = RoundToInt(static_cast<double>(v[i]->y) * kSub);
+        X[i] = GfxRoundToInt(static_cast<double>(v[i]->x) * kSub);
+        Y[i] = GfxRoundToInt(static_cast<double>(v[i]->y) * kSub);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return;
@@ -618,12 +409,15 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
     if (area < 0) std::swap(o[1], o[2]);
 
     int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    int64_t y0 = std::max<int64_t>(-FloorDiv(-minY, kSub), tg.clip.top);
-    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSub), tg.clip.bottom - 1);
+    int64_t y0 = std::max<int64_t>(-GfxFloorDiv(-minY, kSub), tg.clip.top);
+    int64_t y1 = std::min<int64_t>(GfxFloorDiv(maxY, kSub), tg.clip.bottom - 1);
+    // Only the rows of this pass; nothing per row depends on where the pass starts.
+    y0 = std::max<int64_t>(y0, tg.rowFirst);
+    y1 = std::min<int64_t>(y1, tg.rowEnd - 1);
     if (y0 > y1) return;
     int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    PrefetchArea(*tg.color, std::max<int64_t>(FloorDiv(minX, kSub), tg.clip.left),
-                 std::min<int64_t>(FloorDiv(maxX, kSub) + 1, tg.clip.right), y0, y1 + 1);
+    PrefetchArea(*tg.color, std::max<int64_t>(GfxFloorDiv(minX, kSub), tg.clip.left),
+                 std::min<int64_t>(GfxFloorDiv(maxX, kSub) + 1, tg.clip.right), y0, y1 + 1);
 
     Setup s;
     double fx[3], fy[3];
@@ -651,8 +445,8 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
             // E(px) = A * px + B with A = -dy * 256.
             int64_t A = -edy[e] * kSub;
             int64_t B = edy[e] * ex[e] + edx[e] * (py * kSub - ey[e]) + bias[e];
-            if (A > 0) lo = std::max(lo, -FloorDiv(B, A));       // px >= ceil(-B / A)
-            else if (A < 0) hi = std::min(hi, FloorDiv(B, -A));  // px <= floor(B / -A)
+            if (A > 0) lo = std::max(lo, -GfxFloorDiv(B, A));       // px >= ceil(-B / A)
+            else if (A < 0) hi = std::min(hi, GfxFloorDiv(B, -A));  // px <= floor(B / -A)
             else if (B < 0) hi = lo - 1;
         }
         if (lo <= hi) ShadeSpan(s, static_cast<int>(lo), static_cast<int>(hi) + 1, static_cast<int>(py));
@@ -661,18 +455,21 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
 
 void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& tl, const GfxScreenVertex& br) {
     if (!tg.color || !OnScreenRange(tl.x, tl.y) || !OnScreenRange(br.x, br.y)) return;
-    int64_t xl = RoundToInt(static_cast<double>(tl.x) * kSub), yt = RoundToInt(static_cast<double>(tl.y) * kSub);
-    int64_t xr = RoundToInt(static_cast<double>(br.x) * kSub), yb = RoundToInt(static_cast<double>(br.y) * kSub);
+    int64_t xl = GfxRoundToInt(static_cast<double>(tl.x) * kSub), yt = GfxRoundToInt(static_cast<double>(tl.y) * kSub);
+    int64_t xr = GfxRoundToInt(static_cast<double>(br.x) * kSub), yb = GfxRoundToInt(static_cast<double>(br.y) * kSub);
     if (xl >= xr || yt >= yb) return;
     // Centres with xl <= x < xr and yt <= y < yb: the left and top edges are in.
-    int64_t x0 = std::max<int64_t>(-FloorDiv(-xl, kSub), tg.clip.left);
-    int64_t x1 = std::min<int64_t>(-FloorDiv(-xr, kSub), tg.clip.right);
-    int64_t y0 = std::max<int64_t>(-FloorDiv(-yt, kSub), tg.clip.top);
-    int64_t y1 = std::min<int64_t>(-FloorDiv(-yb, kSub), tg.clip.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
+    int64_t x0 = std::max<int64_t>(-GfxFloorDiv(-xl, kSub), tg.clip.left);
+    int64_t x1 = std::min<int64_t>(-GfxFloorDiv(-xr, kSub), tg.clip.right);
+    int64_t y0 = std::max<int64_t>(-GfxFloorDiv(-yt, kSub), tg.clip.top);
+    int64_t y1 = std::min<int64_t>(-GfxFloorDiv(-yb, kSub), tg.clip.bottom);
+    // The rows of this pass; y0 stays the rectangle's first row in the view, so the
+    // texel origin below is the same whichever rows a pass draws.
+    int64_t r0 = std::max<int64_t>(y0, tg.rowFirst), r1 = std::min<int64_t>(y1, tg.rowEnd);
+    if (x0 >= x1 || r0 >= r1) return;
     GfxImage& img = *tg.color;
     int n = static_cast<int>(x1 - x0);
-    PrefetchArea(img, x0, x1, y0, y1);
+    PrefetchArea(img, x0, x1, r0, r1);
     // The plane of the upper-left triangle of the rectangle serves the whole of it.
     GfxScreenVertex tr = tl, bl = tl;
     tr.x = br.x;
@@ -686,15 +483,15 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     double fy[3] = {yt / double(kSub), yt / double(kSub), yb / double(kSub)};
     Setup s;
     SetupPlanes(s, st, tg, v, fx, fy);
-    if (s.fastTextured) {
+    if (s.fastTextured && s.stage[0].unitScale) {
         // One texel origin for the whole rectangle: unit scale steps one texel per pixel and row.
-        const StageSetup& t = s.stage[0];
-        int64_t qx = (ToFix32(t.tu.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
-        int64_t qy = (ToFix32(t.tv.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
+        const GfxStageSetup& t = s.stage[0];
+        int64_t qx = (GfxToFix32(t.tu.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
+        int64_t qy = (GfxToFix32(t.tv.At(static_cast<double>(x0), static_cast<double>(y0))) + (int64_t(1) << 23)) >> 24;
         int64_t ix = qx >> 8, iy = qy >> 8;
         if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + n <= t.w && iy + (y1 - y0) <= t.h) {
-            const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy) * t.w + ix;
-            for (int64_t y = y0; y < y1; ++y, src += t.w) {
+            const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy + (r0 - y0)) * t.w + ix;
+            for (int64_t y = r0; y < r1; ++y, src += t.w) {
                 if (!FastDepthPasses(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y))) {
                     for (int x = static_cast<int>(x0); x < x1; x += kGfxChunk)
                         ShadeRun(s, x, static_cast<int>(y), std::min<int>(kGfxChunk, static_cast<int>(x1) - x));
@@ -706,7 +503,7 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
             return;
         }
     }
-    for (int64_t y = y0; y < y1; ++y) ShadeSpan(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
+    for (int64_t y = r0; y < r1; ++y) ShadeSpan(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
 }
 
 void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& a, const GfxScreenVertex& b) {
@@ -723,7 +520,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     double origin = xMajor ? a.x : a.y;
     // Attributes vary along the major axis only.
     auto plane = [&](double va, double vb) {
-        Plane p;
+        GfxPlane p;
         double g = (vb - va) / len;
         (xMajor ? p.a : p.b) = g;
         p.c = va - g * origin;
@@ -741,15 +538,15 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     }
     int stages = ActiveStages(st);
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
-        StageSetup& t = s.stage[k];
+        GfxStageSetup& t = s.stage[k];
         if (!((k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]))) continue;
         t.sample = true;
         DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
         t.u = plane(a.u[ci] * wa, b.u[ci] * wb);
         t.v = plane(a.v[ci] * wa, b.v[ci] * wb);
-        ChooseLevel(t, st.texture[k], st.sampler[k], 0, 0, 0, 0);
-        t.tu = Plane{t.u.a * t.w, t.u.b * t.w, t.u.c * t.w - 0.5};
-        t.tv = Plane{t.v.a * t.h, t.v.b * t.h, t.v.c * t.h - 0.5};
+        GfxChooseLevel(t, st.texture[k], st.sampler[k], 0, 0, 0, 0);
+        t.tu = GfxPlane{t.u.a * t.w, t.u.b * t.w, t.u.c * t.w - 0.5};
+        t.tv = GfxPlane{t.v.a * t.h, t.v.b * t.h, t.v.c * t.h - 0.5};
     }
     // Pixels whose major coordinate lies in [start, end): the last pixel is left out.
     double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
@@ -770,6 +567,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
         int64_t m = static_cast<int64_t>(std::floor(mStart + (static_cast<double>(p) - start) * slope + 0.5));
         int64_t px = xMajor ? p : m, py = xMajor ? m : p;
         if (px < tg.clip.left || px >= tg.clip.right || py < tg.clip.top || py >= tg.clip.bottom) continue;
+        if (py < tg.rowFirst || py >= tg.rowEnd) continue;
         ShadeRun(s, static_cast<int>(px), static_cast<int>(py), 1);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_resources.h"
 #include "platform/gfx/gfx_types.h"
 
@@ -58,19 +59,6 @@ struct GfxSamplerConfig {
     DWORD mipFilter = D3DTEXF_NONE;
 };
 
-// Inputs of a built-in pixel program for a run of up to kGfxChunk pixels of one row.
-constexpr int kGfxChunk = 256;
-struct GfxPixelChunk {
-    int n = 0;
-    int x = 0, y = 0;                 // first pixel
-    const uint32_t* diffuse = nullptr; // interpolated vertex colour, ARGB
-    const uint32_t* texel[2] = {};    // stage samples (opaque white without a texture)
-    const float* u[2] = {};           // interpolated texture coordinates
-    const float* v[2] = {};
-    uint32_t* out = nullptr;          // result colour, ARGB
-};
-using GfxPixelProgramFn = void (*)(const GfxPixelChunk& chunk, const void* context);
-
 // One draw's complete state.
 struct GfxDrawState {
     GfxRasterConfig raster;
@@ -90,6 +78,10 @@ struct GfxTarget {
     GfxImage* color = nullptr;  // A8R8G8B8 or X8R8G8B8
     float* depth = nullptr;     // one float per pixel, width x height, or null
     RECT clip;                  // viewport within the target
+    // The rows this pass writes (a band of the target when several threads draw);
+    // every pixel comes out the same whichever band draws it.
+    LONG rowFirst = 0;
+    LONG rowEnd = 0x7FFFFFFF;
 };
 
 // A vertex after the viewport transform. Colour channels are 0..255 floats so
@@ -110,9 +102,16 @@ void GfxDrawRect(const GfxDrawState& state, const GfxTarget& target, const GfxSc
 void GfxDrawLine(const GfxDrawState& state, const GfxTarget& target, const GfxScreenVertex& a,
                  const GfxScreenVertex& b);
 
-// Exact round(x / 255) for 0 <= x <= 255 * 255.
-inline uint32_t GfxDiv255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-// The same, saturating at 255 for any larger x.
-inline uint32_t GfxDiv255Sat(uint32_t x) { return GfxDiv255(x < 65025u ? x : 65025u); }
+// Where the clipper's screen-space primitives go: straight to the rasterizer, or
+// into a record that bands of the target replay later.
+class GfxPrimitiveSink {
+public:
+    virtual void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) = 0;
+    virtual void Rect(const GfxScreenVertex& topLeft, const GfxScreenVertex& bottomRight) = 0;
+    virtual void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) = 0;
+
+protected:
+    ~GfxPrimitiveSink() = default;
+};
 
 } // namespace qxplat

@@ -7,9 +7,6 @@ namespace qxplat {
 
 namespace {
 
-// Largest texture or surface side; keeps every size product far from overflow.
-constexpr UINT kMaxSide = 16384;
-
 bool ClipRect(const RECT* in, UINT w, UINT h, RECT* out) {
     if (!in) {
         *out = RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
@@ -86,7 +83,7 @@ void GfxFromArgb(D3DFORMAT format, uint32_t c, uint8_t* t) {
 
 bool GfxImage::Allocate(UINT w, UINT h, D3DFORMAT fmt) {
     int bpp = GfxFormatBytes(fmt);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || bpp == 0) return false;
+    if (w == 0 || h == 0 || w > kGfxMaxSide || h > kGfxMaxSide || bpp == 0) return false;
     width = w;
     height = h;
     format = fmt;
@@ -133,8 +130,8 @@ void GfxImage::StoreArgb(const RECT& r) {
 
 // ---- surfaces ----
 
-GfxSurface::GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage)
-    : m_pool(pool), m_usage(usage) {
+GfxSurface::GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage, GfxTrackerPtr tracker)
+    : m_tracker(std::move(tracker)), m_pool(pool), m_usage(usage) {
     m_own.Allocate(w, h, fmt);
 }
 
@@ -148,10 +145,19 @@ GfxSurface::~GfxSurface() {
     if (m_parent) m_parent->Release();
 }
 
-bool GfxSurface::IsValid() const { return !Image().bits.empty(); }
+bool GfxSurface::IsValid() const { return !(m_parent ? m_parent->Level(m_level) : m_own).bits.empty(); }
 
-GfxImage& GfxSurface::Image() { return m_parent ? m_parent->Level(m_level) : m_own; }
-const GfxImage& GfxSurface::Image() const { return m_parent ? m_parent->Level(m_level) : m_own; }
+const GfxTrackerPtr& GfxSurface::Tracker() const { return m_parent ? m_parent->m_tracker : m_tracker; }
+
+GfxImage& GfxSurface::Image() {
+    if (Tracker()) Tracker()->Wait();
+    return m_parent ? m_parent->m_levels[m_level] : m_own;
+}
+
+const GfxImage& GfxSurface::Image() const {
+    if (Tracker()) Tracker()->Wait();
+    return m_parent ? m_parent->Level(m_level) : m_own;
+}
 
 HRESULT GfxSurface::GetDesc(D3DSURFACE_DESC* desc) const {
     if (!desc) return D3DERR_INVALIDCALL;
@@ -168,6 +174,7 @@ HRESULT GfxSurface::GetDesc(D3DSURFACE_DESC* desc) const {
 HRESULT GfxSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (m_parent) return m_parent->LockRect(m_level, locked, rect, flags);
     if (!locked || m_locked || !IsValid()) return D3DERR_INVALIDCALL;
+    if (m_tracker) m_tracker->Wait();
     RECT r;
     if (!ClipRect(rect, m_own.width, m_own.height, &r)) return D3DERR_INVALIDCALL;
     int bpp = GfxFormatBytes(m_own.format);
@@ -240,6 +247,8 @@ HRESULT GfxTexture::GetSurfaceLevel(UINT level, GfxSurface** surface) {
 
 HRESULT GfxTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked || level >= m_levels.size() || m_lockedLevels[level]) return D3DERR_INVALIDCALL;
+    // Recorded draws may still read this texture.
+    if (m_tracker) m_tracker->Wait();
     GfxImage& img = m_levels[level];
     RECT r;
     if (!ClipRect(rect, img.width, img.height, &r)) return D3DERR_INVALIDCALL;

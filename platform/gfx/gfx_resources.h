@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -16,9 +17,15 @@
 namespace qxplat {
 
 // Shared by a device and the resources it made: counts default-pool resources,
-// which must all be released before the device can be reset.
+// which must all be released before the device can be reset, and lets a
+// resource wait for the device's recorded raster work before it is read or
+// written from outside (locks, copies, reads of the render target).
 struct GfxTracker {
     int defaultPoolResources = 0;
+    std::function<void()> waitForDevice;  // empty once the device is gone
+    void Wait() const {
+        if (waitForDevice) waitForDevice();
+    }
 };
 using GfxTrackerPtr = std::shared_ptr<GfxTracker>;
 
@@ -81,7 +88,7 @@ class GfxTexture;
 class GfxSurface : public GfxObject {
 public:
     // A surface of its own (back buffer, offscreen plain surface).
-    GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage);
+    GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage, GfxTrackerPtr tracker = nullptr);
     // A view of one level of a texture; keeps the texture alive.
     GfxSurface(GfxTexture* parent, UINT level);
 
@@ -89,6 +96,7 @@ public:
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect();
 
+    // The pixels, once the device's recorded work on them is done.
     GfxImage& Image();
     const GfxImage& Image() const;
     // Marks a rectangle changed outside a lock (copies, draws): refreshes the sampler copy
@@ -100,6 +108,10 @@ protected:
     ~GfxSurface() override;
 
 private:
+    friend class GfxDevice;  // draws into its back buffer without waiting for itself
+    const GfxTrackerPtr& Tracker() const;
+
+    GfxTrackerPtr m_tracker;
     GfxImage m_own;
     GfxTexture* m_parent = nullptr;
     UINT m_level = 0;
@@ -126,7 +138,7 @@ public:
     D3DPOOL Pool() const { return m_pool; }
     DWORD Usage() const { return m_usage; }
     D3DFORMAT Format() const { return m_format; }
-    GfxImage& Level(UINT i) { return m_levels[i]; }
+    // Read-only: writers go through LockRect, so the dirty region stays whole.
     const GfxImage& Level(UINT i) const { return m_levels[i]; }
     const std::vector<RECT>& DirtyRects() const { return m_dirty; }
     void ClearDirty() { m_dirty.clear(); }
@@ -136,6 +148,7 @@ protected:
 
 private:
     friend class GfxSurface;
+    friend class GfxDevice;  // UpdateTexture copies between levels as a driver would
     GfxTrackerPtr m_tracker;
     std::vector<GfxImage> m_levels;
     std::vector<bool> m_lockedLevels;

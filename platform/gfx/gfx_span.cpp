@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/gfx/gfx_hot.h"
-#include "platform/gfx/gfx_raster.h"
-
 
 namespace qxplat::gfxspan {
 
@@ -173,7 +171,22 @@ void ScalarModulate(uint32_t* out, const uint32_t* a, const uint32_t* b, int n) 
     for (int i = 0; i < n; ++i) out[i] = Modulate(a[i], b[i]);
 }
 
-constexpr SpanKernels kScalar{ScalarTextured, ScalarSolid, ScalarBilinear, ScalarBilinearConst, ScalarModulate};
+void ScalarScaledPoint(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {
+    for (int i = 0; i < n; ++i, base += step) out[i] = row[base >> 32];
+}
+
+void ScalarScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                          uint32_t fy, int n) {
+    for (int i = 0; i < n; ++i, base += step) {
+        int64_t q = base >> 24;
+        int64_t x = q >> 8;
+        uint32_t fx = static_cast<uint32_t>(q & 255);
+        out[i] = Lerp256(Lerp256(r0[x], r0[x + 1], fx), Lerp256(r1[x], r1[x + 1], fx), fy);
+    }
+}
+
+constexpr SpanKernels kScalar{ScalarTextured,  ScalarSolid,       ScalarBilinear,      ScalarBilinearConst,
+                              ScalarModulate,  ScalarScaledPoint, ScalarScaledBilinear};
 
 bool Supported(SpanIsa isa) {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -245,6 +258,15 @@ void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int 
 
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) { g_kernels->solid(dst, n, color, mode); }
 
+void ScaledPointRow(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {
+    g_kernels->scaledPoint(out, row, base, step, n);
+}
+
+void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                       int n) {
+    g_kernels->scaledBilinear(out, r0, r1, base, step, fy, n);
+}
+
 void BilinearRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
                  const uint8_t* fx, const uint8_t* fy, int n) {
     g_kernels->bilinear(out, c00, c10, c01, c11, fx, fy, n);
@@ -265,11 +287,7 @@ void BlendRow(uint32_t* dst, const uint32_t* src, const uint8_t* mask, int n, bo
     bool all = true;
     if (mask)
         for (int i = 0; i < n; ++i) all &= mask[i] != 0;
-    int mode = -1;
-    if (!enable) mode = kOpaque;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_INVSRCALPHA) mode = kAlpha;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_ONE && dstFactor == D3DBLEND_ONE) mode = kAdd;
-    else if (op == D3DBLENDOP_ADD && srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_ONE) mode = kAlphaAdd;
+    const int mode = FastBlendOf(enable, srcFactor, dstFactor, op);
     uint32_t out[kGfxChunk];
     for (int base = 0; base < n; base += kGfxChunk) {
         int m = std::min(kGfxChunk, n - base);

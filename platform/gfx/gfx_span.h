@@ -7,17 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_types.h"
 
 namespace qxplat::gfxspan {
-
-// Blend modes the fast paths cover.
-enum FastBlend : int {
-    kOpaque = 0,    // blending off
-    kAlpha = 1,     // source alpha, inverse source alpha
-    kAdd = 2,       // one, one
-    kAlphaAdd = 3,  // source alpha, one
-};
 
 // dst[i] = blend(modulate(src[i], color), dst[i]); color 0xFFFFFFFF skips the modulation.
 void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode);
@@ -39,6 +32,17 @@ void BilinearRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const 
 void BilinearConstRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
                       const uint32_t* c11, uint32_t fx, uint32_t fy, int n);
 
+// Texels of one texture row at any scale, the column stepped in 32.32 fixed
+// point: pixel i reads row[(base + i * step) >> 32]. Every column read must be
+// inside the row (the caller splits runs at the texture's edges).
+void ScaledPointRow(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n);
+// Bilinear samples between two texture rows (r1 below r0) at any scale: with
+// q = (base + i * step) >> 24, pixel i mixes columns q >> 8 and (q >> 8) + 1
+// with weight q & 255 across and fy down, rounded as BilinearRow does. Both
+// columns must be inside the rows.
+void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                       int n);
+
 // Per-channel texture-stage operation over packed ARGB words; out may be a or b.
 void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op);
 
@@ -53,6 +57,9 @@ struct SpanKernels {
     void (*bilinearConst)(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01,
                           const uint32_t* c11, uint32_t fx, uint32_t fy, int n);
     void (*modulate)(uint32_t* out, const uint32_t* a, const uint32_t* b, int n);
+    void (*scaledPoint)(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n);
+    void (*scaledBilinear)(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                           uint32_t fy, int n);
 };
 
 enum class SpanIsa { kScalar, kSse2, kAvx2, kAvx512 };

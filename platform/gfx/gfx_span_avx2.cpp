@@ -62,6 +62,14 @@ struct VAvx2 {
     }
     static R Lo32(R w) { return _mm256_unpacklo_epi32(w, w); }
     static R Hi32(R w) { return _mm256_unpackhi_epi32(w, w); }
+    // 32-bit lanes and a cross-lane permute, for stepping texel columns.
+    static constexpr bool kPermute = true;
+    static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
+    static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
+    static R Shr32(R a, int n) { return _mm256_srli_epi32(a, n); }
+    static R And(R a, R b) { return _mm256_and_si256(a, b); }
+    static R WeightsOf(R w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+    static R Permute(R table, R index) { return _mm256_permutevar8x32_epi32(table, index); }
 };
 
 } // namespace

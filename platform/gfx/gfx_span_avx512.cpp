@@ -61,6 +61,14 @@ struct VAvx512 {
     }
     static R Lo32(R w) { return _mm512_unpacklo_epi32(w, w); }
     static R Hi32(R w) { return _mm512_unpackhi_epi32(w, w); }
+    // 32-bit lanes and a cross-lane permute, for stepping texel columns.
+    static constexpr bool kPermute = true;
+    static R Add32(R a, R b) { return _mm512_add_epi32(a, b); }
+    static R Sub32(R a, R b) { return _mm512_sub_epi32(a, b); }
+    static R Shr32(R a, int n) { return _mm512_srli_epi32(a, static_cast<unsigned>(n)); }
+    static R And(R a, R b) { return _mm512_and_si512(a, b); }
+    static R WeightsOf(R w) { return _mm512_or_si512(w, _mm512_slli_epi32(w, 16)); }
+    static R Permute(R table, R index) { return _mm512_permutexvar_epi32(index, table); }
 };
 
 } // namespace

@@ -224,8 +224,88 @@ void Modulate(uint32_t* out, const uint32_t* a, const uint32_t* b, int n) {
     }
 }
 
+// Point samples stepped along a row: the columns are gathered a vector at a time
+// so the stores are whole vectors.
 template <class V>
-constexpr SpanKernels kVectorKernels{Textured<V>, Solid<V>, Bilinear<V>, BilinearConst<V>, Modulate<V>};
+void ScaledPoint(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {
+    int i = 0;
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        alignas(64) uint32_t t[V::kPixels];
+        for (int j = 0; j < V::kPixels; ++j, base += step) t[j] = row[base >> 32];
+        V::Store(out + i, V::Load(t));
+    }
+    if (i < n) ScalarKernels().scaledPoint(out + i, row, base, step, n - i);
+}
+
+// Bilinear samples stepped along a row. Where the picture is enlarged (at most
+// one texel per pixel) a vector's pixels read neighbouring columns: the texels
+// are loaded side by side and permuted into place, the columns and weights
+// worked out in 32-bit lanes. Elsewhere the four texels and the weight of each
+// pixel are gathered one by one; either way the filter runs a vector at a time
+// with the row weight shared.
+template <class V>
+void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                    int n) {
+    using R = typename V::R;
+    constexpr int K = V::kPixels;
+    const R wy = V::Set16(static_cast<uint16_t>(fy));
+    int i = 0;
+    if constexpr (V::kPermute) {
+        if (step >= 0 && step <= (int64_t(1) << 32) && n >= K) {
+            // q = (base + j * step) >> 24 split exactly: with base = bh * 2^24 + bl and
+            // step = sh * 2^24 + sl, q = bh + j * sh + ((bl + j * sl) >> 24), the last sum
+            // below 2^32 for the few lanes of a vector.
+            const uint32_t sh = static_cast<uint32_t>(step >> 24), sl = static_cast<uint32_t>(step & 0xFFFFFF);
+            alignas(64) uint32_t laneSh[K], laneSl[K];
+            for (int j = 0; j < K; ++j) {
+                laneSh[j] = static_cast<uint32_t>(j) * sh;
+                laneSl[j] = static_cast<uint32_t>(j) * sl;
+            }
+            const R vSh = V::Load(laneSh), vSl = V::Load(laneSl), lowByte = V::Set32(255);
+            for (; i + K <= n; i += K, base += step * K) {
+                const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
+                const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
+                const uint32_t x0 = bh >> 8;
+                const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
+                // Columns x0 .. x0 + span - 1 and their right neighbours; nothing past them is read.
+                const int span = static_cast<int>(((base + step * (K - 1)) >> 32) - x0) + 1;
+                R a = V::LoadPart(r0 + x0, span), b = V::LoadPart(r0 + x0 + 1, span);
+                R c = V::LoadPart(r1 + x0, span), d = V::LoadPart(r1 + x0 + 1, span);
+                a = V::Permute(a, rel);
+                b = V::Permute(b, rel);
+                c = V::Permute(c, rel);
+                d = V::Permute(d, rel);
+                const R wx = V::WeightsOf(V::And(q, lowByte));
+                R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), wy);
+                R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), wy);
+                V::Store(out + i, V::Pack(lo, hi));
+            }
+        }
+    }
+    for (; i + K <= n; i += K) {
+        alignas(64) uint32_t a[K], b[K], c[K], d[K];
+        alignas(64) uint8_t fx[K];
+        for (int j = 0; j < K; ++j, base += step) {
+            int64_t q = base >> 24;
+            int64_t x = q >> 8;
+            fx[j] = static_cast<uint8_t>(q);
+            a[j] = r0[x];
+            b[j] = r0[x + 1];
+            c[j] = r1[x];
+            d[j] = r1[x + 1];
+        }
+        R ta = V::Load(a), tb = V::Load(b), tc = V::Load(c), td = V::Load(d);
+        R wx = V::Weights(fx);
+        R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
+        R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
+        V::Store(out + i, V::Pack(lo, hi));
+    }
+    if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
+}
+
+template <class V>
+constexpr SpanKernels kVectorKernels{Textured<V>,   Solid<V>,       Bilinear<V>,       BilinearConst<V>,
+                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>};
 
 #undef QX_SPAN_INLINE
 

@@ -157,6 +157,10 @@ constexpr DWORD D3DTSS_TEXCOORDINDEX = 11;
 constexpr DWORD D3DTSS_CONSTANT = 32;
 constexpr DWORD kStageStateCount = 33;
 constexpr DWORD kStageCount = 2;
+// User clip planes the device offers.
+constexpr int kGfxMaxClipPlanes = 6;
+// Largest texture or surface side; keeps every size product far from overflow.
+constexpr UINT kGfxMaxSide = 16384;
 
 constexpr DWORD D3DTOP_DISABLE = 1;
 constexpr DWORD D3DTOP_SELECTARG1 = 2;

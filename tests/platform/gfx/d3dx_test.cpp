@@ -3,12 +3,14 @@
 // fills and the BMP writer.
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
+#include "platform/file_api.h"
 #include "platform/gfx/gfx_d3dx.h"
 #include "support/temp_dir.h"
 
@@ -225,6 +227,31 @@ TEST(GfxD3dx, BmpWriterWritesBottomUpRowsPaddedToFourBytes) {
     back->Release();
     RECT outside{1, 1, 3, 3};
     EXPECT_EQ(D3DXSaveSurfaceToFileW(path16.c_str(), D3DXIFF_BMP, s, nullptr, &outside), D3DERR_INVALIDCALL);
+    s->Release();
+    t->Release();
+}
+
+TEST(GfxD3dx, ScreenshotPathsGoThroughTheFileLayer) {
+    GfxFixture f;
+    GfxTexture* t = f.Texture(2, 1, {0xFF010203, 0xFF040506});
+    GfxSurface* s = nullptr;
+    t->GetSurfaceLevel(0, &s);
+    qxtest::TempDir dir;
+    std::filesystem::create_directory(dir / "shots");
+    const std::u16string saved = GetCurrentDirectory();
+    const std::string root = dir / "";
+    ASSERT_TRUE(SetCurrentDirectory(std::u16string(root.begin(), root.end()).c_str()));
+    // A relative name in the data's style: backslash, a folder in another letter case.
+    EXPECT_EQ(D3DXSaveSurfaceToFileW(u"Shots\\Frame.bmp", D3DXIFF_BMP, s, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(qxtest::ReadFileBytes(dir / "shots/Frame.bmp").size(), 54u + 8u);
+    // The layer's fault switches reach the writer: no file, or a disk that fills up.
+    SetFileFaults(FileFaults{-1, true, false});
+    EXPECT_EQ(D3DXSaveSurfaceToFileW(u"Shots\\Failed.bmp", D3DXIFF_BMP, s, nullptr, nullptr), E_FAIL);
+    SetFileFaults(FileFaults{20, false, false});
+    EXPECT_EQ(D3DXSaveSurfaceToFileW(u"Shots\\Short.bmp", D3DXIFF_BMP, s, nullptr, nullptr), E_FAIL);
+    ClearFileFaults();
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots/Failed.bmp"));
+    SetCurrentDirectory(saved.c_str());
     s->Release();
     t->Release();
 }

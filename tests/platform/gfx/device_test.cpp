@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gfx/gfx_errors.h"
 #include "platform/window.h"
 
@@ -18,16 +18,7 @@ namespace {
 
 LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-D3DPRESENT_PARAMETERS Windowed(UINT w = 0, UINT h = 0) {
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = w;
-    pp.BackBufferHeight = h;
-    pp.Windowed = TRUE_;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE_;
-    pp.AutoDepthStencilFormat = D3DFMT_D32;
-    return pp;
-}
+D3DPRESENT_PARAMETERS Windowed(UINT w = 0, UINT h = 0) { return qxtest::GfxHarness::Windowed(w, h, true); }
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gfx/gfx_effect.h"
 
 using namespace qxplat;

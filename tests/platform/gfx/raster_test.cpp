@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
@@ -195,9 +195,10 @@ TEST_P(BothPaths, UnitScaleQuadCopiesTexelsOneToOneUnderBothFilters) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 uint32_t t = px[y * 8 + x];
-                // 0x80 alpha over opaque black: each colour channel times 128/255, alpha 0xBF.
+                // 0x80 alpha over opaque black: each colour channel times 128/255 rounded
+                // to nearest (c * 256 + 255) / 510, alpha 0xBF.
                 uint32_t expect = 0xBF000000u;
-                for (int sh = 0; sh < 24; sh += 8) expect |= GfxDiv255(((t >> sh) & 0xFF) * 128) << sh;
+                for (int sh = 0; sh < 24; sh += 8) expect |= ((((t >> sh) & 0xFF) * 256 + 255) / 510) << sh;
                 ASSERT_EQ(f.Pixel(3 + x, 5 + y), expect) << "filter " << filter << " texel " << x << "," << y;
             }
         EXPECT_EQ(f.Pixel(2, 5), 0xFF000000u);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx_fixture.h"
+#include "support/gfx_fixture.h"
 #include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
@@ -122,6 +122,33 @@ TEST_P(SpanVariant, FilterAndModulateLoopsMatchTheReference) {
         m_variant->modulate(inPlace.data(), inPlace.data(), c10.data(), n);
         ASSERT_EQ(inPlace, std::vector<uint32_t>(want.begin(), want.begin() + n));
     }
+}
+
+TEST_P(SpanVariant, SteppedRowSamplersMatchTheReferenceAtAnyScale) {
+    const int w = 40;
+    std::vector<uint32_t> r0 = m_bytes.Pixels(w), r1 = m_bytes.Pixels(w);
+    // Steps in 32.32 texels per pixel: shrinking, unit, the full-screen scale, enlarging, odd fractions.
+    const int64_t one = int64_t(1) << 32;
+    const int64_t steps[] = {2 * one, one, one * 32 / 45, one / 2, one / 7 + 12345, 0};
+    for (int64_t step : steps)
+        for (int n : kLengths) {
+            // Start where the last pixel still reads columns inside the rows.
+            int64_t span = step * (n > 0 ? n - 1 : 0);
+            if (span >= int64_t(w - 2) * one) continue;
+            int64_t base = (int64_t(w - 2) * one - span) / 3 + 77;
+            for (uint32_t fy : {0u, 1u, 128u, 255u}) {
+                std::vector<uint32_t> want(n + 1, 0xDEADBEEF), got(n + 1, 0xDEADBEEF);
+                ScalarKernels().scaledBilinear(want.data(), r0.data(), r1.data(), base, step, fy, n);
+                m_variant->scaledBilinear(got.data(), r0.data(), r1.data(), base, step, fy, n);
+                ASSERT_EQ(got, want) << "bilinear step " << step << " fy " << fy << " n " << n;
+            }
+            std::vector<uint32_t> want(n + 1, 0xDEADBEEF), got(n + 1, 0xDEADBEEF);
+            ScalarKernels().scaledPoint(want.data(), r0.data(), base, step, n);
+            m_variant->scaledPoint(got.data(), r0.data(), base, step, n);
+            ASSERT_EQ(got, want) << "point step " << step << " n " << n;
+            // The reference itself: column (base + i * step) >> 32, exactly.
+            for (int i = 0; i < n; ++i) ASSERT_EQ(want[i], r0[(base + step * i) >> 32]) << i;
+        }
 }
 
 // Whole draws through the device, general and fast paths, against the same draws

@@ -1,0 +1,54 @@
+#pragma once
+// Pixel helpers shared by the rasterizer and the span loops: the exact divide
+// by 255, the run length both work in, the blend modes the span loops cover
+// and the one place that tells which of them a blend state is, and what a
+// built-in pixel program receives.
+
+#include <cstdint>
+
+#include "platform/gfx/gfx_types.h"
+
+namespace qxplat {
+
+// Exact round(x / 255) for 0 <= x <= 255 * 255.
+inline uint32_t GfxDiv255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+// The same, saturating at 255 for any larger x.
+inline uint32_t GfxDiv255Sat(uint32_t x) { return GfxDiv255(x < 65025u ? x : 65025u); }
+
+// Pixels the rasterizer shades in one go: the length of its scratch rows.
+constexpr int kGfxChunk = 256;
+
+// Inputs of a built-in pixel program for a run of up to kGfxChunk pixels of one row.
+struct GfxPixelChunk {
+    int n = 0;
+    int x = 0, y = 0;                  // first pixel
+    const uint32_t* diffuse = nullptr; // interpolated vertex colour, ARGB
+    const uint32_t* texel[2] = {};     // stage samples (opaque white without a texture)
+    const float* u[2] = {};            // interpolated texture coordinates
+    const float* v[2] = {};
+    uint32_t* out = nullptr;           // result colour, ARGB
+};
+using GfxPixelProgramFn = void (*)(const GfxPixelChunk& chunk, const void* context);
+
+namespace gfxspan {
+
+// Blend modes the span loops cover.
+enum FastBlend : int {
+    kOpaque = 0,    // blending off
+    kAlpha = 1,     // source alpha, inverse source alpha
+    kAdd = 2,       // one, one
+    kAlphaAdd = 3,  // source alpha, one
+};
+
+// The span-loop mode of a blend state, or -1 when only the general blender does it.
+inline int FastBlendOf(bool enable, DWORD srcFactor, DWORD dstFactor, DWORD op) {
+    if (!enable) return kOpaque;
+    if (op != D3DBLENDOP_ADD) return -1;
+    if (srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_INVSRCALPHA) return kAlpha;
+    if (srcFactor == D3DBLEND_ONE && dstFactor == D3DBLEND_ONE) return kAdd;
+    if (srcFactor == D3DBLEND_SRCALPHA && dstFactor == D3DBLEND_ONE) return kAlphaAdd;
+    return -1;
+}
+
+} // namespace gfxspan
+} // namespace qxplat

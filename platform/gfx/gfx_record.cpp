@@ -1,0 +1,118 @@
+#include "platform/gfx/gfx_record.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/gfx_span.h"
+
+namespace qxplat {
+
+namespace {
+
+// Rows beyond any target; a primitive with a coordinate out here (or NaN) is
+// replayed in every band and left to the rasterizer to refuse.
+constexpr double kFarRow = 1 << 30;
+
+} // namespace
+
+void GfxClearRows(const GfxTarget& tg, const RECT& rect, DWORD flags, uint32_t color, float z) {
+    GfxImage& img = *tg.color;
+    LONG top = std::max(rect.top, tg.rowFirst), bottom = std::min(rect.bottom, tg.rowEnd);
+    for (LONG y = top; y < bottom; ++y) {
+        size_t row = static_cast<size_t>(y) * img.width;
+        if (flags & D3DCLEAR_TARGET)
+            gfxspan::SolidRow(img.ArgbMutable() + row + rect.left, static_cast<int>(rect.right - rect.left), color,
+                              gfxspan::kOpaque);
+        if ((flags & D3DCLEAR_ZBUFFER) && tg.depth) std::fill(tg.depth + row + rect.left, tg.depth + row + rect.right, z);
+    }
+}
+
+GfxRecord::~GfxRecord() { Reset(); }
+
+void GfxRecord::BeginDraw(const GfxDrawState& state, const GfxTarget& target) {
+    for (GfxTexture* t : state.texture)
+        if (t) t->AddRef();
+    m_draws.push_back(Draw{state, target});
+}
+
+void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, uint32_t color, float z) {
+    m_clears.push_back(ClearOp{target, rect, flags, color, z});
+    Command c;
+    c.kind = Kind::kClear;
+    c.index = static_cast<uint32_t>(m_clears.size() - 1);
+    c.top = rect.top;
+    c.bottom = rect.bottom;
+    m_commands.push_back(c);
+}
+
+void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
+    Command c;
+    c.kind = kind;
+    c.index = static_cast<uint32_t>(m_draws.size() - 1);
+    double lo = v[0].y, hi = v[0].y;
+    for (int i = 0; i < count; ++i) {
+        c.v[i] = v[i];
+        lo = std::fmin(lo, v[i].y);
+        hi = std::fmax(hi, v[i].y);
+    }
+    // A row's pixel centre must lie inside to be drawn; one row of margin either side is plenty.
+    bool near = lo > -kFarRow && hi < kFarRow;
+    c.top = near ? static_cast<LONG>(std::floor(lo)) - 1 : -static_cast<LONG>(kFarRow);
+    c.bottom = near ? static_cast<LONG>(std::ceil(hi)) + 2 : static_cast<LONG>(kFarRow);
+    m_commands.push_back(c);
+}
+
+void GfxRecord::Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) {
+    const GfxScreenVertex v[3] = {a, b, c};
+    Add(Kind::kTriangle, v, 3);
+}
+
+void GfxRecord::Rect(const GfxScreenVertex& tl, const GfxScreenVertex& br) {
+    const GfxScreenVertex v[2] = {tl, br};
+    Add(Kind::kRect, v, 2);
+}
+
+void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
+    const GfxScreenVertex v[2] = {a, b};
+    Add(Kind::kLine, v, 2);
+}
+
+void GfxRecord::Replay(LONG rowFirst, LONG rowEnd) const {
+    for (const Command& c : m_commands) {
+        if (c.bottom <= rowFirst || c.top >= rowEnd) continue;
+        if (c.kind == Kind::kClear) {
+            const ClearOp& op = m_clears[c.index];
+            GfxTarget tg = op.target;
+            tg.rowFirst = rowFirst;
+            tg.rowEnd = rowEnd;
+            GfxClearRows(tg, op.rect, op.flags, op.color, op.z);
+            continue;
+        }
+        const Draw& d = m_draws[c.index];
+        GfxTarget tg = d.target;
+        tg.rowFirst = rowFirst;
+        tg.rowEnd = rowEnd;
+        switch (c.kind) {
+        case Kind::kTriangle: GfxDrawTriangle(d.state, tg, c.v[0], c.v[1], c.v[2]); break;
+        case Kind::kRect: GfxDrawRect(d.state, tg, c.v[0], c.v[1]); break;
+        default: GfxDrawLine(d.state, tg, c.v[0], c.v[1]); break;
+        }
+    }
+}
+
+void GfxRecord::Reset() {
+    for (Draw& d : m_draws)
+        for (GfxTexture* t : d.state.texture)
+            if (t) t->Release();
+    m_draws.clear();
+    m_clears.clear();
+    m_commands.clear();
+}
+
+void GfxRecord::Swap(GfxRecord& other) noexcept {
+    m_draws.swap(other.m_draws);
+    m_clears.swap(other.m_clears);
+    m_commands.swap(other.m_commands);
+}
+
+} // namespace qxplat

@@ -1,0 +1,267 @@
+#include "platform/gfx/gfx_sampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/gfx_span.h"
+
+namespace qxplat {
+
+namespace {
+
+// 32.32 offsets: a point sample rounds to the nearest texel, a bilinear one to
+// the nearest 1/256 texel.
+constexpr int64_t kPointRound = int64_t(1) << 31;
+constexpr int64_t kWeightRound = int64_t(1) << 23;
+
+// Turns texel indices i into the pair (i, i + 1), both reduced by the address mode;
+// the mode is chosen once per run, and in-range runs need no reduction.
+QX_GFX_HOT void AddressRow(int32_t* first, int32_t* second, int n, int size, DWORD mode) {
+    int32_t lo = first[0], hi = first[0];
+    for (int i = 1; i < n; ++i) {
+        lo = std::min(lo, first[i]);
+        hi = std::max(hi, first[i]);
+    }
+    if (lo >= 0 && hi + 1 < size) {
+        for (int i = 0; i < n; ++i) second[i] = first[i] + 1;
+        return;
+    }
+    bool pow2 = (size & (size - 1)) == 0;
+    if (mode == D3DTADDRESS_CLAMP) {
+        for (int i = 0; i < n; ++i) {
+            second[i] = std::clamp(first[i] + 1, 0, size - 1);
+            first[i] = std::clamp(first[i], 0, size - 1);
+        }
+    } else if (mode == D3DTADDRESS_MIRROR && pow2) {
+        int32_t period = 2 * size - 1;
+        for (int i = 0; i < n; ++i) {
+            int32_t a = first[i] & period, b = (first[i] + 1) & period;
+            first[i] = a < size ? a : period - a;
+            second[i] = b < size ? b : period - b;
+        }
+    } else if (mode != D3DTADDRESS_MIRROR && pow2) {
+        for (int i = 0; i < n; ++i) {
+            second[i] = (first[i] + 1) & (size - 1);
+            first[i] &= size - 1;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            second[i] = GfxAddress(first[i] + 1, size, mode);
+            first[i] = GfxAddress(first[i], size, mode);
+        }
+    }
+}
+
+// The end (exclusive, at most n) of the pixels from i on whose column
+// (a + j * du) >> 32 stays within lo..hi; pixel i is inside.
+int RunEnd(int64_t a, int64_t du, int i, int n, int64_t lo, int64_t hi) {
+    auto inside = [&](int j) {
+        int64_t col = (a + du * j) >> 32;
+        return col >= lo && col <= hi;
+    };
+    int64_t end = n;
+    if (du > 0) end = -GfxFloorDiv(a - ((hi + 1) << 32), du);                  // ceil(((hi + 1) << 32 - a) / du)
+    else if (du < 0) end = GfxFloorDiv(a - (lo << 32), -du) + 1;
+    int e = static_cast<int>(std::clamp<int64_t>(end, i + 1, n));
+    // The division settles it; these steps only guard its rounding.
+    while (e > i + 1 && !inside(e - 1)) --e;
+    while (e < n && inside(e)) ++e;
+    return e;
+}
+
+} // namespace
+
+int32_t GfxAddress(int32_t i, int size, DWORD mode) {
+    switch (mode) {
+    case D3DTADDRESS_CLAMP: return std::clamp(i, 0, size - 1);
+    case D3DTADDRESS_MIRROR: {
+        int32_t p = 2 * size;
+        int32_t m = i % p;
+        if (m < 0) m += p;
+        return m < size ? m : p - 1 - m;
+    }
+    default: {
+        int32_t m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    }
+}
+
+void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& smp, double dudx, double dvdx,
+                    double dudy, double dvdy) {
+    t.addrU = smp.addressU;
+    t.addrV = smp.addressV;
+    if (!tex || !tex->IsValid()) {
+        t.img = nullptr;
+        return;
+    }
+    const GfxImage& l0 = tex->Level(0);
+    double sx = std::hypot(dudx * l0.width, dvdx * l0.height);
+    double sy = std::hypot(dudy * l0.width, dvdy * l0.height);
+    double rho = std::max(sx, sy);
+    UINT level = 0;
+    DWORD filter = smp.magFilter;
+    if (rho > 1.0) {
+        filter = smp.minFilter;
+        if (smp.mipFilter != D3DTEXF_NONE && tex->GetLevelCount() > 1) {
+            double l = std::floor(std::log2(rho) + 0.5);
+            level = static_cast<UINT>(std::clamp(l, 0.0, static_cast<double>(tex->GetLevelCount() - 1)));
+        }
+    }
+    t.img = &tex->Level(level);
+    t.w = static_cast<int>(t.img->width);
+    t.h = static_cast<int>(t.img->height);
+    t.bilinear = filter >= D3DTEXF_LINEAR;
+}
+
+QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n,
+                                  uint32_t* out) {
+    const uint32_t* tex = t.img->Argb();
+    const uint32_t *r0, *r1;
+    uint32_t fy = 0;
+    if (t.bilinear) {
+        int64_t qy = (v0 + kWeightRound) >> 24;
+        int32_t y0 = static_cast<int32_t>(qy >> 8);
+        fy = static_cast<uint32_t>(qy & 255);
+        r0 = tex + static_cast<size_t>(GfxAddress(y0, t.h, t.addrV)) * t.w;
+        r1 = tex + static_cast<size_t>(GfxAddress(y0 + 1, t.h, t.addrV)) * t.w;
+    } else {
+        r0 = r1 = tex + static_cast<size_t>(GfxAddress(static_cast<int32_t>((v0 + kPointRound) >> 32), t.h, t.addrV)) * t.w;
+    }
+    // Column of pixel j: (a + j * du) >> 32, for either filter (a bilinear sample's
+    // left column is its 1/256 position divided by 256).
+    const int64_t a = u0 + (t.bilinear ? kWeightRound : kPointRound);
+    // Runs whose columns (and right neighbours) stay inside one copy of the texture
+    // go to the stepping loops; wrapping repeats the copies, the other modes have one.
+    const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
+    const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
+    int i = 0;
+    while (i < n) {
+        int64_t col = (a + du * i) >> 32;
+        int64_t lo = wrap ? GfxFloorDiv(col, t.w) * t.w : 0;
+        if (col < lo || col > lo + last) {
+            // Off the texture or across its edge: this pixel by the address mode.
+            int64_t u = u0 + du * i;
+            if (t.bilinear) {
+                int64_t q = (u + kWeightRound) >> 24;
+                int32_t x0 = static_cast<int32_t>(q >> 8);
+                int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
+                gfxspan::ScalarKernels().bilinearConst(out + i, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
+                                                       static_cast<uint32_t>(q & 255), fy, 1);
+            } else {
+                out[i] = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
+            }
+            ++i;
+            continue;
+        }
+        int end = RunEnd(a, du, i, n, lo, lo + last);
+        // Relative to the copy's first texel, so the loops index the row directly.
+        int64_t base = a + du * i - (lo << 32);
+        if (t.bilinear) gfxspan::ScaledBilinearRow(out + i, r0, r1, base, du, fy, end - i);
+        else gfxspan::ScaledPointRow(out + i, r0, base, du, end - i);
+        i = end;
+    }
+}
+
+QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, const GfxPlane& rhw, int x, int y,
+                                        int n, uint32_t* out, float* uo, float* vo) {
+    int64_t U[kGfxChunk], V[kGfxChunk];
+    int64_t u0 = 0, du = 0, v0 = 0, dv = 0;
+    if (!persp) {
+        u0 = GfxToFix32(t.tu.At(x, y));
+        du = GfxToFix32(t.tu.a);
+        v0 = GfxToFix32(t.tv.At(x, y));
+        dv = GfxToFix32(t.tv.a);
+    }
+    if (persp || uo) {
+        for (int i = 0; i < n; ++i) {
+            double w = persp ? 1.0 / rhw.At(x + i, y) : 1.0;
+            double u = t.u.At(x + i, y) * w, v = t.v.At(x + i, y) * w;
+            if (uo) {
+                uo[i] = static_cast<float>(u);
+                vo[i] = static_cast<float>(v);
+            }
+            if (persp) {
+                U[i] = GfxToFix32(u * t.w - 0.5);
+                V[i] = GfxToFix32(v * t.h - 0.5);
+            }
+        }
+    }
+    if (!t.img) {
+        gfxspan::SolidRow(out, n, 0xFFFFFFFFu, gfxspan::kOpaque);
+        return out;
+    }
+    const uint32_t* tex = t.img->Argb();
+    if (!persp && du == (int64_t(1) << 32) && dv == 0) {
+        // One texel per pixel along one texture row: where the run stays inside the
+        // texture the texels are neighbours in memory and need no address mode.
+        if (!t.bilinear) {
+            int64_t ix = (u0 + kPointRound) >> 32, iy = (v0 + kPointRound) >> 32;
+            if (ix >= 0 && ix + n <= t.w && iy >= 0 && iy < t.h) {
+                return tex + static_cast<size_t>(iy) * t.w + ix;
+            }
+        } else {
+            int64_t qx = (u0 + kWeightRound) >> 24, qy = (v0 + kWeightRound) >> 24;
+            int64_t ix = qx >> 8, iy = qy >> 8;
+            uint32_t fx = static_cast<uint32_t>(qx & 255), fy = static_cast<uint32_t>(qy & 255);
+            if (ix >= 0 && ix + n - 1 + (fx ? 1 : 0) < t.w && iy >= 0 && iy + (fy ? 1 : 0) < t.h) {
+                // A texel of zero weight is never read: its neighbour stands in for it.
+                const uint32_t* r0 = tex + static_cast<size_t>(iy) * t.w + ix;
+                if (fx == 0 && fy == 0) return r0;  // a zero weight keeps its first input exactly
+                const uint32_t* r1 = fy ? r0 + t.w : r0;
+                int step = fx ? 1 : 0;
+                gfxspan::BilinearConstRow(out, r0, r0 + step, r1, r1 + step, fx, fy, n);
+                return out;
+            }
+        }
+    }
+    if (t.stepAlongRow && !persp && dv == 0) {
+        // Any scale along one texture row (axis-aligned pictures): stepped, not gathered.
+        GfxSampleAlongRow(t, u0, du, v0, n, out);
+        return out;
+    }
+    if (!persp) {
+        for (int i = 0; i < n; ++i) {
+            U[i] = u0 + du * i;
+            V[i] = v0 + dv * i;
+        }
+    }
+    if (!t.bilinear) {
+        for (int i = 0; i < n; ++i) {
+            int32_t ix = static_cast<int32_t>((U[i] + kPointRound) >> 32);
+            int32_t iy = static_cast<int32_t>((V[i] + kPointRound) >> 32);
+            ix = GfxAddress(ix, t.w, t.addrU);
+            iy = GfxAddress(iy, t.h, t.addrV);
+            out[i] = tex[static_cast<size_t>(iy) * t.w + ix];
+        }
+        return out;
+    }
+    int32_t x0[kGfxChunk], x1[kGfxChunk], y0[kGfxChunk], y1[kGfxChunk];
+    uint8_t fx[kGfxChunk], fy[kGfxChunk];
+    // Coordinates are within +-2^52 in 32.32 fixed point; a bias makes them positive so the
+    // rounding shift is a plain (vectorisable) one: q = round(U / 2^24), floor q / 256 per axis.
+    constexpr uint64_t kBias = uint64_t(1) << 62;
+    for (int i = 0; i < n; ++i) {
+        uint64_t qx = (static_cast<uint64_t>(U[i]) + kBias + kWeightRound) >> 24;
+        uint64_t qy = (static_cast<uint64_t>(V[i]) + kBias + kWeightRound) >> 24;
+        x0[i] = static_cast<int32_t>(static_cast<int64_t>(qx >> 8) - (int64_t(1) << 30));
+        y0[i] = static_cast<int32_t>(static_cast<int64_t>(qy >> 8) - (int64_t(1) << 30));
+        fx[i] = static_cast<uint8_t>(qx & 255);
+        fy[i] = static_cast<uint8_t>(qy & 255);
+    }
+    AddressRow(x0, x1, n, t.w, t.addrU);
+    AddressRow(y0, y1, n, t.h, t.addrV);
+    uint32_t c00[kGfxChunk], c10[kGfxChunk], c01[kGfxChunk], c11[kGfxChunk];
+    for (int i = 0; i < n; ++i) {
+        const uint32_t* r0 = tex + static_cast<size_t>(y0[i]) * t.w;
+        const uint32_t* r1 = tex + static_cast<size_t>(y1[i]) * t.w;
+        c00[i] = r0[x0[i]];
+        c10[i] = r0[x1[i]];
+        c01[i] = r1[x0[i]];
+        c11[i] = r1[x1[i]];
+    }
+    gfxspan::BilinearRow(out, c00, c10, c01, c11, fx, fy, n);
+    return out;
+}
+
+} // namespace qxplat
