@@ -20,17 +20,6 @@ constexpr const char16_t* kOpNames[] = {u"Set SysCommand", u"Add SysCommandEvent
 constexpr int32_t kOpValues[] = {1, 2, 3, 4};
 constexpr CEditEnumTable kOpEnum = {kOpNames, kOpValues, 4};
 
-// A counted object made with its constructor; the slot takes the reference.
-template <class T>
-bool MakeInto(T*& slot)
-{
-    T* made = new (std::nothrow) T();
-    AssignRef(slot, made);
-    if (made)
-        made->Release();
-    return made != nullptr;
-}
-
 // The operation: "Exec SubRoutine" drops the command, any other makes an empty
 // one where none is held.
 bool SetOpCode(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
@@ -45,19 +34,6 @@ bool SetOpCode(CEditParams* self, const CEditParamDesc&, const CEditParamValue& 
         MakeInto(event->m_pSysCmd);
     }
     return true;
-}
-
-// The presence word and a nested record read into the object held (made
-// when missing) or written from it.
-template <class T>
-bool SerializePresent(CGRecord& r, T*& held)
-{
-    int32_t present = held ? 1 : 0;
-    if (!r.Int32(present) || present == 0)
-        return r.Ok();
-    if (r.IsReading() && !held && !MakeInto(held))
-        return r.Fail();
-    return held->Serialize(r);
 }
 
 } // namespace
