@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "core/scramble.h"
+#include "level/event.h"
+#include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/time.h"
 #include "render/renderer.h"
@@ -75,6 +77,11 @@ void CMainLogic::SetLanguage(const char16_t* folder) {
 }
 
 bool CMainLogic::StartupInit() {
+    // The level's event kinds and object classes are built by number from data
+    // files; static libraries keep no self-registering tables, so they are
+    // installed here.
+    RegisterEventKinds();
+    RegisterSceneObjects();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
     LoadSettings();
