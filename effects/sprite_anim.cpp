@@ -69,6 +69,23 @@ T* New()
     return new (std::nothrow) T;
 }
 
+// Gives the slot an empty object when it has none, or clears and lets go the
+// one it has; false when memory is refused.
+template <class T>
+bool EnableOwned(T*& slot, bool enable)
+{
+    if (!enable) {
+        if (slot) {
+            slot->Clear();
+            AssignRef(slot, nullptr);
+        }
+        return true;
+    }
+    if (!slot)
+        slot = New<T>();
+    return slot != nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- layer
@@ -128,16 +145,7 @@ void CGSpriteAnimFrame::SetMarkerID(const char16_t* id)
 
 bool CGSpriteAnimFrame::EnableSndCmd(bool enable)
 {
-    if (!enable) {
-        if (CGSndCmdArray* commands = m_arrSndCmd) {
-            commands->Clear();
-            AssignRef(m_arrSndCmd, nullptr);
-        }
-        return true;
-    }
-    if (!m_arrSndCmd)
-        m_arrSndCmd = New<CGSndCmdArray>();
-    return m_arrSndCmd != nullptr;
+    return EnableOwned(m_arrSndCmd, enable);
 }
 
 CGSpriteAnimFrame* CGSpriteAnimFrame::Clone() const
@@ -186,16 +194,7 @@ void CGSpriteAnimation::Clear()
 
 bool CGSpriteAnimation::EnableSoundPalette(bool enable)
 {
-    if (!enable) {
-        if (CGSoundPalette* palette = m_pArrSndPalette) {
-            palette->Clear();
-            AssignRef(m_pArrSndPalette, nullptr);
-        }
-        return true;
-    }
-    if (!m_pArrSndPalette)
-        m_pArrSndPalette = New<CGSoundPalette>();
-    return m_pArrSndPalette != nullptr;
+    return EnableOwned(m_pArrSndPalette, enable);
 }
 
 CGSpriteGeometry* CGSpriteAnimation::FindGeometry(const char16_t* id) const
