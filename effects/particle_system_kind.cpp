@@ -279,6 +279,7 @@ void CGParticleSystemKind::DrawChunk(CQXRDynamicVB* vb, int particles)
     if (!device || particles <= 0)
         return;
     m_pRenderer->SetVertexFmt();
+    m_pRenderer->SetSolidFill();
     device->SetTexture(0, nullptr);
     device->DrawPrimitive(qxplat::D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * particles));
 }
