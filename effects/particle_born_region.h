@@ -59,6 +59,7 @@ public:
     const CGMatrix& GetMatrix() const { return m_mtrxRegion; }
     // Scale, then rotation about z, then translation (row vectors).
     void RebuildMatrix();
+    QX_DECLARE_EDIT_PARAMS();
 
 protected:
     explicit CGPSBornRegion(int32_t kind) : m_nCLSID(kind) { RebuildMatrix(); }
@@ -92,6 +93,7 @@ public:
     // Without a new reference.
     CGExpSimpleGeometry* GetGeometry() const { return m_pGeom; }
     float GetTotalArea() const { return m_fTotalArea; }
+    QX_DECLARE_EDIT_PARAMS();
     const std::vector<float>& GetAreaSums() const { return m_arrAreaSums; }
 
 private:

@@ -116,6 +116,11 @@ public:
 
     static const char16_t* GetBornRegionKindName(int kind);
 
+    // "m_pBornRegion": the current region is dropped and one of the kind made
+    // (none for "Spline"); always false, as the editor expects.
+    bool CreateParamObject(const char16_t* name, int kind) override;
+    QX_DECLARE_EDIT_PARAMS();
+
 protected:
     CParticleSystem(int32_t kind, CQXRenderer* renderer);
     // The kind's own record after the base record.

@@ -87,6 +87,8 @@ public:
     int32_t GetTilesCount() const { return m_nTilesCount; }
     int32_t GetTilesW() const { return m_nTilesW; }
     int32_t GetTilesH() const { return m_nTilesH; }
+    // "m_pMaterial": a description of the kind replaces the material; true when made.
+    bool CreateParamObject(const char16_t* name, int kind) override;
 
     // The parameters every kind has.
     int32_t m_nParticlesCount = 32;
@@ -162,6 +164,7 @@ public:
     bool Update(float dt, PSBornDeadCallback callback, void* user) override;
     CGeneralParticleSystem* Clone() const override;
     void BornParticle(CGParticle& p) override;
+    QX_DECLARE_EDIT_PARAMS();
 
     CGVector2 m_vStartSize{10.0f, 12.0f};
     CGVector2 m_vMaxSize{32.0f, 32.0f};
@@ -189,6 +192,7 @@ public:
     bool Update(float dt, PSBornDeadCallback callback, void* user) override;
     C3StateParticleSystem* Clone() const override;
     void BornParticle(CGParticle& p) override;
+    QX_DECLARE_EDIT_PARAMS();
 
     CGVector2 m_vMass{1.0f, 1.0f};
     CGVector2 m_vViscosity{0.0f, 0.0f};
@@ -220,6 +224,7 @@ public:
     bool Update(float dt, PSBornDeadCallback callback, void* user) override;
     CExtParticleSystem* Clone() const override;
     void BornParticle(CGParticle& p) override;
+    QX_DECLARE_EDIT_PARAMS();
 
     CGVector2 m_vMass{1.0f, 1.0f};
     CGVector2 m_vViscosity{0.0f, 0.0f};

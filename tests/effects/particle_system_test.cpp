@@ -684,3 +684,86 @@ TEST(ParticleFactory, CloneCopiesParametersAndRegionAndResets)
 }
 
 } // namespace
+
+namespace {
+
+using namespace QX20;
+
+TEST(ParticleEditParams, EachKindListsTheBaseEntriesThenItsOwn)
+{
+    const struct { int kind; int count; const char16_t* first; } cases[] = {
+        {0, 44, u"GeneralParticleSystem"}, {1, 46, u"3StateParticleSystem"}, {2, 43, u"ExtParticleSystem"}};
+    for (const auto& c : cases) {
+        auto ps = CRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(c.kind, nullptr));
+        EXPECT_EQ(ps->GetParamCount(), c.count) << c.kind;
+        EXPECT_EQ(std::u16string(ps->GetParamName(0)), u"General params");
+        EXPECT_EQ(std::u16string(ps->GetParamName(12)), c.first);
+        EXPECT_EQ(std::u16string(ps->GetParamName(c.count - 1)), std::u16string(u"__") + c.first);
+        CEditParamValue v;
+        ASSERT_TRUE(ps->GetParamValue(u"m_nClassID", v));
+        EXPECT_EQ(std::u16string(v.m_strValue.c_str()), GetParticleSystemKindName(c.kind));
+    }
+    auto region = CRefPtr<CGGeometryPSBornRegion>::Adopt(new CGGeometryPSBornRegion());
+    EXPECT_EQ(region->GetParamCount(), 10);
+}
+
+TEST(ParticleEditParams, SetsClampTheirRangesAndTheCountResetsThePool)
+{
+    auto ps = CRefPtr<C3StateParticleSystem>::Adopt(new C3StateParticleSystem(nullptr));
+    CEditParamValue v;
+    v.SetFloatRange(0.0f, 1.0f);
+    EXPECT_TRUE(ps->SetParamValue(u"m_fSizeMidPercent", v));
+    EXPECT_EQ(ps->m_vSizeMidPercent, (CGVector2{0.001f, 0.999f}));
+    v.SetFloatRange(-1.0f, 0.0f);
+    EXPECT_TRUE(ps->SetParamValue(u"m_fMass", v));
+    EXPECT_EQ(ps->m_vMass, (CGVector2{0.00001f, 0.00001f}));
+    v.SetInt(7);
+    EXPECT_TRUE(ps->SetParamValue(u"m_nParticlesCount", v));
+    EXPECT_EQ(ps->GetParticleCount(), 7);
+    v.SetFloat(1.0f);
+    EXPECT_FALSE(ps->SetParamValue(u"m_nParticlesCount", v));  // wrong type
+    v.SetInt(0);
+    EXPECT_TRUE(ps->SetParamValue(u"m_nTilesW", v));
+    EXPECT_EQ(ps->GetTilesW(), 1);
+}
+
+TEST(ParticleEditParams, RegionAndMaterialAreChosenByKind)
+{
+    auto ps = CRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(0, nullptr));
+    EXPECT_EQ(ps->GetObjectKindCount(u"m_pBornRegion"), 2);
+    EXPECT_EQ(std::u16string(ps->GetObjectKindName(u"m_pBornRegion", 1)), u"Spline");
+    EXPECT_FALSE(ps->CreateParamObject(u"m_pBornRegion", 0));
+    ASSERT_NE(ps->GetBornRegion(), nullptr);
+    EXPECT_FALSE(ps->CreateParamObject(u"m_pBornRegion", 1));  // no such region: none left
+    EXPECT_EQ(ps->GetBornRegion(), nullptr);
+    EXPECT_FALSE(ps->CreateParamObject(u"m_pBornRegion", 0));
+    CEditParamValue button;
+    button.SetButton();
+    EXPECT_TRUE(ps->SetParamValue(u"cmd_BornRegion_delete", button));
+    EXPECT_EQ(ps->GetBornRegion(), nullptr);
+
+    EXPECT_EQ(ps->GetObjectKindCount(u"m_pMaterial"), 6);
+    EXPECT_TRUE(ps->CreateParamObject(u"m_pMaterial", nEMK_Wave));
+    auto* kind = static_cast<CGParticleSystemKind*>(ps.Get());
+    ASSERT_NE(kind->GetMaterial(), nullptr);
+    EXPECT_EQ(kind->GetMaterial()->GetKind(), nEMK_Wave);
+    EXPECT_FALSE(ps->SetParamValue(u"btnResetSystem", button));  // resets, reports failure
+    EXPECT_EQ(ps->GetParticleCount(), 32);
+}
+
+TEST(ParticleEditParams, TextureRectangleTravelsInPixelsOfA1024Texture)
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+    CEditParamValue v;
+    v.SetIntRect({256, 512, 128, 256});  // left, top, width, height
+    EXPECT_TRUE(ps->SetParamValue(u"m_fImgTURect", v));
+    EXPECT_EQ(ps->GetImgTURect()[0], 0.25f);
+    EXPECT_EQ(ps->GetImgTURect()[1], 0.375f);
+    EXPECT_EQ(ps->GetImgTURect()[2], 0.5f);
+    EXPECT_EQ(ps->GetImgTURect()[3], 0.75f);
+    CEditParamValue back;
+    ASSERT_TRUE(ps->GetParamValue(u"m_fImgTURect", back));
+    EXPECT_EQ(back.m_rcIntValue, (CEditIntRect{256, 512, 128, 256}));
+}
+
+} // namespace
