@@ -1,10 +1,33 @@
 # Helpers that keep each folder's build description to one line.
+#
+# Layering is enforced by what each library can see: a library compiles against
+# a generated include root of its own that holds only the headers of its folder
+# and of the folders it links (directly or through them), so `#include
+# "core/file.h"` works where core is below, and an include of a folder above
+# fails to compile. Outside libraries (SDL, the codecs) link PRIVATE, so their
+# headers stay inside the platform folder that uses them.
+
+# Every folder library named so far, whether it has sources yet or not.
+set_property(GLOBAL PROPERTY QX_KNOWN_LIBRARIES "")
 
 # qx_library(name DIR folder [EXCLUDE files...] LINK libs...)
-# A static library of the .cpp files directly in <folder>. Link entries that are
-# targets not (yet) defined are skipped, so folders can gain code in any order.
+# A static library of the .cpp files directly in <folder>. A folder without
+# sources yet creates no library, but stays known: folders above it may name
+# it, and reach what it would link. Link entries must be known folder
+# libraries, targets, or imported "::" names.
 function(qx_library name)
   cmake_parse_arguments(A "" "DIR" "LINK;EXCLUDE" ${ARGN})
+  set(roots ${A_DIR})
+  foreach(lib ${A_LINK})
+    qx_check_link_name(${lib})
+    get_property(below GLOBAL PROPERTY QX_ROOTS_${lib})
+    list(APPEND roots ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES roots)
+  set_property(GLOBAL APPEND PROPERTY QX_KNOWN_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY QX_ROOTS_${name} ${roots})
+  set_property(GLOBAL PROPERTY QX_LINKS_${name} ${A_LINK})
+
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
   foreach(ex ${A_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${A_DIR}/${ex})
@@ -13,17 +36,53 @@ function(qx_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  qx_include_roots(${name} ${roots})
   qx_link_existing(${name} ${A_LINK})
 endfunction()
 
-# Links <target> PUBLIC against each entry that exists: imported targets with
-# "::" always, our own libraries only when they were created.
+# Stops the configure step on a link name that is no target, no imported "::"
+# name and no folder library declared before (a typo would otherwise drop the
+# dependency silently).
+function(qx_check_link_name lib)
+  get_property(known GLOBAL PROPERTY QX_KNOWN_LIBRARIES)
+  if(NOT TARGET ${lib} AND NOT lib MATCHES "::" AND NOT lib IN_LIST known)
+    message(FATAL_ERROR "qx: unknown library '${lib}': neither a target nor a folder library declared before")
+  endif()
+endfunction()
+
+# The include root of <target>: a tree of links to the headers directly in each
+# allowed folder, laid anew at every configure (new headers trigger one).
+function(qx_include_roots target)
+  set(root ${CMAKE_BINARY_DIR}/qx_include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(dir ${ARGN})
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    file(MAKE_DIRECTORY ${root}/${dir})
+    foreach(h ${headers})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${h} ${root}/${h} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
+# Links <target> against each entry: our own libraries PUBLIC, outside ones
+# ("::" names) PRIVATE. A known folder library without sources yet stands for
+# what it links. Executables (the program, tools, tests) may include anything,
+# so they see the whole source tree.
 function(qx_link_existing target)
   foreach(lib ${ARGN})
-    if(TARGET ${lib} OR lib MATCHES "::")
+    qx_check_link_name(${lib})
+    if(lib MATCHES "::")
+      target_link_libraries(${target} PRIVATE ${lib})
+    elseif(TARGET ${lib})
       target_link_libraries(${target} PUBLIC ${lib})
+    else()
+      get_property(links GLOBAL PROPERTY QX_LINKS_${lib})
+      qx_link_existing(${target} ${links})
     endif()
   endforeach()
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
 endfunction()

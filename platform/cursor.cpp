@@ -3,11 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "platform/cursor_file.h"
-#include "platform/text_convert.h"
+#include "platform/file_api.h"
 #include "platform/window.h"
 
 namespace qxplat {
@@ -23,7 +22,7 @@ struct QxCursor {
 
 namespace {
 
-constexpr long kMaxCursorFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxCursorFileBytes = 16 * 1024 * 1024;
 
 std::vector<QxCursor*> g_cursors;
 HCURSOR g_current = nullptr;
@@ -74,21 +73,6 @@ HCURSOR Adopt(CursorAnimation&& anim, const std::u16string& path) {
     return c;
 }
 
-bool ReadWholeFile(const std::u16string& path, std::vector<uint8_t>* bytes) {
-    FILE* f = std::fopen(Utf16ToUtf8(path).c_str(), "rb");
-    if (!f)
-        return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size > 0 && size <= kMaxCursorFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes->resize(static_cast<size_t>(size));
-        ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-    }
-    std::fclose(f);
-    return ok;
-}
-
 bool DecodeAny(const void* data, size_t size, int pngHotX, int pngHotY, CursorAnimation* anim) {
     if (ReadCursorFile(data, size, anim))
         return true;
@@ -113,16 +97,19 @@ bool DecodeAny(const void* data, size_t size, int pngHotX, int pngHotY, CursorAn
 HCURSOR LoadCursorFromFile(const std::u16string& path) {
     if (path.empty())
         return nullptr;
+    // Data names carry backslashes and Windows letter case and may be relative
+    // to the virtual current directory: one cursor per file, whatever its spelling.
+    const std::u16string full = GetFullPathName(path.c_str());
     for (QxCursor* c : g_cursors)
-        if (c->path == path)
+        if (c->path == full)
             return c;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes))
+    if (!ReadWholeFile(path.c_str(), kMaxCursorFileBytes, &bytes))
         return nullptr;
     CursorAnimation anim;
     if (!DecodeAny(bytes.data(), bytes.size(), 0, 0, &anim))
         return nullptr;
-    return Adopt(std::move(anim), path);
+    return Adopt(std::move(anim), full);
 }
 
 HCURSOR LoadCursorFromMemory(const void* data, size_t size, int pngHotX, int pngHotY) {

@@ -344,6 +344,26 @@ bool FlushFileBuffers(FileHandle h) { return h >= 0 && ::fsync(ToFd(h)) == 0; }
 
 bool CloseHandle(FileHandle h) { return h >= 0 && ::close(ToFd(h)) == 0; }
 
+bool ReadWholeFile(const char16_t* name, size_t maxBytes, std::vector<uint8_t>* bytes) {
+    if (!bytes)
+        return false;
+    bytes->clear();
+    const FileHandle h = CreateFile(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (h == INVALID_FILE_HANDLE)
+        return false;
+    const int64_t size = GetFileSize(h);
+    bool ok = size > 0 && static_cast<uint64_t>(size) <= maxBytes && static_cast<uint64_t>(size) <= 0xFFFFFFFFu;
+    DWORD got = 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = ReadFile(h, bytes->data(), static_cast<DWORD>(size), &got) && got == bytes->size();
+    }
+    CloseHandle(h);
+    if (!ok)
+        bytes->clear();
+    return ok;
+}
+
 bool DeleteFile(const char16_t* name) {
     if (!name || !*name)
         return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -54,6 +55,9 @@ int64_t GetFileSize(FileHandle h);
 // Pushes written bytes to the device, so a following rename publishes a whole file.
 bool FlushFileBuffers(FileHandle h);
 bool CloseHandle(FileHandle h);
+// The whole of a small file in one go: false (bytes emptied) when it cannot be
+// opened or read, is empty, or holds more than maxBytes.
+bool ReadWholeFile(const char16_t* name, size_t maxBytes, std::vector<uint8_t>* bytes);
 
 bool DeleteFile(const char16_t* name);
 // false when the folder exists already or its parent is missing.

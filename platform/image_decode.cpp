@@ -10,6 +10,46 @@ namespace qxplat {
 
 namespace {
 
+uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+// The formats we promise. stb reads more (GIF, PSD, PNM, Radiance, PIC), and
+// some of its other readers trust their headers too far (16-bit PNM reads
+// past its buffer, Radiance sizes its buffer at 4 bytes a pixel but writes 16),
+// so the bytes are checked against ours before stb sees them.
+enum class Format { None, Png, Jpeg, Bmp, Tga };
+
+// TGA has no signature: its header must describe a picture stb would read,
+// a colour-mapped one with a map, a true-colour or grey one without.
+bool PlausibleTga(const uint8_t* p, size_t size) {
+    if (size < 18)
+        return false;
+    const uint32_t mapType = p[1], type = p[2], mapBits = p[7], bits = p[16];
+    const bool mapped = type == 1 || type == 9;
+    const bool unmapped = type == 2 || type == 3 || type == 10 || type == 11;
+    if (mapped ? mapType != 1 : (!unmapped || mapType != 0))
+        return false;
+    if (mapType == 1 && mapBits != 8 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
+        return false;
+    if (mapped ? (bits != 8 && bits != 16) : (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32))
+        return false;
+    return Le16(p + 12) > 0 && Le16(p + 14) > 0;
+}
+
+Format FormatOf(const uint8_t* p, size_t size) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= 8 && std::memcmp(p, kPng, 8) == 0)
+        return Format::Png;
+    if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return Format::Jpeg;
+    if (size >= 18 && p[0] == 'B' && p[1] == 'M') {
+        const uint32_t header = Le32(p + 14);
+        const bool known = header == 12 || header == 40 || header == 52 || header == 56 || header == 108 || header == 124;
+        return known && size >= 14 + uint64_t{header} ? Format::Bmp : Format::None;
+    }
+    return PlausibleTga(p, size) ? Format::Tga : Format::None;
+}
+
 bool FitsStb(size_t size) { return size > 0 && size <= static_cast<size_t>(INT_MAX); }
 
 uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
@@ -18,8 +58,7 @@ uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]
 // bytes missing, so one damaged length in a small file costs gigabytes. Every
 // chunk up to the end marker must fit in the data; other formats pass.
 bool PngChunksFit(const uint8_t* p, size_t size) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size < 8 || std::memcmp(p, kSignature, 8) != 0)
+    if (FormatOf(p, size) != Format::Png)
         return true;
     size_t pos = 8;
     while (size - pos >= 8) {
@@ -35,8 +74,6 @@ bool PngChunksFit(const uint8_t* p, size_t size) {
     return false;
 }
 
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
 // stb fills pixels missing from a BMP or TGA with zeros and reports success,
 // so a cut file or a damaged size reads as a picture, possibly of hundreds of
@@ -46,8 +83,9 @@ uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 // stops near 1032:1, 8 one-bit pixels a byte).
 bool PixelDataFits(const uint8_t* p, size_t size, int w, int h) {
     const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    const Format format = FormatOf(p, size);
     // Run-length BMPs (compression 1 and 2) hold fewer bytes than their rows: the general bound below.
-    const bool bmp = size >= 30 && p[0] == 'B' && p[1] == 'M';
+    const bool bmp = format == Format::Bmp;
     const bool rleBmp = bmp && Le32(p + 14) >= 40 && size >= 34 && (Le32(p + 30) == 1 || Le32(p + 30) == 2);
     if (bmp && !rleBmp) {
         const uint32_t headerSize = Le32(p + 14);
@@ -57,15 +95,7 @@ bool PixelDataFits(const uint8_t* p, size_t size, int w, int h) {
         const uint64_t start = std::max<uint64_t>(Le32(p + 10), 14u + uint64_t{headerSize});
         return start <= size && stride * static_cast<uint64_t>(h) <= size - start;
     }
-    const bool otherMagic = (size >= 8 && p[0] == 0x89 && p[1] == 'P') ||                         // PNG
-                            (size >= 2 && p[0] == 0xFF && p[1] == 0xD8) ||                       // JPEG
-                            (size >= 4 && std::memcmp(p, "GIF8", 4) == 0) ||                      // GIF
-                            (size >= 4 && std::memcmp(p, "8BPS", 4) == 0) ||                      // PSD
-                            (size >= 2 && p[0] == '#' && p[1] == '?') ||                          // Radiance
-                            (size >= 2 && p[0] == 'P' && (p[1] == '5' || p[1] == '6')) ||         // PNM
-                            (size >= 4 && Le32(p) == 0x34F68053u);                                // Softimage
-    if (!otherMagic && !bmp && size >= 18) {
-        // What is left is a TGA (stb tries it last and has no signature for it).
+    if (format == Format::Tga) {
         const uint32_t type = p[2];
         const uint64_t bytesPerPixel = (p[16] + 7u) / 8u;
         const uint64_t header = 18u + p[0] + (p[1] ? Le16(p + 5) * ((p[7] + 7u) / 8u) : 0u);
@@ -82,7 +112,7 @@ bool PixelDataFits(const uint8_t* p, size_t size, int w, int h) {
 } // namespace
 
 bool ReadImageInfo(const void* data, size_t size, int* width, int* height) {
-    if (!data || !FitsStb(size))
+    if (!data || !FitsStb(size) || FormatOf(static_cast<const uint8_t*>(data), size) == Format::None)
         return false;
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp))

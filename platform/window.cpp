@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,7 +42,6 @@ struct ClassEntry {
 };
 
 struct WindowState {
-    int initCount = 0;
     std::vector<ClassEntry> classes;
     ATOM nextAtom = 0xC000;
     std::vector<QxWindow*> windows;
@@ -188,38 +186,11 @@ void FreeWindow(QxWindow* w) {
 
 } // namespace
 
-bool InitPlatform() {
-    if (g_state.initCount > 0) {
-        ++g_state.initCount;
-        return true;
-    }
-    // Closing the last window is a WM_CLOSE like any other; SDL_QUIT then means a signal.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        PlatformLog("InitPlatform: SDL video could not start: %s", SDL_GetError());
-        return false;
-    }
-    g_state.initCount = 1;
-    return true;
-}
-
-void ShutdownPlatform() {
-    if (g_state.initCount == 0 || --g_state.initCount > 0)
-        return;
+void ReleaseAllWindows() {
     while (!g_state.windows.empty())
         FreeWindow(g_state.windows.back());
     g_state.classes.clear();
     g_state.active = nullptr;
-    ReleaseAllCursors();
-    ResetMessageQueue();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-bool IsHeadlessVideo() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
 ATOM RegisterClass(const WNDCLASS* wc) {
@@ -247,7 +218,7 @@ BOOL UnregisterClass(const char16_t* className) {
 
 HWND CreateWindow(const char16_t* className, const char16_t* title, DWORD style, int x, int y, int width, int height,
                   void* createParams) {
-    if (g_state.initCount == 0) {
+    if (!IsPlatformStarted()) {
         PlatformLog("CreateWindow: the platform is not initialised");
         return nullptr;
     }

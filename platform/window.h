@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/startup.h"
 #include "platform/win_types.h"
 
 struct SDL_Window;
@@ -92,10 +93,8 @@ struct CREATESTRUCT {
     const char16_t* lpszClass = nullptr;
 };
 
-// Starts SDL's video and events (once; later calls count up) and stops them
-// when the last user is gone, freeing every window, class and cursor left.
-bool InitPlatform();
-void ShutdownPlatform();
+// Frees every window and class left (at platform shut-down).
+void ReleaseAllWindows();
 
 // 0 when the class has no name or procedure, or the name is taken.
 ATOM RegisterClass(const WNDCLASS* wc);
@@ -162,7 +161,6 @@ void SetActiveWindowFromSystem(HWND hwnd);
 void OnSystemSize(HWND hwnd, int width, int height);
 void OnSystemMinimized(HWND hwnd, bool minimized);
 void OnSystemMove(HWND hwnd, int x, int y);
-bool IsHeadlessVideo();
 // Called by DestroyWindow and ShutdownPlatform.
 void DropWindowMessages(HWND hwnd);
 void ReleasePresentState(HWND hwnd);

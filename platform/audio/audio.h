@@ -63,6 +63,11 @@ enum AudioError : int32_t {
 
 using AudioSyncProc = void (*)(uint32_t sync, AudioHandle channel, uint32_t data, void* user);
 
+// The most a sample may take once decoded (stereo floats, 8 bytes a frame:
+// some three minutes at 44100 Hz); a longer sound fails with kAudioErrMem and
+// belongs in a stream.
+constexpr uint64_t kAudioMaxSampleBytes = uint64_t{64} << 20;
+
 // Output. AudioInit opens the default device (device -1) with stereo output at
 // `freq` Hz; false when there is no device (the program then runs silent).
 bool AudioInit(int32_t device, uint32_t freq, uint32_t flags, HWND window, const void* classId);

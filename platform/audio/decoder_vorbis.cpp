@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/vorbis_setup.h"
 
 namespace qxplat {
 
@@ -134,6 +135,10 @@ bool VorbisDecoder::Seek(uint64_t frame) {
 
 std::unique_ptr<AudioDecoder> OpenVorbisDecoder(const uint8_t* data, size_t size) {
     if (!data || size == 0)
+        return nullptr;
+    // libvorbis trusts parts of the setup header it should not: such a stream
+    // would fail on the mixing thread, so it fails to load instead.
+    if (!VorbisStreamsAreSafe(data, size))
         return nullptr;
     auto dec = std::make_unique<VorbisDecoder>();
     if (!dec->Open(data, size))

@@ -16,6 +16,10 @@ namespace {
 constexpr int kReadChunk = 16384;
 // Larger pictures are refused before any frame memory is reserved.
 constexpr uint32_t kMaxPictureSide = 8192;
+// The coded frame holds the picture at an offset of at most 255 pixels, in
+// whole 16-pixel blocks: nothing larger is a sound stream, and the decoder
+// sizes its buffers by the frame, not the picture.
+constexpr uint32_t kMaxFrameSide = kMaxPictureSide + 256;
 
 void FillBlack(uint8_t* dst, int w, int h, int stridePixels, int bpp) {
     for (int row = 0; row < h; ++row) {
@@ -167,14 +171,16 @@ bool TheoraStream::Open(VideoDataSource* source) {
         Release();
         return false;
     }
+    const double fps = m_info.fps_denominator == 0 ? 0.0 : static_cast<double>(m_info.fps_numerator) / m_info.fps_denominator;
     if (m_info.pic_width == 0 || m_info.pic_height == 0 || m_info.pic_width > kMaxPictureSide ||
-        m_info.pic_height > kMaxPictureSide || m_info.fps_numerator == 0 || m_info.fps_denominator == 0 ||
+        m_info.pic_height > kMaxPictureSide || m_info.frame_width > kMaxFrameSide ||
+        m_info.frame_height > kMaxFrameSide || !(fps >= VideoClip::kMinFps && fps <= VideoClip::kMaxFps) ||
         m_info.pic_x + m_info.pic_width > m_info.frame_width ||
         m_info.pic_y + m_info.pic_height > m_info.frame_height) {
         Release();
         return false;
     }
-    m_fps = static_cast<double>(m_info.fps_numerator) / m_info.fps_denominator;
+    m_fps = fps;
     m_dec = th_decode_alloc(&m_info, m_setup);
     if (!m_dec) {
         Release();

@@ -92,6 +92,10 @@ private:
 
 class VideoClip {
 public:
+    // The frame rates a clip may have; a stream outside them is refused as damaged.
+    static constexpr double kMinFps = 1.0 / 1000.0;
+    static constexpr double kMaxFps = 1000.0;
+
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetStride() const { return m_stride; }

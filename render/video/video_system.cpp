@@ -140,7 +140,9 @@ bool VideoClipOpen(VideoClipInfo* info, const char16_t* fileName, bool withAlpha
     info->nWidth = clip->GetWidth();
     info->nHeight = clip->GetHeight();
     info->nFrames = clip->GetNumFrames();
-    info->nFrameRate = static_cast<int32_t>(clip->GetFPS());
+    // Whole frames a second, the conversion defined for any rate the layer hands over.
+    const double fps = clip->GetFPS();
+    info->nFrameRate = static_cast<int32_t>(fps > qxplat::VideoClip::kMaxFps ? qxplat::VideoClip::kMaxFps : (fps > 0.0 ? fps : 0.0));
     info->fDuration = static_cast<float>(clip->GetDuration());
     return true;
 }

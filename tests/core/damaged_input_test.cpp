@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,50 +27,13 @@
 #include "core/str_loc_table.h"
 #include "core/vector_function.h"
 #include "support/core_records.h"
+#include "support/damaged_input.h"
 
 using namespace QX20;
 
 namespace {
 
-struct Variant {
-    std::string bytes;
-    std::string what;
-};
-
-void PutInt32(std::string& s, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-// Every prefix (a stride of them past 4 KB), sixteen seeded byte flips, and at
-// every int32 position the counts a damaged file tends to hold: huge, negative,
-// and just beyond what is left (as bytes, UTF-16 units and int32 items).
-std::vector<Variant> Damaged(const std::string& valid, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    const size_t stride = n > 4096 ? n / 1024 : 1;
-    for (size_t len = 0; len < n; len += stride)
-        out.push_back({valid.substr(0, len), "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        std::string s = valid;
-        const size_t at = rng() % n;
-        s[at] = static_cast<char>(s[at] ^ static_cast<char>(1 + rng() % 255));
-        out.push_back({std::move(s), "flip at " + std::to_string(at)});
-    }
-    const size_t step = n > 1024 ? n / 256 : 1;
-    for (size_t at = 0; at + 4 <= n; at += step) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, left + 1, left / 2 + 1, left / 4 + 1}) {
-            std::string s = valid;
-            PutInt32(s, at, v);
-            out.push_back({std::move(s), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
+using Variant = qxtest::DamagedVariant<std::string>;
 
 // A rule event whose record is the kind and one int32.
 class SweepEvent : public CGEvent {
@@ -132,7 +95,7 @@ protected:
             qxtest::FileWith in(m_dir, valid);
             ASSERT_TRUE(read(in.f, "valid")) << "the valid record does not read back";
         }
-        for (const Variant& v : Damaged(valid)) {
+        for (const Variant& v : qxtest::Damaged(valid)) {
             qxtest::FileWith in(m_dir, v.bytes);
             read(in.f, v.what);
             if (HasFatalFailure())
@@ -267,7 +230,7 @@ TEST_F(DamagedInput, MemoryBufferRecordsFailWithoutPartialResults)
         return gotPending && gotBook && gotString && gotLast && last == 9 && b.m_arrChapters.GetCount() == 3;
     };
     ASSERT_TRUE(read(valid, "valid"));
-    for (const Variant& v : Damaged(valid))
+    for (const Variant& v : qxtest::Damaged(valid))
         read(v.bytes, v.what);
 }
 
@@ -393,6 +356,7 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     auto lvm = CRefPtr<CGLVMEventChanelData>::Adopt(static_cast<CGLVMEventChanelData*>(CreateChanelData(nCDK_LVMEvents)));
     for (int k = 0; k < 2; ++k) {
         auto e = CRefPtr<SweepEvent>::Adopt(new SweepEvent);
+        e->m_nPayload = 11 + k;  // not the default, so a payload that did not arrive shows
         ASSERT_TRUE(lvm->AddEvent(e.Get()));
     }
     auto button = CRefPtr<CGGUIButtonChanelData>::Adopt(static_cast<CGGUIButtonChanelData*>(CreateChanelData(nCDK_GUIButton)));
@@ -407,12 +371,41 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     ASSERT_GE(msgs->GetMessageArray()->AddMessage(u"btn", c_nGUIMsg3_Command, 3, u"user", 1), 0);
     ASSERT_GE(msgs->GetMessageArray()->AddMessage(u"", c_nGUIMsg3_CloseWnd, 0, u"", 0), 0);
 
-    const std::string chanels =
-        Build([&](CGFile& f) { return lvm->Write(&f) && button->Write(&f) && msgs->Write(&f); });
-    Sweep(chanels, [&](CGFile& f, const std::string&) {
+    // Each channel's own record, so the sweep knows where every one ends.
+    const std::string records[] = {Build([&](CGFile& f) { return lvm->Write(&f); }),
+                                   Build([&](CGFile& f) { return button->Write(&f); }),
+                                   Build([&](CGFile& f) { return msgs->Write(&f); })};
+    const std::string chanels = records[0] + records[1] + records[2];
+    Sweep(chanels, [&](CGFile& f, const std::string& what) {
+        std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
+        EXPECT_EQ(f.Read(static_cast<uint32_t>(bytes.size()), bytes.data()), bytes.size()) << what;
+        EXPECT_EQ(f.Seek(0, 0), 0) << what;
         int got = 0;
+        size_t start = 0;
         for (int k = 0; k < 3; ++k) {
+            const std::string& record = records[k];
+            const bool atItsPlace = f.GetPosition() == static_cast<int64_t>(start);
+            const bool untouched = atItsPlace && bytes.compare(start, record.size(), record) == 0;
+            const bool cutShort = atItsPlace && start + record.size() > bytes.size();
+            start += record.size();
             CGChanelData* c = ReadChanelData(&f);
+            // Whole: a record the damage did not reach reads back as written.
+            if (untouched) {
+                EXPECT_NE(c, nullptr) << what << ": channel " << k << " is intact but was refused";
+                if (c) {
+                    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                        << what << ": channel " << k << " did not come back whole";
+                }
+            }
+            // Not at all: a record the damage cut short never comes back as
+            // the whole record. The readers keep what arrived of a record's
+            // trailing fields as stored (flags, a presence word, events and
+            // return channels that could not be read are left out), so such
+            // a channel may come back, but never as what was written.
+            if (cutShort && c) {
+                EXPECT_NE(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                    << what << ": channel " << k << " was cut short but came back whole";
+            }
             if (!c)
                 break;
             ++got;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cursor_file.h"
+#include "platform/file_api.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
 #include "platform/text_convert.h"
@@ -226,6 +227,33 @@ TEST_F(Cursors, FilesAreSharedResourcesAreNoneAndTheDisplayCountWorks) {
     ASSERT_TRUE(GetCursorInfo(&info));
     EXPECT_EQ(info.flags, 0u);
     EXPECT_EQ(ShowCursor(TRUE_), 0);
+}
+
+TEST_F(Cursors, FilesAreFoundThroughTheFileLayer) {
+    // Data names carry backslashes and Windows letter case, relative to the
+    // virtual current directory (never the process's own).
+    qxtest::TempDir dir;
+    ASSERT_TRUE(CreateDirectoryTree(Utf8ToUtf16(dir / "Data/Cursors").c_str()));
+    const Bytes cur = Cur32();
+    ASSERT_TRUE(qxtest::WriteFileBytes(dir / "Data/Cursors/Arrow.CUR", cur.data(), cur.size()));
+    ASSERT_TRUE(qxtest::WriteFileBytes(dir / "Data/Cursors/Hand.cur", cur.data(), cur.size()));
+    const std::u16string previous = GetCurrentDirectory();
+    ASSERT_TRUE(SetCurrentDirectory(Utf8ToUtf16(dir.Path()).c_str()));
+
+    HCURSOR arrow = LoadCursorFromFile(u"data\\cursors\\ARROW.cur");
+    EXPECT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorFromFile(Utf8ToUtf16(dir / "Data/Cursors/Arrow.CUR")), arrow) << "one cursor per file";
+    EXPECT_EQ(LoadCursorFromFile(u"data\\cursors\\missing.cur"), nullptr);
+
+    // The layer's fault switch reaches cursor files too.
+    FileFaults faults;
+    faults.failCreate = true;
+    SetFileFaults(faults);
+    EXPECT_EQ(LoadCursorFromFile(u"DATA\\Cursors\\hand.CUR"), nullptr);
+    ClearFileFaults();
+    EXPECT_NE(LoadCursorFromFile(u"DATA\\Cursors\\hand.CUR"), nullptr);
+
+    EXPECT_TRUE(SetCurrentDirectory(previous.c_str()));
 }
 
 } // namespace

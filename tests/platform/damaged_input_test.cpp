@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cursor_file.h"
 #include "platform/image_decode.h"
+#include "support/damaged_input.h"
 
 using namespace qxplat;
 
@@ -21,10 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Variant {
-    Bytes bytes;
-    std::string what;
-};
+using Variant = qxtest::DamagedVariant<Bytes>;
 
 void Le16(Bytes& b, uint32_t v)
 {
@@ -37,35 +34,6 @@ void Le32(Bytes& b, uint32_t v)
     Le16(b, v >> 16);
 }
 void FourCC(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
-
-// Every prefix (a stride of them past 4 KB), sixteen seeded byte flips, and at
-// every int32 position huge, negative and just-too-large counts.
-std::vector<Variant> Damaged(const Bytes& valid, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    const size_t stride = n > 4096 ? n / 1024 : 1;
-    for (size_t len = 0; len < n; len += stride)
-        out.push_back({Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(len)), "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        Bytes b = valid;
-        const size_t at = rng() % n;
-        b[at] = static_cast<uint8_t>(b[at] ^ (1 + rng() % 255));
-        out.push_back({std::move(b), "flip at " + std::to_string(at)});
-    }
-    const size_t step = n > 1024 ? n / 256 : 1;
-    for (size_t at = 0; at + 4 <= n; at += step) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, left + 1, left / 2 + 1, left / 4 + 1}) {
-            Bytes b = valid;
-            for (int k = 0; k < 4; ++k)
-                b[at + k] = static_cast<uint8_t>(v >> (8 * k));
-            out.push_back({std::move(b), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
 
 // A device-independent bitmap as cursor directories hold it: header (height
 // doubled for the mask), palette, colour rows, mask rows.
@@ -210,7 +178,7 @@ TEST(DamagedInput, CursorFilesAreReadWholeOrRefusedEmpty)
             ASSERT_TRUE(ReadCursorFile(c.bytes.data(), c.bytes.size(), &anim)) << c.name;
             CheckAnimation(true, anim, c.name);
         }
-        for (const Variant& v : Damaged(c.bytes)) {
+        for (const Variant& v : qxtest::Damaged(c.bytes)) {
             const std::string what = std::string(c.name) + ": " + v.what;
             const uint8_t* data = v.bytes.empty() ? nullptr : v.bytes.data();
             CursorAnimation anim;
@@ -235,7 +203,7 @@ TEST(DamagedInput, PicturesDecodeWholeOrFailEmpty)
         DecodedImage img;
         ASSERT_TRUE(DecodeImage(pic.bytes.data(), pic.bytes.size(), &img)) << pic.name;
         ASSERT_EQ(img.width, 8) << pic.name;
-        for (const Variant& v : Damaged(pic.bytes)) {
+        for (const Variant& v : qxtest::Damaged(pic.bytes)) {
             const std::string what = pic.name + ": " + v.what;
             const uint8_t* data = v.bytes.empty() ? nullptr : v.bytes.data();
             int w = -1, h = -1;

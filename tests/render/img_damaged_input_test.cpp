@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,43 +14,13 @@
 #include "render/img.h"
 #include "render/img_font.h"
 #include "support/core_records.h"
+#include "support/damaged_input.h"
 
 using namespace QX20;
 
 namespace {
 
-struct Variant {
-    std::string bytes;
-    std::string what;
-};
-
-// Every prefix, sixteen seeded byte flips, and at every int32 field (the
-// records are runs of them from the start) the int32 counts a damaged file tends to hold: huge, negative, and just beyond
-// what is left (as bytes, int32 items and glyph records).
-std::vector<Variant> Damaged(const std::string& valid, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    for (size_t len = 0; len < n; ++len)
-        out.push_back({valid.substr(0, len), "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        std::string s = valid;
-        const size_t at = rng() % n;
-        s[at] = static_cast<char>(s[at] ^ static_cast<char>(1 + rng() % 255));
-        out.push_back({std::move(s), "flip at " + std::to_string(at)});
-    }
-    for (size_t at = 0; at + 4 <= n; at += 4) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 0x40000000u, left + 1, left / 4 + 1, left / 28 + 1}) {
-            std::string s = valid;
-            for (int k = 0; k < 4; ++k)
-                s[at + k] = static_cast<char>(v >> (8 * k));
-            out.push_back({std::move(s), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
+using Variant = qxtest::DamagedVariant<std::string>;
 
 class DamagedImageInput : public qxtest::FileLayerTest {
 protected:
@@ -73,7 +42,7 @@ protected:
             qxtest::FileWith in(m_dir, valid);
             ASSERT_TRUE(read(in.f, "valid")) << "the valid record does not read back";
         }
-        for (const Variant& v : Damaged(valid)) {
+        for (const Variant& v : qxtest::Damaged(valid, {.itemSizes = {4, 28}})) {
             qxtest::FileWith in(m_dir, v.bytes);
             read(in.f, v.what);
             if (HasFatalFailure())

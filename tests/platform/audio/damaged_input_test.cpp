@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_decoder.h"
+#include "support/damaged_input.h"
 #include "support/temp_dir.h"
 #include "tests/platform/audio/audio_fixtures.h"
 
@@ -20,39 +20,7 @@ using audiotest::Bytes;
 
 namespace {
 
-struct Variant {
-    Bytes bytes;
-    std::string what;
-};
-
-// Every prefix (at most about 600 of them), sixteen seeded byte flips, and at
-// int32 positions (all of them in the first 160 bytes, where the headers are,
-// a stride after) huge, negative and just-too-large sizes.
-std::vector<Variant> Damaged(const Bytes& valid, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    const size_t stride = std::max<size_t>(1, n / 600);
-    for (size_t len = 0; len < n; len += stride)
-        out.push_back({Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(len)), "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        Bytes b = valid;
-        const size_t at = rng() % n;
-        b[at] = static_cast<uint8_t>(b[at] ^ (1 + rng() % 255));
-        out.push_back({std::move(b), "flip at " + std::to_string(at)});
-    }
-    for (size_t at = 0; at + 4 <= n; at += at < 160 ? 1 : std::max<size_t>(1, n / 64)) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, left + 1}) {
-            Bytes b = valid;
-            for (int k = 0; k < 4; ++k)
-                b[at + k] = static_cast<uint8_t>(v >> (8 * k));
-            out.push_back({std::move(b), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
+using Variant = qxtest::DamagedVariant<Bytes>;
 
 // The shared MP3 cut after its info frame and about six audio frames: the
 // info frame still states the whole length, which no reader may rely on.
@@ -124,7 +92,7 @@ TEST_P(DamagedSound, DecodersSamplesAndStreamsOpenOrRefuseCleanly)
     ASSERT_FALSE(valid.empty()) << name;
     ASSERT_TRUE(DecodeAll(valid, name)) << name << " does not decode";
     std::vector<float> mix(512 * 2);
-    for (const Variant& v : Damaged(valid)) {
+    for (const Variant& v : qxtest::Damaged(valid, {.maxCuts = 600, .denseInts = 160, .intPositions = 64})) {
         const std::string what = name + ": " + v.what;
         DecodeAll(v.bytes, what);
         const uint8_t* data = v.bytes.empty() ? nullptr : v.bytes.data();

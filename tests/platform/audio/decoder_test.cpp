@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/vorbis_setup.h"
+#include "support/ogg_page.h"
 #include "support/temp_dir.h"
 #include "tests/platform/audio/audio_fixtures.h"
 
@@ -225,6 +228,53 @@ TEST(VorbisDecoder, DecodesAnEncodedToneAndSeeksToTheFrame) {
         auto part = AudioDecoder::Open(ogg.data(), cut);
         if (part)
             ReadAll(*part);
+    }
+}
+
+TEST(VorbisDecoder, SetupHeadersThatWouldDivideByZeroAreRefusedBeforeDecoding) {
+    // libvorbis divides by a residue's class book dimension while decoding
+    // (the partitions each class word covers) and trusts the setup header
+    // for it: such a stream would fail on the mixing thread, so it must fail
+    // to load. The setup header is changed in place and its page's checksum
+    // made right again.
+    const uint32_t rate = 22050;
+    const Bytes valid = EncodeVorbis(rate, 1, 4000, Sine(440, 0.5, rate), 0.0f);
+    static const uint8_t kSetup[7] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    const size_t at = static_cast<size_t>(std::search(valid.begin(), valid.end(), kSetup, kSetup + 7) - valid.begin());
+    ASSERT_LT(at, valid.size());
+    qxplat::VorbisSetup setup;
+    ASSERT_TRUE(qxplat::ParseVorbisSetup(valid.data() + at, valid.size() - at, 1, &setup));
+    ASSERT_FALSE(setup.residues.empty());
+    const qxplat::VorbisResidueSetup& residue = setup.residues[0];
+    ASSERT_LT(residue.groupBook, setup.books.size());
+
+    auto withBits = [&](size_t bit, int count, uint32_t value) {
+        Bytes b = valid;
+        for (int k = 0; k < count; ++k) {
+            const size_t q = at * 8 + bit + static_cast<size_t>(k);
+            b[q / 8] = static_cast<uint8_t>((b[q / 8] & ~(1u << (q % 8))) | (((value >> k) & 1u) << (q % 8)));
+        }
+        EXPECT_TRUE(qxtest::FixOggPageCrc(b, at));
+        return b;
+    };
+    const size_t dimensionBit = setup.books[residue.groupBook].bit + 24;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool loads;
+    } cases[] = {
+        {"as encoded", valid, true},
+        {"class book of no dimension", withBits(dimensionBit, 16, 0), false},
+        {"class book beyond the books", withBits(residue.groupBookBit, 8, static_cast<uint32_t>(setup.books.size())), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qxplat::VorbisStreamsAreSafe(c.bytes.data(), c.bytes.size()), c.loads);
+        auto dec = AudioDecoder::Open(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(static_cast<bool>(dec), c.loads);
+        if (dec) {
+            EXPECT_EQ(ReadAll(*dec).size(), 4000u);
+        }
     }
 }
 

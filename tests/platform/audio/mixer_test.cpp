@@ -366,6 +366,25 @@ TEST_F(Mixer, BadCallsFailWithTheirErrorCode) {
     ASSERT_TRUE(AudioInitNoDevice(kRate));
 }
 
+TEST_F(Mixer, SamplesDecodeToAFixedSizeAtMost) {
+    // Bytes say little about decoded frames (Vorbis silence gives some 900
+    // frames a byte), so a sample is held to a fixed decoded size: stereo
+    // floats of at most kAudioMaxSampleBytes. 8-bit mono keeps the files small.
+    const size_t most = static_cast<size_t>(kAudioMaxSampleBytes / (2 * sizeof(float)));
+    for (const size_t frames : {most, most + 1}) {
+        SCOPED_TRACE(frames);
+        const Bytes wav = MakeWav(8000, 1, frames, [](size_t, uint32_t) { return 0.0; }, 8);
+        const AudioHandle s = AudioSampleLoad(true, wav.data(), 0, static_cast<uint32_t>(wav.size()), 1, 0);
+        if (frames == most) {
+            EXPECT_NE(s, 0u);
+            EXPECT_TRUE(AudioSampleFree(s));
+        } else {
+            EXPECT_EQ(s, 0u);
+            EXPECT_EQ(AudioErrorGetCode(), kAudioErrMem);
+        }
+    }
+}
+
 TEST_F(Mixer, DeviceOutputMixesOnItsOwnThreadOrFailsCleanly) {
     ASSERT_TRUE(AudioFree());
     AudioSetFailInit(true);

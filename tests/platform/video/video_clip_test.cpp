@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/theora_header.h"
+
 using qxplat::VideoClip;
 using qxplat::VideoEncodeSettings;
 using qxplat::VideoFrame;
@@ -319,6 +321,39 @@ TEST_F(VideoClipTest, BrokenOrCutFilesFailCleanly) {
     VideoMemorySource src(whole.data(), whole.size());
     EXPECT_EQ(m_manager.CreateVideoClip(&src, static_cast<qxplat::VideoOutputMode>(2)), nullptr);
     EXPECT_EQ(m_manager.CreateVideoClip(nullptr, qxplat::kVideoOutputBGR), nullptr);
+}
+
+TEST_F(VideoClipTest, AbsurdFrameSizesAndRatesAreRefusedBeforeDecoding) {
+    // The decoder sizes its buffers by the coded frame, so a header claiming a
+    // huge frame around a small picture must be refused before it allocates;
+    // a frame rate far out of reason is no playable clip either.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<qxtest::TheoraField, uint32_t>> fields;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"as encoded", {{qxtest::kTheoraFpsNumerator, 10}}, true},
+        {"16384 x 16384 frame", {{qxtest::kTheoraFrameBlocksWide, 1024}, {qxtest::kTheoraFrameBlocksHigh, 1024}}, false},
+        {"4080 x 1044496 frame", {{qxtest::kTheoraFrameBlocksWide, 255}, {qxtest::kTheoraFrameBlocksHigh, 65281}}, false},
+        {"8448 wide frame, the largest", {{qxtest::kTheoraFrameBlocksWide, 528}}, true},
+        {"8464 wide frame", {{qxtest::kTheoraFrameBlocksWide, 529}}, false},
+        {"4294967295 frames a second", {{qxtest::kTheoraFpsNumerator, 0xFFFFFFFFu}}, false},
+        {"1000 frames a second", {{qxtest::kTheoraFpsNumerator, 1000}}, true},
+        {"a frame every 4294967295 seconds", {{qxtest::kTheoraFpsNumerator, 1}, {qxtest::kTheoraFpsDenominator, 0xFFFFFFFFu}}, false},
+        {"no frames a second", {{qxtest::kTheoraFpsNumerator, 0}}, false},
+    };
+    const std::vector<uint8_t> clip = MakeClip(Settings(32, 16, 10), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = clip;
+        for (const auto& [field, value] : c.fields)
+            ASSERT_TRUE(qxtest::SetTheoraField(bytes, field, value));
+        VideoClip* opened = Open(bytes);
+        EXPECT_EQ(opened != nullptr, c.opens);
+        if (opened)
+            m_manager.DestroyVideoClip(opened);
+    }
 }
 
 TEST(VideoManagerWorkers, WorkerCountFollowsRequestsWhileClipsDecode) {

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "render/sound/sound_palette.h"
+#include "support/damaged_input.h"
 #include "tests/render/sound/sound_fixture.h"
 
 using namespace soundtest;
@@ -16,39 +16,7 @@ using namespace QX20;
 
 namespace {
 
-struct Variant {
-    std::string bytes;
-    std::string what;
-};
-
-// Every prefix (at most about 600), sixteen seeded byte flips, and at int32
-// positions (every one below `dense`, a stride after) huge, negative and
-// just-too-large counts (as bytes and as UTF-16 units).
-std::vector<Variant> Damaged(const std::string& valid, size_t dense, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    const size_t stride = std::max<size_t>(1, n / 600);
-    for (size_t len = 0; len < n; len += stride)
-        out.push_back({valid.substr(0, len), "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        std::string s = valid;
-        const size_t at = rng() % n;
-        s[at] = static_cast<char>(s[at] ^ static_cast<char>(1 + rng() % 255));
-        out.push_back({std::move(s), "flip at " + std::to_string(at)});
-    }
-    for (size_t at = 0; at + 4 <= n; at += at < dense ? 1 : std::max<size_t>(1, n / 64)) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, left + 1, left / 2 + 1}) {
-            std::string s = valid;
-            for (int k = 0; k < 4; ++k)
-                s[at + k] = static_cast<char>(v >> (8 * k));
-            out.push_back({std::move(s), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
+using Variant = qxtest::DamagedVariant<std::string>;
 
 std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -74,7 +42,7 @@ protected:
     void Sweep(const std::string& valid, size_t dense, const std::function<bool(CGFile&, const std::string&)>& read)
     {
         ASSERT_TRUE(WriteOpenAndRead(valid, "valid", read)) << "the valid record does not read back";
-        for (const Variant& v : Damaged(valid, dense)) {
+        for (const Variant& v : qxtest::Damaged(valid, {.maxCuts = 600, .denseInts = dense, .intPositions = 64})) {
             WriteOpenAndRead(v.bytes, v.what, read);
             if (HasFatalFailure())
                 return;

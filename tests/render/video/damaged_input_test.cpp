@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/video/video_encode.h"
 #include "render/video/video_system.h"
 #include "support/core_records.h"
+#include "support/damaged_input.h"
 
 namespace {
 
@@ -20,40 +20,7 @@ using namespace QX20;
 
 constexpr int kW = 32, kH = 16;
 
-struct Variant {
-    std::vector<uint8_t> bytes;
-    std::string what;
-};
-
-// About 100 prefixes, sixteen seeded byte flips, and at int32 positions (every
-// one in the first 96 bytes, where the stream headers start, a stride after)
-// huge, negative and just-too-large sizes. Each open starts decoding on the
-// workers, so the set is kept small.
-std::vector<Variant> Damaged(const std::vector<uint8_t>& valid, uint32_t seed = 20240601)
-{
-    std::vector<Variant> out;
-    const size_t n = valid.size();
-    for (size_t len = 0; len < n; len += std::max<size_t>(1, n / 100))
-        out.push_back({std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(len)),
-                       "cut at " + std::to_string(len)});
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 16 && n > 0; ++i) {
-        std::vector<uint8_t> b = valid;
-        const size_t at = rng() % n;
-        b[at] = static_cast<uint8_t>(b[at] ^ (1 + rng() % 255));
-        out.push_back({std::move(b), "flip at " + std::to_string(at)});
-    }
-    for (size_t at = 0; at + 4 <= n; at += at < 96 ? 1 : std::max<size_t>(1, n / 32)) {
-        const uint32_t left = static_cast<uint32_t>(n - at - 4);
-        for (uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, left + 1}) {
-            std::vector<uint8_t> b = valid;
-            for (int k = 0; k < 4; ++k)
-                b[at + k] = static_cast<uint8_t>(v >> (8 * k));
-            out.push_back({std::move(b), "int32 " + std::to_string(v) + " at " + std::to_string(at)});
-        }
-    }
-    return out;
-}
+using Variant = qxtest::DamagedVariant<std::vector<uint8_t>>;
 
 std::vector<uint8_t> MakeClip()
 {
@@ -132,7 +99,7 @@ TEST_F(DamagedClip, ClipsOpenWholeOrFailEmptyAndCloseCleanly)
     for (bool alpha : {false, true})
         ASSERT_TRUE(OpenPlayAndClose(alpha, "valid", true));
     int alternate = 0;
-    for (const Variant& v : Damaged(clip)) {
+    for (const Variant& v : qxtest::Damaged(clip, {.maxCuts = 100, .denseInts = 96, .intPositions = 32})) {
         Put("clip.ogv", v.bytes);
         OpenPlayAndClose((++alternate & 1) != 0, v.what, false);
         if (HasFatalFailure())

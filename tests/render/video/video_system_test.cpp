@@ -14,6 +14,7 @@
 #include "platform/video/video_encode.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
+#include "support/theora_header.h"
 
 namespace {
 
@@ -233,4 +234,33 @@ TEST(VideoMemorySourceTest, ServesItsBytesAndStopsAtTheEnd) {
     CGFile closed;
     EXPECT_FALSE(src.LoadFromFile(closed));
     EXPECT_EQ(src.size(), 0u);
+}
+
+TEST_F(VideoSystemTest, FrameRatesComeInWholeFramesAndAbsurdOnesAreRefused) {
+    // The rate a clip states is the stream's own ratio: an absurd one (some
+    // four billion frames a second) is refused instead of overflowing the
+    // whole-frames conversion.
+    const struct {
+        uint32_t numerator, denominator;
+        bool opens;
+        int32_t frameRate;
+    } cases[] = {{12, 1, true, 12},   {30000, 1001, true, 29}, {1000, 1, true, 1000},
+                 {1, 3, true, 0},     {0xFFFFFFFFu, 1, false, 0}, {0xFFFFFFFFu, 2, false, 0}};
+    VideoSystemAddRef();
+    const std::vector<uint8_t> clip = MakeClip();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        std::vector<uint8_t> bytes = clip;
+        ASSERT_TRUE(qxtest::SetTheoraField(bytes, qxtest::kTheoraFpsNumerator, c.numerator));
+        ASSERT_TRUE(qxtest::SetTheoraField(bytes, qxtest::kTheoraFpsDenominator, c.denominator));
+        Put("rate.ogv", bytes);
+        VideoClipInfo info;
+        ASSERT_EQ(VideoClipOpen(&info, u"rate.ogv", false), c.opens);
+        EXPECT_EQ(info.nFrameRate, c.frameRate);
+        if (c.opens) {
+            EXPECT_TRUE(VideoClipClose(info.clip));
+        } else {
+            EXPECT_EQ(info.clip, nullptr);
+        }
+    }
 }
