@@ -1,5 +1,6 @@
 #include "effects/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/crt.h"
@@ -39,9 +40,12 @@ void CParticleSystem::Clear()
 void CParticleSystem::RollEmission()
 {
     m_fEmissionDelayLeft = m_vEmissionDelay.x + (m_vEmissionDelay.y - m_vEmissionDelay.x) * RandomFraction();
-    const int32_t spread = m_nMaxBornParticlesCount - m_nMinBornParticlesCount;
-    m_nBornCount = static_cast<int32_t>(static_cast<float>(m_nMinBornParticlesCount) +
-                                        static_cast<float>(spread) * RandomFraction());
+    // The difference is taken in 32-bit integers, wrapping as stored files expect.
+    const auto spread = static_cast<int32_t>(static_cast<uint32_t>(m_nMaxBornParticlesCount) -
+                                             static_cast<uint32_t>(m_nMinBornParticlesCount));
+    const float count = static_cast<float>(m_nMinBornParticlesCount) + static_cast<float>(spread) * RandomFraction();
+    // Counts beyond int32 (only from damaged files) are held at its ends.
+    m_nBornCount = static_cast<int32_t>(std::clamp(count, -2147483648.0f, 2147483520.0f));
 }
 
 void CParticleSystem::Reset()
@@ -51,7 +55,8 @@ void CParticleSystem::Reset()
     const float t = m_fOnResetForceTimeUpdateTime;
     if (t > 0.0f) {
         // A quarter of the time, in steps of 0.01 s.
-        const auto steps = static_cast<int>(static_cast<double>(t) / static_cast<double>(0.04f));
+        const double n = static_cast<double>(t) / static_cast<double>(0.04f);
+        const int steps = n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
         ForceTimeUpdate(steps, 0.01f);
     }
 }
