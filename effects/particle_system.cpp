@@ -1,0 +1,230 @@
+#include "effects/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/crt.h"
+#include "core/file.h"
+#include "core/record.h"
+#include "effects/particle_born_region.h"
+#include "effects/particle_systems.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+CParticleSystem::CParticleSystem(int32_t kind, CQXRenderer* renderer) : m_nClassID(kind)
+{
+    AssignRef(m_pRenderer, renderer);
+}
+
+CParticleSystem::~CParticleSystem()
+{
+    SetBornRegion(nullptr);
+    AssignRef(m_pRenderer, nullptr);
+}
+
+void CParticleSystem::SetBornRegion(CGPSBornRegion* region)
+{
+    if (region == m_pBornRegion)
+        return;
+    if (m_pBornRegion)
+        m_pBornRegion->Clear();
+    AssignRef(m_pBornRegion, region);
+}
+
+void CParticleSystem::Clear()
+{
+    SetBornRegion(nullptr);
+}
+
+void CParticleSystem::RollEmission()
+{
+    m_fEmissionDelayLeft = m_vEmissionDelay.x + (m_vEmissionDelay.y - m_vEmissionDelay.x) * RandomFraction();
+    // The difference is taken in 32-bit integers, wrapping as stored files expect.
+    const auto spread = static_cast<int32_t>(static_cast<uint32_t>(m_nMaxBornParticlesCount) -
+                                             static_cast<uint32_t>(m_nMinBornParticlesCount));
+    const float count = static_cast<float>(m_nMinBornParticlesCount) + static_cast<float>(spread) * RandomFraction();
+    // Counts beyond int32 (only from damaged files) are held at its ends.
+    m_nBornCount = static_cast<int32_t>(std::clamp(count, -2147483648.0f, 2147483520.0f));
+}
+
+void CParticleSystem::Reset()
+{
+    m_blAlive = true;
+    RollEmission();
+    const float t = m_fOnResetForceTimeUpdateTime;
+    if (t > 0.0f) {
+        // A quarter of the time, in steps of 0.01 s.
+        const double n = static_cast<double>(t) / static_cast<double>(0.04f);
+        const int steps = n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
+        ForceTimeUpdate(steps, 0.01f);
+    }
+}
+
+bool CParticleSystem::ForceTimeUpdate(int steps, float dt)
+{
+    if (dt >= -0.00001f && dt <= 0.00001f)
+        dt = 0.1f;
+    bool result = true;
+    for (int i = 0; i < steps; ++i)
+        result = Update(dt, nullptr, nullptr) && result;
+    return result;
+}
+
+bool CParticleSystem::CopyFrom(const CParticleSystem* other)
+{
+    if (!other)
+        return false;
+    m_blAlive = other->m_blAlive;
+    m_fOnResetForceTimeUpdateTime = other->m_fOnResetForceTimeUpdateTime;
+    m_vColor = other->m_vColor;
+    m_vEmitterPos = other->m_vEmitterPos;
+    m_blEnableParticleBorn = other->m_blEnableParticleBorn;
+    m_blDeadIfNoAliveParticles = other->m_blDeadIfNoAliveParticles;
+    m_nMinBornParticlesCount = other->m_nMinBornParticlesCount;
+    m_nMaxBornParticlesCount = other->m_nMaxBornParticlesCount;
+    m_nBornCount = other->m_nBornCount;
+    m_vEmissionDelay = other->m_vEmissionDelay;
+    m_fEmissionDelayLeft = other->m_fEmissionDelayLeft;
+    m_blSaveDynamicParams = other->m_blSaveDynamicParams;
+    SetBornRegion(nullptr);
+    if (other->m_pBornRegion) {
+        CGPSBornRegion* copy = other->m_pBornRegion->Clone();
+        SetBornRegion(copy);
+        copy->Release();
+    }
+    return true;
+}
+
+bool CParticleSystem::Serialize(CGRecord& r)
+{
+    if (r.IsWriting()) {
+        int32_t kind = m_nClassID;
+        r.Int32(kind);
+    }
+    int32_t version = 0;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.Float(m_fOnResetForceTimeUpdateTime);
+    if (version >= 2) {
+        r.Int32(m_nMinBornParticlesCount);
+        r.Int32(m_nMaxBornParticlesCount);
+        r.Bytes(&m_vEmissionDelay, sizeof(m_vEmissionDelay));
+    }
+    if (version >= 3) {
+        int32_t present = m_pBornRegion ? 1 : 0;
+        if (!r.Int32(present))
+            return false;
+        if (present) {
+            CGPSBornRegion* region = r.IsWriting() ? m_pBornRegion : nullptr;
+            if (!SerializeBornRegion(r, region))
+                return false;
+            if (r.IsReading()) {
+                SetBornRegion(region);
+                region->Release();
+            }
+        } else if (r.IsReading()) {
+            SetBornRegion(nullptr);
+        }
+    }
+    if (version >= 4) {
+        r.Bool8(m_blSaveDynamicParams);
+        if (m_blSaveDynamicParams) {
+            r.Bool8(m_blAlive);
+            r.Bytes(&m_vEmitterPos, sizeof(m_vEmitterPos));
+            r.Bytes(&m_vColor, sizeof(m_vColor));
+            r.Bool8(m_blEnableParticleBorn);
+            r.Bool8(m_blDeadIfNoAliveParticles);
+            r.Int32(m_nBornCount);
+            r.Float(m_fEmissionDelayLeft);
+        } else if (r.IsReading()) {
+            // The switches travel only in the dynamic block.
+            m_blEnableParticleBorn = true;
+            m_blDeadIfNoAliveParticles = false;
+            m_vColor = {1.0f, 1.0f, 1.0f, 1.0f};
+        }
+    }
+    if (!r.Ok())
+        return false;
+    return SerializeKind(r);
+}
+
+bool CParticleSystem::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CParticleSystem::Read(CGFile* file, bool createResources)
+{
+    if (!file || !file->IsOpen())
+        return false;
+    m_blCreateResources = createResources;
+    return ReadRecord(*this, *file);
+}
+
+const char16_t* CParticleSystem::GetBornRegionKindName(int kind)
+{
+    switch (kind) {
+    case nEBRK_Geometry: return u"Geometry";
+    case nEBRK_Spline: return u"Spline";
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- module functions
+
+CParticleSystem* CreateParticleSystem(int kind, CQXRenderer* renderer)
+{
+    switch (kind) {
+    case nEPSK_General: return new CGeneralParticleSystem(renderer);
+    case nEPSK_3State: return new C3StateParticleSystem(renderer);
+    case nEPSK_Ext: return new CExtParticleSystem(renderer);
+    default: return nullptr;
+    }
+}
+
+int GetParticleSystemKindID(int index)
+{
+    return index >= 0 && index <= 2 ? index : 4;
+}
+
+const char16_t* GetParticleSystemKindName(int kind)
+{
+    switch (kind) {
+    case nEPSK_General: return u"General particle system";
+    case nEPSK_3State: return u"3-State particle system";
+    case nEPSK_Ext: return u"Extended particle system";
+    default: return nullptr;
+    }
+}
+
+CParticleSystem* ReadParticleSystem(CGFile* file, CQXRenderer* renderer, bool createResources)
+{
+    if (!file || !file->IsOpen())
+        return nullptr;
+    int32_t kind = 0;
+    if (!file->ReadInt32(kind))
+        return nullptr;
+    CParticleSystem* system = CreateParticleSystem(kind, renderer);
+    if (!system)
+        return nullptr;
+    if (!system->Read(file, createResources)) {
+        system->Release();
+        return nullptr;
+    }
+    return system;
+}
+
+CParticleSystem* LoadParticleSystemFile(const char16_t* path, CQXRenderer* renderer)
+{
+    if (!path)
+        return nullptr;
+    CGFile file;
+    if (!file.Open(path))
+        return nullptr;
+    CParticleSystem* system = ReadParticleSystem(&file, renderer, true);
+    file.Close();
+    return system;
+}
+
+} // namespace QX20

@@ -1,0 +1,160 @@
+#pragma once
+// The particle system base: an emitter with a fixed pool of particles that
+// wait, are born in the born area, live, die and may be born again. It holds
+// the emission parameters (bursts and the pause between them), reset with
+// pre-warm, the alive flag by which holders learn that an emitter has
+// finished, the system colour, the born region, the base record and the
+// factory and readers of the three kinds.
+//
+// Base record (little-endian): int32 kind (0 general, 1 three-state, 2
+// extended; taken by ReadParticleSystem); int32 version (4); float32 pre-warm
+// seconds; version 2+: int32 minimum and maximum burst, 2 x float32 emission
+// delay; version 3+: int32 born-region presence, then the region object
+// (particle_born_region.h); version 4+: uint8 save dynamic block and, when
+// set, uint8 alive, 3 x float32 emitter position, 4 x float32 colour, uint8
+// births enabled, uint8 dead if no alive particles, int32 births left,
+// float32 delay left. The kind's record follows.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+#include "core/math.h"
+
+namespace QX20 {
+
+class CGFile;
+class CGRecord;
+class CGPSBornRegion;
+class CQXRenderer;
+
+enum EGParticleSystemKind : int32_t {
+    nEPSK_General = 0,
+    nEPSK_3State = 1,
+    nEPSK_Ext = 2,
+};
+
+enum EGParticleState : int32_t {
+    nEPS_Alive = 0,
+    nEPS_Waiting = 1,
+    nEPS_Dead = 2,
+};
+
+enum EGParticleEvent : int32_t {
+    nEPE_Born = 0,
+    nEPE_Dead = 1,
+};
+
+// What a birth or death callback receives: the event and the particle's position.
+struct CGParticleEventRecord {
+    int32_t nEvent = nEPE_Born;
+    CGVector3 vPos;
+};
+using PSBornDeadCallback = void (*)(const CGParticleEventRecord& event, void* user);
+
+class CParticleSystem : public CEditParams {
+public:
+    static constexpr int32_t kVersion = 4;
+
+    ~CParticleSystem() override;
+    CParticleSystem(const CParticleSystem&) = delete;
+    CParticleSystem& operator=(const CParticleSystem&) = delete;
+
+    // Drops the born region; the kinds first drop their material and pool.
+    virtual void Clear();
+    // Alive flag, a new emission roll, then the pre-warm; the kinds first rebuild their pool.
+    virtual void Reset();
+    // One step of dt seconds; true when no particle is alive or waiting after it.
+    virtual bool Update(float dt, PSBornDeadCallback callback, void* user) = 0;
+    virtual bool Draw() = 0;
+    // Runs `steps` updates of dt (0.1 for |dt| <= 1e-5) without callbacks; true
+    // when every step answered true.
+    virtual bool ForceTimeUpdate(int steps, float dt);
+    virtual bool GetBornArea(CGRect& out) const = 0;
+    // Whether clipping is on.
+    virtual bool GetClipRect(CGRect& out) const = 0;
+    virtual int GetParticleCount() const = 0;
+    virtual bool SetParticlesCount(int n) = 0;
+    CParticleSystem* Clone() const override = 0;
+    virtual void SetAlpha(float a) { m_vColor.a = a; }
+    virtual float GetAlpha() const { return m_vColor.a; }
+    virtual void SetColor(const CGColor& c) { m_vColor = c; }
+    virtual CGColor GetColor() const { return m_vColor; }
+    virtual void SetEnableParticleBorn(bool on) { m_blEnableParticleBorn = on; }
+    virtual bool GetEnableParticleBorn() const { return m_blEnableParticleBorn; }
+    virtual void SetDeadIfNoAliveParticles(bool on) { m_blDeadIfNoAliveParticles = on; }
+    virtual bool GetDeadIfNoAliveParticles() const { return m_blDeadIfNoAliveParticles; }
+    // The base record then the kind's; writing puts the kind first, reading starts after it.
+    virtual bool Serialize(CGRecord& r);
+    bool Write(CGFile* file) const;
+    // The record after the kind. Device resources of a material come with the
+    // renderer materials; the flag is kept for them.
+    bool Read(CGFile* file, bool createResources);
+    // Base fields and a clone of the other's region; not the kind or its parameters.
+    virtual bool CopyFrom(const CParticleSystem* other);
+
+    // A new delay and burst size.
+    void RollEmission();
+
+    int32_t GetKind() const { return m_nClassID; }
+    CQXRenderer* GetRenderer() const { return m_pRenderer; }
+    bool IsAlive() const { return m_blAlive; }
+    const CGVector3& GetEmitterPos() const { return m_vEmitterPos; }
+    void SetEmitterPos(const CGVector3& v) { m_vEmitterPos = v; }
+    float GetOnResetForceTimeUpdateTime() const { return m_fOnResetForceTimeUpdateTime; }
+    void SetOnResetForceTimeUpdateTime(float t) { m_fOnResetForceTimeUpdateTime = t; }
+    void SetBornCountRange(int32_t min, int32_t max) { m_nMinBornParticlesCount = min; m_nMaxBornParticlesCount = max; }
+    int32_t GetBornCount() const { return m_nBornCount; }
+    void SetEmissionDelay(float min, float max) { m_vEmissionDelay = {min, max}; }
+    const CGVector2& GetEmissionDelay() const { return m_vEmissionDelay; }
+    float GetEmissionDelayLeft() const { return m_fEmissionDelayLeft; }
+    // Without a new reference.
+    CGPSBornRegion* GetBornRegion() const { return m_pBornRegion; }
+    // Keeps the region with a reference; the old one is cleared and let go.
+    void SetBornRegion(CGPSBornRegion* region);
+    bool GetSaveDynamicParams() const { return m_blSaveDynamicParams; }
+    void SetSaveDynamicParams(bool on) { m_blSaveDynamicParams = on; }
+
+    static const char16_t* GetBornRegionKindName(int kind);
+
+    // "m_pBornRegion": the current region is dropped and one of the kind made
+    // (none for "Spline"); always false, as the editor expects.
+    bool CreateParamObject(const char16_t* name, int kind) override;
+    QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CParticleSystem(int32_t kind, CQXRenderer* renderer);
+    // The kind's own record after the base record.
+    virtual bool SerializeKind(CGRecord& r) = 0;
+
+    int32_t m_nClassID = -1;
+    CQXRenderer* m_pRenderer = nullptr;  // counted
+    float m_fOnResetForceTimeUpdateTime = -1.0f;
+    bool m_blAlive = true;
+    CGVector3 m_vEmitterPos;
+    CGColor m_vColor{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_blEnableParticleBorn = true;
+    bool m_blDeadIfNoAliveParticles = false;
+    int32_t m_nMinBornParticlesCount = -1;
+    int32_t m_nMaxBornParticlesCount = -1;
+    int32_t m_nBornCount = 0;
+    CGVector2 m_vEmissionDelay{-1.0f, -1.0f};
+    float m_fEmissionDelayLeft = -1.0f;
+    CGPSBornRegion* m_pBornRegion = nullptr;  // counted
+    bool m_blSaveDynamicParams = false;
+    // What the material of a record read with this system is to do with device resources.
+    bool m_blCreateResources = true;
+};
+
+// A new system (count 1) of kind 0, 1 or 2; null otherwise.
+CParticleSystem* CreateParticleSystem(int kind, CQXRenderer* renderer);
+// The choice index itself for 0, 1, 2; 4 otherwise.
+int GetParticleSystemKindID(int index);
+const char16_t* GetParticleSystemKindName(int kind);
+// The kind, then the system's record; null when the file is not open, the
+// kind is unknown or the record cannot be read whole. The system is not reset.
+CParticleSystem* ReadParticleSystem(CGFile* file, CQXRenderer* renderer, bool createResources);
+// An emitter file (".psf2"), searched and unscrambled as every data file,
+// without an extension fallback; null when it cannot be opened or read.
+CParticleSystem* LoadParticleSystemFile(const char16_t* path, CQXRenderer* renderer);
+
+} // namespace QX20

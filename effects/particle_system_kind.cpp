@@ -1,0 +1,392 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/crt.h"
+#include "core/record.h"
+#include "effects/particle_born_region.h"
+#include "effects/particle_systems.h"
+#include "render/exp_material.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+namespace {
+
+// The draw spread over [-1, 1).
+float Spread()
+{
+    return 2.0f * RandomFraction() - 1.0f;
+}
+
+} // namespace
+
+CGParticleSystemKind::CGParticleSystemKind(int32_t kind, CQXRenderer* renderer, int32_t kindVersion, bool tiles)
+    : CParticleSystem(kind, renderer), m_nKindVersion(kindVersion), m_blTiles(tiles)
+{
+}
+
+CGParticleSystemKind::~CGParticleSystemKind()
+{
+    AssignRef(m_pMaterial, nullptr);
+}
+
+void CGParticleSystemKind::Clear()
+{
+    AssignRef(m_pMaterial, nullptr);
+    std::vector<CGParticle>().swap(m_arrParticles);
+    CParticleSystem::Clear();
+}
+
+void CGParticleSystemKind::SetMaterial(CGExpMaterial* material)
+{
+    AssignRef(m_pMaterial, material);
+}
+
+void CGParticleSystemKind::SetImgTURect(float left, float right, float top, float bottom)
+{
+    m_fImgTURect[0] = left;
+    m_fImgTURect[1] = right;
+    m_fImgTURect[2] = top;
+    m_fImgTURect[3] = bottom;
+}
+
+void CGParticleSystemKind::SetTiles(int32_t count, int32_t w, int32_t h)
+{
+    m_nTilesCount = count;
+    m_nTilesW = std::max(w, 1);
+    m_nTilesH = std::max(h, 1);
+}
+
+bool CGParticleSystemKind::SetParticlesCount(int n)
+{
+    m_nParticlesCount = n;
+    Reset();
+    return true;
+}
+
+void CGParticleSystemKind::Reset()
+{
+    const size_t count = static_cast<size_t>(std::clamp(m_nParticlesCount, 0, kMaxParticles));
+    if (m_arrParticles.size() != count)
+        m_arrParticles.assign(count, CGParticle{});
+    for (CGParticle& p : m_arrParticles) {
+        p.nLifeCycles = 0;
+        p.nState = nEPS_Waiting;
+        BornParticle(p);
+    }
+    CParticleSystem::Reset();
+}
+
+void CGParticleSystemKind::CopyKindFields(const CGParticleSystemKind& o)
+{
+    m_nParticlesCount = o.m_nParticlesCount;
+    m_vLifeTime = o.m_vLifeTime;
+    m_vBornWaiting = o.m_vBornWaiting;
+    m_nMaxLifeCycles = o.m_nMaxLifeCycles;
+    m_fInitAngelVelocity = o.m_fInitAngelVelocity;
+    m_vInitVelocity = o.m_vInitVelocity;
+    m_vInitVelocityDisp = o.m_vInitVelocityDisp;
+    m_vInitAccel = o.m_vInitAccel;
+    m_vInitAccelDisp = o.m_vInitAccelDisp;
+    m_rcBornArea = o.m_rcBornArea;
+    m_nClipRectEnable = o.m_nClipRectEnable;
+    m_rcClipRect = o.m_rcClipRect;
+    m_vGlobalForce = o.m_vGlobalForce;
+    std::copy(std::begin(o.m_fImgTURect), std::end(o.m_fImgTURect), m_fImgTURect);
+    m_nTilesCount = o.m_nTilesCount;
+    m_nTilesW = o.m_nTilesW;
+    m_nTilesH = o.m_nTilesH;
+    // The description is never changed in place, so the copy may share it.
+    SetMaterial(o.m_pMaterial);
+}
+
+bool CGParticleSystemKind::CopyFrom(const CParticleSystem* other)
+{
+    return CParticleSystem::CopyFrom(other);
+}
+
+// ---------------------------------------------------------------- birth
+
+void CGParticleSystemKind::BornTile(CGParticle& p) const
+{
+    const auto i = static_cast<int32_t>(RandomFraction() * static_cast<float>(m_nTilesCount));
+    const int32_t w = std::max(m_nTilesW, 1), h = std::max(m_nTilesH, 1);
+    const int32_t c = i % w, row = i / w;
+    const float L = m_fImgTURect[0], R = m_fImgTURect[1], T = m_fImgTURect[2], B = m_fImgTURect[3];
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float c0 = static_cast<float>(c) / fw, c1 = static_cast<float>(c + 1) / fw;
+    const float r0 = static_cast<float>(row) / fh, r1 = static_cast<float>(row + 1) / fh;
+    p.fTexLeft = (1.0f - c0) * L + c0 * R;
+    p.fTexRight = (1.0f - c1) * L + c1 * R;
+    p.fTexTop = (1.0f - r0) * T + r0 * B;
+    p.fTexBottom = (1.0f - r1) * T + r1 * B;
+}
+
+void CGParticleSystemKind::BornPosition(CGParticle& p) const
+{
+    if (m_pBornRegion) {
+        CGVector3 point;
+        m_pBornRegion->GetRandomPoint(point);
+        p.vPos = m_vEmitterPos + point;
+        return;
+    }
+    const float a = RandomFraction();
+    const float b = RandomFraction();
+    const CGVector3 local{m_rcBornArea.left + (m_rcBornArea.right - m_rcBornArea.left) * b,
+                          m_rcBornArea.top + (m_rcBornArea.bottom - m_rcBornArea.top) * a, 0.0f};
+    p.vPos = m_vEmitterPos + local;
+}
+
+void CGParticleSystemKind::BornVelocityAndAccel(CGParticle& p) const
+{
+    // The components are drawn z first.
+    p.vVelocity.z = m_vInitVelocity.z + m_vInitVelocityDisp.z * Spread();
+    p.vVelocity.y = m_vInitVelocity.y + m_vInitVelocityDisp.y * Spread();
+    p.vVelocity.x = m_vInitVelocity.x + m_vInitVelocityDisp.x * Spread();
+    p.vAccel.z = m_vInitAccel.z + m_vInitAccelDisp.z * Spread();
+    p.vAccel.y = m_vInitAccel.y + m_vInitAccelDisp.y * Spread();
+    p.vAccel.x = m_vInitAccel.x + m_vInitAccelDisp.x * Spread();
+}
+
+void CGParticleSystemKind::BornSpin(CGParticle& p, bool oneDirection) const
+{
+    if (m_fInitAngelVelocity >= 0.00001f || m_fInitAngelVelocity <= -0.00001f) {
+        p.fAngle = RandomFraction() * 6.2831855f;
+        p.fSpin = m_fInitAngelVelocity * (oneDirection ? RandomFraction() : Spread());
+    } else {
+        p.fAngle = 0.0f;
+        p.fSpin = 0.0f;
+    }
+}
+
+void CGParticleSystemKind::BornDuration(CGParticle& p) const
+{
+    p.fAge = 0.0f;
+    const CGVector2& range = p.nState == nEPS_Alive ? m_vLifeTime : m_vBornWaiting;
+    p.fDuration = RandomRange(range.x, range.y);
+}
+
+// ---------------------------------------------------------------- update
+
+void CGParticleSystemKind::MoveParticle(CGParticle& p, float dt) const
+{
+    p.fAngle += p.fSpin * dt;
+    p.vPos += p.vVelocity * dt;
+    p.vVelocity += p.vAccel * dt;
+    p.vAccel += m_vGlobalForce * dt;
+}
+
+bool CGParticleSystemKind::IsClipped(const CGParticle& p) const
+{
+    if (!m_nClipRectEnable)
+        return false;
+    const CGRect& rc = m_rcClipRect;
+    return !(rc.left <= p.vPos.x && p.vPos.x <= rc.right && rc.top <= p.vPos.y && p.vPos.y <= rc.bottom);
+}
+
+void CGParticleSystemKind::SizeByThreeKeys(CGParticle& p, float t)
+{
+    const float m = p.fSizeMid;
+    if (t <= m) {
+        const float s = t / m;
+        p.fSize = p.fStartSize * (1.0f - s) + p.fMidSize * s;
+    } else {
+        const float s = (t - m) / (1.0f - m);
+        p.fSize = p.fMidSize * (1.0f - s) + p.fEndSize * s;
+    }
+}
+
+bool CGParticleSystemKind::UpdatePool(float dt, PSBornDeadCallback callback, void* user)
+{
+    bool bornAllowed = true;
+    if (m_fEmissionDelayLeft > 0.0f) {
+        m_fEmissionDelayLeft -= dt;
+        bornAllowed = false;
+    }
+    bool allDead = true;
+    int survivors = 0;
+    for (CGParticle& p : m_arrParticles) {
+        p.fAge += dt;
+        if (p.nState == nEPS_Waiting) {
+            allDead = false;
+            const bool burstLeft = m_nMaxBornParticlesCount <= 0 || m_nBornCount > 0;
+            if (!m_blEnableParticleBorn || !bornAllowed || !burstLeft || p.fAge < p.fDuration)
+                continue;
+            p.nState = nEPS_Alive;
+            BornParticle(p);
+            if (callback)
+                callback({nEPE_Born, p.vPos}, user);
+            if (m_nMaxBornParticlesCount > 0 && --m_nBornCount <= 0) {
+                bornAllowed = false;
+                RollEmission();
+            }
+        } else if (p.nState == nEPS_Alive) {
+            if (!StepAlive(p, dt)) {
+                ++survivors;
+                allDead = false;
+                continue;
+            }
+            if (callback)
+                callback({nEPE_Dead, p.vPos}, user);
+            p.nState = nEPS_Dead;
+            if (m_blEnableParticleBorn && ++p.nLifeCycles < m_nMaxLifeCycles) {
+                p.nState = nEPS_Waiting;
+                allDead = false;
+                BornParticle(p);
+            }
+        }
+    }
+    m_blAlive = m_blDeadIfNoAliveParticles ? survivors > 0 : !allDead;
+    return allDead;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void CGParticleSystemKind::FillParticleVertices(const CGParticle& p, CVertexCT1* first, CVertexCT1* second) const
+{
+    const float s = std::trunc(p.fSize);
+    const float A = 0.5f - s, B = 0.5f + s;
+    const float c = CosF(p.fAngle), n = SinF(p.fAngle);
+    float uL = p.fTexLeft, uR = p.fTexRight, vT = p.fTexTop, vB = p.fTexBottom;
+    if (!m_blTiles) {
+        uL = m_fImgTURect[0];
+        uR = m_fImgTURect[1];
+        vT = m_fImgTURect[2];
+        vB = m_fImgTURect[3];
+    }
+    auto corner = [&](float dx, float dy, float u, float v) {
+        CVertexCT1 out;
+        out.x = p.vPos.x + dx * c - dy * n;
+        out.y = p.vPos.y + dx * n + dy * c;
+        out.z = p.vPos.z;
+        out.color = p.dwColor;
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    first[0] = corner(A, B, uL, vB);
+    first[1] = corner(A, A, uL, vT);
+    first[2] = corner(B, B, uR, vB);
+    second[0] = corner(A, A, uL, vT);
+    second[1] = corner(B, A, uR, vT);
+    second[2] = corner(B, B, uR, vB);
+}
+
+void CGParticleSystemKind::DrawChunk(CQXRDynamicVB* vb, int particles)
+{
+    (void)vb;
+    qxplat::GfxDevice* device = m_pRenderer ? m_pRenderer->GetDevice() : nullptr;
+    if (!device || particles <= 0)
+        return;
+    m_pRenderer->SetVertexFmt();
+    m_pRenderer->SetSolidFill();
+    device->SetTexture(0, nullptr);
+    device->DrawPrimitive(qxplat::D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * particles));
+}
+
+bool CGParticleSystemKind::Draw()
+{
+    if (m_pBornRegion && m_pBornRegion->GetEnableDrawing())
+        m_pBornRegion->Draw(m_pRenderer);
+    if (!m_pRenderer || !m_pMaterial)
+        return false;
+    CQXRDynamicVB* vb = m_pRenderer->GetSharedVB();
+    if (!vb)
+        return false;
+    m_pRenderer->SetStreamSource(vb);
+    const size_t count = m_arrParticles.size();
+    size_t i = 0;
+    while (i < count) {
+        auto* out = static_cast<CVertexCT1*>(vb->Lock(static_cast<int32_t>((count - i) * kParticleBytes)));
+        if (!out)
+            break;
+        const size_t capacity = static_cast<size_t>(vb->GetLockedBytes() / kParticleBytes);
+        size_t written = 0;
+        for (; i < count && written < capacity; ++i) {
+            const CGParticle& p = m_arrParticles[i];
+            if (p.nState != nEPS_Alive)
+                continue;
+            FillParticleVertices(p, out + written * 6, out + written * 6 + 3);
+            ++written;
+        }
+        vb->Unlock();
+        DrawChunk(vb, static_cast<int>(written));
+    }
+    vb->Release();
+    return true;
+}
+
+// ---------------------------------------------------------------- records
+
+bool CGParticleSystemKind::SerializeParticlesCount(CGRecord& r)
+{
+    if (!r.Int32(m_nParticlesCount))
+        return false;
+    // A pool is allocated from this count on the next reset.
+    if (r.IsReading() && (m_nParticlesCount < 0 || m_nParticlesCount > kMaxParticles))
+        return r.Fail();
+    return true;
+}
+
+bool CGParticleSystemKind::SerializeMotionBlock(CGRecord& r, bool packed)
+{
+    if (packed) {
+        CGVector3 v[4] = {m_vInitVelocity, m_vInitVelocityDisp, m_vInitAccel, m_vInitAccelDisp};
+        if (r.Bytes(v, sizeof(v)) && r.IsReading()) {
+            m_vInitVelocity = v[0];
+            m_vInitVelocityDisp = v[1];
+            m_vInitAccel = v[2];
+            m_vInitAccelDisp = v[3];
+        }
+    } else {
+        r.Bytes(&m_vInitVelocity, sizeof(CGVector3));
+        r.Bytes(&m_vInitVelocityDisp, sizeof(CGVector3));
+        r.Bytes(&m_vInitAccel, sizeof(CGVector3));
+        r.Bytes(&m_vInitAccelDisp, sizeof(CGVector3));
+    }
+    r.Bytes(&m_rcBornArea, sizeof(CGRect));
+    r.Int32(m_nClipRectEnable);
+    r.Bytes(&m_rcClipRect, sizeof(CGRect));
+    r.Bytes(&m_vGlobalForce, sizeof(CGVector3));
+    return r.Ok();
+}
+
+bool CGParticleSystemKind::SerializeKind(CGRecord& r)
+{
+    int32_t version = 0;
+    if (!r.Version(version, m_nKindVersion))
+        return false;
+    // Stored left, top, right, bottom.
+    float rect[4] = {m_fImgTURect[0], m_fImgTURect[2], m_fImgTURect[1], m_fImgTURect[3]};
+    if (m_blTiles) {
+        for (float& f : rect)
+            r.Float(f);
+    } else {
+        r.Bytes(rect, sizeof(rect));
+    }
+    if (!r.Ok())
+        return false;
+    if (r.IsReading())
+        SetImgTURect(rect[0], rect[2], rect[1], rect[3]);
+    if (m_blTiles && version >= 2) {
+        r.Int32(m_nTilesCount);
+        r.Int32(m_nTilesW);
+        r.Int32(m_nTilesH);
+        if (r.IsReading())
+            SetTiles(m_nTilesCount, m_nTilesW, m_nTilesH);
+    }
+    int32_t present = m_pMaterial ? 1 : 0;
+    if (!r.Int32(present))
+        return false;
+    if (present) {
+        if (r.IsReading())
+            SetMaterial(nullptr);
+        if (!SerializeExpMaterial(r, m_pMaterial))
+            return false;
+    } else if (r.IsReading()) {
+        SetMaterial(nullptr);
+    }
+    return SerializeParams(r) && r.Ok();
+}
+
+} // namespace QX20
