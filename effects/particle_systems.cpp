@@ -19,6 +19,32 @@ CGColor Mul(const CGColor& a, const CGColor& b)
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// The three-state and extended kinds share their mass, viscosity and
+// three-key size fields; these draw them (in the kinds' draw order) and copy
+// them in one place.
+template <class Kind>
+void BornThreeKeySizes(const Kind& k, CGParticle& p)
+{
+    p.fMass = RandomRange(k.m_vMass.x, k.m_vMass.y);
+    p.fViscosity = RandomRange(k.m_vViscosity.x, k.m_vViscosity.y);
+    p.fStartSize = RandomRange(k.m_vStartSize.x, k.m_vStartSize.y);
+    p.fSize = p.fStartSize;
+    p.fMidSize = RandomRange(k.m_vMidSize.x, k.m_vMidSize.y);
+    p.fEndSize = RandomRange(k.m_vEndSize.x, k.m_vEndSize.y);
+    p.fSizeMid = RandomRange(k.m_vSizeMidPercent.x, k.m_vSizeMidPercent.y);
+}
+
+template <class Kind>
+void CopyThreeKeySizes(Kind& to, const Kind& from)
+{
+    to.m_vMass = from.m_vMass;
+    to.m_vViscosity = from.m_vViscosity;
+    to.m_vStartSize = from.m_vStartSize;
+    to.m_vMidSize = from.m_vMidSize;
+    to.m_vEndSize = from.m_vEndSize;
+    to.m_vSizeMidPercent = from.m_vSizeMidPercent;
+}
+
 // Between start and end over [0, 1], through mid at q.
 CGColor ThreeKeyColor(const CGColor& start, const CGColor& mid, const CGColor& end, float q, float t)
 {
@@ -151,13 +177,7 @@ void C3StateParticleSystem::BornParticle(CGParticle& p)
     BornPosition(p);
     BornVelocityAndAccel(p);
     BornSpin(p, m_blAngelVelocityOneDirection);
-    p.fMass = RandomRange(m_vMass.x, m_vMass.y);
-    p.fViscosity = RandomRange(m_vViscosity.x, m_vViscosity.y);
-    p.fStartSize = RandomRange(m_vStartSize.x, m_vStartSize.y);
-    p.fSize = p.fStartSize;
-    p.fMidSize = RandomRange(m_vMidSize.x, m_vMidSize.y);
-    p.fEndSize = RandomRange(m_vEndSize.x, m_vEndSize.y);
-    p.fSizeMid = RandomRange(m_vSizeMidPercent.x, m_vSizeMidPercent.y);
+    BornThreeKeySizes(*this, p);
     p.fColorMid = RandomRange(m_vColorMidPercent.x, m_vColorMidPercent.y);
     p.dwColor = PackARGB(Mul(m_vColorStart, m_vColor));
     BornDuration(p);
@@ -182,12 +202,7 @@ C3StateParticleSystem* C3StateParticleSystem::Clone() const
     auto* copy = new C3StateParticleSystem(m_pRenderer);
     copy->CopyFrom(this);
     copy->CopyKindFields(*this);
-    copy->m_vMass = m_vMass;
-    copy->m_vViscosity = m_vViscosity;
-    copy->m_vStartSize = m_vStartSize;
-    copy->m_vMidSize = m_vMidSize;
-    copy->m_vEndSize = m_vEndSize;
-    copy->m_vSizeMidPercent = m_vSizeMidPercent;
+    CopyThreeKeySizes(*copy, *this);
     copy->m_vColorStart = m_vColorStart;
     copy->m_vColorMid = m_vColorMid;
     copy->m_vColorEnd = m_vColorEnd;
@@ -251,13 +266,7 @@ void CExtParticleSystem::BornParticle(CGParticle& p)
     BornPosition(p);
     BornVelocityAndAccel(p);
     BornSpin(p, false);
-    p.fMass = RandomRange(m_vMass.x, m_vMass.y);
-    p.fViscosity = RandomRange(m_vViscosity.x, m_vViscosity.y);
-    p.fStartSize = RandomRange(m_vStartSize.x, m_vStartSize.y);
-    p.fSize = p.fStartSize;
-    p.fMidSize = RandomRange(m_vMidSize.x, m_vMidSize.y);
-    p.fEndSize = RandomRange(m_vEndSize.x, m_vEndSize.y);
-    p.fSizeMid = RandomRange(m_vSizeMidPercent.x, m_vSizeMidPercent.y);
+    BornThreeKeySizes(*this, p);
     p.dwColor = PackARGB(Mul(m_vColorLine.GetColor(0.0f), m_vColor));
     BornDuration(p);
 }
@@ -312,12 +321,7 @@ CExtParticleSystem* CExtParticleSystem::Clone() const
     auto* copy = new CExtParticleSystem(m_pRenderer);
     copy->CopyFrom(this);
     copy->CopyKindFields(*this);
-    copy->m_vMass = m_vMass;
-    copy->m_vViscosity = m_vViscosity;
-    copy->m_vStartSize = m_vStartSize;
-    copy->m_vMidSize = m_vMidSize;
-    copy->m_vEndSize = m_vEndSize;
-    copy->m_vSizeMidPercent = m_vSizeMidPercent;
+    CopyThreeKeySizes(*copy, *this);
     copy->m_vColorLine.Assign(m_vColorLine);
     copy->Reset();
     return copy;
