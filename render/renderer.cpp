@@ -14,6 +14,7 @@
 #include "platform/time.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
+#include "render/img_font_r.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -567,6 +568,7 @@ void CQXRenderer::CleanUp() {
     ZeroMouseState();
     ReleaseVertexDecls();
     EmptyCursorTable();
+    AssignRef(m_pFpsFont, nullptr);
     DropSharedVB();
     CleanUpCaches();
     if (m_pD3DDevice) {
@@ -588,8 +590,15 @@ void CQXRenderer::CleanUp() {
 
 void CQXRenderer::ReleaseCursorAnimations(EDXResourceType) {}
 void CQXRenderer::CreateCursorAnimations(EDXResourceType) {}
-void CQXRenderer::ReleaseFpsFontResources(EDXResourceType) {}
-void CQXRenderer::CreateFpsFontResources(EDXResourceType) {}
+void CQXRenderer::ReleaseFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnReleaseResources(type);
+}
+
+void CQXRenderer::CreateFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnCreateResources(type, this);
+}
 void CQXRenderer::EmptyCursorTable() { m_arrCursorTable.Free(); }
 
 // ---- The texture and effect caches' part of the device events ----
