@@ -20,6 +20,7 @@
 #include "render/img_font.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
+#include "render/texture.h"
 
 using namespace QX20;
 using namespace qxplat;

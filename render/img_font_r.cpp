@@ -1,5 +1,7 @@
 #include "render/img_font_r.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "render/renderer.h"
@@ -28,6 +30,12 @@ const CGFontTextFlagName kFontTextFlagNames[14] = {
 
 namespace {
 
+// Glyph records come from files: sums of their fields are kept in 64 bits and
+// answered within the int range, so extreme values cannot overflow.
+int ClampToInt(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
+
 // Quads the shared buffer holds in one batch: two glyphs' room stays free.
 int BatchCapacity(const CQXRBaseVB* vb) { return vb->GetCapacity() / kFontGlyphBytes - 2; }
 
@@ -37,9 +45,9 @@ void WriteQuad(CVertexCT1* out, const CFontSymbol& g, float px, float py, float 
     const float l = px - 0.5f, r = px + static_cast<float>(g.m_nWidth) - 0.5f;
     const float t = py - 0.5f, b = py + static_cast<float>(g.m_nHeight) - 0.5f;
     const float ul = static_cast<float>(g.m_nAtlasX) / atlasW;
-    const float ur = static_cast<float>(g.m_nAtlasX + g.m_nWidth) / atlasW;
+    const float ur = (static_cast<float>(g.m_nAtlasX) + static_cast<float>(g.m_nWidth)) / atlasW;
     const float vt = static_cast<float>(g.m_nAtlasY) / atlasH;
-    const float vb = static_cast<float>(g.m_nAtlasY + g.m_nHeight) / atlasH;
+    const float vb = (static_cast<float>(g.m_nAtlasY) + static_cast<float>(g.m_nHeight)) / atlasH;
     out[0] = CVertexCT1{l, b, pz, argb, ul, vb};
     out[1] = CVertexCT1{l, t, pz, argb, ul, vt};
     out[2] = CVertexCT1{r, b, pz, argb, ur, vb};
@@ -140,18 +148,18 @@ int CGImgFontR::GetTextWidth(const char16_t* text, int length) const {
     if (!text || !m_pMarkup)
         return 0;
     const int n = length > 0 ? length : static_cast<int>(StrLen16(text));
-    int width = 0;
+    int64_t width = 0;
     for (int i = 0; i < n; ++i) {
         const CFontSymbol* g = Glyph(text[i]);
         if (!g)
             continue;
-        width += g->m_nWidth + m_Metrics.m_nSpacing;
+        width += static_cast<int64_t>(g->m_nWidth) + m_Metrics.m_nSpacing;
         if (i > 0)
             width += g->m_nKerningLead;
         if (i < n - 1)
             width += g->m_nKerningTrail;
     }
-    return width;
+    return ClampToInt(width);
 }
 
 int CGImgFontR::DrawText(CQXRenderer* renderer, const char16_t* text, int length, float x, float y, float z,
@@ -194,8 +202,8 @@ int CGImgFontR::DrawText(CQXRenderer* renderer, const char16_t* text, int length
     std::memcpy(wvp.m, renderer->GetCombinedMatrix().m, sizeof wvp.m);
     m_pEffect->SetMatrix(m_hWVP, &wvp);
 
-    float px = static_cast<float>(static_cast<int>(x));
-    const float py = static_cast<float>(static_cast<int>(y));
+    float px = std::trunc(x);
+    const float py = std::trunc(y);
     const uint32_t shadow = ((argb >> 24) * 6 / 10) << 24;
     const bool withShadow = (flags & kFontDrawShadow) != 0;
 
@@ -216,7 +224,7 @@ int CGImgFontR::DrawText(CQXRenderer* renderer, const char16_t* text, int length
     if (!out)
         return 0;
     int quads = 0;
-    int advance = 0;
+    int64_t advance = 0;
     // Flushes a full batch and starts the next; false when the buffer cannot be locked again.
     auto countQuad = [&]() {
         if (++quads < capacity)
@@ -245,8 +253,8 @@ int CGImgFontR::DrawText(CQXRenderer* renderer, const char16_t* text, int length
             WriteQuad(out + 6 * quads, *g, px, top, z, argb, m_fAtlasWidth, m_fAtlasHeight);
             writing = countQuad();
         }
-        px += static_cast<float>(g->m_nWidth + m_Metrics.m_nSpacing);
-        advance += g->m_nWidth + m_Metrics.m_nSpacing;
+        px += static_cast<float>(g->m_nWidth) + static_cast<float>(m_Metrics.m_nSpacing);
+        advance += static_cast<int64_t>(g->m_nWidth) + m_Metrics.m_nSpacing;
         if (i < n - 1) {
             px += static_cast<float>(g->m_nKerningTrail);
             advance += g->m_nKerningTrail;
@@ -256,7 +264,7 @@ int CGImgFontR::DrawText(CQXRenderer* renderer, const char16_t* text, int length
         vb->Unlock();
         flush(quads);
     }
-    return advance;
+    return ClampToInt(advance);
 }
 
 } // namespace QX20

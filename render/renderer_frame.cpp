@@ -81,8 +81,9 @@ void CQXRenderer::ResetFpsCounter() {
     m_nFrameCounter = 0;
     m_dwFpsTimerStart = timeGetTime();
     std::char_traits<char16_t>::copy(m_szFpsText, u"000", 4);
-    m_fFpsX = static_cast<float>(m_sClientSize.cx - 3 * m_pFpsFont->GetCharWidth(u'0') - 2);
-    m_fFpsY = static_cast<float>(m_sClientSize.cy - m_pFpsFont->GetLineHeight() - 2);
+    // In 64 bits: the metrics come from a font file.
+    m_fFpsX = static_cast<float>(int64_t{m_sClientSize.cx} - 3 * int64_t{m_pFpsFont->GetCharWidth(u'0')} - 2);
+    m_fFpsY = static_cast<float>(int64_t{m_sClientSize.cy} - m_pFpsFont->GetLineHeight() - 2);
 }
 
 bool CQXRenderer::SetFpsFont(CGImgFontR* font) {

@@ -1,8 +1,25 @@
 #include "render/text_layout.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "render/img_font_r.h"
 
 namespace QX20 {
+
+namespace {
+
+// Truncation toward zero, held within the int range (rectangles and metrics come from data files).
+int TruncToInt(double v) {
+    if (!(v == v))
+        return 0;
+    v = std::trunc(v);
+    return v >= INT32_MAX ? INT32_MAX : (v <= INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
+
+int ClampToInt(int64_t v) { return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v)); }
+
+} // namespace
 
 CGTextLayout::CGTextLayout() { m_arrLines.SetGrowStep(8); }
 
@@ -46,10 +63,10 @@ bool CGTextLayout::SetText(CGImgFontR* font, const char16_t* text) {
 bool CGTextLayout::WrapText(CGImgFontR* font, const char16_t* text, float width) {
     if (!font || !text || width == 0.0f)
         return false;
-    const int spacing = font->GetSpacing();
-    const int tabWidth = 3 * (font->GetCharWidth(u' ') + spacing);
+    const int64_t spacing = font->GetSpacing();
+    const int64_t tabWidth = 3 * (font->GetCharWidth(u' ') + spacing);
     CGString line;
-    int w = 0;
+    int64_t w = 0;
     // Where in the text the blank (or the TAB) that last went into a line stands:
     // a cut restarts the scan just after it.
     int lastBlank = -1;
@@ -76,8 +93,8 @@ bool CGTextLayout::WrapText(CGImgFontR* font, const char16_t* text, float width)
             ++i;
             continue;
         }
-        const int cw = font->GetCharWidth(c) + spacing;
-        const int d = w + cw;
+        const int64_t cw = font->GetCharWidth(c) + spacing;
+        const int64_t d = w + cw;
         const bool blank = c == u' ' || c == u'\t';
         if (static_cast<float>(d) <= width) {
             if (c == u'\t') {
@@ -126,7 +143,7 @@ int CGTextLayout::UpdateWidestLine(CGImgFontR* font) {
 
 int CGTextLayout::GetHeight(const CGImgFontR* font) const {
     const int count = GetLineCount();
-    return font ? count * font->GetLineHeight() : count;
+    return font ? ClampToInt(static_cast<int64_t>(count) * font->GetLineHeight()) : count;
 }
 
 bool CGTextLayout::Place(CGImgFontR* font, const CGRect& rect, uint32_t blockFlags, uint32_t textFlags,
@@ -163,13 +180,14 @@ bool CGTextLayout::Place(CGImgFontR* font, const CGRect& rect, uint32_t blockFla
     if (textFlags & kFontVCenter)
         step = L >> 1;
 
-    const int ix = static_cast<int>(ox);
-    const int iy = static_cast<int>(oy);
+    const int ix = TruncToInt(ox);
+    const int iy = TruncToInt(oy);
     // A line height of 0 or less fits no line (and must not be divided by).
-    const int fit = L > 0 ? static_cast<int>((rect.bottom - static_cast<float>(iy)) / fL) : 0;
+    const int fit = L > 0 ? TruncToInt((static_cast<double>(rect.bottom) - iy) / L) : 0;
     const int count = GetLineCount();
-    if (count - fit < m_nFirstLine)
-        m_nFirstLine = count - fit < 0 ? 0 : count - fit;
+    const int64_t past = static_cast<int64_t>(count) - fit;
+    if (past < m_nFirstLine)
+        m_nFirstLine = past < 0 ? 0 : static_cast<int32_t>(past);
     if (out) {
         out->x = ix;
         out->y = iy;

@@ -284,6 +284,33 @@ TEST_F(ImgFontRTest, ReleasedResourcesStopDrawingButNotMeasuring) {
     EXPECT_EQ(m_draws, (std::vector<UINT>{4, 4}));
 }
 
+TEST_F(ImgFontRTest, ExtremeGlyphRecordsNeitherOverflowNorCrash) {
+    // Glyph records are taken from the file as they stand.
+    const CFontSymbol wild{INT32_MAX, INT32_MIN, INT32_MAX, 4, INT32_MIN, INT32_MIN, INT32_MAX};
+    auto vessel = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    vessel->SetMetrics({INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX});
+    auto markup = CRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup);
+    ASSERT_TRUE(markup->AddGroup(u'X', u'X', &wild));
+    auto atlas = CRefPtr<CGImg32>::Adopt(new CGImg32);
+    ASSERT_TRUE(atlas->Create(4, 4));
+    vessel->SetMarkup(markup.Get());
+    vessel->SetAtlas(atlas.Get());
+    ASSERT_TRUE(vessel->SaveToFile(u"wild.tf3"));
+    auto loaded = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    ASSERT_TRUE(loaded->LoadFromFile(u"wild.tf3"));
+    CGImgFontR font;
+    ASSERT_TRUE(font.Create(m_r, loaded.Get()));
+    EXPECT_EQ(font.GetTextWidth(u"XXX", 0), INT32_MAX);
+    BeginFrame(0);
+    EXPECT_EQ(font.DrawText(m_r, u"XXX", 0, 10.0f, 10.0f, 0.0f, kWhite,
+                            kFontHCenter | kFontRight | kFontVCenter | kFontBottom | kFontTopBaseline |
+                                kFontBottomBaseline | kFontDrawShadow),
+              INT32_MAX);
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    ASSERT_TRUE(m_r->SetFpsFont(&font));
+    EXPECT_TRUE(m_r->SetFpsFont(m_font.Get()));
+}
+
 // ---- Loading by file name ----
 
 TEST_F(ImgFontRTest, LoadingByNameKeepsNothingOfTheLoadedFile) {

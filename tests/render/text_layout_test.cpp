@@ -208,6 +208,24 @@ TEST_F(TextLayoutTest, ALineHeightOfZeroFitsNoLine) {
     EXPECT_EQ(m_draws.size(), 3u);  // every line, all in one place
 }
 
+TEST_F(TextLayoutTest, ExtremeMetricsStayInRange) {
+    auto huge = MakeFontR(CGImgFontMetrics{INT32_MAX, 0, 0, INT32_MAX}, kGroups, u"huge.tf3");
+    CGTextLayout layout;
+    // Every character is wider than the line: each goes on a line of its own,
+    // the blank breaks the line and the next character then breaks an empty one.
+    ASSERT_TRUE(layout.WrapText(huge.Get(), u"ab c", 30));
+    EXPECT_EQ(Lines(layout), (std::vector<std::u16string>{u"", u"a", u"b", u"", u"c"}));
+    EXPECT_EQ(layout.GetHeight(huge.Get()), INT32_MAX);
+    CGRect rect;
+    rect.Set(-3e38f, -3e38f, 3e38f, 3e38f);
+    CGTextPlacement at;
+    ASSERT_TRUE(layout.Place(huge.Get(), rect, kTextBlockVCenter | kTextBlockHCenter, kFontVCenter, &at));
+    EXPECT_EQ(at.step, INT32_MAX >> 1);
+    BeginFrame(0);
+    layout.Draw(m_r, huge.Get(), rect, kTextBlockBottom, kFontDrawStroke8, 0xFFFFFFFFu, 0xFF000000u);
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+}
+
 TEST_F(TextLayoutTest, DrawAddsOutlineCopiesAndStopsAtTheRectanglesBottom) {
     CGTextLayout layout;
     layout.SetWrapWidth(30);
