@@ -2,6 +2,7 @@
 // device), the per-frame update, the viewport and the mouse in virtual-screen
 // units.
 
+#include <cstdint>
 #include <string>
 
 #include "core/log.h"
@@ -29,7 +30,9 @@ HRESULT CQXRenderer::EndScene() { return m_pD3DDevice ? m_pD3DDevice->EndScene()
 HRESULT CQXRenderer::Present(bool showFps) {
     if (!m_pD3DDevice)
         return E_FAIL;
-    ++m_nFrameCounter;
+    // Counted also while the display is off, for as long as the program runs.
+    if (m_nFrameCounter < INT32_MAX)
+        ++m_nFrameCounter;
     if (showFps)
         DrawFpsText();
     DrawAnimatedCursor();
@@ -160,7 +163,8 @@ void CQXRenderer::DrawFpsText() {
         uint32_t elapsed = now - m_dwFpsTimerStart;
         if (elapsed == 0)
             elapsed = 1;
-        m_nFpsValue = static_cast<int32_t>(static_cast<double>(m_nFrameCounter) * 1000.0 / static_cast<double>(elapsed));
+        const double fps = static_cast<double>(m_nFrameCounter) * 1000.0 / static_cast<double>(elapsed);
+        m_nFpsValue = fps >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(fps);
         m_dwFpsTimerStart = now;
         FormatInt(m_nFpsValue, m_szFpsText);
         m_nFrameCounter = 0;
@@ -173,6 +177,7 @@ void CQXRenderer::DrawFpsText() {
         m_pD3DDevice->EndScene();
     }
 }
+
 void CQXRenderer::DrawAnimatedCursor() {}
 void CQXRenderer::AdvanceCursorAnimation(float) {}
 void CQXRenderer::MoveDeviceCursor(int, int) {}
