@@ -15,6 +15,9 @@
 #include "render/renderer.h"
 #include "render/texture.h"
 
+// A group's closing entry, captioned with its own name as the materials show it.
+#define QX_MATERIAL_GROUP_END(caption) ::QX20::EditParamGroupEnd(u"__" caption, u"__" caption)
+
 namespace QX20::material_detail {
 
 // A texture of the file (with its alpha file when one is named), through the cache

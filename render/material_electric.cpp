@@ -45,7 +45,7 @@ constinit const CEditParamDesc CQXRElectricMaterial::s_arrEditParams[] = {
     Float<&D::m_fVertNoise>(u"m_fVertNoise", u"Vertical Noise"),
     EditParamCustom(u"m_pTexNoise", nEPT_FileName, u"Noise texture", &EditGetFile<M, &D::m_pTexNoise, &M::m_pTexNoise>,
                     &EditSetFile<M, &D::m_pTexNoise, &M::m_pTexNoise>, &kEditFilterImageAll),
-    QX_EDIT_GROUP_END(u"Material properties"),
+    QX_MATERIAL_GROUP_END(u"Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRElectricMaterial, nullptr);
 

@@ -39,7 +39,7 @@ constinit const CEditParamDesc CQXRMaskMaterial::s_arrEditParams[] = {
     File<&D::m_pTexBtm, &M::m_pTexBtm>(u"m_pTexBtm", u"Tex Bottom"),
     File<&D::m_pTexBtm_mask, &M::m_pTexBtm>(u"m_pTexBtm_mask", u"Tex Bottom alpha"),
     EditParamCustom(u"m_vColor", nEPT_Color, u"Forced color", &EditGetColor<M>, &EditSetColor<M>),
-    QX_EDIT_GROUP_END(u"Material properties"),
+    QX_MATERIAL_GROUP_END(u"Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRMaskMaterial, nullptr);
 

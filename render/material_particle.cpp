@@ -94,7 +94,7 @@ constinit const CEditParamDesc CQXRParticleMaterial::s_arrEditParams[] = {
     EnumState<&D::g_dwAlphaArg1>(u"g_dwAlphaArg1", u"Alpha Arg1", &kArgEnum),
     EnumState<&D::g_dwAlphaArg2>(u"g_dwAlphaArg2", u"Alpha Arg2", &kArgEnum),
     EditParamCustom(u"m_vColor", nEPT_Color, u"Forced color", &EditGetColor<P>, &EditSetColor<P>),
-    QX_EDIT_GROUP_END(u"Material properties"),
+    QX_MATERIAL_GROUP_END(u"Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRParticleMaterial, nullptr);
 
@@ -107,7 +107,7 @@ constinit const CEditParamDesc CQXRWaveMaterial::s_arrEditParams[] = {
     WaveField<&WD::m_fSinAlphaFactor>(u"m_fSinAlphaFactor", u"SinAlpha Factor"),
     WaveField<&WD::m_fSinAlphaArg1>(u"m_fSinAlphaArg1", u"Sin Alpha Arg"),
     WaveField<&WD::m_fSinAlphaTimeSpeed>(u"m_fSinAlphaTimeSpeed", u"Sin Alpha Time Speed"),
-    QX_EDIT_GROUP_END(u"Wave Material properties"),
+    QX_MATERIAL_GROUP_END(u"Wave Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRWaveMaterial, &CQXRParticleMaterial::s_EditParams);
 

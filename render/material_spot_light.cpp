@@ -38,7 +38,7 @@ constinit const CEditParamDesc CQXRSpotLightMaterial::s_arrEditParams[] = {
                     &EditSetField<M, &D::m_vColorLight>),
     EditParamCustom(u"m_fRadius", nEPT_Float, u"Radius", &EditGetField<M, &D::m_fRadius>,
                     &EditSetField<M, &D::m_fRadius>),
-    QX_EDIT_GROUP_END(u"Material properties"),
+    QX_MATERIAL_GROUP_END(u"Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRSpotLightMaterial, nullptr);
 

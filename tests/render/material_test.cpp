@@ -481,6 +481,16 @@ TEST_F(MaterialTest, ForcedColourIsWrittenBackOnlyByTheKindsThatOwnIt) {
     ASSERT_GE(written.size(), 16u);
     EXPECT_EQ(written.substr(written.size() - 16), LeRecord().Color(1, 1, 1, 1).bytes);
 
+    // A write that fails is reported at every cut.
+    for (size_t budget = 0; budget < golden.size(); budget += 5) {
+        qxplat::FileFaults faults;
+        faults.writeBudget = static_cast<int64_t>(budget);
+        qxplat::SetFileFaults(faults);
+        CGFile cut;
+        EXPECT_TRUE(cut.Create(qxtest::Wide(m_dir / "cut.bin").c_str()));
+        EXPECT_FALSE(m->WriteExpMaterial(&cut)) << budget;
+        qxplat::ClearFileFaults();
+    }
     CGFile closed;
     EXPECT_FALSE(m->WriteExpMaterial(&closed));
     EXPECT_FALSE(m->WriteExpMaterial(nullptr));
@@ -563,6 +573,9 @@ TEST_F(MaterialTest, EditorTablesListEachKindsParametersInOrder) {
         {particle.Get(), u"g_dwColorOp", nEPT_Enum, u"Color Op."},
         {wave.Get(), u"m_vWaveSize", nEPT_Vector2, u"Wave Size"},
         {wave.Get(), u"m_fSinAlphaArg1", nEPT_Float, u"Sin Alpha Arg"},
+        {wave.Get(), u"__Wave Material properties", nEPT_GroupEnd, u"__Wave Material properties"},
+        {particle.Get(), u"Material properties", nEPT_GroupBegin, u"Material properties"},
+        {particle.Get(), u"m_nClassID", nEPT_String, u"Class ID"},
     };
     for (const Typed& t : typed) {
         EXPECT_EQ(t.m->GetParamType(t.name), t.type);
