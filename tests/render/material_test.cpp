@@ -172,6 +172,38 @@ TEST_F(MaterialTest, FactoryAndReaderRefuseWhatTheyCannotUse) {
     EXPECT_EQ(ReadRendererMaterial(nullptr, m_r), nullptr);
 }
 
+TEST_F(MaterialTest, InitialisationNeedsARendererAndMostKindsADescription) {
+    // The electric and spot-light materials make a default description of their own.
+    auto* electric = new CQXRElectricMaterial;
+    auto* spot = new CQXRSpotLightMaterial;
+    auto* simple = new CQXRSimpleMaterial;
+    auto* mask = new CQXRMaskMaterial;
+    auto* particle = new CQXRParticleMaterial;
+    auto held = std::vector<CRefPtr<CQXRMaterial>>{Adopt<CQXRMaterial>(electric), Adopt<CQXRMaterial>(spot),
+                                                   Adopt<CQXRMaterial>(simple), Adopt<CQXRMaterial>(mask),
+                                                   Adopt<CQXRMaterial>(particle)};
+    EXPECT_TRUE(electric->Init(m_r, nullptr, 1, true));
+    EXPECT_TRUE(spot->Init(m_r, nullptr, 1, true));
+    for (CQXRMaterial* m : {static_cast<CQXRMaterial*>(electric), static_cast<CQXRMaterial*>(spot)}) {
+        auto d = Adopt(m->GetExpMaterial());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->GetKind(), m == electric ? nEMK_Electric : nEMK_SpotLight);
+        EXPECT_EQ(d->GetRefCount(), 2);  // the material's and ours
+    }
+    EXPECT_FALSE(simple->Init(m_r, nullptr, 1, true));
+    EXPECT_FALSE(mask->Init(m_r, nullptr, 1, true));
+    EXPECT_FALSE(particle->Init(m_r, nullptr, 1, true));
+    // A description of another kind is refused too.
+    auto wave = Desc<CGWaveExpMaterial>();
+    EXPECT_FALSE(particle->Init(m_r, wave.Get(), 1, true));
+    // Without a renderer: no effect, nothing to draw.
+    auto d = Desc<CGSimpleExpMaterial>();
+    EXPECT_FALSE(simple->Init(nullptr, d.Get(), 1, true));
+    EXPECT_EQ(simple->GetEffect(), nullptr);
+    EXPECT_EQ(simple->Begin(), 0u);
+    simple->End();
+}
+
 TEST(MaterialTypeNames, NameTypesZeroToEight) {
     const char16_t* names[] = {u"EQXM_QXRMaterial",         u"EQXM_QXRFontMaterial",     u"EQXM_QXRFXMaterial",
                                u"EQXM_QXRSimpleMaterial",   u"EQXM_QXRParticleMaterial", u"EQXM_QXRMaskMaterial",
