@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "platform/text_convert.h"
 #include "platform/window.h"
+#include "render/effect_files.h"
 #include "render/img_font.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -96,7 +97,7 @@ bool SetUpWorld(World& w) {
         std::FILE* f = std::fopen((w.folder + "/text_render.fxo").c_str(), "wb");
         if (!f)
             return false;
-        std::fputs(kTextRenderFxText, f);
+        std::fputs(BuildEffectFileText(*FindEffectFile(kTextRenderFxFile)).c_str(), f);
         std::fclose(f);
     }
     SetLogFolder(Utf8ToUtf16(w.folder).c_str());

@@ -24,6 +24,7 @@
 #include "core/math.h"
 #include "core/str_loc_table.h"
 #include "game/main_logic.h"
+#include "game/material_scene.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -118,8 +119,10 @@ struct SamplePicture {
     CQXRTexture* texture = nullptr;
 };
 
+// The background and the material pictures come from the material scene.
+CMaterialScene g_MaterialScene;
+
 SamplePicture g_Pictures[] = {
-    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
     {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
     {u"sign.png", nullptr, {620, 80, 876, 208}},
     {u"badge.png", nullptr, {460, 470, 556, 566}},
@@ -147,7 +150,7 @@ void ReleasePictures() {
 // carries it through device loss.
 QX20::CGImgFontR* g_pFont = nullptr;
 QX20::CGTextLayout g_Paragraph;
-const CGRect kParagraphRect{600, 260, 1000, 480};
+const CGRect kParagraphRect{60, 56, 540, 230};
 constexpr const char16_t* kParagraphText =
     u"Vesk Brimmel draws its text from a bitmap font of its own: every glyph comes from one atlas, "
     u"lines wrap at blanks, and each line gets a dark outline and a soft shadow.\nLong words such as "
@@ -175,7 +178,7 @@ void ReleaseSampleFont() {
 void DrawText(CQXRenderer* renderer) {
     if (!g_pFont)
         return;
-    g_pFont->DrawText(renderer, u"Text, kerning and the frame counter", 0, 800.0f, 232.0f, 0.0f, 0xFFFFE080u,
+    g_pFont->DrawText(renderer, u"Text, kerning and the frame counter", 0, 300.0f, 28.0f, 0.0f, 0xFFFFE080u,
                       QX20::kFontHCenter | QX20::kFontDrawShadow);
     g_Paragraph.Draw(renderer, g_pFont, kParagraphRect, 0, QX20::kFontDrawShadow | QX20::kFontDrawStroke4,
                      0xFFFFFFFFu, 0xFF203040u);
@@ -203,6 +206,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
+        g_MaterialScene.DrawBackground(renderer);
         for (const SamplePicture& p : g_Pictures) {
             CGRect place = p.place;
             if (p.crossing) {
@@ -215,6 +219,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        g_MaterialScene.DrawOverlay(renderer);
         DrawText(renderer);
         if (fading)
             fade->PostRender();
@@ -337,6 +342,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_MaterialScene.Create(renderer);
     LoadSampleFont(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
@@ -390,6 +396,7 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    g_MaterialScene.Release();
     ReleaseSampleFont();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;

@@ -39,19 +39,8 @@ struct CGFontTextFlagName {
 };
 extern const CGFontTextFlagName kFontTextFlagNames[14];
 
-// The effect every drawable font draws with, and the text of its file: the
-// built-in "text_render" program with the five parameters the font sets.
+// The effect every drawable font draws with (its file is in the effect-file table).
 constexpr const char16_t* kTextRenderFxFile = u"text_render.fxo";
-constexpr const char* kTextRenderFxText =
-    "qxfx 1\n"
-    "program text_render\n"
-    "param matrix g_mtrxWVP\n"
-    "param texture g_texDiffuse\n"
-    "param int g_dwTexFilter\n"
-    "param int g_dwZEnable\n"
-    "param int g_dwColorOp\n"
-    "technique RenderText\n"
-    "pass P0\n";
 
 // One glyph is two triangles of CVertexCT1: six vertices, 144 bytes.
 constexpr int32_t kFontGlyphBytes = 144;

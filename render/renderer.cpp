@@ -15,6 +15,8 @@
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
 #include "render/img_font_r.h"
+#include "render/material_programs.h"
+#include "render/text_program.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -49,6 +51,9 @@ CQXRenderer::CQXRenderer()
     m_matCombined.SetIdentity();
     // Video decoding keeps at least one worker for as long as a renderer lives.
     VideoSystemAddRef();
+    // The programs the material and text effect files name.
+    RegisterMaterialPrograms();
+    RegisterTextProgram();
 }
 
 CQXRenderer::~CQXRenderer() {

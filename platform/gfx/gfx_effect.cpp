@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 namespace qxplat {
@@ -30,27 +31,9 @@ bool FixedTexturedPass(GfxDevice* d, const GfxEffect& fx, UINT, UINT) {
     return true;
 }
 
-// Glyphs: the fixed textured set-up with the font's switches. Point or linear
-// sampling without mip levels (glyphs are drawn at their size), the depth test
-// on request, and modulate or modulate 2x for bright text.
-bool TextRenderPass(GfxDevice* d, const GfxEffect& fx, UINT technique, UINT pass) {
-    FixedTexturedPass(d, fx, technique, pass);
-    const DWORD filter = fx.Int("g_dwTexFilter") == static_cast<int>(D3DTEXF_LINEAR) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-    d->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-    d->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-    d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-    d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    d->SetRenderState(D3DRS_ZENABLE, fx.Int("g_dwZEnable") ? D3DZB_TRUE : D3DZB_FALSE);
-    d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE_);
-    const DWORD op = fx.Int("g_dwColorOp") == static_cast<int>(D3DTOP_MODULATE2X) ? D3DTOP_MODULATE2X : D3DTOP_MODULATE;
-    d->SetTextureStageState(0, D3DTSS_COLOROP, op);
-    return true;
-}
-
-std::vector<GfxEffectProgram>& Registry() {
-    static std::vector<GfxEffectProgram> programs = {{"fixed_textured", FixedTexturedPass, nullptr},
-                                                     {"text_render", TextRenderPass, nullptr}};
+// A deque: effects keep pointers to their program while others are added.
+std::deque<GfxEffectProgram>& Registry() {
+    static std::deque<GfxEffectProgram> programs = {{"fixed_textured", FixedTexturedPass, nullptr}};
     return programs;
 }
 
@@ -158,6 +141,7 @@ GfxEffect::~GfxEffect() {
     if (m_begun) m_device->RestoreState(&m_saved);
     for (GfxTexture*& t : m_saved.textures)
         if (t) t->Release();
+    if (m_saved.programHolder) m_saved.programHolder->Release();
     for (Param* p : m_params) {
         if (p->texture) p->texture->Release();
         delete p;

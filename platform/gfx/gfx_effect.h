@@ -49,9 +49,7 @@ struct GfxEffectProgram {
 
 // Adds or replaces a program by name. The registry starts with "fixed_textured":
 // g_mtrxWVP as the whole transform, g_texDiffuse on stage 0 modulated by the
-// vertex colour, source-alpha blending; and "text_render": the same with
-// g_dwTexFilter (1 point, 2 linear), g_dwZEnable (0 or 1) and g_dwColorOp
-// (4 modulate, 5 modulate 2x) as device states.
+// vertex colour, source-alpha blending.
 void RegisterGfxEffectProgram(const GfxEffectProgram& program);
 const GfxEffectProgram* FindGfxEffectProgram(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/effect_files.h"
 #include "render/img_font.h"
 #include "render/img_font_r.h"
 #include "texture_fixture.h"
@@ -28,7 +29,9 @@ protected:
 
     void SetUp() override {
         TextureTest::SetUp();
-        PutText("text_render.fxo", kTextRenderFxText);
+        const CQXREffectFile* fx = FindEffectFile(kTextRenderFxFile);
+        ASSERT_NE(fx, nullptr);
+        PutText("text_render.fxo", BuildEffectFileText(*fx));
         ASSERT_NE(Start(1920, 1080), nullptr);  // windowed, 1024 x 768
         m_dev = m_r->GetDevice();
         m_dev->SetDrawObserver([this](qxplat::D3DPRIMITIVETYPE, UINT count) { m_draws.push_back(count); });

@@ -1,7 +1,7 @@
 // What the fonts load: a small bitmap font of our own (printable ASCII drawn
 // from 5 x 7 cells at twice their size, in two glyph groups, with a little
-// kerning) written as "default.tf3" in Common/data, and the text effect file
-// in the compiled-effect folders (windowed and full screen).
+// kerning) written as "default.tf3" in Common/data. The text effect file comes
+// with the other effect files.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,6 @@
 
 #include "core/file.h"
 #include "render/img_font.h"
-#include "render/img_font_r.h"
 #include "sample_data.h"
 
 namespace sampledata {
@@ -156,20 +155,10 @@ bool WriteDefaultFont() {
     return font->SaveToFile(u"default.tf3");
 }
 
-bool WriteEffect(const char16_t* name) {
-    QX20::CGFile file;
-    const uint32_t size = static_cast<uint32_t>(std::char_traits<char>::length(QX20::kTextRenderFxText));
-    return file.Create(name) && file.WriteBytes(QX20::kTextRenderFxText, size);
-}
-
 } // namespace
 
 bool WriteFontData() {
-    const QX20::CGString root(QX20::g_HomeFolder);
-    if (!MakeFolder(u"Common\\data") || !QX20::SetCurrentFolder(u"Common\\data", false) || !WriteDefaultFont())
-        return false;
-    return QX20::SetCurrentFolder(root.c_str(), false) && MakeFolder(u"Common\\csh\\full_hd") &&
-           WriteEffect(u"Common\\csh\\text_render.fxo") && WriteEffect(u"Common\\csh\\full_hd\\text_render.fxo");
+    return MakeFolder(u"Common\\data") && QX20::SetCurrentFolder(u"Common\\data", false) && WriteDefaultFont();
 }
 
 } // namespace sampledata

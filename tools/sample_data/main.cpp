@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         {"sound", sampledata::WriteSoundData},
         {"picture", sampledata::WritePictureData},
         {"font", sampledata::WriteFontData},
+        {"effect", sampledata::WriteEffectData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

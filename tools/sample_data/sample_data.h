@@ -14,5 +14,6 @@ bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();
+bool WriteEffectData();
 
 } // namespace sampledata
