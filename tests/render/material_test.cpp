@@ -532,6 +532,25 @@ TEST_F(MaterialTest, ForcedColourIsWrittenBackOnlyByTheKindsThatOwnIt) {
     EXPECT_FALSE(m->WriteExpMaterial(&out));  // no description
 }
 
+TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedColour) {
+    const CGColor forced{0.25f, 0.5f, 0.75f, 0.5f};
+    struct Case {
+        int kind;
+        bool takesForcedColour;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {4, true}, {5, false}, {6, false}};
+    for (const Case& c : cases) {
+        auto d = Adopt(CreateExpMaterial(c.kind));
+        auto m = Make(d);
+        m->SetForcedColor(forced);
+        const std::string written = WrittenBy(m.Get());
+        // The record is the description's own (its golden bytes are held by the description tests).
+        EXPECT_EQ(written, qxtest::Written(m_dir, [&](CGFile* f) { return d->Write(f); })) << c.kind;
+        // The forced colour is in the record exactly when the kind writes it back.
+        const std::string bytes = LeRecord().Color(forced.r, forced.g, forced.b, forced.a).bytes;
+        EXPECT_EQ(written.find(bytes) != std::string::npos, c.takesForcedColour) << c.kind;
+    }
+}
+
 TEST_F(MaterialTest, ADuplicateSharesTheDescriptionAndStartsFromItsColour) {
     PutPlainPng("a.png", 4, 4, kRed);
     PutPlainPng("b.png", 8, 8, kBlue);
