@@ -270,6 +270,17 @@ TEST_F(MaterialTest, ParticleAppliesTheDescriptionStatesAndTheForcedColourOnTop)
     EXPECT_TRUE(Near(Pixel(2, 2), 0xFF204040u));
 }
 
+TEST_F(MaterialTest, DeviceValuesOutOfRangeFromAFileStillDraw) {
+    // A description read from a damaged file may carry any numbers.
+    for (int kind : {nEMK_Particle, nEMK_Wave}) {
+        auto d = Adopt(static_cast<CGParticleExpMaterial*>(CreateExpMaterial(kind)));
+        for (const CGParticleExpMaterial::CStateField& f : CGParticleExpMaterial::s_arrStates)
+            d.Get()->*f.pMember = 0x7FFFFF00 + static_cast<int32_t>(&f - CGParticleExpMaterial::s_arrStates);
+        auto m = Make(d);
+        EXPECT_EQ(Draw(m.Get(), CGRect{0, 0, 8, 8}), S_OK) << kind;
+    }
+}
+
 TEST_F(MaterialTest, WaveTimeIsCommonSpeedTimesRunningTime) {
     m_r->Update(10.0f);
     for (float speed : {1.0f, 0.5f}) {
