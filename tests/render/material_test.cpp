@@ -270,6 +270,17 @@ TEST_F(MaterialTest, ParticleAppliesTheDescriptionStatesAndTheForcedColourOnTop)
     EXPECT_TRUE(Near(Pixel(2, 2), 0xFF204040u));
 }
 
+TEST_F(MaterialTest, DeviceValuesOutOfRangeFromAFileStillDraw) {
+    // A description read from a damaged file may carry any numbers.
+    for (int kind : {nEMK_Particle, nEMK_Wave}) {
+        auto d = Adopt(static_cast<CGParticleExpMaterial*>(CreateExpMaterial(kind)));
+        for (const CGParticleExpMaterial::CStateField& f : CGParticleExpMaterial::s_arrStates)
+            d.Get()->*f.pMember = 0x7FFFFF00 + static_cast<int32_t>(&f - CGParticleExpMaterial::s_arrStates);
+        auto m = Make(d);
+        EXPECT_EQ(Draw(m.Get(), CGRect{0, 0, 8, 8}), S_OK) << kind;
+    }
+}
+
 TEST_F(MaterialTest, WaveTimeIsCommonSpeedTimesRunningTime) {
     m_r->Update(10.0f);
     for (float speed : {1.0f, 0.5f}) {
@@ -530,6 +541,25 @@ TEST_F(MaterialTest, ForcedColourIsWrittenBackOnlyByTheKindsThatOwnIt) {
     CGFile out;
     ASSERT_TRUE(out.Create(qxtest::Wide(m_dir / "none.bin").c_str()));
     EXPECT_FALSE(m->WriteExpMaterial(&out));  // no description
+}
+
+TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedColour) {
+    const CGColor forced{0.25f, 0.5f, 0.75f, 0.5f};
+    struct Case {
+        int kind;
+        bool takesForcedColour;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {4, true}, {5, false}, {6, false}};
+    for (const Case& c : cases) {
+        auto d = Adopt(CreateExpMaterial(c.kind));
+        auto m = Make(d);
+        m->SetForcedColor(forced);
+        const std::string written = WrittenBy(m.Get());
+        // The record is the description's own (its golden bytes are held by the description tests).
+        EXPECT_EQ(written, qxtest::Written(m_dir, [&](CGFile* f) { return d->Write(f); })) << c.kind;
+        // The forced colour is in the record exactly when the kind writes it back.
+        const std::string bytes = LeRecord().Color(forced.r, forced.g, forced.b, forced.a).bytes;
+        EXPECT_EQ(written.find(bytes) != std::string::npos, c.takesForcedColour) << c.kind;
+    }
 }
 
 TEST_F(MaterialTest, ADuplicateSharesTheDescriptionAndStartsFromItsColour) {
