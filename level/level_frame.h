@@ -1,0 +1,263 @@
+#pragma once
+// One node of a level's frame trees: a scene, a close-up, a dialog or the
+// inventory. A frame holds level objects (in drawing order), frame-local logic
+// variables, rules and child frames; it knows its parent, its level and the
+// level's rule engine, and tells the HUD controls that listen to it when its
+// object list changes. Its activity (tick, drawing, fades, switching) lives
+// with the frame-activity code.
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "core/typed_array.h"
+#include "level/scene_node.h"
+
+namespace QX20 {
+
+class CGBasicLogicVariable;
+class CGEventArray;
+class CGFile;
+class CGFont;
+class CGLevel;
+class CGLogicPredicate;
+class CGLogicVM;
+class CGRecord;
+class CGSndManager;
+class CQXRenderer;
+class IGCmdListener;
+
+// A caller's progress routine: the fraction done (0 to 1) and the caller's
+// data; -1 aborts a read.
+using PFNLevelProgress = int32_t (*)(float fraction, void* userData);
+// Called between the steps of a clean-up, always with 0.
+using PFNLevelCleanUp = void (*)(int32_t value);
+
+// The frame flags (m_nFlags).
+enum : int32_t {
+    kFrameAlphaFadeIn = 0x1,
+    kFrameAlphaFadeOut = 0x2,
+    kFrameLocked = 0x4,
+};
+
+// The fade states (m_nFadeState).
+enum : int32_t {
+    kFrameFadeNone = 0,
+    kFrameFadingIn = 1,
+    kFrameFadingOut = 2,
+};
+
+class CGLevelFrame : public IGLVCAPI {
+public:
+    static constexpr int32_t kRecordVersion = 7;
+    // Frames nested deeper than this fail the read: a crafted file cannot
+    // exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
+    CGLevelFrame();
+    ~CGLevelFrame() override;
+    CGLevelFrame(const CGLevelFrame&) = delete;
+    CGLevelFrame& operator=(const CGLevelFrame&) = delete;
+
+    // ---- reflection and controllers
+    int GetClassID() const override { return 1024; }
+    const char16_t* GetControlName() const override { return m_strName.c_str(); }
+
+    // ---- scene node
+    const char16_t* GetName() const override { return m_strName.c_str(); }
+    void SetName(const char16_t* name) override { m_strName.Assign(name); }
+    // What a frame does with the events it receives belongs to its activity;
+    // until that is installed a frame acts on none.
+    void OnEvent(CGEvent* event) override;
+    bool CollectEventNames(CGStringArray&) override { return false; }
+    bool IsContainer() const override { return true; }
+    // Counted: the parent frame.
+    IGLVCAPI* GetParent() const override;
+    int GetChildCount() const override;
+    CGLevelObject* GetChild(int index) const override;
+    // Appends (counted); an order number other than -1 goes down by one.
+    bool AddChild(CGLevelObject* object) override;
+    // Index 0..count; an order number other than -1 becomes index x 100 - 1.
+    bool InsertChild(int index, CGLevelObject* object) override;
+    bool RemoveChildAt(int index) override;
+    bool RemoveChild(CGLevelObject* object) override;
+    // Exchanges the order numbers with the entries.
+    bool SwapChildren(int index1, int index2) override;
+    int IndexOfChild(const CGLevelObject* object) const override;
+    CGVector3 GetWorldPos() const override { return {}; }
+    void GetWorldTransform(CGMatrix& out) const override;
+    IGLVCAPI* FindFrameByPath(const char16_t* path) override;
+    CGLevelObject* FindByPath(const char16_t* path) override;
+    CGLevelObject* FindChildExcept(const char16_t* name, uint32_t required, uint32_t excluded) override;
+    CGLevelObject* FindChildWithFlags(const char16_t* name, uint32_t required) override;
+    CGLevelObject* FindChild(const char16_t* name) override;
+    // Ties in depth go to the earlier object.
+    CGLevelObject* ChildAtPoint(float x, float y, uint32_t required) override;
+    int CollectChildrenAtPoint(CGPtrArray& out, float x, float y, uint32_t required) override;
+    int CollectChildren(CGPtrArray& out, uint32_t required) override;
+    // The parent's path, the name, a backslash.
+    bool GetPath(CGString& out) const override;
+    // Stable: equal depths keep their order, so a reload saves the same bytes.
+    void SortByZ(bool ascending) override;
+    float GetSortZ() const override { return 0.0f; }
+    float GetWorldAlpha() const override { return m_nFadeState != kFrameFadeNone ? m_fAlpha : 1.0f; }
+
+    // ---- frames
+    int GetFrameCount() const { return static_cast<int>(m_arrFrames.GetCount()); }
+    // 1 + every descendant.
+    int CountFramesRecursive() const;
+    // Counted; null out of range.
+    CGLevelFrame* GetFrame(int index) const;
+    // Without a new reference; null out of range.
+    CGLevelFrame* PeekFrame(int index) const;
+    // The child gets this frame as parent and this frame's level.
+    bool AddFrame(CGLevelFrame* frame);
+    bool RemoveFrameAt(int index);
+    bool RemoveFrame(CGLevelFrame* frame);
+    int IndexOfFrame(const CGLevelFrame* frame) const;
+    bool SwapFrames(int index1, int index2);
+    // The frame itself as a frame, when the node is one.
+    CGLevelFrame* FindFrame(const char16_t* path);
+
+    // ---- variables (an unnamed variable answers every name)
+    CGBasicLogicVariable* FindVariable(const char16_t* name) const;
+    CGBasicLogicVariable* FindTrueVariable(const char16_t* name) const;
+    CGBasicLogicVariable* FindFalseVariable(const char16_t* name) const;
+    // Appends with a reference of its own; false for null.
+    bool AddVariable(CGBasicLogicVariable* variable);
+    int GetVariableCount() const { return static_cast<int>(m_arrVariables.GetCount()); }
+    CGBasicLogicVariable* PeekVariable(int index) const;
+    // An EGLogicVarOp: Set, OR, AND, XOR with the value, or NOT; false
+    // without the variable.
+    bool ApplyVariableOp(const char16_t* name, int32_t operation, bool value);
+
+    // ---- rules (owned by the frame, never counted)
+    CGLogicPredicate* FindPredicate(const char16_t* name) const;
+    // Takes the rule over; false (and the rule deleted) when it cannot be kept.
+    bool AddPredicate(CGLogicPredicate* rule);
+    int GetPredicateCount() const { return static_cast<int>(m_arrRules.GetCount()); }
+    CGLogicPredicate* GetPredicate(int index) const;
+    // The first searchable rule with a left letter for the object whose other
+    // left letters hold in this frame; returned with its letters resolved.
+    CGLogicPredicate* FindClickPredicate(CGLevelObject* object);
+    // The same with one left letter for each object.
+    CGLogicPredicate* FindDragPredicate(CGLevelObject* dropped, CGLevelObject* target);
+
+    // ---- the HUD's questions
+    // Shown objects (visible or fading, not in flight) of an inventory category.
+    int CountShownObjects(int32_t category) const;
+    // Closes the modal balloons among the objects; how many said they closed.
+    int CloseModalDialogs();
+    bool HasCursorObject() const;
+
+    // ---- links
+    // Keeps the level (counted) and hands it to every child frame.
+    void SetLevel(CGLevel* level);
+    // Counted.
+    CGLevel* GetLevel() const;
+    CGLevel* PeekLevel() const { return m_pLevel; }
+    // The same for the rule engine; whether the whole tree took it.
+    bool SetLogicVM(CGLogicVM* vm);
+    CGLogicVM* GetLogicVM() const;
+    CGLogicVM* PeekLogicVM() const { return m_pLogicVM; }
+    void SetParentFrame(CGLevelFrame* parent);
+    CGLevelFrame* GetParentFrame() const;
+    CGLevelFrame* PeekParentFrame() const { return m_pParentFrame; }
+
+    // ---- through the level; nothing, null, 0 or the input without one
+    const char16_t* GetLocString(const char16_t* id) const;
+    CGFont* GetFont(const char16_t* name) const;
+    CQXRenderer* GetRenderer() const;
+    CGSndManager* GetSoundManager() const;
+    void GetMousePos(float* x, float* y) const;
+    void SetMouseCursor(const char16_t* name);
+    void SetMouseCursorName(const char16_t* name);
+
+    // ---- listeners (not counted; registered once each)
+    void AddCmdListener(IGCmdListener* listener);
+    void NotifyCmdListeners(int32_t code, CGLevelObject* object = nullptr, void* argument = nullptr);
+    int GetCmdListenerCount() const { return static_cast<int>(m_arrListeners.GetCount()); }
+
+    // ---- record
+    // Fails without a renderer, with a closed file, for an object, variable,
+    // rule or child frame that cannot be read, past the nesting bound or when
+    // the progress routine answers -1.
+    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, CGLevel* level,
+              PFNLevelProgress progress, void* userData);
+    // Adds four steps per frame to the counter and reports steps / total.
+    bool Write(CGFile* file, PFNLevelProgress progress, void* userData, int totalSteps, int* stepCounter) const;
+    // The whole record in file order: header, objects, variables, rules, child
+    // frames (recursively). Reading needs the context that Read sets.
+    bool Serialize(CGRecord& r);
+
+    // Releases events, links, objects, rules, variables and child frames,
+    // calling the routine (when given) between the steps.
+    void CleanUp(PFNLevelCleanUp callback);
+
+    bool m_blVisible = true;
+    bool m_blNotifyListeners = true;
+    bool m_blOnDemandLoading = true;
+    bool m_blResourcesPending = true;
+    bool m_blDrawWithParent = false;
+    CGString m_strOnCloseSetActiveFramePath;
+    float m_fCloseTimer = -1.0f;
+    int32_t m_nFlags = 0;
+    int32_t m_nFadeState = kFrameFadeNone;
+    float m_fAlpha = 1.0f;
+    CGString m_strLockedDialogId;
+    CGString m_strLockedDialogText;
+    float m_fLockTimer = -1.0f;
+    CGString m_strName;
+    float m_fFadeInAlphaSpeed = 0.8f;
+    float m_fFadeOutAlphaSpeed = 2.5f;
+    // Counted, null while the frame has no such events.
+    CGEventArray* m_pOnAciveEvents = nullptr;
+    CGEventArray* m_pOnCloseEvents = nullptr;
+
+    QX_DECLARE_EDIT_PARAMS();
+
+private:
+    struct RecordContext;
+
+    bool SerializeObjects(CGRecord& r);
+    bool SerializeVariables(CGRecord& r);
+    bool SerializeRules(CGRecord& r);
+    bool SerializeFrames(CGRecord& r);
+    bool ReportProgress(CGRecord& r, int steps) const;
+    CGLogicPredicate* FindPairOrClick(CGLevelObject* first, CGLevelObject* second, uint32_t mask);
+    CGLevelObject* FindChildMasked(const char16_t* name, uint32_t required, uint32_t excluded) const;
+
+    CGLogicVM* m_pLogicVM = nullptr;       // counted
+    CGLevelFrame* m_pParentFrame = nullptr;  // counted
+    CGLevel* m_pLevel = nullptr;           // counted
+    CGBorrowedArray<IGCmdListener> m_arrListeners;
+    CGRefArray<CGLevelFrame> m_arrFrames;
+    CGRefArray<CGLevelObject> m_arrObjects;
+    CGOwnedArray<CGLogicPredicate> m_arrRules;
+    CGRefArray<CGBasicLogicVariable> m_arrVariables;
+    // The devices, level, progress routine and step counter of the Read or
+    // Write in progress; null otherwise.
+    mutable RecordContext* m_pContext = nullptr;
+};
+
+// How variables, rules and frame-path components compare with a name: an
+// empty own name answers every name, others must equal it exactly.
+inline bool NameAnswers(const CGString& own, const char16_t* name)
+{
+    return name && (!own.HasText() || own.Compare(name) == 0);
+}
+
+// Answers the frame held in the variable (counted; null for null) and moves
+// the variable on to that frame's parent: the walk from a frame to the top.
+CGLevelFrame* NextFrameUp(CGLevelFrame*& frame);
+
+// Releases what the variable holds and sets it to null.
+template <class T>
+void ReleaseAndNull(T*& slot)
+{
+    if (T* p = slot) {
+        slot = nullptr;
+        p->Release();
+    }
+}
+
+} // namespace QX20

@@ -1,0 +1,176 @@
+#pragma once
+// The production-rule engine of one level. It is bound to the level's root
+// frame tree and its templates tree, fires at most one ready rule per tick
+// (the active frame's rules first, then its parents'), runs the auto-hint
+// timer and the running system handlers, carries the object held on the mouse
+// cursor and hands the events it sends to their receivers.
+
+#include <cstdint>
+
+#include "core/crt.h"
+#include "core/log.h"
+#include "core/math.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "core/typed_array.h"
+
+namespace QX20 {
+
+class CGEvent;
+class CGLevelFrame;
+class CGLetter;
+class CGLevelObject;
+class CGLogicPredicate;
+class CGSysHandler;
+class CQXRenderer;
+class IUserHandler;
+
+// rand() / 32768: a float in [0, 1).
+inline float RandomUnit() { return RandomFraction(); }
+
+// The auto-hint states.
+enum : int32_t {
+    kAutoHintWaitFull = 0,
+    kAutoHintWaitShort = 1,
+    kAutoHintInRound = 2,
+};
+
+// The log files of the engine's diagnostics.
+inline constexpr const char16_t* kScenarioLog = u"Scenario.log";
+inline constexpr const char16_t* kDragLogicLog = u"DragLogic.log";
+inline constexpr const char16_t* kTextHelpLog = u"text_help.loc";
+
+class CGLogicVM : public CRefCounter {
+public:
+    CGLogicVM();
+    ~CGLogicVM() override;
+    CGLogicVM(const CGLogicVM&) = delete;
+    CGLogicVM& operator=(const CGLogicVM&) = delete;
+
+    // ---- lifecycle
+    // Drops the trees bound before, keeps both (counted) and gives them this
+    // engine; switches the UI logic and auto hints on and waits the full
+    // delay. True when both trees were given and took the engine.
+    bool Bind(CGLevelFrame* rootFrame, CGLevelFrame* templatesFrame);
+    // Lets go of everything: hovered and held objects (the held one is not put
+    // back), the active frame, both trees and every system handler.
+    void Reset();
+    // Puts the held object back and finishes every system handler, so a saved
+    // level holds nothing in flight and nothing on the cursor.
+    void PrepareSave();
+    // Sends the old frame's close events and the new frame's activation
+    // events (both must exist), keeps the new frame, updates the silhouettes.
+    void SetActiveFrame(CGLevelFrame* frame);
+
+    // ---- the tick
+    // The held object, one ready rule, the auto hints, the system handlers;
+    // true when a rule ran.
+    bool OnTimeUpdate(int32_t stamp, float dt);
+    // Counted frame in out (null when nothing is ready).
+    CGLogicPredicate* FindReadyPredicate(CGLevelFrame** outFrame);
+    bool IsPredicateReady(CGLogicPredicate* rule, CGLevelFrame* frame);
+    bool ExecPredicate(CGLevelFrame* frame, CGLogicPredicate* rule);
+    // Counted: a shown object of the frame (null: the active frame) whose
+    // name's stem matches the name's, else a flying object of a running
+    // handler.
+    CGLevelObject* FindObjectByPrefix(CGLevelFrame* frame, const char16_t* name);
+    void UpdateSilhouetteItems();
+
+    // ---- events
+    // Routes one event; until routing by address is installed every event
+    // goes to the user handler.
+    bool SendEvent(CGEvent* event, CGLevelFrame* frame);
+
+    // ---- the object on the cursor
+    bool HasCursorObject() const { return m_pCursorObject != nullptr; }
+    CGLevelObject* PeekCursorObject() const { return m_pCursorObject; }
+    // Drops what is held, takes the object out of its frame onto the cursor.
+    bool AttachCursorObject(CGLevelObject* object, CGLevelFrame* sourceFrame);
+    // Puts the held object back in its place; false when nothing is held.
+    bool DetachCursorObject();
+
+    // ---- system handlers (owned)
+    // Appends and takes the handler over; false (handler deleted) on failure.
+    bool AddSysHandler(CGSysHandler* handler);
+    int GetSysHandlerCount() const { return static_cast<int>(m_arrSysHandlers.GetCount()); }
+    CGSysHandler* GetSysHandler(int index) const;
+    // Every handler, then the held object.
+    void DrawOverlay(CQXRenderer* renderer);
+
+    // ---- settings and state
+    bool IsAdvancedMode() const { return m_blAdvancedMode; }
+    void SetAdvancedMode(bool on) { m_blAdvancedMode = on; }
+    void SetAutoHintDelay(float seconds) { m_fAutoHintDelay = seconds; }
+    void SetAutoHintInterval(float seconds) { m_fAutoHintInterval = seconds; }
+    void SetUserHandler(IUserHandler* handler) { m_pUserHandler = handler; }
+    IUserHandler* GetUserHandler() const { return m_pUserHandler; }
+    void SetHostedByGUI(bool on) { m_blHostedByGUI = on; }
+    void SetRootInputHosted(bool on) { m_blRootInputHosted = on; }
+    void SetLogging(bool on) { m_blLogging = on; }
+    bool IsLogging() const { return m_blLogging; }
+    // A level-wide variable's value through the root frame's level.
+    bool GetLevelVariable(const char16_t* name) const;
+    bool IsRootFrame(const CGLevelFrame* frame) const { return frame && frame == m_pRootFrame; }
+    // The root frame's listeners hear that the inventory changed.
+    void NotifyRootListeners();
+    CGLevelFrame* PeekRootFrame() const { return m_pRootFrame; }
+    CGLevelFrame* PeekTemplatesFrame() const { return m_pTemplatesFrame; }
+    CGLevelFrame* PeekActiveFrame() const { return m_pActiveFrame; }
+
+    bool m_blRootInputHosted = false;
+    bool m_blUILogicEnabled = true;
+    bool m_blCursorChosen = false;
+    CGVector2 m_vMousePos;
+    CGVector2 m_vLastClickPos;
+    bool m_blHostedByGUI = false;
+    int32_t m_nMouseEventCount = 0;
+    int32_t m_nHoverStamp = 0;
+    bool m_blReattachCursorObject = false;
+    bool m_blAdvancedMode = false;
+    int32_t m_nAutoHintState = kAutoHintWaitShort;
+    bool m_blGlintTurn = true;
+    bool m_blAutoHintEnabled = true;
+    float m_fAutoHintDelay = 35.0f;
+    float m_fAutoHintInterval = 4.0f;
+    float m_fAutoHintTimer = 0.0f;
+    int32_t m_nHintRound = 0;
+    int32_t m_nTextHelpCounter = 0;
+
+private:
+    // A line of the diagnostics, when logging.
+    template <class... Args>
+    void Log(const char16_t* format, Args... args) const
+    {
+        if (m_blLogging)
+            WriteLogLine(kScenarioLog, format, args...);
+    }
+    void Indent() const;
+    void Unindent() const;
+    // Delivers an event to one object bound by a rule's letter; the event's
+    // object name is the object's for the call.
+    bool SendEventToObject(CGEvent* event, CGLevelObject* object);
+    // The system executor; until it is installed it does nothing.
+    bool ExecSystemEvent(CGEvent* event, CGLevelFrame* frame);
+    // An auto-hint round and its steps; until hints are installed there is
+    // never anything to show.
+    bool StartAutoHintRound();
+    bool NextAutoHintStep();
+    void UpdateAutoHints(float dt);
+    void UpdateSysHandlers(int32_t stamp, float dt);
+    // The right part of a rule, one letter.
+    void ExecRightLetter(CGLevelFrame* frame, CGLogicPredicate* rule, CGLetter* right);
+    void SendRuleEvents(CGLevelFrame* frame, CGLogicPredicate* rule);
+    // Sets the root frame's "OnSetObjToCursor_" variable of the object, when it exists.
+    void SetCursorVariable(CGLevelObject* object, bool value);
+
+    CGLevelFrame* m_pRootFrame = nullptr;       // counted
+    CGLevelFrame* m_pTemplatesFrame = nullptr;  // counted
+    IUserHandler* m_pUserHandler = nullptr;     // not owned
+    bool m_blLogging = false;
+    CGOwnedArray<CGSysHandler> m_arrSysHandlers;
+    CGLevelObject* m_pHoverObject = nullptr;   // counted
+    CGLevelObject* m_pCursorObject = nullptr;  // counted
+    CGLevelFrame* m_pActiveFrame = nullptr;    // counted
+};
+
+} // namespace QX20
