@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "core/typed_array.h"
 #include "level/scene_node.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
@@ -22,6 +23,7 @@ class CGLevel;
 class CGLogicPredicate;
 class CGLogicVM;
 class CGRecord;
+class CGSysCommand;
 class CGSndManager;
 class CQXRenderer;
 class IGCmdListener;
@@ -185,6 +187,35 @@ public:
     void NotifyCmdListeners(int32_t code, CGLevelObject* object = nullptr, void* argument = nullptr);
     int GetCmdListenerCount() const { return static_cast<int>(m_arrListeners.GetCount()); }
 
+    // ---- activity (frame_activity.cpp)
+    // Nothing when hidden or without a level. Objects last to first (the dead
+    // dropped when asked and the level is enabled), variables, children when
+    // asked, the lock timer, the fade, the close timer.
+    void OnTimeUpdate(int32_t stamp, float dt, bool recurse, bool dropDead);
+    // The parent first when drawn with it; shown objects, then what they hold.
+    void Draw(CQXRenderer* renderer);
+    void ResetObjects();
+    void PauseSounds(bool withChildren);
+    void ResumeSounds(bool withChildren);
+    // Objects relocalised, children too.
+    void RefreshObjects();
+    void OnFreeResources(CQXRenderer* renderer, EDXResourceType kind);
+    void OnRecreateResources(CQXRenderer* renderer, EDXResourceType kind);
+    // An on-demand frame's objects get their device resources once pending.
+    void LoadResources();
+    void OnActivate() { LoadResources(); }
+    void StartFadeIn(float speed);
+    void StartFadeOut(float speed);
+    // Sends the command that activates m_strOnCloseSetActiveFramePath.
+    void CloseNow();
+    void ShowLock();
+    void HideLock();
+    void ShowLockedDialog();
+    // The level's system commands, changed by rules (false without a level).
+    bool AddSysCommand(const CGSysCommand* command);
+    bool MergeSysCommand(const CGSysCommand* command);
+    bool DeleteSysCommand(const char16_t* id);
+
     // ---- record
     // Fails without a renderer, with a closed file, for an object, variable,
     // rule or child frame that cannot be read, past the nesting bound or when
@@ -225,6 +256,9 @@ public:
 
 private:
     struct RecordContext;
+
+    template <class Fn>
+    void ForEachObject(Fn&& fn, bool withChildren);
 
     bool SerializeObjects(CGRecord& r);
     bool SerializeVariables(CGRecord& r);
