@@ -144,7 +144,7 @@ void CGLevelFrame::CloseNow()
         return;
     }
     CGCmdEvent* event = CGCmdEvent::MakeSetActiveFrame();
-    event->m_strFrameID.Assign(m_strOnCloseSetActiveFramePath);
+    event->m_strFrameID.Assign(m_strOnCloseSetActiveFramePath.c_str());
     m_pLogicVM->SendEvent(event, this);
     event->Release();
 }
@@ -299,15 +299,15 @@ void CGLevelFrame::OnEvent(CGEvent* event)
             if (std::fabs(command->m_fFloatArg) <= 0.00001f) {
                 CloseNow();
             } else {
-                if (!command->m_strArg1.IsEmpty()) {
-                    m_strOnCloseSetActiveFramePath.Assign(command->m_strArg1);
+                if (command->m_strArg1.HasText()) {
+                    m_strOnCloseSetActiveFramePath.Assign(command->m_strArg1.c_str());
                 }
                 m_fCloseTimer = command->m_fFloatArg;
             }
             break;
         case EGCEC_LockFrame:
-            if (!command->m_strArg1.IsEmpty()) {
-                m_strOnCloseSetActiveFramePath.Assign(command->m_strArg1);
+            if (command->m_strArg1.HasText()) {
+                m_strOnCloseSetActiveFramePath.Assign(command->m_strArg1.c_str());
             }
             m_nFlags |= kFrameLocked;
             break;

@@ -109,10 +109,10 @@ bool CGLevel::ReadSections(CGFile* file, CQXRenderer* renderer, CGSndManager* so
         return false;
     }
     InitLogic();
-    if (m_strStartFramePath.IsEmpty() || !SetActiveFrameByPath(m_strStartFramePath.c_str())) {
+    if (!m_strStartFramePath.HasText() || !SetActiveFrameByPath(m_strStartFramePath.c_str())) {
         SetActiveFrame(m_pRootFrame);
     }
-    m_strStartFramePath.Empty();
+    m_strStartFramePath.Clear();
     SortFrameObjects();
     return true;
 }
@@ -235,7 +235,7 @@ bool CGLevel::Serialize(CGRecord& r)
         r.String(m_strStartFramePath);
     }
     if (r.IsWriting()) {
-        m_strStartFramePath.Empty();
+        m_strStartFramePath.Clear();
     }
     if (uversion >= 4) {
         r.String(m_strDefaultTextHint);

@@ -2,6 +2,8 @@
 // mouse input handed to the rule engine, the engine's settings, skips and
 // hints, texts through the hosting GUI, targets and text hints.
 
+#include <string_view>
+
 #include "core/str_loc_table.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -401,7 +403,7 @@ CGTargetString* CGLevel::FindTarget(const char16_t* textId) const
     for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
         CGTargetString* target = m_arrTargets.ObjectAt(i);
         // Exact match: unlike names elsewhere, an empty id matches nothing.
-        if (!target->m_strTextID.IsEmpty() && target->m_strTextID == textId) {
+        if (target->m_strTextID.HasText() && std::u16string_view(target->m_strTextID.c_str()) == textId) {
             target->AddRef();
             return target;
         }
