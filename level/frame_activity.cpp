@@ -5,6 +5,7 @@
 #include "level/level_frame.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "level/event_array.h"
 #include "level/event_kinds.h"
@@ -25,6 +26,12 @@ constexpr uint32_t kLockBits = kFlagVisible | kFlagEnable | kFlagCatchUI;
 constexpr int32_t kBalloonTypeId = 29;
 constexpr const char16_t* kLockObjectName = u"_lock";
 constexpr const char16_t* kLockBalloonName = u"__blmsg_lock";
+
+bool IsNamed(const CGLevelObject* object, const char16_t* name)
+{
+    const char16_t* own = object->GetName();
+    return own != nullptr && std::u16string_view(own) == name;
+}
 
 bool NeedsTick(const CGLevelObject* object)
 {
@@ -208,7 +215,7 @@ void CGLevelFrame::OnTimeUpdate(int32_t stamp, float dt, bool recurse, bool drop
             continue;
         }
         if (dropDead && m_pLevel->m_blEnabled && !object->IsAlive()) {
-            if (object->GetTypeID() == kBalloonTypeId && object->m_strName.Compare(kLockBalloonName) == 0) {
+            if (object->GetTypeID() == kBalloonTypeId && IsNamed(object, kLockBalloonName)) {
                 lockBalloonGone = true;
             }
             object->Clear();
@@ -343,8 +350,8 @@ void CGLevelFrame::OnEvent(CGEvent* event)
     case EGLEID_LogicVarEvent: {
         auto* logic = static_cast<CGLogicVarEvent*>(event);
         bool found = ApplyVariableOp(logic->m_strLOID.c_str(), logic->m_nCmdID, logic->m_blValue);
-        for (int i = 0; i < logic->m_arrStrLOIDS.GetCount(); ++i) {
-            found |= ApplyVariableOp(logic->m_arrStrLOIDS[i].c_str(), logic->m_nCmdID, logic->m_blValue);
+        for (uint32_t i = 0; i < logic->m_arrStrLOIDS.GetCount(); ++i) {
+            found |= ApplyVariableOp(logic->m_arrStrLOIDS.GetText(i), logic->m_nCmdID, logic->m_blValue);
         }
         if (found) {
             event->SetProcessed(true);

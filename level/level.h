@@ -89,6 +89,7 @@ public:
     CQXRenderer* GetRenderer() const;
     CGSndManager* GetSoundManager() const;
     CQXRenderer* PeekRenderer() const { return m_pRenderer; }
+    CGSndManager* PeekSoundManager() const { return m_pSoundManager; }
     void GetMousePos(float* x, float* y) const;
     // The cursor by name; an empty name hides it. Remembered for the host.
     void SetMouseCursor(const char16_t* name);

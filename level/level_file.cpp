@@ -69,12 +69,12 @@ bool CGLevel::Load(IGLevelGUIHost* guiHost, CGFile* file, CQXRenderer* renderer,
 bool CGLevel::ReadLevelDataFromFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
                                     PFNLevelProgress progress, void* userData)
 {
-    WriteLogLine(u"CGLevel::ReadLevelDataFromFile() started \n");
+    WriteLogLine(nullptr, u"CGLevel::ReadLevelDataFromFile() started \n");
     LogIndent();
     const bool ok = ReadSections(file, renderer, soundManager, progress, userData);
     LogUnindent();
     if (ok) {
-        WriteLogLine(u"CGLevel::ReadLevelDataFromFile() ended OK\n");
+        WriteLogLine(nullptr, u"CGLevel::ReadLevelDataFromFile() ended OK\n");
     }
     return ok;
 }
