@@ -11,7 +11,8 @@
 #include "level/level_frame.h"
 #include "level/logic_vm.h"
 #include "level/sys_command.h"
-#include "level/targets.h"
+#include "level/target_string.h"
+#include "level/txt_help_array.h"
 #include "render/renderer.h"
 
 namespace QX20 {

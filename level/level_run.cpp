@@ -10,7 +10,8 @@
 #include "level/level_gui_host.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
-#include "level/targets.h"
+#include "level/target_string.h"
+#include "level/txt_help_array.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -355,7 +356,7 @@ bool CGLevel::AddTarget(CGTargetString* target, bool bump)
     if (target == nullptr) {
         return false;
     }
-    target->SetType(CGTargetString::kTypeNew);
+    target->SetType(CGTargetString::kTypeAdded);
     target->m_nTargetCounter = 0;
     if (bump) {
         for (uint32_t i = 0; i < m_arrTargets.GetCount(); ++i) {
@@ -417,10 +418,10 @@ void CGLevel::SetDefaultTextHint(const char16_t* id) { m_strDefaultTextHint.Assi
 
 const char16_t* CGLevel::GetCurTextHint() const
 {
-    const CTxtHelpEntry* entry = m_pTextHints != nullptr ? m_pTextHints->GetCurrent() : nullptr;
+    const CTxtHelpArray::CEntry* entry = m_pTextHints != nullptr ? m_pTextHints->GetCurrent() : nullptr;
     return entry != nullptr ? entry->m_strText.c_str() : m_strDefaultTextHint.c_str();
 }
 
-bool CGLevel::DelTextHint(const char16_t* id) { return m_pTextHints != nullptr && m_pTextHints->Delete(id); }
+bool CGLevel::DelTextHint(const char16_t* id) { return m_pTextHints != nullptr && m_pTextHints->Remove(id); }
 
 } // namespace QX20
