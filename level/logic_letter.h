@@ -15,7 +15,7 @@ namespace QX20 {
 
 class CGBasicLogicVariable;
 class CGFile;
-class CGLevelEvent;
+class CGEvent;
 class CGLevelFrame;
 class CGLevelObject;
 class CGLogicVM;
@@ -54,7 +54,7 @@ public:
     virtual bool Match(const char16_t* name) const { (void)name; return false; }
     virtual bool GetText(CGString* out) const { (void)out; return false; }
     // Only an I-spy letter acts, on an I-spy event.
-    virtual bool OnISpyEvent(CGLogicVM* engine, CGLevelEvent* event) { (void)engine; (void)event; return false; }
+    virtual bool OnISpyEvent(CGLogicVM* engine, CGEvent* event) { (void)engine; (void)event; return false; }
     virtual bool IsResolved() const { return m_pObject || m_pVariable; }
     virtual bool IsObject() const { return m_pObject != nullptr; }
     // Unresolve, then bind (counted); null leaves the letter unbound.
@@ -131,7 +131,7 @@ public:
     const char16_t* GetAt(uint32_t i) const;
     // "a, b, c".
     void AppendJoined(CGString& out) const;
-    // int32 count, then the strings; reading inserts into what is there.
+    // int32 count, then the strings; reading replaces what is there.
     bool Serialize(CGRecord& r);
 
 private:
@@ -174,28 +174,32 @@ public:
     bool GetText(CGString* out) const override;
     // Acts on an I-spy event: draws a new set and rebuilds the on-screen list
     // (CGLogicPredicate::MaterializeISpyList). True for any I-spy event.
-    bool OnISpyEvent(CGLogicVM* engine, CGLevelEvent* event) override;
+    bool OnISpyEvent(CGLogicVM* engine, CGEvent* event) override;
     void CopyFrom(const CGLetter* other) override;
     bool Serialize(CGRecord& r) override;
 
     CGLetterNameSet& GetFullSet() { return m_FullSet; }
     const CGLetterNameSet& GetFullSet() const { return m_FullSet; }
 
-    // The list itself, given what the engine supplies: the root frame, the
-    // text-line template (null when the templates frame has none of the
-    // name), and the event's pick count, container id, template name and
-    // number-object id. Removes the old list's entries from the container,
-    // empties the set, then (with a root frame, a container id and a
-    // template name) finds or makes the container, draws the groups with the
-    // program-wide generator, fills the set and adds one text line per group,
-    // and gives the number object the total. The engine's
-    // MaterializeISpyList hands over to it.
-    void Materialize(IGLVCAPI* rootFrame, CGLevelObject* lineTemplate, int pickCount, const CGString& containerID,
-                     const CGString& templateName, const CGString& numberObjectID);
+    // The list itself, given the engine's root and templates frames
+    // (CGLogicPredicate::MaterializeISpyList hands over to it): removes the
+    // old list's entries from the container, empties the set, then (with a
+    // root frame, a container id and a template name) finds the container
+    // or makes one of that id, takes the text-line template of that name
+    // from the templates frame, draws the groups with the program-wide
+    // generator, fills the set, adds one text line per group and gives the
+    // number object the total. True when the groups were drawn.
+    bool Materialize(IGLVCAPI* rootFrame, IGLVCAPI* templatesFrame, int32_t pickCount, const char16_t* containerID,
+                     const char16_t* templateName, const char16_t* numberObjectID);
 
 private:
     CGLetterNameSet m_FullSet;
 };
+
+// Letters compare names exactly, code unit by code unit; null is the empty
+// name, which equals only itself (unlike the variables' lookups, where an
+// unnamed variable answers every name).
+bool SameLetterName(const char16_t* a, const char16_t* b);
 
 // A new letter of the kind; null for any other value.
 CGLetter* CreateLetter(int kind);
