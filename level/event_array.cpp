@@ -5,6 +5,7 @@
 #include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
+#include "level/logic_vm.h"
 #include "level/record_fields.h"
 
 namespace QX20 {
@@ -49,6 +50,21 @@ bool CGEventArray::Serialize(CGRecord& r)
 {
     // Any version word is accepted: it gates nothing.
     return SerializeAnyVersion(r, 1) && SerializeEventList(r, m_arrEvents, false);
+}
+
+bool CGEventArray::SendAll(CGLogicVM* vm, CGLevelFrame* frame)
+{
+    if (!vm)
+        return false;
+    // Keeps itself alive too: a receiver may release the list's owner.
+    CRefPtr<CGEventArray> self = CRefPtr<CGEventArray>::Share(this);
+    bool any = false;
+    for (int i = 0; i < GetCount(); ++i) {
+        CRefPtr<CGLevelEvent> event = CRefPtr<CGLevelEvent>::Share(GetEvent(i));
+        if (event && vm->SendEvent(event.Get(), frame))
+            any = true;
+    }
+    return any;
 }
 
 } // namespace QX20

@@ -7,6 +7,9 @@
 
 namespace QX20 {
 
+class CGLevelFrame;
+class CGLogicVM;
+
 class CGEventArray : public CEditParams {
 public:
     CGEventArray() = default;
@@ -28,6 +31,11 @@ public:
     bool Write(CGFile* file) const;
     bool Read(CGFile* file);
     bool Serialize(CGRecord& r);
+
+    // Sends every event in order through the rule engine with the frame as
+    // the sender's, each kept alive while it is sent; whether any send
+    // answered true. Nothing without an engine.
+    bool SendAll(CGLogicVM* vm, CGLevelFrame* frame);
 
     int GetCount() const { return m_arrEvents.GetCount(); }
     CGLevelEvent* GetEvent(int index) const { return m_arrEvents.GetAt(index); }

@@ -48,15 +48,6 @@ enum : int32_t {
     kFrameFadingOut = 2,
 };
 
-// The operations of ApplyVariableOp, as the editor names them.
-enum EGLogicVarOp : int32_t {
-    EGLVO_Set = 0,
-    EGLVO_Or = 1,
-    EGLVO_And = 2,
-    EGLVO_Xor = 3,
-    EGLVO_Not = 4,
-};
-
 class CGLevelFrame : public IGLVCAPI {
 public:
     static constexpr int32_t kRecordVersion = 7;
@@ -137,7 +128,8 @@ public:
     bool AddVariable(CGBasicLogicVariable* variable);
     int GetVariableCount() const { return static_cast<int>(m_arrVariables.GetCount()); }
     CGBasicLogicVariable* PeekVariable(int index) const;
-    // Set, OR, AND, XOR with the value, or NOT; false without the variable.
+    // An EGLogicVarOp: Set, OR, AND, XOR with the value, or NOT; false
+    // without the variable.
     bool ApplyVariableOp(const char16_t* name, int32_t operation, bool value);
 
     // ---- rules (owned by the frame, never counted)
@@ -280,6 +272,13 @@ private:
     // Write in progress; null otherwise.
     mutable RecordContext* m_pContext = nullptr;
 };
+
+// How variables, rules and frame-path components compare with a name: an
+// empty own name answers every name, others must equal it exactly.
+inline bool NameAnswers(const CGString& own, const char16_t* name)
+{
+    return name && (!own.HasText() || own.Compare(name) == 0);
+}
 
 // Answers the frame held in the variable (counted; null for null) and moves
 // the variable on to that frame's parent: the walk from a frame to the top.

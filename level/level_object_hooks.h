@@ -15,3 +15,14 @@ PFNRunAppearEffect SetAppearEffectHook(PFNRunAppearEffect hook);
 PFNRunAppearEffect GetAppearEffectHook();
 
 } // namespace QX20
+
+namespace QX20 {
+
+// Closes a modal balloon; whether it was open and closed.
+using PFNCloseModalDialog = bool (*)(CGLevelObject* balloon);
+
+// Installs the hook; answers the one it replaces (null for none).
+PFNCloseModalDialog SetCloseModalDialogHook(PFNCloseModalDialog hook);
+PFNCloseModalDialog GetCloseModalDialogHook();
+
+} // namespace QX20

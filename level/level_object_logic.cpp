@@ -8,13 +8,16 @@
 #include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level_object.h"
+#include "level/level_frame.h"
 #include "level/level_object_hooks.h"
+#include "level/logic_vm.h"
 
 namespace QX20 {
 
 namespace {
 
 PFNRunAppearEffect g_pfnRunAppearEffect = nullptr;
+PFNCloseModalDialog g_pfnCloseModalDialog = nullptr;
 
 constexpr float kPulsePeak = 1.2f;
 // Three swells up and down.
@@ -48,6 +51,15 @@ PFNRunAppearEffect SetAppearEffectHook(PFNRunAppearEffect hook)
 }
 
 PFNRunAppearEffect GetAppearEffectHook() { return g_pfnRunAppearEffect; }
+
+PFNCloseModalDialog SetCloseModalDialogHook(PFNCloseModalDialog hook)
+{
+    PFNCloseModalDialog previous = g_pfnCloseModalDialog;
+    g_pfnCloseModalDialog = hook;
+    return previous;
+}
+
+PFNCloseModalDialog GetCloseModalDialogHook() { return g_pfnCloseModalDialog; }
 
 // ---------------------------------------------------------------- flags
 
@@ -247,23 +259,45 @@ void CGLevelObject::OnEvent(CGEvent* event)
     }
 }
 
-bool CGLevelObject::FireEvents(CGEventArray*)
+bool CGLevelObject::FireEvents(CGEventArray* events)
 {
-    // The frame's rule engine sends an object's events; an object whose frame
-    // has none (GetLogicVM answers null) sends nothing.
-    return false;
+    CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(GetLogicVM());
+    if (!vm || !events)
+        return false;
+    auto* frame = dynamic_cast<CGLevelFrame*>(m_pLevelFrame);
+    CRefPtr<CGEventArray> keep = CRefPtr<CGEventArray>::Share(events);
+    for (int i = 0; i < events->GetCount(); ++i) {
+        CRefPtr<CGLevelEvent> event = CRefPtr<CGLevelEvent>::Share(events->GetEvent(i));
+        if (!event)
+            continue;
+        // The change stays in the event: commands that act on the object name
+        // act on this object.
+        if (event->m_nEventHandler == EGEHT_ToCurrentObject)
+            event->m_strLOID.Assign(GetName());
+        vm->SendEvent(event.Get(), frame);
+    }
+    return true;
 }
 
 CGLogicVM* CGLevelObject::GetLogicVM() const
 {
-    // Frames do not carry a rule engine yet.
-    return nullptr;
+    auto* frame = dynamic_cast<CGLevelFrame*>(m_pLevelFrame);
+    return frame ? frame->GetLogicVM() : nullptr;
 }
 
 bool CGLevelObject::UpdateMouseCursor(float, float, uint32_t)
 {
-    // Only a frame can show a cursor, and frames cannot yet be asked to.
-    return false;
+    auto* frame = dynamic_cast<CGLevelFrame*>(m_pLevelFrame);
+    if (!(m_nFlags & kFlagChangeMouseCursor) || !frame)
+        return false;
+    if (m_nFlags & kFlagEnable) {
+        frame->SetMouseCursor(m_strMouseCur.c_str());
+        return true;
+    }
+    if (!m_strMouseCurDisable.HasText())
+        return false;
+    frame->SetMouseCursor(m_strMouseCurDisable.c_str());
+    return true;
 }
 
 // ---------------------------------------------------------------- click accessors

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/crt.h"
+#include "core/log.h"
 #include "core/math.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
@@ -157,9 +158,19 @@ public:
 
 private:
     // A line of the diagnostics, when logging.
-    void Log(const char16_t* format, ...) const;
-    void LogIndent() const;
-    void LogUnindent() const;
+    template <class... Args>
+    void Log(const char16_t* format, Args... args) const
+    {
+        if (m_blLogging)
+            WriteLogLine(kScenarioLog, format, args...);
+    }
+    void Indent() const;
+    void Unindent() const;
+    // Delivers an event to one object bound by a rule's letter; the event's
+    // object name is the object's for the call.
+    bool SendEventToObject(CGEvent* event, CGLevelObject* object);
+    // The system executor; until it is installed it does nothing.
+    bool ExecSystemEvent(CGEvent* event, CGLevelFrame* frame);
     // An auto-hint round and its steps; until hints are installed there is
     // never anything to show.
     bool StartAutoHintRound();
