@@ -18,7 +18,7 @@ namespace QX20 {
 class CGBasicLogicVariable;
 class CGEventArray;
 class CGFile;
-class CGFont;
+class CGImgFontR;
 class CGLevel;
 class CGLogicPredicate;
 class CGLogicVM;
@@ -67,8 +67,8 @@ public:
     // ---- scene node
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
-    // What a frame does with the events it receives belongs to its activity;
-    // until that is installed a frame acts on none.
+    // Close, lock and unlock commands (every command marked processed),
+    // counter and logic-variable events on its variables, I-spy events.
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray&) override { return false; }
     bool IsContainer() const override { return true; }
@@ -167,7 +167,7 @@ public:
 
     // ---- through the level; nothing, null, 0 or the input without one
     const char16_t* GetLocString(const char16_t* id) const;
-    CGFont* GetFont(const char16_t* name) const;
+    CGImgFontR* GetFont(const char16_t* name) const;
     CQXRenderer* GetRenderer() const;
     CGSndManager* GetSoundManager() const;
     void GetMousePos(float* x, float* y) const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ext_fallback.h"
 #include "core/file.h"
 #include "core/str_loc_table.h"
 #include "event_bytes.h"
@@ -42,7 +43,11 @@ std::u16string PathOf(const CGLevelFrame* frame)
 CRefPtr<CGSysCommand> NewCommand(const char16_t* id, int32_t flags, std::initializer_list<const char16_t*> events)
 {
     auto c = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
-    c->m_strCmdID.Assign(id);
+    // An empty id as a file leaves it: no text at all.
+    if (*id)
+        c->m_strCmdID.Assign(id);
+    else
+        c->m_strCmdID.Free();
     c->m_nCmdFlags = flags;
     for (const char16_t* name : events)
         c->m_pEventsArray->AddEvent(UserEvent(name).Get());
@@ -192,6 +197,8 @@ TEST_F(LevelFile, EveryVersionReadsItsOwnSections)
         // The system variables are there, FALSE, after every load.
         EXPECT_TRUE(CRefPtr<CGBasicLogicVariable>::Adopt(level->FindFalseVariable(kSysVarAdvancedMode)));
     }
+    // A child holds its parent: the tree is cleaned up to let go.
+    root->CleanUp(nullptr);
 }
 
 TEST_F(LevelFile, StartFrameFallsBackToTheRootAndNoRootMeansNoEngine)
@@ -238,9 +245,10 @@ struct ProgressLog {
 
 int32_t RecordProgress(float fraction, void* user)
 {
+    // Once the player cancels, every later call says so too.
     auto* log = static_cast<ProgressLog*>(user);
     log->fractions.push_back(fraction);
-    return static_cast<int>(log->fractions.size()) - 1 == log->abortAt ? -1 : 0;
+    return log->abortAt >= 0 && static_cast<int>(log->fractions.size()) - 1 >= log->abortAt ? -1 : 0;
 }
 
 TEST_F(LevelFile, ProgressStaysInRangeAndMinusOneAbortsAtEveryCall)
@@ -305,6 +313,7 @@ TEST_F(LevelFile, CreateFromFileTriesTheFallbackName)
     const std::string bytes = Bytes(level.Get());
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "hunt.dat", bytes.data(), bytes.size()));
     const std::u16string folder = qxtest::Wide(m_dir.Path()) + u"/";
+    ASSERT_TRUE(InitExtFallbackTable());
     EXPECT_EQ(CGLevel::CreateFromFile((folder + u"missing.dat").c_str(), m_renderer.Get(), nullptr, nullptr), nullptr);
     // A ".glv2" name that is missing is read under ".dat".
     CGLevel* loaded = CGLevel::CreateFromFile((folder + u"hunt.glv2").c_str(), m_renderer.Get(), nullptr, nullptr);
@@ -315,6 +324,7 @@ TEST_F(LevelFile, CreateFromFileTriesTheFallbackName)
     // A file that cannot be read gives null too.
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "bad.dat", bytes.data(), 9));
     EXPECT_EQ(CGLevel::CreateFromFile((folder + u"bad.dat").c_str(), m_renderer.Get(), nullptr, nullptr), nullptr);
+    FreeExtFallbackTable();
 }
 
 // ---------------------------------------------------------------- the running level
@@ -490,8 +500,9 @@ TEST_F(RunningLevel, SystemCommandsRunOnceReplaceAndMerge)
     EXPECT_TRUE(m_level->DoHelp());
     EXPECT_EQ(m_handler.m_Events, (std::vector<std::u16string>{u"skip", u"again", u"help"}));
 
-    // An empty id matches every id, for finding and deleting alike.
+    // An empty id matches every id it is compared with.
     ASSERT_TRUE(m_level->AddSysCommand(NewCommand(u"", 0, {}).Get()));
+    EXPECT_EQ(m_level->GetSysCommandCount(), 3);
     auto any = CRefPtr<CGSysCommand>::Adopt(m_level->FindSysCommand(u"whatever"));
     EXPECT_TRUE(any);
     EXPECT_TRUE(m_level->DeleteSysCommand(u"whatever"));
