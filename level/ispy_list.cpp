@@ -9,6 +9,8 @@
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level/logic_letter.h"
@@ -18,9 +20,6 @@
 namespace QX20 {
 
 namespace {
-
-// The level-wide switch of the hidden-object test mode.
-constexpr const char16_t* kHOTestModeVariable = u"SysVar_HOTestMode";
 
 bool HasText(const char16_t* s) { return s && *s; }
 
@@ -68,7 +67,7 @@ bool CGISpyLetter::OnISpyEvent(CGLogicVM* engine, CGEvent* event)
         return false;
     int32_t pickCount = ispy->m_nSubSetElementsCount;
     // The hidden-object test mode shows every group.
-    if (engine && engine->GetLevelVariable(kHOTestModeVariable))
+    if (engine && engine->GetLevelVariable(kSysVarHOTestMode))
         pickCount = static_cast<int32_t>(m_FullSet.GetCount());
     CGLogicPredicate::MaterializeISpyList(engine, this, pickCount, ispy->m_strISpyContainerID.c_str(),
                                           ispy->m_strTemplateStringName.c_str(), ispy->m_strNumberObjectID.c_str());
@@ -176,6 +175,17 @@ bool CGISpyLetter::Materialize(IGLVCAPI* rootFrame, IGLVCAPI* templatesFrame, in
             SetIntParam(number.Get(), u"m_nTrueValue", total);
     }
     return true;
+}
+
+// The engine's entry to the list: its root and templates frames.
+bool CGLogicPredicate::MaterializeISpyList(CGLogicVM* vm, CGISpyLetter* letter, int32_t pickCount,
+                                           const char16_t* containerId, const char16_t* templateName,
+                                           const char16_t* numberObjectId)
+{
+    if (!letter)
+        return false;
+    return letter->Materialize(vm ? vm->PeekRootFrame() : nullptr, vm ? vm->PeekTemplatesFrame() : nullptr,
+                               pickCount, containerId, templateName, numberObjectId);
 }
 
 } // namespace QX20

@@ -8,9 +8,7 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
-#include "level/logic_predicate.h"
 #include "level/logic_variable.h"
-#include "level/logic_vm.h"
 
 namespace QX20 {
 
@@ -359,17 +357,6 @@ void CGISpyLetter::CopyFrom(const CGLetter* other)
 bool CGISpyLetter::Serialize(CGRecord& r)
 {
     return CGSetLetter::Serialize(r) && VersionWord(r, 1) && m_FullSet.Serialize(r);
-}
-
-// The engine's entry to the list: its root and templates frames.
-bool CGLogicPredicate::MaterializeISpyList(CGLogicVM* vm, CGISpyLetter* letter, int32_t pickCount,
-                                           const char16_t* containerId, const char16_t* templateName,
-                                           const char16_t* numberObjectId)
-{
-    if (!letter)
-        return false;
-    return letter->Materialize(vm ? vm->PeekRootFrame() : nullptr, vm ? vm->PeekTemplatesFrame() : nullptr,
-                               pickCount, containerId, templateName, numberObjectId);
 }
 
 // ---------------------------------------------------------------- factory

@@ -631,3 +631,40 @@ TEST_F(RuleEngine, ALeftLetterThatNoLongerHoldsStopsTheRuleWhereItIs)
     EXPECT_TRUE(logged);
     EXPECT_EQ(GetLogIndent(), 0);
 }
+
+TEST_F(RuleEngine, TheLevelSwitchesFramesByPathAndCleansEverythingUp)
+{
+    RecordingListener listener;
+    m_root->AddCmdListener(&listener);
+    m_scene->m_pOnCloseEvents = new CGEventArray();
+    m_scene->m_pOnCloseEvents->AddEvent(UserEvent(u"scene_closed").Get());
+    m_closeUp->m_pOnAciveEvents = new CGEventArray();
+    m_closeUp->m_pOnAciveEvents->AddEvent(UserEvent(u"closeup_active").Get());
+
+    EXPECT_TRUE(m_level->SetActiveFrameByPath(u"Root\\Scene\\"));
+    EXPECT_TRUE(m_handler.m_Events.empty());  // the first activation sends nothing
+    EXPECT_FALSE(m_level->SetActiveFrameByPath(u"Root\\Nowhere"));
+    EXPECT_FALSE(m_level->SetActiveFrameByPath(nullptr));
+    EXPECT_EQ(m_level->PeekActiveFrame(), m_scene.Get());
+    EXPECT_TRUE(m_level->SetActiveFrameByPath(u"Root\\Scene\\CloseUp"));
+    EXPECT_EQ(m_handler.m_Events, (std::vector<std::u16string>{u"scene_closed", u"closeup_active"}));
+    EXPECT_EQ(m_vm->PeekActiveFrame(), m_closeUp.Get());
+
+    auto kept = AddObject(m_closeUp.Get(), u"kept", kFlagVisible);
+    static int s_nCalls = 0;
+    s_nCalls = 0;
+    LogCapture log;
+    m_level->CleanUp([](int32_t) { ++s_nCalls; });
+    EXPECT_GT(s_nCalls, 0);
+    EXPECT_EQ(m_level->PeekLogicVM(), nullptr);
+    EXPECT_EQ(m_level->PeekRootFrame(), nullptr);
+    EXPECT_EQ(m_level->PeekActiveFrame(), nullptr);
+    EXPECT_EQ(m_level->GetVariableCount(), 0);
+    EXPECT_EQ(m_closeUp->PeekLogicVM(), nullptr);
+    EXPECT_EQ(kept->GetLevelFrame(), nullptr);
+    EXPECT_EQ(m_vm->GetRefCount(), 1);  // only the test's
+    EXPECT_EQ(m_level->GetRefCount(), 1);
+    ASSERT_GE(log.m_Lines.size(), 2u);
+    EXPECT_TRUE(log.m_Lines.front().second.starts_with(u"CGLevel::CleanUp() started"));
+    EXPECT_TRUE(log.m_Lines.back().second.starts_with(u"CGLevel::CleanUp() ended"));
+}
