@@ -6,8 +6,12 @@
 
 #include "core/log.h"
 #include "level/level_frame.h"
+#include "level/level_gui_host.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "level/sys_command.h"
+#include "level/target_string.h"
+#include "level/txt_help_array.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
@@ -25,12 +29,17 @@ T* Shared(T* p)
 
 } // namespace
 
-CGLevel::CGLevel() { m_rcScreen.SetCentered(CGVector2{512.0f, 384.0f}, 512.0f, 384.0f, 0.0f); }
+CGLevel::CGLevel()
+{
+    m_rcScreen.SetCentered(CGVector2{512.0f, 384.0f}, 512.0f, 384.0f, 0.0f);
+    m_pTextHints = new (std::nothrow) CTxtHelpArray();
+}
 
 CGLevel::~CGLevel()
 {
     CleanUp(nullptr);
     m_arrClosingFrames.ReleaseAll();
+    m_arrTargets.ReleaseAll();
 }
 
 // ---------------------------------------------------------------- frames
@@ -58,6 +67,9 @@ void CGLevel::SetTemplatesFrame(CGLevelFrame* frame)
 
 void CGLevel::SetActiveFrame(CGLevelFrame* frame)
 {
+    // An on-demand frame loads its resources before it shows.
+    if (frame)
+        frame->OnActivate();
     AssignRef(m_pActiveFrame, frame);
     if (m_pLogicVM)
         m_pLogicVM->SetActiveFrame(frame);
@@ -99,7 +111,6 @@ bool CGLevel::SetUserHandler(IUserHandler* handler)
     return true;
 }
 
-bool CGLevel::DelTextHint(const char16_t*) { return false; }
 
 // ---------------------------------------------------------------- variables
 
@@ -174,11 +185,12 @@ void CGLevel::SetSoundManager(CGSndManager* soundManager) { AssignRef(m_pSoundMa
 
 void CGLevel::GetMousePos(float* x, float* y) const
 {
-    // The cursor position comes from the renderer once the host provides one.
     if (x)
         *x = 0.0f;
     if (y)
         *y = 0.0f;
+    if (m_pRenderer)
+        m_pRenderer->GetMousePos(x, y);
 }
 
 void CGLevel::SetMouseCursor(const char16_t* name) { m_strMouseCursor.Assign(name ? name : u""); }
@@ -203,8 +215,12 @@ void CGLevel::CleanUp(PFNLevelCleanUp callback)
         }
     }
     m_arrVariables.ReleaseAll();
+    m_arrSysCommands.ReleaseAll();
+    ReleaseAndNull(m_pTextHints);
     ReleaseAndNull(m_pRenderer);
     ReleaseAndNull(m_pSoundManager);
+    ReleaseAndNull(m_pGUIManager);
+    SetStringTable(nullptr);
     m_strName.Free();
     LogUnindent();
     WriteLogLine(nullptr, u"CGLevel::CleanUp() ended \n");

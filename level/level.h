@@ -11,12 +11,25 @@
 #include "core/string.h"
 #include "core/typed_array.h"
 #include "level/level_frame.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
 class CGBasicLogicVariable;
+class CGChanelData;
+class CGFile;
+class CGImgFontR;
 class CGLogicVM;
+class CGRecord;
+class CGSysCommand;
+class CGTargetString;
+class CStrLocTable;
+class CTxtHelpArray;
+class IGLevelGUIHost;
 class IUserHandler;
+
+// The name of the templates tree's top frame.
+inline constexpr const char16_t* kTemplatesFrameName = u"Templates";
 
 // The level-wide variables every level has after loading.
 inline constexpr const char16_t* kSysVarAdvancedMode = u"SysVar_AdvancedMode";
@@ -54,8 +67,6 @@ public:
     CGLogicVM* PeekLogicVM() const { return m_pLogicVM; }
     // False without a rule engine; the handler is not owned.
     bool SetUserHandler(IUserHandler* handler);
-    // Removes the text hint of that id; the level keeps no text hints yet.
-    bool DelTextHint(const char16_t* id);
 
     // ---- level-wide variables (an unnamed variable answers every name)
     CGBasicLogicVariable* FindVariable(const char16_t* name) const;
@@ -78,14 +89,121 @@ public:
     CQXRenderer* GetRenderer() const;
     CGSndManager* GetSoundManager() const;
     CQXRenderer* PeekRenderer() const { return m_pRenderer; }
-    // The text of an id; the id itself while there is no string table.
-    const char16_t* GetLocString(const char16_t* id) const { return id; }
-    CGFont* GetFont(const char16_t*) const { return nullptr; }
+    CGSndManager* PeekSoundManager() const { return m_pSoundManager; }
     void GetMousePos(float* x, float* y) const;
     // The cursor by name; an empty name hides it. Remembered for the host.
     void SetMouseCursor(const char16_t* name);
     void SetMouseCursorName(const char16_t* name);
     const CGString& GetMouseCursorName() const { return m_strMouseCursor; }
+
+    // ---- creating and the file (level_file.cpp)
+    // Opens the file (retrying under its fallback name) and loads it; null
+    // when neither name opens or the level cannot be read.
+    static CGLevel* CreateFromFile(const char16_t* name, CQXRenderer* renderer, CGSndManager* soundManager,
+                                   IGLevelGUIHost* guiHost);
+    // False without a renderer or an open file.
+    bool Load(IGLevelGUIHost* guiHost, CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
+              PFNLevelProgress progress, void* userData);
+    // A read that fails leaves what was read for the caller's CleanUp and Release.
+    bool ReadLevelDataFromFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
+                               PFNLevelProgress progress, void* userData);
+    // False without a rule engine; else puts back what is held and finishes
+    // the flights, and gives 4 steps per frame of both trees.
+    bool PrepareWrite(int* stepCount);
+    bool WriteLevelDataToFile(CGFile* file, PFNLevelProgress progress, void* userData);
+    // The whole file in order; reading and writing need the context that
+    // ReadLevelDataFromFile and WriteLevelDataToFile set.
+    bool Serialize(CGRecord& r);
+    // Every frame's objects by depth, farthest first.
+    void SortFrameObjects();
+
+    // ---- tick, drawing, device and sound events (level_run.cpp)
+    void OnTimeUpdate(float dt);
+    // The active frame (with its parent when drawn with it), then the closing frames.
+    void Draw(CQXRenderer* renderer);
+    // The root frame unless a HUD control draws it, then the engine's overlay.
+    void DrawOverlay(CQXRenderer* renderer);
+    void OnFreeResources(CQXRenderer* renderer, EDXResourceType kind);
+    void OnRecreateResources(CQXRenderer* renderer, EDXResourceType kind);
+    void PauseSounds();
+    void ResumeSounds();
+    void ResetObjects();
+    // After a language switch: objects and target texts again.
+    void UpdateTargetTexts();
+    // A frame that fades out over the new active one (counted).
+    bool AddClosingFrame(CGLevelFrame* frame);
+    int GetClosingFrameCount() const { return static_cast<int>(m_arrClosingFrames.GetCount()); }
+
+    // ---- mouse: false and nothing without a rule engine or while disabled
+    bool UpdateMouseCursor(float x, float y, uint32_t keys);
+    bool OnMouseMove(float x, float y);
+    bool OnMouseLBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseLBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseRBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseRBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseHover(float x, float y);
+    void SetRootInputHosted(bool on);
+    void SetRootDrawHosted(bool on) { m_blRootDrawHosted = on; }
+
+    // ---- engine settings, hints and skips
+    // Also sets "SysVar_AdvancedMode" (constant).
+    void SetAdvancedMode(bool on);
+    void SetAutoHintDelay(float seconds);
+    void SetAutoHintInterval(float seconds);
+    bool DoHint();
+    // "SysCmd_BtnSkip", "SysCmd_BtnHelp", "SysCmd_BtnBack", while the UI logic is on.
+    bool DoSkip();
+    bool DoHelp();
+    bool DoBack();
+    // Nothing held on the cursor and no flight running.
+    bool IsLogicIdle() const;
+    bool DetachCursorObject();
+    bool OnChanelData(CGChanelData* chanel, int32_t argument);
+    bool SendChanelDataToGUI(CGChanelData* chanel, int32_t argument);
+    bool SetRootFrameVariable(const char16_t* name, bool value);
+
+    // ---- texts: the level's own table first, then the hosting GUI
+    void SetGUIManager(IGLevelGUIHost* host);
+    IGLevelGUIHost* PeekGUIManager() const { return m_pGUIManager; }
+    // Takes the table over (null drops it); CleanUp frees it.
+    void SetStringTable(CStrLocTable* table);
+    // The id itself when neither has it.
+    const char16_t* GetLocString(const char16_t* id) const;
+    const char16_t* FindLocString(const char16_t* id) const;
+    int32_t GetLocInt(const char16_t* key) const;
+    // Not counted: the host's cache keeps it.
+    CGImgFontR* GetFont(const char16_t* name) const;
+
+    // ---- targets (counted; new ones go to the front)
+    virtual int GetTargetCount() const;
+    virtual CGTargetString* GetTarget(int index) const;
+    virtual bool AddTarget(CGTargetString* target, bool bump);
+    virtual bool RemoveTargetAt(int index);
+    virtual bool RemoveTarget(CGTargetString* target);
+    virtual int IndexOfTarget(const CGTargetString* target) const;
+    // Exact text id; an empty id is never found.
+    virtual CGTargetString* FindTarget(const char16_t* textId) const;
+
+    // ---- text hints
+    // The localised text of the id.
+    void SetDefaultTextHint(const char16_t* id);
+    const CGString& GetDefaultTextHint() const { return m_strDefaultTextHint; }
+    // The current hint's text, else the default.
+    const char16_t* GetCurTextHint() const;
+    bool DelTextHint(const char16_t* id);
+    CTxtHelpArray* PeekTextHints() const { return m_pTextHints; }
+
+    // ---- system commands (level_commands.cpp)
+    // Counted; an empty command id matches every id.
+    CGSysCommand* FindSysCommand(const char16_t* id) const;
+    // Not while disabled or without an engine; a OneTime command disables itself.
+    bool ExecSysCommand(const char16_t* id);
+    // A clone replaces any command of that id.
+    bool AddSysCommand(const CGSysCommand* command);
+    // Clones of the events go to the command of that id (added when missing).
+    bool MergeSysCommand(const CGSysCommand* command);
+    bool DeleteSysCommand(const char16_t* id);
+    int GetSysCommandCount() const { return static_cast<int>(m_arrSysCommands.GetCount()); }
 
     // Runs the rule engine's reset, cleans both trees up and releases the
     // variables and services, calling the routine (when given) between steps.
@@ -98,6 +216,21 @@ public:
     CGRect m_rcScreen;
 
 private:
+    struct FileContext;
+
+    bool ReadSections(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, PFNLevelProgress progress,
+                      void* userData);
+    bool ReportFileProgress(CGRecord& r);
+    bool SerializeFrame(CGRecord& r, CGLevelFrame*& slot, void (CGLevel::*set)(CGLevelFrame*));
+    template <class T>
+    bool SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBytes);
+    void OnItemRead(CGTargetString* target);
+    void OnItemRead(CGSysCommand*) {}
+    int IndexOfClosingFrame(const CGLevelFrame* frame) const;
+    int IndexOfSysCommand(const char16_t* id) const;
+    bool AcceptsInput() const;
+    bool RunButtonCommand(const char16_t* id);
+
     CGBasicLogicVariable* FindVariableWhere(const char16_t* name, int value) const;
 
     CGLogicVM* m_pLogicVM = nullptr;            // counted
@@ -109,6 +242,15 @@ private:
     CGRefArray<CGLevelFrame> m_arrClosingFrames;
     CGRefArray<CGBasicLogicVariable> m_arrVariables;
     CGString m_strMouseCursor;
+    IGLevelGUIHost* m_pGUIManager = nullptr;  // counted
+    CStrLocTable* m_pStringTable = nullptr;   // owned
+    CGRefArray<CGTargetString> m_arrTargets;
+    CGRefArray<CGSysCommand> m_arrSysCommands;
+    CTxtHelpArray* m_pTextHints = nullptr;    // counted
+    CGString m_strDefaultTextHint;
+    // The start frame's path while the file is read or written.
+    CGString m_strStartFramePath;
+    FileContext* m_pFileContext = nullptr;
 };
 
 } // namespace QX20

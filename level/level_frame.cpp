@@ -119,8 +119,6 @@ CGLevelFrame::~CGLevelFrame()
     m_arrFrames.ReleaseAll();
 }
 
-void CGLevelFrame::OnEvent(CGEvent*) {}
-
 // ---------------------------------------------------------------- objects
 
 IGLVCAPI* CGLevelFrame::GetParent() const { return GetParentFrame(); }
@@ -485,7 +483,7 @@ CGLevelFrame* CGLevelFrame::GetParentFrame() const
 
 const char16_t* CGLevelFrame::GetLocString(const char16_t* id) const { return m_pLevel ? m_pLevel->GetLocString(id) : id; }
 
-CGFont* CGLevelFrame::GetFont(const char16_t* name) const { return m_pLevel ? m_pLevel->GetFont(name) : nullptr; }
+CGImgFontR* CGLevelFrame::GetFont(const char16_t* name) const { return m_pLevel ? m_pLevel->GetFont(name) : nullptr; }
 
 CQXRenderer* CGLevelFrame::GetRenderer() const { return m_pLevel ? m_pLevel->GetRenderer() : nullptr; }
 

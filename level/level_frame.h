@@ -11,17 +11,19 @@
 #include "core/string.h"
 #include "core/typed_array.h"
 #include "level/scene_node.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
 class CGBasicLogicVariable;
 class CGEventArray;
 class CGFile;
-class CGFont;
+class CGImgFontR;
 class CGLevel;
 class CGLogicPredicate;
 class CGLogicVM;
 class CGRecord;
+class CGSysCommand;
 class CGSndManager;
 class CQXRenderer;
 class IGCmdListener;
@@ -65,8 +67,8 @@ public:
     // ---- scene node
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
-    // What a frame does with the events it receives belongs to its activity;
-    // until that is installed a frame acts on none.
+    // Close, lock and unlock commands (every command marked processed),
+    // counter and logic-variable events on its variables, I-spy events.
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray&) override { return false; }
     bool IsContainer() const override { return true; }
@@ -165,7 +167,7 @@ public:
 
     // ---- through the level; nothing, null, 0 or the input without one
     const char16_t* GetLocString(const char16_t* id) const;
-    CGFont* GetFont(const char16_t* name) const;
+    CGImgFontR* GetFont(const char16_t* name) const;
     CQXRenderer* GetRenderer() const;
     CGSndManager* GetSoundManager() const;
     void GetMousePos(float* x, float* y) const;
@@ -176,6 +178,35 @@ public:
     void AddCmdListener(IGCmdListener* listener);
     void NotifyCmdListeners(int32_t code, CGLevelObject* object = nullptr, void* argument = nullptr);
     int GetCmdListenerCount() const { return static_cast<int>(m_arrListeners.GetCount()); }
+
+    // ---- activity (frame_activity.cpp)
+    // Nothing when hidden or without a level. Objects last to first (the dead
+    // dropped when asked and the level is enabled), variables, children when
+    // asked, the lock timer, the fade, the close timer.
+    void OnTimeUpdate(int32_t stamp, float dt, bool recurse, bool dropDead);
+    // The parent first when drawn with it; shown objects, then what they hold.
+    void Draw(CQXRenderer* renderer);
+    void ResetObjects();
+    void PauseSounds(bool withChildren);
+    void ResumeSounds(bool withChildren);
+    // Objects relocalised, children too.
+    void RefreshObjects();
+    void OnFreeResources(CQXRenderer* renderer, EDXResourceType kind);
+    void OnRecreateResources(CQXRenderer* renderer, EDXResourceType kind);
+    // An on-demand frame's objects get their device resources once pending.
+    void LoadResources();
+    void OnActivate() { LoadResources(); }
+    void StartFadeIn(float speed);
+    void StartFadeOut(float speed);
+    // Sends the command that activates m_strOnCloseSetActiveFramePath.
+    void CloseNow();
+    void ShowLock();
+    void HideLock();
+    void ShowLockedDialog();
+    // The level's system commands, changed by rules (false without a level).
+    bool AddSysCommand(const CGSysCommand* command);
+    bool MergeSysCommand(const CGSysCommand* command);
+    bool DeleteSysCommand(const char16_t* id);
 
     // ---- record
     // Fails without a renderer, with a closed file, for an object, variable,
@@ -217,6 +248,9 @@ public:
 
 private:
     struct RecordContext;
+
+    template <class Fn>
+    void ForEachObject(Fn&& fn, bool withChildren);
 
     bool SerializeObjects(CGRecord& r);
     bool SerializeVariables(CGRecord& r);

@@ -62,6 +62,8 @@ inline constexpr uint32_t kActualStateBits = 0xC3;
 inline constexpr uint32_t kSolvedStateBits = kFlagAutoLogic | kFlagUILogicClick | kFlagUILogicDrag;
 // The fresh object's available flags.
 inline constexpr uint32_t kDefaultAvailableFlags = kFlagVisible | kFlagEnable | kFlagAlphaFadeIn | kFlagAlphaFadeOut;
+// Visible or fading in or out.
+inline constexpr uint32_t kShownFlags = kFlagVisible | kFlagScaleFadeIn | kFlagScaleFadeOut | kFlagAlphaFadeIn | kFlagAlphaFadeOut;
 
 enum LevelObjectViewMode : int32_t {
     LOVM_Frame = 0,
@@ -293,5 +295,11 @@ CGMatrix BuildPulsedScaleRotation(const CGVector3& scale, float angle, float k);
 // The frames' depth order: nearer first, depths closer than 0.00001 equal; 0
 // with a null side.
 int CompareLevelObjectDepth(const CGLevelObject* a, const CGLevelObject* b);
+
+// Visible or fading, and not in flight.
+inline bool IsObjectShown(const CGLevelObject* object)
+{
+    return (object->m_nFlags & kShownFlags) != 0 && (object->m_nFlags & kFlagInFlight) == 0;
+}
 
 } // namespace QX20

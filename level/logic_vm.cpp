@@ -134,11 +134,18 @@ void CGLogicVM::SetActiveFrame(CGLevelFrame* frame)
 {
     CRefPtr<CGLevelFrame> previous = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
     if (previous && frame) {
-        // The frame-switch fades belong to the frames' activity.
         if (previous->m_pOnCloseEvents)
             previous->m_pOnCloseEvents->SendAll(this, previous.Get());
         if (frame->m_pOnAciveEvents)
             frame->m_pOnAciveEvents->SendAll(this, frame);
+        // A close-up drawn over its parent fades out over the new frame.
+        if (previous->m_blDrawWithParent && (previous->m_nFlags & kFrameAlphaFadeOut)) {
+            if (CGLevel* level = previous->PeekLevel())
+                level->AddClosingFrame(previous.Get());
+            previous->StartFadeOut(previous->m_fFadeOutAlphaSpeed);
+        }
+        if (frame->m_nFlags & kFrameAlphaFadeIn)
+            frame->StartFadeIn(frame->m_fFadeInAlphaSpeed);
     }
     AssignRef(m_pActiveFrame, frame);
     UpdateSilhouetteItems();

@@ -16,6 +16,7 @@
 
 namespace QX20 {
 
+class CGChanelData;
 class CGEvent;
 class CGLevelFrame;
 class CGLetter;
@@ -80,6 +81,25 @@ public:
     // Routes one event; until routing by address is installed every event
     // goes to the user handler.
     bool SendEvent(CGEvent* event, CGLevelFrame* frame);
+
+    // ---- input, dialogs and channels (logic_vm_input.cpp): what the click
+    // and drag logic answers; until it is installed nothing is consumed.
+    bool UpdateMouseCursor(float x, float y, uint32_t keys);
+    bool OnMouseMove(float x, float y);
+    bool OnMouseLBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseLBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseRBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseRBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseHover(float x, float y);
+    // A hint asked for; false when there is nothing to show.
+    bool DoHint();
+    // A GUI button's channel addressed to the level.
+    bool ExecChanelData(CGChanelData* chanel, int32_t argument);
+    // The default balloon with a text id at a point, as an object of that name.
+    bool ShowDefaultDialog(CGLevelFrame* frame, const char16_t* textId, const char16_t* templateName, float x,
+                           float y, const char16_t* objectName);
+    // Applies a rule event (I-spy lists) to the frame's rules.
+    bool ExecRuleEvent(CGEvent* event, CGLevelFrame* frame);
 
     // ---- the object on the cursor
     bool HasCursorObject() const { return m_pCursorObject != nullptr; }

@@ -12,6 +12,8 @@
 namespace QX20 {
 
 class CGEventArray;
+class CGLevelFrame;
+class CGLogicVM;
 
 class CGSysCommand : public CEditParams {
 public:
@@ -30,6 +32,10 @@ public:
     // Flags, id, and clones of the other's events into this command's array
     // (made when missing, emptied first); false for null.
     bool CopyFrom(const CGSysCommand* other);
+
+    // Sends every event through the engine with the frame as sender; false
+    // without events.
+    bool Exec(CGLevelFrame* frame, CGLogicVM* vm);
 
     // int32 version (any), id, flags, presence word and the event-array record;
     // read into the existing array, made when missing.

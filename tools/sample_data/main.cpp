@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         {"picture", sampledata::WritePictureData},
         {"font", sampledata::WriteFontData},
         {"effect", sampledata::WriteEffectData},
+        {"level", sampledata::WriteLevelData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

@@ -15,5 +15,6 @@ bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();
 bool WriteEffectData();
+bool WriteLevelData();
 
 } // namespace sampledata

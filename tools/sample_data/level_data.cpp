@@ -1,0 +1,196 @@
+// A small level written with the level writers: the inventory root, a scene,
+// a close-up drawn with it, templates, objects with event lists, every kind of
+// variable and letter, rules sending events of many kinds, targets, system
+// commands, text hints and a start frame. It is loaded and saved once, so the
+// shipped file is exactly what a save of the loaded level gives.
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/event_array.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
+#include "level/sys_command.h"
+#include "level/target_string.h"
+#include "level/txt_help_array.h"
+#include "render/renderer.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+CRefPtr<CGLevelFrame> AddFrame(CGLevelFrame* parent, const char16_t* name)
+{
+    auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    frame->SetName(name);
+    if (parent)
+        parent->AddFrame(frame.Get());
+    return frame;
+}
+
+CRefPtr<CGLevelEvent> Event(int kind, const char16_t* objectName)
+{
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(kind));
+    if (event && objectName)
+        event->m_strLOID.Assign(objectName);
+    return event;
+}
+
+CGLevelObject* AddObject(CGLevelFrame* frame, const char16_t* name, float z, uint32_t flags)
+{
+    CGLevelObject* object = CreateLevelObject(0);
+    if (!object)
+        return nullptr;
+    object->SetName(name);
+    object->SetPosition(100.0f + z, 200.0f, z);
+    object->m_nFlags = flags;
+    frame->AddChild(object);
+    object->Release();
+    return object;
+}
+
+CGLetter* Letter(int kind, const char16_t* name, bool negated, std::initializer_list<const char16_t*> members = {})
+{
+    CGLetter* letter = CreateLetter(kind);
+    if (auto* simple = dynamic_cast<CGSimpleLetter*>(letter)) {
+        simple->SetName(name);
+    } else if (auto* set = dynamic_cast<CGSetLetter*>(letter)) {
+        set->SetName(name);
+        for (const char16_t* m : members)
+            set->GetSet().Insert(m);
+    }
+    if (letter)
+        letter->SetNegated(negated);
+    return letter;
+}
+
+CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initializer_list<CGLetter*> left,
+                          std::initializer_list<CGLetter*> right, std::initializer_list<int> eventKinds)
+{
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(name);
+    for (CGLetter* l : left)
+        rule->AddLeft(l);
+    for (CGLetter* r : right)
+        rule->AddRight(r);
+    for (int kind : eventKinds)
+        rule->m_arrPredicateEvents.Add(Event(kind, nullptr).Get());
+    frame->AddPredicate(rule);
+    return rule;
+}
+
+void AddVariables(CGLevelFrame* frame)
+{
+    auto plain = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    plain->SetName(u"door_open");
+    frame->AddVariable(plain.Get());
+    auto timered = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Timered));
+    timered->SetName(u"bird_sings");
+    static_cast<CGTimeredLogicVariable*>(timered.Get())->SetDelay(2.0f, 5.0f);
+    frame->AddVariable(timered.Get());
+    auto counter = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Counter));
+    counter->SetName(u"found_count");
+    static_cast<CGRefCounterLogicVariable*>(counter.Get())->AddInterval(3, 3);
+    frame->AddVariable(counter.Get());
+}
+
+CGLevel* BuildLevel()
+{
+    auto* level = new CGLevel();
+    auto root = AddFrame(nullptr, u"Inventory");
+    auto scene = AddFrame(root.Get(), u"Scene");
+    auto closeUp = AddFrame(scene.Get(), u"CloseUp");
+    closeUp->m_blDrawWithParent = true;
+    closeUp->m_nFlags = kFrameAlphaFadeIn | kFrameAlphaFadeOut;
+    auto templates = AddFrame(nullptr, u"Templates");
+
+    const uint32_t shown = kFlagVisible | kFlagEnable | kFlagClick;
+    AddObject(root.Get(), u"key_icon", 0.0f, 0);
+    for (const char16_t* name : {u"key", u"coin", u"lamp"}) {
+        if (CGLevelObject* o = AddObject(scene.Get(), name, 10.0f, shown)) {
+            auto click = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
+            click->AddEvent(Event(EGLEID_SoundEvent, name).Get());
+            AssignRef(o->m_pArrOnClickEvents, click.Get());
+        }
+    }
+    AddObject(scene.Get(), u"chest", 5.0f, shown | kFlagWantDropObjects);
+    AddObject(closeUp.Get(), u"ring", 1.0f, shown);
+    for (const char16_t* name : {u"blmsg_default", u"replace_default", u"str_ispy_default"})
+        AddObject(templates.Get(), name, 0.0f, 0);
+
+    AddVariables(scene.Get());
+    AddRule(scene.Get(), u"take_key", {Letter(EGLetterKind_Simple, u"key", false)},
+            {Letter(EGLetterKind_Simple, u"door_open", false)},
+            {EGLEID_AutoAddToInventoryEvent, EGLEID_CounterEvent, EGLEID_LogicVarEvent});
+    AddRule(scene.Get(), u"open_chest",
+            {Letter(EGLetterKind_Simple, u"key_icon", false), Letter(EGLetterKind_Simple, u"chest", false)}, {},
+            {EGLEID_CmdEvent, EGLEID_MoveEvent, EGLEID_ChangePropertyEvent});
+    AddRule(scene.Get(), u"find_all", {Letter(EGLetterKind_Set, u"coins", false, {u"coin", u"lamp"})},
+            {Letter(EGLetterKind_Simple, u"door_open", true)}, {EGLEID_CmdStringEvent, EGLEID_ShowDialogEvent});
+    AddRule(closeUp.Get(), u"ispy", {Letter(EGLetterKind_ISpy, u"ispy_list", false, {u"ring"})}, {},
+            {EGLEID_ISpyEvent});
+
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    level->InitLogic();
+    level->SetActiveFrame(scene.Get());
+    for (const char16_t* id : {u"target_key", u"target_coins"}) {
+        auto target = CRefPtr<CGTargetString>::Adopt(new CGTargetString());
+        target->m_strTextID.Assign(id);
+        level->AddTarget(target.Get(), true);
+    }
+    level->SetDefaultTextHint(u"hint_default");
+    auto skip = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
+    skip->m_strCmdID.Assign(u"SysCmd_BtnSkip");
+    skip->m_nCmdFlags = CGSysCommand::kFlagOneTime;
+    skip->m_pEventsArray->AddEvent(Event(EGLEID_CmdEvent, nullptr).Get());
+    level->AddSysCommand(skip.Get());
+    if (CTxtHelpArray* hints = level->PeekTextHints()) {
+        hints->Add(5, u"Inventory\\Scene\\{take_key}", u"hint_key");
+        hints->Add(2, u"Inventory\\Scene\\{open_chest}", u"hint_chest");
+    }
+    return level;
+}
+
+bool WriteLevel(CGLevel* level, const char16_t* name)
+{
+    CGFile file;
+    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+}
+
+} // namespace
+
+bool WriteLevelData()
+{
+    RegisterEventKinds();
+    RegisterLevelObjectBase();
+    constexpr const char16_t* kName = u"Common\\data\\sample_level.dat";
+    CGLevel* built = BuildLevel();
+    bool ok = WriteLevel(built, kName);
+    built->CleanUp(nullptr);
+    built->Release();
+    if (!ok)
+        return false;
+    // Loading sorts the objects and refreshes the silhouettes: save what a
+    // loaded level saves.
+    auto* renderer = new CQXRenderer();
+    CGLevel* loaded = CGLevel::CreateFromFile(kName, renderer, nullptr, nullptr);
+    ok = loaded != nullptr && WriteLevel(loaded, kName);
+    if (loaded) {
+        loaded->CleanUp(nullptr);
+        loaded->Release();
+    }
+    renderer->Release();
+    return ok;
+}
+
+} // namespace sampledata
