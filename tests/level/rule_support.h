@@ -253,6 +253,8 @@ protected:
     {
         m_vm.Reset();
         m_level->CleanUp(nullptr);
+        // Gone before the log closes: a level cleans up again as it goes.
+        m_level.Reset();
         LogInTempDir::TearDown();
     }
     void Activate(CGLevelFrame* frame) { m_level->SetActiveFrame(frame); }
