@@ -7,10 +7,12 @@
 // fade, and stops when the window is closed, on Escape, or after a number of
 // frames. Alt+Enter switches between windowed and full screen.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp]
+//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--misclick-frame N]
 //
 // With --frames N it stops by itself after N frames (0 = run until closed);
-// --shot saves the last frame drawn, for checking the output without a display.
+// --shot saves the last frame drawn, for checking the output without a display;
+// --misclick-frame plays the misclick effect at the centre on that frame, as
+// a right click does anywhere.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
+#include "game/effect_showcase.h"
 #include "game/main_logic.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
@@ -56,6 +59,8 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXI
 
 // The window procedure reaches the renderer through this while it exists.
 CQXRenderer* g_pRenderer = nullptr;
+// The misclick effect (placed at each right click) and the demo tree.
+CEffectShowcase* g_pEffects = nullptr;
 
 void ToggleFullScreen() {
     if (!g_pRenderer)
@@ -86,6 +91,14 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (g_pRenderer && g_pEffects) {
+            float x = 0.0f, y = 0.0f;
+            g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)),
+                                         static_cast<float>(GET_Y_LPARAM(lParam)), &x, &y);
+            g_pEffects->OnMisclick(x, y);
+        }
         return 0;
     case WM_MOUSELEAVE:
         if (g_pRenderer)
@@ -171,6 +184,8 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        if (g_pEffects)
+            g_pEffects->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
         if (fading)
             fade->PostRender();
         renderer->EndScene();
@@ -229,11 +244,14 @@ CGSndManager* StartSound(HWND hwnd) {
 int main(int argc, char** argv) {
     long frames = 0;
     const char* shot = nullptr;
+    long misclickFrame = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
+        else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
+            misclickFrame = std::strtol(argv[++i], nullptr, 10);
     }
     if (frames < 0)
         frames = 0;
@@ -292,6 +310,10 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    auto* effects = new CEffectShowcase;
+    renderer->SetDataFolder();
+    effects->Load(renderer);
+    g_pEffects = effects;
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -321,6 +343,9 @@ int main(int argc, char** argv) {
         const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
         renderer->Update(dt);
         fade->Update(dt);
+        if (shown == misclickFrame)
+            effects->OnMisclick(kClientWidth / 2.0f, kClientHeight / 2.0f);
+        effects->Update(dt);
         last = now;
         DrawFrame(renderer, fade, shown);
         ++shown;
@@ -343,6 +368,8 @@ int main(int argc, char** argv) {
         sound->Release();
     }
     fade->Release();
+    g_pEffects = nullptr;
+    delete effects;
     ReleasePictures();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
