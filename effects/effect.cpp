@@ -198,8 +198,10 @@ CGEffectEventHandler* CGEffect::GetOrCreateHandler(const char16_t* name)
 
 namespace {
 
-// Handler runs in progress on this thread (effects run on the main thread only).
+// Handler runs in progress on this thread (effects run on the main thread only),
+// and the runs started within the outermost one.
 int g_nHandlerNesting = 0;
+int g_nRunsInDispatch = 0;
 bool g_blNestingLogged = false;
 
 } // namespace
@@ -209,7 +211,9 @@ bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* con
     auto handler = CRefPtr<CGEffectEventHandler>::Adopt(FindHandler(name));
     if (!handler)
         return false;
-    if (g_nHandlerNesting >= kMaxHandlerNesting) {
+    // Depth bounds the stack; the count bounds the work of handlers that
+    // branch as they run each other again (each level starting several more).
+    if (g_nHandlerNesting >= kMaxHandlerNesting || g_nRunsInDispatch >= kMaxHandlerRunsPerDispatch) {
         // Once per outermost run: a handler that runs itself again hits this every time.
         if (!g_blNestingLogged) {
             g_blNestingLogged = true;
@@ -218,6 +222,7 @@ bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* con
         }
         return false;
     }
+    ++g_nRunsInDispatch;
     PFNEffectExtVarCallback callback = nullptr;
     void* user = nullptr;
     GetNearestExtVarCallback(callback, user);
@@ -225,8 +230,10 @@ bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* con
     auto self = CRefPtr<CGEffect>::Share(this);
     ++g_nHandlerNesting;
     const bool result = handler->Execute(this, context, callback, user);
-    if (--g_nHandlerNesting == 0)
+    if (--g_nHandlerNesting == 0) {
         g_blNestingLogged = false;
+        g_nRunsInDispatch = 0;
+    }
     return result;
 }
 

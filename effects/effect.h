@@ -188,6 +188,8 @@ public:
     // Handler runs nested deeper than this are skipped (a handler that runs
     // itself again through its events would otherwise never end).
     static constexpr int kMaxHandlerNesting = 64;
+    // Handler runs started within one outermost run, at most; the rest are skipped.
+    static constexpr int kMaxHandlerRunsPerDispatch = 4096;
 
     // Reacts to the Visible bit of the changed bits: starts a fade or runs
     // "OnVisibleOn" / "OnVisibleOff" at once. The caller stores the flags first.

@@ -691,6 +691,18 @@ TEST_F(EffectTreeTest, AHandlerThatRunsItselfAgainStopsAtTheNestingCapWithOneLog
     fx->ExecHandler(u"again", nullptr);
     EXPECT_EQ(runs.size(), static_cast<size_t>(CGEffect::kMaxHandlerNesting) + 1);
     EXPECT_EQ(LogLines().size(), 2u);
+
+    // Two children that each reset their parent from their own reset: every
+    // level starts two more, so the count of runs stops it, not the depth.
+    auto* parent = Root<Logged<CGEffectContainer>>(u"parent");
+    runs.clear();
+    parent->m_pRuns = &runs;
+    for (const char16_t* id : {u"a", u"b"})
+        Sends(HandlerOf(Add<CGStaticEffect>(parent, id), u"OnReset"), u"up", CGCmdEffectEvent::kCmdReset,
+              CGEffectEvent::kToObject, CGEffectEvent::kAddrToParent);
+    parent->Reset();
+    EXPECT_LT(runs.size(), static_cast<size_t>(CGEffect::kMaxHandlerRunsPerDispatch) * 3);
+    EXPECT_EQ(LogLines().size(), 4u) << "each child's reset starts an outermost run of its own";
     ShutdownLog();
 }
 
