@@ -14,7 +14,7 @@ namespace QX20 {
 
 int GetEffectKindID(int index)
 {
-    return index >= 0 && index < 4 ? index : 5;
+    return index < 4 ? index : 5;
 }
 
 CGEffect* CreateEffect(int kind)

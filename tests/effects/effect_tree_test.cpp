@@ -162,6 +162,42 @@ TEST_F(EffectTreeTest, AFadeInRunsItsNoticeOnTheTickItEndsAndAHideInterruptsIt)
     EXPECT_EQ(Names(runs), (std::vector<std::string>{"OnVisibleOff", "OnVisibleOff"}));
 }
 
+TEST_F(EffectTreeTest, ForcedUpdatesTakeTwoHundredthsForNoTimeAndTemplatesStillRunTheirLogic)
+{
+    auto* fx = Root<CGStaticEffect>(u"fx");
+    fx->SetFlags(kIn);
+    fx->SetVisibleWithNotice(true);
+    fx->ForceTimeUpdate(10, 0.0f);
+    EXPECT_NEAR(fx->m_fFadeAlpha, 0.3f, 1e-5f);
+    fx->ForceParamsUpdate(10, -0.000001f);
+    EXPECT_NEAR(fx->m_fFadeAlpha, 0.6f, 1e-5f);
+
+    // A template container: no parameter phase (its fade stands), but its logic runs.
+    auto* tpl = Root<CGEffectContainer>(u"tpl");
+    Add<CGStaticEffect>(tpl, u"s");
+    tpl->SetFlags(CGEffect::kFlagTemplate | kIn);
+    tpl->m_nFadeState = CGEffect::kFadeIn;
+    tpl->m_fFadeAlpha = 0.0f;
+    tpl->SetExternalHandler(&host);
+    ReportOnceFromLogic(tpl, u"logic");
+    tpl->Update(0.1f);
+    EXPECT_EQ(tpl->m_fFadeAlpha, 0.0f);
+    EXPECT_EQ(host.Events(), (std::vector<std::string>{"logic"}));
+
+    // Execution type 2: no predicate runs, but variables still count their time.
+    auto* quiet = Root<CGStaticEffect>(u"quiet");
+    quiet->SetExternalHandler(&host);
+    ReportOnceFromLogic(quiet, u"never");
+    auto* timer = new CGTimeredEffectLogicVariable;
+    timer->SetDelay(0.5f, 0.5f);
+    timer->SetValue(true, nullptr, nullptr);
+    quiet->GetVariables().Add(timer);
+    quiet->SetExecType(2);
+    quiet->Update(0.25f);
+    EXPECT_EQ(timer->GetElapsed(), 0.25f);
+    EXPECT_EQ(host.Events(), (std::vector<std::string>{"logic"}));
+}
+
 TEST_F(EffectTreeTest, PlayPauseAndTheEditorFlagsFollowTheirOwnNoticeRules)
 {
     RunLog runs;
