@@ -222,16 +222,25 @@ struct CGStaticEffect::Access {
     static const CGPtrArray& Geom(const CEditParams* p) { return static_cast<const CGStaticEffect*>(p)->m_arrGeom; }
 
     static int Count(const CEditParams* p) { return static_cast<int>(Geom(p).GetCount()); }
-    static bool Get(const CEditParams*, int, CEditParamValue&)
+    static bool Get(const CEditParams* p, int i, CEditParamValue& out)
     {
-        // The elements are shown as objects once the drawable geometry is one.
+        out.SetObject(Geom(p).ObjectAt<CGExpSimpleGeometryR>(static_cast<uint32_t>(i)));
+        return true;
+    }
+    // A drawable replaces geometry i; any other value changes nothing.
+    static bool Set(CEditParams* p, int i, const CEditParamValue& in)
+    {
+        auto* g = dynamic_cast<CGExpSimpleGeometryR*>(in.PeekObject());
+        CGPtrArray& list = Geom(p);
+        if (g && list.InsertObject(static_cast<uint32_t>(i), g))
+            list.RemoveObjectAt(static_cast<uint32_t>(i) + 1);
         return true;
     }
     static int Add(CEditParams* p, const CEditParamValue* value)
     {
         if (value)
             return -1;
-        auto g = CRefPtr<CGStaticGeometry>::Adopt(new (std::nothrow) CGStaticGeometry);
+        auto g = CRefPtr<CGExpSimpleGeometryR>::Adopt(new (std::nothrow) CGExpSimpleGeometryR);
         if (g)
             Geom(p).AddObject(g.Get());
         return 1;
@@ -266,7 +275,7 @@ constexpr CEditArrayAccess kGeomAccess = {
     nEPT_Object,
     &CGStaticEffect::Access::Count,
     &CGStaticEffect::Access::Get,
-    nullptr,
+    &CGStaticEffect::Access::Set,
     &CGStaticEffect::Access::Add,
     nullptr,
     &CGStaticEffect::Access::Remove,

@@ -28,10 +28,23 @@ void CGParticleEffect::SetSystem(CParticleSystem* system)
     AssignRef(m_pPS, system);
 }
 
-// The emitter's material builds and drops its device resources itself.
-void CGParticleEffect::OnCreateResources(EDXResourceType) {}
-void CGParticleEffect::OnReleaseResources(EDXResourceType) {}
-void CGParticleEffect::CreateDeviceResources() {}
+void CGParticleEffect::OnCreateResources(EDXResourceType type)
+{
+    if (m_pPS)
+        m_pPS->OnCreateResources(type);
+}
+
+void CGParticleEffect::OnReleaseResources(EDXResourceType type)
+{
+    if (m_pPS)
+        m_pPS->OnReleaseResources(type);
+}
+
+void CGParticleEffect::CreateDeviceResources()
+{
+    if (m_pPS)
+        m_pPS->CreateDeviceResources();
+}
 
 CGParticleEffect* CGParticleEffect::Clone() const
 {

@@ -14,28 +14,6 @@ namespace {
 // matrix and the face-group presence.
 constexpr uint32_t kMinGeometryRecordBytes = 4 + 4 + 4 + 4 + 64 + 4;
 
-// The faces of a geometry moved by its own matrix and then by m; false without faces.
-template <class Visit>
-bool ForEachFace(const CGStaticGeometry* g, const CGMatrix& m, Visit&& visit)
-{
-    auto group = CRefPtr<TVFG>::Adopt(g ? g->GetFaceGroup() : nullptr);
-    if (!group || !group->GetFaces())
-        return false;
-    const CGMatrix full = g->GetMatrix() * m;
-    for (uint32_t f = 0; f < group->GetFaceCount(); ++f) {
-        CGVector2 corners[3];
-        for (int k = 0; k < 3; ++k) {
-            const CVertexCT1& v = group->GetFaces()[f].v[k];
-            CGVector3 p{v.x, v.y, v.z};
-            p.TransformCoord(full);
-            corners[k] = {p.x, p.y};
-        }
-        if (visit(corners))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CGStaticEffect::CGStaticEffect() : CGEffect(kKindStatic) {}
@@ -51,22 +29,39 @@ void CGStaticEffect::Clear()
     CGEffect::Clear();
 }
 
-// The drawable geometry brings buffers of its own; serialised geometries hold none.
-void CGStaticEffect::OnCreateResources(EDXResourceType) {}
-void CGStaticEffect::OnReleaseResources(EDXResourceType) {}
-void CGStaticEffect::CreateDeviceResources() {}
+void CGStaticEffect::OnCreateResources(EDXResourceType type)
+{
+    for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i)
+        if (auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i))
+            g->OnCreateResources(m_pRenderer, type);
+}
+
+void CGStaticEffect::OnReleaseResources(EDXResourceType type)
+{
+    for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i)
+        if (auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i))
+            g->OnReleaseResources(m_pRenderer, type);
+}
+
+void CGStaticEffect::CreateDeviceResources()
+{
+    for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i)
+        if (auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i))
+            g->RecreateBuffers(m_pRenderer);
+}
 
 CGStaticEffect* CGStaticEffect::Clone() const
 {
     return NewCopyOf(this);
 }
 
-CGStaticGeometry* CGStaticEffect::GetGeometry(int i) const
+CGExpSimpleGeometryR* CGStaticEffect::GetGeometry(int i) const
 {
-    return i >= 0 && i < GetGeometryCount() ? m_arrGeom.ObjectAt<CGStaticGeometry>(static_cast<uint32_t>(i)) : nullptr;
+    return i >= 0 && i < GetGeometryCount() ? m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(static_cast<uint32_t>(i))
+                                            : nullptr;
 }
 
-bool CGStaticEffect::AddGeometry(CGStaticGeometry* geometry)
+bool CGStaticEffect::AddGeometry(CGExpSimpleGeometryR* geometry)
 {
     return geometry && m_arrGeom.AddObject(geometry);
 }
@@ -79,10 +74,12 @@ bool CGStaticEffect::Draw()
     GetLocalMatrix(local);
     m_pRenderer->PushTransform();
     m_pRenderer->MultWorldTransform(local);
-    m_fDrawnAlpha = GetAlpha();
+    const float alpha = GetAlpha();
     for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i)
-        if (auto* g = m_arrGeom.ObjectAt<CGStaticGeometry>(i))
-            g->SetAlpha(m_fDrawnAlpha);
+        if (auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i)) {
+            g->SetAlpha(alpha);
+            g->Draw(m_pRenderer);
+        }
     m_pRenderer->PopTransform();
     return true;
 }
@@ -93,12 +90,10 @@ bool CGStaticEffect::HitTest(float x, float y, float* depth)
         return false;
     CGMatrix local;
     GetLocalMatrix(local);
-    const CGVector2 point{x, y};
     for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i) {
-        const bool hit = ForEachFace(m_arrGeom.ObjectAt<CGStaticGeometry>(i), local, [&](const CGVector2* c) {
-            return IsPointInTriangle(point, c[0], c[1], c[2]);
-        });
-        if (hit) {
+        auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i);
+        float z = 0.0f;
+        if (g && g->HitTestTransformed(x, y, &z, local)) {
             if (depth)
                 *depth = m_vPos.z;
             return true;
@@ -109,25 +104,23 @@ bool CGStaticEffect::HitTest(float x, float y, float* depth)
 
 bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world)
 {
-    CGMatrix identity;
-    identity.SetIdentity();
     CGRect united;
     bool first = true;
-    for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i)
-        ForEachFace(m_arrGeom.ObjectAt<CGStaticGeometry>(i), identity, [&](const CGVector2* c) {
-            for (int k = 0; k < 3; ++k) {
-                if (first) {
-                    united.Set(c[k].x, c[k].y, c[k].x, c[k].y);
-                    first = false;
-                    continue;
-                }
-                united.left = c[k].x < united.left ? c[k].x : united.left;
-                united.top = c[k].y < united.top ? c[k].y : united.top;
-                united.right = c[k].x > united.right ? c[k].x : united.right;
-                united.bottom = c[k].y > united.bottom ? c[k].y : united.bottom;
-            }
-            return false;
-        });
+    for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i) {
+        auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i);
+        CGRect rc;
+        if (!g || !g->GetBounds(&rc))
+            continue;
+        if (first) {
+            united = rc;
+            first = false;
+            continue;
+        }
+        united.left = rc.left < united.left ? rc.left : united.left;
+        united.top = rc.top < united.top ? rc.top : united.top;
+        united.right = rc.right > united.right ? rc.right : united.right;
+        united.bottom = rc.bottom > united.bottom ? rc.bottom : united.bottom;
+    }
     CGMatrix m;
     if (world)
         GetWorldMatrix(m);
@@ -147,7 +140,7 @@ void CGStaticEffect::CopyFrom(const CGEffect* source)
         return;
     const auto& other = static_cast<const CGStaticEffect*>(source)->m_arrGeom;
     for (uint32_t i = 0; i < other.GetCount(); ++i)
-        AddGeometry(other.ObjectAt<CGStaticGeometry>(i));
+        AddGeometry(other.ObjectAt<CGExpSimpleGeometryR>(i));
 }
 
 bool CGStaticEffect::Serialize(CGRecord& r)
@@ -158,23 +151,25 @@ bool CGStaticEffect::Serialize(CGRecord& r)
     int32_t count = GetGeometryCount();
     if (!r.Int32(version) || !r.Count(count, kMinGeometryRecordBytes))
         return false;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting()) {
         for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i) {
-            auto* g = m_arrGeom.ObjectAt<CGStaticGeometry>(i);
-            if (!g || !g->Write(file))
+            auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i);
+            if (!g || !g->SerializeAsGeometry(r))
                 return r.Fail();
         }
         return true;
     }
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
     for (int32_t i = 0; i < count; ++i) {
-        // Only the simple kind exists; ReadExpGeometry refuses any other.
-        auto g = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(file));
-        if (!g || g->GetKind() != nEGK_Simple)
+        // A geometry of an unknown kind leaves the bytes after it unplaceable.
+        auto loaded = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(file));
+        if (!loaded)
             return r.Fail();
-        if (!AddGeometry(static_cast<CGStaticGeometry*>(g.Get())))
+        auto drawable =
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(loaded.Get(), m_pRenderer, m_blBuildOnRead));
+        if (drawable && !AddGeometry(drawable.Get()))
             return r.Fail();
     }
     return true;

@@ -1,24 +1,16 @@
 #pragma once
-// A leaf of an effect tree that shows a list of fixed pictures, each a
-// geometry record, drawn in list order within the node's transform.
+// A leaf of an effect tree that shows a list of fixed pictures, drawable
+// geometries drawn in list order within the node's transform.
 //
 // Record part after the base part: int32 version (1); int32 geometry count
 // and each geometry record (int32 kind, then the geometry).
-//
-// Drawing seam: the pictures are held as serialised geometries until the
-// drawable geometry exists; until then Draw keeps the transform and alpha
-// bookkeeping and shows nothing, while hit tests and bounds answer from the
-// geometries' own faces.
 
 #include <cstdint>
 
 #include "effects/effect.h"
-#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
 
 namespace QX20 {
-
-// The static effect's picture; becomes the drawable form once that exists.
-using CGStaticGeometry = CGExpSimpleGeometry;
 
 class CGStaticEffect : public CGEffect {
 public:
@@ -34,8 +26,8 @@ public:
     CGStaticEffect* Clone() const override;
     bool IsAlive() override { return true; }
     bool Draw() override;
-    // The first geometry whose faces, moved by its matrix and the local
-    // matrix, hold the point; the depth is the node's own.
+    // The first geometry that holds the point under the local matrix; the
+    // depth is the node's own.
     bool HitTest(float x, float y, float* depth) override;
     // The union of the geometries' bounds, by the world or local matrix.
     bool GetBoundingRect(CGRect& out, bool world) override;
@@ -45,12 +37,10 @@ public:
 
     int GetGeometryCount() const { return static_cast<int>(m_arrGeom.GetCount()); }
     // Without a new reference.
-    CGStaticGeometry* GetGeometry(int i) const;
+    CGExpSimpleGeometryR* GetGeometry(int i) const;
     // Appends with a reference of the effect's; false for null.
-    bool AddGeometry(CGStaticGeometry* geometry);
+    bool AddGeometry(CGExpSimpleGeometryR* geometry);
     void RemoveAllGeometries() { m_arrGeom.ReleaseAll(); }
-    // The alpha the pictures were last drawn with.
-    float GetDrawnAlpha() const { return m_fDrawnAlpha; }
 
     // The editor's accessors of the geometry list and buttons.
     struct Access;
@@ -58,9 +48,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-
     CGPtrArray m_arrGeom{8};  // counted, possibly shared with copies
-    float m_fDrawnAlpha = 1.0f;
 };
 
 } // namespace QX20

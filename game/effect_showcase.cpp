@@ -38,12 +38,18 @@ void Drop(CGEffect*& fx)
 bool CEffectShowcase::Load(CQXRenderer* renderer)
 {
     Release();
+    // Building a tree's materials visits the shader folder: each file is
+    // opened from the data folder again.
+    if (renderer)
+        renderer->SetDataFolder();
     m_pClick = LoadClickPenaltyEffect(renderer);
     if (!m_pClick) {
         WriteLogLine(nullptr, u"The misclick effect could not be loaded");
         return false;
     }
     m_pClick->SetExternalHandler(this);
+    if (renderer)
+        renderer->SetDataFolder();
     CGFile file;
     if (file.OpenWithFallback(u"demo.gef"))
         m_pDemo = ReadEffect(&file, renderer, nullptr, true);

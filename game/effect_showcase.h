@@ -18,8 +18,8 @@ public:
     CEffectShowcase& operator=(const CEffectShowcase&) = delete;
     virtual ~CEffectShowcase() { Release(); }
 
-    // Both trees from the current folder (the data folder); false when the
-    // misclick effect cannot be loaded (the demo is optional).
+    // Both trees from the data folder (the renderer's, else the current
+    // folder); false when the misclick effect cannot be loaded (the demo is optional).
     bool Load(QX20::CQXRenderer* renderer);
     // Places "R.CLICK.c_click" at the point (virtual screen) and restarts the effect.
     void OnMisclick(float x, float y);

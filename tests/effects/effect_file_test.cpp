@@ -47,7 +47,7 @@ protected:
     CRefPtr<CGEffect> Read(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return CRefPtr<CGEffect>::Adopt(ReadEffect(&in.f, nullptr, nullptr, false));
+        return CRefPtr<CGEffect>::Adopt(ReadEffect(&in.f, m_renderer.Get(), nullptr, false));
     }
     // Read back, kept for clearing.
     CGEffect* ReadKept(const std::string& bytes)
@@ -73,7 +73,7 @@ protected:
         root->EnableSoundPalette(true);
         root->GetSoundPalette()->AddDefaultItem();
         auto* pic = Add<CGStaticEffect>(root.Get(), u"c_click");
-        pic->AddGeometry(Quad(-16, -16, 16, 16, u"pic").Get());
+        pic->AddGeometry(Quad(m_renderer.Get(), -16, -16, 16, 16, u"pic").Get());
         pic->m_vPos = {3.0f, 4.0f, 0.5f};
         auto* ps = Add<CGParticleEffect>(root.Get(), u"sparks");
         ps->SetSystem(StillSystem(3, 0.5f).Get());
@@ -93,6 +93,8 @@ protected:
     }
 
     std::vector<CRefPtr<CGEffect>> m_kept;
+    // Drawables are made on it without device resources.
+    CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
 };
 
 struct KindCase {
@@ -337,8 +339,10 @@ TEST(EffectEditParams, CommonEntriesSetThroughTheNodesOwnOperations)
 
     // The static group: a new empty geometry, and the sort button changes nothing.
     EXPECT_EQ(fx->AddArrayElement(u"m_arrGeom"), 1);
-    fx->AddGeometry(Quad(0, 0, 1, 1, u"second").Get());
-    CGStaticGeometry* firstGeometry = fx->GetGeometry(0);
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    fx->AddGeometry(Quad(renderer.Get(), 0, 0, 1, 1, u"second").Get());
+    EXPECT_EQ(fx->GetGeometryCount(), 2);
+    CGExpSimpleGeometryR* firstGeometry = fx->GetGeometry(0);
     ASSERT_TRUE(fx->SetParamValue(u"btn_sort_by_z", v));
     EXPECT_EQ(fx->GetGeometry(0), firstGeometry);
     ASSERT_TRUE(fx->SetParamValue(u"btn_remove_all", v));

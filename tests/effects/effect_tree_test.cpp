@@ -220,12 +220,13 @@ TEST_F(EffectTreeTest, PlayPauseAndTheEditorFlagsFollowTheirOwnNoticeRules)
 
 TEST_F(EffectTreeTest, TheDrawGateKeepsTheHostMatrixOfARootAndSkipsTemplates)
 {
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    CQXRenderer* renderer = m_renderer.Get();
     auto* root = Root<CGEffectContainer>(u"root");
     auto* leaf = Add<CGStaticEffect>(root, u"leaf");
+    leaf->AddGeometry(Quad(renderer, 0, 0, 4, 4).Get());
     EXPECT_FALSE(root->Draw()) << "no renderer";
-    root->SetDevices(renderer.Get(), nullptr);
-    leaf->SetDevices(renderer.Get(), nullptr);
+    root->SetDevices(renderer, nullptr);
+    leaf->SetDevices(renderer, nullptr);
     CGMatrix placed;
     placed.SetTranslation(100.0f, 50.0f, 0.0f);
     renderer->SetWorldTransform(placed);
@@ -235,7 +236,9 @@ TEST_F(EffectTreeTest, TheDrawGateKeepsTheHostMatrixOfARootAndSkipsTemplates)
     EXPECT_TRUE(root->Draw());
     EXPECT_EQ(root->m_mtrxHost, placed);
     EXPECT_EQ(renderer->GetWorldMatrix(), placed) << "every push is popped";
-    EXPECT_FLOAT_EQ(leaf->GetDrawnAlpha(), 0.25f);
+    auto group = CRefPtr<TVFGR>::Adopt(leaf->GetGeometry(0)->GetFaceGroupR());
+    ASSERT_NE(group.Get(), nullptr);
+    EXPECT_FLOAT_EQ(group->GetAlpha(), 0.25f) << "the pictures take the node's alpha";
     leaf->SetFlags(leaf->GetFlags() | CGEffect::kFlagTemplate);
     EXPECT_FALSE(leaf->Draw());
     root->SetFlags(0);
@@ -625,8 +628,8 @@ TEST_F(EffectTreeTest, CopiesOfContainersHoldClonesAndCopiesOfStaticsShareTheirP
     auto* root = Root<CGEffectContainer>(u"root");
     root->SetDeathMethod(CGEffectContainer::kDeathByCommand);
     auto* pic = Add<CGStaticEffect>(root, u"pic");
-    pic->AddGeometry(Quad(0, 0, 10, 10).Get());
-    pic->AddGeometry(Quad(0, 0, 5, 5).Get());
+    pic->AddGeometry(Quad(m_renderer.Get(), 0, 0, 10, 10).Get());
+    pic->AddGeometry(Quad(m_renderer.Get(), 0, 0, 5, 5).Get());
     auto copy = CRefPtr<CGEffect>::Adopt(root->Clone());
     Keep(copy.Get());
     ASSERT_EQ(copy->GetChildCount(), 1);
@@ -667,9 +670,9 @@ TEST_F(EffectTreeTest, SortingByDepthReachesGrandchildrenAndPickingPrefersTheNea
     auto* pick = Root<CGEffectContainer>(u"pick");
     pick->m_vPos = {100.0f, 0.0f, 0.0f};
     auto* first = Add<CGStaticEffect>(pick, u"first");
-    first->AddGeometry(Quad(0, 0, 20, 20).Get());
+    first->AddGeometry(Quad(m_renderer.Get(), 0, 0, 20, 20).Get());
     auto* second = Add<CGStaticEffect>(pick, u"second");
-    second->AddGeometry(Quad(10, 10, 30, 30).Get());
+    second->AddGeometry(Quad(m_renderer.Get(), 10, 10, 30, 30).Get());
     auto hit = CRefPtr<CGEffect>::Adopt(pick->ChildFromPoint(115.0f, 15.0f));
     EXPECT_EQ(hit.Get(), second) << "equal depths: the later one";
     first->m_vPos.z = -1.0f;

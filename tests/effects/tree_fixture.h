@@ -22,6 +22,8 @@
 #include "effects/particle_systems.h"
 #include "effects/sprite_anim.h"
 #include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
 #include "tests/effects/effect_fixture.h"
 
 namespace efftest {
@@ -183,10 +185,12 @@ inline CRefPtr<CGSpriteAnimation> MarkedAnimation(std::vector<float> delays, std
     return anim;
 }
 
-// A geometry of one axis-aligned quad (two faces) in its own space.
-inline CRefPtr<CGStaticGeometry> Quad(float l, float t, float r, float b, const char16_t* name = u"quad")
+// A drawable of one axis-aligned quad (two faces, no material) in its own
+// space, made without device resources on the renderer (which needs no device).
+inline CRefPtr<CGExpSimpleGeometryR> Quad(CQXRenderer* renderer, float l, float t, float r, float b,
+                                          const char16_t* name = u"quad")
 {
-    auto g = CRefPtr<CGStaticGeometry>::Adopt(new CGStaticGeometry);
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
     g->SetName(name);
     CGMatrix identity;
     identity.SetIdentity();
@@ -204,7 +208,7 @@ inline CRefPtr<CGStaticGeometry> Quad(float l, float t, float r, float b, const 
     group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
     group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
     g->SetFaceGroup(group.Get());
-    return g;
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
 }
 
 // Roots that a test made; each tree is broken apart with Clear at the end.
@@ -229,6 +233,8 @@ protected:
 
     // Outlives the trees, which tell it they let go of it.
     RecordingHost host;
+    // A renderer without a device: drawables are made on it, transforms pushed and popped.
+    CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
     std::vector<CRefPtr<CGEffect>> m_roots;
 };
 

@@ -10,7 +10,7 @@
 //       │ again and clones the puff template; a timered variable lets a rule
 //       │ hide it (with a fade) after a while; "OnVisibleOff" sends
 //       │ "Complete" to the host
-//       ├ pic: the sample picture, wobbling through a time function
+//       ├ pic: a sample picture, wobbling through a time function
 //       ├ sparks: an emitter whose particles live once; immortal, so it stays
 //       └ puff_tpl: a template emitter; its clones die and are removed
 // demo.gef: a looping animation whose "step" markers clone a dust puff at
@@ -33,7 +33,10 @@
 #include "effects/particle_systems.h"
 #include "effects/sprite_anim.h"
 #include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/material.h"
+#include "render/renderer.h"
 #include "render/sound/sound_palette.h"
 #include "sample_data.h"
 
@@ -72,7 +75,8 @@ CGCmdEffectEvent* Command(int32_t cmd, std::initializer_list<const char16_t*> id
 }
 
 // A textured square of the given half size around the origin.
-CRefPtr<CGExpSimpleGeometry> Square(const char16_t* name, float half, const char16_t* texture)
+CRefPtr<CGExpSimpleGeometry> Square(const char16_t* name, float half, const char16_t* texture,
+                                    const char16_t* alpha = nullptr)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
     g->SetName(name);
@@ -93,23 +97,30 @@ CRefPtr<CGExpSimpleGeometry> Square(const char16_t* name, float half, const char
     group->AddFace({{v(-half, -half, 0, 0), v(half, half, 1, 1), v(-half, half, 0, 1)}});
     auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
     material->m_pTexDiffuse.Assign(texture);
+    if (alpha)
+        material->m_pTexDiffuse_mask.Assign(alpha);
     group->SetMaterial(material.Get());
     g->SetFaceGroup(group.Get());
     return g;
 }
 
+// The drawables and materials are made on a renderer without a device, which
+// only holds them for writing.
+CQXRenderer* g_pHolder = nullptr;
+
 // An emitter of `count` glowing particles that each live once for `life` seconds.
 CRefPtr<CParticleSystem> Burst(int count, float life, float size)
 {
-    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(g_pHolder));
     ps->m_nParticlesCount = count;
     ps->m_vLifeTime = {life * 0.7f, life};
     ps->m_nMaxLifeCycles = 1;
     ps->m_vStartSize = {size * 0.6f, size};
     ps->m_vMaxSize = {size * 2.0f, size * 2.0f};
-    auto material = CRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(nEMK_Particle));
-    if (material) {
-        static_cast<CGParticleExpMaterial*>(material.Get())->m_pTexDiffuse.Assign(u"glow.png");
+    auto description = CRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(nEMK_Particle));
+    if (description) {
+        static_cast<CGParticleExpMaterial*>(description.Get())->m_pTexDiffuse.Assign(u"glow.png");
+        auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(description.Get(), g_pHolder, false));
         ps->SetMaterial(material.Get());
     }
     return CRefPtr<CParticleSystem>::Adopt(ps.Detach());
@@ -123,6 +134,14 @@ bool WriteTree(CGEffect* root, const char16_t* name)
     file.Close();
     root->Clear();
     return written;
+}
+
+// The drawable of a square.
+CRefPtr<CGExpSimpleGeometryR> Picture(const char16_t* name, float half, const char16_t* texture,
+                                      const char16_t* alpha)
+{
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(
+        CreateRenderableGeometry(Square(name, half, texture, alpha).Get(), g_pHolder, false));
 }
 
 bool WriteClickPenalty()
@@ -173,7 +192,7 @@ bool WriteClickPenalty()
     box->GetPredicates().Add(rule);
 
     auto* pic = AddNode<CGStaticEffect>(box, u"pic");
-    pic->AddGeometry(Square(u"badge", 32.0f, u"badge.png").Get());
+    pic->AddGeometry(Picture(u"panel", 40.0f, u"panel.jpg", u"panel_alpha.png").Get());
     if (auto* wobble = static_cast<CGEffectDynParamProcTimeFunc*>(CreateDynParamProc(0))) {
         wobble->SetID(u"wobble");
         wobble->SetResultFieldID(CGEffectDynParamProc::kFieldAngleZ);
@@ -238,7 +257,11 @@ bool WriteEffectData()
 {
     if (!MakeFolder(u"Common\\data") || !QX20::SetCurrentFolder(u"Common\\data", false))
         return false;
-    return WriteClickPenalty() && WriteDemo();
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    g_pHolder = holder.Get();
+    const bool written = WriteClickPenalty() && WriteDemo();
+    g_pHolder = nullptr;
+    return written;
 }
 
 } // namespace sampledata
