@@ -623,6 +623,43 @@ TEST_F(EffectTreeTest, ACloneRequestCopiesATemplateWithCloneIDsAndTheCloneRunsAp
     EXPECT_FALSE(request->IsProcessed());
 }
 
+TEST_F(EffectTreeTest, ClonesArePlacedByTheirSourceAndCanSortTheContainerByDepth)
+{
+    auto* box = Root<CGEffectContainer>(u"box");
+    auto* tpl = Add<CGStaticEffect>(box, u"tpl");
+    tpl->SetFlags(CGEffect::kFlagVisible | CGEffect::kFlagTemplate);
+    tpl->m_vPos = {1.0f, 1.0f, 2.0f};
+    Add<CGStaticEffect>(box, u"far")->m_vPos.z = 9.0f;
+    box->UpdateFullID();
+    struct Case {
+        int32_t source;
+        bool withContext;
+        CGVector3 expected;
+    };
+    const CGEffectEventContext context{CGEffectEventContext::kFrameMarker, {7.0f, 8.0f, 0.0f}};
+    for (const Case& c : {Case{CGCloneEffectEvent::kPosCoords, false, {3.0f, 4.0f, 5.0f}},
+                          Case{CGCloneEffectEvent::kPosFromContext, true, {7.0f, 8.0f, 0.0f}},
+                          Case{CGCloneEffectEvent::kPosFromContext, false, {1.0f, 1.0f, 2.0f}},
+                          Case{CGCloneEffectEvent::kPosLastMouseClick, true, {1.0f, 1.0f, 2.0f}}}) {
+        auto request = CRefPtr<CGCloneEffectEvent>::Adopt(new CGCloneEffectEvent);
+        request->m_strTemplateSrcID.Assign(u"tpl");
+        request->m_nPosSrc = c.source;
+        request->m_vPos = {3.0f, 4.0f, 5.0f};
+        box->ApplyEvent(request.Get(), c.withContext ? &context : nullptr);
+        auto made = CRefPtr<CGEffect>::Adopt(box->GetChild(box->GetChildCount() - 1));
+        EXPECT_EQ(made->m_vPos, c.expected) << "source " << c.source;
+    }
+    auto sorted = CRefPtr<CGCloneEffectEvent>::Adopt(new CGCloneEffectEvent);
+    sorted->m_strTemplateSrcID.Assign(u"tpl");
+    sorted->m_vPos = {0.0f, 0.0f, 6.0f};
+    sorted->m_blSortEffectsByZ = true;
+    box->ApplyEvent(sorted.Get(), nullptr);
+    std::vector<float> depths;
+    for (int i = 0; i < box->GetChildCount(); ++i)
+        depths.push_back(CRefPtr<CGEffect>::Adopt(box->GetChild(i))->GetDepth());
+    EXPECT_EQ(depths, (std::vector<float>{9.0f, 6.0f, 5.0f, 2.0f, 2.0f, 2.0f, 0.0f}));
+}
+
 TEST_F(EffectTreeTest, CopiesOfContainersHoldClonesAndCopiesOfStaticsShareTheirPictures)
 {
     auto* root = Root<CGEffectContainer>(u"root");
