@@ -13,6 +13,6 @@ bool MakeFolder(const char16_t* relative);
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
-bool WriteEffectData();
+bool WriteEffectTreeData();
 
 } // namespace sampledata

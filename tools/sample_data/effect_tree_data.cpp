@@ -253,7 +253,7 @@ bool WriteDemo()
 
 } // namespace
 
-bool WriteEffectData()
+bool WriteEffectTreeData()
 {
     if (!MakeFolder(u"Common\\data") || !QX20::SetCurrentFolder(u"Common\\data", false))
         return false;
