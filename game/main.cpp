@@ -25,6 +25,7 @@
 #include "core/math.h"
 #include "game/effect_showcase.h"
 #include "game/main_logic.h"
+#include "game/material_scene.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -126,8 +127,10 @@ struct SamplePicture {
     CQXRTexture* texture = nullptr;
 };
 
+// The background and the material pictures come from the material scene.
+CMaterialScene g_MaterialScene;
+
 SamplePicture g_Pictures[] = {
-    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
     {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
     {u"sign.png", nullptr, {620, 80, 876, 208}},
     {u"badge.png", nullptr, {460, 470, 556, 566}},
@@ -172,6 +175,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
+        g_MaterialScene.DrawBackground(renderer);
         for (const SamplePicture& p : g_Pictures) {
             CGRect place = p.place;
             if (p.crossing) {
@@ -184,6 +188,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        g_MaterialScene.DrawOverlay(renderer);
         if (g_pEffects)
             g_pEffects->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
         if (fading)
@@ -310,6 +315,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_MaterialScene.Create(renderer);
     auto* effects = new CEffectShowcase;
     renderer->SetDataFolder();
     effects->Load(renderer);
@@ -371,6 +377,7 @@ int main(int argc, char** argv) {
     g_pEffects = nullptr;
     delete effects;
     ReleasePictures();
+    g_MaterialScene.Release();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();
