@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "effects/effect_event_handler.h"
@@ -96,10 +97,11 @@ bool CGEffect::Write(CGFile* file) const
 
 bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
 {
-    (void)build;  // the kinds pass it on to what they create while reading
     if (!file || !file->IsOpen())
         return false;
     SetDevices(renderer, soundManager);
+    // The kinds pass it on to what they create while reading.
+    m_blBuildOnRead = build;
     return ReadRecord(*this, *file);
 }
 
@@ -194,15 +196,45 @@ CGEffectEventHandler* CGEffect::GetOrCreateHandler(const char16_t* name)
     return h;
 }
 
+namespace {
+
+// Handler runs in progress on this thread (effects run on the main thread only),
+// and the runs started within the outermost one.
+int g_nHandlerNesting = 0;
+int g_nRunsInDispatch = 0;
+bool g_blNestingLogged = false;
+
+} // namespace
+
 bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* context)
 {
     auto handler = CRefPtr<CGEffectEventHandler>::Adopt(FindHandler(name));
     if (!handler)
         return false;
+    // Depth bounds the stack; the count bounds the work of handlers that
+    // branch as they run each other again (each level starting several more).
+    if (g_nHandlerNesting >= kMaxHandlerNesting || g_nRunsInDispatch >= kMaxHandlerRunsPerDispatch) {
+        // Once per outermost run: a handler that runs itself again hits this every time.
+        if (!g_blNestingLogged) {
+            g_blNestingLogged = true;
+            WriteLogLine(nullptr, u"Effect handler \"%s\" of \"%s\" skipped: handlers nested too deep", name,
+                         m_strFullID.c_str());
+        }
+        return false;
+    }
+    ++g_nRunsInDispatch;
     PFNEffectExtVarCallback callback = nullptr;
     void* user = nullptr;
     GetNearestExtVarCallback(callback, user);
-    return handler->Execute(this, context, callback, user);
+    // The handler may change the tree; this node stays alive until it returns.
+    auto self = CRefPtr<CGEffect>::Share(this);
+    ++g_nHandlerNesting;
+    const bool result = handler->Execute(this, context, callback, user);
+    if (--g_nHandlerNesting == 0) {
+        g_blNestingLogged = false;
+        g_nRunsInDispatch = 0;
+    }
+    return result;
 }
 
 CGBasicEffectLogicVariable* CGEffect::FindVariable(const char16_t* name) const

@@ -97,20 +97,32 @@ public:
     virtual void CreateDeviceResources() = 0;
     CGEffect* Clone() const override = 0;
     virtual bool IsAlive() = 0;
-    virtual bool Reset() = 0;
+    // The procs' time back to 0, ResetLogic, then "OnReset" (its result).
+    virtual bool Reset();
     virtual void Play();
     virtual void Pause();
-    virtual bool Draw() = 0;
-    virtual void UpdateParams(float dt) = 0;
-    virtual void Update(float dt) = 0;
-    virtual void ForceTimeUpdate(int steps, float dt) = 0;
-    virtual void ForceParamsUpdate(int steps, float dt) = 0;
-    virtual void ResetLogic() = 0;
-    virtual void UpdateLogic(float dt) = 0;
-    virtual bool SendEvent(CGEffectEvent* event, const CGEffectEventContext* context) = 0;
+    // The draw gate: false without a renderer, for a Template node, or when
+    // hidden with no fade running; a root first keeps the renderer's world
+    // matrix as its host matrix. The kinds draw after it passes.
+    virtual bool Draw();
+    // The fade step, then the parameter procs.
+    virtual void UpdateParams(float dt);
+    // UpdateParams, then UpdateLogic.
+    virtual void Update(float dt);
+    // `steps` updates of dt (0.02 when |dt| <= 0.00001).
+    virtual void ForceTimeUpdate(int steps, float dt);
+    virtual void ForceParamsUpdate(int steps, float dt);
+    // Variables back to their initial values, predicates to their initial flags.
+    virtual void ResetLogic();
+    // Time updates of the variables that want them, then the predicates by m_nExecType.
+    virtual void UpdateLogic(float dt);
+    // Routes one event from this node: to the root's host, to the parent, to
+    // this node, or to the nodes its IDs name.
+    virtual bool SendEvent(CGEffectEvent* event, const CGEffectEventContext* context);
     // Stores the handler on the root; true.
     virtual bool SetExternalHandler(IGEffectExternalHandler* handler);
-    virtual bool CollectUnhandledEventNames(CGStringArray* names) = 0;
+    // Appends the built-in handler names this node could still define.
+    virtual bool CollectUnhandledEventNames(CGStringArray* names);
     // The handler of that name, created and added when missing; a new reference.
     virtual CGEffectEventHandler* GetOrCreateHandler(const char16_t* name);
     // The first handler of this node's own list with that ID; a new reference or null.
@@ -118,8 +130,10 @@ public:
     virtual bool HasHandler(const char16_t* name);
     // Runs this node's handler of that name with the nearest callback; false when there is none.
     virtual bool ExecHandler(const char16_t* name, const CGEffectEventContext* context);
-    virtual CGEffect* GetByAddress(int32_t addressType, const char16_t* id) = 0;
-    virtual CGEffect* FindByID(const char16_t* fullID) = 0;
+    // 0 by full ID, 1 by path (nobody), 2 this node, 3 its parent; a new reference or null.
+    virtual CGEffect* GetByAddress(int32_t addressType, const char16_t* id);
+    // The nearest namespaced ancestor's subtree first, then the whole tree.
+    virtual CGEffect* FindByID(const char16_t* fullID);
     // No node answers a path.
     virtual CGEffect* FindByPath(const char16_t* path);
     // 1: the context's position (false without one); 2: the vector; others: false.
@@ -131,7 +145,8 @@ public:
     virtual const char16_t* GetFullID() const;
     // The node's namespace and ID, behind the namespaces of its ancestors.
     virtual void UpdateFullID();
-    virtual void ApplyEvent(CGEffectEvent* event, const CGEffectEventContext* context) = 0;
+    // Performs the commands every node knows; a container also clones.
+    virtual void ApplyEvent(CGEffectEvent* event, const CGEffectEventContext* context);
     // The topmost ancestor (this node at the root); a new reference.
     virtual CGEffect* GetRoot();
     virtual bool IsContainer() const { return false; }
@@ -170,6 +185,18 @@ public:
     virtual void CopyFrom(const CGEffect* source);
 
     // ---- non-virtual helpers of the node
+    // Handler runs nested deeper than this are skipped (a handler that runs
+    // itself again through its events would otherwise never end).
+    static constexpr int kMaxHandlerNesting = 64;
+    // Handler runs started within one outermost run, at most; the rest are skipped.
+    static constexpr int kMaxHandlerRunsPerDispatch = 4096;
+
+    // Reacts to the Visible bit of the changed bits: starts a fade or runs
+    // "OnVisibleOn" / "OnVisibleOff" at once. The caller stores the flags first.
+    static void OnVisibleChanged(CGEffect* effect, int32_t bitsSet, int32_t bitsCleared);
+    // The Show and Hide commands: the flags stored, then the notice.
+    void SetVisibleWithNotice(bool visible);
+
     // Both directions of the base part (kind id written, not read).
     virtual bool Serialize(CGRecord& r);
 
@@ -188,6 +215,10 @@ public:
     void SetExtVarCallback(PFNEffectExtVarCallback callback, void* user);
     void GetNearestExtVarCallback(PFNEffectExtVarCallback& callback, void*& user);
 
+    bool IsTemplate() const { return (m_nFlags & kFlagTemplate) != 0; }
+    bool IsPaused() const { return (m_nFlags & kFlagPaused) != 0; }
+    bool IsVisible() const { return (m_nFlags & kFlagVisible) != 0; }
+    bool IsImmortal() const { return (m_nFlags & kFlagImmortal) != 0; }
     int32_t GetKindID() const { return m_nKindID; }
     int32_t GetFlags() const { return m_nFlags; }
     void SetFlags(int32_t flags) { m_nFlags = flags; }
@@ -216,8 +247,23 @@ public:
     // The renderer's world matrix when this node, as a root, last passed the draw gate.
     CGMatrix m_mtrxHost;
 
+    // The proc array: an index out of range leaves the value alone (true);
+    // its kind choices follow the proc kinds.
+    bool GetArrayElement(const char16_t* name, int index, CEditParamValue& value) const override;
+    int GetArrayKindID(const char16_t* name, int index) const override;
+
+    QX_DECLARE_EDIT_PARAMS();
+
 protected:
     explicit CGEffect(int32_t kindId);
+
+    // The gates of the container, particle and animation kinds' parameter
+    // phase: a Template node, or a paused one with no fade running, does nothing.
+    bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
+    // A clone of the template the event names, placed in this container.
+    void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
+    // What the kinds create while reading: device resources at once, or later.
+    bool m_blBuildOnRead = true;
 
     const int32_t m_nKindID;
     CGString m_strID;
@@ -239,6 +285,35 @@ protected:
 
 // "Effect" (-1), "Effect Container", "Effect PS", "Effect SpriteAnim", "Effect Static"; null otherwise.
 const char16_t* GetEffectKindName(int kind);
+// The kind offered as choice i of an effect-kind list: i below 4, else 5.
+int GetEffectKindID(int index);
+
+// The smallest effect record (a version-1 base part and the smallest kind part),
+// for checking child counts against the bytes left.
+inline constexpr uint32_t kMinEffectRecordBytes = 88;
+
+// A new node (count 1) of kind 0 to 3; null otherwise.
+CGEffect* CreateEffect(int kind);
+// A whole tree: the kind, the node's record, then the full IDs. Null when the
+// kind is unknown or the record cannot be read whole (what was read is let go).
+CGEffect* ReadEffect(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build);
+// "click_penalty.gef" from the search folders or the current folder, else
+// under its fallback name; built at once, without a sound manager. Null when
+// neither opens or the tree cannot be read.
+CGEffect* LoadClickPenaltyEffect(CQXRenderer* renderer);
+
+// The node itself or the first node below it, depth first, whose full ID is
+// the ID; a new reference or null.
+CGEffect* FindEffectInTree(CGEffect* node, const char16_t* fullID);
+
+// Sort comparators over slots holding effect pointers: the depth difference
+// x 10000, truncated (depths closer than 0.0001 compare equal); null gives 0.
+int CompareEffectsByDepthAsc(const void* a, const void* b);
+int CompareEffectsByDepthDesc(const void* a, const void* b);
+
+// A point taken into the effect's local space (by the local matrix itself
+// when it cannot be inverted).
+CGVector2 EffectPointToLocal(const CGEffect* effect, float x, float y);
 
 // The ancestor walk of the letters: answers the effect the walker holds (with
 // the walker's reference) and moves the walker on to its parent (null after

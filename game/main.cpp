@@ -8,10 +8,12 @@
 // coming in from black under the screen fade, and stops when the window is
 // closed, on Escape, or after a number of frames. Alt+Enter switches between windowed and full screen.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp]
+//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--misclick-frame N]
 //
 // With --frames N it stops by itself after N frames (0 = run until closed);
-// --shot saves the last frame drawn, for checking the output without a display.
+// --shot saves the last frame drawn, for checking the output without a display;
+// --misclick-frame plays the misclick effect at the centre on that frame, as
+// a right click does anywhere.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "core/str_loc_table.h"
+#include "game/effect_showcase.h"
 #include "game/main_logic.h"
 #include "game/material_scene.h"
 #include "platform/file_api.h"
@@ -62,6 +65,8 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXI
 
 // The window procedure reaches the renderer through this while it exists.
 CQXRenderer* g_pRenderer = nullptr;
+// The misclick effect (placed at each right click) and the demo tree.
+CEffectShowcase* g_pEffects = nullptr;
 
 void ToggleFullScreen() {
     if (!g_pRenderer)
@@ -92,6 +97,14 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (g_pRenderer && g_pEffects) {
+            float x = 0.0f, y = 0.0f;
+            g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)),
+                                         static_cast<float>(GET_Y_LPARAM(lParam)), &x, &y);
+            g_pEffects->OnMisclick(x, y);
+        }
         return 0;
     case WM_MOUSELEAVE:
         if (g_pRenderer)
@@ -221,6 +234,8 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
         }
         g_MaterialScene.DrawOverlay(renderer);
         DrawText(renderer);
+        if (g_pEffects)
+            g_pEffects->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
         if (fading)
             fade->PostRender();
         renderer->EndScene();
@@ -279,11 +294,14 @@ CGSndManager* StartSound(HWND hwnd) {
 int main(int argc, char** argv) {
     long frames = 0;
     const char* shot = nullptr;
+    long misclickFrame = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
+        else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
+            misclickFrame = std::strtol(argv[++i], nullptr, 10);
     }
     if (frames < 0)
         frames = 0;
@@ -344,6 +362,10 @@ int main(int argc, char** argv) {
     LoadPictures(renderer);
     g_MaterialScene.Create(renderer);
     LoadSampleFont(renderer);
+    auto* effects = new CEffectShowcase;
+    renderer->SetDataFolder();
+    effects->Load(renderer);
+    g_pEffects = effects;
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -373,6 +395,9 @@ int main(int argc, char** argv) {
         const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
         renderer->Update(dt);
         fade->Update(dt);
+        if (shown == misclickFrame)
+            effects->OnMisclick(kClientWidth / 2.0f, kClientHeight / 2.0f);
+        effects->Update(dt);
         last = now;
         DrawFrame(renderer, fade, shown);
         ++shown;
@@ -395,6 +420,8 @@ int main(int argc, char** argv) {
         sound->Release();
     }
     fade->Release();
+    g_pEffects = nullptr;
+    delete effects;
     ReleasePictures();
     g_MaterialScene.Release();
     ReleaseSampleFont();

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         {"picture", sampledata::WritePictureData},
         {"font", sampledata::WriteFontData},
         {"effect", sampledata::WriteEffectData},
+        {"effect tree", sampledata::WriteEffectTreeData},
         {"level", sampledata::WriteLevelData},
     };
     for (const Step& s : steps) {

@@ -15,6 +15,7 @@ bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();
 bool WriteEffectData();
+bool WriteEffectTreeData();
 bool WriteLevelData();
 
 } // namespace sampledata

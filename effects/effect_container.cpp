@@ -1,0 +1,478 @@
+#include "effects/effect_container.h"
+
+#include <new>
+
+#include "core/file.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "effects/effect_event.h"
+#include "effects/effect_record.h"
+#include "render/renderer.h"
+#include "render/sound/sound_palette.h"
+
+namespace QX20 {
+
+CGEffectContainer::CGEffectContainer() : CGEffect(kKindContainer) {}
+
+CGEffectContainer::~CGEffectContainer()
+{
+    CGEffectContainer::Clear();
+}
+
+void CGEffectContainer::Clear()
+{
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->Clear();
+    m_arrChildren.ReleaseAll();
+    SetSoundPalette(nullptr);
+    CGEffect::Clear();
+}
+
+// ---------------------------------------------------------------- devices
+
+void CGEffectContainer::OnCreateResources(EDXResourceType type)
+{
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->OnCreateResources(type);
+}
+
+void CGEffectContainer::OnReleaseResources(EDXResourceType type)
+{
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->OnReleaseResources(type);
+}
+
+void CGEffectContainer::CreateDeviceResources()
+{
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->CreateDeviceResources();
+}
+
+// ---------------------------------------------------------------- life
+
+CGEffectContainer* CGEffectContainer::Clone() const
+{
+    return NewCopyOf(this);
+}
+
+bool CGEffectContainer::IsAlive()
+{
+    if (IsImmortal())
+        return true;
+    if (m_nDeathMethod == kDeathIfAllChildsDead) {
+        for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+            auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+            if (child && child->IsAlive())
+                return true;
+        }
+        return false;
+    }
+    return m_nDeathMethod == kDeathByCommand && m_blAlive;
+}
+
+bool CGEffectContainer::Reset()
+{
+    auto self = CRefPtr<CGEffect>::Share(this);
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(i)))
+            child->Reset();
+    m_blAlive = true;
+    // The children reset their own logic; the own procs keep their time.
+    CGEffect::ResetLogic();
+    return ExecHandler(u"OnReset", nullptr);
+}
+
+// ---------------------------------------------------------------- passes
+
+void CGEffectContainer::UpdateParams(float dt)
+{
+    if (IsParamPhaseGated())
+        return;
+    auto self = CRefPtr<CGEffect>::Share(this);
+    CGEffect::UpdateParams(dt);
+    // Handlers may add or remove children meanwhile: an index past the end is skipped.
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        if (i >= GetChildCount())
+            continue;
+        auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(i)));
+        if (!child || !child->IsAlive())
+            continue;
+        child->UpdateParams(dt);
+        if (!child->IsAlive()) {
+            ExecHandler(u"OnEffectDead", nullptr);
+            // The handler may have moved the child; remove it where it is now.
+            RemoveChild(child.Get());
+        }
+    }
+}
+
+void CGEffectContainer::UpdateLogic(float dt)
+{
+    auto self = CRefPtr<CGEffect>::Share(this);
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(i))))
+            child->UpdateLogic(dt);
+    CGEffect::UpdateLogic(dt);
+}
+
+void CGEffectContainer::ResetLogic()
+{
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->ResetLogic();
+    CGEffect::ResetLogic();
+}
+
+void CGEffectContainer::UpdateFullID()
+{
+    CGEffect::UpdateFullID();
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->UpdateFullID();
+}
+
+bool CGEffectContainer::Draw()
+{
+    if (!CGEffect::Draw())
+        return false;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    m_pRenderer->PushTransform();
+    m_pRenderer->MultWorldTransform(local);
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->Draw();
+    m_pRenderer->PopTransform();
+    return true;
+}
+
+// ---------------------------------------------------------------- events
+
+void CGEffectContainer::ApplyEvent(CGEffectEvent* event, const CGEffectEventContext* context)
+{
+    if (!event)
+        return;
+    if (event->GetEventID() == CGEffectEvent::kKindSound && m_pArrSndPalette) {
+        auto* sound = static_cast<CGSoundEffectEvent*>(event);
+        if (sound->m_nCmdID == CGSoundEffectEvent::kCmdPlay) {
+            m_pArrSndPalette->PlayFX(sound->m_strSoundID.c_str());
+            event->SetProcessed(true);
+        } else if (sound->m_nCmdID == CGSoundEffectEvent::kCmdStop) {
+            m_pArrSndPalette->Stop(sound->m_strSoundID.c_str());
+            event->SetProcessed(true);
+        }
+    } else if (event->GetEventID() == CGEffectEvent::kKindCmd &&
+               static_cast<CGCmdEffectEvent*>(event)->m_nCmdID == CGCmdEffectEvent::kCmdKill) {
+        if (m_nDeathMethod == kDeathByCommand)
+            m_blAlive = false;
+        event->SetProcessed(true);
+    }
+    CGEffect::ApplyEvent(event, context);
+}
+
+// ---------------------------------------------------------------- children
+
+CGEffect* CGEffectContainer::GetChild(int index)
+{
+    if (index < 0 || index >= GetChildCount())
+        return nullptr;
+    auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index));
+    if (child)
+        child->AddRef();
+    return child;
+}
+
+bool CGEffectContainer::AddChild(CGEffect* child)
+{
+    return InsertChild(GetChildCount(), child);
+}
+
+bool CGEffectContainer::InsertChild(int index, CGEffect* child)
+{
+    if (!child || child == this || index < 0 || index > GetChildCount())
+        return false;
+    if (!m_arrChildren.InsertObject(static_cast<uint32_t>(index), child))
+        return false;
+    child->SetParent(this);
+    child->SetDevices(m_pRenderer, m_pSndManager);
+    return true;
+}
+
+bool CGEffectContainer::RemoveChildAt(int index)
+{
+    if (index < 0 || index >= GetChildCount())
+        return false;
+    if (auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index)))
+        child->SetParent(nullptr);
+    return m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
+}
+
+bool CGEffectContainer::RemoveChild(CGEffect* child)
+{
+    const int index = IndexOfChild(child);
+    return index >= 0 && RemoveChildAt(index);
+}
+
+bool CGEffectContainer::SwapChildren(int a, int b)
+{
+    if (a < 0 || b < 0 || a >= GetChildCount() || b >= GetChildCount())
+        return false;
+    return m_arrChildren.Swap(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+}
+
+int CGEffectContainer::IndexOfChild(const CGEffect* child) const
+{
+    if (!child)
+        return -1;
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (m_arrChildren.GetAt(i) == static_cast<const CRefCounter*>(child))
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    a = a ? a : u"";
+    b = b ? b : u"";
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CGEffect* CGEffectContainer::FindChildByID(const char16_t* id)
+{
+    if (!id)
+        return nullptr;
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+        if (child && SameText(child->GetID(), id)) {
+            child->AddRef();
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+CGEffect* CGEffectContainer::FindChildByPath(const char16_t* path, const char16_t* childID)
+{
+    if (!path) {
+        if (childID && SameText(childID, m_strID.c_str())) {
+            AddRef();
+            return this;
+        }
+        return nullptr;
+    }
+    // The first segment names this container.
+    const char16_t* slash = path;
+    while (*slash && *slash != u'\\')
+        ++slash;
+    const CGString& own = m_strID;
+    const char16_t* id = own.c_str();
+    int idLen = 0;
+    while (id[idLen])
+        ++idLen;
+    if (slash - path != idLen)
+        return nullptr;
+    for (int k = 0; k < idLen; ++k)
+        if (path[k] != id[k])
+            return nullptr;
+    if (*slash == u'\\' && slash[1] && slash[2]) {
+        for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+            if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+                if (CGEffect* hit = child->FindChildByPath(slash + 1, childID))
+                    return hit;
+        return nullptr;
+    }
+    if (childID)
+        return FindChildByID(childID);
+    AddRef();
+    return this;
+}
+
+void CGEffectContainer::SortChildrenByZ(bool ascending)
+{
+    // Trees are small: an insertion sort over the slots, with the comparators' rule.
+    auto compare = ascending ? &CompareEffectsByDepthAsc : &CompareEffectsByDepthDesc;
+    void** items = m_arrChildren.GetItems();
+    const uint32_t n = m_arrChildren.GetCount();
+    for (uint32_t i = 1; items && i < n; ++i) {
+        void* moving = items[i];
+        uint32_t j = i;
+        while (j > 0 && compare(&items[j - 1], &moving) > 0) {
+            items[j] = items[j - 1];
+            --j;
+        }
+        items[j] = moving;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            child->SortChildrenByZ(ascending);
+}
+
+CGEffect* CGEffectContainer::FindTopChildAt(float x, float y)
+{
+    CGEffect* best = nullptr;
+    float bestDepth = 0.0f;
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(i));
+        float depth = 0.0f;
+        if (!child || !child->HitTest(x, y, &depth))
+            continue;
+        if (!best || depth < bestDepth) {
+            best = child;
+            bestDepth = depth;
+        }
+    }
+    if (best)
+        best->AddRef();
+    return best;
+}
+
+CGEffect* CGEffectContainer::ChildFromPoint(float x, float y)
+{
+    const CGVector2 local = EffectPointToLocal(this, x, y);
+    return FindTopChildAt(local.x, local.y);
+}
+
+bool CGEffectContainer::GetBoundingRect(CGRect& out, bool world)
+{
+    CGRect united;
+    bool first = true;
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+        CGRect rc;
+        if (!child || !child->GetBoundingRect(rc, false))
+            continue;
+        if (first) {
+            united = rc;
+            first = false;
+            continue;
+        }
+        united.left = rc.left < united.left ? rc.left : united.left;
+        united.top = rc.top < united.top ? rc.top : united.top;
+        united.right = rc.right > united.right ? rc.right : united.right;
+        united.bottom = rc.bottom > united.bottom ? rc.bottom : united.bottom;
+    }
+    CGMatrix m;
+    if (world)
+        GetWorldMatrix(m);
+    else
+        GetLocalMatrix(m);
+    united.Transform(m);
+    out = united;
+    return true;
+}
+
+bool CGEffectContainer::HitTest(float x, float y, float* depth)
+{
+    CGRect rc;
+    GetBoundingRect(rc, false);
+    if (!(rc.left <= x && x <= rc.right && rc.top <= y && y <= rc.bottom))
+        return false;
+    if (depth)
+        *depth = m_vPos.z;
+    return true;
+}
+
+// ---------------------------------------------------------------- palette
+
+void CGEffectContainer::SetSoundPalette(CGSoundPalette* palette)
+{
+    if (palette == m_pArrSndPalette)
+        return;
+    if (m_pArrSndPalette)
+        m_pArrSndPalette->Clear();
+    AssignRef(m_pArrSndPalette, palette);
+}
+
+void CGEffectContainer::EnableSoundPalette(bool enable)
+{
+    if (!enable) {
+        SetSoundPalette(nullptr);
+        return;
+    }
+    if (m_pArrSndPalette)
+        return;
+    if (auto palette = CRefPtr<CGSoundPalette>::Adopt(new (std::nothrow) CGSoundPalette))
+        SetSoundPalette(palette.Get());
+}
+
+// ---------------------------------------------------------------- copy and record
+
+void CGEffectContainer::CopyFrom(const CGEffect* source)
+{
+    if (!source)
+        return;
+    CGEffect::CopyFrom(source);
+    if (source->GetKindID() != kKindContainer)
+        return;
+    const auto* other = static_cast<const CGEffectContainer*>(source);
+    for (uint32_t i = 0; i < other->m_arrChildren.GetCount(); ++i) {
+        const auto* child = other->m_arrChildren.ObjectAt<CGEffect>(i);
+        if (auto copy = CRefPtr<CGEffect>::Adopt(child ? child->Clone() : nullptr)) {
+            if (!AddChild(copy.Get()))
+                copy->Clear();
+        }
+    }
+    m_nDeathMethod = other->m_nDeathMethod;
+    m_blAlive = true;
+}
+
+bool CGEffectContainer::Serialize(CGRecord& r)
+{
+    if (!CGEffect::Serialize(r))
+        return false;
+    int32_t version = kVersion;
+    int32_t count = GetChildCount();
+    if (!r.Int32(version) || !r.Count(count, kMinEffectRecordBytes))
+        return false;
+    if (r.IsWriting()) {
+        for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+            auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+            if (!child || !child->Serialize(r))
+                return r.Fail();
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            // A child that cannot be read (an unknown kind among them) leaves
+            // the rest of the record unplaceable: the whole read fails.
+            CGEffect* child = ReadEffect(r.GetFile(), m_pRenderer, m_pSndManager, m_blBuildOnRead);
+            if (!child)
+                return r.Fail();
+            if (!m_arrChildren.Add(static_cast<CRefCounter*>(child))) {
+                child->Clear();
+                child->Release();
+                return r.Fail();
+            }
+            child->SetParent(this);
+        }
+    }
+    if (version >= 2 && !(r.Int32(m_nDeathMethod) && r.Bool8(m_blAlive)))
+        return false;
+    if (version < 3)
+        return true;
+    int32_t present = m_pArrSndPalette ? 1 : 0;
+    if (!r.Int32(present))
+        return false;
+    if (!present)
+        return true;
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
+    if (r.IsWriting())
+        return m_pArrSndPalette->Write(*file) || r.Fail();
+    if (!m_pArrSndPalette)
+        EnableSoundPalette(true);
+    return (m_pArrSndPalette && m_pArrSndPalette->Read(*file, m_pSndManager)) || r.Fail();
+}
+
+} // namespace QX20
