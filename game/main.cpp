@@ -4,8 +4,9 @@
 // sample chime (silently when there is no audio device), sets the English
 // search folders, loads the sample pictures through the texture cache and draws
 // them at about 60 frames per second, coming in from black under the screen
-// fade, and stops when the window is closed, on Escape, or after a number of
-// frames. Alt+Enter switches between windowed and full screen.
+// fade, with the sample four-state button under them following the mouse, and
+// stops when the window is closed, on Escape, or after a number of frames.
+// Alt+Enter switches between windowed and full screen.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
@@ -31,6 +32,7 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/geometry_button.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -56,6 +58,17 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXI
 
 // The window procedure reaches the renderer through this while it exists.
 CQXRenderer* g_pRenderer = nullptr;
+// The sample button, while it is loaded.
+QX20::CGButton* g_pButton = nullptr;
+
+// A client-pixel mouse message in virtual-screen units.
+bool MouseOnScreen(LPARAM lParam, float* x, float* y) {
+    if (!g_pRenderer || !g_pButton)
+        return false;
+    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)), x,
+                                 y);
+    return true;
+}
 
 void ToggleFullScreen() {
     if (!g_pRenderer)
@@ -83,13 +96,31 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
         if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseMove(x, y, (wParam & MK_LBUTTON) ? 1u : 0u);
         return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseDown(x, y, 1u);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y) && g_pButton->OnMouseUp(x, y, 0u))
+            QX20::WriteLogLine(nullptr, u"The sample button was clicked");
+        return 0;
+    }
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
+        if (g_pButton)
+            g_pButton->OnMouseLeave();
         return 0;
     case WM_PAINT:
         // Every turn of the loop draws a whole frame anyway.
@@ -129,6 +160,20 @@ void LoadPictures(CQXRenderer* renderer) {
         if (!p.texture)
             QX20::WriteLogLine(nullptr, u"The sample picture %s could not be loaded", p.file);
     }
+}
+
+// The sample button from the data folder, its pictures made at once; null
+// (logged) when it cannot be read.
+QX20::CGButton* LoadButton(CQXRenderer* renderer) {
+    renderer->SetDataFolder();
+    QX20::CGFile file;
+    auto* button = new QX20::CGButton;
+    if (!file.Open(u"sample_button.btn") || !button->Read(&file, renderer, true)) {
+        QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
+        button->Release();
+        return nullptr;
+    }
+    return button;
 }
 
 void ReleasePictures() {
@@ -171,6 +216,8 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        if (g_pButton)
+            g_pButton->Draw(renderer, 1.0f);
         if (fading)
             fade->PostRender();
         renderer->EndScene();
@@ -292,6 +339,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_pButton = LoadButton(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -344,6 +392,8 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
+        button->Release();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

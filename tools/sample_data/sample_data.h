@@ -13,5 +13,6 @@ bool MakeFolder(const char16_t* relative);
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
+bool WriteButtonData();
 
 } // namespace sampledata
