@@ -23,6 +23,7 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "game/main_logic.h"
+#include "game/material_scene.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -144,8 +145,10 @@ struct SamplePicture {
     CQXRTexture* texture = nullptr;
 };
 
+// The background and the material pictures come from the material scene.
+CMaterialScene g_MaterialScene;
+
 SamplePicture g_Pictures[] = {
-    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
     {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
     {u"sign.png", nullptr, {620, 80, 876, 208}},
     {u"badge.png", nullptr, {460, 470, 556, 566}},
@@ -204,6 +207,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
+        g_MaterialScene.DrawBackground(renderer);
         for (const SamplePicture& p : g_Pictures) {
             CGRect place = p.place;
             if (p.crossing) {
@@ -216,6 +220,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        g_MaterialScene.DrawOverlay(renderer);
         if (g_pButton)
             g_pButton->Draw(renderer, 1.0f);
         if (fading)
@@ -339,6 +344,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_MaterialScene.Create(renderer);
     g_pButton = LoadButton(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
@@ -392,6 +398,7 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    g_MaterialScene.Release();
     if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
         button->Release();
     logic->SetRenderer(nullptr);

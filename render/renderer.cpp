@@ -14,6 +14,7 @@
 #include "platform/time.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
+#include "render/material_programs.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -48,6 +49,8 @@ CQXRenderer::CQXRenderer()
     m_matCombined.SetIdentity();
     // Video decoding keeps at least one worker for as long as a renderer lives.
     VideoSystemAddRef();
+    // The programs the material effect files name.
+    RegisterMaterialPrograms();
 }
 
 CQXRenderer::~CQXRenderer() {
