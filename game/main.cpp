@@ -4,9 +4,10 @@
 // sample chime (silently when there is no audio device), sets the English
 // search folders, loads the sample pictures through the texture cache and the
 // sample font by its name in "fonts.loc", and draws them with a wrapped
-// paragraph and the frames-per-second counter at about 60 frames per second,
-// coming in from black under the screen fade, and stops when the window is
-// closed, on Escape, or after a number of frames. Alt+Enter switches between windowed and full screen.
+// paragraph, the frames-per-second counter and the sample four-state button
+// following the mouse at about 60 frames per second, coming in from black
+// under the screen fade, and stops when the window is closed, on Escape, or
+// after a number of frames. Alt+Enter switches between windowed and full screen.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp] [--misclick-frame N]
 //
@@ -39,6 +40,7 @@
 #include "platform/window.h"
 #include "render/font_loader.h"
 #include "render/img_font_r.h"
+#include "render/geometry_button.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -67,6 +69,17 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXI
 CQXRenderer* g_pRenderer = nullptr;
 // The misclick effect (placed at each right click) and the demo tree.
 CEffectShowcase* g_pEffects = nullptr;
+// The sample button, while it is loaded.
+QX20::CGButton* g_pButton = nullptr;
+
+// A client-pixel mouse message in virtual-screen units.
+bool MouseOnScreen(LPARAM lParam, float* x, float* y) {
+    if (!g_pRenderer || !g_pButton)
+        return false;
+    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)), x,
+                                 y);
+    return true;
+}
 
 void ToggleFullScreen() {
     if (!g_pRenderer)
@@ -94,10 +107,26 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
         if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseMove(x, y, (wParam & MK_LBUTTON) ? 1u : 0u);
         return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseDown(x, y, 1u);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y) && g_pButton->OnMouseUp(x, y, 0u))
+            QX20::WriteLogLine(nullptr, u"The sample button was clicked");
+        return 0;
+    }
     case WM_RBUTTONDOWN:
         if (g_pRenderer && g_pEffects) {
             float x = 0.0f, y = 0.0f;
@@ -109,6 +138,8 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
+        if (g_pButton)
+            g_pButton->OnMouseLeave();
         return 0;
     case WM_PAINT:
         // Every turn of the loop draws a whole frame anyway.
@@ -150,6 +181,20 @@ void LoadPictures(CQXRenderer* renderer) {
         if (!p.texture)
             QX20::WriteLogLine(nullptr, u"The sample picture %s could not be loaded", p.file);
     }
+}
+
+// The sample button from the data folder, its pictures made at once; null
+// (logged) when it cannot be read.
+QX20::CGButton* LoadButton(CQXRenderer* renderer) {
+    renderer->SetDataFolder();
+    QX20::CGFile file;
+    auto* button = new QX20::CGButton;
+    if (!file.Open(u"sample_button.btn") || !button->Read(&file, renderer, true)) {
+        QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
+        button->Release();
+        return nullptr;
+    }
+    return button;
 }
 
 void ReleasePictures() {
@@ -236,6 +281,8 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
         DrawText(renderer);
         if (g_pEffects)
             g_pEffects->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
+        if (g_pButton)
+            g_pButton->Draw(renderer, 1.0f);
         if (fading)
             fade->PostRender();
         renderer->EndScene();
@@ -366,6 +413,7 @@ int main(int argc, char** argv) {
     renderer->SetDataFolder();
     effects->Load(renderer);
     g_pEffects = effects;
+    g_pButton = LoadButton(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -425,6 +473,8 @@ int main(int argc, char** argv) {
     ReleasePictures();
     g_MaterialScene.Release();
     ReleaseSampleFont();
+    if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
+        button->Release();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

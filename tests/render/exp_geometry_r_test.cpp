@@ -12,6 +12,7 @@
 #include "exp_test_records.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/face_stream.h"
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/vertex_buffer.h"
@@ -408,7 +409,7 @@ TEST_F(DrawableTest, TheEditorTableListsFifteenEntries)
         {u"Common properties", nEPT_GroupBegin, u"Common properties"},
         {u"m_nCLSID", nEPT_String, u"Geometry class"},
         {u"m_strID", nEPT_String, u"Geometry ID"},
-        {u"__Common properties", nEPT_GroupEnd, u"Common properties"},
+        {u"__Common properties", nEPT_GroupEnd, u"__Common properties"},
         {u"GExpSimpleGeometryR", nEPT_GroupBegin, u"GExpSimpleGeometryR"},
         {u"m_blDynamicVB", nEPT_Bool, u"Dynamic VB"},
         {u"cmd_delete_material", nEPT_Button, u"DELETE Material"},
@@ -419,7 +420,7 @@ TEST_F(DrawableTest, TheEditorTableListsFifteenEntries)
         {u"cmd_swap_XZ", nEPT_Button, u"Swap vertex X <-> Z"},
         {u"cmd_swap_YZ", nEPT_Button, u"Swap vertex Y <-> Z"},
         {u"m_blForceDrawWireframe", nEPT_Bool, u"Draw Wireframe"},
-        {u"__GExpSimpleGeometryR", nEPT_GroupEnd, u"GExpSimpleGeometryR"},
+        {u"__GExpSimpleGeometryR", nEPT_GroupEnd, u"__GExpSimpleGeometryR"},
     };
     ASSERT_EQ(d->GetParamCount(), 15);
     for (int i = 0; i < 15; ++i) {
@@ -495,6 +496,38 @@ TEST_F(DrawableTest, TheEditorMakesAndDeletesTheMaterial)
     EXPECT_EQ(group->GetMaterial(), nullptr);
     EXPECT_EQ(group->GetFaceGroup()->GetMaterial(), nullptr);
     EXPECT_FALSE(d->CreateParamObject(u"m_pVFGR->m_pMaterial", 99));
+}
+
+// A source that claims faces but never writes or moves on.
+class StuckSource final : public IQXRFaceSource {
+public:
+    uint32_t GetFacesLeft() const override { return 5; }
+    uint32_t FillFaces(CGExpFace*, uint32_t maxFaces) override
+    {
+        rooms.push_back(maxFaces);
+        return 0;
+    }
+    std::vector<uint32_t> rooms;
+};
+
+TEST_F(DrawableTest, AChunkedDrawAsksForWholeFacesAndStopsWhenTheSourceCannotMoveOn)
+{
+    RecordingMaterial::Log log;
+    auto material = CRefPtr<RecordingMaterial>::Adopt(new RecordingMaterial(m_r, &log));
+    StuckSource stuck;
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(DrawFacesChunked(m_r, material.Get(), stuck));
+    EXPECT_EQ(stuck.rooms, (std::vector<uint32_t>{5}));  // the lock held exactly what was asked
+    EXPECT_TRUE(log.calls.empty());
+
+    // An array source hands out the buffer's worth at a time.
+    const std::vector<CGExpFace> faces = Grid(1821);
+    CQXRFaceArraySource all(faces.data(), 1821);
+    EXPECT_TRUE(DrawFacesChunked(m_r, material.Get(), all));
+    EXPECT_EQ(all.GetFacesLeft(), 0u);
+    EXPECT_EQ(log.Count("Begin"), 2);
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    EXPECT_FALSE(DrawFacesChunked(nullptr, material.Get(), all));
 }
 
 } // namespace

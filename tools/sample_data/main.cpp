@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         {"effect", sampledata::WriteEffectData},
         {"effect tree", sampledata::WriteEffectTreeData},
         {"level", sampledata::WriteLevelData},
+        {"button", sampledata::WriteButtonData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

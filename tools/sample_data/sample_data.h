@@ -17,5 +17,6 @@ bool WriteFontData();
 bool WriteEffectData();
 bool WriteEffectTreeData();
 bool WriteLevelData();
+bool WriteButtonData();
 
 } // namespace sampledata
