@@ -1,5 +1,6 @@
 #include "effects/sprite_anim.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/file.h"
@@ -491,6 +492,107 @@ void CGSpriteAnimation::ResumeSounds()
         m_pArrSndPalette->ResumeAll();
 }
 
+namespace {
+
+// The bounds of a geometry's faces moved by its own matrix; false without faces.
+bool GeometryBounds(const CGSpriteGeometry& geometry, CGRect& out)
+{
+    const CRefPtr<TVFG> group = CRefPtr<TVFG>::Adopt(geometry.GetFaceGroup());
+    if (!group || group->GetFaceCount() == 0 || !group->GetFaces())
+        return false;
+    bool first = true;
+    const CGExpFace* faces = group->GetFaces();
+    for (uint32_t f = 0; f < group->GetFaceCount(); ++f) {
+        for (const CVertexCT1& v : faces[f].v) {
+            CGVector3 p;
+            CGVector3{v.x, v.y, v.z}.TransformCoordTo(p, geometry.GetMatrix());
+            if (first) {
+                out.Set(p.x, p.y, p.x, p.y);
+                out.z = p.z;
+                first = false;
+                continue;
+            }
+            out.left = std::min(out.left, p.x);
+            out.top = std::min(out.top, p.y);
+            out.right = std::max(out.right, p.x);
+            out.bottom = std::max(out.bottom, p.y);
+            out.z = std::min(out.z, p.z);
+        }
+    }
+    return true;
+}
+
+// Adds a rectangle to a union; the first one gives the depth.
+void Unite(CGRect& sum, bool& any, const CGRect& r)
+{
+    if (!any) {
+        sum = r;
+        any = true;
+        return;
+    }
+    sum.left = std::min(sum.left, r.left);
+    sum.top = std::min(sum.top, r.top);
+    sum.right = std::max(sum.right, r.right);
+    sum.bottom = std::max(sum.bottom, r.bottom);
+}
+
+bool FrameBounds(const CGSpriteAnimFrame& frame, CGRect& sum, bool& any)
+{
+    for (int i = 0; i < frame.GetLayerCount(); ++i) {
+        CGRect r;
+        if (const CGSpriteGeometry* g = frame.GetLayer(i)->GetGeometry(); g && GeometryBounds(*g, r))
+            Unite(sum, any, r);
+    }
+    return any;
+}
+
+} // namespace
+
+bool CGSpriteAnimation::GetBoundingRect(CGRect& out)
+{
+    bool any = false;
+    CGRect sum;
+    for (int i = 0; i < GetFrameCount(); ++i)
+        FrameBounds(*GetFrame(i), sum, any);
+    if (any)
+        out = sum;
+    return any;
+}
+
+bool CGSpriteAnimation::GetFrameBoundingRect(int frame, CGRect& out) const
+{
+    const CGSpriteAnimFrame* f = frame >= 0 ? GetFrame(frame) : nullptr;
+    bool any = false;
+    CGRect sum;
+    if (!f || !FrameBounds(*f, sum, any))
+        return false;
+    out = sum;
+    return true;
+}
+
+bool CGSpriteAnimation::Draw(CQXRenderer* renderer)
+{
+    if (!m_blDrawable || !renderer || m_nCurFrame < 0 || !GetFrame(m_nCurFrame))
+        return false;
+    // The palette's pictures are drawn by the drawable geometry, which is not here yet.
+    return false;
+}
+
+void CGSpriteAnimation::OnCreateResources(CQXRenderer*, EDXResourceType)
+{
+    m_blDrawable = true;
+}
+
+void CGSpriteAnimation::OnReleaseResources(CQXRenderer*, EDXResourceType)
+{
+    m_blDrawable = false;
+}
+
+void CGSpriteAnimation::CreateDeviceResources(CQXRenderer*)
+{
+    m_blDrawable = true;
+}
+
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path)
 {
     if (!renderer || !path)
@@ -502,6 +604,20 @@ CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t
     if (animation)
         animation->Read(&file, renderer, nullptr, 1);
     return animation;
+}
+
+namespace {
+
+IQXRCursorAnimation* LoadCursorAnimationFile(CQXRenderer* renderer, const char16_t* path)
+{
+    return LoadSpriteAnimationFile(renderer, path);
+}
+
+} // namespace
+
+void InstallCursorAnimationLoader()
+{
+    SetCursorAnimationLoader(LoadCursorAnimationFile);
 }
 
 } // namespace QX20

@@ -17,12 +17,12 @@
 //   geometry id (empty: none).
 //
 // Drawing seam. The palette holds the serialised geometries (CGSpriteGeometry)
-// until the drawable geometry exists; the operations that need it come with it
-// and are not declared here yet: Draw, HitTest, GetBoundingRect(Transformed),
-// GetFrameBoundingRect(Transformed), SetDrawFiltered, OnCreateResources,
-// OnReleaseResources and CreateDeviceResources, and the geometry palette's
-// element get, set and add in the editor table. What they share with the rest
-// (frame and layer matrices, a layer's tint) is here already.
+// until the drawable geometry exists. Bounds are measured on their faces
+// already; Draw draws nothing yet, and HitTest, the transformed bounds and the
+// geometry palette's element get, set and add in the editor table come with
+// the drawable. What they share with the rest (frame and layer matrices, a
+// layer's tint) is here already. The animation is also the renderer's
+// animated mouse cursor (IQXRCursorAnimation).
 
 #include <cstdint>
 
@@ -31,6 +31,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "core/typed_array.h"
+#include "render/cursor.h"
 #include "render/exp_geometry.h"
 
 namespace QX20 {
@@ -139,7 +140,7 @@ private:
     bool m_blSoundsDone = false;
 };
 
-class CGSpriteAnimation : public CEditParams {
+class CGSpriteAnimation : public CEditParams, public IQXRCursorAnimation {
 public:
     static constexpr int32_t kClassID = 258;
     static constexpr int32_t kVersion = 7;
@@ -187,6 +188,25 @@ public:
 
     void PauseSounds();
     void ResumeSounds();
+
+    // Bounds: the union of the palette geometries' bounds (each moved by its
+    // own matrix) over the layers of every frame, or of one frame; frame and
+    // layer placement and visibility do not enter. False when no layer has a
+    // geometry. The union takes the depth of the first rectangle.
+    bool GetBoundingRect(CGRect& out) override;
+    bool GetFrameBoundingRect(int frame, CGRect& out) const;
+
+    // As an animated mouse cursor.
+    CRefCounter* GetCounted() override { return this; }
+    void AdvanceCursor(float dt) override { Update(dt, nullptr, nullptr); }
+    // Drawing comes with the drawable geometry: until then nothing is drawn.
+    bool Draw(CQXRenderer* renderer) override;
+    // The drawable flag is raised after creation and lowered before release.
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void CreateDeviceResources(CQXRenderer* renderer);
+    void SetDrawFiltered(bool filtered) override { m_blDrawFiltered = filtered; }
+    bool GetDrawFiltered() const { return m_blDrawFiltered; }
 
     void SetAlpha(float alpha) { m_fAlpha = alpha; }
     float GetAlpha() const { return m_fAlpha; }
@@ -243,11 +263,16 @@ private:
     CGRefArray<CGSpriteGeometry, CGSortedPtrArray> m_arrGeometry;
     CGSoundPalette* m_pArrSndPalette = nullptr;  // counted
     CGSndManager* m_pReadManager = nullptr;       // not held: set for one read
+    bool m_blDrawFiltered = false;
 };
 
 // The animation of a .sat file (search folders and scrambled files, no
 // extension fallback), owned by the caller; null when the renderer or path is
 // null or the file cannot be opened.
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path);
+
+// Makes the renderer's animated cursors sprite animation files; the program
+// calls it once at start-up.
+void InstallCursorAnimationLoader();
 
 } // namespace QX20

@@ -5,7 +5,9 @@
 // search folders, loads the sample pictures through the texture cache and draws
 // them at about 60 frames per second, coming in from black under the screen
 // fade, and stops when the window is closed, on Escape, or after a number of
-// frames. Alt+Enter switches between windowed and full screen.
+// frames. Over the pictures run the sample effects (sample_effects.h) with the
+// named cursors of the data folder's table. Alt+Enter switches between
+// windowed and full screen; F12 saves a screenshot in the per-user folder.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
@@ -22,6 +24,7 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "game/main_logic.h"
+#include "game/sample_effects.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -54,8 +57,28 @@ constexpr int kClientHeight = CMainLogic::kVirtualHeight;
 constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
-// The window procedure reaches the renderer through this while it exists.
+// The window procedure reaches the renderer and the effects through these while they exist.
 CQXRenderer* g_pRenderer = nullptr;
+CSampleEffects* g_pEffects = nullptr;
+std::u16string g_strUserFolder;
+
+// A mouse message's client point on the virtual screen.
+void VirtualPoint(LPARAM lParam, float* x, float* y) {
+    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)),
+                                 x, y);
+}
+
+// F12: the frame into the per-user folder as "screenshot_<time>.bmp".
+void SaveScreenshotKey() {
+    QX20::CGString name(g_strUserFolder.c_str());
+    name.Append(u"/screenshot");
+    name.AppendTimeStamp();
+    name.Append(u".bmp");
+    if (g_pRenderer->SaveScreenshot(name.c_str()))
+        QX20::WriteLogLine(nullptr, u"Screenshot saved: %s", name.c_str());
+    else
+        QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
+}
 
 void ToggleFullScreen() {
     if (!g_pRenderer)
@@ -76,6 +99,10 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(hwnd);
             return 0;
         }
+        if (wParam == VK_F12 && g_pRenderer) {
+            SaveScreenshotKey();
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdToggleFullScreen) {
@@ -84,9 +111,32 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_MOUSEMOVE:
-        if (g_pRenderer)
+        if (g_pRenderer) {
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            float x = 0, y = 0;
+            VirtualPoint(lParam, &x, &y);
+            if (g_pEffects)
+                g_pEffects->OnMouseMove(x, y);
+        }
         return 0;
+    case WM_LBUTTONDOWN:
+        if (g_pRenderer && g_pEffects) {
+            float x = 0, y = 0;
+            VirtualPoint(lParam, &x, &y);
+            g_pEffects->OnClick(x, y);
+        }
+        return 0;
+    case WM_SETCURSOR:
+        // The renderer shows the current named cursor in the client area.
+        if (g_pRenderer && LOWORD(lParam) == HTCLIENT) {
+            g_pRenderer->UpdateCursor();
+            return TRUE_;
+        }
+        break;
+    case WM_NCMOUSEMOVE:
+        if (g_pRenderer)
+            g_pRenderer->SetMouseCursor(u"default");
+        break;
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
@@ -171,22 +221,13 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        if (g_pEffects)
+            g_pEffects->Draw();
         if (fading)
             fade->PostRender();
         renderer->EndScene();
     }
     renderer->Present(false);
-}
-
-// The back buffer as a .bmp file.
-bool SaveShot(CQXRenderer* renderer, const std::u16string& path) {
-    GfxDevice* device = renderer ? renderer->GetDevice() : nullptr;
-    GfxSurface* back = nullptr;
-    if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-        return false;
-    const bool ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr));
-    back->Release();
-    return ok;
 }
 
 // The per-user folder of settings, saves and the log.
@@ -239,6 +280,7 @@ int main(int argc, char** argv) {
         frames = 0;
 
     const std::u16string userFolder = UserFolder();
+    g_strUserFolder = userFolder;
     QX20::SetLogFolder(userFolder.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
 
@@ -292,6 +334,13 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    // Named cursors from the data folder's table; the animated ones drawn by the renderer.
+    renderer->LoadCursorTable();
+    renderer->SetCustomCursorMode(true);
+    renderer->SetMouseCursor(u"default");
+    auto* effects = new CSampleEffects;
+    effects->Load(renderer, sound);
+    g_pEffects = effects;
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -321,11 +370,12 @@ int main(int argc, char** argv) {
         const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
         renderer->Update(dt);
         fade->Update(dt);
+        effects->Update(dt);
         last = now;
         DrawFrame(renderer, fade, shown);
         ++shown;
         if (frames > 0 && shown >= frames) {
-            if (shot && !SaveShot(renderer, GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
+            if (shot && !renderer->SaveScreenshot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str()).c_str()))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
@@ -338,6 +388,8 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
     }
 
+    g_pEffects = nullptr;
+    delete effects;  // its animation's sounds go before the manager
     if (sound) {
         sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
         sound->Release();

@@ -108,11 +108,8 @@ void CQXRenderer::OnMouseMove(int x, int y) {
         MoveDeviceCursor(x, y);
 }
 
-// ---- Steps whose content comes with the fonts and the cursors ----
+// ---- A step whose content comes with the fonts ----
 
 void CQXRenderer::DrawFpsText() {}
-void CQXRenderer::DrawAnimatedCursor() {}
-void CQXRenderer::AdvanceCursorAnimation(float) {}
-void CQXRenderer::MoveDeviceCursor(int, int) {}
 
 } // namespace QX20

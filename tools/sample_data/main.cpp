@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"core", sampledata::WriteCoreData},
         {"sound", sampledata::WriteSoundData},
         {"picture", sampledata::WritePictureData},
+        {"sprite", sampledata::WriteSpriteData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

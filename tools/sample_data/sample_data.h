@@ -13,5 +13,7 @@ bool MakeFolder(const char16_t* relative);
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
+// Sprite animation, cursors and their table, particle emitters.
+bool WriteSpriteData();
 
 } // namespace sampledata
