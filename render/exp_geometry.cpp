@@ -285,4 +285,19 @@ CGExpGeometry* ReadExpGeometry(CGFile* stream)
     return ReadKindAndRecord(stream, &CreateExpGeometry);
 }
 
+CGExpGeometry* ReadExpGeometry(CGRecord& r)
+{
+    int32_t kind = 0;
+    if (!r.IsReading() || !r.Int32(kind))
+        return nullptr;
+    auto geometry = CRefPtr<CGExpGeometry>::Adopt(CreateExpGeometry(kind));
+    if (!geometry) {
+        r.Fail();
+        return nullptr;
+    }
+    if (!geometry->Serialize(r))
+        return nullptr;
+    return geometry.Detach();
+}
+
 } // namespace QX20

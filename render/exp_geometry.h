@@ -81,6 +81,27 @@ public:
     // divide by w), kExpGeometryNoDepth without faces.
     float GetMinZTransformed(const CGMatrix& m) const;
 
+    // The first face whose triangle, transformed by m, holds (x, y) (edges
+    // included, degenerate triangles hold nothing); null when none.
+    const CGExpFace* HitTest(float x, float y, const CGMatrix& m) const;
+    // The reveal brush: every vertex within radius of (x, y) after m (z not
+    // counted) gains or loses alpha by amount x (r2 - d2) / r2, kept within
+    // 0..1. Answers the alpha actually added or removed; 0 for a radius of 0
+    // or less, which would divide by zero.
+    float RaiseAlpha(float x, float y, const CGMatrix& m, float radius, float amount);
+    float LowerAlpha(float x, float y, const CGMatrix& m, float radius, float amount);
+    // Exchange two position components of every vertex.
+    void SwapXY();
+    void SwapXZ();
+    void SwapYZ();
+    // Every vertex's alpha byte = trunc(alpha x 255), alpha held within 0..1;
+    // the colour bytes stay.
+    void SetAlpha(float alpha);
+    // Every vertex's whole colour word.
+    void SetColor(uint32_t argb);
+    // The mean of every vertex's alpha byte / 255; 0 without faces.
+    float GetAverageAlpha() const;
+
     // The face-group record. Reading replaces faces and material; a count
     // whose faces are not all in the stream, an unknown or cut material or a
     // cut record fails it and leaves the group empty.
@@ -179,11 +200,19 @@ private:
     float m_fAlpha = 1.0f;
 };
 
+// The screen rectangle of count vertices transformed by m: smallest and
+// largest x and y; its depth is the mean of the vertices' own z. False (rect
+// untouched) for no vertices.
+bool ComputeScreenBounds(const CVertexCT1* vertices, uint32_t count, const CGMatrix& m, CGRect& out);
+
 // A new geometry (count 1) of kind 1; null otherwise.
 CGExpGeometry* CreateExpGeometry(int kind);
 // The kind, then the record: the new geometry (count 1), or null when the
 // stream is missing or closed, the kind is not 1 (its four bytes are
 // consumed) or the record cannot be read whole; nothing is leaked.
 CGExpGeometry* ReadExpGeometry(CGFile* stream);
+// The same inside another record: the new geometry (count 1), or null when
+// the record fails (an unknown kind fails it: its length is not known).
+CGExpGeometry* ReadExpGeometry(CGRecord& r);
 
 } // namespace QX20
