@@ -28,14 +28,14 @@ CRefPtr<CGSpriteAnimation> MakeAnim(std::vector<float> delays, int32_t flags)
     return anim;
 }
 
-CRefPtr<CGSpriteGeometry> MakeGeometry(const char16_t* name)
+CRefPtr<CGExpSimpleGeometryR> MakeGeometry(const char16_t* name)
 {
-    auto geometry = CRefPtr<CGSpriteGeometry>::Adopt(new CGExpSimpleGeometry);
-    geometry->SetName(name);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(name);
     return geometry;
 }
 
-void AddLayer(CGSpriteAnimFrame* frame, CGSpriteGeometry* geometry)
+void AddLayer(CGSpriteAnimFrame* frame, CGExpSimpleGeometryR* geometry)
 {
     auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
     layer->SetGeometry(geometry);
@@ -321,13 +321,15 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
-        EXPECT_TRUE(anim->Read(&in.f, nullptr, manager, 1));
+        EXPECT_TRUE(anim->Read(&in.f, m_renderer.Get(), manager, 1));
         return anim;
     }
     std::string Bytes(const CGSpriteAnimation& anim)
     {
         return WrittenBy([&](CGFile* f) { return anim.Write(f); });
     }
+    // Without a device: the drawables keep their ids and faces.
+    CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
 };
 
 TEST_F(SpriteAnimRecordTest, GoldenRecordReadsAndWritesBack)
@@ -362,7 +364,7 @@ TEST_F(SpriteAnimRecordTest, RoundTripKeepsSoundsPaletteOrderAndLinks)
     for (const char16_t* id : {u"b", u"a", u"c", u"a"})
         anim->AddGeometry(MakeGeometry(id).Get());
     ASSERT_EQ(anim->GetGeometryCount(), 3);
-    EXPECT_EQ(CGString(anim->GetGeometry(0)->GetName()).Compare(u"a"), 0) << "kept sorted, one per id";
+    EXPECT_EQ(CGString(anim->GetGeometry(0)->GetID()).Compare(u"a"), 0) << "kept sorted, one per id";
     AddLayer(anim->GetFrame(0), anim->FindGeometry(u"c"));
     AddLayer(anim->GetFrame(0), nullptr);
     AddLayer(anim->GetFrame(1), anim->FindGeometry(u"a"));

@@ -54,16 +54,19 @@ CVertexCT1 Vertex(float x, float y, uint32_t argb, float u, float v) {
 }
 
 // A w x h quad centred on the origin, two faces, drawn with the material.
-CRefPtr<CGExpSimpleGeometry> Quad(const char16_t* name, float w, float h, uint32_t argb, CGExpMaterial* material) {
-    auto geometry = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    geometry->SetName(name);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+CRefPtr<CGExpSimpleGeometryR> Quad(const char16_t* name, float w, float h, uint32_t argb, CGExpMaterial* material) {
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
     const CVertexCT1 a = Vertex(-w / 2, -h / 2, argb, 0, 0), b = Vertex(w / 2, -h / 2, argb, 1, 0),
                      c = Vertex(w / 2, h / 2, argb, 1, 1), d = Vertex(-w / 2, h / 2, argb, 0, 1);
-    group->AddFace(CGExpFace{{a, b, c}});
-    group->AddFace(CGExpFace{{a, c, d}});
-    group->SetMaterial(material);
-    geometry->SetFaceGroup(group.Get());
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material);
+    // The drawable without a renderer: it only carries the faces to the writer.
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(name);
+    geometry->SetFaceGroupR(group.Get());
     return geometry;
 }
 
@@ -73,7 +76,7 @@ CRefPtr<CGExpMaterial> PictureMaterial(const char16_t* picture) {
     return CRefPtr<CGExpMaterial>::Share(material.Get());
 }
 
-CRefPtr<CGSpriteAnimFrameLayer> Layer(CGSpriteGeometry* geometry, float angle, float scale) {
+CRefPtr<CGSpriteAnimFrameLayer> Layer(CGExpSimpleGeometryR* geometry, float angle, float scale) {
     auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
     layer->SetGeometry(geometry);
     layer->m_fAngleZ = angle;
