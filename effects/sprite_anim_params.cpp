@@ -45,10 +45,19 @@ struct SpriteAnimAccess {
         const auto at = static_cast<uint32_t>(i);
         return anim->m_arrGeometry.RemoveObjectAt(at) && anim->m_arrGeometry.InsertObject(at, geometry.Get());
     }
-    // A new empty geometry at its sorted place: count - 1, or -1 when nothing was inserted.
-    static int AddGeometry(CEditParams* p, const CEditParamValue*)
+    // The given geometry, or a new empty one, at its sorted place: count - 1,
+    // or -1 when nothing was inserted.
+    static int AddGeometry(CEditParams* p, const CEditParamValue* value)
     {
-        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new (std::nothrow) CGExpSimpleGeometryR);
+        CRefPtr<CGExpSimpleGeometryR> geometry;
+        if (value) {
+            CEditParams* object = value->PeekObject();
+            if (!object || object->GetClassID() != CGExpSimpleGeometryR::kClassID)
+                return -1;
+            geometry = CRefPtr<CGExpSimpleGeometryR>::Share(static_cast<CGExpSimpleGeometryR*>(object));
+        } else {
+            geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new (std::nothrow) CGExpSimpleGeometryR);
+        }
         if (!geometry || !Anim(p)->AddGeometry(geometry.Get()))
             return -1;
         return Anim(p)->GetGeometryCount() - 1;

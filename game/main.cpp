@@ -9,10 +9,12 @@
 // named cursors of the data folder's table. Alt+Enter switches between
 // windowed and full screen; F12 saves a screenshot in the per-user folder.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp]
+//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y]
 //
 // With --frames N it stops by itself after N frames (0 = run until closed);
-// --shot saves the last frame drawn, for checking the output without a display.
+// --shot saves the last frame drawn, for checking the output without a display;
+// --click moves the mouse to the client point and clicks there after the first
+// frame, so that a run without a display shows the click effects too.
 
 #include <cstdint>
 #include <cstdio>
@@ -270,7 +272,13 @@ CGSndManager* StartSound(HWND hwnd) {
 int main(int argc, char** argv) {
     long frames = 0;
     const char* shot = nullptr;
+    int clickX = -1, clickY = -1;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
+            clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            clickY = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            continue;
+        }
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
@@ -374,6 +382,10 @@ int main(int argc, char** argv) {
         last = now;
         DrawFrame(renderer, fade, shown);
         ++shown;
+        if (shown == 1 && clickX >= 0 && clickY >= 0) {
+            PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(clickX, clickY));
+            PostMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(clickX, clickY));
+        }
         if (frames > 0 && shown >= frames) {
             if (shot && !renderer->SaveScreenshot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str()).c_str()))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);

@@ -276,6 +276,16 @@ void SetDeviceCursorImage(const uint32_t* argb, int width, int height, int pitch
     for (int y = 0; y < height; ++y)
         std::copy_n(argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
                     frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    // The same picture again (the cursor is applied at every mouse move) keeps its system cursor.
+    if (g_device) {
+        const CursorImage& old = g_device->anim.frames[0];
+        if (old.width == frame.width && old.height == frame.height && old.hotX == frame.hotX &&
+            old.hotY == frame.hotY && old.pixels == frame.pixels) {
+            delete c;
+            Apply();
+            return;
+        }
+    }
     c->anim.frames.push_back(std::move(frame));
     c->anim.stepFrames.push_back(0);
     c->anim.stepMilliseconds.push_back(0);

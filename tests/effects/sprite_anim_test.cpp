@@ -532,4 +532,46 @@ TEST(SpriteAnimParams, TablesAndTheirSideEffects)
     EXPECT_EQ(anim.GetGeometryCount(), 0);
 }
 
+TEST(SpriteAnimParams, GeometryPaletteElementsAreDrawables)
+{
+    CGSpriteAnimation anim;
+    const char16_t* kName = u"m_arrGeometry";
+    EXPECT_EQ(anim.AddArrayElement(kName), 0) << "a new empty geometry";
+    EXPECT_EQ(anim.AddArrayElement(kName), -1) << "a second empty id is not inserted";
+    auto b = MakeGeometry(u"b");
+    CEditParamValue v;
+    v.SetObject(b.Get());
+    EXPECT_FALSE(anim.SetArrayElement(kName, 1, v)) << "beyond the count";
+    EXPECT_EQ(anim.AddArrayValue(kName, v), 1) << "at its sorted place, answering count - 1";
+    auto a = MakeGeometry(u"a");
+    v.SetObject(a.Get());
+    EXPECT_EQ(anim.AddArrayValue(kName, v), 2);
+    EXPECT_EQ(anim.AddArrayValue(kName, v), -1) << "an id present already";
+    ASSERT_EQ(anim.GetGeometryCount(), 3);
+    EXPECT_EQ(CGString(anim.GetGeometry(1)->GetID()).Compare(u"a"), 0);
+    EXPECT_EQ(CGString(anim.GetGeometry(2)->GetID()).Compare(u"b"), 0);
+
+    // Below the count the element is replaced in place and the old one let go.
+    auto c = MakeGeometry(u"c");
+    v.SetObject(c.Get());
+    EXPECT_TRUE(anim.SetArrayElement(kName, 1, v));
+    EXPECT_EQ(anim.GetGeometry(1), c.Get());
+    EXPECT_EQ(a->GetRefCount(), 1);
+    CEditParamValue out;
+    ASSERT_TRUE(anim.GetArrayElement(kName, 2, out));
+    EXPECT_EQ(out.PeekObject(), b.Get());
+    EXPECT_FALSE(anim.GetArrayElement(kName, 3, out));
+
+    CGSoundPalette notAGeometry;
+    v.SetObject(&notAGeometry);
+    EXPECT_FALSE(anim.SetArrayElement(kName, 0, v)) << "only drawables";
+    EXPECT_EQ(anim.AddArrayValue(kName, v), -1);
+    v.SetObject(nullptr);
+    EXPECT_FALSE(anim.SetArrayElement(kName, 0, v));
+    EXPECT_TRUE(anim.ClearArray(kName));
+    EXPECT_EQ(b->GetRefCount(), 2) << "the value read still holds it";
+    out.SetObject(nullptr);
+    EXPECT_EQ(b->GetRefCount(), 1);
+}
+
 } // namespace
