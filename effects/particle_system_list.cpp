@@ -46,10 +46,14 @@ void CGPSInstanceArray::Draw(CQXRenderer* renderer, float alpha)
         CGMatrix at;
         at.SetTranslationVec(entry->m_vPos);
         renderer->MultWorldTransform(at);
+        // Drawing without a material's own transform step sees the placement too.
+        renderer->ApplyTransforms();
         entry->m_pPS->SetAlpha(alpha);
         entry->m_pPS->Draw();
         renderer->PopTransform();
     }
+    if (GetCount() > 0)
+        renderer->ApplyTransforms();  // the device's transform back to the world's
 }
 
 void CGPSInstanceArray::ResetAll()
