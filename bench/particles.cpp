@@ -17,6 +17,7 @@
 #include "platform/text_convert.h"
 #include "platform/window.h"
 #include "render/exp_material.h"
+#include "render/material.h"
 #include "render/renderer.h"
 
 using namespace QX20;
@@ -50,6 +51,28 @@ public:
         p->m_blWindowed = true;
     }
     int GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
+};
+
+// Draws the vertex colours with the fixed-function states, as the plain loop does.
+class VertexColourMaterial : public CQXRMaterial {
+public:
+    explicit VertexColourMaterial(CQXRenderer* r) { SetRenderer(r); }
+    ~VertexColourMaterial() override { Clear(); }
+    int GetClassID() const override { return 0; }
+    CQXRMaterial* Duplicate() override { return new VertexColourMaterial(m_pRenderer); }
+    void Clear() override { ReleaseRenderer(); }
+    bool RecreateResources() override { return true; }
+    UINT Begin() override {
+        m_pRenderer->ApplyTransforms();
+        m_pRenderer->SetTextureStates(nullptr);
+        return 1;
+    }
+    void End() override {}
+    void BeginPass(UINT) override {}
+    void EndPass() override {}
+    bool WriteExpMaterial(CGFile*) override { return false; }
+    void OnCreateResources(EDXResourceType) override {}
+    void OnReleaseResources(EDXResourceType) override {}
 };
 
 struct Point {
@@ -86,7 +109,7 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer) {
     ps->m_vMaxSize = {kSize, kSize};
     ps->m_fInitSizeVelocity = ps->m_fInitSizeVelocityDisp = 0.0f;
     ps->m_fInitSizeAccel = ps->m_fInitSizeAccelDisp = 0.0f;
-    CGExpMaterial* m = CreateExpMaterial(nEMK_Particle);
+    auto* m = new VertexColourMaterial(renderer);
     ps->SetMaterial(m);
     m->Release();
     ps->Reset();

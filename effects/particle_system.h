@@ -19,6 +19,7 @@
 
 #include "core/edit_params.h"
 #include "core/math.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
@@ -79,6 +80,11 @@ public:
     virtual float GetAlpha() const { return m_vColor.a; }
     virtual void SetColor(const CGColor& c) { m_vColor = c; }
     virtual CGColor GetColor() const { return m_vColor; }
+    // The material's resources made again (after the owner's own device step).
+    virtual void CreateDeviceResources() = 0;
+    // Device events, passed on to the material; the born region's geometry takes no part.
+    virtual void OnCreateResources(EDXResourceType type) = 0;
+    virtual void OnReleaseResources(EDXResourceType type) = 0;
     virtual void SetEnableParticleBorn(bool on) { m_blEnableParticleBorn = on; }
     virtual bool GetEnableParticleBorn() const { return m_blEnableParticleBorn; }
     virtual void SetDeadIfNoAliveParticles(bool on) { m_blDeadIfNoAliveParticles = on; }
@@ -86,8 +92,8 @@ public:
     // The base record then the kind's; writing puts the kind first, reading starts after it.
     virtual bool Serialize(CGRecord& r);
     bool Write(CGFile* file) const;
-    // The record after the kind. Device resources of a material come with the
-    // renderer materials; the flag is kept for them.
+    // The record after the kind. The flag says whether a material read with
+    // the system creates its device resources at once.
     bool Read(CGFile* file, bool createResources);
     // Base fields and a clone of the other's region; not the kind or its parameters.
     virtual bool CopyFrom(const CParticleSystem* other);

@@ -5,7 +5,10 @@
 #include "core/record.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
+#include "core/file.h"
 #include "render/exp_material.h"
+#include "render/face_stream.h"
+#include "render/material.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -37,9 +40,27 @@ void CGParticleSystemKind::Clear()
     CParticleSystem::Clear();
 }
 
-void CGParticleSystemKind::SetMaterial(CGExpMaterial* material)
+void CGParticleSystemKind::SetMaterial(CQXRMaterial* material)
 {
     AssignRef(m_pMaterial, material);
+}
+
+void CGParticleSystemKind::CreateDeviceResources()
+{
+    if (m_pMaterial)
+        m_pMaterial->RecreateResources();
+}
+
+void CGParticleSystemKind::OnCreateResources(EDXResourceType type)
+{
+    if (m_pMaterial)
+        m_pMaterial->OnCreateResources(type);
+}
+
+void CGParticleSystemKind::OnReleaseResources(EDXResourceType type)
+{
+    if (m_pMaterial)
+        m_pMaterial->OnReleaseResources(type);
 }
 
 void CGParticleSystemKind::SetImgTURect(float left, float right, float top, float bottom)
@@ -96,8 +117,9 @@ void CGParticleSystemKind::CopyKindFields(const CGParticleSystemKind& o)
     m_nTilesCount = o.m_nTilesCount;
     m_nTilesW = o.m_nTilesW;
     m_nTilesH = o.m_nTilesH;
-    // The description is never changed in place, so the copy may share it.
-    SetMaterial(o.m_pMaterial);
+    // A copy of its own: the drawing changes the material's forced colour.
+    auto material = CRefPtr<CQXRMaterial>::Adopt(o.m_pMaterial ? o.m_pMaterial->Duplicate() : nullptr);
+    SetMaterial(material.Get());
 }
 
 bool CGParticleSystemKind::CopyFrom(const CParticleSystem* other)
@@ -272,16 +294,40 @@ void CGParticleSystemKind::FillParticleVertices(const CGParticle& p, CVertexCT1*
     second[2] = corner(B, B, uR, vB);
 }
 
-void CGParticleSystemKind::DrawChunk(CQXRDynamicVB* vb, int particles)
+namespace {
+
+// The quads of the alive particles, two faces each, walked from the first
+// record not yet looked at.
+class CParticleFaces final : public IQXRFaceSource {
+public:
+    explicit CParticleFaces(const CGParticleSystemKind& ps) : m_ps(ps), m_pool(ps.GetParticles()) {}
+
+    uint32_t GetFacesLeft() const override { return static_cast<uint32_t>(2 * (m_pool.size() - m_nNext)); }
+    uint32_t FillFaces(CGExpFace* out, uint32_t maxFaces) override
+    {
+        const uint32_t room = maxFaces / 2;
+        uint32_t written = 0;
+        for (; m_nNext < m_pool.size() && written < room; ++m_nNext) {
+            const CGParticle& p = m_pool[m_nNext];
+            if (p.nState != nEPS_Alive)
+                continue;
+            m_ps.FillParticleVertices(p, out[2 * written].v, out[2 * written + 1].v);
+            ++written;
+        }
+        return 2 * written;
+    }
+
+private:
+    const CGParticleSystemKind& m_ps;
+    const std::vector<CGParticle>& m_pool;
+    size_t m_nNext = 0;
+};
+
+} // namespace
+
+void CGParticleSystemKind::DrawChunk(int particles)
 {
-    (void)vb;
-    qxplat::GfxDevice* device = m_pRenderer ? m_pRenderer->GetDevice() : nullptr;
-    if (!device || particles <= 0)
-        return;
-    m_pRenderer->SetVertexFmt();
-    m_pRenderer->SetSolidFill();
-    device->SetTexture(0, nullptr);
-    device->DrawPrimitive(qxplat::D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * particles));
+    DrawTrianglesWithMaterial(m_pRenderer, m_pMaterial, static_cast<uint32_t>(2 * std::max(particles, 0)));
 }
 
 bool CGParticleSystemKind::Draw()
@@ -290,30 +336,14 @@ bool CGParticleSystemKind::Draw()
         m_pBornRegion->Draw(m_pRenderer);
     if (!m_pRenderer || !m_pMaterial)
         return false;
-    CQXRDynamicVB* vb = m_pRenderer->GetSharedVB();
-    if (!vb)
-        return false;
-    m_pRenderer->SetStreamSource(vb);
-    const size_t count = m_arrParticles.size();
-    size_t i = 0;
-    while (i < count) {
-        auto* out = static_cast<CVertexCT1*>(vb->Lock(static_cast<int32_t>((count - i) * kParticleBytes)));
-        if (!out)
-            break;
-        const size_t capacity = static_cast<size_t>(vb->GetLockedBytes() / kParticleBytes);
-        size_t written = 0;
-        for (; i < count && written < capacity; ++i) {
-            const CGParticle& p = m_arrParticles[i];
-            if (p.nState != nEPS_Alive)
-                continue;
-            FillParticleVertices(p, out + written * 6, out + written * 6 + 3);
-            ++written;
-        }
-        vb->Unlock();
-        DrawChunk(vb, static_cast<int>(written));
-    }
-    vb->Release();
-    return true;
+    // The system colour (its alpha included) is applied by the material.
+    m_pMaterial->SetForcedColor(m_vColor);
+    m_pRenderer->SetVertexFmt();
+    CParticleFaces faces(*this);
+    return DrawFacesChunked(
+        m_pRenderer, faces,
+        [](void* self, uint32_t count) { static_cast<CGParticleSystemKind*>(self)->DrawChunk(static_cast<int>(count / 2)); },
+        this);
 }
 
 // ---------------------------------------------------------------- records
@@ -351,6 +381,36 @@ bool CGParticleSystemKind::SerializeMotionBlock(CGRecord& r, bool packed)
     return r.Ok();
 }
 
+bool CGParticleSystemKind::SerializeMaterial(CGRecord& r)
+{
+    // Written by the material itself (some kinds put their forced colour
+    // into the description first); a material without a description has no
+    // record and is left out.
+    auto description = CRefPtr<CGExpMaterial>::Adopt(m_pMaterial ? m_pMaterial->GetExpMaterial() : nullptr);
+    int32_t present = description ? 1 : 0;
+    if (!r.Int32(present))
+        return false;
+    if (r.IsWriting()) {
+        if (!present)
+            return true;
+        if (CGFile* file = r.GetFile())
+            return m_pMaterial->WriteExpMaterial(file) || r.Fail();
+        CGExpMaterial* slot = description.Get();
+        return SerializeExpMaterial(r, slot);
+    }
+    SetMaterial(nullptr);
+    if (present == 0)
+        return true;
+    CGExpMaterial* read = nullptr;
+    if (!SerializeExpMaterial(r, read))
+        return false;
+    // A description without a renderer material (no renderer) leaves the system without one.
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(read, m_pRenderer, m_blCreateResources));
+    read->Release();
+    SetMaterial(material.Get());
+    return true;
+}
+
 bool CGParticleSystemKind::SerializeKind(CGRecord& r)
 {
     int32_t version = 0;
@@ -375,17 +435,8 @@ bool CGParticleSystemKind::SerializeKind(CGRecord& r)
         if (r.IsReading())
             SetTiles(m_nTilesCount, m_nTilesW, m_nTilesH);
     }
-    int32_t present = m_pMaterial ? 1 : 0;
-    if (!r.Int32(present))
+    if (!SerializeMaterial(r))
         return false;
-    if (present) {
-        if (r.IsReading())
-            SetMaterial(nullptr);
-        if (!SerializeExpMaterial(r, m_pMaterial))
-            return false;
-    } else if (r.IsReading()) {
-        SetMaterial(nullptr);
-    }
     return SerializeParams(r) && r.Ok();
 }
 

@@ -62,6 +62,24 @@ void CGPSInstanceArray::ResetAll()
         At(i)->m_pPS->Reset();
 }
 
+void CGPSInstanceArray::CreateDeviceResources()
+{
+    for (int i = 0; i < GetCount(); ++i)
+        At(i)->m_pPS->CreateDeviceResources();
+}
+
+void CGPSInstanceArray::OnCreateResources(EDXResourceType type)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        At(i)->m_pPS->OnCreateResources(type);
+}
+
+void CGPSInstanceArray::OnReleaseResources(EDXResourceType type)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        At(i)->m_pPS->OnReleaseResources(type);
+}
+
 bool CGPSInstanceArray::SetPosition(int i, const CGVector3& position)
 {
     CGPSInstance* entry = At(i);

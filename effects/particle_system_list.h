@@ -5,9 +5,6 @@
 // drops those that have finished unless they are kept. The owner embeds the
 // list; the systems it wants to keep go into its own record through
 // WriteParticleSystem.
-//
-// Device events: the systems have no device resources of their own until
-// they draw through their material, so the list forwards none yet.
 
 #include <cstdint>
 
@@ -48,6 +45,10 @@ public:
     // Each system with the given alpha (which it keeps), moved to its entry's position.
     void Draw(CQXRenderer* renderer, float alpha);
     void ResetAll();
+    // Each system's device resources, with the renderer's resource type.
+    void CreateDeviceResources();
+    void OnCreateResources(EDXResourceType type);
+    void OnReleaseResources(EDXResourceType type);
 
     bool SetPosition(int i, const CGVector3& position);
     // The zero vector out of range.

@@ -7,6 +7,7 @@
 #include "effects/particle_systems.h"
 #include "render/exp_geometry.h"
 #include "render/exp_material.h"
+#include "render/material.h"
 
 namespace QX20 {
 
@@ -142,14 +143,23 @@ bool PressReset(CEditParams* self, const CEditParamDesc&, const CEditParamValue&
     return false;
 }
 
-// Texture pixels of the material's first texture; the renderer materials
-// answer its size, a description alone takes the editor's 1024.
-constexpr float kTexturePixels = 1024.0f;
+// Texture pixels of the material's first texture; 1024 without a material
+// or a texture.
+constexpr int32_t kTexturePixels = 1024;
+
+void TextureSize(const CEditParams* self, float& w, float& h)
+{
+    CQXRMaterial* m = static_cast<const CGParticleSystemKind*>(self)->GetMaterial();
+    const int32_t tw = m ? m->GetTextureWidth(0) : 0, th = m ? m->GetTextureHeight(0) : 0;
+    w = static_cast<float>(tw > 0 ? tw : kTexturePixels);
+    h = static_cast<float>(th > 0 ? th : kTexturePixels);
+}
 
 bool GetImgRect(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
     const float* r = static_cast<const CGParticleSystemKind*>(self)->GetImgTURect();
-    const float W = kTexturePixels, H = kTexturePixels;
+    float W = 0.0f, H = 0.0f;
+    TextureSize(self, W, H);
     CEditIntRect rc;
     rc.left = static_cast<int32_t>(r[0] * W);
     rc.top = static_cast<int32_t>(r[2] * H);
@@ -162,17 +172,24 @@ bool GetImgRect(const CEditParams* self, const CEditParamDesc&, CEditParamValue&
 bool SetImgRect(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
 {
     const CEditIntRect& rc = in.m_rcIntValue;
-    const float W = kTexturePixels, H = kTexturePixels;
+    float W = 0.0f, H = 0.0f;
+    TextureSize(self, W, H);
     static_cast<CGParticleSystemKind*>(self)->SetImgTURect(
         static_cast<float>(rc.left) / W, static_cast<float>(rc.left + rc.right) / W, static_cast<float>(rc.top) / H,
         static_cast<float>(rc.top + rc.bottom) / H);
     return true;
 }
 
-// The description is not an editable object itself: the value carries none.
+// The region's geometry is not an editable object itself: the value carries none.
 bool GetNoObject(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
 {
     out.SetObject(nullptr);
+    return true;
+}
+
+bool GetMaterialObject(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetObject(static_cast<const CGParticleSystemKind*>(self)->GetMaterial());
     return true;
 }
 
@@ -188,7 +205,8 @@ constexpr CEditParamDesc ImgRect()
 }
 constexpr CEditParamDesc Material()
 {
-    return EditParamCustom(u"m_pMaterial", nEPT_Object, u"Material", &GetNoObject, nullptr).Kinds(&kMaterialKinds);
+    return EditParamCustom(u"m_pMaterial", nEPT_Object, u"Material", &GetMaterialObject, nullptr)
+        .Kinds(&kMaterialKinds);
 }
 constexpr CEditParamDesc ResetButton()
 {
@@ -267,9 +285,10 @@ bool CParticleSystem::CreateParamObject(const char16_t* name, int kind)
 bool CGParticleSystemKind::CreateParamObject(const char16_t* name, int kind)
 {
     if (name && std::u16string_view(name) == u"m_pMaterial") {
-        if (CGExpMaterial* m = CreateExpMaterial(kind)) {
-            SetMaterial(m);
-            m->Release();
+        if (auto description = CRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(kind))) {
+            auto material =
+                CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(description.Get(), m_pRenderer, true));
+            SetMaterial(material.Get());
             return true;
         }
     }

@@ -21,8 +21,7 @@
 
 namespace QX20 {
 
-class CGExpMaterial;
-class CQXRDynamicVB;
+class CQXRMaterial;
 
 // One particle; the fields a kind does not use stay 0.
 struct CGParticle {
@@ -68,6 +67,9 @@ public:
     int GetParticleCount() const override { return static_cast<int>(m_arrParticles.size()); }
     bool SetParticlesCount(int n) override;
     bool CopyFrom(const CParticleSystem* other) override;
+    void CreateDeviceResources() override;
+    void OnCreateResources(EDXResourceType type) override;
+    void OnReleaseResources(EDXResourceType type) override;
 
     // Gives the particle a new life or a new waiting time, by its state.
     virtual void BornParticle(CGParticle& p) = 0;
@@ -76,9 +78,10 @@ public:
 
     const std::vector<CGParticle>& GetParticles() const { return m_arrParticles; }
     std::vector<CGParticle>& GetParticles() { return m_arrParticles; }
-    // Without a new reference; the description the renderer material is made from.
-    CGExpMaterial* GetMaterial() const { return m_pMaterial; }
-    void SetMaterial(CGExpMaterial* material);
+    // Without a new reference.
+    CQXRMaterial* GetMaterial() const { return m_pMaterial; }
+    // Keeps the material with a reference (null: none).
+    void SetMaterial(CQXRMaterial* material);
     // Left, right (u), top, bottom (v).
     void SetImgTURect(float left, float right, float top, float bottom);
     const float* GetImgTURect() const { return m_fImgTURect; }
@@ -87,7 +90,8 @@ public:
     int32_t GetTilesCount() const { return m_nTilesCount; }
     int32_t GetTilesW() const { return m_nTilesW; }
     int32_t GetTilesH() const { return m_nTilesH; }
-    // "m_pMaterial": a description of the kind replaces the material; true when made.
+    // "m_pMaterial": a renderer material of the description kind replaces the
+    // material; true when made.
     bool CreateParamObject(const char16_t* name, int kind) override;
 
     // The parameters every kind has.
@@ -108,10 +112,9 @@ public:
 protected:
     CGParticleSystemKind(int32_t kind, CQXRenderer* renderer, int32_t kindVersion, bool tiles);
 
-    // Where the renderer material is applied: draws the first `particles`
-    // quads of the locked-and-filled shared buffer. Until the renderer's
-    // materials exist it draws them with the vertex colours alone.
-    virtual void DrawChunk(CQXRDynamicVB* vb, int particles);
+    // Draws the first `particles` quads of the filled shared buffer through
+    // the material (every chunk of a draw comes here).
+    virtual void DrawChunk(int particles);
 
     // The general and three-state update: emission gate, bursts, births,
     // the kind's alive step, deaths and rebirths, the alive flag.
@@ -138,11 +141,14 @@ protected:
     // global force: packed moves the four vectors in one call.
     bool SerializeMotionBlock(CGRecord& r, bool packed);
     bool SerializeParticlesCount(CGRecord& r);
-    // Copies the common parameters, texture rectangle, tiles and material.
+    // The material presence word and the material's description record.
+    bool SerializeMaterial(CGRecord& r);
+    // Copies the common parameters, texture rectangle and tiles; the
+    // material is duplicated.
     void CopyKindFields(const CGParticleSystemKind& other);
 
     std::vector<CGParticle> m_arrParticles;
-    CGExpMaterial* m_pMaterial = nullptr;  // counted
+    CQXRMaterial* m_pMaterial = nullptr;  // counted
     int32_t m_nTilesCount = 1;
     int32_t m_nTilesW = 1;
     int32_t m_nTilesH = 1;

@@ -4,10 +4,11 @@
 // sample chime (silently when there is no audio device), sets the English
 // search folders, loads the sample pictures through the texture cache and draws
 // them at about 60 frames per second, coming in from black under the screen
-// fade, and stops when the window is closed, on Escape, or after a number of
-// frames. Over the pictures run the sample effects (sample_effects.h) with the
-// named cursors of the data folder's table. Alt+Enter switches between
-// windowed and full screen; F12 saves a screenshot in the per-user folder.
+// fade, with the sample four-state button under them following the mouse, and
+// stops when the window is closed, on Escape, or after a number of frames.
+// Over the pictures run the sample effects (sample_effects.h) with the named
+// cursors of the data folder's table. Alt+Enter switches between windowed and
+// full screen; F12 saves a screenshot in the per-user folder.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y]
 //
@@ -36,6 +37,7 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/geometry_button.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -82,6 +84,18 @@ void SaveScreenshotKey() {
         QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
 }
 
+// The sample button, while it is loaded.
+QX20::CGButton* g_pButton = nullptr;
+
+// A client-pixel mouse message in virtual-screen units.
+bool MouseOnScreen(LPARAM lParam, float* x, float* y) {
+    if (!g_pRenderer || !g_pButton)
+        return false;
+    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)), x,
+                                 y);
+    return true;
+}
+
 void ToggleFullScreen() {
     if (!g_pRenderer)
         return;
@@ -112,22 +126,34 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_MOUSEMOVE:
-        if (g_pRenderer) {
+    case WM_MOUSEMOVE: {
+        if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            float x = 0, y = 0;
-            VirtualPoint(lParam, &x, &y);
-            if (g_pEffects)
-                g_pEffects->OnMouseMove(x, y);
-        }
-        return 0;
-    case WM_LBUTTONDOWN:
+        float x = 0, y = 0;
         if (g_pRenderer && g_pEffects) {
-            float x = 0, y = 0;
+            VirtualPoint(lParam, &x, &y);
+            g_pEffects->OnMouseMove(x, y);
+        }
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseMove(x, y, (wParam & MK_LBUTTON) ? 1u : 0u);
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        float x = 0, y = 0;
+        if (g_pRenderer && g_pEffects) {
             VirtualPoint(lParam, &x, &y);
             g_pEffects->OnClick(x, y);
         }
+        if (MouseOnScreen(lParam, &x, &y))
+            g_pButton->OnMouseDown(x, y, 1u);
         return 0;
+    }
+    case WM_LBUTTONUP: {
+        float x = 0, y = 0;
+        if (MouseOnScreen(lParam, &x, &y) && g_pButton->OnMouseUp(x, y, 0u))
+            QX20::WriteLogLine(nullptr, u"The sample button was clicked");
+        return 0;
+    }
     case WM_SETCURSOR:
         // The renderer shows the current named cursor in the client area.
         if (g_pRenderer && LOWORD(lParam) == HTCLIENT) {
@@ -142,6 +168,8 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
+        if (g_pButton)
+            g_pButton->OnMouseLeave();
         return 0;
     case WM_PAINT:
         // Every turn of the loop draws a whole frame anyway.
@@ -181,6 +209,20 @@ void LoadPictures(CQXRenderer* renderer) {
         if (!p.texture)
             QX20::WriteLogLine(nullptr, u"The sample picture %s could not be loaded", p.file);
     }
+}
+
+// The sample button from the data folder, its pictures made at once; null
+// (logged) when it cannot be read.
+QX20::CGButton* LoadButton(CQXRenderer* renderer) {
+    renderer->SetDataFolder();
+    QX20::CGFile file;
+    auto* button = new QX20::CGButton;
+    if (!file.Open(u"sample_button.btn") || !button->Read(&file, renderer, true)) {
+        QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
+        button->Release();
+        return nullptr;
+    }
+    return button;
 }
 
 void ReleasePictures() {
@@ -223,6 +265,8 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        if (g_pButton)
+            g_pButton->Draw(renderer, 1.0f);
         if (g_pEffects)
             g_pEffects->Draw();
         if (fading)
@@ -342,6 +386,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_pButton = LoadButton(renderer);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
     renderer->LoadCursorTable();
     renderer->SetCustomCursorMode(true);
@@ -408,6 +453,8 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
+        button->Release();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

@@ -70,8 +70,9 @@ public:
     // false for a null rect, which is left untouched when no geometry is present.
     virtual bool GetBounds(CGRect* out) const;
     virtual bool Write(CGFile* stream) const;
-    // The owner clears the button first. False for a closed stream, a
-    // geometry count outside 0..4 or a record cut short, which leave the button cleared.
+    // The owner clears the button first. False for a closed stream; false
+    // for a geometry count outside 0..4, an unreadable geometry or a record
+    // cut short, which leave the button cleared.
     virtual bool Read(CGFile* stream, CQXRenderer* renderer, bool build);
     virtual void RecreateBuffers(CQXRenderer* renderer);
 

@@ -11,6 +11,7 @@
 #include "effects/particle_systems.h"
 #include "render/exp_geometry.h"
 #include "render/exp_material.h"
+#include "support/recording_material.h"
 #include "support/core_records.h"
 #include "support/damaged_input.h"
 
@@ -61,9 +62,11 @@ TEST_F(DamagedEmitterFile, EveryKindIsReadWholeOrRefused)
     geom->SetFaceGroup(group.Get());
     region->SetGeometry(geom.Get());
     g->SetBornRegion(region.Get());
-    CGExpMaterial* m = CreateExpMaterial(nEMK_Particle);
-    g->SetMaterial(m);
-    m->Release();
+    // A material that writes a particle description, so its record is swept too.
+    qxtest::RecordingMaterial::Log log;
+    auto description = CRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(nEMK_Particle));
+    auto m = CRefPtr<qxtest::RecordingMaterial>::Adopt(new qxtest::RecordingMaterial(nullptr, &log, 1, description.Get()));
+    g->SetMaterial(m.Get());
     g->SetSaveDynamicParams(true);
     g->m_nParticlesCount = 8;
     Sweep(WrittenBy(*g));

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
+#include "core/file.h"
 #include "render/exp_material.h"
+#include "render/material.h"
+#include "support/core_records.h"
 #include "render/renderer_fixture.h"
+#include "support/recording_material.h"
 
 namespace {
 
@@ -20,10 +25,10 @@ public:
     std::vector<int> chunks;
 
 protected:
-    void DrawChunk(CQXRDynamicVB* vb, int particles) override
+    void DrawChunk(int particles) override
     {
         chunks.push_back(particles);
-        CGeneralParticleSystem::DrawChunk(vb, particles);
+        CGeneralParticleSystem::DrawChunk(particles);
     }
 };
 
@@ -48,11 +53,12 @@ protected:
         ps->m_fInitSizeVelocityDisp = 0.0f;
         ps->m_fInitSizeAccel = 0.0f;
         ps->m_fInitSizeAccelDisp = 0.0f;
-        CGExpMaterial* m = CreateExpMaterial(nEMK_Particle);
-        ps->SetMaterial(m);
-        m->Release();
+        auto m = CRefPtr<qxtest::RecordingMaterial>::Adopt(new qxtest::RecordingMaterial(m_r, &m_log));
+        ps->SetMaterial(m.Get());
         return ps;
     }
+
+    qxtest::RecordingMaterial::Log m_log;
 };
 
 TEST_F(ParticleDrawTest, AThousandParticlesGoInChunksOf910And90)
@@ -129,6 +135,93 @@ TEST_F(ParticleDrawTest, TheRegionOutlineIsDrawnOnlyWhenEnabled)
     EXPECT_TRUE(region->Draw(m_r));
     ASSERT_EQ(m_r->EndScene(), S_OK);
     EXPECT_EQ(m_r->GetWorldStack().GetDepth(), 0);
+}
+
+TEST_F(ParticleDrawTest, EveryChunkRunsTheMaterialWithTheSystemColour)
+{
+    auto ps = Make(1000);
+    ps->SetColor({0.5f, 1.0f, 0.25f, 0.75f});
+    ps->Reset();
+    ps->Update(0.01f, nullptr, nullptr);
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(ps->Draw());
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    const std::vector<std::string> chunk = {"Begin", "BeginPass 0", "EndPass", "End"};
+    std::vector<std::string> twice = chunk;
+    twice.insert(twice.end(), chunk.begin(), chunk.end());
+    EXPECT_EQ(m_log.calls, twice);
+    EXPECT_EQ(ps->GetMaterial()->GetForcedColor(), (CGColor{0.5f, 1.0f, 0.25f, 0.75f}));
+}
+
+TEST_F(ParticleDrawTest, DeviceEventsGoToTheMaterial)
+{
+    auto ps = Make(4);
+    ps->OnReleaseResources(nEDXRT_Pure);
+    ps->OnCreateResources(nEDXRT_Managed);
+    ps->CreateDeviceResources();
+    EXPECT_EQ(m_log.calls, (std::vector<std::string>{"Release 17", "Create 16", "RecreateResources"}));
+    ps->SetMaterial(nullptr);
+    ps->OnReleaseResources(nEDXRT_Pure);
+    ps->CreateDeviceResources();
+    EXPECT_EQ(m_log.calls.size(), 3u);
+}
+
+TEST_F(ParticleDrawTest, AClonedSystemDrawsWithADuplicateOfTheMaterial)
+{
+    auto ps = Make(4);
+    auto clone = CRefPtr<CParticleSystem>::Adopt(ps->Clone());
+    ASSERT_TRUE(clone);
+    auto* kind = static_cast<CGParticleSystemKind*>(clone.Get());
+    ASSERT_NE(kind->GetMaterial(), nullptr);
+    EXPECT_NE(kind->GetMaterial(), ps->GetMaterial());
+    EXPECT_EQ(m_log.Count("Duplicate"), 1);
+    // Each draws with its own colour.
+    clone->SetColor({0.0f, 0.0f, 1.0f, 1.0f});
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    ps->Draw();
+    clone->Draw();
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    EXPECT_EQ(ps->GetMaterial()->GetForcedColor(), (CGColor{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(kind->GetMaterial()->GetForcedColor(), (CGColor{0.0f, 0.0f, 1.0f, 1.0f}));
+
+    ps->SetMaterial(nullptr);
+    auto bare = CRefPtr<CParticleSystem>::Adopt(ps->Clone());
+    EXPECT_EQ(static_cast<CGParticleSystemKind*>(bare.Get())->GetMaterial(), nullptr);
+}
+
+TEST_F(ParticleDrawTest, TheEditorMakesARendererMaterialWhichTheRecordCarries)
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(m_r));
+    ASSERT_TRUE(ps->CreateParamObject(u"m_pMaterial", nEMK_Simple));
+    ASSERT_NE(ps->GetMaterial(), nullptr);
+    CEditParamValue v;
+    ASSERT_TRUE(ps->GetParamValue(u"m_pMaterial", v));
+    EXPECT_EQ(v.PeekObject(), ps->GetMaterial());
+    // The simple material writes its forced colour, which drawing set from the system colour.
+    ps->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    ps->Reset();
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    ps->Draw();
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+
+    qxtest::TempDir dir;
+    const std::string bytes = qxtest::Written(dir, [&](CGFile* f) { return ps->Write(f); });
+    qxtest::FileWith in(dir, bytes);
+    auto back = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&in.f, m_r, false));
+    ASSERT_TRUE(back);
+    CQXRMaterial* material = static_cast<CGParticleSystemKind*>(back.Get())->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    auto description = CRefPtr<CGExpMaterial>::Adopt(material->GetExpMaterial());
+    ASSERT_EQ(description->GetKind(), nEMK_Simple);
+    EXPECT_FLOAT_EQ(static_cast<CGSimpleExpMaterial*>(description.Get())->m_vColor.a, 0.5f);
+    EXPECT_EQ(qxtest::Written(dir, [&](CGFile* f) { return back->Write(f); }), bytes);
+
+    // Read without a renderer, the description makes no material and the rest still reads.
+    qxtest::FileWith again(dir, bytes);
+    auto noRenderer = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&again.f, nullptr, false));
+    ASSERT_TRUE(noRenderer);
+    EXPECT_EQ(static_cast<CGParticleSystemKind*>(noRenderer.Get())->GetMaterial(), nullptr);
+    EXPECT_EQ(again.f.GetPosition(), static_cast<int64_t>(bytes.size()));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "effects/particle_system_list.h"
 #include "effects/particle_systems.h"
 #include "render/exp_material.h"
+#include "support/recording_material.h"
 #include "render/renderer_fixture.h"
 #include "support/temp_dir.h"
 
@@ -130,24 +131,24 @@ TEST(ParticleList, WriterPutsTheKindBeforeTheRecord)
     EXPECT_FALSE(WriteParticleSystem(ps.Get(), &closed)) << "a write that fails answers false";
 }
 
-// Records where and with what alpha each chunk was drawn.
+// Records where and with what alpha each chunk was drawn, and the device events.
 class PlacedSystem : public CGeneralParticleSystem {
 public:
-    explicit PlacedSystem(CQXRenderer* r) : CGeneralParticleSystem(r)
+    PlacedSystem(CQXRenderer* r, qxtest::RecordingMaterial::Log* log) : CGeneralParticleSystem(r)
     {
-        CGExpMaterial* m = CreateExpMaterial(nEMK_Particle);
-        SetMaterial(m);
-        m->Release();
+        auto m = CRefPtr<qxtest::RecordingMaterial>::Adopt(new qxtest::RecordingMaterial(r, log));
+        SetMaterial(m.Get());
     }
     std::vector<CGVector3> drawnAt;
     std::vector<float> alphas;
 
 protected:
-    void DrawChunk(CQXRDynamicVB*, int) override
+    void DrawChunk(int particles) override
     {
         const CGMatrix& w = GetRenderer()->GetWorldMatrix();
         drawnAt.push_back({w.m[3][0], w.m[3][1], w.m[3][2]});
         alphas.push_back(GetAlpha());
+        CGeneralParticleSystem::DrawChunk(particles);
     }
 };
 
@@ -159,12 +160,14 @@ TEST_F(ParticleListDrawTest, EachSystemIsDrawnAtItsPlaceWithTheListsAlpha)
     CGMatrix base;
     base.SetTranslation(100, 50, 0);
     m_r->SetWorldTransform(base);
+    qxtest::RecordingMaterial::Log log;
     CGPSInstanceArray list;
     std::vector<CRefPtr<PlacedSystem>> systems;
     const CGVector3 places[] = {{10, 20, 0}, {300, 400, 1}};
     for (const CGVector3& p : places) {
-        systems.push_back(CRefPtr<PlacedSystem>::Adopt(new PlacedSystem(m_r)));
+        systems.push_back(CRefPtr<PlacedSystem>::Adopt(new PlacedSystem(m_r, &log)));
         systems.back()->Reset();
+        systems.back()->Update(0.01f, nullptr, nullptr);  // particles born, so there is something to draw
         ASSERT_TRUE(list.Add(systems.back().Get(), p, nullptr, false));
     }
     ASSERT_EQ(m_r->BeginScene(), S_OK);
@@ -179,6 +182,13 @@ TEST_F(ParticleListDrawTest, EachSystemIsDrawnAtItsPlaceWithTheListsAlpha)
     }
     EXPECT_EQ(m_r->GetWorldMatrix().m[3][0], 100.0f) << "the world transform is restored";
     EXPECT_EQ(m_r->GetWorldStack().GetDepth(), 0);
+
+    // Device events reach every system's material.
+    log.calls.clear();
+    list.OnReleaseResources(nEDXRT_Pure);
+    list.OnCreateResources(nEDXRT_Managed);
+    EXPECT_EQ(log.Count("Release 17"), 2);
+    EXPECT_EQ(log.Count("Create 16"), 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "exp_test_records.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/face_stream.h"
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/vertex_buffer.h"
@@ -495,6 +496,38 @@ TEST_F(DrawableTest, TheEditorMakesAndDeletesTheMaterial)
     EXPECT_EQ(group->GetMaterial(), nullptr);
     EXPECT_EQ(group->GetFaceGroup()->GetMaterial(), nullptr);
     EXPECT_FALSE(d->CreateParamObject(u"m_pVFGR->m_pMaterial", 99));
+}
+
+// A source that claims faces but never writes or moves on.
+class StuckSource final : public IQXRFaceSource {
+public:
+    uint32_t GetFacesLeft() const override { return 5; }
+    uint32_t FillFaces(CGExpFace*, uint32_t maxFaces) override
+    {
+        rooms.push_back(maxFaces);
+        return 0;
+    }
+    std::vector<uint32_t> rooms;
+};
+
+TEST_F(DrawableTest, AChunkedDrawAsksForWholeFacesAndStopsWhenTheSourceCannotMoveOn)
+{
+    RecordingMaterial::Log log;
+    auto material = CRefPtr<RecordingMaterial>::Adopt(new RecordingMaterial(m_r, &log));
+    StuckSource stuck;
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(DrawFacesChunked(m_r, material.Get(), stuck));
+    EXPECT_EQ(stuck.rooms, (std::vector<uint32_t>{5}));  // the lock held exactly what was asked
+    EXPECT_TRUE(log.calls.empty());
+
+    // An array source hands out the buffer's worth at a time.
+    const std::vector<CGExpFace> faces = Grid(1821);
+    CQXRFaceArraySource all(faces.data(), 1821);
+    EXPECT_TRUE(DrawFacesChunked(m_r, material.Get(), all));
+    EXPECT_EQ(all.GetFacesLeft(), 0u);
+    EXPECT_EQ(log.Count("Begin"), 2);
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    EXPECT_FALSE(DrawFacesChunked(nullptr, material.Get(), all));
 }
 
 } // namespace

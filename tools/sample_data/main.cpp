@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"core", sampledata::WriteCoreData},
         {"sound", sampledata::WriteSoundData},
         {"picture", sampledata::WritePictureData},
+        {"button", sampledata::WriteButtonData},
         {"sprite", sampledata::WriteSpriteData},
     };
     for (const Step& s : steps) {

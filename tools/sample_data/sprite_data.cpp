@@ -5,9 +5,10 @@
 //   and the cursor table "MCT.loc" naming them, the animation and one cursor
 //   whose file does not exist;
 // - "sparks.png", an atlas of four sparks, and three emitters: "sparks.psf2"
-//   (general kind, born on a diamond, tiles of the atlas), "puff.psf2"
-//   (three-state, one life per particle, so it finishes) and "flame.psf2"
-//   (extended kind, colour line).
+//   (general kind, born on a diamond, tiles of the atlas, the particle
+//   material), "puff.psf2" (three-state, one life per particle, so it
+//   finishes) and "flame.psf2" (extended kind, colour line), these two with
+//   the simple material on the glow picture.
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "platform/image_encode.h"
 #include "render/exp_geometry.h"
 #include "render/exp_material.h"
+#include "render/material.h"
 #include "render/sound/sound_palette.h"
 #include "sample_data.h"
 
@@ -191,11 +193,44 @@ bool WriteSparkAtlas() {
     return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteBytes(u"sparks.png", png);
 }
 
-CRefPtr<CGExpMaterial> ParticleMaterial(const char16_t* picture) {
-    auto material = CRefPtr<CGParticleExpMaterial>::Adopt(new CGParticleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    material->g_dwAlphaBlendDst = 2;  // additive: sparks brighten what lies below
-    return CRefPtr<CGExpMaterial>::Share(material.Get());
+// A material that only carries its description to the emitter's record: the
+// builder draws nothing and has no renderer.
+class StoredMaterial : public CQXRMaterial {
+public:
+    explicit StoredMaterial(CGExpMaterial* description) { AssignRef(m_pDescription, description); }
+    ~StoredMaterial() override { Clear(); }
+    int GetClassID() const override { return 0; }
+    CQXRMaterial* Duplicate() override { return new StoredMaterial(m_pDescription); }
+    void Clear() override { AssignRef(m_pDescription, nullptr); }
+    bool RecreateResources() override { return true; }
+    CGExpMaterial* GetExpMaterial() override {
+        if (m_pDescription)
+            m_pDescription->AddRef();
+        return m_pDescription;
+    }
+    UINT Begin() override { return 0; }
+    void End() override {}
+    void BeginPass(UINT) override {}
+    void EndPass() override {}
+    bool WriteExpMaterial(CGFile* stream) override { return m_pDescription && m_pDescription->Write(stream); }
+    void OnCreateResources(EDXResourceType) override {}
+    void OnReleaseResources(EDXResourceType) override {}
+
+private:
+    CGExpMaterial* m_pDescription = nullptr;  // counted
+};
+
+// The particle kind: additive, so sparks brighten what lies below.
+CRefPtr<CQXRMaterial> ParticleMaterial(const char16_t* picture) {
+    auto description = CRefPtr<CGParticleExpMaterial>::Adopt(new CGParticleExpMaterial);
+    description->m_pTexDiffuse.Assign(picture);
+    description->g_dwAlphaBlendDst = 2;
+    return CRefPtr<CQXRMaterial>::Adopt(new StoredMaterial(description.Get()));
+}
+
+// The simple kind: one picture, blended by its alpha.
+CRefPtr<CQXRMaterial> SimpleMaterial(const char16_t* picture) {
+    return CRefPtr<CQXRMaterial>::Adopt(new StoredMaterial(PictureMaterial(picture).Get()));
 }
 
 bool WriteSystem(const char16_t* name, CParticleSystem* system) {
@@ -257,7 +292,7 @@ bool WritePuff() {
     ps->m_vColorStart = {1.0f, 1.0f, 1.0f, 1.0f};
     ps->m_vColorMid = {0.9f, 0.8f, 1.0f, 0.7f};
     ps->m_vColorEnd = {0.5f, 0.5f, 0.7f, 0.0f};
-    ps->SetMaterial(ParticleMaterial(u"glow.png").Get());
+    ps->SetMaterial(SimpleMaterial(u"glow.png").Get());
     return WriteSystem(u"puff.psf2", ps.Get());
 }
 
@@ -275,7 +310,7 @@ bool WriteFlame() {
     ps->m_vColorLine.AddKey(0.0f, CGColor{1.0f, 1.0f, 0.7f, 0.9f});
     ps->m_vColorLine.AddKey(0.4f, CGColor{1.0f, 0.6f, 0.1f, 0.8f});
     ps->m_vColorLine.AddKey(1.0f, CGColor{0.4f, 0.1f, 0.1f, 0.0f});
-    ps->SetMaterial(ParticleMaterial(u"glow.png").Get());
+    ps->SetMaterial(SimpleMaterial(u"glow.png").Get());
     return WriteSystem(u"flame.psf2", ps.Get());
 }
 
