@@ -27,6 +27,7 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "game/main_logic.h"
+#include "game/material_scene.h"
 #include "game/sample_effects.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
@@ -193,8 +194,10 @@ struct SamplePicture {
     CQXRTexture* texture = nullptr;
 };
 
+// The background and the material pictures come from the material scene.
+CMaterialScene g_MaterialScene;
+
 SamplePicture g_Pictures[] = {
-    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
     {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
     {u"sign.png", nullptr, {620, 80, 876, 208}},
     {u"badge.png", nullptr, {460, 470, 556, 566}},
@@ -253,6 +256,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
+        g_MaterialScene.DrawBackground(renderer);
         for (const SamplePicture& p : g_Pictures) {
             CGRect place = p.place;
             if (p.crossing) {
@@ -265,6 +269,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        g_MaterialScene.DrawOverlay(renderer);
         if (g_pButton)
             g_pButton->Draw(renderer, 1.0f);
         if (g_pEffects)
@@ -386,6 +391,7 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_MaterialScene.Create(renderer);
     g_pButton = LoadButton(renderer);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
     renderer->LoadCursorTable();
@@ -453,6 +459,7 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    g_MaterialScene.Release();
     if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
         button->Release();
     logic->SetRenderer(nullptr);

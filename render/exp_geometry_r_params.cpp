@@ -44,7 +44,7 @@ constinit const CEditParamDesc CGExpGeometryR::s_arrEditParams[] = {
     EditParamGroup(u"Common properties"),
     EditParamCustom(u"m_nCLSID", nEPT_String, u"Geometry class", &Params::GetClassName, nullptr),
     EditParamCustom(u"m_strID", nEPT_String, u"Geometry ID", &Params::GetID, nullptr),
-    QX_EDIT_GROUP_END(u"Common properties"),
+    EditParamGroupEnd(u"__Common properties", u"__Common properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CGExpGeometryR, nullptr);
 
@@ -142,7 +142,7 @@ constinit const CEditParamDesc CGExpSimpleGeometryR::s_arrEditParams[] = {
     EditParamCustom(u"cmd_swap_XZ", nEPT_Button, u"Swap vertex X <-> Z", &GetTrue, &Params::SwapXZ),
     EditParamCustom(u"cmd_swap_YZ", nEPT_Button, u"Swap vertex Y <-> Z", &GetTrue, &Params::SwapYZ),
     EditParam<&CGExpSimpleGeometryR::m_blForceDrawWireframe>(u"m_blForceDrawWireframe", u"Draw Wireframe"),
-    QX_EDIT_GROUP_END(u"GExpSimpleGeometryR"),
+    EditParamGroupEnd(u"__GExpSimpleGeometryR", u"__GExpSimpleGeometryR"),
 };
 QX_DEFINE_EDIT_PARAMS(CGExpSimpleGeometryR, &CGExpGeometryR::s_EditParams);
 

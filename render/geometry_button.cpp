@@ -244,7 +244,7 @@ constinit const CEditParamDesc CGButton::s_arrEditParams[] = {
     EditParamObject<&CGButton::m_GeometryClick>(u"m_GeometryClick", u"Click geometry", CGExpSimpleGeometryR::kClassID),
     EditParamObject<&CGButton::m_GeometryDisable>(u"m_GeometryDisable", u"Disable geometry",
                                                   CGExpSimpleGeometryR::kClassID),
-    QX_EDIT_GROUP_END(u"GButton"),
+    EditParamGroupEnd(u"__GButton", u"__GButton"),
 };
 QX_DEFINE_EDIT_PARAMS(CGButton, nullptr);
 

@@ -118,6 +118,16 @@ CQXRMaterial* CreateRendererMaterial(CGExpMaterial* description, CQXRenderer* re
     switch (description->GetKind()) {
     case nEMK_Simple:
         return Make<CQXRSimpleMaterial>(description, renderer, createResources);
+    case nEMK_Particle:
+        return Make<CQXRParticleMaterial>(description, renderer, createResources);
+    case nEMK_Mask:
+        return Make<CQXRMaskMaterial>(description, renderer, createResources);
+    case nEMK_Electric:
+        return Make<CQXRElectricMaterial>(description, renderer, createResources);
+    case nEMK_SpotLight:
+        return Make<CQXRSpotLightMaterial>(description, renderer, createResources);
+    case nEMK_Wave:
+        return Make<CQXRWaveMaterial>(description, renderer, createResources);
     default:
         return nullptr;
     }

@@ -15,18 +15,23 @@
 #include "render/renderer.h"
 #include "render/texture.h"
 
+// A group's closing entry, captioned with its own name as the materials show it.
+#define QX_MATERIAL_GROUP_END(caption) ::QX20::EditParamGroupEnd(u"__" caption, u"__" caption)
+
 namespace QX20::material_detail {
 
-// A cached texture of the file (with its alpha file when given), or null
-// when the name is empty or the file cannot be loaded.
+// A texture of the file (with its alpha file when one is named), through the cache
+// unless asked otherwise; null when the name is empty or the file cannot be loaded.
 inline CQXRTexture* LoadTexture(CQXRenderer* renderer, const CGString& file, const CGString* alphaFile,
-                                qxplat::D3DFORMAT format, qxplat::D3DPOOL pool) {
+                                qxplat::D3DFORMAT format, qxplat::D3DPOOL pool, bool useCache = true) {
     if (!renderer || !file.HasText())
         return nullptr;
     renderer->SetDataFolder();
     const uint32_t filter = renderer->GetDefaultTextureFilter();
-    return renderer->CreateTextureFromFile(format ? format : renderer->GetDefaultTextureFormat(), pool, true,
-                                           file.c_str(), alphaFile ? alphaFile->c_str() : u"", filter, filter);
+    return renderer->CreateTextureFromFile(format ? format : renderer->GetDefaultTextureFormat(), pool, useCache,
+                                           file.c_str(),
+                                           alphaFile && alphaFile->HasText() ? alphaFile->c_str() : nullptr,
+                                           filter, filter);
 }
 
 inline void ReleaseTexture(CQXRTexture*& slot) { AssignRef(slot, nullptr); }

@@ -43,7 +43,7 @@ constinit const CEditParamDesc CQXRSimpleMaterial::s_arrEditParams[] = {
                     &kEditFilterImageAll),
     EditParamCustom(u"m_vColor", nEPT_Color, u"Forced color", &EditGetColor<M>, &EditSetColor<M>),
     EditParamCustom(u"m_pMaterial->m_blDrawFiltered", nEPT_Bool, u"Filter texture", &GetFiltered, &SetFiltered),
-    QX_EDIT_GROUP_END(u"Material properties"),
+    QX_MATERIAL_GROUP_END(u"Material properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CQXRSimpleMaterial, nullptr);
 

@@ -15,6 +15,7 @@
 #include "render/cursor.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
+#include "render/material_programs.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -50,6 +51,8 @@ CQXRenderer::CQXRenderer()
     m_matCombined.SetIdentity();
     // Video decoding keeps at least one worker for as long as a renderer lives.
     VideoSystemAddRef();
+    // The programs the material effect files name.
+    RegisterMaterialPrograms();
 }
 
 CQXRenderer::~CQXRenderer() {

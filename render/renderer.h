@@ -28,6 +28,7 @@ class CQXRCursorEntry;
 class CStrLocTable;
 class CGImg32;
 class CGImg8;
+class CQXRMaterial;
 class CQXRTexture;
 class CTextureManager;
 struct CGImgRect;
@@ -201,6 +202,10 @@ public:
     HRESULT DrawTexturedLine(qxplat::GfxTexture* texture, const CGVector3& a, const CGVector3& b, uint32_t argb,
                              float width, float uDivisor);
     HRESULT FillScreen(uint32_t argb);
+    // The rectangle drawn with the material, pass by pass (corners truncated,
+    // then moved half a pixel forward); the last draw's result, E_FAIL without
+    // a material or a pass.
+    HRESULT DrawMaterialRect(CQXRMaterial* material, const CGRect& rc, uint32_t argb, const CGRect& uv);
 
     // --- Textures (the caller makes the right folder current first) ---
     // An empty one-level texture; format 0 is the default format. Image size 0.

@@ -25,6 +25,7 @@ struct GfxStateBlock {
     D3DMATRIX world, view, projection;
     GfxPixelProgramFn program = nullptr;
     const void* programContext = nullptr;
+    GfxObject* programHolder = nullptr;  // counted while held here
     bool valid = false;
 };
 
@@ -91,7 +92,10 @@ public:
     HRESULT SetVertexShader(const void* shader);
     HRESULT SetPixelShader(const void* shader);
     // A built-in pixel program in place of the stage combiner (null: the combiner).
-    void SetPixelProgram(GfxPixelProgramFn program, const void* context);
+    // The holder (optional, counted) keeps the context alive for as long as a
+    // draw made with it may still be rasterized: give one whenever the context
+    // changes or dies before the frame is done.
+    void SetPixelProgram(GfxPixelProgramFn program, const void* context, GfxObject* holder = nullptr);
     GfxPixelProgramFn GetPixelProgram(const void** context) const;
     // Copies the state into a block (taking texture references) / puts it back and empties the block.
     void CaptureState(GfxStateBlock* block) const;
@@ -176,6 +180,7 @@ private:
     float m_clipPlanes[6][4] = {};
     GfxPixelProgramFn m_program = nullptr;
     const void* m_programContext = nullptr;
+    GfxObject* m_programHolder = nullptr;  // counted
     GfxVertexDeclaration* m_decl = nullptr;
     DWORD m_fvf = 0;
     GfxVertexBuffer* m_stream = nullptr;

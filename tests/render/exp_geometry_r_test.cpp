@@ -409,7 +409,7 @@ TEST_F(DrawableTest, TheEditorTableListsFifteenEntries)
         {u"Common properties", nEPT_GroupBegin, u"Common properties"},
         {u"m_nCLSID", nEPT_String, u"Geometry class"},
         {u"m_strID", nEPT_String, u"Geometry ID"},
-        {u"__Common properties", nEPT_GroupEnd, u"Common properties"},
+        {u"__Common properties", nEPT_GroupEnd, u"__Common properties"},
         {u"GExpSimpleGeometryR", nEPT_GroupBegin, u"GExpSimpleGeometryR"},
         {u"m_blDynamicVB", nEPT_Bool, u"Dynamic VB"},
         {u"cmd_delete_material", nEPT_Button, u"DELETE Material"},
@@ -420,7 +420,7 @@ TEST_F(DrawableTest, TheEditorTableListsFifteenEntries)
         {u"cmd_swap_XZ", nEPT_Button, u"Swap vertex X <-> Z"},
         {u"cmd_swap_YZ", nEPT_Button, u"Swap vertex Y <-> Z"},
         {u"m_blForceDrawWireframe", nEPT_Bool, u"Draw Wireframe"},
-        {u"__GExpSimpleGeometryR", nEPT_GroupEnd, u"GExpSimpleGeometryR"},
+        {u"__GExpSimpleGeometryR", nEPT_GroupEnd, u"__GExpSimpleGeometryR"},
     };
     ASSERT_EQ(d->GetParamCount(), 15);
     for (int i = 0; i < 15; ++i) {

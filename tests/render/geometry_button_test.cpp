@@ -270,6 +270,7 @@ TEST_F(ButtonTest, TheEditorTable)
     EXPECT_EQ(b->GetParamEditFlags(u"m_GeometryClick"), 768);
     EXPECT_EQ(b->GetParamEditFlags(u"m_vPos"), 0);
     EXPECT_EQ(std::u16string(b->GetParamCaption(u"m_GeometryDisable")), u"Disable geometry");
+    EXPECT_EQ(std::u16string(b->GetParamCaption(u"__GButton")), u"__GButton");
 
     CEditParamValue v;
     v.SetVector3({4, 5, 6});

@@ -18,25 +18,6 @@ namespace {
 
 using QX20::CRefPtr;
 
-// The simple material's effect as a text effect file of the software device,
-// in the shader folder and its full-screen folder, unless one is there already.
-bool WriteSimpleEffect(const char16_t* name) {
-    QX20::CGFile probe;
-    if (probe.OpenNoSearch(name, qxplat::GENERIC_READ))
-        return true;
-    static const char kText[] =
-        "qxfx 1\n"
-        "program fixed_textured\n"
-        "param matrix g_mtrxWVP\n"
-        "param texture g_texDiffuse\n"
-        "param vector g_vForcedRGBA\n"
-        "param int g_dwTexFilter\n"
-        "technique RenderScene\n"
-        "pass P0\n";
-    QX20::CGFile file;
-    return file.Create(name) && file.WriteBytes(kText, sizeof(kText) - 1);
-}
-
 CRefPtr<QX20::CGExpSimpleGeometryR> StateGeometry(const char16_t* name, QX20::CGColor tint) {
     auto description = CRefPtr<QX20::CGSimpleExpMaterial>::Adopt(new QX20::CGSimpleExpMaterial);
     description->m_pTexDiffuse.Assign(u"panel.jpg");
@@ -64,12 +45,10 @@ CRefPtr<QX20::CGExpSimpleGeometryR> StateGeometry(const char16_t* name, QX20::CG
 } // namespace
 
 bool WriteButtonData() {
-    if (!WriteSimpleEffect(u"Common\\csh\\one_tex_common.fxo") ||
-        !WriteSimpleEffect(u"Common\\csh\\full_hd\\one_tex_common.fxo") ||
-        !QX20::SetCurrentFolder(u"Common\\data", false))
+    if (!QX20::SetCurrentFolder(u"Common\\data", false))
         return false;
     auto button = CRefPtr<QX20::CGButton>::Adopt(new QX20::CGButton);
-    button->SetPos({600.0f, 560.0f, 0.0f});
+    button->SetPos({240.0f, 100.0f, 0.0f});
     const QX20::CGColor tints[QX20::CGButton::kGeometryCount] = {
         {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.5f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}, {0.3f, 0.3f, 0.3f, 0.6f}};
     const char16_t* names[QX20::CGButton::kGeometryCount] = {u"btn_normal", u"btn_over", u"btn_click",
