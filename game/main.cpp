@@ -2,13 +2,15 @@
 // driver of the layers below it: it starts the log, opens the game's window,
 // creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), sets the English
-// search folders, loads the sample pictures through the texture cache and draws
-// them at about 60 frames per second, coming in from black under the screen
-// fade, with the sample four-state button under them following the mouse, and
-// stops when the window is closed, on Escape, or after a number of frames.
-// Over the pictures run the sample effects (sample_effects.h) with the named
-// cursors of the data folder's table. Alt+Enter switches between windowed and
-// full screen; F12 saves a screenshot in the per-user folder.
+// search folders, loads the sample pictures through the texture cache and the
+// sample font by its name in "fonts.loc", and draws them with a wrapped
+// paragraph and the frames-per-second counter at about 60 frames per second,
+// coming in from black under the screen fade, with the sample four-state
+// button following the mouse, and stops when the window is closed, on Escape,
+// or after a number of frames. Over the pictures run the sample effects
+// (sample_effects.h) with the named cursors of the data folder's table.
+// Alt+Enter switches between windowed and full screen; F12 saves a screenshot
+// in the per-user folder.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y]
 //
@@ -26,6 +28,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
+#include "core/str_loc_table.h"
 #include "game/main_logic.h"
 #include "game/material_scene.h"
 #include "game/sample_effects.h"
@@ -39,9 +42,12 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "render/geometry_button.h"
+#include "render/font_loader.h"
+#include "render/img_font_r.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
+#include "render/text_layout.h"
 #include "render/texture.h"
 
 using namespace qxplat;
@@ -234,6 +240,45 @@ void ReleasePictures() {
             t->Release();
 }
 
+// The sample font, found by its name in the language's font table, and a
+// paragraph wrapped for it. The renderer shows its frame counter in it too and
+// carries it through device loss.
+QX20::CGImgFontR* g_pFont = nullptr;
+QX20::CGTextLayout g_Paragraph;
+const CGRect kParagraphRect{60, 56, 540, 230};
+constexpr const char16_t* kParagraphText =
+    u"Vesk Brimmel draws its text from a bitmap font of its own: every glyph comes from one atlas, "
+    u"lines wrap at blanks, and each line gets a dark outline and a soft shadow.\nLong words such as "
+    u"Extraordinarily-long-hyphenated-names are split where they overflow.";
+
+void LoadSampleFont(CQXRenderer* renderer) {
+    QX20::CStrLocTable fonts;
+    const char16_t* file = fonts.Load(u"fonts.loc", false) ? fonts.GetValue(u"default") : nullptr;
+    g_pFont = file ? QX20::LoadImgFontR(renderer, file) : nullptr;
+    if (!g_pFont) {
+        QX20::WriteLogLine(nullptr, u"The sample font could not be loaded");
+        return;
+    }
+    renderer->SetFpsFont(g_pFont);
+    g_Paragraph.SetWrapWidth(kParagraphRect.Width());
+    g_Paragraph.SetText(g_pFont, kParagraphText);
+}
+
+void ReleaseSampleFont() {
+    g_Paragraph.Clear();
+    if (QX20::CGImgFontR* font = std::exchange(g_pFont, nullptr))
+        font->Release();
+}
+
+void DrawText(CQXRenderer* renderer) {
+    if (!g_pFont)
+        return;
+    g_pFont->DrawText(renderer, u"Text, kerning and the frame counter", 0, 300.0f, 28.0f, 0.0f, 0xFFFFE080u,
+                      QX20::kFontHCenter | QX20::kFontDrawShadow);
+    g_Paragraph.Draw(renderer, g_pFont, kParagraphRect, 0, QX20::kFontDrawShadow | QX20::kFontDrawStroke4,
+                     0xFFFFFFFFu, 0xFF203040u);
+}
+
 // Draws a picture's own part of its surface into a rectangle.
 void DrawPicture(CQXRenderer* renderer, const SamplePicture& p, const CGRect& place, uint32_t argb) {
     if (!p.texture || !p.texture->GetD3DTexture())
@@ -274,11 +319,12 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             g_pButton->Draw(renderer, 1.0f);
         if (g_pEffects)
             g_pEffects->Draw();
+        DrawText(renderer);
         if (fading)
             fade->PostRender();
         renderer->EndScene();
     }
-    renderer->Present(false);
+    renderer->Present(true);
 }
 
 // The per-user folder of settings, saves and the log.
@@ -400,6 +446,7 @@ int main(int argc, char** argv) {
     auto* effects = new CSampleEffects;
     effects->Load(renderer, sound);
     g_pEffects = effects;
+    LoadSampleFont(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -462,6 +509,7 @@ int main(int argc, char** argv) {
     g_MaterialScene.Release();
     if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
         button->Release();
+    ReleaseSampleFont();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

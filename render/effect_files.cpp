@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "render/material_programs.h"
+#include "render/text_program.h"
 
 namespace QX20 {
 
 namespace {
 
 constexpr const char* kRenderScene[] = {"RenderScene"};
+constexpr const char* kRenderText[] = {"RenderText"};
 constexpr const char* kMaskTechniques[] = {kMaskTechniqueBlend, kMaskTechniqueTopOnly};
 
 constexpr CQXREffectParam kSimpleParams[] = {
@@ -47,6 +49,13 @@ constexpr CQXREffectParam kSpotLightParams[] = {{"vector", "g_vColorDark"},
                                                 {"vector", "g_vRadiusParams"},
                                                 {"vector", "g_vMouseCoordsXY_NDC"}};
 
+// What the drawable font sets (render/img_font_r.h).
+constexpr CQXREffectParam kTextParams[] = {{"matrix", "g_mtrxWVP"},
+                                           {"texture", "g_texDiffuse"},
+                                           {"int", "g_dwTexFilter"},
+                                           {"int", "g_dwZEnable"},
+                                           {"int", "g_dwColorOp"}};
+
 constexpr CQXREffectFile kEffectFiles[] = {
     {u"one_tex_common.fxo", kProgramSimple, kSimpleParams, kRenderScene},
     {u"one_tex_adv.fxo", kProgramParticle, kParticleParams, kRenderScene},
@@ -54,6 +63,7 @@ constexpr CQXREffectFile kEffectFiles[] = {
     {u"two_tex_mask_blend.fxo", kProgramMask, kMaskParams, kMaskTechniques},
     {u"noise_lighting.fxo", kProgramElectric, kElectricParams, kRenderScene},
     {u"spot_light.fxo", kProgramSpotLight, kSpotLightParams, kRenderScene},
+    {u"text_render.fxo", kProgramText, kTextParams, kRenderText},
 };
 
 } // namespace

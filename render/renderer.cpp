@@ -15,7 +15,9 @@
 #include "render/cursor.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
+#include "render/img_font_r.h"
 #include "render/material_programs.h"
+#include "render/text_program.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -51,8 +53,9 @@ CQXRenderer::CQXRenderer()
     m_matCombined.SetIdentity();
     // Video decoding keeps at least one worker for as long as a renderer lives.
     VideoSystemAddRef();
-    // The programs the material effect files name.
+    // The programs the material and text effect files name.
     RegisterMaterialPrograms();
+    RegisterTextProgram();
 }
 
 CQXRenderer::~CQXRenderer() {
@@ -572,6 +575,7 @@ void CQXRenderer::CleanUp() {
     ZeroMouseState();
     ReleaseVertexDecls();
     EmptyCursorTable();
+    AssignRef(m_pFpsFont, nullptr);
     DropSharedVB();
     CleanUpCaches();
     if (m_pD3DDevice) {
@@ -591,8 +595,15 @@ void CQXRenderer::CleanUp() {
 
 // ---- Steps whose content comes with the fonts and the caches ----
 
-void CQXRenderer::ReleaseFpsFontResources(EDXResourceType) {}
-void CQXRenderer::CreateFpsFontResources(EDXResourceType) {}
+void CQXRenderer::ReleaseFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnReleaseResources(type);
+}
+
+void CQXRenderer::CreateFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnCreateResources(type, this);
+}
 
 // ---- The texture and effect caches' part of the device events ----
 

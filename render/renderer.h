@@ -28,6 +28,7 @@ class CQXRCursorEntry;
 class CStrLocTable;
 class CGImg32;
 class CGImg8;
+class CGImgFontR;
 class CQXRMaterial;
 class CQXRTexture;
 class CTextureManager;
@@ -119,7 +120,18 @@ public:
     HRESULT EndScene();
     HRESULT Present(bool showFps);
     void Update(float dt);
+    // The frames-per-second counter restarts at "000" in the bottom-right corner;
+    // nothing happens without an FPS font.
     void ResetFpsCounter();
+    // Keeps a reference to the font and restarts the counter; null drops the old
+    // font and answers false.
+    bool SetFpsFont(CGImgFontR* font);
+    CGImgFontR* GetFpsFont() const { return m_pFpsFont; }
+    int GetFpsValue() const { return m_nFpsValue; }
+    const char16_t* GetFpsText() const { return m_szFpsText; }
+    float GetFpsX() const { return m_fFpsX; }
+    float GetFpsY() const { return m_fFpsY; }
+    int GetFrameCounter() const { return m_nFrameCounter; }
 
     // --- Viewport and mouse ---
     // True only when the device took the viewport.
@@ -358,8 +370,14 @@ private:
     std::unique_ptr<CTextureManager> m_pTextureManager;
     qxplat::D3DCAPS9 m_d3dCaps;
     CQXRViewport m_qxrViewport;
-    // Frames since the last frames-per-second value (the text itself comes with the fonts).
+    CGImgFontR* m_pFpsFont = nullptr;
+    char16_t m_szFpsText[16] = {};
+    float m_fFpsX = 0.0f;
+    float m_fFpsY = 0.0f;
+    int32_t m_nFpsValue = 0;
+    // Frames since the last frames-per-second value.
     int32_t m_nFrameCounter = 0;
+    uint32_t m_dwFpsTimerStart = 0;
     CGValueArray8<VertexDecl> m_arrVertexDecls;
     int m_nCurrentVertexFmt = kQXRNoVertexFmt;
     CQXRMatrixStack m_WorldStack;

@@ -808,6 +808,7 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     size_t vertices = GfxVertexCount(type, count);
     // The last vertex needs only the bytes of its elements, not a whole stride.
     if (vertices == 0 || (vertices - 1) * stride + layout.size > bytes) return D3DERR_INVALIDCALL;
+    if (m_drawObserver) m_drawObserver(type, count);
     if (m_lost != Lost::kNo) return D3D_OK;
 
     GfxVertexTransform xf;

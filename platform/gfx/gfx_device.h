@@ -3,7 +3,9 @@
 // the Direct3D object) and the device that owns the back buffer, the depth
 // buffer and all pipeline state, and takes the draw calls.
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx_pixel.h"
@@ -129,6 +131,9 @@ public:
     // for `lostChecks` calls of TestCooperativeLevel, then D3DERR_DEVICENOTRESET until a Reset succeeds.
     void SimulateDeviceLost(int lostChecks);
     void SetFastPaths(bool on) { m_fastPaths = on; }
+    // Called with the type and primitive count of every draw the device accepts
+    // (also while lost), so tests can see how callers batch; empty: no call.
+    void SetDrawObserver(std::function<void(D3DPRIMITIVETYPE, UINT)> observer) { m_drawObserver = std::move(observer); }
     // Threads that rasterize, each a band of the target; 1 draws on the caller's
     // thread as each call comes. The output is the same for any number.
     void SetRasterThreads(int threads);
@@ -186,6 +191,7 @@ private:
     GfxVertexBuffer* m_stream = nullptr;
     UINT m_streamOffset = 0, m_streamStride = 0;
     bool m_fastPaths = true;
+    std::function<void(D3DPRIMITIVETYPE, UINT)> m_drawObserver;
     bool m_cursorShown = false;
     std::unique_ptr<GfxDeviceRaster> m_raster;  // vertex scratch, recorded work and the raster threads
 };

@@ -172,6 +172,38 @@ TEST_F(MaterialTest, FactoryAndReaderRefuseWhatTheyCannotUse) {
     EXPECT_EQ(ReadRendererMaterial(nullptr, m_r), nullptr);
 }
 
+TEST_F(MaterialTest, InitialisationNeedsARendererAndMostKindsADescription) {
+    // The electric and spot-light materials make a default description of their own.
+    auto* electric = new CQXRElectricMaterial;
+    auto* spot = new CQXRSpotLightMaterial;
+    auto* simple = new CQXRSimpleMaterial;
+    auto* mask = new CQXRMaskMaterial;
+    auto* particle = new CQXRParticleMaterial;
+    auto held = std::vector<CRefPtr<CQXRMaterial>>{Adopt<CQXRMaterial>(electric), Adopt<CQXRMaterial>(spot),
+                                                   Adopt<CQXRMaterial>(simple), Adopt<CQXRMaterial>(mask),
+                                                   Adopt<CQXRMaterial>(particle)};
+    EXPECT_TRUE(electric->Init(m_r, nullptr, 1, true));
+    EXPECT_TRUE(spot->Init(m_r, nullptr, 1, true));
+    for (CQXRMaterial* m : {static_cast<CQXRMaterial*>(electric), static_cast<CQXRMaterial*>(spot)}) {
+        auto d = Adopt(m->GetExpMaterial());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->GetKind(), m == electric ? nEMK_Electric : nEMK_SpotLight);
+        EXPECT_EQ(d->GetRefCount(), 2);  // the material's and ours
+    }
+    EXPECT_FALSE(simple->Init(m_r, nullptr, 1, true));
+    EXPECT_FALSE(mask->Init(m_r, nullptr, 1, true));
+    EXPECT_FALSE(particle->Init(m_r, nullptr, 1, true));
+    // A description of another kind is refused too.
+    auto wave = Desc<CGWaveExpMaterial>();
+    EXPECT_FALSE(particle->Init(m_r, wave.Get(), 1, true));
+    // Without a renderer: no effect, nothing to draw.
+    auto d = Desc<CGSimpleExpMaterial>();
+    EXPECT_FALSE(simple->Init(nullptr, d.Get(), 1, true));
+    EXPECT_EQ(simple->GetEffect(), nullptr);
+    EXPECT_EQ(simple->Begin(), 0u);
+    simple->End();
+}
+
 TEST(MaterialTypeNames, NameTypesZeroToEight) {
     const char16_t* names[] = {u"EQXM_QXRMaterial",         u"EQXM_QXRFontMaterial",     u"EQXM_QXRFXMaterial",
                                u"EQXM_QXRSimpleMaterial",   u"EQXM_QXRParticleMaterial", u"EQXM_QXRMaskMaterial",
@@ -236,6 +268,17 @@ TEST_F(MaterialTest, ParticleAppliesTheDescriptionStatesAndTheForcedColourOnTop)
     m->SetForcedColor(CGColor{0.5f, 1, 1, 1});
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
     EXPECT_TRUE(Near(Pixel(2, 2), 0xFF204040u));
+}
+
+TEST_F(MaterialTest, DeviceValuesOutOfRangeFromAFileStillDraw) {
+    // A description read from a damaged file may carry any numbers.
+    for (int kind : {nEMK_Particle, nEMK_Wave}) {
+        auto d = Adopt(static_cast<CGParticleExpMaterial*>(CreateExpMaterial(kind)));
+        for (const CGParticleExpMaterial::CStateField& f : CGParticleExpMaterial::s_arrStates)
+            d.Get()->*f.pMember = 0x7FFFFF00 + static_cast<int32_t>(&f - CGParticleExpMaterial::s_arrStates);
+        auto m = Make(d);
+        EXPECT_EQ(Draw(m.Get(), CGRect{0, 0, 8, 8}), S_OK) << kind;
+    }
 }
 
 TEST_F(MaterialTest, WaveTimeIsCommonSpeedTimesRunningTime) {
@@ -498,6 +541,25 @@ TEST_F(MaterialTest, ForcedColourIsWrittenBackOnlyByTheKindsThatOwnIt) {
     CGFile out;
     ASSERT_TRUE(out.Create(qxtest::Wide(m_dir / "none.bin").c_str()));
     EXPECT_FALSE(m->WriteExpMaterial(&out));  // no description
+}
+
+TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedColour) {
+    const CGColor forced{0.25f, 0.5f, 0.75f, 0.5f};
+    struct Case {
+        int kind;
+        bool takesForcedColour;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {4, true}, {5, false}, {6, false}};
+    for (const Case& c : cases) {
+        auto d = Adopt(CreateExpMaterial(c.kind));
+        auto m = Make(d);
+        m->SetForcedColor(forced);
+        const std::string written = WrittenBy(m.Get());
+        // The record is the description's own (its golden bytes are held by the description tests).
+        EXPECT_EQ(written, qxtest::Written(m_dir, [&](CGFile* f) { return d->Write(f); })) << c.kind;
+        // The forced colour is in the record exactly when the kind writes it back.
+        const std::string bytes = LeRecord().Color(forced.r, forced.g, forced.b, forced.a).bytes;
+        EXPECT_EQ(written.find(bytes) != std::string::npos, c.takesForcedColour) << c.kind;
+    }
 }
 
 TEST_F(MaterialTest, ADuplicateSharesTheDescriptionAndStartsFromItsColour) {

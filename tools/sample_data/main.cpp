@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         {"core", sampledata::WriteCoreData},
         {"sound", sampledata::WriteSoundData},
         {"picture", sampledata::WritePictureData},
+        {"font", sampledata::WriteFontData},
         {"effect", sampledata::WriteEffectData},
         {"button", sampledata::WriteButtonData},
         {"sprite", sampledata::WriteSpriteData},

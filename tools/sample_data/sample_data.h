@@ -13,6 +13,7 @@ bool MakeFolder(const char16_t* relative);
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
+bool WriteFontData();
 bool WriteEffectData();
 bool WriteButtonData();
 // Sprite animation, cursors and their table, particle emitters.
