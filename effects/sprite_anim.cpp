@@ -1,9 +1,11 @@
 #include "effects/sprite_anim.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/file.h"
 #include "core/record.h"
+#include "render/renderer.h"
 #include "render/sound/sound_palette.h"
 
 namespace QX20 {
@@ -31,11 +33,11 @@ int CompareIDs(const char16_t* a, const char16_t* b)
 
 int CompareGeometryIDs(const void* keySlot, const void* itemSlot)
 {
-    const auto* a = *static_cast<const CGSpriteGeometry* const*>(keySlot);
-    const auto* b = *static_cast<const CGSpriteGeometry* const*>(itemSlot);
+    const auto* a = *static_cast<const CGExpSimpleGeometryR* const*>(keySlot);
+    const auto* b = *static_cast<const CGExpSimpleGeometryR* const*>(itemSlot);
     if (!a || !b)
         return 0;
-    return CompareIDs(a->GetName(), b->GetName());
+    return CompareIDs(a->GetID(), b->GetID());
 }
 
 bool Vector3(CGRecord& r, CGVector3& v)
@@ -45,22 +47,21 @@ bool Vector3(CGRecord& r, CGVector3& v)
     return r.Float(v.z);
 }
 
-// A geometry as its kind and record. Reading answers the new geometry (count
-// 1) or null; an unknown kind fails the record, whose rest cannot be found.
-CGSpriteGeometry* ReadGeometry(CGRecord& r)
+// A stored geometry (kind and record) as its drawable (count 1), or null; an
+// unknown kind fails the record, whose rest cannot be found.
+CGExpSimpleGeometryR* ReadGeometry(CGRecord& r, CQXRenderer* renderer, bool build)
 {
     int32_t kind = 0;
     if (!r.Int32(kind))
         return nullptr;
-    CGExpGeometry* made = CreateExpGeometry(kind);
-    if (!made) {
+    auto geometry = CRefPtr<CGExpGeometry>::Adopt(CreateExpGeometry(kind));
+    if (!geometry) {
         r.Fail();
         return nullptr;
     }
-    auto geometry = CRefPtr<CGSpriteGeometry>::Adopt(static_cast<CGSpriteGeometry*>(made));
     if (!geometry->Serialize(r))
         return nullptr;
-    return geometry.Detach();
+    return CreateRenderableGeometry(geometry.Get(), renderer, build);
 }
 
 template <class T>
@@ -197,18 +198,18 @@ bool CGSpriteAnimation::EnableSoundPalette(bool enable)
     return EnableOwned(m_pArrSndPalette, enable);
 }
 
-CGSpriteGeometry* CGSpriteAnimation::FindGeometry(const char16_t* id) const
+CGExpSimpleGeometryR* CGSpriteAnimation::FindGeometry(const char16_t* id) const
 {
     const char16_t* wanted = id ? id : u"";
     for (int i = 0; i < GetGeometryCount(); ++i) {
-        CGSpriteGeometry* geometry = GetGeometry(i);
-        if (geometry && CompareIDs(geometry->GetName(), wanted) == 0)
+        CGExpSimpleGeometryR* geometry = GetGeometry(i);
+        if (geometry && CompareIDs(geometry->GetID(), wanted) == 0)
             return geometry;
     }
     return nullptr;
 }
 
-bool CGSpriteAnimation::AddGeometry(CGSpriteGeometry* geometry)
+bool CGSpriteAnimation::AddGeometry(CGExpSimpleGeometryR* geometry)
 {
     if (!geometry || m_arrGeometry.FindIndex(geometry) >= 0)
         return false;
@@ -227,7 +228,7 @@ bool CGSpriteAnimation::SerializeLayer(CGRecord& r, CGSpriteAnimFrameLayer& laye
         r.UInt32(layer.m_dwColor);
     CGString id;
     if (r.IsWriting() && layer.GetGeometry())
-        id.Assign(layer.GetGeometry()->GetName());
+        id.Assign(layer.GetGeometry()->GetID());
     if (r.String(id) && r.IsReading())
         layer.SetGeometry(FindGeometry(id.c_str()));
     return r.Ok();
@@ -288,11 +289,11 @@ bool CGSpriteAnimation::Serialize(CGRecord& r)
         return false;
     for (int32_t i = 0; i < geometries; ++i) {
         if (r.IsWriting()) {
-            if (!GetGeometry(i)->Serialize(r))
+            if (!GetGeometry(i)->SerializeAsGeometry(r))
                 return false;
             continue;
         }
-        auto geometry = CRefPtr<CGSpriteGeometry>::Adopt(ReadGeometry(r));
+        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadGeometry(r, m_pReadRenderer, m_blReadBuild));
         if (!geometry)
             return r.Fail();
         AddGeometry(geometry.Get());  // a repeated id is dropped
@@ -337,13 +338,13 @@ bool CGSpriteAnimation::Serialize(CGRecord& r)
 
 bool CGSpriteAnimation::Read(CGFile* stream, CQXRenderer* renderer, CGSndManager* manager, int pool)
 {
-    (void)renderer;  // for the drawable geometries' device resources
-    (void)pool;
     if (!stream || !stream->IsOpen())
         return false;
     m_pReadManager = manager;
+    SetReadRenderer(renderer, pool != 0);
     ReadRecord(*this, *stream);  // a record that ends early keeps what was read
     m_pReadManager = nullptr;
+    SetReadRenderer(nullptr, false);
     return true;
 }
 
@@ -491,6 +492,150 @@ void CGSpriteAnimation::ResumeSounds()
         m_pArrSndPalette->ResumeAll();
 }
 
+namespace {
+
+// Adds a rectangle to a union; the first one gives the depth.
+void Unite(CGRect& sum, bool& any, const CGRect& r)
+{
+    if (!any) {
+        sum = r;
+        any = true;
+        return;
+    }
+    sum.left = std::min(sum.left, r.left);
+    sum.top = std::min(sum.top, r.top);
+    sum.right = std::max(sum.right, r.right);
+    sum.bottom = std::max(sum.bottom, r.bottom);
+}
+
+// The union over a frame's layers; m null: each geometry's own bounds.
+void UniteFrame(const CGSpriteAnimFrame& frame, const CGMatrix* m, CGRect& sum, bool& any)
+{
+    for (int i = 0; i < frame.GetLayerCount(); ++i) {
+        const CGExpSimpleGeometryR* g = frame.GetLayer(i)->GetGeometry();
+        CGRect r;
+        if (g && (m ? g->GetBoundsTransformed(&r, *m) : g->GetBounds(&r)))
+            Unite(sum, any, r);
+    }
+}
+
+} // namespace
+
+bool CGSpriteAnimation::Draw(CQXRenderer* renderer)
+{
+    CGSpriteAnimFrame* frame = m_nCurFrame >= 0 ? GetFrame(m_nCurFrame) : nullptr;
+    if (!m_blDrawable || !renderer || !frame)
+        return false;
+    CGMatrix frameWorld = frame->GetMatrix();
+    frameWorld.MultiplyBy(renderer->GetWorldMatrix());
+    renderer->PushTransform();
+    for (int i = 0; i < frame->GetLayerCount(); ++i) {
+        const CGSpriteAnimFrameLayer* layer = frame->GetLayer(i);
+        CGExpSimpleGeometryR* geometry = layer->GetGeometry();
+        if (!geometry || !layer->IsVisible())
+            continue;
+        CGMatrix world = layer->GetMatrix();
+        world.MultiplyBy(frameWorld);
+        float alpha = 1.0f;
+        uint32_t argb = 0;
+        GetLayerTint(*layer, alpha, argb);
+        // Set right before the draw: one geometry may serve several layers.
+        geometry->SetAlpha(alpha);
+        geometry->SetColor(argb);
+        renderer->SetWorldTransform(world);
+        geometry->Draw(renderer);
+    }
+    renderer->PopTransform();
+    return true;
+}
+
+bool CGSpriteAnimation::HitTest(float x, float y, float* depth, const CGMatrix& m) const
+{
+    const CGSpriteAnimFrame* frame = m_nCurFrame >= 0 ? GetFrame(m_nCurFrame) : nullptr;
+    if (!frame)
+        return false;
+    for (int i = 0; i < frame->GetLayerCount(); ++i) {
+        const CGSpriteAnimFrameLayer* layer = frame->GetLayer(i);
+        const CGExpSimpleGeometryR* geometry = layer->GetGeometry();
+        if (geometry && layer->IsVisible() && geometry->HitTestTransformed(x, y, depth, m))
+            return true;
+    }
+    return false;
+}
+
+bool CGSpriteAnimation::GetBoundingRect(CGRect& out)
+{
+    bool any = false;
+    CGRect sum;
+    for (int i = 0; i < GetFrameCount(); ++i)
+        UniteFrame(*GetFrame(i), nullptr, sum, any);
+    if (any)
+        out = sum;
+    return any;
+}
+
+bool CGSpriteAnimation::GetBoundingRectTransformed(CGRect& out, const CGMatrix& m) const
+{
+    bool any = false;
+    CGRect sum;
+    for (int i = 0; i < GetFrameCount(); ++i)
+        UniteFrame(*GetFrame(i), &m, sum, any);
+    if (any)
+        out = sum;
+    return any;
+}
+
+bool CGSpriteAnimation::GetFrameBoundingRect(int frame, CGRect& out) const
+{
+    const CGSpriteAnimFrame* f = frame >= 0 ? GetFrame(frame) : nullptr;
+    bool any = false;
+    CGRect sum;
+    if (f)
+        UniteFrame(*f, nullptr, sum, any);
+    if (any)
+        out = sum;
+    return any;
+}
+
+bool CGSpriteAnimation::GetFrameBoundingRectTransformed(int frame, CGRect& out, const CGMatrix& m) const
+{
+    const CGSpriteAnimFrame* f = frame >= 0 ? GetFrame(frame) : nullptr;
+    bool any = false;
+    CGRect sum;
+    if (f)
+        UniteFrame(*f, &m, sum, any);
+    if (any)
+        out = sum;
+    return any;
+}
+
+void CGSpriteAnimation::SetDrawFiltered(bool filtered)
+{
+    for (int i = GetGeometryCount() - 1; i >= 0; --i)
+        GetGeometry(i)->SetDrawFiltered(filtered);
+}
+
+void CGSpriteAnimation::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    for (int i = 0; i < GetGeometryCount(); ++i)
+        GetGeometry(i)->OnCreateResources(renderer, type);
+    m_blDrawable = true;
+}
+
+void CGSpriteAnimation::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    m_blDrawable = false;
+    for (int i = 0; i < GetGeometryCount(); ++i)
+        GetGeometry(i)->OnReleaseResources(renderer, type);
+}
+
+void CGSpriteAnimation::CreateDeviceResources(CQXRenderer* renderer)
+{
+    for (int i = 0; i < GetGeometryCount(); ++i)
+        GetGeometry(i)->RecreateBuffers(renderer);
+    m_blDrawable = true;
+}
+
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path)
 {
     if (!renderer || !path)
@@ -502,6 +647,20 @@ CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t
     if (animation)
         animation->Read(&file, renderer, nullptr, 1);
     return animation;
+}
+
+namespace {
+
+IQXRCursorAnimation* LoadCursorAnimationFile(CQXRenderer* renderer, const char16_t* path)
+{
+    return LoadSpriteAnimationFile(renderer, path);
+}
+
+} // namespace
+
+void InstallCursorAnimationLoader()
+{
+    SetCursorAnimationLoader(LoadCursorAnimationFile);
 }
 
 } // namespace QX20

@@ -16,13 +16,9 @@
 //   visible; float32 alpha (version 4+); uint32 ARGB colour (version 5+);
 //   geometry id (empty: none).
 //
-// Drawing seam. The palette holds the serialised geometries (CGSpriteGeometry)
-// until the drawable geometry exists; the operations that need it come with it
-// and are not declared here yet: Draw, HitTest, GetBoundingRect(Transformed),
-// GetFrameBoundingRect(Transformed), SetDrawFiltered, OnCreateResources,
-// OnReleaseResources and CreateDeviceResources, and the geometry palette's
-// element get, set and add in the editor table. What they share with the rest
-// (frame and layer matrices, a layer's tint) is here already.
+// The palette's geometries are drawables (CGExpSimpleGeometryR) made from
+// the stored geometries with the renderer of the read. The animation is also
+// the renderer's animated mouse cursor (IQXRCursorAnimation).
 
 #include <cstdint>
 
@@ -31,7 +27,8 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "core/typed_array.h"
-#include "render/exp_geometry.h"
+#include "render/cursor.h"
+#include "render/exp_geometry_r.h"
 
 namespace QX20 {
 
@@ -41,9 +38,6 @@ class CGSndCmdArray;
 class CGSndManager;
 class CGSoundPalette;
 class CQXRenderer;
-
-// The palette's geometry; becomes the drawable form once that exists.
-using CGSpriteGeometry = CGExpSimpleGeometry;
 
 // Flag bits of an animation.
 enum ESpriteAnimFlags : int32_t {
@@ -69,8 +63,8 @@ public:
     // Every field copied, the geometry shared; null when memory is refused.
     CGSpriteAnimFrameLayer* Clone() const override;
     // Lets the current geometry go and keeps the given one (null allowed).
-    void SetGeometry(CGSpriteGeometry* geometry) { AssignRef(m_pGeometry, geometry); }
-    CGSpriteGeometry* GetGeometry() const { return m_pGeometry; }
+    void SetGeometry(CGExpSimpleGeometryR* geometry) { AssignRef(m_pGeometry, geometry); }
+    CGExpSimpleGeometryR* GetGeometry() const { return m_pGeometry; }
     // Scale, then rotation about z, then translation (row vectors).
     CGMatrix GetMatrix() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
     bool IsVisible() const { return m_nVisible > 0; }
@@ -85,7 +79,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    CGSpriteGeometry* m_pGeometry = nullptr;  // counted, a palette geometry
+    CGExpSimpleGeometryR* m_pGeometry = nullptr;  // counted, a palette geometry
 };
 
 class CGSpriteAnimFrame : public CEditParams {
@@ -139,7 +133,7 @@ private:
     bool m_blSoundsDone = false;
 };
 
-class CGSpriteAnimation : public CEditParams {
+class CGSpriteAnimation : public CEditParams, public IQXRCursorAnimation {
 public:
     static constexpr int32_t kClassID = 258;
     static constexpr int32_t kVersion = 7;
@@ -188,6 +182,34 @@ public:
     void PauseSounds();
     void ResumeSounds();
 
+    // Draws the current frame: its matrix onto the world, then each visible
+    // layer with a geometry, tinted; false when not drawable, without renderer
+    // or without a current frame.
+    bool Draw(CQXRenderer* renderer) override;
+    // The first visible layer with a geometry of the current frame that the
+    // point hits (each geometry under the given matrix); depth of the hit.
+    bool HitTest(float x, float y, float* depth, const CGMatrix& m) const;
+    // Bounds: the union of the geometries' bounds over the layers of every
+    // frame, or of one frame; frame and layer placement and visibility do not
+    // enter. False when no layer has a geometry. The union takes the depth of
+    // the first rectangle.
+    bool GetBoundingRect(CGRect& out) override;
+    bool GetBoundingRectTransformed(CGRect& out, const CGMatrix& m) const;
+    bool GetFrameBoundingRect(int frame, CGRect& out) const;
+    bool GetFrameBoundingRectTransformed(int frame, CGRect& out, const CGMatrix& m) const;
+
+    // As an animated mouse cursor.
+    CRefCounter* GetCounted() override { return this; }
+    void AdvanceCursor(float dt) override { Update(dt, nullptr, nullptr); }
+    // Device events reach every palette geometry; the drawable flag is raised
+    // after creation and lowered before release.
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
+    // Builds every palette geometry's buffers and raises the drawable flag.
+    void CreateDeviceResources(CQXRenderer* renderer);
+    // Passed to every palette geometry, last to first.
+    void SetDrawFiltered(bool filtered) override;
+
     void SetAlpha(float alpha) { m_fAlpha = alpha; }
     float GetAlpha() const { return m_fAlpha; }
     void SetColor(uint32_t argb) { m_dwColor = argb; }
@@ -207,12 +229,12 @@ public:
     bool AddFrame(CGSpriteAnimFrame* frame) { return frame && m_arrFrames.AddObject(frame); }
 
     int GetGeometryCount() const { return static_cast<int>(m_arrGeometry.GetCount()); }
-    CGSpriteGeometry* GetGeometry(int i) const { return m_arrGeometry.ObjectAt(static_cast<uint32_t>(i)); }
+    CGExpSimpleGeometryR* GetGeometry(int i) const { return m_arrGeometry.ObjectAt(static_cast<uint32_t>(i)); }
     // The first palette geometry of that id (code unit by code unit), or null.
-    CGSpriteGeometry* FindGeometry(const char16_t* id) const;
+    CGExpSimpleGeometryR* FindGeometry(const char16_t* id) const;
     // Inserts at its sorted place with a reference of the palette's; false
     // (nothing kept) for null or an id present already.
-    bool AddGeometry(CGSpriteGeometry* geometry);
+    bool AddGeometry(CGExpSimpleGeometryR* geometry);
 
     // Without a new reference; null when the animation makes no sound.
     CGSoundPalette* GetSoundPalette() const { return m_pArrSndPalette; }
@@ -220,6 +242,14 @@ public:
     bool EnableSoundPalette(bool enable);
     // The manager that palettes read by Serialize are made with.
     void SetReadSoundManager(CGSndManager* manager) { m_pReadManager = manager; }
+    // The renderer the palette's drawables are made with when Serialize reads,
+    // and whether they build their device resources at once. Without one the
+    // drawables are empty (no id, no faces).
+    void SetReadRenderer(CQXRenderer* renderer, bool build)
+    {
+        m_pReadRenderer = renderer;
+        m_blReadBuild = build;
+    }
 
     QX_DECLARE_EDIT_PARAMS();
 
@@ -240,14 +270,20 @@ private:
     float m_fFrameTime = 0.0f;
     float m_fCycleTime = 0.0f;
     CGRefArray<CGSpriteAnimFrame> m_arrFrames;
-    CGRefArray<CGSpriteGeometry, CGSortedPtrArray> m_arrGeometry;
+    CGRefArray<CGExpSimpleGeometryR, CGSortedPtrArray> m_arrGeometry;
     CGSoundPalette* m_pArrSndPalette = nullptr;  // counted
     CGSndManager* m_pReadManager = nullptr;       // not held: set for one read
+    CQXRenderer* m_pReadRenderer = nullptr;      // not held: set for one read
+    bool m_blReadBuild = false;
 };
 
 // The animation of a .sat file (search folders and scrambled files, no
 // extension fallback), owned by the caller; null when the renderer or path is
 // null or the file cannot be opened.
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path);
+
+// Makes the renderer's animated cursors sprite animation files; the program
+// calls it once at start-up.
+void InstallCursorAnimationLoader();
 
 } // namespace QX20

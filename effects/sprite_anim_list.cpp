@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "render/renderer.h"
+
 namespace QX20 {
 
 bool CGSpriteAnimInstanceArray::Add(CGSpriteAnimation* anim, const CGVector3& position, int playCount)
@@ -37,6 +39,39 @@ void CGSpriteAnimInstanceArray::Update(float dt)
         if (entry->m_nPlayCount > 0 && --entry->m_nPlayCount == 0)
             RemoveAt(i);
     }
+}
+
+void CGSpriteAnimInstanceArray::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return;
+    for (int i = 0; i < GetCount(); ++i) {
+        CGSpriteAnimInstance* entry = GetAt(i);
+        renderer->PushTransform();
+        CGMatrix at;
+        at.SetTranslationVec(entry->m_vPos);
+        renderer->MultWorldTransform(at);
+        entry->m_pAnim->Draw(renderer);
+        renderer->PopTransform();
+    }
+}
+
+void CGSpriteAnimInstanceArray::CreateDeviceResources(CQXRenderer* renderer)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->m_pAnim->CreateDeviceResources(renderer);
+}
+
+void CGSpriteAnimInstanceArray::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->m_pAnim->OnCreateResources(renderer, type);
+}
+
+void CGSpriteAnimInstanceArray::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->m_pAnim->OnReleaseResources(renderer, type);
 }
 
 bool CGSpriteAnimInstanceArray::RemoveAt(int i)

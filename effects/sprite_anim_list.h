@@ -2,10 +2,6 @@
 // Placed sprite animations: short-lived animations that puzzles and controls
 // show at run-time positions, each dropped after it has played a given number
 // of times. The owner embeds the list; it has no record of its own.
-//
-// Drawing seam: Draw (each entry translated to its position) and the device
-// events forward to the animation's operations of the same names, which come
-// with the drawable geometry; they are not declared here yet.
 
 #include <cstdint>
 
@@ -47,6 +43,11 @@ public:
     bool Add(CGSpriteAnimation* anim, const CGVector3& position, int playCount);
     // Advances every entry, last to first, and drops those whose plays are used up.
     void Update(float dt);
+    // Each animation moved to its entry's position; no alpha is applied here.
+    void Draw(CQXRenderer* renderer);
+    void CreateDeviceResources(CQXRenderer* renderer);
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
     bool RemoveAt(int i);
     void Clear() { m_arrEntries.DeleteAll(); }
 

@@ -1,5 +1,7 @@
 // The editor's view of animations, frames and layers.
 
+#include <new>
+
 #include "effects/sprite_anim.h"
 #include "render/sound/sound_palette.h"
 
@@ -19,9 +21,47 @@ struct SpriteAnimAccess {
         return Anim(p)->EnableSoundPalette(in.m_blValue);
     }
 
-    // The palette's elements are drawable geometries; until they exist the
-    // editor sees the palette's size and may remove or clear it.
+    // The palette's elements are drawable geometries.
     static int GeometryCount(const CEditParams* p) { return Anim(p)->GetGeometryCount(); }
+    static bool GetGeometry(const CEditParams* p, int i, CEditParamValue& out)
+    {
+        CGExpSimpleGeometryR* geometry = i >= 0 ? Anim(p)->GetGeometry(i) : nullptr;
+        if (!geometry)
+            return false;
+        out.SetObject(geometry);
+        return true;
+    }
+    // Below the count the geometry at i is replaced in place; at or beyond it
+    // the geometry goes to its sorted place.
+    static bool SetGeometry(CEditParams* p, int i, const CEditParamValue& in)
+    {
+        CEditParams* object = in.PeekObject();
+        if (i < 0 || !object || object->GetClassID() != CGExpSimpleGeometryR::kClassID)
+            return false;
+        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Share(static_cast<CGExpSimpleGeometryR*>(object));
+        CGSpriteAnimation* anim = Anim(p);
+        if (i >= anim->GetGeometryCount())
+            return anim->AddGeometry(geometry.Get());
+        const auto at = static_cast<uint32_t>(i);
+        return anim->m_arrGeometry.RemoveObjectAt(at) && anim->m_arrGeometry.InsertObject(at, geometry.Get());
+    }
+    // The given geometry, or a new empty one, at its sorted place: count - 1,
+    // or -1 when nothing was inserted.
+    static int AddGeometry(CEditParams* p, const CEditParamValue* value)
+    {
+        CRefPtr<CGExpSimpleGeometryR> geometry;
+        if (value) {
+            CEditParams* object = value->PeekObject();
+            if (!object || object->GetClassID() != CGExpSimpleGeometryR::kClassID)
+                return -1;
+            geometry = CRefPtr<CGExpSimpleGeometryR>::Share(static_cast<CGExpSimpleGeometryR*>(object));
+        } else {
+            geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new (std::nothrow) CGExpSimpleGeometryR);
+        }
+        if (!geometry || !Anim(p)->AddGeometry(geometry.Get()))
+            return -1;
+        return Anim(p)->GetGeometryCount() - 1;
+    }
     static bool RemoveGeometry(CEditParams* p, int i) { return Anim(p)->m_arrGeometry.RemoveObjectAt(static_cast<uint32_t>(i)); }
     static bool ClearGeometries(CEditParams* p)
     {
@@ -54,15 +94,16 @@ namespace {
 
 bool GetLayerGeometryID(const CEditParams* p, const CEditParamDesc&, CEditParamValue& out)
 {
-    const CGSpriteGeometry* geometry = static_cast<const CGSpriteAnimFrameLayer*>(p)->GetGeometry();
+    const CGExpSimpleGeometryR* geometry = static_cast<const CGSpriteAnimFrameLayer*>(p)->GetGeometry();
     if (!geometry)
         return false;
-    out.SetString(geometry->GetName());
+    out.SetString(geometry->GetID());
     return true;
 }
 
 constexpr CEditArrayAccess kGeometryPaletteAccess = {
-    nEPT_Object, &SpriteAnimAccess::GeometryCount, nullptr, nullptr, nullptr, nullptr,
+    nEPT_Object, &SpriteAnimAccess::GeometryCount, &SpriteAnimAccess::GetGeometry, &SpriteAnimAccess::SetGeometry,
+    &SpriteAnimAccess::AddGeometry, nullptr,
     &SpriteAnimAccess::RemoveGeometry, &SpriteAnimAccess::ClearGeometries, nullptr, nullptr, nullptr,
 };
 

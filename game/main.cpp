@@ -4,15 +4,21 @@
 // sample chime (silently when there is no audio device), sets the English
 // search folders, loads the sample pictures through the texture cache and the
 // sample font by its name in "fonts.loc", and draws them with a wrapped
-// paragraph, the frames-per-second counter and the sample four-state button
-// following the mouse at about 60 frames per second, coming in from black
-// under the screen fade, and stops when the window is closed, on Escape, or
-// after a number of frames. Alt+Enter switches between windowed and full screen.
+// paragraph and the frames-per-second counter at about 60 frames per second,
+// coming in from black under the screen fade, with the sample four-state
+// button following the mouse, and stops when the window is closed, on Escape,
+// or after a number of frames. Over the pictures run the sample effects
+// (sample_effects.h) with the named cursors of the data folder's table, the
+// misclick effect tree at each right click and the demo tree in a corner.
+// Alt+Enter switches between windowed and full screen; F12 saves a screenshot
+// in the per-user folder.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--misclick-frame N]
+//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
 // With --frames N it stops by itself after N frames (0 = run until closed);
 // --shot saves the last frame drawn, for checking the output without a display;
+// --click moves the mouse to the client point and clicks there after the first
+// frame, so that a run without a display shows the click effects too;
 // --misclick-frame plays the misclick effect at the centre on that frame, as
 // a right click does anywhere.
 
@@ -29,6 +35,7 @@
 #include "game/effect_showcase.h"
 #include "game/main_logic.h"
 #include "game/material_scene.h"
+#include "game/sample_effects.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -38,9 +45,9 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/geometry_button.h"
 #include "render/font_loader.h"
 #include "render/img_font_r.h"
-#include "render/geometry_button.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -65,10 +72,31 @@ constexpr int kClientHeight = CMainLogic::kVirtualHeight;
 constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
-// The window procedure reaches the renderer through this while it exists.
+// The window procedure reaches the renderer and the effects through these while they exist.
 CQXRenderer* g_pRenderer = nullptr;
 // The misclick effect (placed at each right click) and the demo tree.
-CEffectShowcase* g_pEffects = nullptr;
+CEffectShowcase* g_pEffectTrees = nullptr;
+CSampleEffects* g_pEffects = nullptr;
+std::u16string g_strUserFolder;
+
+// A mouse message's client point on the virtual screen.
+void VirtualPoint(LPARAM lParam, float* x, float* y) {
+    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)),
+                                 x, y);
+}
+
+// F12: the frame into the per-user folder as "screenshot_<time>.bmp".
+void SaveScreenshotKey() {
+    QX20::CGString name(g_strUserFolder.c_str());
+    name.Append(u"/screenshot");
+    name.AppendTimeStamp();
+    name.Append(u".bmp");
+    if (g_pRenderer->SaveScreenshot(name.c_str()))
+        QX20::WriteLogLine(nullptr, u"Screenshot saved: %s", name.c_str());
+    else
+        QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
+}
+
 // The sample button, while it is loaded.
 QX20::CGButton* g_pButton = nullptr;
 
@@ -100,6 +128,10 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(hwnd);
             return 0;
         }
+        if (wParam == VK_F12 && g_pRenderer) {
+            SaveScreenshotKey();
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCmdToggleFullScreen) {
@@ -111,12 +143,20 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (g_pRenderer)
             g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         float x = 0, y = 0;
+        if (g_pRenderer && g_pEffects) {
+            VirtualPoint(lParam, &x, &y);
+            g_pEffects->OnMouseMove(x, y);
+        }
         if (MouseOnScreen(lParam, &x, &y))
             g_pButton->OnMouseMove(x, y, (wParam & MK_LBUTTON) ? 1u : 0u);
         return 0;
     }
     case WM_LBUTTONDOWN: {
         float x = 0, y = 0;
+        if (g_pRenderer && g_pEffects) {
+            VirtualPoint(lParam, &x, &y);
+            g_pEffects->OnClick(x, y);
+        }
         if (MouseOnScreen(lParam, &x, &y))
             g_pButton->OnMouseDown(x, y, 1u);
         return 0;
@@ -128,13 +168,24 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_RBUTTONDOWN:
-        if (g_pRenderer && g_pEffects) {
+        if (g_pRenderer && g_pEffectTrees) {
             float x = 0.0f, y = 0.0f;
             g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)),
                                          static_cast<float>(GET_Y_LPARAM(lParam)), &x, &y);
-            g_pEffects->OnMisclick(x, y);
+            g_pEffectTrees->OnMisclick(x, y);
         }
         return 0;
+    case WM_SETCURSOR:
+        // The renderer shows the current named cursor in the client area.
+        if (g_pRenderer && LOWORD(lParam) == HTCLIENT) {
+            g_pRenderer->UpdateCursor();
+            return TRUE_;
+        }
+        break;
+    case WM_NCMOUSEMOVE:
+        if (g_pRenderer)
+            g_pRenderer->SetMouseCursor(u"default");
+        break;
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
@@ -278,27 +329,18 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
         g_MaterialScene.DrawOverlay(renderer);
-        DrawText(renderer);
-        if (g_pEffects)
-            g_pEffects->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
         if (g_pButton)
             g_pButton->Draw(renderer, 1.0f);
+        if (g_pEffects)
+            g_pEffects->Draw();
+        if (g_pEffectTrees)
+            g_pEffectTrees->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
+        DrawText(renderer);
         if (fading)
             fade->PostRender();
         renderer->EndScene();
     }
     renderer->Present(true);
-}
-
-// The back buffer as a .bmp file.
-bool SaveShot(CQXRenderer* renderer, const std::u16string& path) {
-    GfxDevice* device = renderer ? renderer->GetDevice() : nullptr;
-    GfxSurface* back = nullptr;
-    if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-        return false;
-    const bool ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path.c_str(), D3DXIFF_BMP, back, nullptr, nullptr));
-    back->Release();
-    return ok;
 }
 
 // The per-user folder of settings, saves and the log.
@@ -342,7 +384,13 @@ int main(int argc, char** argv) {
     long frames = 0;
     const char* shot = nullptr;
     long misclickFrame = -1;
+    int clickX = -1, clickY = -1;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
+            clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            clickY = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            continue;
+        }
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
@@ -354,6 +402,7 @@ int main(int argc, char** argv) {
         frames = 0;
 
     const std::u16string userFolder = UserFolder();
+    g_strUserFolder = userFolder;
     QX20::SetLogFolder(userFolder.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
 
@@ -408,12 +457,19 @@ int main(int argc, char** argv) {
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
     g_MaterialScene.Create(renderer);
-    LoadSampleFont(renderer);
-    auto* effects = new CEffectShowcase;
-    renderer->SetDataFolder();
-    effects->Load(renderer);
-    g_pEffects = effects;
     g_pButton = LoadButton(renderer);
+    // Named cursors from the data folder's table; the animated ones drawn by the renderer.
+    renderer->LoadCursorTable();
+    renderer->SetCustomCursorMode(true);
+    renderer->SetMouseCursor(u"default");
+    auto* effects = new CSampleEffects;
+    effects->Load(renderer, sound);
+    g_pEffects = effects;
+    LoadSampleFont(renderer);
+    auto* effectTrees = new CEffectShowcase;
+    renderer->SetDataFolder();
+    effectTrees->Load(renderer);
+    g_pEffectTrees = effectTrees;
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -444,13 +500,18 @@ int main(int argc, char** argv) {
         renderer->Update(dt);
         fade->Update(dt);
         if (shown == misclickFrame)
-            effects->OnMisclick(kClientWidth / 2.0f, kClientHeight / 2.0f);
+            effectTrees->OnMisclick(kClientWidth / 2.0f, kClientHeight / 2.0f);
+        effectTrees->Update(dt);
         effects->Update(dt);
         last = now;
         DrawFrame(renderer, fade, shown);
         ++shown;
+        if (shown == 1 && clickX >= 0 && clickY >= 0) {
+            PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(clickX, clickY));
+            PostMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(clickX, clickY));
+        }
         if (frames > 0 && shown >= frames) {
-            if (shot && !SaveShot(renderer, GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str())))
+            if (shot && !renderer->SaveScreenshot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str()).c_str()))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
@@ -463,18 +524,21 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
     }
 
+    // Their sounds go before the manager.
+    g_pEffects = nullptr;
+    delete effects;
+    g_pEffectTrees = nullptr;
+    delete effectTrees;
     if (sound) {
         sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
         sound->Release();
     }
     fade->Release();
-    g_pEffects = nullptr;
-    delete effects;
     ReleasePictures();
     g_MaterialScene.Release();
-    ReleaseSampleFont();
     if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
         button->Release();
+    ReleaseSampleFont();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "core/scramble.h"
+#include "effects/sprite_anim.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
@@ -82,6 +83,7 @@ bool CMainLogic::StartupInit() {
     // installed here.
     RegisterEventKinds();
     RegisterSceneObjects();
+    InstallCursorAnimationLoader();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
     LoadSettings();

@@ -27,6 +27,8 @@ constexpr size_t kMaxCursorFileBytes = 16 * 1024 * 1024;
 std::vector<QxCursor*> g_cursors;
 HCURSOR g_current = nullptr;
 int g_showCount = 0;
+QxCursor* g_device = nullptr;  // the device's picture, not among g_cursors
+bool g_deviceShown = false;
 
 bool IsKnown(HCURSOR c) { return c && std::find(g_cursors.begin(), g_cursors.end(), c) != g_cursors.end(); }
 
@@ -49,13 +51,20 @@ SDL_Cursor* SdlCursorFor(QxCursor* c, size_t frame) {
     return c->sdl[frame];
 }
 
+bool DeviceCursorShowing() { return !g_current && g_device && g_deviceShown; }
+
 void Apply() {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;
-    if (g_current)
+    if (g_current) {
         if (SDL_Cursor* s = SdlCursorFor(g_current, CurrentFrame(g_current)))
             SDL_SetCursor(s);
-    SDL_ShowCursor(g_current && g_showCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    } else if (DeviceCursorShowing()) {
+        if (SDL_Cursor* s = SdlCursorFor(g_device, 0))
+            SDL_SetCursor(s);
+    }
+    const bool show = (g_current && g_showCount >= 0) || DeviceCursorShowing();
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void FreeCursor(QxCursor* c) {
@@ -153,6 +162,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (cursor && !IsKnown(cursor))
         cursor = nullptr;
     HCURSOR previous = g_current;
+    // Whatever the window shows is replaced, the device's picture included.
+    g_deviceShown = false;
     if (cursor != g_current) {
         g_current = cursor;
         if (cursor) {
@@ -252,9 +263,60 @@ int GetCursorFrame(HCURSOR cursor) { return IsKnown(cursor) ? static_cast<int>(C
 
 int GetCursorFrameCount(HCURSOR cursor) { return IsKnown(cursor) ? static_cast<int>(cursor->anim.frames.size()) : 0; }
 
+void SetDeviceCursorImage(const uint32_t* argb, int width, int height, int pitch, int hotX, int hotY) {
+    if (!argb || width <= 0 || height <= 0 || pitch < width)
+        return;
+    auto* c = new QxCursor;
+    CursorImage frame;
+    frame.width = width;
+    frame.height = height;
+    frame.hotX = std::clamp(hotX, 0, width - 1);
+    frame.hotY = std::clamp(hotY, 0, height - 1);
+    frame.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
+                    frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    // The same picture again (the cursor is applied at every mouse move) keeps its system cursor.
+    if (g_device) {
+        const CursorImage& old = g_device->anim.frames[0];
+        if (old.width == frame.width && old.height == frame.height && old.hotX == frame.hotX &&
+            old.hotY == frame.hotY && old.pixels == frame.pixels) {
+            delete c;
+            Apply();
+            return;
+        }
+    }
+    c->anim.frames.push_back(std::move(frame));
+    c->anim.stepFrames.push_back(0);
+    c->anim.stepMilliseconds.push_back(0);
+    if (g_device)
+        FreeCursor(g_device);
+    g_device = c;
+    Apply();
+}
+
+void ShowDeviceCursor(bool show) {
+    g_deviceShown = show;
+    Apply();
+}
+
+bool IsDeviceCursorShowing() { return DeviceCursorShowing(); }
+
+BOOL GetDeviceCursorSize(int* width, int* height) {
+    if (!g_device || !width || !height)
+        return FALSE_;
+    *width = g_device->anim.frames[0].width;
+    *height = g_device->anim.frames[0].height;
+    return TRUE_;
+}
+
 void ReleaseAllCursors() {
     g_current = nullptr;
     g_showCount = 0;
+    if (g_device)
+        FreeCursor(g_device);
+    g_device = nullptr;
+    g_deviceShown = false;
     for (QxCursor* c : g_cursors)
         FreeCursor(c);
     g_cursors.clear();

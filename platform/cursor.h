@@ -6,6 +6,7 @@
 // handles and their pictures still exist; only nothing is drawn.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/image_decode.h"
@@ -55,6 +56,18 @@ void UpdateCursorAnimation(DWORD nowMilliseconds);
 // The frame an animated cursor shows now (0 for still cursors), -1 for no cursor.
 int GetCursorFrame(HCURSOR cursor);
 int GetCursorFrameCount(HCURSOR cursor);
+
+// The graphics device's own cursor: a picture (ARGB rows, `pitch` pixels
+// apart) shown in place of the window cursor while no window cursor is set
+// and the device shows it. Setting a new picture replaces the old one;
+// setting the window cursor (SetCursor, null too) hides the picture until
+// the device shows it again.
+void SetDeviceCursorImage(const uint32_t* argb, int width, int height, int pitch, int hotX, int hotY);
+void ShowDeviceCursor(bool show);
+// Whether the device's picture is the cursor that shows now.
+bool IsDeviceCursorShowing();
+// The size of the device's picture; FALSE without one.
+BOOL GetDeviceCursorSize(int* width, int* height);
 
 // Platform shutdown.
 void ReleaseAllCursors();

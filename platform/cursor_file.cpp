@@ -299,4 +299,125 @@ bool ReadCursorFile(const void* data, size_t size, CursorAnimation* out) {
     return true;
 }
 
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& body) {
+    PutU32(out, id);
+    PutU32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1)
+        out.push_back(0);
+}
+
+bool IsWritable(const CursorImage& image) {
+    return image.width > 0 && image.height > 0 && image.width <= kMaxDibSide && image.height <= kMaxDibSide &&
+           image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) &&
+           image.hotX >= 0 && image.hotY >= 0 && image.hotX < image.width && image.hotY < image.height;
+}
+
+uint32_t MsToJiffies(uint32_t ms) {
+    const uint64_t j = (static_cast<uint64_t>(ms) * 60 + 500) / 1000;
+    return j == 0 ? 1u : static_cast<uint32_t>(std::min<uint64_t>(j, UINT32_MAX));
+}
+
+} // namespace
+
+bool WriteCurFile(const CursorImage& image, std::vector<uint8_t>* out) {
+    if (!out)
+        return false;
+    out->clear();
+    if (!IsWritable(image))
+        return false;
+    const uint32_t w = static_cast<uint32_t>(image.width), h = static_cast<uint32_t>(image.height);
+    const uint32_t maskStride = ((w + 31) / 32) * 4;
+    const uint32_t dibBytes = 40 + w * h * 4 + maskStride * h;
+    std::vector<uint8_t>& b = *out;
+    // Directory of one cursor image.
+    PutU16(b, 0);
+    PutU16(b, 2);
+    PutU16(b, 1);
+    b.push_back(static_cast<uint8_t>(w == 256 ? 0 : w));
+    b.push_back(static_cast<uint8_t>(h == 256 ? 0 : h));
+    b.push_back(0);
+    b.push_back(0);
+    PutU16(b, static_cast<uint32_t>(image.hotX));
+    PutU16(b, static_cast<uint32_t>(image.hotY));
+    PutU32(b, dibBytes);
+    PutU32(b, 22);
+    // The bitmap: header, colour rows and mask rows, both bottom-up.
+    PutU32(b, 40);
+    PutU32(b, w);
+    PutU32(b, h * 2);
+    PutU16(b, 1);
+    PutU16(b, 32);
+    PutU32(b, 0);
+    PutU32(b, w * h * 4 + maskStride * h);
+    for (int i = 0; i < 4; ++i)
+        PutU32(b, 0);
+    for (uint32_t row = h; row-- > 0;)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t argb = image.pixels[static_cast<size_t>(row) * w + x];
+            PutU32(b, argb);  // blue, green, red, alpha in file order
+        }
+    for (uint32_t row = h; row-- > 0;) {
+        std::vector<uint8_t> mask(maskStride, 0);
+        for (uint32_t x = 0; x < w; ++x)
+            if ((image.pixels[static_cast<size_t>(row) * w + x] >> 24) == 0)
+                mask[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+        b.insert(b.end(), mask.begin(), mask.end());
+    }
+    return true;
+}
+
+bool WriteAniFile(const CursorAnimation& anim, std::vector<uint8_t>* out) {
+    if (!out)
+        return false;
+    out->clear();
+    const size_t steps = anim.stepFrames.size();
+    if (anim.frames.empty() || steps == 0 || steps != anim.stepMilliseconds.size() || steps > kMaxSteps)
+        return false;
+    std::vector<uint8_t> frames;
+    PutU32(frames, FourCC('f', 'r', 'a', 'm'));
+    for (const CursorImage& image : anim.frames) {
+        std::vector<uint8_t> cur;
+        if (!WriteCurFile(image, &cur))
+            return false;
+        PutChunk(frames, FourCC('i', 'c', 'o', 'n'), cur);
+    }
+    std::vector<uint8_t> header, rate, seq;
+    PutU32(header, 36);
+    PutU32(header, static_cast<uint32_t>(anim.frames.size()));
+    PutU32(header, static_cast<uint32_t>(steps));
+    for (int i = 0; i < 4; ++i)
+        PutU32(header, 0);  // size, bits and planes come from the images
+    PutU32(header, MsToJiffies(anim.stepMilliseconds[0]));
+    PutU32(header, kAniIconFrames | 0x2);  // icon frames, with a sequence
+    for (size_t i = 0; i < steps; ++i) {
+        if (anim.stepFrames[i] >= anim.frames.size())
+            return false;
+        PutU32(rate, MsToJiffies(anim.stepMilliseconds[i]));
+        PutU32(seq, anim.stepFrames[i]);
+    }
+    std::vector<uint8_t> body;
+    PutU32(body, FourCC('A', 'C', 'O', 'N'));
+    PutChunk(body, FourCC('a', 'n', 'i', 'h'), header);
+    PutChunk(body, FourCC('r', 'a', 't', 'e'), rate);
+    PutChunk(body, FourCC('s', 'e', 'q', ' '), seq);
+    PutChunk(body, FourCC('L', 'I', 'S', 'T'), frames);
+    PutU32(*out, FourCC('R', 'I', 'F', 'F'));
+    PutU32(*out, static_cast<uint32_t>(body.size()));
+    out->insert(out->end(), body.begin(), body.end());
+    return true;
+}
+
 } // namespace qxplat

@@ -32,4 +32,13 @@ bool ReadAniFile(const void* data, size_t size, CursorAnimation* out);
 // Either kind, told apart by the bytes; a still cursor is one step of 0 ms.
 bool ReadCursorFile(const void* data, size_t size, CursorAnimation* out);
 
+// Writers of the same files. A still cursor holds one 32-bit image with its
+// hot spot (a transparency mask from the alpha); an animated cursor holds every
+// frame as such a cursor and its steps, each with its frame and time (in
+// jiffies of 1/60 s, at least one). False and empty output for an image
+// without pixels, a side over 256 pixels, a hot spot outside, or steps that
+// name no frame or do not pair with their times.
+bool WriteCurFile(const CursorImage& image, std::vector<uint8_t>* out);
+bool WriteAniFile(const CursorAnimation& anim, std::vector<uint8_t>* out);
+
 } // namespace qxplat

@@ -12,6 +12,7 @@
 #include "platform/gfx/gfx_errors.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
+#include "render/cursor.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
 #include "render/img_font_r.h"
@@ -46,6 +47,7 @@ CQXRenderer::CQXRenderer()
     : m_pFxManager(std::make_unique<CFxManager>()), m_pTextureManager(std::make_unique<CTextureManager>()) {
     // Its entries and their order by name come with the cursors.
     m_arrCursorTable.SetGrowStep(32);
+    m_arrCursorTable.SetCompare(CompareCursorTableItems);
     m_matWorld.SetIdentity();
     m_matViewProj.SetIdentity();
     m_matCombined.SetIdentity();
@@ -591,10 +593,8 @@ void CQXRenderer::CleanUp() {
     m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
 }
 
-// ---- Steps whose content comes with the cursors, the fonts and the caches ----
+// ---- Steps whose content comes with the fonts and the caches ----
 
-void CQXRenderer::ReleaseCursorAnimations(EDXResourceType) {}
-void CQXRenderer::CreateCursorAnimations(EDXResourceType) {}
 void CQXRenderer::ReleaseFpsFontResources(EDXResourceType type) {
     if (m_pFpsFont)
         m_pFpsFont->OnReleaseResources(type);
@@ -604,7 +604,6 @@ void CQXRenderer::CreateFpsFontResources(EDXResourceType type) {
     if (m_pFpsFont)
         m_pFpsFont->OnCreateResources(type, this);
 }
-void CQXRenderer::EmptyCursorTable() { m_arrCursorTable.Free(); }
 
 // ---- The texture and effect caches' part of the device events ----
 

@@ -23,6 +23,9 @@
 namespace QX20 {
 
 class CFxManager;
+class CGString;
+class CQXRCursorEntry;
+class CStrLocTable;
 class CGImg32;
 class CGImg8;
 class CGImgFontR;
@@ -140,6 +143,38 @@ public:
     void ClientToVirtual(float clientX, float clientY, float* x, float* y) const;
     void OnMouseMove(int x, int y);
     void OnMouseLeave() { m_blMouseAway = true; }
+
+    // --- Mouse cursors and screenshots ---
+    // Makes the data folder current and builds the cursor table from
+    // "MCT.loc" (a missing file gives an empty table); false only when the
+    // key/value table cannot be made.
+    bool LoadCursorTable();
+    // Empties the cursor table and builds it from the pairs (name = file);
+    // null leaves it empty. The current cursor is cleared.
+    void BuildCursorTable(const CStrLocTable* table);
+    // Null hides every cursor; a known name becomes current and is applied;
+    // an unknown one changes nothing.
+    void SetMouseCursor(const char16_t* name);
+    // The same; an empty string hides.
+    void SetMouseCursorByString(const CGString& name);
+    // Shows the current entry's form: the device picture, else the animation
+    // (custom cursors on), else the window cursor.
+    void UpdateCursor();
+    void SetCustomCursorMode(bool on);
+    bool GetCustomCursorMode() const { return m_InitParams.m_blCustomMouseCursor; }
+    // The size of what the current cursor shows; (0, 0) without one.
+    void GetCursorSize(float* width, float* height) const;
+    // The cursor in client pixels.
+    void GetCursorClientPos(float* x, float* y) const;
+    // Null when no cursor is current.
+    const CQXRCursorEntry* GetCurrentCursor() const { return m_pCurrentCursor; }
+    // The entry of a name, or null.
+    const CQXRCursorEntry* FindCursor(const char16_t* name) const;
+    int GetCursorCount() const { return static_cast<int>(m_arrCursorTable.GetCount()); }
+    // Copies the back buffer into a texture and, with a path, saves it as a
+    // ".bmp" file; false without a device or back buffer, when the copy fails
+    // or when the file could not be written.
+    bool SaveScreenshot(const char16_t* path);
 
     // --- Transforms ---
     void SetWorldTransform(const CGMatrix& m);
@@ -309,7 +344,8 @@ private:
     IQXRenderCallback* m_pHost = nullptr;
     void* m_hInstance = nullptr;
     HWND m_hWnd = nullptr;
-    CGSortedPtrArray m_arrCursorTable;
+    CGSortedPtrArray m_arrCursorTable;  // owned CQXRCursorTableItem, by name
+    CQXRCursorEntry* m_pCurrentCursor = nullptr;  // into the table
     bool m_blMouseAway = false;
     float m_fMouseX = 0.0f;
     float m_fMouseY = 0.0f;

@@ -152,7 +152,7 @@ void CQXRenderer::OnMouseMove(int x, int y) {
         MoveDeviceCursor(x, y);
 }
 
-// ---- The frame counter's text and the steps that come with the cursors ----
+// ---- The frame counter's text ----
 
 void CQXRenderer::DrawFpsText() {
     if (!m_pFpsFont)
@@ -177,9 +177,5 @@ void CQXRenderer::DrawFpsText() {
         m_pD3DDevice->EndScene();
     }
 }
-
-void CQXRenderer::DrawAnimatedCursor() {}
-void CQXRenderer::AdvanceCursorAnimation(float) {}
-void CQXRenderer::MoveDeviceCursor(int, int) {}
 
 } // namespace QX20

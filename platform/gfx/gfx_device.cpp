@@ -9,6 +9,7 @@
 #include "platform/gfx/gfx_span.h"
 #include "platform/gfx/gfx_vertex.h"
 #include "platform/gfx/gfx_workers.h"
+#include "platform/cursor.h"
 #include "platform/present.h"
 
 namespace qxplat {
@@ -724,8 +725,21 @@ HRESULT GfxDevice::UpdateSurface(GfxSurface* src, const RECT* srcRect, GfxSurfac
     return D3D_OK;
 }
 
-HRESULT GfxDevice::SetCursorProperties(UINT, UINT, GfxSurface* bitmap) {
-    return bitmap ? D3D_OK : D3DERR_INVALIDCALL;
+HRESULT GfxDevice::SetCursorProperties(UINT hotX, UINT hotY, GfxSurface* bitmap) {
+    if (!bitmap)
+        return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC desc;
+    if (FAILED(bitmap->GetDesc(&desc)) || desc.Format != D3DFMT_A8R8G8B8 || desc.Width == 0 || desc.Height == 0)
+        return D3DERR_INVALIDCALL;
+    D3DLOCKED_RECT locked;
+    if (FAILED(bitmap->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return D3DERR_INVALIDCALL;
+    // The window layer shows the picture as the system cursor.
+    SetDeviceCursorImage(static_cast<const uint32_t*>(locked.pBits), static_cast<int>(desc.Width),
+                         static_cast<int>(desc.Height), locked.Pitch / 4, static_cast<int>(hotX),
+                         static_cast<int>(hotY));
+    bitmap->UnlockRect();
+    return D3D_OK;
 }
 
 void GfxDevice::SetCursorPosition(int, int, DWORD) {}
@@ -733,6 +747,7 @@ void GfxDevice::SetCursorPosition(int, int, DWORD) {}
 BOOL GfxDevice::ShowCursor(BOOL show) {
     BOOL old = m_cursorShown ? TRUE_ : FALSE_;
     m_cursorShown = show != 0;
+    ShowDeviceCursor(m_cursorShown);
     return old;
 }
 

@@ -603,6 +603,77 @@ TEST_F(ParticleRecordTest, AThreeStateRecordBelowVersionFourReadsAnOpaqueMiddleC
     EXPECT_FALSE(s->m_blAngelVelocityOneDirection);
 }
 
+TEST_F(ParticleRecordTest, AVersionOneKindRecordHasNoTilesAndReadsOneTile)
+{
+    auto g = Make<CGeneralParticleSystem>();
+    auto t = Make<C3StateParticleSystem>();
+    for (CGParticleSystemKind* ps : {static_cast<CGParticleSystemKind*>(g.Get()), static_cast<CGParticleSystemKind*>(t.Get())}) {
+        SCOPED_TRACE(ps->GetKind());
+        ps->SetTiles(6, 3, 2);
+        ps->m_nParticlesCount = 9;
+        std::string bytes = WrittenBy(*ps);
+        // Kind record: version, four texture floats, then the three tile words go.
+        LeRecord version;
+        version.I32(1);
+        bytes.replace(kBaseRecordBytes, 4, version.bytes);
+        bytes.erase(kBaseRecordBytes + 4 + 16, 12);
+        auto back = ReadBack(bytes);
+        ASSERT_NE(back.Get(), nullptr);
+        auto* k = static_cast<CGParticleSystemKind*>(back.Get());
+        EXPECT_EQ(k->GetTilesCount(), 1);
+        EXPECT_EQ(k->GetTilesW(), 1);
+        EXPECT_EQ(k->GetTilesH(), 1);
+        EXPECT_EQ(k->m_nParticlesCount, 9) << "the parameters follow the texture rectangle";
+    }
+}
+
+TEST_F(ParticleRecordTest, OlderThreeStateParametersKeepTheDefaultsOfTheirMissingFields)
+{
+    auto t = Make<C3StateParticleSystem>();
+    t->m_vColorMid = {0.5f, 0.25f, 0.125f, 0.75f};
+    t->m_vMass = {2.0f, 3.0f};
+    t->m_vViscosity = {0.5f, 0.25f};
+    t->m_blAngelVelocityOneDirection = true;
+    const std::string current = WrittenBy(*t);
+    // The parameter record closes the file; from its end: the spin flag (1),
+    // viscosity (8), mass (8), the size mid points, middle size and colour mid
+    // points (24) and the middle colour (16).
+    constexpr size_t kParamsBytes = 4 + 4 + 8 + 4 + 4 + 8 + 8 + 16 + 16 + 4 + 48 + 20 + 4 + 20 + 12 + 4 + 16 + 8 + 8 +
+                                    8 + 8 + 8 + 1;
+    struct Case {
+        int32_t version;
+        size_t dropAtEnd;  // bytes of the fields the version lacks
+        CGVector2 mass, viscosity;
+        float midAlpha;
+        bool oneDirection;
+    };
+    const Case cases[] = {
+        {5, 0, {2, 3}, {0.5f, 0.25f}, 0.75f, true},
+        {4, 1, {2, 3}, {0.5f, 0.25f}, 0.75f, false},
+        {3, 1, {2, 3}, {0.5f, 0.25f}, 1.0f, false},
+        {2, 9, {2, 3}, {0, 0}, 1.0f, false},
+        {1, 17, {1, 1}, {0, 0}, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::string bytes = current.substr(0, current.size() - c.dropAtEnd);
+        LeRecord version;
+        version.I32(c.version);
+        bytes.replace(current.size() - kParamsBytes, 4, version.bytes);
+        if (c.version < 4)
+            bytes.erase(current.size() - (1 + 8 + 8 + 24 + 4), 4);  // the middle colour's alpha
+        auto back = ReadBack(bytes);
+        ASSERT_NE(back.Get(), nullptr);
+        auto* s = static_cast<C3StateParticleSystem*>(back.Get());
+        EXPECT_EQ(s->m_vMass, c.mass);
+        EXPECT_EQ(s->m_vViscosity, c.viscosity);
+        EXPECT_EQ(s->m_vColorMid.a, c.midAlpha);
+        EXPECT_EQ(s->m_vColorMid.g, 0.25f);
+        EXPECT_EQ(s->m_blAngelVelocityOneDirection, c.oneDirection);
+        EXPECT_EQ(s->m_vMidSize, (CGVector2{24.0f, 24.0f}));
+    }
+}
+
 TEST_F(ParticleRecordTest, WithoutTheDynamicBlockBirthsComeBackEnabled)
 {
     auto g = Make<CGeneralParticleSystem>();

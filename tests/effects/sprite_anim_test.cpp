@@ -28,14 +28,14 @@ CRefPtr<CGSpriteAnimation> MakeAnim(std::vector<float> delays, int32_t flags)
     return anim;
 }
 
-CRefPtr<CGSpriteGeometry> MakeGeometry(const char16_t* name)
+CRefPtr<CGExpSimpleGeometryR> MakeGeometry(const char16_t* name)
 {
-    auto geometry = CRefPtr<CGSpriteGeometry>::Adopt(new CGExpSimpleGeometry);
-    geometry->SetName(name);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(name);
     return geometry;
 }
 
-void AddLayer(CGSpriteAnimFrame* frame, CGSpriteGeometry* geometry)
+void AddLayer(CGSpriteAnimFrame* frame, CGExpSimpleGeometryR* geometry)
 {
     auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
     layer->SetGeometry(geometry);
@@ -321,13 +321,15 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
-        EXPECT_TRUE(anim->Read(&in.f, nullptr, manager, 1));
+        EXPECT_TRUE(anim->Read(&in.f, m_renderer.Get(), manager, 1));
         return anim;
     }
     std::string Bytes(const CGSpriteAnimation& anim)
     {
         return WrittenBy([&](CGFile* f) { return anim.Write(f); });
     }
+    // Without a device: the drawables keep their ids and faces.
+    CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
 };
 
 TEST_F(SpriteAnimRecordTest, GoldenRecordReadsAndWritesBack)
@@ -362,7 +364,7 @@ TEST_F(SpriteAnimRecordTest, RoundTripKeepsSoundsPaletteOrderAndLinks)
     for (const char16_t* id : {u"b", u"a", u"c", u"a"})
         anim->AddGeometry(MakeGeometry(id).Get());
     ASSERT_EQ(anim->GetGeometryCount(), 3);
-    EXPECT_EQ(CGString(anim->GetGeometry(0)->GetName()).Compare(u"a"), 0) << "kept sorted, one per id";
+    EXPECT_EQ(CGString(anim->GetGeometry(0)->GetID()).Compare(u"a"), 0) << "kept sorted, one per id";
     AddLayer(anim->GetFrame(0), anim->FindGeometry(u"c"));
     AddLayer(anim->GetFrame(0), nullptr);
     AddLayer(anim->GetFrame(1), anim->FindGeometry(u"a"));
@@ -528,6 +530,48 @@ TEST(SpriteAnimParams, TablesAndTheirSideEffects)
     EXPECT_EQ(anim.GetArraySize(u"m_arrGeometry"), 1);
     EXPECT_TRUE(anim.RemoveArrayElement(u"m_arrGeometry", 0));
     EXPECT_EQ(anim.GetGeometryCount(), 0);
+}
+
+TEST(SpriteAnimParams, GeometryPaletteElementsAreDrawables)
+{
+    CGSpriteAnimation anim;
+    const char16_t* kName = u"m_arrGeometry";
+    EXPECT_EQ(anim.AddArrayElement(kName), 0) << "a new empty geometry";
+    EXPECT_EQ(anim.AddArrayElement(kName), -1) << "a second empty id is not inserted";
+    auto b = MakeGeometry(u"b");
+    CEditParamValue v;
+    v.SetObject(b.Get());
+    EXPECT_FALSE(anim.SetArrayElement(kName, 1, v)) << "beyond the count";
+    EXPECT_EQ(anim.AddArrayValue(kName, v), 1) << "at its sorted place, answering count - 1";
+    auto a = MakeGeometry(u"a");
+    v.SetObject(a.Get());
+    EXPECT_EQ(anim.AddArrayValue(kName, v), 2);
+    EXPECT_EQ(anim.AddArrayValue(kName, v), -1) << "an id present already";
+    ASSERT_EQ(anim.GetGeometryCount(), 3);
+    EXPECT_EQ(CGString(anim.GetGeometry(1)->GetID()).Compare(u"a"), 0);
+    EXPECT_EQ(CGString(anim.GetGeometry(2)->GetID()).Compare(u"b"), 0);
+
+    // Below the count the element is replaced in place and the old one let go.
+    auto c = MakeGeometry(u"c");
+    v.SetObject(c.Get());
+    EXPECT_TRUE(anim.SetArrayElement(kName, 1, v));
+    EXPECT_EQ(anim.GetGeometry(1), c.Get());
+    EXPECT_EQ(a->GetRefCount(), 1);
+    CEditParamValue out;
+    ASSERT_TRUE(anim.GetArrayElement(kName, 2, out));
+    EXPECT_EQ(out.PeekObject(), b.Get());
+    EXPECT_FALSE(anim.GetArrayElement(kName, 3, out));
+
+    CGSoundPalette notAGeometry;
+    v.SetObject(&notAGeometry);
+    EXPECT_FALSE(anim.SetArrayElement(kName, 0, v)) << "only drawables";
+    EXPECT_EQ(anim.AddArrayValue(kName, v), -1);
+    v.SetObject(nullptr);
+    EXPECT_FALSE(anim.SetArrayElement(kName, 0, v));
+    EXPECT_TRUE(anim.ClearArray(kName));
+    EXPECT_EQ(b->GetRefCount(), 2) << "the value read still holds it";
+    out.SetObject(nullptr);
+    EXPECT_EQ(b->GetRefCount(), 1);
 }
 
 } // namespace

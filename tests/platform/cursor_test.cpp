@@ -256,4 +256,34 @@ TEST_F(Cursors, FilesAreFoundThroughTheFileLayer) {
     EXPECT_TRUE(SetCurrentDirectory(previous.c_str()));
 }
 
+TEST_F(Cursors, DevicePictureShowsWhileNoWindowCursorIsSet) {
+    int w = 0, h = 0;
+    EXPECT_FALSE(GetDeviceCursorSize(&w, &h));
+    const std::vector<uint32_t> px(6 * 4, 0xFF00FF00u);
+    SetDeviceCursorImage(px.data(), 3, 4, 6, 1, 1);  // three of every six pixels per row
+    EXPECT_FALSE(IsDeviceCursorShowing()) << "not shown yet";
+    ShowDeviceCursor(true);
+    EXPECT_TRUE(IsDeviceCursorShowing());
+    ASSERT_TRUE(GetDeviceCursorSize(&w, &h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 4);
+
+    // Setting the window cursor replaces whatever shows, the picture too.
+    const Bytes cur = Cur32();
+    HCURSOR window = LoadCursorFromMemory(cur.data(), cur.size());
+    ASSERT_NE(window, nullptr);
+    SetCursor(window);
+    EXPECT_FALSE(IsDeviceCursorShowing());
+    SetCursor(nullptr);
+    EXPECT_FALSE(IsDeviceCursorShowing()) << "until the device shows it again";
+    ShowDeviceCursor(true);
+    EXPECT_TRUE(IsDeviceCursorShowing());
+    SetDeviceCursorImage(nullptr, 3, 4, 3, 0, 0);  // refused: the picture stays
+    EXPECT_TRUE(GetDeviceCursorSize(&w, &h));
+    EXPECT_EQ(w, 3);
+    ReleaseAllCursors();
+    EXPECT_FALSE(IsDeviceCursorShowing());
+    EXPECT_FALSE(GetDeviceCursorSize(&w, &h));
+}
+
 } // namespace

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         {"effect tree", sampledata::WriteEffectTreeData},
         {"level", sampledata::WriteLevelData},
         {"button", sampledata::WriteButtonData},
+        {"sprite", sampledata::WriteSpriteData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

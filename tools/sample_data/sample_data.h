@@ -18,5 +18,7 @@ bool WriteEffectData();
 bool WriteEffectTreeData();
 bool WriteLevelData();
 bool WriteButtonData();
+// Sprite animation, cursors and their table, particle emitters.
+bool WriteSpriteData();
 
 } // namespace sampledata

@@ -1,0 +1,232 @@
+// One frame of 10,000 general particles (update, then draw through the shared
+// vertex buffer in chunks) against a plain loop that moves as many points
+// and draws their quads in one device call, in one run; the last line prints
+// the ratio, what the particle system costs over the bare work.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "effects/particle_systems.h"
+#include "platform/text_convert.h"
+#include "platform/window.h"
+#include "render/exp_material.h"
+#include "render/material.h"
+#include "render/renderer.h"
+
+using namespace QX20;
+using namespace qxplat;
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+constexpr int kParticles = 10000;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSize = 4.0f;
+
+class BenchHost : public IQXRenderCallback {
+public:
+    void SetEffectFolder(bool) override {}
+    void SetDataFolder() override {}
+    void OnFreeResources(CQXRenderer*, EDXResourceType) override {}
+    void OnRecreateResources(CQXRenderer*, EDXResourceType) override {}
+    void OnDeviceReady(CQXRenderer* r) override {
+        CGMatrix ortho;
+        ortho.SetOrthoOffCenter(0, 0, kW, kH, -1000, 1000);
+        r->SetViewProjTransform(ortho);
+        r->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE_);
+        r->GetDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+    void GetRenderSettings(CQXRenderer*, CQXRInitParams* p) override {
+        p->m_nClientWidth = kW;
+        p->m_nClientHeight = kH;
+        p->m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
+        p->m_dwDefaultTextureFilter = 1;
+        p->m_blWindowed = true;
+    }
+    int GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
+};
+
+// Draws the vertex colours with the fixed-function states, as the plain loop does.
+class VertexColourMaterial : public CQXRMaterial {
+public:
+    explicit VertexColourMaterial(CQXRenderer* r) { SetRenderer(r); }
+    ~VertexColourMaterial() override { Clear(); }
+    int GetClassID() const override { return 0; }
+    CQXRMaterial* Duplicate() override { return new VertexColourMaterial(m_pRenderer); }
+    void Clear() override { ReleaseRenderer(); }
+    bool RecreateResources() override { return true; }
+    UINT Begin() override {
+        m_pRenderer->ApplyTransforms();
+        m_pRenderer->SetTextureStates(nullptr);
+        return 1;
+    }
+    void End() override {}
+    void BeginPass(UINT) override {}
+    void EndPass() override {}
+    bool WriteExpMaterial(CGFile*) override { return false; }
+    void OnCreateResources(EDXResourceType) override {}
+    void OnReleaseResources(EDXResourceType) override {}
+};
+
+struct Point {
+    float x, y, vx, vy;
+};
+
+struct World {
+    BenchHost host;
+    HWND window = nullptr;
+    CQXRenderer* renderer = nullptr;
+    CGeneralParticleSystem* system = nullptr;
+    std::vector<Point> points;
+    std::vector<CVertexCT1> quads;
+    std::string folder;
+};
+World* g_world = nullptr;
+double g_systemSeconds = 0, g_plainSeconds = 0;
+
+// Every particle alive for the whole run, spread over the screen, drifting
+// under a small force, of a fixed size.
+CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer) {
+    auto* ps = new CGeneralParticleSystem(renderer);
+    ps->m_nParticlesCount = kParticles;
+    ps->m_vLifeTime = {1e6f, 1e6f};
+    ps->m_vBornWaiting = {0.0f, 0.0f};
+    ps->m_rcBornArea = {0.0f, 0.0f, static_cast<float>(kW), static_cast<float>(kH), 0.0f};
+    ps->m_vInitVelocity = {};
+    ps->m_vInitVelocityDisp = {20.0f, 20.0f, 0.0f};
+    ps->m_vInitAccel = {};
+    ps->m_vInitAccelDisp = {};
+    ps->m_vGlobalForce = {0.0f, 1.0f, 0.0f};
+    ps->m_fInitAngelVelocity = 0.0f;
+    ps->m_vStartSize = {kSize, kSize};
+    ps->m_vMaxSize = {kSize, kSize};
+    ps->m_fInitSizeVelocity = ps->m_fInitSizeVelocityDisp = 0.0f;
+    ps->m_fInitSizeAccel = ps->m_fInitSizeAccelDisp = 0.0f;
+    auto* m = new VertexColourMaterial(renderer);
+    ps->SetMaterial(m);
+    m->Release();
+    ps->Reset();
+    ps->Update(kStep, nullptr, nullptr);  // every particle born
+    return ps;
+}
+
+bool SetUpWorld(World& w) {
+    w.folder = (std::filesystem::temp_directory_path() /
+                ("qx-bench-particles-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
+                   .string();
+    std::filesystem::create_directories(w.folder);
+    SetLogFolder(Utf8ToUtf16(w.folder).c_str());
+    if (!InitPlatform())
+        return false;
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = u"QX_BENCH_PARTICLES";
+    RegisterClass(&wc);
+    w.window = CreateWindow(u"QX_BENCH_PARTICLES", u"bench", WS_OVERLAPPEDWINDOW, 0, 0, kW, kH, nullptr);
+    w.renderer = QXRender_CreateQXRenderer(&w.host, nullptr, w.window);
+    if (!w.renderer)
+        return false;
+    w.system = MakeSystem(w.renderer);
+    uint32_t s = 777;
+    auto next = [&s] {
+        s = s * 214013u + 2531011u;
+        return static_cast<float>((s >> 16) & 0x7FFF) / 32768.0f;
+    };
+    for (int i = 0; i < kParticles; ++i)
+        w.points.push_back({next() * kW, next() * kH, next() * 40.0f - 20.0f, next() * 40.0f - 20.0f});
+    w.quads.resize(static_cast<size_t>(kParticles) * 6);
+    return true;
+}
+
+void TearDownWorld(World& w) {
+    if (w.system)
+        w.system->Release();
+    if (w.renderer)
+        w.renderer->Release();
+    if (w.window)
+        DestroyWindow(w.window);
+    ShutdownPlatform();
+    ShutdownLog();
+    std::filesystem::remove_all(w.folder);
+}
+
+// One frame around the work: clear, scene, work, present (which waits for the raster work).
+template <class Work>
+void Frames(benchmark::State& state, double* perFrame, Work&& work) {
+    CQXRenderer* r = g_world->renderer;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        r->Clear(1.0f);
+        r->BeginScene();
+        CGMatrix identity;
+        identity.SetIdentity();
+        r->SetWorldTransform(identity);
+        r->ApplyTransforms();
+        work(r);
+        r->EndScene();
+        r->Present(false);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    *perFrame = total / static_cast<double>(state.iterations());
+}
+
+void ParticleSystemFrame(benchmark::State& state) {
+    Frames(state, &g_systemSeconds, [](CQXRenderer*) {
+        g_world->system->Update(kStep, nullptr, nullptr);
+        g_world->system->Draw();
+    });
+}
+
+void PlainLoopFrame(benchmark::State& state) {
+    Frames(state, &g_plainSeconds, [](CQXRenderer* r) {
+        CVertexCT1* v = g_world->quads.data();
+        for (Point& p : g_world->points) {
+            p.vy += 1.0f * kStep;
+            p.x += p.vx * kStep;
+            p.y += p.vy * kStep;
+            const float h = kSize * 0.5f;
+            const CVertexCT1 a{p.x - h, p.y - h, 0, 0xFFFFFFFFu, 0, 0}, b{p.x + h, p.y - h, 0, 0xFFFFFFFFu, 1, 0},
+                c{p.x + h, p.y + h, 0, 0xFFFFFFFFu, 1, 1}, d{p.x - h, p.y + h, 0, 0xFFFFFFFFu, 0, 1};
+            v[0] = a; v[1] = b; v[2] = c;
+            v[3] = a; v[4] = c; v[5] = d;
+            v += 6;
+        }
+        r->SetVertexFmt();
+        r->SetTextureStates(nullptr);
+        r->GetDevice()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(kParticles * 2), g_world->quads.data(),
+                                        sizeof(CVertexCT1));
+    });
+}
+
+BENCHMARK(ParticleSystemFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    World world;
+    g_world = &world;
+    if (!SetUpWorld(world)) {
+        std::fprintf(stderr, "particles: the renderer could not start\n");
+        TearDownWorld(world);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TearDownWorld(world);
+    if (g_systemSeconds > 0 && g_plainSeconds > 0)
+        std::printf("\n10,000 particles per frame: particle system %.3f ms / plain loop %.3f ms = %.2f\n",
+                    g_systemSeconds * 1e3, g_plainSeconds * 1e3, g_systemSeconds / g_plainSeconds);
+    return 0;
+}
