@@ -125,8 +125,8 @@ public:
     // for `lostChecks` calls of TestCooperativeLevel, then D3DERR_DEVICENOTRESET until a Reset succeeds.
     void SimulateDeviceLost(int lostChecks);
     void SetFastPaths(bool on) { m_fastPaths = on; }
-    // Threads that rasterize, each a band of the target; 1 draws on the caller's
-    // thread as each call comes. The output is the same for any number.
+    // Threads that rasterize, each a band of the target at a time; 1 draws on the
+    // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
     int RasterThreads() const;
     // The last presented frame (ARGB, width x height words).
@@ -145,7 +145,8 @@ private:
     void ResetState();
     void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);
-    // Starts the recorded work on the raster threads (after the work before it).
+    // Starts the recorded work on the raster threads (after the work before it); with
+    // one thread, draws it before returning.
     void SubmitRaster();
     // Returns when every recorded draw and clear is in the back buffer.
     void WaitForRaster();

@@ -77,27 +77,60 @@ void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
     Add(Kind::kLine, v, 2);
 }
 
-void GfxRecord::Replay(LONG rowFirst, LONG rowEnd) const {
-    for (const Command& c : m_commands) {
-        if (c.bottom <= rowFirst || c.top >= rowEnd) continue;
-        if (c.kind == Kind::kClear) {
-            const ClearOp& op = m_clears[c.index];
-            GfxTarget tg = op.target;
-            tg.rowFirst = rowFirst;
-            tg.rowEnd = rowEnd;
-            GfxClearRows(tg, op.rect, op.flags, op.color, op.z);
-            continue;
-        }
-        const Draw& d = m_draws[c.index];
-        GfxTarget tg = d.target;
+void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
+    if (c.kind == Kind::kClear) {
+        const ClearOp& op = m_clears[c.index];
+        GfxTarget tg = op.target;
         tg.rowFirst = rowFirst;
         tg.rowEnd = rowEnd;
-        switch (c.kind) {
-        case Kind::kTriangle: GfxDrawTriangle(d.state, tg, c.v[0], c.v[1], c.v[2]); break;
-        case Kind::kRect: GfxDrawRect(d.state, tg, c.v[0], c.v[1]); break;
-        default: GfxDrawLine(d.state, tg, c.v[0], c.v[1]); break;
-        }
+        GfxClearRows(tg, op.rect, op.flags, op.color, op.z);
+        return;
     }
+    const Draw& d = m_draws[c.index];
+    GfxTarget tg = d.target;
+    tg.rowFirst = rowFirst;
+    tg.rowEnd = rowEnd;
+    switch (c.kind) {
+    case Kind::kTriangle: GfxDrawTriangle(d.state, tg, c.v[0], c.v[1], c.v[2]); break;
+    case Kind::kRect: GfxDrawRect(d.state, tg, c.v[0], c.v[1]); break;
+    default: GfxDrawLine(d.state, tg, c.v[0], c.v[1]); break;
+    }
+}
+
+void GfxRecord::BandsOf(const Command& c, int* first, int* last) const {
+    LONG top = std::max<LONG>(c.top, 0), bottom = std::min<LONG>(c.bottom, m_height);
+    *first = 1;
+    *last = 0;
+    if (top >= bottom) return;
+    *first = static_cast<int>(top / m_bandRows);
+    *last = static_cast<int>((bottom - 1) / m_bandRows);
+}
+
+void GfxRecord::Bin(LONG height, LONG bandRows) {
+    m_height = std::max<LONG>(height, 0);
+    m_bandRows = std::max<LONG>(bandRows, 1);
+    m_bands = static_cast<int>((int64_t(m_height) + m_bandRows - 1) / m_bandRows);
+    // Counted first, then filled in call order: one array for all the bands.
+    m_binStart.assign(static_cast<size_t>(m_bands) + 1, 0);
+    int first = 0, last = 0;
+    for (const Command& c : m_commands) {
+        BandsOf(c, &first, &last);
+        for (int b = first; b <= last; ++b) ++m_binStart[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 0; b < m_bands; ++b) m_binStart[static_cast<size_t>(b) + 1] += m_binStart[b];
+    m_binned.resize(m_binStart.back());
+    std::vector<uint32_t> next(m_binStart.begin(), m_binStart.end() - 1);
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        BandsOf(m_commands[i], &first, &last);
+        for (int b = first; b <= last; ++b) m_binned[next[b]++] = static_cast<uint32_t>(i);
+    }
+}
+
+void GfxRecord::ReplayBand(int band) const {
+    if (band < 0 || band >= m_bands) return;
+    const LONG rowFirst = band * m_bandRows, rowEnd = std::min<LONG>(rowFirst + m_bandRows, m_height);
+    for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i)
+        Run(m_commands[m_binned[i]], rowFirst, rowEnd);
 }
 
 void GfxRecord::Reset() {
@@ -107,12 +140,20 @@ void GfxRecord::Reset() {
     m_draws.clear();
     m_clears.clear();
     m_commands.clear();
+    m_bands = 0;
+    m_binStart.clear();
+    m_binned.clear();
 }
 
 void GfxRecord::Swap(GfxRecord& other) noexcept {
     m_draws.swap(other.m_draws);
     m_clears.swap(other.m_clears);
     m_commands.swap(other.m_commands);
+    std::swap(m_height, other.m_height);
+    std::swap(m_bandRows, other.m_bandRows);
+    std::swap(m_bands, other.m_bands);
+    m_binStart.swap(other.m_binStart);
+    m_binned.swap(other.m_binned);
 }
 
 } // namespace qxplat

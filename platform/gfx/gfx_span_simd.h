@@ -47,10 +47,10 @@ QX_SPAN_INLINE typename V::R ScaleHalf(typename V::R s, typename V::R a) {
     return Div255<V>(V::Mul(s, a));
 }
 
+// Blends one vector of source pixels s into the target at dst.
 template <class V, int Mode, bool Mod>
-QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V::R c) {
+QX_SPAN_INLINE void BlendStep(uint32_t* dst, typename V::R s, typename V::R c) {
     using R = typename V::R;
-    R s = V::Load(src);
     R sl = V::Lo(s), sh = V::Hi(s);
     if constexpr (Mod) {
         sl = Div255<V>(V::Mul(sl, c));
@@ -83,14 +83,23 @@ QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V:
     V::Store(dst, out);
 }
 
-// The first k < kPixels pixels of a run in one step through local copies.
+// The first k < kPixels pixels of a run in one step through a local copy of the target.
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void BlendPart(uint32_t* dst, typename V::R s, int k, typename V::R c) {
+    uint32_t d[V::kPixels];
+    V::Store(d, V::LoadPart(dst, k));
+    BlendStep<V, Mode, Mod>(d, s, c);
+    V::StorePart(dst, V::Load(d), k);
+}
+
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V::R c) {
+    BlendStep<V, Mode, Mod>(dst, V::Load(src), c);
+}
+
 template <class V, int Mode, bool Mod>
 QX_SPAN_INLINE void TexturedPart(uint32_t* dst, const uint32_t* src, int k, typename V::R c) {
-    uint32_t d[V::kPixels], t[V::kPixels];
-    V::Store(t, V::LoadPart(src, k));
-    V::Store(d, V::LoadPart(dst, k));
-    TexturedStep<V, Mode, Mod>(d, t, c);
-    V::StorePart(dst, V::Load(d), k);
+    BlendPart<V, Mode, Mod>(dst, V::LoadPart(src, k), k, c);
 }
 
 template <class V, int Mode, bool Mod>
@@ -303,9 +312,112 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
     if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
 }
 
+// Scaled texels blended straight into the target. Where the picture is enlarged
+// the samples of a vector come from one load of neighbouring texels permuted
+// into place (as in ScaledBilinear), the run's last partial vector included;
+// elsewhere they are gathered one by one. Either way they go from registers
+// into the blend, never through memory.
+template <class V, int Mode, bool Mod, bool Bilinear>
+void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                        uint32_t fy, int n, uint32_t color) {
+    using R = typename V::R;
+    constexpr int K = V::kPixels;
+    const R c = V::Lo(V::Set32(color));
+    const R wy = V::Set16(static_cast<uint16_t>(fy));
+    int i = 0;
+    if constexpr (V::kPermute) {
+        if (step >= 0 && step <= (int64_t(1) << 32)) {
+            // q = (base + j * step) >> 24 split exactly, as in ScaledBilinear; a point
+            // sample's column is q >> 8 too (its rounding is in base).
+            const uint32_t sh = static_cast<uint32_t>(step >> 24), sl = static_cast<uint32_t>(step & 0xFFFFFF);
+            alignas(64) uint32_t laneSh[K], laneSl[K];
+            for (int j = 0; j < K; ++j) {
+                laneSh[j] = static_cast<uint32_t>(j) * sh;
+                laneSl[j] = static_cast<uint32_t>(j) * sl;
+            }
+            const R vSh = V::Load(laneSh), vSl = V::Load(laneSl), lowByte = V::Set32(255);
+            // The samples of the next `count` pixels (1..K); lanes past them are don't-cares.
+            auto sample = [&](int count) {
+                const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
+                const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
+                const uint32_t x0 = bh >> 8;
+                const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
+                // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
+                const int span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
+                if constexpr (Bilinear) {
+                    R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
+                    R cc = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
+                    const R wx = V::WeightsOf(V::And(q, lowByte));
+                    R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(cc), V::Lo(d), V::Lo32(wx), wy);
+                    R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(cc), V::Hi(d), V::Hi32(wx), wy);
+                    return V::Pack(lo, hi);
+                } else {
+                    return V::Permute(V::LoadPart(r0 + x0, span), rel);
+                }
+            };
+            for (; i + K <= n; i += K, base += step * K) BlendStep<V, Mode, Mod>(dst + i, sample(K), c);
+            if (i < n) BlendPart<V, Mode, Mod>(dst + i, sample(n - i), n - i, c);
+            return;
+        }
+    }
+    for (; i + K <= n; i += K) {
+        alignas(64) uint32_t a[K];
+        if constexpr (Bilinear) {
+            alignas(64) uint32_t b[K], cc[K], d[K];
+            alignas(64) uint8_t fx[K];
+            for (int j = 0; j < K; ++j, base += step) {
+                int64_t q = base >> 24;
+                int64_t x = q >> 8;
+                fx[j] = static_cast<uint8_t>(q);
+                a[j] = r0[x];
+                b[j] = r0[x + 1];
+                cc[j] = r1[x];
+                d[j] = r1[x + 1];
+            }
+            R wx = V::Weights(fx);
+            R ta = V::Load(a), tb = V::Load(b), tc = V::Load(cc), td = V::Load(d);
+            R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
+            R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
+            BlendStep<V, Mode, Mod>(dst + i, V::Pack(lo, hi), c);
+        } else {
+            for (int j = 0; j < K; ++j, base += step) a[j] = r0[base >> 32];
+            BlendStep<V, Mode, Mod>(dst + i, V::Load(a), c);
+        }
+    }
+    if (i < n) {
+        alignas(64) uint32_t t[K];
+        if constexpr (Bilinear) ScalarKernels().scaledBilinear(t, r0, r1, base, step, fy, n - i);
+        else ScalarKernels().scaledPoint(t, r0, base, step, n - i);
+        BlendPart<V, Mode, Mod>(dst + i, V::LoadPart(t, n - i), n - i, c);
+    }
+}
+
+template <class V, bool Bilinear>
+void ScaledTexturedOf(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                      int n, uint32_t color, int mode) {
+    bool mod = color != 0xFFFFFFFFu;
+    switch (mode * 2 + (mod ? 1 : 0)) {
+    case 0: ScaledTexturedLoop<V, kOpaque, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 1: ScaledTexturedLoop<V, kOpaque, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 2: ScaledTexturedLoop<V, kAlpha, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 3: ScaledTexturedLoop<V, kAlpha, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 4: ScaledTexturedLoop<V, kAdd, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 5: ScaledTexturedLoop<V, kAdd, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 6: ScaledTexturedLoop<V, kAlphaAdd, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    default: ScaledTexturedLoop<V, kAlphaAdd, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    }
+}
+
+template <class V>
+void ScaledTextured(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                    bool bilinear, int n, uint32_t color, int mode) {
+    if (bilinear) ScaledTexturedOf<V, true>(dst, r0, r1, base, step, fy, n, color, mode);
+    else ScaledTexturedOf<V, false>(dst, r0, r1, base, step, fy, n, color, mode);
+}
+
 template <class V>
 constexpr SpanKernels kVectorKernels{Textured<V>,   Solid<V>,       Bilinear<V>,       BilinearConst<V>,
-                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>};
+                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>, ScaledTextured<V>};
 
 #undef QX_SPAN_INLINE
 

@@ -145,6 +145,58 @@ TEST(GfxThreads, OutputIsTheSameForOneTwoAndFourThreads) {
     }
 }
 
+// A wide target: even one thread draws it in several bands, each thread count
+// splits its rows differently, and a frame read after every draw replays each
+// draw on its own. All of them must give the same bytes.
+std::vector<uint32_t> DrawWideScene(int threads, bool readAfterEachDraw) {
+    constexpr UINT w = 1600, h = 100;
+    GfxFixture f(w, h);
+    GfxDevice* dev = f.Dev();
+    dev->SetRasterThreads(threads);
+    GfxTexture* layer = f.Texture(64, 32, Noise(64 * 32, 11));
+    GfxTexture* spot = f.Texture(8, 8, Noise(64, 12));
+    auto drawn = [&] {
+        if (readAfterEachDraw) f.Pixels();
+    };
+    f.Fill(0xFF000000);
+    drawn();
+    f.TextureTimesDiffuse();
+    f.Filter(D3DTEXF_LINEAR);
+    f.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    dev->SetTexture(0, layer);
+    // Layers scaled over the whole target, then off the pixel grid and past its edges.
+    f.Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0xFFFFFFFF);
+    drawn();
+    f.Quad(-7.3f, 3.1f, w + 4.6f, h - 12.7f, 0xC0FF8040, -0.3f, 0.1f, 1.7f, 0.9f);
+    drawn();
+    // Small sprites scattered over every band edge, added on.
+    f.Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+    dev->SetTexture(0, spot);
+    for (int i = 0; i < 60; ++i) {
+        const float x = static_cast<float>((i * 257) % (w - 20)) + 0.37f, y = static_cast<float>((i * 37) % h) - 6.2f;
+        f.Quad(x, y, x + 13.6f, y + 13.6f, 0xFF000000u | (static_cast<uint32_t>(i) * 0x040813u));
+        if (i % 10 == 0) drawn();
+    }
+    // A long thin triangle from the top band to the bottom one.
+    CVertexCT1 tri[3] = {{3, 99, 0, 0xC0FF8040, 0, 1}, {1590, 2, 0, 0xFF40FF80, 1.4f, 0.2f},
+                         {800, 60, 0, 0x8080FFFF, 0.1f, -0.6f}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CVertexCT1));
+    dev->SetTexture(0, nullptr);
+    layer->Release();
+    spot->Release();
+    return f.Pixels();
+}
+
+TEST(GfxThreads, AWideTargetDrawsTheSameInAnyBandsAndWhenReadAfterEveryDraw) {
+    const std::vector<uint32_t> one = DrawWideScene(1, false);
+    ASSERT_EQ(one.size(), size_t(1600) * 100);
+    EXPECT_EQ(DrawWideScene(1, true), one) << "1 thread, read after every draw";
+    for (int threads : {2, 4}) {
+        EXPECT_EQ(DrawWideScene(threads, false), one) << threads << " threads";
+        EXPECT_EQ(DrawWideScene(threads, true), one) << threads << " threads, read after every draw";
+    }
+}
+
 TEST(GfxThreads, CopiesAndSavesOfTheTargetWaitForTheRecordedDraws) {
     GfxFixture f(kW, kH);
     f.Dev()->SetRasterThreads(4);
