@@ -21,6 +21,11 @@ namespace {
 
 #define QX_SPAN_INLINE inline __attribute__((always_inline))
 
+// Texels read this far ahead of a long run are asked for early: a texture row
+// is often a memory page of its own, and the processor's own prefetcher stops
+// at the end of each page. A prefetch past the texture is harmless.
+constexpr int kPrefetchAhead = 256;
+
 // round(x / 255) for x <= 255 * 255, per 16-bit lane: with t = x + 128,
 // (t * 257) >> 16 equals the reference's (t + (t >> 8)) >> 8 for every such t.
 template <class V>
@@ -113,7 +118,10 @@ void TexturedLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t color) {
         TexturedPart<V, Mode, Mod>(dst, src, head, c);
         i = head;
     }
-    for (; i + V::kPixels <= n; i += V::kPixels) TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        __builtin_prefetch(src + i + kPrefetchAhead);
+        TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
+    }
     // The tail also takes one partial step: short runs (small sprites, the ends
     // of triangle rows) are common enough to matter.
     if (i < n) TexturedPart<V, Mode, Mod>(dst + i, src + i, n - i, c);
@@ -312,6 +320,32 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
     if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
 }
 
+// The samples of the `count` pixels (1..kPixels) from base where the picture is
+// enlarged (step at most one texel): one load of neighbouring texels permuted
+// into place. vSh / vSl hold lane j times the step's parts above and below bit 24;
+// lanes past count are don't-cares.
+template <class V, bool Bilinear>
+QX_SPAN_INLINE typename V::R PermutedSamples(const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                                             typename V::R vSh, typename V::R vSl, typename V::R wy, int count) {
+    using R = typename V::R;
+    const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
+    const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
+    const uint32_t x0 = bh >> 8;
+    const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
+    // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
+    const int span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
+    if constexpr (Bilinear) {
+        R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
+        R c = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
+        const R wx = V::WeightsOf(V::And(q, V::Set32(255)));
+        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), wy);
+        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), wy);
+        return V::Pack(lo, hi);
+    } else {
+        return V::Permute(V::LoadPart(r0 + x0, span), rel);
+    }
+}
+
 // Scaled texels blended straight into the target. Where the picture is enlarged
 // the samples of a vector come from one load of neighbouring texels permuted
 // into place (as in ScaledBilinear), the run's last partial vector included;
@@ -335,28 +369,16 @@ void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, i
                 laneSh[j] = static_cast<uint32_t>(j) * sh;
                 laneSl[j] = static_cast<uint32_t>(j) * sl;
             }
-            const R vSh = V::Load(laneSh), vSl = V::Load(laneSl), lowByte = V::Set32(255);
-            // The samples of the next `count` pixels (1..K); lanes past them are don't-cares.
-            auto sample = [&](int count) {
-                const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
-                const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
-                const uint32_t x0 = bh >> 8;
-                const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
-                // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
-                const int span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
-                if constexpr (Bilinear) {
-                    R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
-                    R cc = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
-                    const R wx = V::WeightsOf(V::And(q, lowByte));
-                    R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(cc), V::Lo(d), V::Lo32(wx), wy);
-                    R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(cc), V::Hi(d), V::Hi32(wx), wy);
-                    return V::Pack(lo, hi);
-                } else {
-                    return V::Permute(V::LoadPart(r0 + x0, span), rel);
-                }
-            };
-            for (; i + K <= n; i += K, base += step * K) BlendStep<V, Mode, Mod>(dst + i, sample(K), c);
-            if (i < n) BlendPart<V, Mode, Mod>(dst + i, sample(n - i), n - i, c);
+            const R vSh = V::Load(laneSh), vSl = V::Load(laneSl);
+            for (; i + K <= n; i += K, base += step * K) {
+                const size_t ahead = static_cast<size_t>(base >> 32) + kPrefetchAhead;
+                __builtin_prefetch(r0 + ahead);
+                if constexpr (Bilinear) __builtin_prefetch(r1 + ahead);
+                BlendStep<V, Mode, Mod>(dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, K), c);
+            }
+            if (i < n)
+                BlendPart<V, Mode, Mod>(
+                    dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, n - i), n - i, c);
             return;
         }
     }
