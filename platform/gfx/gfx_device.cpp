@@ -388,14 +388,18 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
-    const GfxImage& img = m_backBuffer->Image();  // waits for the recorded work
+    const GfxImage& img = m_backBuffer->m_own;
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
-    const uint32_t* px = img.Argb();
-    m_frame.assign(px, px + static_cast<size_t>(img.width) * img.height);
-    // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
-    if (img.format == D3DFMT_X8R8G8B8)
-        for (uint32_t& c : m_frame) c |= 0xFF000000u;
+    m_frame.resize(static_cast<size_t>(img.width) * img.height);
+    // Each band copies its rows out once it has drawn them, while they are still in
+    // its cache. An X8R8G8B8 buffer's unused byte holds whatever blending left
+    // there; the frame is opaque.
+    GfxTarget tg;
+    tg.color = &m_backBuffer->m_own;
+    tg.clip = RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
+    m_raster->pending.CopyOut(tg, m_frame.data(), img.format == D3DFMT_X8R8G8B8);
+    WaitForRaster();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
     if (window) PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
     ++m_presentCount;

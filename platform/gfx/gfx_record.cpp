@@ -45,6 +45,16 @@ void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, ui
     m_commands.push_back(c);
 }
 
+void GfxRecord::CopyOut(const GfxTarget& target, uint32_t* out, bool opaque) {
+    m_copies.push_back(CopyOp{target, out, opaque});
+    Command c;
+    c.kind = Kind::kCopyOut;
+    c.index = static_cast<uint32_t>(m_copies.size() - 1);
+    c.top = target.clip.top;
+    c.bottom = target.clip.bottom;
+    m_commands.push_back(c);
+}
+
 void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
     Command c;
     c.kind = kind;
@@ -78,6 +88,22 @@ void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
 }
 
 void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
+    if (c.kind == Kind::kCopyOut) {
+        const CopyOp& op = m_copies[c.index];
+        const GfxImage& img = *op.target.color;
+        const RECT& r = op.target.clip;
+        const LONG top = std::max(r.top, rowFirst), bottom = std::min(r.bottom, rowEnd);
+        for (LONG y = top; y < bottom; ++y) {
+            const uint32_t* src = img.Argb() + static_cast<size_t>(y) * img.width + r.left;
+            uint32_t* dst = op.out + static_cast<size_t>(y) * img.width + r.left;
+            const size_t n = static_cast<size_t>(r.right - r.left);
+            if (op.opaque)
+                for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+            else
+                std::copy(src, src + n, dst);
+        }
+        return;
+    }
     if (c.kind == Kind::kClear) {
         const ClearOp& op = m_clears[c.index];
         GfxTarget tg = op.target;
@@ -139,6 +165,7 @@ void GfxRecord::Reset() {
             if (t) t->Release();
     m_draws.clear();
     m_clears.clear();
+    m_copies.clear();
     m_commands.clear();
     m_bands = 0;
     m_binStart.clear();
@@ -148,6 +175,7 @@ void GfxRecord::Reset() {
 void GfxRecord::Swap(GfxRecord& other) noexcept {
     m_draws.swap(other.m_draws);
     m_clears.swap(other.m_clears);
+    m_copies.swap(other.m_copies);
     m_commands.swap(other.m_commands);
     std::swap(m_height, other.m_height);
     std::swap(m_bandRows, other.m_bandRows);

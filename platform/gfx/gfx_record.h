@@ -31,6 +31,9 @@ public:
     void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) override;
     void Rect(const GfxScreenVertex& tl, const GfxScreenVertex& br) override;
     void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) override;
+    // Copies the target's rows (target.clip) to out, width words a row, with the
+    // alpha byte set when opaque; out must stay put until the work is done.
+    void CopyOut(const GfxTarget& target, uint32_t* out, bool opaque);
 
     bool Empty() const { return m_commands.empty(); }
     size_t Size() const { return m_commands.size(); }
@@ -46,7 +49,7 @@ public:
     void Swap(GfxRecord& other) noexcept;
 
 private:
-    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine };
+    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine, kCopyOut };
     struct Draw {
         GfxDrawState state;
         GfxTarget target;
@@ -58,9 +61,14 @@ private:
         uint32_t color;
         float z;
     };
+    struct CopyOp {
+        GfxTarget target;
+        uint32_t* out;
+        bool opaque;
+    };
     struct Command {
         Kind kind;
-        uint32_t index;     // into m_draws, or m_clears for a clear
+        uint32_t index;     // into m_draws, m_clears for a clear, m_copies for a copy
         LONG top, bottom;   // rows it may touch (bottom exclusive)
         GfxScreenVertex v[3];
     };
@@ -71,6 +79,7 @@ private:
 
     std::vector<Draw> m_draws;
     std::vector<ClearOp> m_clears;
+    std::vector<CopyOp> m_copies;
     std::vector<Command> m_commands;
     // The bands of the last Bin: band b replays m_binned[m_binStart[b] .. m_binStart[b + 1]).
     LONG m_height = 0, m_bandRows = 1;

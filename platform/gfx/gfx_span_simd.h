@@ -25,6 +25,10 @@ namespace {
 // is often a memory page of its own, and the processor's own prefetcher stops
 // at the end of each page. A prefetch past the texture is harmless.
 constexpr int kPrefetchAhead = 256;
+QX_SPAN_INLINE void PrefetchAhead(const uint32_t* p) {
+    // As an address, not a pointer: it may lie past the end of the texture.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead * sizeof(uint32_t)));
+}
 
 // round(x / 255) for x <= 255 * 255, per 16-bit lane: with t = x + 128,
 // (t * 257) >> 16 equals the reference's (t + (t >> 8)) >> 8 for every such t.
@@ -119,7 +123,7 @@ void TexturedLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t color) {
         i = head;
     }
     for (; i + V::kPixels <= n; i += V::kPixels) {
-        __builtin_prefetch(src + i + kPrefetchAhead);
+        PrefetchAhead(src + i);
         TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
     }
     // The tail also takes one partial step: short runs (small sprites, the ends
@@ -371,9 +375,9 @@ void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, i
             }
             const R vSh = V::Load(laneSh), vSl = V::Load(laneSl);
             for (; i + K <= n; i += K, base += step * K) {
-                const size_t ahead = static_cast<size_t>(base >> 32) + kPrefetchAhead;
-                __builtin_prefetch(r0 + ahead);
-                if constexpr (Bilinear) __builtin_prefetch(r1 + ahead);
+                const size_t column = static_cast<size_t>(base >> 32);
+                PrefetchAhead(r0 + column);
+                if constexpr (Bilinear) PrefetchAhead(r1 + column);
                 BlendStep<V, Mode, Mod>(dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, K), c);
             }
             if (i < n)

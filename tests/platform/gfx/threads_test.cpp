@@ -197,6 +197,44 @@ TEST(GfxThreads, AWideTargetDrawsTheSameInAnyBandsAndWhenReadAfterEveryDraw) {
     }
 }
 
+TEST(GfxThreads, PresentCopiesEveryBandOfTheFrameMadeOpaque) {
+    for (int threads : {1, 4}) {
+        GfxFixture f(1500, 90);
+        GfxDevice* dev = f.Dev();
+        dev->SetRasterThreads(threads);
+        GfxSurface* bb = nullptr;
+        ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(bb->GetDesc(&desc), D3D_OK);
+        bb->Release();
+        // Translucent rows over the whole height, so every band's alpha bytes are left below 0xFF.
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+        f.Untextured();
+        f.Blend(D3DBLEND_ONE, D3DBLEND_ONE);
+        for (int i = 0; i < 30; ++i)
+            f.Quad(static_cast<float>(i * 41) - 0.5f, static_cast<float>(i * 3) - 0.5f, static_cast<float>(i * 41 + 300),
+                   static_cast<float>(i * 3 + 7), 0x10000000u | (static_cast<uint32_t>(i) * 0x070503u));
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        std::vector<uint32_t> target = f.Pixels();
+        int w = 0, h = 0;
+        const std::vector<uint32_t> presented = dev->PresentedFrame(&w, &h);
+        ASSERT_EQ(w, 1500);
+        ASSERT_EQ(h, 90);
+        ASSERT_EQ(presented.size(), target.size());
+        bool translucentLeft = false;
+        for (size_t i = 0; i < target.size(); ++i) {
+            translucentLeft |= (target[i] >> 24) != 0xFF;
+            const uint32_t want = desc.Format == D3DFMT_X8R8G8B8 ? (target[i] | 0xFF000000u) : target[i];
+            ASSERT_EQ(presented[i], want) << threads << " threads, pixel " << i % 1500 << "," << i / 1500;
+        }
+        // The target itself keeps what blending left in its alpha bytes.
+        EXPECT_TRUE(translucentLeft);
+        // Drawing on changes the target, not the frame presented before.
+        f.Quad(-0.5f, -0.5f, 1499.5f, 89.5f, 0xFF808080u);
+        EXPECT_EQ(dev->PresentedFrame(nullptr, nullptr), presented) << threads << " threads";
+    }
+}
+
 TEST(GfxThreads, CopiesAndSavesOfTheTargetWaitForTheRecordedDraws) {
     GfxFixture f(kW, kH);
     f.Dev()->SetRasterThreads(4);
