@@ -183,7 +183,7 @@ QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du
 QX_GFX_HOT void GfxBlendAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* dst,
                                  uint32_t color, int mode) {
     WalkAlongRow(
-        t, u0, du, v0, n, [&](int i, uint32_t texel) { gfxspan::TexturedRow(dst + i, &texel, 1, color, mode); },
+        t, u0, du, v0, n, [&](int i, uint32_t texel) { dst[i] = gfxspan::TexturedPixel(texel, dst[i], color, mode); },
         [&](int i, int end, const uint32_t* r0, const uint32_t* r1, int64_t base, uint32_t fy) {
             gfxspan::ScaledTexturedRow(dst + i, r0, r1, base, du, fy, t.bilinear, end - i, color, mode);
         });

@@ -269,6 +269,12 @@ void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int 
     g_kernels->textured(dst, src, n, color, mode);
 }
 
+uint32_t TexturedPixel(uint32_t src, uint32_t dst, uint32_t color, int mode) {
+    // Every variant gives the reference's pixels, so one pixel needs no vector loop.
+    ScalarTextured(&dst, &src, 1, color, mode);
+    return dst;
+}
+
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) { g_kernels->solid(dst, n, color, mode); }
 
 void ScaledPointRow(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {

@@ -14,6 +14,8 @@ namespace qxplat::gfxspan {
 
 // dst[i] = blend(modulate(src[i], color), dst[i]); color 0xFFFFFFFF skips the modulation.
 void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode);
+// One pixel of TexturedRow: the blend of src (modulated by color) over dst, returned.
+uint32_t TexturedPixel(uint32_t src, uint32_t dst, uint32_t color, int mode);
 // dst[i] = blend(color, dst[i]).
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode);
 
