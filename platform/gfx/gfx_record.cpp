@@ -40,9 +40,7 @@ void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, ui
     Command c;
     c.kind = Kind::kClear;
     c.index = static_cast<uint32_t>(m_clears.size() - 1);
-    c.top = rect.top;
-    c.bottom = rect.bottom;
-    m_commands.push_back(c);
+    Push(c, rect.top, rect.bottom);
 }
 
 void GfxRecord::CopyOut(const GfxTarget& target, uint32_t* out, bool opaque) {
@@ -50,9 +48,7 @@ void GfxRecord::CopyOut(const GfxTarget& target, uint32_t* out, bool opaque) {
     Command c;
     c.kind = Kind::kCopyOut;
     c.index = static_cast<uint32_t>(m_copies.size() - 1);
-    c.top = target.clip.top;
-    c.bottom = target.clip.bottom;
-    m_commands.push_back(c);
+    Push(c, target.clip.top, target.clip.bottom);
 }
 
 void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
@@ -67,9 +63,13 @@ void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
     }
     // A row's pixel centre must lie inside to be drawn; one row of margin either side is plenty.
     bool near = lo > -kFarRow && hi < kFarRow;
-    c.top = near ? static_cast<LONG>(std::floor(lo)) - 1 : -static_cast<LONG>(kFarRow);
-    c.bottom = near ? static_cast<LONG>(std::ceil(hi)) + 2 : static_cast<LONG>(kFarRow);
+    Push(c, near ? static_cast<LONG>(std::floor(lo)) - 1 : -static_cast<LONG>(kFarRow),
+         near ? static_cast<LONG>(std::ceil(hi)) + 2 : static_cast<LONG>(kFarRow));
+}
+
+void GfxRecord::Push(const Command& c, LONG top, LONG bottom) {
     m_commands.push_back(c);
+    m_rows.push_back(Rows{top, bottom});
 }
 
 void GfxRecord::Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) {
@@ -123,8 +123,8 @@ void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
     }
 }
 
-void GfxRecord::BandsOf(const Command& c, int* first, int* last) const {
-    LONG top = std::max<LONG>(c.top, 0), bottom = std::min<LONG>(c.bottom, m_height);
+void GfxRecord::BandsOf(const Rows& r, int* first, int* last) const {
+    LONG top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, m_height);
     *first = 1;
     *last = 0;
     if (top >= bottom) return;
@@ -139,15 +139,15 @@ void GfxRecord::Bin(LONG height, LONG bandRows) {
     // Counted first, then filled in call order: one array for all the bands.
     m_binStart.assign(static_cast<size_t>(m_bands) + 1, 0);
     int first = 0, last = 0;
-    for (const Command& c : m_commands) {
-        BandsOf(c, &first, &last);
+    for (const Rows& r : m_rows) {
+        BandsOf(r, &first, &last);
         for (int b = first; b <= last; ++b) ++m_binStart[static_cast<size_t>(b) + 1];
     }
     for (int b = 0; b < m_bands; ++b) m_binStart[static_cast<size_t>(b) + 1] += m_binStart[b];
     m_binned.resize(m_binStart.back());
     std::vector<uint32_t> next(m_binStart.begin(), m_binStart.end() - 1);
-    for (size_t i = 0; i < m_commands.size(); ++i) {
-        BandsOf(m_commands[i], &first, &last);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        BandsOf(m_rows[i], &first, &last);
         for (int b = first; b <= last; ++b) m_binned[next[b]++] = static_cast<uint32_t>(i);
     }
 }
@@ -167,6 +167,7 @@ void GfxRecord::Reset() {
     m_clears.clear();
     m_copies.clear();
     m_commands.clear();
+    m_rows.clear();
     m_bands = 0;
     m_binStart.clear();
     m_binned.clear();
@@ -177,6 +178,7 @@ void GfxRecord::Swap(GfxRecord& other) noexcept {
     m_clears.swap(other.m_clears);
     m_copies.swap(other.m_copies);
     m_commands.swap(other.m_commands);
+    m_rows.swap(other.m_rows);
     std::swap(m_height, other.m_height);
     std::swap(m_bandRows, other.m_bandRows);
     std::swap(m_bands, other.m_bands);

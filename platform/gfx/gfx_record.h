@@ -68,19 +68,25 @@ private:
     };
     struct Command {
         Kind kind;
-        uint32_t index;     // into m_draws, m_clears for a clear, m_copies for a copy
-        LONG top, bottom;   // rows it may touch (bottom exclusive)
+        uint32_t index;  // into m_draws, m_clears for a clear, m_copies for a copy
         GfxScreenVertex v[3];
     };
+    // Rows a command may touch (bottom exclusive), kept apart from the commands so
+    // that sorting them into bands reads little memory.
+    struct Rows {
+        LONG top, bottom;
+    };
     void Add(Kind kind, const GfxScreenVertex* v, int count);
+    void Push(const Command& c, LONG top, LONG bottom);
     void Run(const Command& c, LONG rowFirst, LONG rowEnd) const;
     // Bands command c touches: first..last, none when last < first.
-    void BandsOf(const Command& c, int* first, int* last) const;
+    void BandsOf(const Rows& r, int* first, int* last) const;
 
     std::vector<Draw> m_draws;
     std::vector<ClearOp> m_clears;
     std::vector<CopyOp> m_copies;
     std::vector<Command> m_commands;
+    std::vector<Rows> m_rows;  // one per command
     // The bands of the last Bin: band b replays m_binned[m_binStart[b] .. m_binStart[b + 1]).
     LONG m_height = 0, m_bandRows = 1;
     int m_bands = 0;
