@@ -79,7 +79,7 @@ private:
     void Add(Kind kind, const GfxScreenVertex* v, int count);
     void Push(const Command& c, LONG top, LONG bottom);
     void Run(const Command& c, LONG rowFirst, LONG rowEnd) const;
-    // Bands command c touches: first..last, none when last < first.
+    // Bands that rows r touch: first..last, none when last < first.
     void BandsOf(const Rows& r, int* first, int* last) const;
 
     std::vector<Draw> m_draws;
