@@ -2,10 +2,11 @@
 // driver of the layers below it: it starts the log, opens the game's window,
 // creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), sets the English
-// search folders, loads the sample pictures through the texture cache and draws
-// them at about 60 frames per second, coming in from black under the screen
-// fade, and stops when the window is closed, on Escape, or after a number of
-// frames. Alt+Enter switches between windowed and full screen.
+// search folders, loads the sample pictures through the texture cache and the
+// sample font by its name in "fonts.loc", and draws them with a wrapped
+// paragraph and the frames-per-second counter at about 60 frames per second,
+// coming in from black under the screen fade, and stops when the window is
+// closed, on Escape, or after a number of frames. Alt+Enter switches between windowed and full screen.
 //
 //   vesk-brimmel [--frames N] [--shot FILE.bmp]
 //
@@ -21,7 +22,9 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
+#include "core/str_loc_table.h"
 #include "game/main_logic.h"
+#include "game/material_scene.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -31,9 +34,12 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/font_loader.h"
+#include "render/img_font_r.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
+#include "render/text_layout.h"
 #include "render/texture.h"
 
 using namespace qxplat;
@@ -113,8 +119,10 @@ struct SamplePicture {
     CQXRTexture* texture = nullptr;
 };
 
+// The background and the material pictures come from the material scene.
+CMaterialScene g_MaterialScene;
+
 SamplePicture g_Pictures[] = {
-    {u"banner.png", nullptr, {0, 0, kClientWidth, kClientHeight}},
     {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
     {u"sign.png", nullptr, {620, 80, 876, 208}},
     {u"badge.png", nullptr, {460, 470, 556, 566}},
@@ -135,6 +143,45 @@ void ReleasePictures() {
     for (SamplePicture& p : g_Pictures)
         if (CQXRTexture* t = std::exchange(p.texture, nullptr))
             t->Release();
+}
+
+// The sample font, found by its name in the language's font table, and a
+// paragraph wrapped for it. The renderer shows its frame counter in it too and
+// carries it through device loss.
+QX20::CGImgFontR* g_pFont = nullptr;
+QX20::CGTextLayout g_Paragraph;
+const CGRect kParagraphRect{60, 56, 540, 230};
+constexpr const char16_t* kParagraphText =
+    u"Vesk Brimmel draws its text from a bitmap font of its own: every glyph comes from one atlas, "
+    u"lines wrap at blanks, and each line gets a dark outline and a soft shadow.\nLong words such as "
+    u"Extraordinarily-long-hyphenated-names are split where they overflow.";
+
+void LoadSampleFont(CQXRenderer* renderer) {
+    QX20::CStrLocTable fonts;
+    const char16_t* file = fonts.Load(u"fonts.loc", false) ? fonts.GetValue(u"default") : nullptr;
+    g_pFont = file ? QX20::LoadImgFontR(renderer, file) : nullptr;
+    if (!g_pFont) {
+        QX20::WriteLogLine(nullptr, u"The sample font could not be loaded");
+        return;
+    }
+    renderer->SetFpsFont(g_pFont);
+    g_Paragraph.SetWrapWidth(kParagraphRect.Width());
+    g_Paragraph.SetText(g_pFont, kParagraphText);
+}
+
+void ReleaseSampleFont() {
+    g_Paragraph.Clear();
+    if (QX20::CGImgFontR* font = std::exchange(g_pFont, nullptr))
+        font->Release();
+}
+
+void DrawText(CQXRenderer* renderer) {
+    if (!g_pFont)
+        return;
+    g_pFont->DrawText(renderer, u"Text, kerning and the frame counter", 0, 300.0f, 28.0f, 0.0f, 0xFFFFE080u,
+                      QX20::kFontHCenter | QX20::kFontDrawShadow);
+    g_Paragraph.Draw(renderer, g_pFont, kParagraphRect, 0, QX20::kFontDrawShadow | QX20::kFontDrawStroke4,
+                     0xFFFFFFFFu, 0xFF203040u);
 }
 
 // Draws a picture's own part of its surface into a rectangle.
@@ -159,6 +206,7 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             fade->PreRender();
         renderer->ApplyTransforms();
         renderer->FillScreen(0xFF102030u);
+        g_MaterialScene.DrawBackground(renderer);
         for (const SamplePicture& p : g_Pictures) {
             CGRect place = p.place;
             if (p.crossing) {
@@ -171,11 +219,13 @@ void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
             }
             DrawPicture(renderer, p, place, 0xFFFFFFFFu);
         }
+        g_MaterialScene.DrawOverlay(renderer);
+        DrawText(renderer);
         if (fading)
             fade->PostRender();
         renderer->EndScene();
     }
-    renderer->Present(false);
+    renderer->Present(true);
 }
 
 // The back buffer as a .bmp file.
@@ -292,6 +342,8 @@ int main(int argc, char** argv) {
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     LoadPictures(renderer);
+    g_MaterialScene.Create(renderer);
+    LoadSampleFont(renderer);
     // The scene comes out of black.
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
@@ -344,6 +396,8 @@ int main(int argc, char** argv) {
     }
     fade->Release();
     ReleasePictures();
+    g_MaterialScene.Release();
+    ReleaseSampleFont();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace qxplat {
@@ -62,7 +63,17 @@ uint64_t GetTickCount64() { return static_cast<uint64_t>(MonotonicNanoseconds() 
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
+namespace {
+std::atomic<bool> g_fakeTimeOn{false};
+std::atomic<DWORD> g_fakeTime{0};
+} // namespace
+
+DWORD timeGetTime() { return g_fakeTimeOn ? g_fakeTime.load() : static_cast<DWORD>(GetTickCount64()); }
+
+void SetFakeTimeGetTime(bool on, DWORD milliseconds) {
+    g_fakeTime = milliseconds;
+    g_fakeTimeOn = on;
+}
 
 void Sleep(DWORD milliseconds) {
     timespec want{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};

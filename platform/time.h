@@ -29,6 +29,8 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetTickCount();
 uint64_t GetTickCount64();
 DWORD timeGetTime();
+// Tests: while on, timeGetTime answers the given millisecond value instead of the clock.
+void SetFakeTimeGetTime(bool on, DWORD milliseconds = 0);
 void Sleep(DWORD milliseconds);
 
 void GetLocalTime(SYSTEMTIME* time);

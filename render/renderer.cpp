@@ -14,6 +14,9 @@
 #include "platform/time.h"
 #include "render/d3d_format.h"
 #include "render/fx_manager.h"
+#include "render/img_font_r.h"
+#include "render/material_programs.h"
+#include "render/text_program.h"
 #include "render/texture_manager.h"
 #include "render/video/video_system.h"
 
@@ -48,6 +51,9 @@ CQXRenderer::CQXRenderer()
     m_matCombined.SetIdentity();
     // Video decoding keeps at least one worker for as long as a renderer lives.
     VideoSystemAddRef();
+    // The programs the material and text effect files name.
+    RegisterMaterialPrograms();
+    RegisterTextProgram();
 }
 
 CQXRenderer::~CQXRenderer() {
@@ -567,6 +573,7 @@ void CQXRenderer::CleanUp() {
     ZeroMouseState();
     ReleaseVertexDecls();
     EmptyCursorTable();
+    AssignRef(m_pFpsFont, nullptr);
     DropSharedVB();
     CleanUpCaches();
     if (m_pD3DDevice) {
@@ -588,8 +595,15 @@ void CQXRenderer::CleanUp() {
 
 void CQXRenderer::ReleaseCursorAnimations(EDXResourceType) {}
 void CQXRenderer::CreateCursorAnimations(EDXResourceType) {}
-void CQXRenderer::ReleaseFpsFontResources(EDXResourceType) {}
-void CQXRenderer::CreateFpsFontResources(EDXResourceType) {}
+void CQXRenderer::ReleaseFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnReleaseResources(type);
+}
+
+void CQXRenderer::CreateFpsFontResources(EDXResourceType type) {
+    if (m_pFpsFont)
+        m_pFpsFont->OnCreateResources(type, this);
+}
 void CQXRenderer::EmptyCursorTable() { m_arrCursorTable.Free(); }
 
 // ---- The texture and effect caches' part of the device events ----

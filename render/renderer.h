@@ -25,6 +25,8 @@ namespace QX20 {
 class CFxManager;
 class CGImg32;
 class CGImg8;
+class CGImgFontR;
+class CQXRMaterial;
 class CQXRTexture;
 class CTextureManager;
 struct CGImgRect;
@@ -115,7 +117,18 @@ public:
     HRESULT EndScene();
     HRESULT Present(bool showFps);
     void Update(float dt);
+    // The frames-per-second counter restarts at "000" in the bottom-right corner;
+    // nothing happens without an FPS font.
     void ResetFpsCounter();
+    // Keeps a reference to the font and restarts the counter; null drops the old
+    // font and answers false.
+    bool SetFpsFont(CGImgFontR* font);
+    CGImgFontR* GetFpsFont() const { return m_pFpsFont; }
+    int GetFpsValue() const { return m_nFpsValue; }
+    const char16_t* GetFpsText() const { return m_szFpsText; }
+    float GetFpsX() const { return m_fFpsX; }
+    float GetFpsY() const { return m_fFpsY; }
+    int GetFrameCounter() const { return m_nFrameCounter; }
 
     // --- Viewport and mouse ---
     // True only when the device took the viewport.
@@ -166,6 +179,10 @@ public:
     HRESULT DrawTexturedLine(qxplat::GfxTexture* texture, const CGVector3& a, const CGVector3& b, uint32_t argb,
                              float width, float uDivisor);
     HRESULT FillScreen(uint32_t argb);
+    // The rectangle drawn with the material, pass by pass (corners truncated,
+    // then moved half a pixel forward); the last draw's result, E_FAIL without
+    // a material or a pass.
+    HRESULT DrawMaterialRect(CQXRMaterial* material, const CGRect& rc, uint32_t argb, const CGRect& uv);
 
     // --- Textures (the caller makes the right folder current first) ---
     // An empty one-level texture; format 0 is the default format. Image size 0.
@@ -317,8 +334,14 @@ private:
     std::unique_ptr<CTextureManager> m_pTextureManager;
     qxplat::D3DCAPS9 m_d3dCaps;
     CQXRViewport m_qxrViewport;
-    // Frames since the last frames-per-second value (the text itself comes with the fonts).
+    CGImgFontR* m_pFpsFont = nullptr;
+    char16_t m_szFpsText[16] = {};
+    float m_fFpsX = 0.0f;
+    float m_fFpsY = 0.0f;
+    int32_t m_nFpsValue = 0;
+    // Frames since the last frames-per-second value.
     int32_t m_nFrameCounter = 0;
+    uint32_t m_dwFpsTimerStart = 0;
     CGValueArray8<VertexDecl> m_arrVertexDecls;
     int m_nCurrentVertexFmt = kQXRNoVertexFmt;
     CQXRMatrixStack m_WorldStack;

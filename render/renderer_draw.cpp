@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "render/material.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -324,6 +325,32 @@ HRESULT CQXRenderer::DrawTexturedLine(GfxTexture* texture, const CGVector3& a, c
         ShadersOff();
         SetTextureStates(texture);
     });
+}
+
+HRESULT CQXRenderer::DrawMaterialRect(CQXRMaterial* material, const CGRect& rc, uint32_t argb, const CGRect& uv) {
+    if (!material || !m_pD3DDevice || !m_pSharedVB)
+        return E_FAIL;
+    const float l = Snap(rc.left, 0.5f), t = Snap(rc.top, 0.5f);
+    const float r = Snap(rc.right, 0.5f), b = Snap(rc.bottom, 0.5f);
+    const CVertexCT1 v[4] = {Vertex(l, b, rc.z, argb, uv.left, uv.bottom), Vertex(l, t, rc.z, argb, uv.left, uv.top),
+                             Vertex(r, b, rc.z, argb, uv.right, uv.bottom),
+                             Vertex(r, t, rc.z, argb, uv.right, uv.top)};
+    void* out = m_pSharedVB->Lock(static_cast<int32_t>(sizeof v));
+    if (!out)
+        return E_FAIL;
+    std::memcpy(out, v, sizeof v);
+    m_pSharedVB->Unlock();
+    SetVertexFmt();
+    SetStreamSource(m_pSharedVB);
+    HRESULT hr = E_FAIL;
+    const UINT passes = material->Begin();
+    for (UINT i = 0; i < passes; ++i) {
+        material->BeginPass(i);
+        hr = m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        material->EndPass();
+    }
+    material->End();
+    return hr;
 }
 
 HRESULT CQXRenderer::FillScreen(uint32_t argb) {

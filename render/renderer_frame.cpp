@@ -2,9 +2,14 @@
 // device), the per-frame update, the viewport and the mouse in virtual-screen
 // units.
 
+#include <cstdint>
+#include <string>
+
 #include "core/log.h"
 #include "platform/cursor.h"
 #include "platform/gfx/gfx_errors.h"
+#include "platform/time.h"
+#include "render/img_font_r.h"
 #include "render/renderer.h"
 #include "render/video/video_system.h"
 
@@ -25,7 +30,9 @@ HRESULT CQXRenderer::EndScene() { return m_pD3DDevice ? m_pD3DDevice->EndScene()
 HRESULT CQXRenderer::Present(bool showFps) {
     if (!m_pD3DDevice)
         return E_FAIL;
-    ++m_nFrameCounter;
+    // Counted also while the display is off, for as long as the program runs.
+    if (m_nFrameCounter < INT32_MAX)
+        ++m_nFrameCounter;
     if (showFps)
         DrawFpsText();
     DrawAnimatedCursor();
@@ -49,8 +56,45 @@ void CQXRenderer::Update(float dt) {
         VideoSystemUpdate(dt);
 }
 
+namespace {
+
+// "%d" into a 16-unit buffer.
+void FormatInt(int32_t value, char16_t (&out)[16]) {
+    char16_t digits[12];
+    int n = 0;
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    int k = 0;
+    if (value < 0)
+        out[k++] = u'-';
+    while (n)
+        out[k++] = digits[--n];
+    out[k] = 0;
+}
+
+} // namespace
+
 void CQXRenderer::ResetFpsCounter() {
-    // Only with a frames-per-second font, which comes with the fonts.
+    if (!m_pFpsFont)
+        return;
+    m_nFpsValue = 0;
+    m_nFrameCounter = 0;
+    m_dwFpsTimerStart = timeGetTime();
+    std::char_traits<char16_t>::copy(m_szFpsText, u"000", 4);
+    // In 64 bits: the metrics come from a font file.
+    m_fFpsX = static_cast<float>(int64_t{m_sClientSize.cx} - 3 * int64_t{m_pFpsFont->GetCharWidth(u'0')} - 2);
+    m_fFpsY = static_cast<float>(int64_t{m_sClientSize.cy} - m_pFpsFont->GetLineHeight() - 2);
+}
+
+bool CQXRenderer::SetFpsFont(CGImgFontR* font) {
+    AssignRef(m_pFpsFont, font);
+    if (!font)
+        return false;
+    ResetFpsCounter();
+    return true;
 }
 
 bool CQXRenderer::SetViewport(const CQXRViewport& viewport) {
@@ -108,9 +152,32 @@ void CQXRenderer::OnMouseMove(int x, int y) {
         MoveDeviceCursor(x, y);
 }
 
-// ---- Steps whose content comes with the fonts and the cursors ----
+// ---- The frame counter's text and the steps that come with the cursors ----
 
-void CQXRenderer::DrawFpsText() {}
+void CQXRenderer::DrawFpsText() {
+    if (!m_pFpsFont)
+        return;
+    if (m_nFrameCounter > 99) {
+        const uint32_t now = timeGetTime();
+        // Within one millisecond the clock has not moved: count it as one.
+        uint32_t elapsed = now - m_dwFpsTimerStart;
+        if (elapsed == 0)
+            elapsed = 1;
+        const double fps = static_cast<double>(m_nFrameCounter) * 1000.0 / static_cast<double>(elapsed);
+        m_nFpsValue = fps >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(fps);
+        m_dwFpsTimerStart = now;
+        FormatInt(m_nFpsValue, m_szFpsText);
+        m_nFrameCounter = 0;
+    }
+    CGMatrix identity;
+    identity.SetIdentity();
+    SetWorldTransform(identity);
+    if (SUCCEEDED(m_pD3DDevice->BeginScene())) {
+        m_pFpsFont->DrawText(this, m_szFpsText, 0, m_fFpsX, m_fFpsY, 0.0f, 0xFFFFFFFFu, 0);
+        m_pD3DDevice->EndScene();
+    }
+}
+
 void CQXRenderer::DrawAnimatedCursor() {}
 void CQXRenderer::AdvanceCursorAnimation(float) {}
 void CQXRenderer::MoveDeviceCursor(int, int) {}

@@ -244,6 +244,7 @@ GfxDevice::~GfxDevice() {
     m_raster.reset();
     for (GfxTexture*& t : m_textures)
         if (t) t->Release();
+    if (m_programHolder) m_programHolder->Release();
     if (m_decl) m_decl->Release();
     if (m_stream) m_stream->Release();
     if (m_backBuffer) m_backBuffer->Release();
@@ -336,6 +337,7 @@ void GfxDevice::ResetState() {
     std::memset(m_clipPlanes, 0, sizeof(m_clipPlanes));
     m_program = nullptr;
     m_programContext = nullptr;
+    GfxAssignRef(m_programHolder, static_cast<GfxObject*>(nullptr));
     if (m_decl) m_decl->Release();
     m_decl = nullptr;
     m_fvf = 0;
@@ -581,9 +583,10 @@ HRESULT GfxDevice::GetClipPlane(DWORD index, float* plane) const {
 HRESULT GfxDevice::SetVertexShader(const void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
 HRESULT GfxDevice::SetPixelShader(const void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
 
-void GfxDevice::SetPixelProgram(GfxPixelProgramFn program, const void* context) {
+void GfxDevice::SetPixelProgram(GfxPixelProgramFn program, const void* context, GfxObject* holder) {
     m_program = program;
     m_programContext = program ? context : nullptr;
+    GfxAssignRef(m_programHolder, program ? holder : nullptr);
 }
 
 GfxPixelProgramFn GfxDevice::GetPixelProgram(const void** context) const {
@@ -601,6 +604,7 @@ void GfxDevice::CaptureState(GfxStateBlock* b) const {
     b->projection = m_projection;
     b->program = m_program;
     b->programContext = m_programContext;
+    GfxAssignRef(b->programHolder, m_programHolder);
     b->valid = true;
 }
 
@@ -619,6 +623,9 @@ void GfxDevice::RestoreState(GfxStateBlock* b) {
     m_projection = b->projection;
     m_program = b->program;
     m_programContext = b->programContext;
+    if (m_programHolder) m_programHolder->Release();
+    m_programHolder = b->programHolder;  // the block's reference moves to the device
+    b->programHolder = nullptr;
     b->valid = false;
 }
 
@@ -781,6 +788,7 @@ void GfxDevice::Snapshot(GfxDrawState* out) const {
     }
     s.program = m_program;
     s.programContext = m_programContext;
+    s.programHolder = m_programHolder;
     s.fastPaths = m_fastPaths;
 }
 
@@ -809,6 +817,7 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     size_t vertices = GfxVertexCount(type, count);
     // The last vertex needs only the bytes of its elements, not a whole stride.
     if (vertices == 0 || (vertices - 1) * stride + layout.size > bytes) return D3DERR_INVALIDCALL;
+    if (m_drawObserver) m_drawObserver(type, count);
     if (m_lost != Lost::kNo) return D3D_OK;
 
     GfxVertexTransform xf;
@@ -890,8 +899,9 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
         break;
     }
     // A pixel program reads its context when it runs, and the caller may change it
-    // after this call: such draws are finished before returning.
-    if (st.program) WaitForRaster();
+    // after this call: such draws are finished before returning, unless a holder
+    // keeps the context as it was for the recorded draw.
+    if (st.program && !st.programHolder) WaitForRaster();
     else if (record.Size() >= kMaxRecorded) SubmitRaster();
     return D3D_OK;
 }

@@ -3,7 +3,9 @@
 // the Direct3D object) and the device that owns the back buffer, the depth
 // buffer and all pipeline state, and takes the draw calls.
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx_pixel.h"
@@ -25,6 +27,7 @@ struct GfxStateBlock {
     D3DMATRIX world, view, projection;
     GfxPixelProgramFn program = nullptr;
     const void* programContext = nullptr;
+    GfxObject* programHolder = nullptr;  // counted while held here
     bool valid = false;
 };
 
@@ -91,7 +94,10 @@ public:
     HRESULT SetVertexShader(const void* shader);
     HRESULT SetPixelShader(const void* shader);
     // A built-in pixel program in place of the stage combiner (null: the combiner).
-    void SetPixelProgram(GfxPixelProgramFn program, const void* context);
+    // The holder (optional, counted) keeps the context alive for as long as a
+    // draw made with it may still be rasterized: give one whenever the context
+    // changes or dies before the frame is done.
+    void SetPixelProgram(GfxPixelProgramFn program, const void* context, GfxObject* holder = nullptr);
     GfxPixelProgramFn GetPixelProgram(const void** context) const;
     // Copies the state into a block (taking texture references) / puts it back and empties the block.
     void CaptureState(GfxStateBlock* block) const;
@@ -125,6 +131,9 @@ public:
     // for `lostChecks` calls of TestCooperativeLevel, then D3DERR_DEVICENOTRESET until a Reset succeeds.
     void SimulateDeviceLost(int lostChecks);
     void SetFastPaths(bool on) { m_fastPaths = on; }
+    // Called with the type and primitive count of every draw the device accepts
+    // (also while lost), so tests can see how callers batch; empty: no call.
+    void SetDrawObserver(std::function<void(D3DPRIMITIVETYPE, UINT)> observer) { m_drawObserver = std::move(observer); }
     // Threads that rasterize, each a band of the target at a time; 1 draws on the
     // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
@@ -177,11 +186,13 @@ private:
     float m_clipPlanes[6][4] = {};
     GfxPixelProgramFn m_program = nullptr;
     const void* m_programContext = nullptr;
+    GfxObject* m_programHolder = nullptr;  // counted
     GfxVertexDeclaration* m_decl = nullptr;
     DWORD m_fvf = 0;
     GfxVertexBuffer* m_stream = nullptr;
     UINT m_streamOffset = 0, m_streamStride = 0;
     bool m_fastPaths = true;
+    std::function<void(D3DPRIMITIVETYPE, UINT)> m_drawObserver;
     bool m_cursorShown = false;
     std::unique_ptr<GfxDeviceRaster> m_raster;  // vertex scratch, recorded work and the raster threads
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 namespace qxplat {
@@ -30,8 +31,9 @@ bool FixedTexturedPass(GfxDevice* d, const GfxEffect& fx, UINT, UINT) {
     return true;
 }
 
-std::vector<GfxEffectProgram>& Registry() {
-    static std::vector<GfxEffectProgram> programs = {{"fixed_textured", FixedTexturedPass, nullptr}};
+// A deque: effects keep pointers to their program while others are added.
+std::deque<GfxEffectProgram>& Registry() {
+    static std::deque<GfxEffectProgram> programs = {{"fixed_textured", FixedTexturedPass, nullptr}};
     return programs;
 }
 
@@ -139,6 +141,7 @@ GfxEffect::~GfxEffect() {
     if (m_begun) m_device->RestoreState(&m_saved);
     for (GfxTexture*& t : m_saved.textures)
         if (t) t->Release();
+    if (m_saved.programHolder) m_saved.programHolder->Release();
     for (Param* p : m_params) {
         if (p->texture) p->texture->Release();
         delete p;

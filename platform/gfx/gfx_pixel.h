@@ -24,7 +24,8 @@ struct GfxPixelChunk {
     int x = 0, y = 0;                  // first pixel
     const uint32_t* diffuse = nullptr; // interpolated vertex colour, ARGB
     const uint32_t* texel[2] = {};     // stage samples (opaque white without a texture)
-    const float* u[2] = {};            // interpolated texture coordinates
+    const float* u[2] = {};            // interpolated texture coordinates: stage 0's always,
+                                       // stage 1's when it has a texture
     const float* v[2] = {};
     uint32_t* out = nullptr;           // result colour, ARGB
 };

@@ -319,7 +319,8 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
     int stages = ActiveStages(st);
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
         GfxStageSetup& t = s.stage[k];
-        bool usesTex = (k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]);
+        // A program always gets stage 0's coordinates, texture or not.
+        bool usesTex = (k < stages && StageReadsTexture(st.stage[k])) || (st.program && (st.texture[k] || k == 0));
         if (!usesTex) continue;
         t.sample = true;
         t.stepAlongRow = st.fastPaths;
@@ -548,7 +549,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     int stages = ActiveStages(st);
     for (int k = 0; k < static_cast<int>(kStageCount); ++k) {
         GfxStageSetup& t = s.stage[k];
-        if (!((k < stages && StageReadsTexture(st.stage[k])) || (st.program && st.texture[k]))) continue;
+        if (!((k < stages && StageReadsTexture(st.stage[k])) || (st.program && (st.texture[k] || k == 0)))) continue;
         t.sample = true;
         DWORD ci = std::min<DWORD>(st.stage[k].texCoordIndex & 0xFFFF, kStageCount - 1);
         t.u = plane(a.u[ci] * wa, b.u[ci] * wb);

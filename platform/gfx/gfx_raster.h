@@ -71,6 +71,8 @@ struct GfxDrawState {
     uint32_t textureFactor = 0xFFFFFFFFu;
     GfxPixelProgramFn program = nullptr;  // replaces the stage combiner when set
     const void* programContext = nullptr;
+    // Keeps the context alive while a recorded draw waits (counted by the device and the record).
+    GfxObject* programHolder = nullptr;
     bool fastPaths = true;
 };
 

@@ -32,6 +32,7 @@ GfxRecord::~GfxRecord() { Reset(); }
 void GfxRecord::BeginDraw(const GfxDrawState& state, const GfxTarget& target) {
     for (GfxTexture* t : state.texture)
         if (t) t->AddRef();
+    if (state.programHolder) state.programHolder->AddRef();
     m_draws.push_back(Draw{state, target});
 }
 
@@ -160,9 +161,11 @@ void GfxRecord::ReplayBand(int band) const {
 }
 
 void GfxRecord::Reset() {
-    for (Draw& d : m_draws)
+    for (Draw& d : m_draws) {
         for (GfxTexture* t : d.state.texture)
             if (t) t->Release();
+        if (d.state.programHolder) d.state.programHolder->Release();
+    }
     m_draws.clear();
     m_clears.clear();
     m_copies.clear();

@@ -69,6 +69,8 @@ int RunEnd(int64_t a, int64_t du, int i, int n, int64_t lo, int64_t hi) {
     return e;
 }
 
+void GatherRow(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out);
+
 } // namespace
 
 int32_t GfxAddress(int32_t i, int size, DWORD mode) {
@@ -252,6 +254,15 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
             V[i] = v0 + dv * i;
         }
     }
+    GatherRow(t, U, V, n, out);
+    return out;
+}
+
+namespace {
+
+// Samples n texels at 32.32 texel coordinates (minus one half) U, V.
+QX_GFX_HOT void GatherRow(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out) {
+    const uint32_t* tex = t.img->Argb();
     if (!t.bilinear) {
         for (int i = 0; i < n; ++i) {
             int32_t ix = static_cast<int32_t>((U[i] + kPointRound) >> 32);
@@ -260,7 +271,7 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
             iy = GfxAddress(iy, t.h, t.addrV);
             out[i] = tex[static_cast<size_t>(iy) * t.w + ix];
         }
-        return out;
+        return;
     }
     int32_t x0[kGfxChunk], x1[kGfxChunk], y0[kGfxChunk], y1[kGfxChunk];
     uint8_t fx[kGfxChunk], fy[kGfxChunk];
@@ -287,6 +298,47 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
         c11[i] = r1[x1[i]];
     }
     gfxspan::BilinearRow(out, c00, c10, c01, c11, fx, fy, n);
+}
+
+} // namespace
+
+GfxTexelSampler GfxMakeTexelSampler(const GfxTexture* texture, bool bilinear, DWORD addressU, DWORD addressV) {
+    GfxTexelSampler s;
+    s.stage.addrU = addressU;
+    s.stage.addrV = addressV;
+    s.stage.bilinear = bilinear;
+    if (texture && texture->IsValid()) {
+        s.stage.img = &texture->Level(0);
+        s.stage.w = static_cast<int>(s.stage.img->width);
+        s.stage.h = static_cast<int>(s.stage.img->height);
+    }
+    return s;
+}
+
+void GfxSampleTexels(const GfxTexelSampler& s, const float* u, const float* v, int n, uint32_t* out) {
+    const GfxStageSetup& t = s.stage;
+    if (!t.img) {
+        gfxspan::SolidRow(out, n, 0xFFFFFFFFu, gfxspan::kOpaque);
+        return;
+    }
+    int64_t U[kGfxChunk], V[kGfxChunk];
+    while (n > 0) {
+        const int m = std::min(n, kGfxChunk);
+        for (int i = 0; i < m; ++i) {
+            U[i] = GfxToFix32(static_cast<double>(u[i]) * t.w - 0.5);
+            V[i] = GfxToFix32(static_cast<double>(v[i]) * t.h - 0.5);
+        }
+        GatherRow(t, U, V, m, out);
+        u += m;
+        v += m;
+        out += m;
+        n -= m;
+    }
+}
+
+uint32_t GfxSampleTexel(const GfxTexelSampler& s, float u, float v) {
+    uint32_t out = 0;
+    GfxSampleTexels(s, &u, &v, 1, &out);
     return out;
 }
 

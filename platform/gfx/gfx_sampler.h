@@ -75,4 +75,18 @@ void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v
 void GfxBlendAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* dst,
                       uint32_t color, int mode);
 
+// A texture read by a pixel program outside the two stages (a third texture,
+// or coordinates the program moves): level 0, point or bilinear, with the
+// stage address modes, giving the same samples as a stage would.
+struct GfxTexelSampler {
+    GfxStageSetup stage;  // img null reads as opaque white
+};
+
+// The texture must outlive the sampler; null or empty reads as opaque white.
+GfxTexelSampler GfxMakeTexelSampler(const GfxTexture* texture, bool bilinear, DWORD addressU = D3DTADDRESS_WRAP,
+                                    DWORD addressV = D3DTADDRESS_WRAP);
+// Samples n texels at texture coordinates (u[i], v[i]), 0..1 across the texture.
+void GfxSampleTexels(const GfxTexelSampler& sampler, const float* u, const float* v, int n, uint32_t* out);
+uint32_t GfxSampleTexel(const GfxTexelSampler& sampler, float u, float v);
+
 } // namespace qxplat

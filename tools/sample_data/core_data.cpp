@@ -31,7 +31,7 @@ bool WriteCoreData() {
         if (!MakeFolder(folder))
             return false;
     return WriteTable(u"English\\strings.loc", {{u"AppWndTitle", u"Vesk Brimmel"}}) &&
-           WriteTable(u"English\\fonts.loc", {}) &&
+           WriteTable(u"English\\fonts.loc", {{u"default", u"default.tf3"}}) &&
            WriteTable(u"English\\txt_hint.loc", {});
 }
 

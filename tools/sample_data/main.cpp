@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
         {"core", sampledata::WriteCoreData},
         {"sound", sampledata::WriteSoundData},
         {"picture", sampledata::WritePictureData},
+        {"font", sampledata::WriteFontData},
+        {"effect", sampledata::WriteEffectData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

@@ -102,12 +102,34 @@ bool WriteSigns() {
            WritePng(u"English\\sign.png", 128, 64, false, sign(200, 30));
 }
 
+// The materials' pictures: two to blend through a ring-shaped mask, and a
+// grey value noise that the electric strip scrolls.
+bool WriteMaterialPictures() {
+    const bool pictures =
+        WritePng(u"mask_top.png", 256, 256, false,
+                 [](int x, int y) { return ((x / 32 + y / 32) % 2) ? Argb(255, 200, 60, 40) : Argb(255, 240, 220, 90); }) &&
+        WritePng(u"mask_bottom.png", 256, 256, false,
+                 [](int x, int y) { return Argb(255, 20 + x / 4, 120 + y / 3, 200 - x / 4); });
+    // Clear (top picture) outside, rubbed (bottom picture) in a ring.
+    const bool mask = WritePng(u"mask.png", 256, 256, true, [](int x, int y) {
+        const int dx = x - 128, dy = y - 128, d2 = dx * dx + dy * dy;
+        return Argb(d2 > 40 * 40 && d2 < 100 * 100 ? 255 : 0, 255, 255, 255);
+    });
+    // Smooth noise: a few sines of different periods, as grey levels.
+    const bool noise = WritePng(u"noise.png", 128, 128, false, [](int x, int y) {
+        const double v = std::sin(x * 0.19) + std::sin(y * 0.23 + x * 0.07) + std::sin((x + 2 * y) * 0.41);
+        const int g = static_cast<int>(128.0 + 42.0 * v);
+        return Argb(255, g, g, g);
+    });
+    return pictures && mask && noise;
+}
+
 } // namespace
 
 bool WritePictureData() {
     if (!MakeFolder(u"Common\\data") || !MakeFolder(u"English") || !QX20::SetCurrentFolder(u"Common\\data", false))
         return false;
-    return WriteGlow() && WritePanel() && WriteBanner() && WriteBadge() && WriteSigns();
+    return WriteGlow() && WritePanel() && WriteBanner() && WriteBadge() && WriteMaterialPictures() && WriteSigns();
 }
 
 } // namespace sampledata

@@ -13,5 +13,7 @@ bool MakeFolder(const char16_t* relative);
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();
+bool WriteFontData();
+bool WriteEffectData();
 
 } // namespace sampledata
