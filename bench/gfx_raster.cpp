@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -204,24 +205,33 @@ private:
     std::vector<SDL_Vertex> m_particleVerts;
 };
 
-double g_fastMs = 0, g_generalMs = 0, g_sdlMs = 0, g_sdlFullMs = 0;
+// A figure: the mean time of a frame, and the best one (what the machine gives
+// when the other programs on it leave it alone for a frame).
+struct Timing {
+    double mean = 0, best = 0;
+};
+
+Timing g_fastMs, g_generalMs, g_sdlMs, g_sdlFullMs;
 // Full screen by raster threads: 1, 2 and 4.
 constexpr int kThreadCounts[] = {1, 2, 4};
-double g_fullMs[3] = {};
+Timing g_fullMs[3];
 
 template <class F>
-double TimeFrames(benchmark::State& state, F frame) {
-    double total = 0;
+Timing TimeFrames(benchmark::State& state, F frame) {
+    double total = 0, best = 0;
     int64_t n = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         frame();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        total += ms;
+        best = n == 0 ? ms : std::min(best, ms);
         ++n;
     }
-    double ms = n ? total / static_cast<double>(n) : 0;
-    state.counters["ms_per_frame"] = ms;
-    return ms;
+    Timing t{n ? total / static_cast<double>(n) : 0, best};
+    state.counters["ms_per_frame"] = t.mean;
+    state.counters["best_ms"] = t.best;
+    return t;
 }
 
 void BM_SceneFastPaths(benchmark::State& state) {
@@ -265,10 +275,11 @@ BENCHMARK(BM_FullScreenSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 
 // SDL's time over ours: above 1, we are faster.
 double Ratio(double sdl, double ours) { return ours > 0 ? sdl / ours : 0.0; }
+double Ratio(const Timing& sdl, const Timing& ours) { return Ratio(sdl.mean, ours.mean); }
 
 struct Variant {
     gfxspan::SpanIsa isa;
-    double fastMs = 0, generalMs = 0;
+    Timing fastMs, generalMs;
 };
 std::vector<Variant> g_variants;
 
@@ -278,7 +289,7 @@ void RegisterVariants() {
     for (gfxspan::SpanIsa isa : {gfxspan::SpanIsa::kSse2, gfxspan::SpanIsa::kAvx2, gfxspan::SpanIsa::kAvx512}) {
         if (isa == best || !gfxspan::SelectSpanIsa(isa)) continue;
         gfxspan::SelectSpanIsa(best);
-        g_variants.push_back({isa});
+        g_variants.push_back({isa, {}, {}});
         size_t i = g_variants.size() - 1;
         std::string name = gfxspan::SpanIsaName(isa);
         for (bool fast : {true, false}) {
@@ -287,7 +298,7 @@ void RegisterVariants() {
                                          [i, fast, best](benchmark::State& state) {
                                              gfxspan::SelectSpanIsa(g_variants[i].isa);
                                              DeviceScene scene;
-                                             double ms = TimeFrames(state, [&] { scene.Frame(fast); });
+                                             Timing ms = TimeFrames(state, [&] { scene.Frame(fast); });
                                              (fast ? g_variants[i].fastMs : g_variants[i].generalMs) = ms;
                                              gfxspan::SelectSpanIsa(best);
                                          })
@@ -306,19 +317,21 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const Variant& v : g_variants)
-        std::printf("with %s span loops: fast paths %.3f ms, general path %.3f ms per frame\n",
-                    gfxspan::SpanIsaName(v.isa), v.fastMs, v.generalMs);
+        std::printf("with %s span loops: fast paths %.3f ms (best %.3f), general path %.3f ms (best %.3f) per frame\n",
+                    gfxspan::SpanIsaName(v.isa), v.fastMs.mean, v.fastMs.best, v.generalMs.mean, v.generalMs.best);
     std::printf("span loops: %s\n", gfxspan::SpanIsaName(gfxspan::ActiveSpanIsa()));
-    std::printf("full screen 1920 x 1080 (1440 x 1080 viewport, scale 1.40625), SDL software renderer: %.3f ms per frame\n",
-                g_sdlFullMs);
+    std::printf("full screen 1920 x 1080 (1440 x 1080 viewport, scale 1.40625), SDL software renderer: %.3f ms per frame"
+                " (best %.3f)\n",
+                g_sdlFullMs.mean, g_sdlFullMs.best);
     const char* fullTargets[] = {" (target < 12)", "", " (target < 5)"};
     for (int i = 0; i < 3; ++i)
-        std::printf("full screen, %d thread%s: %.3f ms per frame%s, ratio SDL software / ours %.2f\n", kThreadCounts[i],
-                    kThreadCounts[i] > 1 ? "s" : "", g_fullMs[i], fullTargets[i], Ratio(g_sdlFullMs, g_fullMs[i]));
-    std::printf("general path: %.3f ms per frame (target < 8), ratio SDL software / general path %.2f\n", g_generalMs,
-                Ratio(g_sdlMs, g_generalMs));
-    std::printf("fast paths: %.3f ms per frame (target < 2.5)\n", g_fastMs);
-    std::printf("SDL software renderer: %.3f ms per frame\n", g_sdlMs);
+        std::printf("full screen, %d thread%s: %.3f ms per frame (best %.3f)%s, ratio SDL software / ours %.2f\n",
+                    kThreadCounts[i], kThreadCounts[i] > 1 ? "s" : "", g_fullMs[i].mean, g_fullMs[i].best,
+                    fullTargets[i], Ratio(g_sdlFullMs, g_fullMs[i]));
+    std::printf("general path: %.3f ms per frame (best %.3f) (target < 8), ratio SDL software / general path %.2f\n",
+                g_generalMs.mean, g_generalMs.best, Ratio(g_sdlMs, g_generalMs));
+    std::printf("fast paths: %.3f ms per frame (best %.3f) (target < 2.5)\n", g_fastMs.mean, g_fastMs.best);
+    std::printf("SDL software renderer: %.3f ms per frame (best %.3f)\n", g_sdlMs.mean, g_sdlMs.best);
     std::printf("ratio SDL software / fast paths: %.2f\n", Ratio(g_sdlMs, g_fastMs));
     return 0;
 }

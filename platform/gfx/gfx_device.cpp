@@ -27,8 +27,11 @@ constexpr ModeSize kCommonModes[] = {{640, 480},   {800, 600},   {1024, 768},  {
 constexpr UINT kRefresh = 60;
 // Most primitives one draw call takes, as a card's caps would state.
 constexpr UINT kMaxPrimitives = 1u << 20;
-// Bands of the target per raster thread.
+// Bands of the target per raster thread, at least.
 constexpr int kBandsPerThread = 3;
+// Bytes of target rows in one band, and the fewest rows a band has.
+constexpr size_t kBandBytes = 192 * 1024;
+constexpr LONG kMinBandRows = 8;
 // Recorded primitives that make the device start on them without waiting for the scene's end.
 constexpr size_t kMaxRecorded = size_t(1) << 16;
 // Largest vertex buffer, as a card's limit would state.
@@ -172,7 +175,7 @@ struct GfxDeviceRaster {
     int threads = 1;
     std::unique_ptr<GfxBandWorkers> workers;  // null while one thread draws
     GfxRecord pending;  // recorded since the last submission
-    GfxRecord running;  // on the workers
+    GfxRecord running;  // on the workers (one thread replays it at once)
 };
 
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
@@ -193,28 +196,45 @@ void GfxDevice::SetRasterThreads(int threads) {
     m_raster->threads = m_raster->workers ? m_raster->workers->Threads() : 1;
 }
 
+namespace {
+
+// Rows of one band: few enough that a band of the target stays in a core's own
+// cache while the frame's draws pass over it, and with several threads at least
+// a few bands each, to even out the load where the picture is busier.
+LONG BandRows(UINT width, UINT height, int threads) {
+    LONG rows = static_cast<LONG>(std::max<size_t>(kBandBytes / (std::max<UINT>(width, 1) * sizeof(uint32_t)), 1));
+    rows = std::max(rows, kMinBandRows);
+    if (threads > 1) {
+        const int bands = threads * kBandsPerThread;
+        rows = std::min<LONG>(rows, static_cast<LONG>((int64_t(height) + bands - 1) / bands));
+    }
+    return std::max<LONG>(rows, 1);
+}
+
+} // namespace
+
 void GfxDevice::SubmitRaster() {
     GfxDeviceRaster& r = *m_raster;
-    if (!r.workers || r.pending.Empty()) return;
-    r.workers->Wait();
+    if (r.pending.Empty()) return;
+    if (r.workers) r.workers->Wait();
     r.running.Reset();
     r.running.Swap(r.pending);
-    // A few bands per thread even out the load when the picture is busier in places.
-    const int bands = r.threads * kBandsPerThread;
-    const LONG height = static_cast<LONG>(m_backBuffer->m_own.height);
+    const GfxImage& img = m_backBuffer->m_own;
+    r.running.Bin(static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads));
+    const int bands = r.running.Bands();
+    if (!r.workers) {
+        for (int b = 0; b < bands; ++b) r.running.ReplayBand(b);
+        r.running.Reset();
+        return;
+    }
     const GfxRecord* work = &r.running;
-    r.workers->Start(
-        [work, bands, height](int band) {
-            work->Replay(static_cast<LONG>(int64_t(height) * band / bands),
-                         static_cast<LONG>(int64_t(height) * (band + 1) / bands));
-        },
-        bands);
+    r.workers->Start([work](int band) { work->ReplayBand(band); }, bands);
 }
 
 void GfxDevice::WaitForRaster() {
     GfxDeviceRaster& r = *m_raster;
-    if (!r.workers) return;
     SubmitRaster();
+    if (!r.workers) return;
     r.workers->Wait();
     r.running.Reset();
 }
@@ -371,14 +391,18 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
-    const GfxImage& img = m_backBuffer->Image();  // waits for the recorded work
+    const GfxImage& img = m_backBuffer->m_own;
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
-    const uint32_t* px = img.Argb();
-    m_frame.assign(px, px + static_cast<size_t>(img.width) * img.height);
-    // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
-    if (img.format == D3DFMT_X8R8G8B8)
-        for (uint32_t& c : m_frame) c |= 0xFF000000u;
+    m_frame.resize(static_cast<size_t>(img.width) * img.height);
+    // Each band copies its rows out once it has drawn them, while they are still in
+    // its cache. An X8R8G8B8 buffer's unused byte holds whatever blending left
+    // there; the frame is opaque.
+    GfxTarget tg;
+    tg.color = &m_backBuffer->m_own;
+    tg.clip = RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
+    m_raster->pending.CopyOut(tg, m_frame.data(), img.format == D3DFMT_X8R8G8B8);
+    WaitForRaster();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
     if (window) PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
     ++m_presentCount;
@@ -411,9 +435,9 @@ HRESULT GfxDevice::Clear(DWORD count, const RECT* rects, DWORD flags, uint32_t c
             r.bottom = std::min(r.bottom, rects[i].bottom);
         }
         if (r.left >= r.right || r.top >= r.bottom) continue;
-        if (m_raster->workers) m_raster->pending.Clear(tg, r, flags, color, z);
-        else GfxClearRows(tg, r, flags, color, z);
+        m_raster->pending.Clear(tg, r, flags, color, z);
     }
+    if (m_raster->pending.Size() >= kMaxRecorded) SubmitRaster();
     return D3D_OK;
 }
 
@@ -840,12 +864,10 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
     GfxViewTransform vt{static_cast<float>(m_viewport.X), static_cast<float>(m_viewport.Y),
                         static_cast<float>(m_viewport.Width), static_cast<float>(m_viewport.Height), m_viewport.MinZ,
                         m_viewport.MaxZ};
-    // One thread draws each primitive as the clipper hands it on; several record
-    // them for the bands.
-    GfxDirectSink direct(st, tg);
+    // Recorded for the bands, however many threads draw them.
     GfxRecord& record = m_raster->pending;
-    GfxPrimitiveSink& out = m_raster->workers ? static_cast<GfxPrimitiveSink&>(record) : direct;
-    if (m_raster->workers) record.BeginDraw(st, tg);
+    GfxPrimitiveSink& out = record;
+    record.BeginDraw(st, tg);
     switch (type) {
     case D3DPT_POINTLIST:
         // No caller draws points; they are accepted and draw nothing.
@@ -891,13 +913,11 @@ HRESULT GfxDevice::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, 
             GfxClipTriangle(vt, planeMask, verts[0], verts[i + 1], verts[i + 2], out);
         break;
     }
-    if (m_raster->workers) {
-        // A pixel program reads its context when it runs, and the caller may change it
-        // after this call: such draws are finished before returning, unless a holder
-        // keeps the context as it was for the recorded draw.
-        if (st.program && !st.programHolder) WaitForRaster();
-        else if (record.Size() >= kMaxRecorded) SubmitRaster();
-    }
+    // A pixel program reads its context when it runs, and the caller may change it
+    // after this call: such draws are finished before returning, unless a holder
+    // keeps the context as it was for the recorded draw.
+    if (st.program && !st.programHolder) WaitForRaster();
+    else if (record.Size() >= kMaxRecorded) SubmitRaster();
     return D3D_OK;
 }
 

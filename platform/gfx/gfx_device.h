@@ -134,8 +134,8 @@ public:
     // Called with the type and primitive count of every draw the device accepts
     // (also while lost), so tests can see how callers batch; empty: no call.
     void SetDrawObserver(std::function<void(D3DPRIMITIVETYPE, UINT)> observer) { m_drawObserver = std::move(observer); }
-    // Threads that rasterize, each a band of the target; 1 draws on the caller's
-    // thread as each call comes. The output is the same for any number.
+    // Threads that rasterize, each a band of the target at a time; 1 draws on the
+    // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
     int RasterThreads() const;
     // The last presented frame (ARGB, width x height words).
@@ -154,7 +154,8 @@ private:
     void ResetState();
     void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);
-    // Starts the recorded work on the raster threads (after the work before it).
+    // Starts the recorded work on the raster threads (after the work before it); with
+    // one thread, draws it before returning.
     void SubmitRaster();
     // Returns when every recorded draw and clear is in the back buffer.
     void WaitForRaster();

@@ -244,10 +244,19 @@ void ShadeSpan(const Setup& s, int x0, int x1, int y) {
                 return;
             }
         }
-        // Any other scale: the sampler's rows (the general path's samples) straight into the blend.
+        // Any other scale: the general path's samples, in its runs (each starts its
+        // coordinates afresh), blended as they are taken where they step along one
+        // texture row, else through a row of samples.
+        const int64_t du = GfxToFix32(t.tu.a), dv = GfxToFix32(t.tv.a);
+        const bool along = t.img && t.stepAlongRow && dv == 0 && du != (int64_t(1) << 32);
         uint32_t texels[kGfxChunk];
         for (int x = x0; x < x1; x += kGfxChunk) {
             int n = std::min(kGfxChunk, x1 - x);
+            if (along) {
+                GfxBlendAlongRow(t, GfxToFix32(t.tu.At(x, y)), du, GfxToFix32(t.tv.At(x, y)), n, dst + (x - x0),
+                                 s.fastColor, s.fastBlend);
+                continue;
+            }
             const uint32_t* row = GfxSampleRow(t, false, s.rhw, x, y, n, texels, nullptr, nullptr);
             gfxspan::TexturedRow(dst + (x - x0), row, n, s.fastColor, s.fastBlend);
         }

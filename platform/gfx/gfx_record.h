@@ -1,9 +1,11 @@
 #pragma once
 // Recorded raster work: the screen-space primitives and clears of a frame, in
 // call order, each with the state and target of its draw. Bands of the target
-// replay the whole record, each drawing only its own rows, so the pixels are
-// the same whatever the number of bands. A record holds a reference on every
-// texture its draws read until it is emptied.
+// replay the record, each drawing only its own rows, so the pixels are the same
+// whatever the number of bands. Bands are thin enough for their rows to stay
+// in a core's cache while every draw of the frame passes over them: a frame of
+// full-screen layers then costs one trip to memory, not one per layer. A
+// record holds a reference on every texture its draws read until it is emptied.
 
 #include <cstdint>
 #include <vector>
@@ -11,21 +13,6 @@
 #include "platform/gfx/gfx_raster.h"
 
 namespace qxplat {
-
-// Hands primitives straight to the rasterizer.
-class GfxDirectSink final : public GfxPrimitiveSink {
-public:
-    GfxDirectSink(const GfxDrawState& state, const GfxTarget& target) : m_state(state), m_target(target) {}
-    void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) override {
-        GfxDrawTriangle(m_state, m_target, a, b, c);
-    }
-    void Rect(const GfxScreenVertex& tl, const GfxScreenVertex& br) override { GfxDrawRect(m_state, m_target, tl, br); }
-    void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) override { GfxDrawLine(m_state, m_target, a, b); }
-
-private:
-    const GfxDrawState& m_state;
-    const GfxTarget& m_target;
-};
 
 // Fills a rectangle of the target (clipped to rows rowFirst..rowEnd-1) with a
 // colour and / or a depth, by the D3DCLEAR flags.
@@ -44,17 +31,25 @@ public:
     void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) override;
     void Rect(const GfxScreenVertex& tl, const GfxScreenVertex& br) override;
     void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) override;
+    // Copies the target's rows (target.clip) to out, width words a row, with the
+    // alpha byte set when opaque; out must stay put until the work is done.
+    void CopyOut(const GfxTarget& target, uint32_t* out, bool opaque);
 
     bool Empty() const { return m_commands.empty(); }
     size_t Size() const { return m_commands.size(); }
-    // Draws everything recorded, in order, into rows rowFirst..rowEnd-1 only.
-    void Replay(LONG rowFirst, LONG rowEnd) const;
+    // Splits rows 0..height-1 into bands of bandRows (the last may be shorter) and
+    // sorts the work into them, each band keeping the call order.
+    void Bin(LONG height, LONG bandRows);
+    int Bands() const { return m_bands; }
+    // Draws the work of one band, in call order, into its rows only. Bands share
+    // no pixels, so they may run at once on different threads.
+    void ReplayBand(int band) const;
     // Forgets the work and lets go of the textures.
     void Reset();
     void Swap(GfxRecord& other) noexcept;
 
 private:
-    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine };
+    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine, kCopyOut };
     struct Draw {
         GfxDrawState state;
         GfxTarget target;
@@ -66,17 +61,36 @@ private:
         uint32_t color;
         float z;
     };
+    struct CopyOp {
+        GfxTarget target;
+        uint32_t* out;
+        bool opaque;
+    };
     struct Command {
         Kind kind;
-        uint32_t index;     // into m_draws, or m_clears for a clear
-        LONG top, bottom;   // rows it may touch (bottom exclusive)
+        uint32_t index;  // into m_draws, m_clears for a clear, m_copies for a copy
         GfxScreenVertex v[3];
     };
+    // Rows a command may touch (bottom exclusive), kept apart from the commands so
+    // that sorting them into bands reads little memory.
+    struct Rows {
+        LONG top, bottom;
+    };
     void Add(Kind kind, const GfxScreenVertex* v, int count);
+    void Push(const Command& c, LONG top, LONG bottom);
+    void Run(const Command& c, LONG rowFirst, LONG rowEnd) const;
+    // Bands that rows r touch: first..last, none when last < first.
+    void BandsOf(const Rows& r, int* first, int* last) const;
 
     std::vector<Draw> m_draws;
     std::vector<ClearOp> m_clears;
+    std::vector<CopyOp> m_copies;
     std::vector<Command> m_commands;
+    std::vector<Rows> m_rows;  // one per command
+    // The bands of the last Bin: band b replays m_binned[m_binStart[b] .. m_binStart[b + 1]).
+    LONG m_height = 0, m_bandRows = 1;
+    int m_bands = 0;
+    std::vector<uint32_t> m_binStart, m_binned;
 };
 
 } // namespace qxplat

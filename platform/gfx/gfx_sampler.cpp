@@ -116,8 +116,15 @@ void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& s
     t.bilinear = filter >= D3DTEXF_LINEAR;
 }
 
-QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n,
-                                  uint32_t* out) {
+namespace {
+
+// Walks n pixels whose texel row is the same for all of them, u starting at u0
+// and stepping du in 32.32 fixed point: runs whose columns (and right neighbours)
+// stay inside one copy of the texture go to run(i, end, r0, r1, base, fy) with
+// base relative to the copy's first texel, as the stepping loops take it; a pixel
+// across an edge goes to edge(i, texel), its sample taken by the address mode.
+template <class Edge, class Run>
+QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, Edge edge, Run run) {
     const uint32_t* tex = t.img->Argb();
     const uint32_t *r0, *r1;
     uint32_t fy = 0;
@@ -133,8 +140,7 @@ QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du
     // Column of pixel j: (a + j * du) >> 32, for either filter (a bilinear sample's
     // left column is its 1/256 position divided by 256).
     const int64_t a = u0 + (t.bilinear ? kWeightRound : kPointRound);
-    // Runs whose columns (and right neighbours) stay inside one copy of the texture
-    // go to the stepping loops; wrapping repeats the copies, the other modes have one.
+    // Wrapping repeats the copies, the other modes have one.
     const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
     const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
     int i = 0;
@@ -144,25 +150,45 @@ QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du
         if (col < lo || col > lo + last) {
             // Off the texture or across its edge: this pixel by the address mode.
             int64_t u = u0 + du * i;
+            uint32_t texel;
             if (t.bilinear) {
                 int64_t q = (u + kWeightRound) >> 24;
                 int32_t x0 = static_cast<int32_t>(q >> 8);
                 int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
-                gfxspan::ScalarKernels().bilinearConst(out + i, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
+                gfxspan::ScalarKernels().bilinearConst(&texel, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
                                                        static_cast<uint32_t>(q & 255), fy, 1);
             } else {
-                out[i] = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
+                texel = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
             }
+            edge(i, texel);
             ++i;
             continue;
         }
         int end = RunEnd(a, du, i, n, lo, lo + last);
-        // Relative to the copy's first texel, so the loops index the row directly.
-        int64_t base = a + du * i - (lo << 32);
-        if (t.bilinear) gfxspan::ScaledBilinearRow(out + i, r0, r1, base, du, fy, end - i);
-        else gfxspan::ScaledPointRow(out + i, r0, base, du, end - i);
+        run(i, end, r0, r1, a + du * i - (lo << 32), fy);
         i = end;
     }
+}
+
+} // namespace
+
+QX_GFX_HOT void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n,
+                                  uint32_t* out) {
+    WalkAlongRow(
+        t, u0, du, v0, n, [out](int i, uint32_t texel) { out[i] = texel; },
+        [&](int i, int end, const uint32_t* r0, const uint32_t* r1, int64_t base, uint32_t fy) {
+            if (t.bilinear) gfxspan::ScaledBilinearRow(out + i, r0, r1, base, du, fy, end - i);
+            else gfxspan::ScaledPointRow(out + i, r0, base, du, end - i);
+        });
+}
+
+QX_GFX_HOT void GfxBlendAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* dst,
+                                 uint32_t color, int mode) {
+    WalkAlongRow(
+        t, u0, du, v0, n, [&](int i, uint32_t texel) { dst[i] = gfxspan::TexturedPixel(texel, dst[i], color, mode); },
+        [&](int i, int end, const uint32_t* r0, const uint32_t* r1, int64_t base, uint32_t fy) {
+            gfxspan::ScaledTexturedRow(dst + i, r0, r1, base, du, fy, t.bilinear, end - i, color, mode);
+        });
 }
 
 QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, const GfxPlane& rhw, int x, int y,

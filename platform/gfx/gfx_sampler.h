@@ -70,6 +70,10 @@ const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, const GfxPlane&
 // change along the run), u starting at u0 and stepping du in 32.32 fixed point.
 // The same samples as the general sampler, stepped along the row.
 void GfxSampleAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* out);
+// The same samples blended straight into the target at dst, as gfxspan::TexturedRow
+// blends them (colour and mode as it takes them). The texture must be there (t.img).
+void GfxBlendAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, uint32_t* dst,
+                      uint32_t color, int mode);
 
 // A texture read by a pixel program outside the two stages (a third texture,
 // or coordinates the program moves): level 0, point or bilinear, with the

@@ -185,8 +185,21 @@ void ScalarScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1,
     }
 }
 
-constexpr SpanKernels kScalar{ScalarTextured,  ScalarSolid,       ScalarBilinear,      ScalarBilinearConst,
-                              ScalarModulate,  ScalarScaledPoint, ScalarScaledBilinear};
+// The samples first, then the blend: the definition the vector loops match.
+void ScalarScaledTextured(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                          uint32_t fy, bool bilinear, int n, uint32_t color, int mode) {
+    uint32_t texels[kGfxChunk];
+    for (int i = 0; i < n; i += kGfxChunk) {
+        const int m = std::min(kGfxChunk, n - i);
+        const int64_t at = base + step * i;
+        if (bilinear) ScalarScaledBilinear(texels, r0, r1, at, step, fy, m);
+        else ScalarScaledPoint(texels, r0, at, step, m);
+        ScalarTextured(dst + i, texels, m, color, mode);
+    }
+}
+
+constexpr SpanKernels kScalar{ScalarTextured,    ScalarSolid,          ScalarBilinear,      ScalarBilinearConst,
+                              ScalarModulate,    ScalarScaledPoint,    ScalarScaledBilinear, ScalarScaledTextured};
 
 bool Supported(SpanIsa isa) {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -256,10 +269,21 @@ void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int 
     g_kernels->textured(dst, src, n, color, mode);
 }
 
+uint32_t TexturedPixel(uint32_t src, uint32_t dst, uint32_t color, int mode) {
+    // Every variant gives the reference's pixels, so one pixel needs no vector loop.
+    ScalarTextured(&dst, &src, 1, color, mode);
+    return dst;
+}
+
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode) { g_kernels->solid(dst, n, color, mode); }
 
 void ScaledPointRow(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n) {
     g_kernels->scaledPoint(out, row, base, step, n);
+}
+
+void ScaledTexturedRow(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                       bool bilinear, int n, uint32_t color, int mode) {
+    g_kernels->scaledTextured(dst, r0, r1, base, step, fy, bilinear, n, color, mode);
 }
 
 void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,

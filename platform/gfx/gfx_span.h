@@ -14,6 +14,8 @@ namespace qxplat::gfxspan {
 
 // dst[i] = blend(modulate(src[i], color), dst[i]); color 0xFFFFFFFF skips the modulation.
 void TexturedRow(uint32_t* dst, const uint32_t* src, int n, uint32_t color, int mode);
+// One pixel of TexturedRow: the blend of src (modulated by color) over dst, returned.
+uint32_t TexturedPixel(uint32_t src, uint32_t dst, uint32_t color, int mode);
 // dst[i] = blend(color, dst[i]).
 void SolidRow(uint32_t* dst, int n, uint32_t color, int mode);
 
@@ -43,6 +45,12 @@ void ScaledPointRow(uint32_t* out, const uint32_t* row, int64_t base, int64_t st
 void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
                        int n);
 
+// Scaled texels blended straight into the target: what ScaledBilinearRow (or,
+// with bilinear false, ScaledPointRow on r0) samples, blended as TexturedRow
+// blends it, without a row of samples in between. r1 is read only when bilinear.
+void ScaledTexturedRow(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                       bool bilinear, int n, uint32_t color, int mode);
+
 // Per-channel texture-stage operation over packed ARGB words; out may be a or b.
 void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op);
 
@@ -60,6 +68,8 @@ struct SpanKernels {
     void (*scaledPoint)(uint32_t* out, const uint32_t* row, int64_t base, int64_t step, int n);
     void (*scaledBilinear)(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
                            uint32_t fy, int n);
+    void (*scaledTextured)(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                           uint32_t fy, bool bilinear, int n, uint32_t color, int mode);
 };
 
 enum class SpanIsa { kScalar, kSse2, kAvx2, kAvx512 };

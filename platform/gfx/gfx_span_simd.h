@@ -21,6 +21,15 @@ namespace {
 
 #define QX_SPAN_INLINE inline __attribute__((always_inline))
 
+// Texels read this far ahead of a long run are asked for early: a texture row
+// is often a memory page of its own, and the processor's own prefetcher stops
+// at the end of each page. A prefetch past the texture is harmless.
+constexpr int kPrefetchAhead = 256;
+QX_SPAN_INLINE void PrefetchAhead(const uint32_t* p) {
+    // As an address, not a pointer: it may lie past the end of the texture.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead * sizeof(uint32_t)));
+}
+
 // round(x / 255) for x <= 255 * 255, per 16-bit lane: with t = x + 128,
 // (t * 257) >> 16 equals the reference's (t + (t >> 8)) >> 8 for every such t.
 template <class V>
@@ -47,10 +56,10 @@ QX_SPAN_INLINE typename V::R ScaleHalf(typename V::R s, typename V::R a) {
     return Div255<V>(V::Mul(s, a));
 }
 
+// Blends one vector of source pixels s into the target at dst.
 template <class V, int Mode, bool Mod>
-QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V::R c) {
+QX_SPAN_INLINE void BlendStep(uint32_t* dst, typename V::R s, typename V::R c) {
     using R = typename V::R;
-    R s = V::Load(src);
     R sl = V::Lo(s), sh = V::Hi(s);
     if constexpr (Mod) {
         sl = Div255<V>(V::Mul(sl, c));
@@ -83,14 +92,23 @@ QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V:
     V::Store(dst, out);
 }
 
-// The first k < kPixels pixels of a run in one step through local copies.
+// The first k < kPixels pixels of a run in one step through a local copy of the target.
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void BlendPart(uint32_t* dst, typename V::R s, int k, typename V::R c) {
+    uint32_t d[V::kPixels];
+    V::Store(d, V::LoadPart(dst, k));
+    BlendStep<V, Mode, Mod>(d, s, c);
+    V::StorePart(dst, V::Load(d), k);
+}
+
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void TexturedStep(uint32_t* dst, const uint32_t* src, typename V::R c) {
+    BlendStep<V, Mode, Mod>(dst, V::Load(src), c);
+}
+
 template <class V, int Mode, bool Mod>
 QX_SPAN_INLINE void TexturedPart(uint32_t* dst, const uint32_t* src, int k, typename V::R c) {
-    uint32_t d[V::kPixels], t[V::kPixels];
-    V::Store(t, V::LoadPart(src, k));
-    V::Store(d, V::LoadPart(dst, k));
-    TexturedStep<V, Mode, Mod>(d, t, c);
-    V::StorePart(dst, V::Load(d), k);
+    BlendPart<V, Mode, Mod>(dst, V::LoadPart(src, k), k, c);
 }
 
 template <class V, int Mode, bool Mod>
@@ -104,7 +122,10 @@ void TexturedLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t color) {
         TexturedPart<V, Mode, Mod>(dst, src, head, c);
         i = head;
     }
-    for (; i + V::kPixels <= n; i += V::kPixels) TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
+    for (; i + V::kPixels <= n; i += V::kPixels) {
+        PrefetchAhead(src + i);
+        TexturedStep<V, Mode, Mod>(dst + i, src + i, c);
+    }
     // The tail also takes one partial step: short runs (small sprites, the ends
     // of triangle rows) are common enough to matter.
     if (i < n) TexturedPart<V, Mode, Mod>(dst + i, src + i, n - i, c);
@@ -303,9 +324,126 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
     if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
 }
 
+// The samples of the `count` pixels (1..kPixels) from base where the picture is
+// enlarged (step at most one texel): one load of neighbouring texels permuted
+// into place. vSh / vSl hold lane j times the step's parts above and below bit 24;
+// lanes past count are don't-cares.
+template <class V, bool Bilinear>
+QX_SPAN_INLINE typename V::R PermutedSamples(const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                                             typename V::R vSh, typename V::R vSl, typename V::R wy, int count) {
+    using R = typename V::R;
+    const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
+    const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
+    const uint32_t x0 = bh >> 8;
+    const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
+    // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
+    const int span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
+    if constexpr (Bilinear) {
+        R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
+        R c = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
+        const R wx = V::WeightsOf(V::And(q, V::Set32(255)));
+        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), wy);
+        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), wy);
+        return V::Pack(lo, hi);
+    } else {
+        return V::Permute(V::LoadPart(r0 + x0, span), rel);
+    }
+}
+
+// Scaled texels blended straight into the target. Where the picture is enlarged
+// the samples of a vector come from one load of neighbouring texels permuted
+// into place (as in ScaledBilinear), the run's last partial vector included;
+// elsewhere they are gathered one by one. Either way they go from registers
+// into the blend, never through memory.
+template <class V, int Mode, bool Mod, bool Bilinear>
+void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                        uint32_t fy, int n, uint32_t color) {
+    using R = typename V::R;
+    constexpr int K = V::kPixels;
+    const R c = V::Lo(V::Set32(color));
+    const R wy = V::Set16(static_cast<uint16_t>(fy));
+    int i = 0;
+    if constexpr (V::kPermute) {
+        if (step >= 0 && step <= (int64_t(1) << 32)) {
+            // q = (base + j * step) >> 24 split exactly, as in ScaledBilinear; a point
+            // sample's column is q >> 8 too (its rounding is in base).
+            const uint32_t sh = static_cast<uint32_t>(step >> 24), sl = static_cast<uint32_t>(step & 0xFFFFFF);
+            alignas(64) uint32_t laneSh[K], laneSl[K];
+            for (int j = 0; j < K; ++j) {
+                laneSh[j] = static_cast<uint32_t>(j) * sh;
+                laneSl[j] = static_cast<uint32_t>(j) * sl;
+            }
+            const R vSh = V::Load(laneSh), vSl = V::Load(laneSl);
+            for (; i + K <= n; i += K, base += step * K) {
+                const size_t column = static_cast<size_t>(base >> 32);
+                PrefetchAhead(r0 + column);
+                if constexpr (Bilinear) PrefetchAhead(r1 + column);
+                BlendStep<V, Mode, Mod>(dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, K), c);
+            }
+            if (i < n)
+                BlendPart<V, Mode, Mod>(
+                    dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, n - i), n - i, c);
+            return;
+        }
+    }
+    for (; i + K <= n; i += K) {
+        alignas(64) uint32_t a[K];
+        if constexpr (Bilinear) {
+            alignas(64) uint32_t b[K], cc[K], d[K];
+            alignas(64) uint8_t fx[K];
+            for (int j = 0; j < K; ++j, base += step) {
+                int64_t q = base >> 24;
+                int64_t x = q >> 8;
+                fx[j] = static_cast<uint8_t>(q);
+                a[j] = r0[x];
+                b[j] = r0[x + 1];
+                cc[j] = r1[x];
+                d[j] = r1[x + 1];
+            }
+            R wx = V::Weights(fx);
+            R ta = V::Load(a), tb = V::Load(b), tc = V::Load(cc), td = V::Load(d);
+            R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
+            R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
+            BlendStep<V, Mode, Mod>(dst + i, V::Pack(lo, hi), c);
+        } else {
+            for (int j = 0; j < K; ++j, base += step) a[j] = r0[base >> 32];
+            BlendStep<V, Mode, Mod>(dst + i, V::Load(a), c);
+        }
+    }
+    if (i < n) {
+        alignas(64) uint32_t t[K];
+        if constexpr (Bilinear) ScalarKernels().scaledBilinear(t, r0, r1, base, step, fy, n - i);
+        else ScalarKernels().scaledPoint(t, r0, base, step, n - i);
+        BlendPart<V, Mode, Mod>(dst + i, V::LoadPart(t, n - i), n - i, c);
+    }
+}
+
+template <class V, bool Bilinear>
+void ScaledTexturedOf(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                      int n, uint32_t color, int mode) {
+    bool mod = color != 0xFFFFFFFFu;
+    switch (mode * 2 + (mod ? 1 : 0)) {
+    case 0: ScaledTexturedLoop<V, kOpaque, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 1: ScaledTexturedLoop<V, kOpaque, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 2: ScaledTexturedLoop<V, kAlpha, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 3: ScaledTexturedLoop<V, kAlpha, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 4: ScaledTexturedLoop<V, kAdd, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 5: ScaledTexturedLoop<V, kAdd, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    case 6: ScaledTexturedLoop<V, kAlphaAdd, false, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    default: ScaledTexturedLoop<V, kAlphaAdd, true, Bilinear>(dst, r0, r1, base, step, fy, n, color); break;
+    }
+}
+
+template <class V>
+void ScaledTextured(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
+                    bool bilinear, int n, uint32_t color, int mode) {
+    if (bilinear) ScaledTexturedOf<V, true>(dst, r0, r1, base, step, fy, n, color, mode);
+    else ScaledTexturedOf<V, false>(dst, r0, r1, base, step, fy, n, color, mode);
+}
+
 template <class V>
 constexpr SpanKernels kVectorKernels{Textured<V>,   Solid<V>,       Bilinear<V>,       BilinearConst<V>,
-                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>};
+                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>, ScaledTextured<V>};
 
 #undef QX_SPAN_INLINE
 

@@ -151,6 +151,42 @@ TEST_P(SpanVariant, SteppedRowSamplersMatchTheReferenceAtAnyScale) {
         }
 }
 
+TEST_P(SpanVariant, ScaledSamplesBlendedStraightIntoTheTargetMatchTheReference) {
+    const int w = 40;
+    std::vector<uint32_t> r0 = m_bytes.Pixels(w), r1 = m_bytes.Pixels(w);
+    const int64_t one = int64_t(1) << 32;
+    // Shrinking (gathered), unit, the full-screen scale, enlarging (permuted), a still column.
+    const int64_t steps[] = {2 * one + 999, one, one * 32 / 45, one / 2, one / 7 + 12345, 0};
+    const uint32_t colors[] = {0xFFFFFFFFu, 0xC080FF40u};
+    for (int64_t step : steps)
+        for (int n : kLengths) {
+            int64_t span = step * (n > 0 ? n - 1 : 0);
+            if (span >= int64_t(w - 2) * one) continue;
+            int64_t base = (int64_t(w - 2) * one - span) / 3 + 77;
+            for (bool bilinear : {false, true})
+                for (int mode : {kOpaque, kAlpha, kAdd, kAlphaAdd})
+                    for (uint32_t color : colors) {
+                        const uint32_t fy = bilinear ? static_cast<uint32_t>(n * 37 + mode) & 255 : 0;
+                        // The target one pixel in, so the vector steps straddle its alignment.
+                        std::vector<uint32_t> dst = m_bytes.Pixels(n + 2), want = dst, got = dst;
+                        ScalarKernels().scaledTextured(want.data() + 1, r0.data(), r1.data(), base, step, fy, bilinear,
+                                                       n, color, mode);
+                        m_variant->scaledTextured(got.data() + 1, r0.data(), r1.data(), base, step, fy, bilinear, n,
+                                                  color, mode);
+                        ASSERT_EQ(got, want) << (bilinear ? "bilinear" : "point") << " step " << step << " n " << n
+                                             << " mode " << mode << " colour " << std::hex << color;
+                        // The reference is the sampler's row blended by the blend loop.
+                        std::vector<uint32_t> texels(n + 1), twoStep = dst;
+                        if (bilinear)
+                            ScalarKernels().scaledBilinear(texels.data(), r0.data(), r1.data(), base, step, fy, n);
+                        else
+                            ScalarKernels().scaledPoint(texels.data(), r0.data(), base, step, n);
+                        ScalarKernels().textured(twoStep.data() + 1, texels.data(), n, color, mode);
+                        ASSERT_EQ(want, twoStep) << "reference, step " << step << " n " << n;
+                    }
+        }
+}
+
 // Whole draws through the device, general and fast paths, against the same draws
 // with the scalar loops: odd sizes, sub-texel offsets, scaling, every address mode.
 TEST_P(SpanVariant, ScenesDrawTheSamePixelsAsTheScalarLoops) {

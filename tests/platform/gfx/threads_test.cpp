@@ -145,6 +145,96 @@ TEST(GfxThreads, OutputIsTheSameForOneTwoAndFourThreads) {
     }
 }
 
+// A wide target: even one thread draws it in several bands, each thread count
+// splits its rows differently, and a frame read after every draw replays each
+// draw on its own. All of them must give the same bytes.
+std::vector<uint32_t> DrawWideScene(int threads, bool readAfterEachDraw) {
+    constexpr UINT w = 1600, h = 100;
+    GfxFixture f(w, h);
+    GfxDevice* dev = f.Dev();
+    dev->SetRasterThreads(threads);
+    GfxTexture* layer = f.Texture(64, 32, Noise(64 * 32, 11));
+    GfxTexture* spot = f.Texture(8, 8, Noise(64, 12));
+    auto drawn = [&] {
+        if (readAfterEachDraw) f.Pixels();
+    };
+    f.Fill(0xFF000000);
+    drawn();
+    f.TextureTimesDiffuse();
+    f.Filter(D3DTEXF_LINEAR);
+    f.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    dev->SetTexture(0, layer);
+    // Layers scaled over the whole target, then off the pixel grid and past its edges.
+    f.Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0xFFFFFFFF);
+    drawn();
+    f.Quad(-7.3f, 3.1f, w + 4.6f, h - 12.7f, 0xC0FF8040, -0.3f, 0.1f, 1.7f, 0.9f);
+    drawn();
+    // Small sprites scattered over every band edge, added on.
+    f.Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+    dev->SetTexture(0, spot);
+    for (int i = 0; i < 60; ++i) {
+        const float x = static_cast<float>((i * 257) % (w - 20)) + 0.37f, y = static_cast<float>((i * 37) % h) - 6.2f;
+        f.Quad(x, y, x + 13.6f, y + 13.6f, 0xFF000000u | (static_cast<uint32_t>(i) * 0x040813u));
+        if (i % 10 == 0) drawn();
+    }
+    // A long thin triangle from the top band to the bottom one.
+    CVertexCT1 tri[3] = {{3, 99, 0, 0xC0FF8040, 0, 1}, {1590, 2, 0, 0xFF40FF80, 1.4f, 0.2f},
+                         {800, 60, 0, 0x8080FFFF, 0.1f, -0.6f}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(CVertexCT1));
+    dev->SetTexture(0, nullptr);
+    layer->Release();
+    spot->Release();
+    return f.Pixels();
+}
+
+TEST(GfxThreads, AWideTargetDrawsTheSameInAnyBandsAndWhenReadAfterEveryDraw) {
+    const std::vector<uint32_t> one = DrawWideScene(1, false);
+    ASSERT_EQ(one.size(), size_t(1600) * 100);
+    EXPECT_EQ(DrawWideScene(1, true), one) << "1 thread, read after every draw";
+    for (int threads : {2, 4}) {
+        EXPECT_EQ(DrawWideScene(threads, false), one) << threads << " threads";
+        EXPECT_EQ(DrawWideScene(threads, true), one) << threads << " threads, read after every draw";
+    }
+}
+
+TEST(GfxThreads, PresentCopiesEveryBandOfTheFrameMadeOpaque) {
+    for (int threads : {1, 4}) {
+        GfxFixture f(1500, 90);
+        GfxDevice* dev = f.Dev();
+        dev->SetRasterThreads(threads);
+        GfxSurface* bb = nullptr;
+        ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(bb->GetDesc(&desc), D3D_OK);
+        bb->Release();
+        // Translucent rows over the whole height, so every band's alpha bytes are left below 0xFF.
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+        f.Untextured();
+        f.Blend(D3DBLEND_ONE, D3DBLEND_ONE);
+        for (int i = 0; i < 30; ++i)
+            f.Quad(static_cast<float>(i * 41) - 0.5f, static_cast<float>(i * 3) - 0.5f, static_cast<float>(i * 41 + 300),
+                   static_cast<float>(i * 3 + 7), 0x10000000u | (static_cast<uint32_t>(i) * 0x070503u));
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        std::vector<uint32_t> target = f.Pixels();
+        int w = 0, h = 0;
+        const std::vector<uint32_t> presented = dev->PresentedFrame(&w, &h);
+        ASSERT_EQ(w, 1500);
+        ASSERT_EQ(h, 90);
+        ASSERT_EQ(presented.size(), target.size());
+        bool translucentLeft = false;
+        for (size_t i = 0; i < target.size(); ++i) {
+            translucentLeft |= (target[i] >> 24) != 0xFF;
+            const uint32_t want = desc.Format == D3DFMT_X8R8G8B8 ? (target[i] | 0xFF000000u) : target[i];
+            ASSERT_EQ(presented[i], want) << threads << " threads, pixel " << i % 1500 << "," << i / 1500;
+        }
+        // The target itself keeps what blending left in its alpha bytes.
+        EXPECT_TRUE(translucentLeft);
+        // Drawing on changes the target, not the frame presented before.
+        f.Quad(-0.5f, -0.5f, 1499.5f, 89.5f, 0xFF808080u);
+        EXPECT_EQ(dev->PresentedFrame(nullptr, nullptr), presented) << threads << " threads";
+    }
+}
+
 TEST(GfxThreads, CopiesAndSavesOfTheTargetWaitForTheRecordedDraws) {
     GfxFixture f(kW, kH);
     f.Dev()->SetRasterThreads(4);
