@@ -220,7 +220,7 @@ bool WriteDemo()
 
     auto animation = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     animation->SetID(u"walker");
-    auto body = Square(u"body", 24.0f, u"glow.png");
+    auto body = Picture(u"body", 24.0f, u"glow.png", nullptr);
     animation->AddGeometry(body.Get());
     for (int i = 0; i < 4; ++i) {
         auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
