@@ -32,10 +32,23 @@ void CGAnimEffect::SetAnimation(CGSpriteAnimation* animation)
     AssignRef(m_pAnim, animation);
 }
 
-// The animation's geometries bring their device resources with the drawable geometry.
-void CGAnimEffect::OnCreateResources(EDXResourceType) {}
-void CGAnimEffect::OnReleaseResources(EDXResourceType) {}
-void CGAnimEffect::CreateDeviceResources() {}
+void CGAnimEffect::OnCreateResources(EDXResourceType type)
+{
+    if (m_pAnim)
+        m_pAnim->OnCreateResources(m_pRenderer, type);
+}
+
+void CGAnimEffect::OnReleaseResources(EDXResourceType type)
+{
+    if (m_pAnim)
+        m_pAnim->OnReleaseResources(m_pRenderer, type);
+}
+
+void CGAnimEffect::CreateDeviceResources()
+{
+    if (m_pAnim)
+        m_pAnim->CreateDeviceResources(m_pRenderer);
+}
 
 CGAnimEffect* CGAnimEffect::Clone() const
 {
@@ -98,8 +111,9 @@ bool CGAnimEffect::Draw()
     m_pRenderer->PushTransform();
     m_pRenderer->MultWorldTransform(local);
     m_pAnim->SetAlpha(GetAlpha());
+    const bool drawn = m_pAnim->Draw(m_pRenderer);
     m_pRenderer->PopTransform();
-    return true;
+    return drawn;
 }
 
 bool CGAnimEffect::CollectUnhandledEventNames(CGStringArray* names)
@@ -123,8 +137,14 @@ bool CGAnimEffect::GetBoundingRect(CGRect& out, bool world)
 {
     if (!m_pAnim)
         return false;
-    // The frames' own bounds come with the drawable geometry; the default stands until then.
-    m_blBoundsComputed = true;
+    // Taken once from the frames' geometries (the default stays when there
+    // are none) and kept, also when the animation is replaced.
+    if (!m_blBoundsComputed) {
+        CGRect frames;
+        if (m_pAnim->GetBoundingRect(frames))
+            m_rcBounds = frames;
+        m_blBoundsComputed = true;
+    }
     CGMatrix m;
     if (world)
         GetWorldMatrix(m);
@@ -138,14 +158,11 @@ bool CGAnimEffect::GetBoundingRect(CGRect& out, bool world)
 
 bool CGAnimEffect::HitTest(float x, float y, float* depth)
 {
-    CGRect rc;
-    if (!GetBoundingRect(rc, false))
+    if (!m_pAnim)
         return false;
-    if (!(rc.left <= x && x <= rc.right && rc.top <= y && y <= rc.bottom))
-        return false;
-    if (depth)
-        *depth = m_vPos.z;
-    return true;
+    CGMatrix local;
+    GetLocalMatrix(local);
+    return m_pAnim->HitTest(x, y, depth, local);
 }
 
 void CGAnimEffect::CopyFrom(const CGEffect* source)

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "effects/effect_anim.h"
+#include "effects/sprite_anim.h"
 #include "render/renderer_fixture.h"
 #include "support/recording_material.h"
 #include "tests/effects/tree_fixture.h"
@@ -85,6 +87,41 @@ TEST_F(EffectDrawTest, APictureIsDrawnWhereTheHostTheContainerAndItsNodePlaceIt)
     Frame(host);
     EXPECT_EQ(Pixel(330, 170), 0u);
     EXPECT_EQ(log.Count("Begin"), 1);
+}
+
+TEST_F(EffectDrawTest, AnAnimationDrawsItsFrameAndTakesItsBoundsAndHitsFromIt)
+{
+    m_root = New<CGEffectContainer>(u"root");
+    m_root->SetDevices(m_r, nullptr);
+    auto* walker = Add<CGAnimEffect>(m_root.Get(), u"walker");
+    walker->m_vPos = {100.0f, 100.0f, 0.0f};
+    auto picture = Quad(m_r, 0, 0, 20, 10);
+    RecordingMaterial::Log log;
+    auto material = CRefPtr<RecordingMaterial>::Adopt(new RecordingMaterial(m_r, &log));
+    CRefPtr<TVFGR>::Adopt(picture->GetFaceGroupR())->SetMaterial(material.Get());
+    auto animation = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    ASSERT_TRUE(animation->AddGeometry(picture.Get()));
+    auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
+    auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
+    layer->SetGeometry(picture.Get());
+    frame->AddLayer(layer.Get());
+    animation->AddFrame(frame.Get());
+    walker->SetAnimation(animation.Get());
+
+    CGMatrix host;
+    host.SetIdentity();
+    Frame(host);
+    EXPECT_EQ(Pixel(110, 105), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(125, 105), 0u);
+
+    // The frames' union replaces the default square, in the node's place.
+    CGRect bounds;
+    ASSERT_TRUE(walker->GetBoundingRect(bounds, false));
+    EXPECT_FLOAT_EQ(bounds.left, 100.0f);
+    EXPECT_FLOAT_EQ(bounds.right, 120.0f);
+    EXPECT_FLOAT_EQ(bounds.bottom, 110.0f);
+    EXPECT_TRUE(walker->HitTest(110.0f, 105.0f, nullptr));
+    EXPECT_FALSE(walker->HitTest(125.0f, 105.0f, nullptr));
 }
 
 } // namespace
