@@ -256,14 +256,6 @@ void CGLogicVM::UpdateAutoHints(float dt)
     }
 }
 
-bool CGLogicVM::StartAutoHintRound()
-{
-    ++m_nHintRound;
-    return false;
-}
-
-bool CGLogicVM::NextAutoHintStep() { return false; }
-
 void CGLogicVM::UpdateSysHandlers(int32_t stamp, float dt)
 {
     for (int i = GetSysHandlerCount() - 1; i >= 0; --i) {

@@ -16,8 +16,12 @@
 
 namespace QX20 {
 
+class CGAddToInventoryEvent;
+class CGAutoAddToInventoryEvent;
+class CGAutoReplaceLOEvent;
 class CGChanelData;
 class CGEvent;
+class CGReplaceLOEvent;
 class CGLevelFrame;
 class CGLetter;
 class CGLevelObject;
@@ -91,8 +95,6 @@ public:
     bool OnMouseRBtnDown(float x, float y, uint32_t keys);
     bool OnMouseRBtnUp(float x, float y, uint32_t keys);
     bool OnMouseHover(float x, float y);
-    // A hint asked for; false when there is nothing to show.
-    bool DoHint();
     // A GUI button's channel addressed to the level.
     bool ExecChanelData(CGChanelData* chanel, int32_t argument);
     // The default balloon with a text id at a point, as an object of that name.
@@ -100,6 +102,23 @@ public:
                            float y, const char16_t* objectName);
     // Applies a rule event (I-spy lists) to the frame's rules.
     bool ExecRuleEvent(CGEvent* event, CGLevelFrame* frame);
+
+    // ---- hints (logic_vm_hints.cpp)
+    // A hint asked for; false when there is nothing to show.
+    bool DoHint();
+    // Hides the frame's hint objects and drops every attached highlight.
+    void HideHintObjects(CGLevelFrame* frame);
+    // The text-hint balloon with the level's text for the id; always false.
+    bool ShowTextHint(const char16_t* textId, float x, float y);
+    // The hidden-object test mode's report of a found object.
+    bool ReportHOTestFind(CGLevelObject* object);
+
+    // ---- replace and fly-to-inventory (logic_vm_flights.cpp): false for a
+    // null event and when no template is found.
+    bool ExecReplaceLOEvent(CGReplaceLOEvent* event);
+    bool ExecAutoReplaceLOEvent(CGAutoReplaceLOEvent* event);
+    bool ExecAddToInventoryEvent(CGAddToInventoryEvent* event);
+    bool ExecAutoAddToInventoryEvent(CGAutoAddToInventoryEvent* event);
 
     // ---- the object on the cursor
     bool HasCursorObject() const { return m_pCursorObject != nullptr; }

@@ -13,7 +13,6 @@ bool CGLogicVM::OnMouseLBtnUp(float, float, uint32_t) { return false; }
 bool CGLogicVM::OnMouseRBtnDown(float, float, uint32_t) { return false; }
 bool CGLogicVM::OnMouseRBtnUp(float, float, uint32_t) { return false; }
 bool CGLogicVM::OnMouseHover(float, float) { return false; }
-bool CGLogicVM::DoHint() { return false; }
 bool CGLogicVM::ExecChanelData(CGChanelData*, int32_t) { return false; }
 bool CGLogicVM::ShowDefaultDialog(CGLevelFrame*, const char16_t*, const char16_t*, float, float, const char16_t*)
 {

@@ -8,4 +8,12 @@ namespace QX20 {
 // program start, by the sample builder and by test mains.
 void RegisterSceneObjects();
 
+// One registration per family of scene classes, each in its own file, called
+// in this order by RegisterSceneObjects.
+void RegisterTextObjects();
+void RegisterContainerObjects();
+void RegisterControlObjects();
+void RegisterMediaObjects();
+void RegisterMotionObjects();
+
 } // namespace QX20

@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
         {"level", sampledata::WriteLevelData},
         {"button", sampledata::WriteButtonData},
         {"sprite", sampledata::WriteSpriteData},
+        {"text showcase", sampledata::WriteTextShowcaseData},
+        {"scene showcase", sampledata::WriteSceneShowcaseData},
+        {"controls showcase", sampledata::WriteControlsShowcaseData},
+        {"media showcase", sampledata::WriteMediaShowcaseData},
+        {"hunt", sampledata::WriteHuntData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root.c_str(), true);

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace QX20 {
+class CGLevelFrame;
+}
+
 namespace sampledata {
 
 // Makes a folder below the data folder (and its parents); true when it exists.
@@ -20,5 +24,13 @@ bool WriteLevelData();
 bool WriteButtonData();
 // Sprite animation, cursors and their table, particle emitters.
 bool WriteSpriteData();
+// Showcase levels of the scene classes, one per family, and the sample hunt.
+bool WriteTextShowcaseData();
+bool WriteSceneShowcaseData();
+bool WriteControlsShowcaseData();
+bool WriteMediaShowcaseData();
+// The video, path mover and appear-effect part of the media showcase, added to its scene frame.
+bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame);
+bool WriteHuntData();
 
 } // namespace sampledata

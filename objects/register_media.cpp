@@ -1,0 +1,27 @@
+#include "objects/scene_objects.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "level/level_object_factory.h"
+
+namespace QX20 {
+
+namespace {
+
+struct CGObjectRow {
+    int32_t nTypeID;
+    PFNCreateLevelObject pfnCreate;
+};
+
+} // namespace
+
+void RegisterMediaObjects()
+{
+    // One row per class, in type-id order.
+    const std::initializer_list<CGObjectRow> rows = {};
+    for (const CGObjectRow& row : rows)
+        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+}
+
+} // namespace QX20

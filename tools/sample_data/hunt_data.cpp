@@ -1,0 +1,7 @@
+#include "sample_data.h"
+
+namespace sampledata {
+
+bool WriteHuntData() { return true; }
+
+} // namespace sampledata

@@ -1,0 +1,7 @@
+#include "sample_data.h"
+
+namespace sampledata {
+
+bool WriteMediaShowcaseData() { return true; }
+
+} // namespace sampledata

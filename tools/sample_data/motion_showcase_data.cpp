@@ -1,0 +1,7 @@
+#include "sample_data.h"
+
+namespace sampledata {
+
+bool AddMotionShowcaseObjects(QX20::CGLevelFrame*) { return true; }
+
+} // namespace sampledata

@@ -1,0 +1,7 @@
+#include "sample_data.h"
+
+namespace sampledata {
+
+bool WriteTextShowcaseData() { return true; }
+
+} // namespace sampledata
