@@ -640,3 +640,199 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
     EXPECT_EQ(m_client.m_Events, (Names{u"idle"}));
     SetParticleHostHooks(saved);
 }
+
+namespace {
+
+struct BalloonLog {
+    std::vector<std::u16string> ids, texts, vars;
+    std::vector<bool> byAppendix;
+};
+BalloonLog g_Balloons;
+
+bool SetupBalloonStandIn(CGLevelObject* balloon, const CGBalloonDialogSetup& setup)
+{
+    g_Balloons.ids.push_back(setup.pszTextID ? setup.pszTextID : u"");
+    g_Balloons.texts.push_back(setup.pszText ? setup.pszText : u"");
+    g_Balloons.vars.push_back(setup.pszOnCloseVarName ? setup.pszOnCloseVarName : u"");
+    g_Balloons.byAppendix.push_back(setup.blPosByAppendix);
+    balloon->SetPosition(setup.x, setup.y, 0.0f);
+    return true;
+}
+
+CRefPtr<CGChanelDataEvent> g_BarEvent;
+
+CGChanelDataEvent* BarEventOf(CGLevelObject* sender)
+{
+    if (!sender || sender->GetTypeID() != LOTID_SendMsgToBlackBar || !g_BarEvent)
+        return nullptr;
+    g_BarEvent->AddRef();
+    return g_BarEvent.Get();
+}
+
+CGLevelObject* MakeProbe() { return new TestObject(u"probe", 0); }
+
+class BarHost : public IGLevelGUIHost {
+public:
+    const char16_t* GetLocString(const char16_t* id) override { return id; }
+    const char16_t* FindLocString(const char16_t*) override { return nullptr; }
+    int32_t GetLocInt(const char16_t*) override { return 0; }
+    CGImgFontR* GetFont(const char16_t*) override { return nullptr; }
+    bool OnLevelCommand(CGChanelData* chanel) override
+    {
+        if (chanel && chanel->GetKind() == nCDK_CmdString)
+            m_Texts.push_back(static_cast<CGCmdStringChanelData*>(chanel)->m_strCmd.c_str());
+        return true;
+    }
+    Names m_Texts;
+};
+
+// A balloon template 100 x 40 around its position, texts for the default
+// dialogs, and a dialog area of the virtual screen.
+class Dialogs : public Executor {
+protected:
+    void SetUp() override
+    {
+        Executor::SetUp();
+        CGTextObjectHooks hooks;
+        hooks.pfnSetupBalloonDialog = &SetupBalloonStandIn;
+        m_savedText = SetTextObjectHooks(hooks);
+        m_savedBar = SetBlackBarEventHook(&BarEventOf);
+        g_Balloons = {};
+        m_balloon = Add(m_templates.Get(), u"blmsg_default", 0);
+        m_balloon->m_nType = LOTID_BalonMsg;
+        m_balloon->m_blHasBounds = true;
+        m_balloon->m_rcBounds = {-50.0f, -20.0f, 50.0f, 20.0f, 0.0f};
+        auto* table = new CStrLocTable();
+        table->SetValue(u"known", u"Known text");
+        table->SetValue(u"def_dlg_drag_count", u"3");
+        table->SetValue(u"def_dlg_drag_0", u"drag 0");
+        table->SetValue(u"def_dlg_drag_1", u"drag 1");
+        table->SetValue(u"def_dlg_drag_2", u"drag 2");
+        m_level->SetStringTable(table);
+        m_level->m_rcScreen = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
+    }
+    void TearDown() override
+    {
+        SetTextObjectHooks(m_savedText);
+        SetBlackBarEventHook(m_savedBar);
+        g_BarEvent.Reset();
+        Executor::TearDown();
+    }
+    CRefPtr<CGLevelObject> Shown(const char16_t* name)
+    {
+        return CRefPtr<CGLevelObject>::Adopt(m_scene->FindChild(name));
+    }
+
+    CGTextObjectHooks m_savedText;
+    PFNGetBlackBarEvent m_savedBar = nullptr;
+    CRefPtr<JournalObject> m_balloon;
+};
+
+} // namespace
+
+TEST_F(Dialogs, ABalloonCloneCarriesTheTextAndReplacesOpenDialogs)
+{
+    EXPECT_FALSE(m_vm->ShowDefaultDialog(u"known", nullptr, 300.0f, 200.0f, u"closed", false, true, u"named"));
+    auto shown = Shown(u"named");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetPosition().x, 300.0f);
+    EXPECT_EQ(shown->GetPosition().y, 200.0f);
+    EXPECT_EQ(g_Balloons.ids, (Names{u"known"}));
+    EXPECT_EQ(g_Balloons.texts, (Names{u"Known text"}));
+    EXPECT_EQ(g_Balloons.vars, (Names{u"closed"}));
+    EXPECT_EQ(g_Balloons.byAppendix, std::vector<bool>{true});
+    // The open dialogs of the active frame are closed first (the template's
+    // clone is the frame's one balloon then).
+    EXPECT_EQ(g_nClosed, 0);
+    m_vm->ShowDefaultDialog(u"known", nullptr, 300.0f, 200.0f, nullptr, false, false, nullptr);
+    EXPECT_EQ(g_nClosed, 1);
+}
+
+TEST_F(Dialogs, TheDragDialogPicksItsTextWithTheGenerator)
+{
+    for (const uint32_t seed : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(seed);
+        SeedRandom(seed);
+        const int expected = Random() % 3;
+        SeedRandom(seed);
+        g_Balloons = {};
+        m_vm->ShowDefaultDialog(nullptr, nullptr, 100.0f, 100.0f, nullptr, true, true, nullptr);
+        ASSERT_EQ(g_Balloons.texts.size(), 1u);
+        std::u16string text = u"drag ";
+        text += static_cast<char16_t>(u'0' + expected);
+        EXPECT_EQ(g_Balloons.texts[0], text);
+    }
+}
+
+TEST_F(Dialogs, AMissingTextWithoutDefaultsShowsNothing)
+{
+    const int before = m_scene->GetChildCount();
+    m_vm->ShowDefaultDialog(u"unknown", nullptr, 100.0f, 100.0f, nullptr, false, true, nullptr);
+    EXPECT_EQ(m_scene->GetChildCount(), before);
+    EXPECT_TRUE(g_Balloons.texts.empty());
+}
+
+TEST_F(Dialogs, TheBalloonIsMovedIntoTheDialogArea)
+{
+    struct Case {
+        const char* what;
+        float x, y;
+        CGRect bounds;
+        float ex, ey;
+    };
+    const std::vector<Case> cases = {
+        {"inside stays", 500.0f, 400.0f, {-50, -20, 50, 20, 0}, 500.0f, 400.0f},
+        {"past the right edge moves left", 1000.0f, 400.0f, {-50, -20, 50, 20, 0}, 974.0f, 400.0f},
+        {"past the left edge moves right", 10.0f, 400.0f, {-50, -20, 50, 20, 0}, 50.0f, 400.0f},
+        {"past the top moves down", 500.0f, 5.0f, {-50, -20, 50, 20, 0}, 500.0f, 20.0f},
+        {"past the bottom moves up", 500.0f, 760.0f, {-50, -20, 50, 20, 0}, 500.0f, 748.0f},
+        {"wider than the area: the left edge wins", 500.0f, 400.0f, {-600, -20, 600, 20, 0}, 600.0f, 400.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_balloon->m_rcBounds = c.bounds;
+        m_vm->ShowDefaultDialog(u"known", nullptr, c.x, c.y, nullptr, false, true, u"fit");
+        auto shown = Shown(u"fit");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->GetPosition().x, c.ex);
+        EXPECT_EQ(shown->GetPosition().y, c.ey);
+        m_scene->RemoveChild(shown.Get());
+    }
+}
+
+TEST_F(Dialogs, WithoutABalloonTemplateTheTextGoesToTheBlackBar)
+{
+    auto host = CRefPtr<BarHost>::Adopt(new BarHost());
+    m_level->SetGUIManager(host.Get());
+    auto sender = Add(m_templates.Get(), u"bar", 0);
+    sender->m_nType = LOTID_SendMsgToBlackBar;
+    g_BarEvent = Make<CGChanelDataEvent>(EGLEID_ChanelDataEvent);
+    g_BarEvent->m_pChanelData = CreateChanelData(nCDK_CmdString);
+    g_BarEvent->SetProcessed(true);
+    m_vm->ShowDefaultDialog(u"known", u"bar", 10.0f, 10.0f, nullptr, false, true, nullptr);
+    EXPECT_EQ(host->m_Texts, (Names{u"Known text"}));
+    EXPECT_FALSE(g_BarEvent->IsProcessed());
+    EXPECT_TRUE(g_Balloons.texts.empty());
+}
+
+TEST_F(Dialogs, AShowDialogEventPlacesItsBalloonThroughARectangle)
+{
+    const PFNCreateLevelObject saved = nullptr;
+    ASSERT_TRUE(RegisterLevelObjectType(LOTID_ActiveRect, &MakeProbe));
+    auto e = Make<CGShowDialogEvent>(EGLEID_ShowDialogEvent);
+    e->m_nFrameAddr = EGEFA_ToSystem;
+    e->m_nPosSrc = vPos_Coords;
+    e->m_vPos = {200.0f, 300.0f, 0.0f};
+    e->m_strLocID.Assign(u"known");
+    e->m_blPosByAppendix = false;
+    e->m_strOnCloseVarName.Assign(u"done");
+    Exec(e.Get());
+    RegisterLevelObjectType(LOTID_ActiveRect, saved);
+    EXPECT_TRUE(e->IsProcessed());
+    auto shown = Shown(u"blmsg_default");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetPosition().x, 200.0f);
+    EXPECT_EQ(shown->GetPosition().y, 300.0f);
+    EXPECT_EQ(g_Balloons.vars, (Names{u"done"}));
+    EXPECT_EQ(g_Balloons.byAppendix, std::vector<bool>{false});
+}

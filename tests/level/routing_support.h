@@ -48,6 +48,7 @@ public:
         copy->m_nType = m_nType;
         copy->m_rcHit = m_rcHit;
         copy->m_rcBounds = m_rcBounds;
+        copy->m_blHasBounds = m_blHasBounds;
         copy->CopyCommonProperties(this);
         return copy;
     }
