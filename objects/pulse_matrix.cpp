@@ -1,6 +1,7 @@
 #include "objects/pulse_matrix.h"
 
 #include "core/crt.h"
+#include "core/ref_counter.h"
 #include "level/level_object.h"
 
 namespace QX20 {
@@ -23,6 +24,35 @@ void ApplyVibration(const CGLevelObject* object, CGMatrix& m)
     // Two separate draws, x first.
     m.m[3][0] += RandomFraction() * 2.0f - 1.0f;
     m.m[3][1] += RandomFraction() * 2.0f - 1.0f;
+}
+
+CGVector3 PlacementFromSetPosition(const CGLevelObject* object, float x, float y, float z)
+{
+    CGVector3 v{x, y, z};
+    if (object && object->GetViewMode() == LOVM_MouseCursor)
+        v += object->m_vDragPosDelta;
+    return v;
+}
+
+CGVector3 PlacementWorldPos(const CGLevelObject* object, const CGVector3& position)
+{
+    if (!object)
+        return position;
+    CRefPtr<IGLVCAPI> parent = CRefPtr<IGLVCAPI>::Adopt(object->GetParent());
+    return parent ? position + parent->GetWorldPos() : position;
+}
+
+void PlacementWorldTransform(const CGLevelObject* object, const CGMatrix& local, CGMatrix& out)
+{
+    CRefPtr<IGLVCAPI> parent = CRefPtr<IGLVCAPI>::Adopt(object ? object->GetParent() : nullptr);
+    if (!parent) {
+        out = local;
+        return;
+    }
+    CGMatrix world;
+    world.SetIdentity();
+    parent->GetWorldTransform(world);
+    local.Multiply(world, out);
 }
 
 } // namespace QX20

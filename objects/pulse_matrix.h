@@ -25,4 +25,14 @@ CGMatrix BuildPulsedLocalMatrix(const CGVector3& position, const CGVector3& scal
 // each by its own random offset in [-1, 1); otherwise leaves the matrix.
 void ApplyVibration(const CGLevelObject* object, CGMatrix& m);
 
+// The placement rules the positioned objects share.
+// The position a SetPosition stores: with the drag delta added while the
+// object hangs on the mouse cursor.
+CGVector3 PlacementFromSetPosition(const CGLevelObject* object, float x, float y, float z);
+// The position plus the parent's world position (the position alone without a parent).
+CGVector3 PlacementWorldPos(const CGLevelObject* object, const CGVector3& position);
+// The local matrix times the parent's world transform (the local matrix alone
+// without a parent).
+void PlacementWorldTransform(const CGLevelObject* object, const CGMatrix& local, CGMatrix& out);
+
 } // namespace QX20

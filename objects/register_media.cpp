@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "level/level_object_factory.h"
+#include "objects/ps_object.h"
 
 namespace QX20 {
 
@@ -19,7 +20,9 @@ struct CGObjectRow {
 void RegisterMediaObjects()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGObjectRow> rows = {};
+    const std::initializer_list<CGObjectRow> rows = {
+        {LOTID_PS, [] () -> CGLevelObject* { return new CGPSLevelObject(); }},
+    };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }
