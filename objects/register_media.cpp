@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "level/level_object_factory.h"
+#include "objects/anim_object.h"
 #include "objects/ps_object.h"
 
 namespace QX20 {
@@ -21,6 +22,7 @@ void RegisterMediaObjects()
 {
     // One row per class, in type-id order.
     const std::initializer_list<CGObjectRow> rows = {
+        {LOTID_Anim, [] () -> CGLevelObject* { return new CGAnimLevelObject(); }},
         {LOTID_PS, [] () -> CGLevelObject* { return new CGPSLevelObject(); }},
     };
     for (const CGObjectRow& row : rows)
