@@ -6,6 +6,7 @@
 #include "level/level_object_factory.h"
 #include "objects/anim_object.h"
 #include "objects/ps_object.h"
+#include "objects/snd_object.h"
 
 namespace QX20 {
 
@@ -24,6 +25,8 @@ void RegisterMediaObjects()
     const std::initializer_list<CGObjectRow> rows = {
         {LOTID_Anim, [] () -> CGLevelObject* { return new CGAnimLevelObject(); }},
         {LOTID_PS, [] () -> CGLevelObject* { return new CGPSLevelObject(); }},
+        {LOTID_Snd, [] () -> CGLevelObject* { return new CGSndLevelObject(); }},
+        {LOTID_SndPalette, [] () -> CGLevelObject* { return new CGSndPaletteLevelObject(); }},
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
