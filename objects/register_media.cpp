@@ -5,6 +5,7 @@
 
 #include "level/level_object_factory.h"
 #include "objects/anim_object.h"
+#include "objects/effect_object.h"
 #include "objects/ps_object.h"
 #include "objects/snd_object.h"
 
@@ -26,6 +27,7 @@ void RegisterMediaObjects()
         {LOTID_Anim, [] () -> CGLevelObject* { return new CGAnimLevelObject(); }},
         {LOTID_PS, [] () -> CGLevelObject* { return new CGPSLevelObject(); }},
         {LOTID_Snd, [] () -> CGLevelObject* { return new CGSndLevelObject(); }},
+        {LOTID_Effect, [] () -> CGLevelObject* { return new CGEffectLevelObject(); }},
         {LOTID_SndPalette, [] () -> CGLevelObject* { return new CGSndPaletteLevelObject(); }},
     };
     for (const CGObjectRow& row : rows)
