@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "objects/anim_object.h"
 #include "objects/effect_object.h"
@@ -18,6 +19,12 @@ struct CGObjectRow {
     PFNCreateLevelObject pfnCreate;
 };
 
+void SetPSObjectPaused(CGLevelObject* object, bool paused)
+{
+    if (auto* ps = dynamic_cast<CGPSLevelObject*>(object))
+        ps->m_blPaused = paused;
+}
+
 } // namespace
 
 void RegisterMediaObjects()
@@ -32,6 +39,12 @@ void RegisterMediaObjects()
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+
+    // The executor's CreatePSLO builds particle objects through this host.
+    SParticleHostHooks hooks;
+    hooks.pfnCreate = &CreatePSLevelObject;
+    hooks.pfnSetPaused = &SetPSObjectPaused;
+    SetParticleHostHooks(hooks);
 }
 
 } // namespace QX20

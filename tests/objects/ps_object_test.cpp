@@ -6,6 +6,7 @@
 #include "core/ref_counter.h"
 #include "effects/particle_systems.h"
 #include "level/event_kinds.h"
+#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "objects/ps_object.h"
 #include "objects/scene_objects.h"
@@ -302,4 +303,17 @@ TEST(PSObjectFactory, TypeThreeBuildsTheParticleObject)
     EXPECT_EQ(object->GetClassID(), 1045);
     EXPECT_EQ(object->m_nAvailableFlags, 0x20000006u);
     EXPECT_EQ(object->m_nInventoryCategory, InvCat_NoArrangeableItems);
+}
+
+TEST(PSObjectFactory, RegistrationInstallsTheExecutorsParticleHost)
+{
+    RegisterSceneObjects();
+    const SParticleHostHooks& hooks = GetParticleHostHooks();
+    ASSERT_TRUE(hooks.pfnCreate && hooks.pfnSetPaused);
+    EXPECT_EQ(hooks.pfnCreate(nullptr), nullptr);
+    auto ps = ShortLived();
+    auto object = CRefPtr<CGLevelObject>::Adopt(hooks.pfnCreate(ps.Get()));
+    ASSERT_TRUE(object);
+    hooks.pfnSetPaused(object.Get(), true);
+    EXPECT_TRUE(dynamic_cast<CGPSLevelObject*>(object.Get())->m_blPaused);
 }
