@@ -221,6 +221,16 @@ public:
     bool IsDrawable() const { return m_blDrawable; }
 
     int GetCurrentFrame() const { return m_nCurFrame; }
+    // Makes a frame the current one (its clock at 0); false, nothing changed,
+    // for an index that names no frame.
+    bool SetCurrentFrame(int index)
+    {
+        if (index < 0 || index >= GetFrameCount())
+            return false;
+        m_nCurFrame = index;
+        m_fFrameTime = 0.0f;
+        return true;
+    }
     float GetFrameTime() const { return m_fFrameTime; }
     float GetCycleTime() const { return m_fCycleTime; }
     int GetFrameCount() const { return static_cast<int>(m_arrFrames.GetCount()); }

@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
+#include "objects/anim_object.h"
+#include "objects/effect_object.h"
+#include "objects/ps_object.h"
+#include "objects/snd_object.h"
 
 namespace QX20 {
 
@@ -14,14 +19,32 @@ struct CGObjectRow {
     PFNCreateLevelObject pfnCreate;
 };
 
+void SetPSObjectPaused(CGLevelObject* object, bool paused)
+{
+    if (auto* ps = dynamic_cast<CGPSLevelObject*>(object))
+        ps->m_blPaused = paused;
+}
+
 } // namespace
 
 void RegisterMediaObjects()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGObjectRow> rows = {};
+    const std::initializer_list<CGObjectRow> rows = {
+        {LOTID_Anim, [] () -> CGLevelObject* { return new CGAnimLevelObject(); }},
+        {LOTID_PS, [] () -> CGLevelObject* { return new CGPSLevelObject(); }},
+        {LOTID_Snd, [] () -> CGLevelObject* { return new CGSndLevelObject(); }},
+        {LOTID_Effect, [] () -> CGLevelObject* { return new CGEffectLevelObject(); }},
+        {LOTID_SndPalette, [] () -> CGLevelObject* { return new CGSndPaletteLevelObject(); }},
+    };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+
+    // The executor's CreatePSLO builds particle objects through this host.
+    SParticleHostHooks hooks;
+    hooks.pfnCreate = &CreatePSLevelObject;
+    hooks.pfnSetPaused = &SetPSObjectPaused;
+    SetParticleHostHooks(hooks);
 }
 
 } // namespace QX20

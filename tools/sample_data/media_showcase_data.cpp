@@ -1,7 +1,299 @@
+// The media showcase level "showcase_media.dat" in Common/data: one scene
+// with a particle object (the puff emitter, which dies once), an animation
+// over a picture strip written here with one marker, a sound object playing
+// the chime and a sound palette, and an effect object whose small tree
+// completes and flips an External variable after half a second. The scene
+// holds a frame variable for each report; the motion part (video, path mover,
+// appear effect) is added by its own writer. Written, loaded and saved once,
+// so the shipped file is what a save of the loaded level gives.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "effects/effect_container.h"
+#include "effects/effect_event.h"
+#include "effects/effect_letter.h"
+#include "effects/effect_logic_variable.h"
+#include "effects/effect_predicate.h"
+#include "effects/effect_static.h"
+#include "effects/particle_system.h"
+#include "effects/sprite_anim.h"
+#include "level/event.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object_factory.h"
+#include "level/logic_variable.h"
+#include "objects/anim_object.h"
+#include "objects/effect_object.h"
+#include "objects/ps_object.h"
+#include "objects/scene_objects.h"
+#include "objects/snd_object.h"
+#include "platform/image_encode.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/material.h"
+#include "render/renderer.h"
+#include "render/sound/sound_palette.h"
 #include "sample_data.h"
 
 namespace sampledata {
 
-bool WriteMediaShowcaseData() { return true; }
+namespace {
+
+using namespace QX20;
+
+constexpr const char16_t* kLevelName = u"Common\\data\\showcase_media.dat";
+constexpr const char16_t* kStripPicture = u"media_strip.png";
+constexpr const char16_t* kStripPath = u"Common\\data\\media_strip.png";
+constexpr int kStripCells = 4;
+constexpr int kCell = 32;
+
+// Four coloured cells side by side, each with a bright bar at a different height.
+bool WriteStripPicture()
+{
+    const uint32_t colours[kStripCells] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
+    std::vector<uint32_t> px(static_cast<size_t>(kCell * kStripCells) * kCell);
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell * kStripCells; ++x) {
+            const int cell = x / kCell;
+            const bool bar = y / 8 == cell;
+            px[static_cast<size_t>(y) * kCell * kStripCells + x] = bar ? 0xFFFFFFFFu : colours[cell];
+        }
+    std::vector<uint8_t> png;
+    CGFile file;
+    return qxplat::EncodePng(px.data(), kCell * kStripCells, kCell, true, &png) && file.Create(kStripPath) &&
+           file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
+}
+
+CVertexCT1 Vertex(float x, float y, float u, float v)
+{
+    CVertexCT1 out{};
+    out.x = x;
+    out.y = y;
+    out.color = 0xFFFFFFFFu;
+    out.u = u;
+    out.v = v;
+    return out;
+}
+
+// One cell of the strip as a 64 x 64 quad; the drawable only carries its faces to the writer.
+CRefPtr<CGExpSimpleGeometryR> Cell(int index, CGExpMaterial* material)
+{
+    const float u0 = static_cast<float>(index) / kStripCells, u1 = static_cast<float>(index + 1) / kStripCells;
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = Vertex(-32, -32, u0, 0), b = Vertex(32, -32, u1, 0), c = Vertex(32, 32, u1, 1),
+                     d = Vertex(-32, 32, u0, 1);
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material);
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    const char16_t* names[kStripCells] = {u"cell0", u"cell1", u"cell2", u"cell3"};
+    geometry->SetID(names[index]);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+// "strip": four frames of 0.2 s, the third carrying the marker "tick".
+CRefPtr<CGSpriteAnimation> StripAnimation()
+{
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(kStripPicture);
+    auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
+    anim->SetID(u"strip");
+    for (int i = 0; i < kStripCells; ++i) {
+        auto cell = Cell(i, material.Get());
+        anim->AddGeometry(cell.Get());
+        auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
+        frame->m_fDelay = 0.2f;
+        if (i == 2)
+            frame->SetMarkerID(u"tick");
+        auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
+        layer->SetGeometry(cell.Get());
+        frame->AddLayer(layer.Get());
+        anim->AddFrame(frame.Get());
+    }
+    return anim;
+}
+
+// A glowing square that shows while a timer runs; after half a second a rule
+// sets the External variable "lit" and sends "Complete" outward.
+CRefPtr<CGEffect> CompletingTree(CQXRenderer* holder)
+{
+    auto root = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
+    root->SetID(u"glow");
+    root->SetDeathMethod(CGEffectContainer::kDeathByCommand);
+
+    auto square = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    square->SetName(u"square");
+    CGMatrix identity;
+    identity.SetIdentity();
+    square->SetMatrix(identity);
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = Vertex(-24, -24, 0, 0), b = Vertex(24, -24, 1, 0), c = Vertex(24, 24, 1, 1),
+                     d = Vertex(-24, 24, 0, 1);
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(u"glow.png");
+    faces->SetMaterial(material.Get());
+    square->SetFaceGroup(faces.Get());
+    auto picture = CRefPtr<CGStaticEffect>::Adopt(new CGStaticEffect);
+    picture->SetID(u"pic");
+    auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(square.Get(), holder, false));
+    if (drawable)
+        picture->AddGeometry(drawable.Get());
+    root->AddChild(picture.Get());
+
+    auto* timer = new CGTimeredEffectLogicVariable;
+    timer->SetName(u"go");
+    timer->SetDelay(0.5f, 0.5f);
+    timer->SetValue(true, nullptr, nullptr);
+    root->GetVariables().Add(timer);
+    auto* lit = new CGEffectLogicVariable;
+    lit->SetName(u"lit");
+    lit->SetFlags(CGBasicEffectLogicVariable::kFlagExternal);
+    root->GetVariables().Add(lit);
+
+    auto* rule = new CGEffectLogicPredicate;
+    auto* condition = new CGSimpleEffectLetter;
+    condition->SetName(u"go");
+    rule->AddCondition(condition);
+    auto* result = new CGSimpleEffectLetter;
+    result->SetName(u"lit");
+    rule->AddResult(result);
+    auto* complete = new CGCmdEffectEvent;
+    complete->m_strEventName.Assign(u"done");
+    complete->m_nCmdID = CGCmdEffectEvent::kCmdComplete;
+    complete->m_nEventHandler = CGEffectEvent::kToExternalHandler;
+    rule->AddEvent(complete);
+    root->GetPredicates().Add(rule);
+    root->UpdateFullID();
+    return CRefPtr<CGEffect>::Adopt(root.Detach());
+}
+
+CRefPtr<CParticleSystem> ReadEmitter(const char16_t* name, CQXRenderer* holder)
+{
+    CGFile file;
+    if (!file.Open(name))
+        return nullptr;
+    return CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&file, holder, false));
+}
+
+template <class T>
+CRefPtr<T> Place(CGLevelFrame* frame, float x, float y)
+{
+    auto object = CRefPtr<T>::Adopt(new T);
+    object->SetPosition(x, y, 0.5f);
+    frame->AddChild(object.Get());
+    return object;
+}
+
+void AddReportVariable(CGLevelFrame* frame, const char16_t* name)
+{
+    auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    variable->SetName(name);
+    frame->AddVariable(variable.Get());
+}
+
+bool AddMediaObjects(CGLevelFrame* scene, CQXRenderer* holder)
+{
+    auto emitter = ReadEmitter(u"Common\\data\\puff.psf2", holder);
+    if (!emitter)
+        return false;
+    auto ps = Place<CGPSLevelObject>(scene, 160.0f, 200.0f);
+    ps->SetName(u"smoke");
+    ps->SetParticleSystem(emitter.Get());
+    ps->m_blImmortal = true;
+
+    auto anim = Place<CGAnimLevelObject>(scene, 360.0f, 200.0f);
+    anim->SetAnimation(StripAnimation().Get());
+
+    auto sound = Place<CGSndLevelObject>(scene, 0.0f, 0.0f);
+    sound->SetName(u"chime_snd");
+    sound->m_strFilename.Assign(u"chime");
+    sound->m_dwSndFlags = SndFlag_Static | SndFlag_AutoPlay;
+
+    auto palette = Place<CGSndPaletteLevelObject>(scene, 0.0f, 0.0f);
+    palette->SetName(u"sounds");
+    auto item = CRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI);
+    item->m_strID.Assign(u"chime");
+    item->m_strFilename.Assign(u"chime");
+    item->m_dwSndType = SndType_Music;
+    if (!palette->GetPalette() || !palette->GetPalette()->AddSound(item.Get()))
+        return false;
+
+    auto effect = Place<CGEffectLevelObject>(scene, 560.0f, 200.0f);
+    effect->SetName(u"fx");
+    effect->SetEffect(CompletingTree(holder).Get());
+
+    for (const char16_t* name : {u"smoke.OnDead", u"strip.OnFrameMarker.tick", u"fx.OnComplete",
+                                 u"fx.OnExtVarChanged.lit"})
+        AddReportVariable(scene, name);
+    return true;
+}
+
+CGLevel* BuildLevel(CQXRenderer* holder)
+{
+    auto* level = new CGLevel();
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    root->SetName(u"Inventory");
+    auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    scene->SetName(u"Scene");
+    root->AddFrame(scene.Get());
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    templates->SetName(u"Templates");
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    // The motion part finds the templates through the level.
+    const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get());
+    level->InitLogic();
+    level->SetActiveFrame(scene.Get());
+    if (!built) {
+        level->CleanUp(nullptr);
+        level->Release();
+        return nullptr;
+    }
+    return level;
+}
+
+bool WriteLevel(CGLevel* level)
+{
+    CGFile file;
+    return file.Create(kLevelName) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+}
+
+} // namespace
+
+bool WriteMediaShowcaseData()
+{
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    // Paths from the data folder: that is where files are opened from.
+    if (!MakeFolder(u"Common\\data"))
+        return false;
+    if (!WriteStripPicture())
+        return false;
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    CGLevel* built = BuildLevel(holder.Get());
+    if (!built)
+        return false;
+    bool ok = WriteLevel(built);
+    built->CleanUp(nullptr);
+    built->Release();
+    if (!ok)
+        return false;
+    CGLevel* loaded = CGLevel::CreateFromFile(kLevelName, holder.Get(), nullptr, nullptr);
+    ok = loaded != nullptr && WriteLevel(loaded);
+    if (loaded) {
+        loaded->CleanUp(nullptr);
+        loaded->Release();
+    }
+    return ok;
+}
 
 } // namespace sampledata
