@@ -8,6 +8,7 @@
 #include "level/level_object_hooks.h"
 #include "objects/appear_effect_object.h"
 #include "objects/path_object.h"
+#include "objects/video_object.h"
 
 namespace QX20 {
 
@@ -32,6 +33,7 @@ void RegisterMotionObjects()
     const std::initializer_list<CGObjectRow> rows = {
         {LOTID_Path, &New<CGPathLevelObject>},
         {LOTID_AppearEffect, &New<CGAppearEffectLevelObject>},
+        {LOTID_Video, &New<CGVideoLevelObject>},
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
