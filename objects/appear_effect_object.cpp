@@ -113,7 +113,9 @@ bool CGAppearEffectLevelObject::Run(CGAppearEffectLevelObject* effect, CGLevelOb
             vm->SendEvent(event.Get(), nullptr);
             continue;
         }
-        if (event->m_blLOIDVariable && event->m_strLOID.Compare(kAppearObjectVariable) == 0) {
+        // An empty name stands for every name, the placeholder's too.
+        if (event->m_blLOIDVariable &&
+            (!event->m_strLOID.HasText() || event->m_strLOID.Compare(kAppearObjectVariable) == 0)) {
             // The template's own event stays as it is; a clone goes out aimed at the object.
             CRefPtr<CGLevelEvent> aimed = CRefPtr<CGLevelEvent>::Adopt(event->Clone());
             if (!aimed)
