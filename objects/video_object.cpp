@@ -271,9 +271,7 @@ int CGVideoLevelObject::Update(int32_t stamp, float dt)
             const uint32_t pitch = static_cast<uint32_t>(frame.nStride) * static_cast<uint32_t>(bytes);
             bool copied = false;
             if (m_blSeparateAlpha) {
-                copied = m_pRenderer->CopyPixelsWithAlphaToTexture(m_pFrameTexture, m_rcFrameRGB[1], frame.pPixels,
-                                                                   pitch, bytes, m_rcFrameRGB[0], m_rcFrameRGB[2],
-                                                                   m_rcFrameRGB[3], m_blBottomAlphaPlace);
+                copied = CopySeparateAlpha(frame, bytes);
             } else {
                 CQXRPixelSource source;
                 source.texture = m_pFrameTexture;
@@ -295,6 +293,39 @@ int CGVideoLevelObject::Update(int32_t stamp, float dt)
         SetReportVariable(this, kReportOnVideoEnd, true);
     }
     return handled;
+}
+
+bool CGVideoLevelObject::CopySeparateAlpha(const VideoFrameInfo& frame, int bytes)
+{
+    // The region comes from the file: it must lie inside the picture, and its
+    // alpha twin inside the frame, before a byte is read.
+    uint32_t width = 0, height = 0;
+    PictureSize(width, height);
+    const int64_t x = m_rcFrameRGB[0], y = m_rcFrameRGB[1], w = m_rcFrameRGB[2], h = m_rcFrameRGB[3];
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+        return false;
+    const int64_t alphaX = m_blBottomAlphaPlace ? 0 : width;
+    const int64_t alphaY = m_blBottomAlphaPlace ? height : 0;
+    if (x + w + alphaX > frame.nWidth || y + h + alphaY > frame.nHeight || frame.nStride < frame.nWidth)
+        return false;
+    m_arrPixels.resize(static_cast<size_t>(w * h));
+    const size_t pitch = static_cast<size_t>(frame.nStride) * static_cast<size_t>(bytes);
+    for (int64_t row = 0; row < h; ++row) {
+        const uint8_t* color = frame.pPixels + static_cast<size_t>(y + row) * pitch + static_cast<size_t>(x) * bytes;
+        const uint8_t* alpha = color + static_cast<size_t>(alphaY) * pitch + static_cast<size_t>(alphaX) * bytes;
+        uint32_t* out = m_arrPixels.data() + row * w;
+        for (int64_t i = 0; i < w; ++i, color += bytes, alpha += bytes)
+            out[i] = uint32_t(alpha[0]) << 24 | uint32_t(color[2]) << 16 | uint32_t(color[1]) << 8 | color[0];
+    }
+    CQXRPixelSource source;
+    source.texture = m_pFrameTexture;
+    source.pixels = m_arrPixels.data();
+    source.format = qxplat::D3DFMT_A8R8G8B8;
+    source.pitch = static_cast<uint32_t>(w * 4);
+    const qxplat::RECT from{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    const qxplat::RECT to{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                          static_cast<int32_t>(y + h)};
+    return m_pRenderer->CopyPixelsToTexture(source, from, &to);
 }
 
 // ---------------------------------------------------------------- commands

@@ -7,6 +7,7 @@
 // its end once through the frame variable named after the object.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/math.h"
 #include "core/string.h"
@@ -89,6 +90,8 @@ private:
     void PictureSize(uint32_t& width, uint32_t& height) const;
     // The drawable texture of the picture's size, its texture rectangle and a transparent fill.
     bool MakeDrawTexture(CQXRenderer* renderer);
+    // The picture region with its alpha from the frame's other half, into the frame texture.
+    bool CopySeparateAlpha(const VideoFrameInfo& frame, int bytes);
 
     bool m_blEndReported = false;
     CQXRenderer* m_pRenderer = nullptr;    // counted
@@ -97,6 +100,7 @@ private:
     CQXRTexture* m_pFrameTexture = nullptr;  // counted
     CQXRTexture* m_pDrawTexture = nullptr;   // counted
     VideoClipInfo m_Info;
+    std::vector<uint32_t> m_arrPixels;  // the composed picture, kept between frames
 };
 
 } // namespace QX20
