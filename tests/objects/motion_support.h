@@ -18,6 +18,10 @@
 #include "level/level_object_factory.h"
 #include "level/rule_support.h"
 #include "objects/scene_objects.h"
+#include "platform/startup.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "render/renderer_fixture.h"
 #include "support/core_records.h"
 
 namespace motiontest {
@@ -89,5 +93,39 @@ inline CRefPtr<CGLevelObject> ReadObject(const qxtest::TempDir& dir, const std::
         *left = in.f.GetBytesLeft();
     return o;
 }
+
+// A renderer on a headless window, for objects that make device textures.
+class RendererWindow {
+public:
+    RendererWindow()
+    {
+        if (!qxplat::InitPlatform())
+            return;
+        qxplat::WNDCLASS wc;
+        wc.lpfnWndProc = &qxplat::DefWindowProc;
+        wc.lpszClassName = u"QX_MOTION_TEST";
+        qxplat::RegisterClass(&wc);
+        m_hwnd = qxplat::CreateWindow(wc.lpszClassName, u"Motion", qxplat::WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr);
+        if (m_hwnd)
+            m_r = QXRender_CreateQXRenderer(&m_host, nullptr, m_hwnd);
+    }
+    ~RendererWindow()
+    {
+        if (m_r)
+            m_r->Release();
+        if (m_hwnd)
+            qxplat::DestroyWindow(m_hwnd);
+        qxplat::ShutdownPlatform();
+    }
+    RendererWindow(const RendererWindow&) = delete;
+    RendererWindow& operator=(const RendererWindow&) = delete;
+
+    CQXRenderer* Get() const { return m_r; }
+
+private:
+    rendertest::RecordingHost m_host;
+    HWND m_hwnd = nullptr;
+    CQXRenderer* m_r = nullptr;
+};
 
 } // namespace motiontest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,22 +53,14 @@ std::vector<uint8_t> EncodeClip()
 
 class VideoObject : public MotionLevel {
 protected:
-    static constexpr const char16_t* kClass = u"QX_VIDEO_OBJECT_TEST";
-
     void SetUp() override
     {
         MotionLevel::SetUp();
         const std::vector<uint8_t> clip = EncodeClip();
         ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "clip.ogv", clip.data(), clip.size()));
         ASSERT_TRUE(qxplat::SetCurrentDirectory(qxtest::Wide(m_dir.Path()).c_str()));
-        ASSERT_TRUE(qxplat::InitPlatform());
-        qxplat::WNDCLASS wc;
-        wc.lpfnWndProc = &qxplat::DefWindowProc;
-        wc.lpszClassName = kClass;
-        qxplat::RegisterClass(&wc);
-        m_hwnd = qxplat::CreateWindow(kClass, u"Video", qxplat::WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_r = QXRender_CreateQXRenderer(&m_host, nullptr, m_hwnd);
+        m_window = std::make_unique<RendererWindow>();
+        m_r = m_window->Get();
         ASSERT_NE(m_r, nullptr);
         m_nUsers = VideoSystemGetUserCount();  // the renderer is a user too
         m_end = ruletest::AddVariable(m_scene.Get(), u"vid.OnVideoEnd", false);
@@ -77,11 +70,7 @@ protected:
         MotionLevel::TearDown();
         // Every video object let its use of the video system go.
         EXPECT_EQ(VideoSystemGetUserCount(), m_nUsers);
-        if (m_r)
-            m_r->Release();
-        if (m_hwnd)
-            qxplat::DestroyWindow(m_hwnd);
-        qxplat::ShutdownPlatform();
+        m_window.reset();
     }
 
     // A video object named "vid" on the clip, in the scene, opened.
@@ -137,8 +126,7 @@ protected:
         return out;
     }
 
-    rendertest::RecordingHost m_host;
-    HWND m_hwnd = nullptr;
+    std::unique_ptr<RendererWindow> m_window;
     CQXRenderer* m_r = nullptr;
     CGBasicLogicVariable* m_end = nullptr;
     int32_t m_stamp = 0;
