@@ -13,6 +13,7 @@
 #include "level/event_kinds.h"
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
+#include "level/list_params.h"
 #include "level/logic_vm.h"
 #include "level/record_fields.h"
 #include "render/renderer.h"
@@ -33,6 +34,8 @@ constexpr uint32_t kMovingFlags = kShownFlags;
 // The flags that make the frame update an object (WantTU or a fade).
 constexpr uint32_t kUpdateFlags = 0x3B000000;
 constexpr float kTwoPi = 6.2831855f;
+
+Handler* NewHandler() { return new (std::nothrow) Handler(); }
 
 bool StartsCommand(const CGString& command, const char16_t* word) { return command.CompareNoCase(word) == 0; }
 
@@ -95,6 +98,29 @@ bool Handler::Answers(const char16_t* markerID, const char16_t* objectName) cons
 
 // ---------------------------------------------------------------- path
 
+// The controlled objects are read here and filled through the child operations.
+template <auto M>
+inline constexpr CEditArrayAccess kEntryListAccess = {
+    nEPT_Object, &RefListAccess<M>::Size, &RefListAccess<M>::Get, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,     nullptr,
+};
+
+// Handlers: added new and empty, read, removed, cleared and swapped.
+template <auto M>
+inline constexpr CEditArrayAccess kHandlerListAccess = {
+    nEPT_Object,
+    &RefListAccess<M>::Size,
+    &RefListAccess<M>::Get,
+    nullptr,
+    &RefListAccess<M>::template Add<&NewHandler>,
+    nullptr,
+    &RefListAccess<M>::Remove,
+    &RefListAccess<M>::Clear,
+    &RefListAccess<M>::Swap,
+    nullptr,
+    nullptr,
+};
+
 constinit const CEditParamDesc CGPathLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"Path Level Object"),
     EditParam<&CGPathLevelObject::m_vPos>(u"m_vPos", u"Position"),
@@ -107,6 +133,8 @@ constinit const CEditParamDesc CGPathLevelObject::s_arrEditParams[] = {
     EditParamObject<&CGPathLevelObject::m_pPath>(u"m_pPath", u"Path Function", kEditFlagsHeldClass,
                                                   &g_VectorFunctionKinds)
         .Hint(u"CEditParams_TimeFunction"),
+    EditParamArray(u"m_arrObjects", u"Controlled Objects", &kEntryListAccess<&CGPathLevelObject::m_arrObjects>),
+    EditParamArray(u"m_arrHandlers", u"Event Handlers", &kHandlerListAccess<&CGPathLevelObject::m_arrHandlers>),
     EditParamButton<&CGPathLevelObject::InitObjects>(u"cmd_init", u"Init"),
     QX_EDIT_GROUP_END(u"Path Level Object"),
 };

@@ -445,3 +445,41 @@ TEST_F(PathMover, DamagedRecordsGiveNoPath)
     // The empty lists are a whole path.
     EXPECT_TRUE(ReadObject(m_dir, base + head + I32(0) + I32(0)));
 }
+
+TEST_F(PathMover, TheEditorReadsObjectsEditsHandlersAndRestartsWithInit)
+{
+    auto path = NewPath();
+    auto m = AddMover(path.Get(), u"m");
+    path->InitObjects();
+    Tick(path.Get(), 1.0f);
+
+    EXPECT_EQ(path->GetArraySize(u"m_arrObjects"), 1);
+    EXPECT_EQ(path->AddArrayElement(u"m_arrObjects"), -1);  // objects come through AddChild
+    CEditParamValue entry;
+    ASSERT_TRUE(path->GetArrayElement(u"m_arrObjects", 0, entry));
+    EXPECT_EQ(entry.PeekObject(), path->GetEntry(0));
+
+    EXPECT_EQ(path->AddArrayElement(u"m_arrHandlers"), 0);
+    EXPECT_EQ(path->AddArrayElement(u"m_arrHandlers"), 1);
+    ASSERT_EQ(path->GetHandlerCount(), 2);
+    EXPECT_EQ(path->GetHandler(0)->m_pEventArray->GetCount(), 0);  // new handlers are empty
+    path->GetHandler(1)->m_strMarkerID.Assign(u"second");
+    EXPECT_TRUE(path->SwapArrayElements(u"m_arrHandlers", 0, 1));
+    EXPECT_EQ(std::u16string(path->GetHandler(0)->m_strMarkerID.c_str()), u"second");
+    EXPECT_TRUE(path->RemoveArrayElement(u"m_arrHandlers", 1));
+    EXPECT_TRUE(path->ClearArray(u"m_arrHandlers"));
+    EXPECT_EQ(path->GetHandlerCount(), 0);
+
+    // The Init button and any property change put every object back at its start.
+    ASSERT_NEAR(path->GetEntry(0)->m_fCurLength, 50.0f, 1e-3f);
+    CEditParamValue press;
+    press.SetButton();
+    EXPECT_TRUE(path->SetParamValue(u"cmd_init", press));
+    EXPECT_EQ(path->GetEntry(0)->m_fCurLength, 0.0f);
+    Tick(path.Get(), 1.0f);
+    path->OnParamsChanged();
+    EXPECT_EQ(path->GetEntry(0)->m_fElapsedTime, 0.0f);
+    EXPECT_EQ(path->GetClassID(), 1030);
+    EXPECT_EQ(path->GetEntry(0)->GetClassID(), 1028);
+    EXPECT_EQ(path->AddHandler()->GetClassID(), 1029);
+}

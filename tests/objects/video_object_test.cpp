@@ -344,3 +344,33 @@ TEST_F(VideoObject, HitsItsTransformedOutputAndBoundsItMovedOnly)
     m_r->EndScene();
     EXPECT_FALSE(v->Draw(nullptr));
 }
+
+TEST_F(VideoObject, PropertyChangesReopenOrReapplyTheClip)
+{
+    auto v = NewVideo();
+    const VideoClipHandle first = v->GetClip();
+    CEditParamValue value;
+    value.SetFloat(-3.0f);
+    ASSERT_TRUE(v->SetParamValue(u"m_fPlaybackSpeed", value));
+    EXPECT_EQ(v->m_fPlaybackSpeed, 3.0f);  // stored as its absolute value
+    EXPECT_EQ(v->GetClip()->GetPlaybackSpeed(), 3.0f);
+    value.SetBool(true);
+    ASSERT_TRUE(v->SetParamValue(u"m_blLooped", value));
+    EXPECT_TRUE(v->GetClip()->GetAutoRestart());
+    EXPECT_EQ(v->GetClip(), first);  // applied, not reopened
+
+    ASSERT_TRUE(v->SetParamValue(u"m_blSeparateAlpha", value));
+    ASSERT_TRUE(VideoClipIsValid(v->GetClip()));
+    EXPECT_FALSE(VideoClipIsValid(first));  // the old clip is gone
+    CQXRTextureDesc desc;
+    ASSERT_TRUE(SUCCEEDED(v->GetFrameTexture()->GetDesc(&desc)));
+    EXPECT_EQ(desc.Width, kW / 2);  // the alpha half is to the right
+
+    value.SetString(u"clip.ogv");
+    EXPECT_FALSE(v->SetParamValue(u"m_strVideoFile", value));  // only a file name is taken
+    ASSERT_TRUE(v->GetParamValue(u"m_strVideoFile_size", value));
+    EXPECT_EQ(v->GetParamType(u"m_nFramesCount"), nEPT_Int);
+    ASSERT_TRUE(v->GetParamValue(u"m_nFramesCount", value));
+    EXPECT_EQ(value.m_nValue, kFrames);
+    EXPECT_EQ(v->GetClassID(), 1051);
+}
