@@ -332,6 +332,15 @@ void CGPathLevelObject::Clear()
     CGLevelObject::Clear();
 }
 
+bool CGPathLevelObject::SetLevelFrame(IGLVCAPI* frame)
+{
+    const bool kept = CGLevelObject::SetLevelFrame(frame);
+    for (int i = 0; i < m_arrObjects.GetCount(); ++i)
+        if (CGLevelObject* object = m_arrObjects.GetAt(i)->m_pLO)
+            object->SetLevelFrame(frame);
+    return kept;
+}
+
 CGLevelObject* CGPathLevelObject::Clone() const
 {
     auto* clone = new (std::nothrow) CGPathLevelObject();

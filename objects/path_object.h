@@ -96,6 +96,8 @@ public:
     CGLevelObject* ChildAtPoint(float x, float y, uint32_t required) override;
     bool GetPath(CGString& out) const override;
     void Clear() override;
+    // The moved objects live in the path's frame: they follow it there.
+    bool SetLevelFrame(IGLVCAPI* frame) override;
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     void SetRawPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     CGVector3 GetPosition() const override { return m_vPos; }

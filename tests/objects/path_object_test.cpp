@@ -413,6 +413,11 @@ TEST_F(PathMover, RecordIsWrittenAsTheTableShowsAndReadBack)
     EXPECT_EQ(read->GetEntry(0)->m_fCurLength, 5.0f);
     auto child = CRefPtr<CGLevelObject>::Adopt(read->GetChild(0));
     EXPECT_EQ(child->GetParentObject(), read);
+    // Read before the path had a frame, the object joins the frame with it.
+    EXPECT_EQ(child->GetLevelFrame(), nullptr);
+    m_scene->AddChild(read);
+    EXPECT_EQ(child->GetLevelFrame(), m_scene.Get());
+    m_scene->RemoveChild(read);
     EXPECT_EQ(read->GetHandlerCount(), 1);
     EXPECT_EQ(read->GetHandler(0)->m_pEventArray->GetCount(), 1);
     EXPECT_EQ(read->GetPathFunction()->GetMarkerCount(), 1);
