@@ -480,6 +480,7 @@ void CGVideoLevelObject::Clear()
     m_rcOutput = CGRect{-128.0f, -200.0f, 128.0f, 200.0f, 0.0f};
     for (int32_t& v : m_rcFrameRGB)
         v = 0;
+    m_nFlags |= kFlagVisible;
     m_blVideoAlpha = false;
     m_fPlaybackSpeed = 1.0f;
     m_blLooped = true;
@@ -487,7 +488,6 @@ void CGVideoLevelObject::Clear()
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     AssignRef<CGSndManager>(m_pSndManager, nullptr);
     CGLevelObject::Clear();
-    m_nFlags |= kFlagVisible;
 }
 
 bool CGVideoLevelObject::Serialize(CGRecord& r)

@@ -441,6 +441,8 @@ TEST_F(PathMover, DamagedRecordsGiveNoPath)
         // Counts larger than what is left.
         base + head + I32(100000) + entry,
         base + head + I32(0) + I32(0x7FFFFFFF),
+        // A handler whose events cannot be read.
+        base + head + I32(0) + I32(1) + I32(1) + Str(u"") + Str(u"") + I32(1) + I32(1) + I32(1) + I32(99),
         // Presence of a function that is not there.
         base + I32(1) + Vec3(0, 0, 0) + Str(u"p") + qxtest::Bytes({1, 0}) + F32(1.0f) + I32(1) + I32(9),
         whole.substr(0, whole.size() - 1),
