@@ -98,8 +98,11 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
     EXPECT_FALSE(video->IsClipPaused());  // saved playing: loading starts it
     ASSERT_EQ(path->GetChildCount(), 1);
     auto appear = CRefPtr<CGLevelObject>::Adopt(level->PeekTemplatesFrame()->FindChild(u"appear_default"));
-    ASSERT_TRUE(appear);
-    EXPECT_EQ(appear->GetTypeID(), LOTID_AppearEffect);
+    // The builder adds it when the scene is already in the level that holds the templates.
+    EXPECT_TRUE(appear) << "no appear_default in the templates";
+    if (appear) {
+        EXPECT_EQ(appear->GetTypeID(), LOTID_AppearEffect);
+    }
 
     auto* frame = dynamic_cast<CGLevelFrame*>(video->GetLevelFrame());
     ASSERT_NE(frame, nullptr);
