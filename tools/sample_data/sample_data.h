@@ -29,7 +29,8 @@ bool WriteTextShowcaseData();
 bool WriteSceneShowcaseData();
 bool WriteControlsShowcaseData();
 bool WriteMediaShowcaseData();
-// The video, path mover and appear-effect part of the media showcase, added to its scene frame.
+// The video, path mover and appear-effect part of the media showcase, added to its scene frame. Call it
+// once the frame is in its level: "appear_default" goes to that level's templates frame.
 bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame);
 bool WriteHuntData();
 

@@ -1,0 +1,127 @@
+// The moving part of the media showcase as the sample builder wrote it: the
+// video plays to its end and reports it, the path mover takes its object
+// round the circle, and the templates hold "appear_default".
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "core/ref_counter.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_variable.h"
+#include "motion_support.h"
+#include "objects/appear_effect_object.h"
+#include "objects/path_object.h"
+#include "objects/video_object.h"
+#include "core/file.h"
+#include "core/log.h"
+#include "platform/file_api.h"
+#include "render/video/video_system.h"
+
+using namespace QX20;
+using namespace motiontest;
+
+namespace {
+
+// The showcase file's path inside the built data folder; empty when it was not written.
+std::string FindShowcase()
+{
+    std::error_code ec;
+    const std::filesystem::path root(QX_SAMPLE_DATA_DIR);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name == "showcase_media.dat")
+            return std::filesystem::relative(it->path(), root).string();
+    }
+    return {};
+}
+
+// The first object of that name in the frame or below it, with a new reference.
+CGLevelObject* FindObject(CGLevelFrame* frame, const char16_t* name)
+{
+    if (!frame)
+        return nullptr;
+    if (CGLevelObject* found = frame->FindChild(name))
+        return found;
+    for (int i = 0; i < frame->GetFrameCount(); ++i)
+        if (CGLevelObject* found = FindObject(frame->PeekFrame(i), name))
+            return found;
+    return nullptr;
+}
+
+// The file layer set up as the program has it, the log in a temporary folder.
+class MotionShowcase : public qxtest::FileLayerTest {
+protected:
+    MotionShowcase() : FileLayerTest(true) {}
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
+        RegisterEventKinds();
+        RegisterSceneObjects();
+    }
+    void TearDown() override
+    {
+        ShutdownLog();
+        FileLayerTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
+{
+    const std::string name = FindShowcase();
+    if (name.empty())
+        GTEST_SKIP() << "showcase_media.dat is not among the built data";
+    RendererWindow window;
+    ASSERT_NE(window.Get(), nullptr);
+    ASSERT_TRUE(SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR).c_str(), true));
+    std::u16string fileName = qxtest::Wide(name);
+    std::replace(fileName.begin(), fileName.end(), u'/', u'\\');
+    auto level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(fileName.c_str(), window.Get(), nullptr, nullptr));
+    ASSERT_TRUE(level) << name;
+
+    auto videoObject = CRefPtr<CGLevelObject>::Adopt(FindObject(level->PeekRootFrame(), u"showcase_video"));
+    auto pathObject = CRefPtr<CGLevelObject>::Adopt(FindObject(level->PeekRootFrame(), u"showcase_path"));
+    auto* video = dynamic_cast<CGVideoLevelObject*>(videoObject.Get());
+    auto* path = dynamic_cast<CGPathLevelObject*>(pathObject.Get());
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(VideoClipIsValid(video->GetClip()));
+    EXPECT_FALSE(video->IsClipPaused());  // saved playing: loading starts it
+    ASSERT_EQ(path->GetChildCount(), 1);
+    auto appear = CRefPtr<CGLevelObject>::Adopt(level->PeekTemplatesFrame()->FindChild(u"appear_default"));
+    // The builder adds it when the scene is already in the level that holds the templates.
+    EXPECT_TRUE(appear) << "no appear_default in the templates";
+    if (appear) {
+        EXPECT_EQ(appear->GetTypeID(), LOTID_AppearEffect);
+    }
+
+    auto* frame = dynamic_cast<CGLevelFrame*>(video->GetLevelFrame());
+    ASSERT_NE(frame, nullptr);
+    auto end = CRefPtr<CGBasicLogicVariable>::Adopt(frame->FindVariable(u"showcase_video.OnVideoEnd"));
+    ASSERT_TRUE(end);
+    // Tick the level that shows the objects, and the video system, at a fixed step.
+    level->SetActiveFrame(frame);
+    const float start = path->GetEntry(0)->m_fCurLength;
+    for (int i = 0; i < 60; ++i) {  // three seconds: past the clip's end and half the circle
+        VideoSystemUpdate(0.05f);
+        video->GetClip()->WaitForFrames(qxplat::VideoManager::kDefaultPrecached, 2000);
+        level->OnTimeUpdate(0.05f);
+    }
+    EXPECT_TRUE(end->GetValue());
+    EXPECT_TRUE(video->IsEndReported());
+    EXPECT_GT(path->GetEntry(0)->m_fCurLength, start);
+    EXPECT_GE(path->GetEntry(0)->m_nLastMarker, 0);  // the half-way marker was passed
+    videoObject.Reset();
+    pathObject.Reset();
+    appear.Reset();
+    level->CleanUp(nullptr);
+}
