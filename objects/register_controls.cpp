@@ -6,6 +6,7 @@
 
 #include "level/level_object_factory.h"
 #include "objects/button_object.h"
+#include "objects/lever.h"
 #include "objects/skip_button.h"
 
 namespace QX20 {
@@ -30,6 +31,7 @@ void RegisterControlObjects()
     // One row per class, in type-id order.
     const std::initializer_list<CGObjectRow> rows = {
         {LOTID_Button, &Make<CGButtonLevelObject>},
+        {LOTID_Lever, &Make<CGLeverLevelObject>},
         {LOTID_SkipButton, &Make<CGSkipButtonLevelObject>},
     };
     for (const CGObjectRow& row : rows)
