@@ -7,6 +7,8 @@
 #include "level/level_object_factory.h"
 #include "objects/button_object.h"
 #include "objects/lever.h"
+#include "objects/lights_trigger.h"
+#include "objects/sequence_trigger.h"
 #include "objects/skip_button.h"
 
 namespace QX20 {
@@ -33,6 +35,8 @@ void RegisterControlObjects()
         {LOTID_Button, &Make<CGButtonLevelObject>},
         {LOTID_Lever, &Make<CGLeverLevelObject>},
         {LOTID_SkipButton, &Make<CGSkipButtonLevelObject>},
+        {LOTID_LightsTrigger, &Make<CGLightsTriggerLevelObject>},
+        {LOTID_SequenceTrigger, &Make<CGSequenceTriggerLevelObject>},
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
