@@ -6,6 +6,7 @@
 
 #include "level/level_object_factory.h"
 #include "objects/button_object.h"
+#include "objects/fish_layer.h"
 #include "objects/lever.h"
 #include "objects/lights_trigger.h"
 #include "objects/sequence_trigger.h"
@@ -36,6 +37,7 @@ void RegisterControlObjects()
         {LOTID_Lever, &Make<CGLeverLevelObject>},
         {LOTID_SkipButton, &Make<CGSkipButtonLevelObject>},
         {LOTID_LightsTrigger, &Make<CGLightsTriggerLevelObject>},
+        {LOTID_FishLayer, &Make<CGFishLayerLevelObject>},
         {LOTID_SequenceTrigger, &Make<CGSequenceTriggerLevelObject>},
     };
     for (const CGObjectRow& row : rows)
