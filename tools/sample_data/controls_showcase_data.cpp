@@ -177,6 +177,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
 
     // The code 2-1-2 on two buttons.
     auto* sequence = Add(scene, new CGSequenceTriggerLevelObject(), u"sequence");
+    sequence->m_nFlags |= kFlagEnable;  // rules bind enabled objects only
     sequence->SetSequenceText(u"2-1-2");
     const struct {
         const char16_t* name;
