@@ -7,7 +7,7 @@ using namespace controlstest;
 
 namespace {
 
-class ButtonTest : public ControlsLevel {
+class SceneButtonTest : public ControlsLevel {
 protected:
     CRefPtr<CGButtonLevelObject> NewButton()
     {
@@ -36,7 +36,7 @@ struct StateCase {
 
 } // namespace
 
-TEST_F(ButtonTest, MouseStepsChangeTheStateAndSendTheirLists)
+TEST_F(SceneButtonTest, MouseStepsChangeTheStateAndSendTheirLists)
 {
     const std::vector<StateCase> cases = {
         {"enter up, press, release, leave",
@@ -73,7 +73,7 @@ TEST_F(ButtonTest, MouseStepsChangeTheStateAndSendTheirLists)
     }
 }
 
-TEST_F(ButtonTest, WithoutAFrameTheStateStillChangesAndNothingIsSent)
+TEST_F(SceneButtonTest, WithoutAFrameTheStateStillChangesAndNothingIsSent)
 {
     auto b = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     AddTold(b->m_arrOnClickEvents, u"click");
@@ -84,7 +84,7 @@ TEST_F(ButtonTest, WithoutAFrameTheStateStillChangesAndNothingIsSent)
     EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(ButtonTest, EventsAreSentAsStoredWithoutTheObjectNameFilledIn)
+TEST_F(SceneButtonTest, EventsAreSentAsStoredWithoutTheObjectNameFilledIn)
 {
     auto b = NewButton();
     b->m_arrOnClickEvents.GetAt(0)->m_nEventHandler = EGEHT_ToCurrentObject;
@@ -92,7 +92,7 @@ TEST_F(ButtonTest, EventsAreSentAsStoredWithoutTheObjectNameFilledIn)
     EXPECT_FALSE(b->m_arrOnClickEvents.GetAt(0)->m_strLOID.HasText());
 }
 
-TEST_F(ButtonTest, HitsAtAnyGeometryAndMergesBoundsFromTheFirstPresent)
+TEST_F(SceneButtonTest, HitsAtAnyGeometryAndMergesBoundsFromTheFirstPresent)
 {
     auto b = NewButton();
     b->SetRawPosition(100, 50, 7);
@@ -122,7 +122,7 @@ TEST_F(ButtonTest, HitsAtAnyGeometryAndMergesBoundsFromTheFirstPresent)
     EXPECT_FALSE(b->Draw(m_renderer.Get()));
 }
 
-TEST_F(ButtonTest, CloneSharesPicturesAndOwnsCopiesOfTheEvents)
+TEST_F(SceneButtonTest, CloneSharesPicturesAndOwnsCopiesOfTheEvents)
 {
     auto b = NewButton();
     auto quad = Quad(m_renderer.Get(), 0, 0, 4, 4);
@@ -141,7 +141,7 @@ TEST_F(ButtonTest, CloneSharesPicturesAndOwnsCopiesOfTheEvents)
     EXPECT_EQ(std::u16string(b->m_arrOnClickEvents.GetAt(0)->m_strEventName.c_str()), u"click");
 }
 
-TEST_F(ButtonTest, PositionFollowsTheCurrentPicturesOrigin)
+TEST_F(SceneButtonTest, PositionFollowsTheCurrentPicturesOrigin)
 {
     auto b = NewButton();
     auto quad = Quad(m_renderer.Get(), 0, 0, 4, 4);
@@ -157,7 +157,7 @@ TEST_F(ButtonTest, PositionFollowsTheCurrentPicturesOrigin)
     EXPECT_EQ(b->GetPosition().y, 60);
 }
 
-TEST_F(ButtonTest, RecordIsWrittenAsTheTableSaysAndReadBack)
+TEST_F(SceneButtonTest, RecordIsWrittenAsTheTableSaysAndReadBack)
 {
     auto b = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     b->SetName(u"go");
@@ -183,7 +183,7 @@ TEST_F(ButtonTest, RecordIsWrittenAsTheTableSaysAndReadBack)
     EXPECT_EQ(Bytes(m_dir, *read), golden);
 }
 
-TEST_F(ButtonTest, OlderRecordsStopAtTheirVersionsLists)
+TEST_F(SceneButtonTest, OlderRecordsStopAtTheirVersionsLists)
 {
     const uint32_t flags = 0x60000206;
     const std::string base = BasePart(m_dir, LOTID_Button, flags, flags);
@@ -200,7 +200,7 @@ TEST_F(ButtonTest, OlderRecordsStopAtTheirVersionsLists)
     EXPECT_EQ(b2->m_arrOnMouseLeaveEvents.GetCount(), 0);
 }
 
-TEST_F(ButtonTest, GeometriesBeyondFourAreReadAndLetGo)
+TEST_F(SceneButtonTest, GeometriesBeyondFourAreReadAndLetGo)
 {
     auto source = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     source->SetName(u"");

@@ -59,7 +59,7 @@ bool VariableIs(CGLevel* level, const char16_t* name)
     return v && v->GetValue();
 }
 
-class ShowcasePlay : public ruletest::LogInTempDir {
+class ControlsShowcasePlay : public ruletest::LogInTempDir {
 protected:
     void SetUp() override
     {
@@ -109,7 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
+TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
 {
     Settle();
     EXPECT_FALSE(VariableIs(m_level.Get(), u"lights_done"));
@@ -161,7 +161,7 @@ public:
     }
 };
 
-class ShowcaseDraw : public rendertest::RendererTest {
+class ControlsShowcaseDraw : public rendertest::RendererTest {
 protected:
     void SetUp() override
     {
@@ -214,7 +214,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShowcaseDraw, EveryVisibleControlDrawsInItsRectangle)
+TEST_F(ControlsShowcaseDraw, EveryVisibleControlDrawsInItsRectangle)
 {
     m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(ShowcasePath(), m_r, nullptr, nullptr));
     ASSERT_TRUE(m_level);
