@@ -1,7 +1,266 @@
+// The scene-controls showcase: a button with four pictures, a skip button
+// over a four-cell texture written here, a three-position lever whose
+// positions drive a lights trigger, two buttons feeding a sequence trigger,
+// a fish layer of three pictures, and rules that set "lights_done" and
+// "sequence_done" when the two devices report solved. Loaded and saved once,
+// so the shipped file is what a save of the loaded level gives.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
+#include "objects/button_object.h"
+#include "objects/fish_layer.h"
+#include "objects/lever.h"
+#include "objects/lights_trigger.h"
+#include "objects/scene_objects.h"
+#include "objects/sequence_trigger.h"
+#include "objects/skip_button.h"
+#include "objects/static_object.h"
+#include "platform/image_encode.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/renderer.h"
 #include "sample_data.h"
 
 namespace sampledata {
 
-bool WriteControlsShowcaseData() { return true; }
+namespace {
+
+using namespace QX20;
+
+constexpr const char16_t* kShowcaseName = u"Common\\data\\showcase_controls.dat";
+constexpr const char16_t* kSkipTexture = u"skip_cells.png";
+
+// A drawable square of half side `half` around its origin, textured with the file.
+CRefPtr<CGExpSimpleGeometryR> Square(CQXRenderer* holder, float half, const char16_t* texture)
+{
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(texture);
+    CGMatrix identity;
+    identity.SetIdentity();
+    g->SetMatrix(identity);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto v = [](float x, float y, float u, float w) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.color = 0xFFFFFFFFu;
+        p.u = u;
+        p.v = w;
+        return p;
+    };
+    group->AddFace({{v(-half, -half, 0, 0), v(half, -half, 1, 0), v(half, half, 1, 1)}});
+    group->AddFace({{v(-half, -half, 0, 0), v(half, half, 1, 1), v(-half, half, 0, 1)}});
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(texture);
+    group->SetMaterial(material.Get());
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
+}
+
+// A command string for one object of the sender's frame.
+CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
+{
+    auto* e = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    e->m_strCmdID.Assign(text);
+    return e;
+}
+
+template <class T>
+T* Add(CGLevelFrame* frame, T* object, const char16_t* name)
+{
+    object->SetName(name);
+    frame->AddChild(object);
+    object->Release();
+    return object;
+}
+
+// Four cells: normal, over, pressed and charging, each a flat colour with a frame.
+bool WriteSkipTexture()
+{
+    constexpr int kSize = 64;
+    const uint32_t cells[4] = {0xFF3070D0u, 0xFF40A0FFu, 0xFF204080u, 0xFF808080u};
+    std::vector<uint32_t> px(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int cell = (y >= kSize / 2 ? 2 : 0) + (x >= kSize / 2 ? 1 : 0);
+            const int cx = x % (kSize / 2), cy = y % (kSize / 2);
+            const bool edge = cx < 2 || cy < 2 || cx >= kSize / 2 - 2 || cy >= kSize / 2 - 2;
+            px[static_cast<size_t>(y * kSize + x)] = edge ? 0xFFFFFFFFu : cells[cell];
+        }
+    std::vector<uint8_t> png;
+    CGFile file;
+    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && file.Create(u"Common\\data\\skip_cells.png") &&
+           file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
+}
+
+void AddVariable(CGLevelFrame* frame, const char16_t* name)
+{
+    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    v->SetName(name);
+    frame->AddVariable(v.Get());
+}
+
+// "object holds" -> "variable is true".
+void AddReport(CGLevelFrame* frame, const char16_t* rule, const char16_t* object, const char16_t* variable)
+{
+    auto* predicate = new CGLogicPredicate();
+    predicate->m_strPredicateName.Assign(rule);
+    auto* left = new CGSimpleLetter();
+    left->SetName(object);
+    predicate->AddLeft(left);
+    auto* right = new CGSimpleLetter();
+    right->SetName(variable);
+    predicate->AddRight(right);
+    frame->AddPredicate(predicate);
+}
+
+void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
+{
+    // The button with all four pictures; a press feeds the fish.
+    auto* button = Add(scene, new CGButtonLevelObject(), u"btn_demo");
+    button->SetRawPosition(150, 150, 10);
+    const char16_t* pictures[] = {u"glow.png", u"banner.png", u"sign.png", u"arrow.png"};
+    for (int i = 0; i < 4; ++i)
+        button->SetGeometry(i, Square(holder, 40, pictures[i]).Get());
+    button->m_arrOnClickEvents.Adopt(CommandTo(u"fish", u"feed"));
+
+    // The skip button, ready after a second; a press scares the fish.
+    auto* skip = Add(scene, new CGSkipButtonLevelObject(), u"skip_demo");
+    skip->SetPosition(900, 120, 5);
+    skip->m_rcButtonRect.Set(-48, -24, 48, 24, 0);
+    skip->m_strTexFilename.Assign(kSkipTexture);
+    skip->m_fDelayTime = 1.0f;
+    skip->m_arrEvents.Adopt(CommandTo(u"fish", u"go_away"));
+
+    // The lights: input n toggles two of the three, all wanted on.
+    auto* lights = Add(scene, new CGLightsTriggerLevelObject(), u"lights");
+    lights->m_nAvailableFlags |= kFlagAutoLogic;
+    for (const char16_t* indexes : {u"0,1", u"1,2", u"0,2"}) {
+        auto input = CRefPtr<CGLeverInput>::Adopt(new CGLeverInput());
+        input->SetLightIndexes(indexes);
+        lights->AddInput(input.Get());
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto light = CRefPtr<CGLightStateObject>::Adopt(new CGLightStateObject());
+        lights->AddLight(light.Get());
+    }
+
+    // The lever: position n sends input n to the lights.
+    auto* lever = Add(scene, new CGLeverLevelObject(), u"lever_demo");
+    lever->SetRawPosition(300, 400, 10);
+    const char16_t* inputs[] = {u"0", u"1", u"2"};
+    for (int i = 0; i < 3; ++i) {
+        auto state = CRefPtr<CGLeverState>::Adopt(new CGLeverState());
+        state->m_vPos = {0, -20.0f * static_cast<float>(i - 1), 0};
+        state->SetGeometry(CGLeverState::kNorm, Square(holder, 30, u"noise.png").Get());
+        state->SetGeometry(CGLeverState::kOver, Square(holder, 30, u"glow.png").Get());
+        state->m_arrEvents.Adopt(CommandTo(u"lights", inputs[i]));
+        lever->AddState(state.Get());
+    }
+
+    // The code 2-1-2 on two buttons.
+    auto* sequence = Add(scene, new CGSequenceTriggerLevelObject(), u"sequence");
+    sequence->m_nFlags |= kFlagEnable;  // rules bind enabled objects only
+    sequence->SetSequenceText(u"2-1-2");
+    const struct {
+        const char16_t* name;
+        float x;
+        const char16_t* digit;
+        const char16_t* picture;
+    } digits[] = {{u"seq_btn_1", 600, u"1", u"sign.png"}, {u"seq_btn_2", 720, u"2", u"banner.png"}};
+    for (const auto& d : digits) {
+        auto* b = Add(scene, new CGButtonLevelObject(), d.name);
+        b->SetRawPosition(d.x, 400, 10);
+        b->SetGeometry(CGButtonLevelObject::kStateNormal, Square(holder, 36, d.picture).Get());
+        b->SetGeometry(CGButtonLevelObject::kStateOver, Square(holder, 36, u"glow.png").Get());
+        b->SetGeometry(CGButtonLevelObject::kStateClick, Square(holder, 32, d.picture).Get());
+        b->m_arrOnClickEvents.Adopt(CommandTo(u"sequence", d.digit));
+    }
+
+    // Three fish along the bottom of the screen.
+    auto* fish = Add(scene, new CGFishLayerLevelObject(), u"fish");
+    fish->m_rcGame.Set(0, 560, 1024, 760, 0);
+    fish->m_nMinFishCount = 2;
+    fish->m_nMaxFishCount = 3;
+    for (const char16_t* name : {u"fish_a", u"fish_b", u"fish_c"}) {
+        auto* one = new CGStaticLevelObject();
+        one->SetGeometry(Square(holder, 24, u"badge.a").Get());
+        one->SetName(name);
+        one->m_nFlags = kFlagVisible | kFlagEnable;
+        fish->AddChild(one);
+        one->Release();
+    }
+
+    AddVariable(scene, u"lights_done");
+    AddVariable(scene, u"sequence_done");
+    AddReport(scene, u"lights_solved", u"lights", u"lights_done");
+    AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done");
+}
+
+CGLevel* BuildShowcase(CQXRenderer* holder)
+{
+    auto* level = new CGLevel();
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    root->SetName(u"Inventory");
+    auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    scene->SetName(u"Controls");
+    root->AddFrame(scene.Get());
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    templates->SetName(u"Templates");
+    AddControls(holder, scene.Get());
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    level->InitLogic();
+    level->SetActiveFrame(scene.Get());
+    return level;
+}
+
+bool Save(CGLevel* level)
+{
+    CGFile file;
+    return file.Create(kShowcaseName) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+}
+
+} // namespace
+
+bool WriteControlsShowcaseData()
+{
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    if (!WriteSkipTexture())
+        return false;
+    auto* holder = new CQXRenderer();
+    CGLevel* built = BuildShowcase(holder);
+    bool ok = Save(built);
+    built->CleanUp(nullptr);
+    built->Release();
+    if (ok) {
+        CGLevel* loaded = CGLevel::CreateFromFile(kShowcaseName, holder, nullptr, nullptr);
+        ok = loaded != nullptr && Save(loaded);
+        if (loaded) {
+            loaded->CleanUp(nullptr);
+            loaded->Release();
+        }
+    }
+    holder->Release();
+    return ok;
+}
 
 } // namespace sampledata

@@ -1,0 +1,248 @@
+#include "objects/lights_trigger.h"
+
+#include <new>
+#include <string>
+
+#include "core/crt.h"
+#include "core/file.h"
+#include "core/record.h"
+#include "level/event_array.h"
+#include "level/event_kinds.h"
+#include "level/level_object_factory.h"
+#include "objects/button_object.h"
+
+namespace QX20 {
+
+// ---------------------------------------------------------------- number lists
+
+void ParseNumberList(const char16_t* text, char16_t separator, CGIntList& out)
+{
+    out.Free();
+    if (!text)
+        return;
+    std::u16string piece;
+    for (const char16_t* p = text;; ++p) {
+        if (*p == separator || *p == 0) {
+            // Each piece on its own, so a number never reads past its separator.
+            int value = 0;
+            if (ScanInt(piece.c_str(), &value))
+                out.Add(value);
+            piece.clear();
+            if (*p == 0)
+                break;
+        } else {
+            piece.push_back(*p);
+        }
+    }
+}
+
+CGString FormatNumberList(const CGIntList& list, char16_t separator)
+{
+    CGString text;
+    const char16_t sep[2] = {separator, 0};
+    for (uint32_t i = 0; i < list.GetCount(); ++i) {
+        if (i > 0)
+            text.Append(sep);
+        text.AppendInt(*list.GetAt(i));
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- input
+
+bool CGLeverInput::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CGLeverInput::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
+
+bool CGLeverInput::Serialize(CGRecord& r)
+{
+    int32_t version = kVersion;
+    if (!r.Version(version, kVersion))
+        return false;
+    int32_t count = static_cast<int32_t>(m_arrIndexes.GetCount());
+    if (!r.Count(count, 4))
+        return false;
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        int32_t value = r.IsWriting() ? *m_arrIndexes.GetAt(static_cast<uint32_t>(i)) : 0;
+        if (r.Int32(value) && r.IsReading() && !m_arrIndexes.Add(value))
+            return r.Fail();
+    }
+    return r.Ok();
+}
+
+// ---------------------------------------------------------------- light
+
+void CGLightStateObject::Clear()
+{
+    m_blLightOn = false;
+    m_arrONEvents.Clear();
+    m_arrOFFEvents.Clear();
+}
+
+bool CGLightStateObject::Write(CGFile* file) const
+{
+    return file && file->IsOpen() && WriteRecord(*this, *file);
+}
+
+bool CGLightStateObject::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
+
+bool CGLightStateObject::Serialize(CGRecord& r)
+{
+    int32_t version = 1;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.Bool8(m_blLightOn);
+    if (version >= 2)
+        r.Bool8(m_blTrueLightValue);
+    SerializeEventList(r, m_arrONEvents, true);
+    SerializeEventList(r, m_arrOFFEvents, true);
+    return r.Ok();
+}
+
+// ---------------------------------------------------------------- device
+
+namespace {
+
+// A counted list of sub-records, each after an int32 presence word; entries
+// with presence 0 are skipped.
+template <class T>
+bool SerializeSubRecords(CGRecord& r, CGRefList<T>& list)
+{
+    int32_t count = list.GetCount();
+    if (!r.Count(count, 4))
+        return false;
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        int32_t present = 1;
+        if (!r.Int32(present) || present == 0)
+            continue;
+        if (r.IsWriting()) {
+            list.GetAt(i)->Serialize(r);
+            continue;
+        }
+        auto item = CRefPtr<T>::Adopt(new (std::nothrow) T());
+        if (!item)
+            return r.Fail();
+        if (item->Serialize(r))
+            list.Add(item.Get());
+    }
+    return r.Ok();
+}
+
+} // namespace
+
+CGLightsTriggerLevelObject::CGLightsTriggerLevelObject()
+{
+    m_nCLSID = LOTID_LightsTrigger;
+    m_nFlags = m_nAvailableFlags = kFlagWantUI | kFlagWantTU | kFlagEnable | kFlagVisible;
+}
+
+CGLightsTriggerLevelObject::~CGLightsTriggerLevelObject()
+{
+    m_arrLeverInput.Clear();
+    m_arrLightStates.Clear();
+}
+
+void CGLightsTriggerLevelObject::OnEvent(CGEvent* event)
+{
+    if (!event)
+        return;
+    if (event->GetEventID() == EGLEID_CmdEvent) {
+        event->SetProcessed(true);
+        auto* cmd = dynamic_cast<CGCmdEvent*>(event);
+        if (cmd && cmd->m_nCmdID == EGCEC_Skip)
+            SkipGame();
+        return;
+    }
+    if (event->GetEventID() == EGLEID_CmdStringEvent) {
+        event->SetProcessed(true);
+        auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
+        if (!cmd)
+            return;
+        if (IsCommandText(cmd->m_strCmdID, u"skip_btn")) {
+            SkipGame();
+            return;
+        }
+        int index = -1;
+        if (!ScanInt(cmd->m_strCmdID.c_str(), &index))
+            index = -1;
+        ApplyInput(index);
+        return;
+    }
+    CGLevelObject::OnEvent(event);
+}
+
+void CGLightsTriggerLevelObject::Clear()
+{
+    m_strName.Clear();
+    m_arrLeverInput.Clear();
+    m_arrLightStates.Clear();
+    CGLevelObject::Clear();
+}
+
+bool CGLightsTriggerLevelObject::FireEvents(CGEventArray* events)
+{
+    return events && SendEventsAsStored(this, events->m_arrEvents);
+}
+
+void CGLightsTriggerLevelObject::SendLightEvents(const CGLightStateObject* light)
+{
+    SendEventsAsStored(this, light->m_blLightOn ? light->m_arrONEvents : light->m_arrOFFEvents);
+}
+
+bool CGLightsTriggerLevelObject::ApplyInput(int32_t index)
+{
+    // Kept alive while its lights' events run: a receiver may edit the device.
+    CRefPtr<CGLeverInput> input = CRefPtr<CGLeverInput>::Share(GetInput(index));
+    if (!input)
+        return false;
+    bool right = true;
+    for (uint32_t k = 0; k < input->m_arrIndexes.GetCount(); ++k) {
+        const int32_t* entry = input->m_arrIndexes.GetAt(k);
+        if (!entry)
+            break;
+        const auto i = static_cast<uint32_t>(*entry);
+        if (i >= static_cast<uint32_t>(GetLightCount()))
+            continue;
+        CGLightStateObject* light = GetLight(static_cast<int>(i));
+        if (!light)
+            continue;
+        CRefPtr<CGLightStateObject> hold = CRefPtr<CGLightStateObject>::Share(light);
+        light->m_blLightOn = !light->m_blLightOn;
+        SendLightEvents(light);
+        // Only the lights this input toggled are compared, as stored levels expect.
+        right = right && light->m_blLightOn == light->m_blTrueLightValue;
+    }
+    if (right)
+        SetAutoLogic();
+    return false;
+}
+
+void CGLightsTriggerLevelObject::SkipGame()
+{
+    for (int i = 0; i < GetLightCount(); ++i) {
+        CRefPtr<CGLightStateObject> light = CRefPtr<CGLightStateObject>::Share(GetLight(i));
+        if (!light)
+            continue;
+        light->m_blLightOn = light->m_blTrueLightValue;
+        SendLightEvents(light.Get());
+    }
+    SetAutoLogic();
+}
+
+bool CGLightsTriggerLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = 1;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.String(m_strName);
+    SerializeSubRecords(r, m_arrLeverInput);
+    SerializeSubRecords(r, m_arrLightStates);
+    return r.Ok();
+}
+
+} // namespace QX20

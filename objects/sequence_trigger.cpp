@@ -1,0 +1,137 @@
+#include "objects/sequence_trigger.h"
+
+#include "core/record.h"
+#include "level/event_array.h"
+#include "level/event_kinds.h"
+#include "level/level_frame.h"
+#include "level/level_object_factory.h"
+#include "level/logic_vm.h"
+#include "level/record_fields.h"
+
+namespace QX20 {
+
+CGSequenceTriggerLevelObject::CGSequenceTriggerLevelObject()
+{
+    m_nCLSID = LOTID_SequenceTrigger;
+    m_nAvailableFlags |= kFlagAutoLogic | kFlagEnable | kFlagUILogicClick | kFlagUILogicDrag;
+    MakeInto(m_pOnCorrectEvents);
+    MakeInto(m_pOnIncorrectEvents);
+    MakeInto(m_pOnCompleteEvents);
+}
+
+CGSequenceTriggerLevelObject::~CGSequenceTriggerLevelObject()
+{
+    AssignRef<CGEventArray>(m_pOnCorrectEvents, nullptr);
+    AssignRef<CGEventArray>(m_pOnIncorrectEvents, nullptr);
+    AssignRef<CGEventArray>(m_pOnCompleteEvents, nullptr);
+}
+
+void CGSequenceTriggerLevelObject::Send(CGEventArray* events)
+{
+    if (!events)
+        return;
+    auto* frame = dynamic_cast<CGLevelFrame*>(GetLevelFrame());
+    CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(frame ? frame->GetLogicVM() : nullptr);
+    if (!vm)
+        return;
+    // A receiver may clear the device while its list is being sent.
+    CRefPtr<CGEventArray> keep = CRefPtr<CGEventArray>::Share(events);
+    events->SendAll(vm.Get(), frame);
+}
+
+void CGSequenceTriggerLevelObject::OnEvent(CGEvent* event)
+{
+    if (!event)
+        return;
+    if (event->GetEventID() == EGLEID_CmdEvent) {
+        event->SetProcessed(true);
+        auto* cmd = dynamic_cast<CGCmdEvent*>(event);
+        if (cmd && cmd->m_nCmdID == EGCEC_Skip)
+            SkipGame();
+        return;
+    }
+    if (event->GetEventID() == EGLEID_CmdStringEvent) {
+        event->SetProcessed(true);
+        auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
+        if (!cmd)
+            return;
+        if (!cmd->m_strCmdID.HasText() || cmd->m_strCmdID.CompareNoCase(u"reset") == 0)
+            Reset();
+        else
+            EnterNumber(cmd->m_strCmdID.ToInt());
+        return;
+    }
+    CGLevelObject::OnEvent(event);
+}
+
+void CGSequenceTriggerLevelObject::EnterNumber(int32_t n)
+{
+    if (n <= 0 || m_nCurIndex < 0 || m_nCurIndex >= GetLength())
+        return;
+    if (n == *m_arrSequence.GetAt(static_cast<uint32_t>(m_nCurIndex))) {
+        Send(m_pOnCorrectEvents);
+        ++m_nCurIndex;
+        CheckSolved();
+    } else {
+        Send(m_pOnIncorrectEvents);
+        m_nCurIndex = 0;
+    }
+}
+
+void CGSequenceTriggerLevelObject::Clear()
+{
+    m_arrSequence.Free();
+    AssignRef<CGEventArray>(m_pOnCorrectEvents, nullptr);
+    AssignRef<CGEventArray>(m_pOnIncorrectEvents, nullptr);
+    AssignRef<CGEventArray>(m_pOnCompleteEvents, nullptr);
+    CGLevelObject::Clear();
+}
+
+void CGSequenceTriggerLevelObject::Reset()
+{
+    const uint32_t before = m_nFlags;
+    m_nFlags &= ~(kSolvedStateBits & m_nAvailableFlags);
+    m_nCurIndex = 0;
+    OnFlagsChanged(0, before & ~m_nFlags);
+}
+
+void CGSequenceTriggerLevelObject::SkipGame()
+{
+    m_nCurIndex = GetLength();
+    CheckSolved();
+}
+
+void CGSequenceTriggerLevelObject::CheckSolved()
+{
+    if (m_nCurIndex < GetLength())
+        return;
+    const uint32_t before = m_nFlags;
+    m_nFlags |= kSolvedStateBits & m_nAvailableFlags;
+    OnFlagsChanged(m_nFlags & ~before, 0);
+    Send(m_pOnCompleteEvents);
+}
+
+bool CGSequenceTriggerLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = 1;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.String(m_strName);
+    r.Int32(m_nCurIndex);
+    int32_t count = GetLength();
+    if (!r.Count(count, 4))
+        return false;
+    for (int32_t i = 0; i < count && r.Ok(); ++i) {
+        int32_t value = r.IsWriting() ? *m_arrSequence.GetAt(static_cast<uint32_t>(i)) : 0;
+        if (r.Int32(value) && r.IsReading() && !m_arrSequence.Add(value))
+            return r.Fail();
+    }
+    SerializePresent(r, m_pOnCorrectEvents);
+    SerializePresent(r, m_pOnIncorrectEvents);
+    SerializePresent(r, m_pOnCompleteEvents);
+    return r.Ok();
+}
+
+} // namespace QX20
