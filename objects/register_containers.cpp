@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "level/event_kinds.h"
+#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "objects/active_rect.h"
 #include "objects/black_bar.h"
 #include "objects/container.h"
 #include "objects/hint_object.h"
 #include "objects/static_object.h"
+#include "objects/sys_handler_object.h"
 
 namespace QX20 {
 
@@ -25,6 +28,13 @@ CGLevelObject* Make()
     return new T;
 }
 
+// The black bar's channel event of a sender template (counted), else null.
+CGChanelDataEvent* GetBlackBarEvent(CGLevelObject* sender)
+{
+    auto* bar = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(sender);
+    return bar ? bar->GetChanelData() : nullptr;
+}
+
 } // namespace
 
 void RegisterContainerObjects()
@@ -35,11 +45,13 @@ void RegisterContainerObjects()
         {LOTID_Container, &Make<CGContainerLevelObject>},
         {LOTID_ActiveRect, &Make<CGActiveRectLevelObject>},
         {LOTID_Hint, &Make<CGHintLevelObject>},
+        {LOTID_Replace, &Make<CGReplaceLevelObject>},
         {LOTID_ActiveMesh, &Make<CGActiveMeshLevelObject>},
         {LOTID_SendMsgToBlackBar, &Make<CGSendMsgToBlackBarLevelObject>},
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    SetBlackBarEventHook(&GetBlackBarEvent);
 }
 
 } // namespace QX20
