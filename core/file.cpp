@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ext_fallback.h"
+#include "core/log.h"
 #include "core/mem_buffer.h"
 #include "core/scramble.h"
 
@@ -367,6 +368,39 @@ const char16_t* GetSearchPath(int i) {
     if (i < 0 || i >= GetSearchPathCount())
         return nullptr;
     return g_SearchPaths.GetText(static_cast<uint32_t>(i));
+}
+
+// ---- Names read from data ----------------------------------------------------
+
+bool IsConfinedDataFileName(const char16_t* name, size_t length) {
+    if (!name || length == 0)
+        return true;
+    if (name[0] == u'/' || name[0] == u'\\')
+        return false;
+    size_t componentStart = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        const bool end = i == length;
+        const char16_t c = end ? u'/' : name[i];
+        if (c == 0 || c == u':')
+            return false;
+        if (c == u'/' || c == u'\\') {
+            if (i - componentStart == 2 && name[componentStart] == u'.' && name[componentStart + 1] == u'.')
+                return false;
+            componentStart = i + 1;
+        }
+    }
+    return true;
+}
+
+bool IsConfinedDataFileName(const char16_t* name) {
+    return IsConfinedDataFileName(name, name ? std::char_traits<char16_t>::length(name) : 0);
+}
+
+bool CheckDataFileName(const char16_t* name) {
+    if (IsConfinedDataFileName(name))
+        return true;
+    WriteLogLine(nullptr, u"Refused data file name <%s>", name);
+    return false;
 }
 
 } // namespace QX20

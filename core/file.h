@@ -3,6 +3,7 @@
 // reads and writes scrambled files transparently and is the stream of every
 // binary record (little-endian fixed-width fields, string records, counts).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/string.h"
@@ -129,6 +130,16 @@ T* ReadKindAndRecord(CGFile* file, T* (*create)(int kind))
     }
     return object;
 }
+
+// Names read from data (levels, saves, effects, tables) must stay inside the
+// data folders: relative, no drive letter or leading separator, no ".."
+// component once backslashes are slashes, no NUL or colon. An empty name
+// passes: it names nothing and fails to open like any missing file.
+bool IsConfinedDataFileName(const char16_t* name, size_t length);
+bool IsConfinedDataFileName(const char16_t* name);
+// The check every loader of a name from data makes before it opens the file:
+// a refused name logs "Refused data file name <%s>" and answers false.
+bool CheckDataFileName(const char16_t* name);
 
 bool SetCurrentFolder(const char16_t* path, bool remember);
 void ClearSearchPaths();

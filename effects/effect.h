@@ -297,6 +297,9 @@ inline constexpr uint32_t kMinEffectRecordBytes = 88;
 
 // A new node (count 1) of kind 0 to 3; null otherwise.
 CGEffect* CreateEffect(int kind);
+// The deepest effect tree a file may hold (the root is level 1); a deeper one
+// fails the read with a log line.
+inline constexpr int kMaxEffectTreeDepth = 32;
 // A whole tree: the kind, the node's record, then the full IDs. Null when the
 // kind is unknown or the record cannot be read whole (what was read is let go).
 CGEffect* ReadEffect(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "effects/effect.h"
 #include "effects/effect_anim.h"
 #include "effects/effect_container.h"
@@ -33,10 +34,30 @@ CGEffect* CreateEffect(int kind)
     }
 }
 
+namespace {
+
+// Containers read their children through ReadEffect: the depth of the tree
+// being read, so that a crafted file cannot exhaust the stack.
+int g_nEffectReadDepth = 0;
+
+struct EffectReadLevel {
+    EffectReadLevel() { ++g_nEffectReadDepth; }
+    ~EffectReadLevel() { --g_nEffectReadDepth; }
+    EffectReadLevel(const EffectReadLevel&) = delete;
+    EffectReadLevel& operator=(const EffectReadLevel&) = delete;
+};
+
+} // namespace
+
 CGEffect* ReadEffect(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
 {
     if (!file || !file->IsOpen())
         return nullptr;
+    EffectReadLevel level;
+    if (g_nEffectReadDepth > kMaxEffectTreeDepth) {
+        WriteLogLine(nullptr, u"ReadEffect() effect tree deeper than %d levels", kMaxEffectTreeDepth);
+        return nullptr;
+    }
     int32_t kind = 5;
     if (!file->ReadInt32(kind))
         return nullptr;

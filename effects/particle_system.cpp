@@ -217,7 +217,7 @@ CParticleSystem* ReadParticleSystem(CGFile* file, CQXRenderer* renderer, bool cr
 
 CParticleSystem* LoadParticleSystemFile(const char16_t* path, CQXRenderer* renderer)
 {
-    if (!path)
+    if (!path || !CheckDataFileName(path))
         return nullptr;
     CGFile file;
     if (!file.Open(path))

@@ -624,7 +624,7 @@ void CGSpriteAnimation::CreateDeviceResources(CQXRenderer* renderer)
 
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path)
 {
-    if (!renderer || !path)
+    if (!renderer || !path || !CheckDataFileName(path))
         return nullptr;
     CGFile file;
     if (!file.Open(path))

@@ -4,7 +4,7 @@ namespace QX20 {
 
 bool ReadDataFile(const char16_t* name, CGMemBuffer& bytes, bool* foundInSearchPath) {
     CGFile file;
-    const bool ok = name && file.OpenWithFallback(name) && file.ReadAll(bytes);
+    const bool ok = name && CheckDataFileName(name) && file.OpenWithFallback(name) && file.ReadAll(bytes);
     if (foundInSearchPath)
         *foundInSearchPath = ok && file.WasFoundInSearchPath();
     return ok;

@@ -167,7 +167,7 @@ bool CGImgFont::Write(CGFile* stream) const { return WriteTo(*this, stream); }
 bool CGImgFont::LoadFromFile(const char16_t* name)
 {
     CGFile file;
-    if (!name || !file.OpenWithFallback(name) || !Read(&file))
+    if (!name || !CheckDataFileName(name) || !file.OpenWithFallback(name) || !Read(&file))
         return false;
     m_strName.Assign(name);
     return true;

@@ -37,7 +37,7 @@ int CompareNames(const char16_t* a, const char16_t* b) {
 HCURSOR LoadWindowCursorFile(const char16_t* file) {
     CGFile f;
     CGMemBuffer bytes;
-    if (!f.Open(file) || !f.ReadAll(bytes))
+    if (!file || !CheckDataFileName(file) || !f.Open(file) || !f.ReadAll(bytes))
         return nullptr;
     return LoadCursorFromMemory(bytes.GetData(), bytes.GetSize());
 }

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libstb-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

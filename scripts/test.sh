@@ -4,8 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+# The fuzzing tree (clang, libFuzzer): the harnesses and the libraries they link.
+bash scripts/fuzz.sh --build-only
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=OFF
 cmake --build build-test -j "$jobs"
+# Each harness runs for a bounded time from the sample data's seeds, two at a time.
+rm -rf build-fuzz/seeds
+build-test/tools/qx-sample-data --corpus build-fuzz/seeds >/dev/null
+(cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
 # ThreadSanitizer over the graphics tests (the device's raster threads), in a tree of its own
 # that builds only what they need.

@@ -53,7 +53,8 @@ bool CGBassSound::Load(const char16_t* fileName) {
     const bool wasPlaying = IsPlaying();
     FreeHandle();
     CGFile file;
-    file.OpenWithFallback(fileName);
+    if (fileName && CheckDataFileName(fileName))
+        file.OpenWithFallback(fileName);
     if (m_Buffer.GetData())
         std::memset(m_Buffer.GetData(), 0, m_Buffer.GetCapacity());
     m_Buffer.SetSize(0);

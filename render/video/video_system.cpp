@@ -110,7 +110,7 @@ bool VideoClipOpen(VideoClipInfo* info, const char16_t* fileName, bool withAlpha
     if (!info)
         return false;
     *info = VideoClipInfo{};
-    if (!g_pVideoManager || !fileName || !fileName[0])
+    if (!g_pVideoManager || !fileName || !fileName[0] || !CheckDataFileName(fileName))
         return false;
 
     CGFile file;

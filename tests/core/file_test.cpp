@@ -328,3 +328,42 @@ TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
 }
 
 } // namespace
+
+// Names read from data stay inside the data folders.
+TEST_F(FileLayer, DataFileNamesAreConfinedToTheDataFolders) {
+    const struct {
+        std::u16string name;
+        bool accepted;
+    } cases[] = {
+        {u"textures\\ok.png", true},
+        {u"textures/ok.png", true},
+        {u"ok.png", true},
+        {u"a..b\\..c\\d..", true},
+        {u".\\x.png", true},
+        {u"", true},  // names nothing: fails to open like a missing file
+        {u"..\\x", false},
+        {u"a\\..\\..\\b", false},
+        {u"a/../b", false},
+        {u"a\\..", false},
+        {u"..", false},
+        {u"/etc/passwd", false},
+        {u"\\x", false},
+        {u"C:\\x", false},
+        {u"c:x", false},
+        {u"a:b", false},
+        {std::u16string(u"a\0b", 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qxplat::Utf16ToUtf8(c.name));
+        EXPECT_EQ(IsConfinedDataFileName(c.name.data(), c.name.size()), c.accepted);
+    }
+    EXPECT_TRUE(IsConfinedDataFileName(nullptr));
+
+    // The checked form logs each refusal and says nothing of an accepted name.
+    Put("log.txt", "");
+    EXPECT_TRUE(CheckDataFileName(u"textures\\ok.png"));
+    EXPECT_EQ(Get("log.txt"), "");
+    EXPECT_FALSE(CheckDataFileName(u"..\\..\\secret.png"));
+    const std::string log = Get("log.txt");
+    EXPECT_NE(log.find(qxtest::Utf16Bytes(u"Refused data file name <..\\..\\secret.png>")), std::string::npos);
+}

@@ -422,4 +422,38 @@ TEST(EffectEditParams, KindGroupsManageTheirObjects)
     a->Clear();
 }
 
+TEST_F(EffectFileTest, TreesDeeperThanTheBoundFailWithALogLineAndTheBoundItselfReads)
+{
+    // A chain of containers with a picture at the bottom, depth nodes deep.
+    auto chain = [](int depth) {
+        auto root = New<CGEffectContainer>(u"n");
+        CGEffect* at = root.Get();
+        for (int i = 2; i < depth; ++i)
+            at = Add<CGEffectContainer>(at, u"n");
+        Add<CGStaticEffect>(at, u"leaf");
+        return root;
+    };
+    for (const int depth : {kMaxEffectTreeDepth, kMaxEffectTreeDepth + 1}) {
+        SCOPED_TRACE(depth);
+        auto tree = chain(depth);
+        const std::string bytes = Write(tree.Get());
+        tree->Clear();
+        const std::string log = Get("log.txt");
+        CGEffect* back = ReadKept(bytes);
+        const bool refused = Get("log.txt").size() > log.size();
+        if (depth <= kMaxEffectTreeDepth) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(Write(back), bytes);
+            EXPECT_FALSE(refused);
+        } else {
+            EXPECT_EQ(back, nullptr);
+            EXPECT_TRUE(refused) << "the refusal is logged";
+        }
+    }
+    // The bound is per read: a tree read after a refusal reads whole.
+    auto shallow = chain(3);
+    EXPECT_NE(ReadKept(Write(shallow.Get())), nullptr);
+    shallow->Clear();
+}
+
 } // namespace

@@ -31,7 +31,7 @@ protected:
         int accepted = 0;
         for (const auto& v : qxtest::Damaged(valid, {.maxCuts = 120, .denseInts = 40, .intPositions = 80, .itemSizes = {4, 20, 72}})) {
             Put("damaged.psf2", v.bytes);
-            auto ps = CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(Path("damaged.psf2").c_str(), nullptr));
+            auto ps = CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(u"damaged.psf2", nullptr));
             if (!ps)
                 continue;
             ++accepted;

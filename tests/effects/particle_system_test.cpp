@@ -712,12 +712,12 @@ TEST_F(ParticleRecordTest, DamagedRecordsAreRefusedWithoutALeak)
 TEST_F(ParticleRecordTest, EmitterFilesAreLoadedByNameWithoutFallback)
 {
     Put("fx/sparks.psf2", DefaultGeneralRecord().bytes);
-    auto ps = CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(Path("fx/sparks.psf2").c_str(), nullptr));
+    auto ps = CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(u"fx\\sparks.psf2", nullptr));
     ASSERT_NE(ps.Get(), nullptr);
     EXPECT_EQ(ps->GetKind(), nEPSK_General);
-    EXPECT_EQ(LoadParticleSystemFile(Path("fx/missing.psf2").c_str(), nullptr), nullptr);
+    EXPECT_EQ(LoadParticleSystemFile(u"fx\\missing.psf2", nullptr), nullptr);
     Put("fx/cut.psf2", DefaultGeneralRecord().bytes.substr(0, 20));
-    EXPECT_EQ(LoadParticleSystemFile(Path("fx/cut.psf2").c_str(), nullptr), nullptr);
+    EXPECT_EQ(LoadParticleSystemFile(u"fx\\cut.psf2", nullptr), nullptr);
 }
 
 TEST(ParticleFactory, KindsAndNames)

@@ -80,7 +80,7 @@ TEST_F(DamagedAnimationFile, WhatWasReadWholePlaysAndWritesBack)
                                                  .itemSizes = {2, 4, 20, 36, 72}})) {
         Put("damaged.sat", v.bytes);
         auto anim = CRefPtr<CGSpriteAnimation>::Adopt(
-            LoadSpriteAnimationFile(renderer.Get(), Path("damaged.sat").c_str()));
+            LoadSpriteAnimationFile(renderer.Get(), u"damaged.sat"));
         ASSERT_TRUE(anim) << v.what;
         EXPECT_LE(anim->GetFrameCount(), 2) << v.what;
         EXPECT_LE(anim->GetGeometryCount(), 2) << v.what;

@@ -466,12 +466,16 @@ TEST_F(SpriteAnimRecordTest, LoadSpriteAnimationFile)
 {
     const std::string golden = GoldenRecord();
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "walk.sat", golden.data(), golden.size()));
-    const std::u16string path = qxtest::Wide(m_dir / "walk.sat");
+    // Names of animation files come from data: relative to the data folder.
+    const std::u16string saved = qxplat::GetCurrentDirectory();
+    ASSERT_TRUE(qxplat::SetCurrentDirectory(qxtest::Wide(m_dir.Path()).c_str()));
+    const std::u16string path = u"walk.sat";
     auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
     EXPECT_EQ(LoadSpriteAnimationFile(nullptr, path.c_str()), nullptr);
     EXPECT_EQ(LoadSpriteAnimationFile(renderer.Get(), nullptr), nullptr);
-    EXPECT_EQ(LoadSpriteAnimationFile(renderer.Get(), qxtest::Wide(m_dir / "none.sat").c_str()), nullptr);
+    EXPECT_EQ(LoadSpriteAnimationFile(renderer.Get(), u"none.sat"), nullptr);
     auto anim = CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(renderer.Get(), path.c_str()));
+    qxplat::SetCurrentDirectory(saved.c_str());
     ASSERT_TRUE(anim);
     EXPECT_EQ(anim->GetFrameCount(), 1);
 }

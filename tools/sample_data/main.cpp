@@ -1,4 +1,5 @@
 // qx-sample-data <data folder>: writes the sample game data.
+// qx-sample-data --corpus <folder>: writes the fuzz harnesses' seed corpora.
 
 #include <cstdio>
 #include <string>
@@ -14,16 +15,14 @@ bool MakeFolder(const char16_t* relative) { return qxplat::CreateDirectoryTree(r
 
 } // namespace sampledata
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qx-sample-data <data folder>\n");
-        return 2;
-    }
-    const std::u16string root = qxplat::Utf8ToUtf16(argv[1], std::char_traits<char>::length(argv[1]));
-    qxplat::CreateDirectoryTree(root.c_str());
-    if (!QX20::SetCurrentFolder(root.c_str(), true)) {
-        std::fprintf(stderr, "qx-sample-data: cannot enter %s\n", argv[1]);
-        return 1;
+namespace {
+
+// Every step into the root, each from the root as the current folder.
+bool WriteSampleData(const char16_t* root) {
+    qxplat::CreateDirectoryTree(root);
+    if (!QX20::SetCurrentFolder(root, true)) {
+        std::fprintf(stderr, "qx-sample-data: cannot enter the data folder\n");
+        return false;
     }
     struct Step { const char* name; bool (*write)(); };
     const Step steps[] = {
@@ -43,11 +42,29 @@ int main(int argc, char** argv) {
         {"hunt", sampledata::WriteHuntData},
     };
     for (const Step& s : steps) {
-        QX20::SetCurrentFolder(root.c_str(), true);
+        QX20::SetCurrentFolder(root, true);
         if (!s.write()) {
             std::fprintf(stderr, "qx-sample-data: writing the %s data failed\n", s.name);
-            return 1;
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--corpus") {
+        if (!sampledata::WriteFuzzCorpus(argv[2], WriteSampleData)) {
+            std::fprintf(stderr, "qx-sample-data: writing the fuzz corpus into %s failed\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qx-sample-data <data folder> | --corpus <folder>\n");
+        return 2;
+    }
+    const std::u16string root = qxplat::Utf8ToUtf16(argv[1], std::char_traits<char>::length(argv[1]));
+    return WriteSampleData(root.c_str()) ? 0 : 1;
 }

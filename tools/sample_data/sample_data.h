@@ -14,6 +14,9 @@ namespace sampledata {
 bool MakeFolder(const char16_t* relative);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
+// Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample
+// writes the sample data into the root given.
+bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root));
 bool WriteCoreData();
 bool WriteSoundData();
 bool WritePictureData();

@@ -1,0 +1,36 @@
+// Level-object records through the factory: the type id in the bytes reaches
+// every registered kind. The first byte picks whether resources load now.
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "fuzz/fuzz_common.h"
+#include "level/event.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "objects/scene_objects.h"
+#include "render/renderer.h"
+#include "fuzz/sound_manager.h"
+
+using namespace QX20;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = (RegisterEventKinds(), RegisterSceneObjects(), true);
+    (void)registered;
+    qxfuzz::BeginInput();
+    qxfuzz::Input in{data, size};
+    const bool loadNow = (in.TakeByte() & 1) != 0;
+    CGFile file;
+    if (!qxfuzz::OpenInput(file, in.data, in.size))
+        return 0;
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    qxfuzz::SoundManager sound;
+    auto object = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&file, renderer.Get(), sound.Get(), loadNow));
+    if (object) {
+        // What was read writes back.
+        CGFile out;
+        if (out.Create(u"out.bin"))
+            object->Write(&out);
+    }
+    return 0;
+}

@@ -1,0 +1,170 @@
+// qx-sample-data --corpus DIR: seeds for the fuzz harnesses. The sample data
+// is written into DIR/sample, then each harness gets, in DIR/<harness>, the
+// sample files it reads (behind the selector bytes the harness takes first)
+// and single records made with the engine's writers: every level-object type,
+// event kind, variable kind and letter kind.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/event_base.h"
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "level/logic_letter.h"
+#include "level/logic_variable.h"
+#include "objects/scene_objects.h"
+#include "platform/text_convert.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Save(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The harness a sample file feeds and the selector bytes before it.
+struct Route {
+    const char* extension;
+    const char* harness;
+    Bytes prefix;
+};
+
+const std::vector<Route>& Routes()
+{
+    static const std::vector<Route> routes = {
+        {".dat", "level_file", {}},    {".glv2", "level_file", {}},   {".psf2", "effect_files", {0}},
+        {".sat", "effect_files", {1}}, {".gef", "effect_files", {2}}, {".tf3", "font", {}},
+        {".loc", "string_table", {0}}, {".cfg", "string_table", {0}}, {".wav", "audio", {0}},
+        {".ogg", "audio", {1}},        {".mp3", "audio", {2}},        {".ogv", "video", {0}},
+        {".cur", "cursor", {}},        {".ani", "cursor", {}},        {".fxo", "core_record", {8}},
+        {".fx", "core_record", {8}},
+    };
+    return routes;
+}
+
+// A record written by the engine's writer into a scratch file, as bytes.
+template <class Write>
+Bytes Written(const fs::path& scratch, Write&& write)
+{
+    {
+        QX20::CGFile file;
+        const std::u16string name = qxplat::Utf8ToUtf16(scratch.string());
+        if (!file.Create(name.c_str()) || !write(&file))
+            return {};
+    }
+    return ReadAll(scratch);
+}
+
+bool WriteRecords(const fs::path& dir)
+{
+    using namespace QX20;
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    const fs::path scratch = dir / "sample" / "record.bin";
+    bool ok = true;
+    for (int32_t id = 0; id < 20000; ++id) {
+        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
+        if (!object)
+            continue;
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return object->Write(f); });
+        ok &= Save(dir / "level_object", "type_" + std::to_string(id), {0}, bytes);
+        ok &= Save(dir / "level_object", "type_" + std::to_string(id) + "_now", {1}, bytes);
+    }
+    for (int kind = 0; kind < GetEventKindCount(); ++kind) {
+        auto event = CRefPtr<CGEvent>::Adopt(CreateEvent(kind));
+        if (!event)
+            continue;
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return event->Write(f); });
+        ok &= Save(dir / "event", "kind_" + std::to_string(kind), {0}, bytes);
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(kind));
+        if (!variable)
+            continue;
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return variable->Write(f); });
+        ok &= Save(dir / "level_record", "variable_" + std::to_string(kind), {1}, bytes);
+    }
+    for (int kind = 1; kind <= 3; ++kind) {
+        std::unique_ptr<CGLetter> letter(CreateLetter(kind));
+        if (!letter)
+            continue;
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return letter->Write(f); });
+        ok &= Save(dir / "level_record", "letter_" + std::to_string(kind), {3}, bytes);
+    }
+    std::error_code ec;
+    fs::remove(scratch, ec);
+    return ok;
+}
+
+} // namespace
+
+bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root))
+{
+    const fs::path dir(folder);
+    const fs::path sample = dir / "sample";
+    std::error_code ec;
+    fs::create_directories(sample, ec);
+    const std::u16string root = qxplat::Utf8ToUtf16(fs::absolute(sample, ec).string());
+    if (!writeSample(root.c_str()))
+        return false;
+    bool ok = true;
+    for (const auto& entry : fs::recursive_directory_iterator(sample, ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string ext = Lower(entry.path().extension().string());
+        const Bytes bytes = ReadAll(entry.path());
+        const std::string name = Lower(fs::relative(entry.path(), sample, ec).string());
+        std::string flat;
+        for (char c : name)
+            flat += (c == '/' ? '_' : c);
+        // Every file, scrambled or not, seeds the file layer's own harness.
+        ok &= Save(dir / "scramble", flat, {0}, bytes);
+        for (const Route& r : Routes())
+            if (ext == r.extension)
+                ok &= Save(dir / r.harness, flat, r.prefix, bytes);
+        if ((ext == ".png" || ext == ".jpg" || ext == ".bmp" || ext == ".tga") && bytes.size() < 0x8000) {
+            // The picture as its own alpha file too.
+            Bytes prefix = {0, static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};
+            prefix.insert(prefix.end(), bytes.begin(), bytes.end());
+            ok &= Save(dir / "texture", flat, prefix, bytes);
+        }
+    }
+    QX20::SetCurrentFolder(root.c_str(), true);
+    return WriteRecords(dir) && ok;
+}
+
+} // namespace sampledata
