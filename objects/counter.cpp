@@ -237,7 +237,7 @@ bool CGCounterLevelObject::Draw(CQXRenderer* renderer)
         renderer->ApplyTransforms();
         if (qxplat::GfxDevice* device = renderer->GetDevice())
             device->SetRenderState(qxplat::D3DRS_ZENABLE, qxplat::D3DZB_FALSE);
-        if ((m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != kPosNone && m_strText.HasText())
+        if (ShowsText() && m_strText.HasText())
             m_pFont->DrawText(renderer, m_strText.c_str(), m_strText.GetLength(), m_vTextOffset.x, m_vTextOffset.y,
                               m_vTextOffset.z, ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);
     }

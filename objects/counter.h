@@ -67,6 +67,8 @@ public:
     // The value (no limits), the text composed and placed, hidden at zero when asked.
     void SetValue(int32_t value);
     int32_t GetValue() const { return m_nValue; }
+    // Whether drawing shows the text: a count above 1 or the total, at a place.
+    bool ShowsText() const { return (m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != kPosNone; }
 
     CGLevelObject* PeekAnchor() const { return m_pAnchor; }
     CGImgFontR* PeekFont() const { return m_pFont; }
