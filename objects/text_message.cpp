@@ -171,7 +171,6 @@ void CGTextMessageBase::Relayout()
 {
     if (!UpdateObjectFont(this, m_pFont, m_strFontName))
         return;
-    m_Layout.Clear();
     LayoutText(ObjectLocString(this, m_strLocID));
 }
 
@@ -192,6 +191,7 @@ void CGTextMessageBase::LayoutText(const char16_t* text)
     if (!(m_fTextWidth >= kMinTextWidth))
         m_fTextWidth = kMinTextWidth;
     const float wrap = m_fTextWidth;
+    m_Layout.Clear();
     m_Layout.SetWrapWidth(wrap);
     if (m_pFont && text && *text)
         m_Layout.WrapText(m_pFont, text, wrap);

@@ -53,7 +53,8 @@ public:
 
     // With a frame: the font again, then the text of the id laid out.
     virtual void Relayout();
-    // Wraps the text and sizes the box and the text area around it and the icon.
+    // Replaces the lines with the wrapped text and sizes the box and the text
+    // area around it and the icon.
     void LayoutText(const char16_t* text);
 
     CGLevelObject* PeekIcon() const { return m_pIcon; }
