@@ -94,6 +94,20 @@ int CGCounterLevelObject::IndexOfChild(const CGLevelObject* object) const
     return object && object == m_pAnchor ? 0 : -1;
 }
 
+bool CGCounterLevelObject::SetLevelFrame(IGLVCAPI* frame)
+{
+    if (m_pAnchor)
+        m_pAnchor->SetLevelFrame(frame);
+    return CGLevelObject::SetLevelFrame(frame);
+}
+
+void CGCounterLevelObject::Relocalise()
+{
+    if (m_pAnchor)
+        m_pAnchor->Relocalise();
+    RebuildText();
+}
+
 void CGCounterLevelObject::GetWorldTransform(CGMatrix& out) const
 {
     CGMatrix parent;

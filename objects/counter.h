@@ -52,7 +52,10 @@ public:
     // The anchor's position plus the counter's, or the counter's alone.
     CGVector3 GetPosition() const override;
     CGLevelObject* Clone() const override;
-    void Relocalise() override { RebuildText(); }
+    // The anchor shares the counter's frame, whenever the counter gets one.
+    bool SetLevelFrame(IGLVCAPI* frame) override;
+    // The anchor first, so its box is known to the placement.
+    void Relocalise() override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;

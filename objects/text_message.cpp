@@ -91,6 +91,20 @@ int CGTextMessageBase::IndexOfChild(const CGLevelObject* object) const
     return object && object == m_pIcon ? 0 : -1;
 }
 
+bool CGTextMessageBase::SetLevelFrame(IGLVCAPI* frame)
+{
+    if (m_pIcon)
+        m_pIcon->SetLevelFrame(frame);
+    return CGLevelObject::SetLevelFrame(frame);
+}
+
+void CGTextMessageBase::Relocalise()
+{
+    if (m_pIcon)
+        m_pIcon->Relocalise();
+    Relayout();
+}
+
 CGVector3 CGTextMessageBase::GetWorldPos() const { return m_vPos + CGLevelObject::GetWorldPos(); }
 
 int CGTextMessageBase::Update(int32_t stamp, float dt)
