@@ -13,8 +13,11 @@
 // Alt+Enter switches between windowed and full screen; F12 saves a screenshot
 // in the per-user folder.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
+//   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
+// With --level NAME it plays the level file NAME.dat of the data folder in the
+// window instead of the sample scene (level_host.h): the mouse goes to the
+// level, which ticks and draws until the window is closed.
 // With --frames N it stops by itself after N frames (0 = run until closed);
 // --shot saves the last frame drawn, for checking the output without a display;
 // --click moves the mouse to the client point and clicks there after the first
@@ -33,6 +36,7 @@
 #include "core/math.h"
 #include "core/str_loc_table.h"
 #include "game/effect_showcase.h"
+#include "game/level_host.h"
 #include "game/main_logic.h"
 #include "game/material_scene.h"
 #include "game/sample_effects.h"
@@ -118,7 +122,12 @@ void ToggleFullScreen() {
         g_pRenderer->SwitchToWindowed();
 }
 
+// The level played with --level, while it is open.
+CLevelHost* g_pLevelHost = nullptr;
+
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -385,6 +394,7 @@ int main(int argc, char** argv) {
     const char* shot = nullptr;
     long misclickFrame = -1;
     int clickX = -1, clickY = -1;
+    const char* levelName = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
             clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
@@ -393,6 +403,8 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
+            levelName = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
@@ -474,6 +486,21 @@ int main(int argc, char** argv) {
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
     fade->StartFade(true);
+    // The level of --level, from the data folder; the program fails without it.
+    CLevelHost* levelHost = nullptr;
+    bool levelFailed = false;
+    if (levelName) {
+        levelHost = new CLevelHost;
+        const std::u16string file = Utf8ToUtf16(levelName, std::strlen(levelName)) + u".dat";
+        renderer->SetDataFolder();
+        if (levelHost->Open(file.c_str(), renderer, sound, nullptr)) {
+            g_pLevelHost = levelHost;
+        } else {
+            std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
+            levelFailed = true;
+            DestroyWindow(hwnd);
+        }
+    }
 
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
@@ -504,7 +531,12 @@ int main(int argc, char** argv) {
         effectTrees->Update(dt);
         effects->Update(dt);
         last = now;
-        DrawFrame(renderer, fade, shown);
+        if (g_pLevelHost) {
+            g_pLevelHost->Advance(dt);
+            g_pLevelHost->DrawFrame(renderer);
+        } else {
+            DrawFrame(renderer, fade, shown);
+        }
         ++shown;
         if (shown == 1 && clickX >= 0 && clickY >= 0) {
             PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(clickX, clickY));
@@ -524,6 +556,9 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
     }
 
+    // The level's objects hold the renderer and the sound manager.
+    g_pLevelHost = nullptr;
+    delete levelHost;
     // Their sounds go before the manager.
     g_pEffects = nullptr;
     delete effects;
@@ -551,5 +586,5 @@ int main(int argc, char** argv) {
     ShutdownPlatform();
     std::printf("vesk-brimmel: %ld frame(s)\n", shown);
     QX20::ShutdownLog();
-    return 0;
+    return levelFailed ? 1 : 0;
 }
