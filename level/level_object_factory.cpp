@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "level/level_frame.h"
 #include "level/level_object.h"
 
 namespace QX20 {
@@ -144,6 +145,15 @@ CGLevelObject* ReadLevelObject(CGFile* file, CQXRenderer* renderer, CGSndManager
 {
     if (!file || !file->IsOpen())
         return nullptr;
+    // Object records nest (containers hold whole object records): a crafted
+    // file must not exhaust the stack. Frames use the same bound.
+    static int s_nDepth = 0;
+    if (s_nDepth >= CGLevelFrame::kMaxDepth)
+        return nullptr;
+    struct DepthGuard {
+        DepthGuard() { ++s_nDepth; }
+        ~DepthGuard() { --s_nDepth; }
+    } guard;
     int32_t id = 0;
     if (!file->ReadInt32(id))
         return nullptr;
@@ -152,6 +162,8 @@ CGLevelObject* ReadLevelObject(CGFile* file, CQXRenderer* renderer, CGSndManager
         return nullptr;
     // A half-read object would carry the rest of the stream as its fields.
     if (!object->Read(file, renderer, soundManager, loadNow)) {
+        // Clearing breaks the links a half-read container made with its children.
+        object->Clear();
         object->Release();
         return nullptr;
     }

@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "level/level_object_factory.h"
+#include "objects/container.h"
+#include "objects/hint_object.h"
 
 namespace QX20 {
 
@@ -14,12 +16,21 @@ struct CGObjectRow {
     PFNCreateLevelObject pfnCreate;
 };
 
+template <class T>
+CGLevelObject* Make()
+{
+    return new T;
+}
+
 } // namespace
 
 void RegisterContainerObjects()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGObjectRow> rows = {};
+    const std::initializer_list<CGObjectRow> rows = {
+        {LOTID_Container, &Make<CGContainerLevelObject>},
+        {LOTID_Hint, &Make<CGHintLevelObject>},
+    };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }

@@ -1,0 +1,156 @@
+// Hint objects: containers with the events that run when a hint is shown.
+
+#include "objects/hint_object.h"
+
+#include "core/edit_params.h"
+#include "core/file.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/level_frame.h"
+#include "level/level_object_factory.h"
+#include "level/logic_vm.h"
+
+namespace QX20 {
+
+namespace {
+
+bool IsHintObjectName(const CGString& name) { return name.Equals(u"var_hint_obj"); }
+
+// Per event: an int32 presence word, then the event's record, kind first.
+bool SerializeEventList(CGRecord& r, CGRefArray<CGEvent>& list)
+{
+    int32_t count = static_cast<int32_t>(list.GetCount());
+    if (!r.Count(count, 4))
+        return false;
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i) {
+            CGEvent* event = list.ObjectAt(static_cast<uint32_t>(i));
+            int32_t present = event ? 1 : 0;
+            if (!r.Int32(present))
+                return false;
+            if (event && !event->Write(file))
+                return r.Fail();
+        }
+        return true;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t present = 0;
+        if (!r.Int32(present))
+            return false;
+        if (!present)
+            continue;
+        // An event that cannot be made fails the list: its record has no
+        // length, so what follows could not be found.
+        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Adopt(ReadEvent(file));
+        if (!event)
+            return r.Fail();
+        list.AddObject(event.Get());
+    }
+    return true;
+}
+
+void CloneEvents(CGRefArray<CGEvent>& to, const CGRefArray<CGEvent>& from)
+{
+    for (uint32_t i = 0; i < from.GetCount(); ++i) {
+        const CGEvent* event = from.ObjectAt(i);
+        CRefPtr<CGEvent> copy = CRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
+        if (copy)
+            to.AddObject(copy.Get());
+    }
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGHintLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Hint Level Object"),
+    EditParamHelp(u"str_object_help", u"Object Help",
+                  u"Для обращения к подсвечиваемому объекту используйте переменную: var_hint_obj"),
+    EditParam<&CGHintLevelObject::m_blAutoHintObject>(u"m_blAutoHintObject", u"Is AutoHint Object"),
+    EditParam<&CGHintLevelObject::m_nMinLettersCount>(u"m_nMinLettersCount", u"Min Letters Count"),
+    EditParam<&CGHintLevelObject::m_nMaxLettersCount>(u"m_nMaxLettersCount", u"Max Letters Count"),
+    QX_EDIT_GROUP_END(u"Hint Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGHintLevelObject, &CGContainerLevelObject::s_EditParams);
+
+CGHintLevelObject::CGHintLevelObject()
+{
+    m_nCLSID = LOTID_Hint;
+    m_strID.Assign(u"hint_");
+    m_nInventoryCategory = InvCat_NoArrangeableItems;
+}
+
+CGHintLevelObject::~CGHintLevelObject() = default;
+
+bool CGHintLevelObject::Matches(uint32_t letters, bool automatic) const
+{
+    return static_cast<uint32_t>(m_nMinLettersCount) <= letters &&
+           letters <= static_cast<uint32_t>(m_nMaxLettersCount) && m_blAutoHintObject == automatic;
+}
+
+CGLevelObject* CGHintLevelObject::Clone() const
+{
+    auto* copy = new CGHintLevelObject;
+    copy->CopyContainerFrom(this);
+    copy->m_strID.Append(u"_clone");
+    copy->m_blAutoHintObject = m_blAutoHintObject;
+    copy->m_nMinLettersCount = m_nMinLettersCount;
+    copy->m_nMaxLettersCount = m_nMaxLettersCount;
+    CloneEvents(copy->m_arrOnActivateEvents, m_arrOnActivateEvents);
+    CloneEvents(copy->m_arrOnActivateEventsCommon, m_arrOnActivateEventsCommon);
+    return copy;
+}
+
+void CGHintLevelObject::Clear()
+{
+    CGContainerLevelObject::Clear();
+    m_arrOnActivateEvents.ReleaseObjects();
+    m_arrOnActivateEventsCommon.ReleaseObjects();
+}
+
+bool CGHintLevelObject::FireList(const CGRefArray<CGEvent>& list, CGLevelObject* hinted)
+{
+    auto* frame = dynamic_cast<CGLevelFrame*>(GetLevelFrame());
+    CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(GetLogicVM());
+    if (!frame || !vm)
+        return false;
+    CRefPtr<CGLevelFrame> keepFrame = CRefPtr<CGLevelFrame>::Share(frame);
+    for (uint32_t i = 0; i < list.GetCount(); ++i) {
+        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Share(list.ObjectAt(i));
+        if (!event)
+            continue;
+        auto* level = dynamic_cast<CGLevelEvent*>(event.Get());
+        if (hinted && level && level->m_blLOIDVariable && IsHintObjectName(level->m_strLOID))
+            hinted->OnEvent(event.Get());
+        else
+            vm->SendEvent(event.Get(), frame);
+    }
+    return true;
+}
+
+bool CGHintLevelObject::FireActivateEvents(CGLevelObject* hinted) { return FireList(m_arrOnActivateEvents, hinted); }
+
+bool CGHintLevelObject::FireCommonActivateEvents() { return FireList(m_arrOnActivateEventsCommon, nullptr); }
+
+bool CGHintLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGContainerLevelObject::Serialize(r))
+        return false;
+    int32_t version = kRecordVersion;
+    if (!r.Version(version, kRecordVersion))
+        return false;
+    r.Int32(m_nMinLettersCount);
+    r.Int32(m_nMaxLettersCount);
+    if (version >= 3)
+        r.Bool8(m_blAutoHintObject);
+    if (!r.Ok() || !SerializeEventList(r, m_arrOnActivateEvents))
+        return r.Fail();
+    if (version >= 2 && !SerializeEventList(r, m_arrOnActivateEventsCommon))
+        return r.Fail();
+    return r.Ok();
+}
+
+} // namespace QX20
