@@ -55,6 +55,7 @@ enum : int {
 
 constexpr const char16_t* kFileName = u"Common\\data\\sample_hunt.dat";
 constexpr const char16_t* kCounterName = u"found_count";
+constexpr const char16_t* kReplaceTemplate = u"replace_default";
 constexpr const char16_t* kCloseUpPath = u"Inventory\\Scene\\CloseUp";
 
 struct Item {
@@ -161,11 +162,15 @@ struct Writer {
         return object.Get();
     }
 
-    void AddTemplate(CGLevelFrame* templates, int typeId, const char16_t* name, const char* what)
+    // A template of a class that has not joined the factory yet is left out
+    // (the engine then answers its events false), with a note.
+    void AddTemplate(CGLevelFrame* templates, int typeId, const char16_t* name)
     {
-        auto object = Make(typeId, what);
-        if (!object)
+        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(typeId));
+        if (!object) {
+            std::printf("sample_hunt: a template is left out, its class (type %d) is not there yet\n", typeId);
             return;
+        }
         object->SetName(name);
         if (typeId == kTypeReplace) {
             // A quick flight without the pulse before it.
@@ -285,10 +290,10 @@ CGLevel* BuildLevel(Writer& w)
                  CGVector3{kCloseUpItem.x, kCloseUpItem.y, 1.0f}, kCloseUpItem.tint, itemFlags);
     AddFindRule(closeUp.Get(), kCloseUpItem);
 
-    w.AddTemplate(templates.Get(), kTypeReplace, u"replace_default", "the replace template class is not registered");
-    w.AddTemplate(templates.Get(), kTypeTextString, u"str_ispy_default", "the text line class is not registered");
-    w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default", "the balloon class is not registered");
-    w.AddTemplate(templates.Get(), kTypeHint, u"hint_default", "the hint class is not registered");
+    w.AddTemplate(templates.Get(), kTypeReplace, kReplaceTemplate);
+    w.AddTemplate(templates.Get(), kTypeTextString, u"str_ispy_default");
+    w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
+    w.AddTemplate(templates.Get(), kTypeHint, u"hint_default");
 
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
@@ -311,12 +316,9 @@ bool WriteHuntData()
     RegisterSceneObjects();
     // The level is made of scene classes that join the factory one family at
     // a time; until all of them have, there is no level to write.
-    for (int typeId : {kTypeStatic, kTypeTextString, kTypeBalloon, kTypeHint, kTypeReplace}) {
-        auto probe = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(typeId));
-        if (!probe) {
-            std::printf("sample_hunt: not written, the scene class of type %d is not there yet\n", typeId);
-            return true;
-        }
+    if (!CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(kTypeStatic))) {
+        std::printf("sample_hunt: not written, the picture class (type %d) is not there yet\n", kTypeStatic);
+        return true;
     }
     Writer w;
     CGLevel* built = BuildLevel(w);
