@@ -160,9 +160,12 @@ void CLevelHost::Tick(float dt)
     // A placeholder inserted for a flight gets its cell before the flight reads it.
     if (std::exchange(m_blArrangePending, false))
         ArrangeItems();
+    // Rules run by a click fire at once, outside the tick; only the tick's own count.
     m_nRulesInTick = 0;
+    m_blInTick = true;
     ++m_nTicks;
     m_pLevel->OnTimeUpdate(dt);
+    m_blInTick = false;
     m_nMostRulesInTick = std::max(m_nMostRulesInTick, m_nRulesInTick);
 }
 
@@ -219,7 +222,8 @@ void CLevelHost::OnMouseClick(uint32_t, float, float, uint32_t) { ++m_nClicks; }
 
 void CLevelHost::OnPredicateExecuted(CGLogicPredicate* rule)
 {
-    ++m_nRulesInTick;
+    if (m_blInTick)
+        ++m_nRulesInTick;
     m_arrRulesRun.emplace_back(rule && rule->m_strPredicateName.c_str() ? rule->m_strPredicateName.c_str() : u"");
 }
 

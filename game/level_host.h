@@ -76,7 +76,7 @@ public:
     // What the level told so far.
     bool IsComplete() const { return m_blComplete; }
     int GetTickCount() const { return m_nTicks; }
-    // The most rules any one tick ran.
+    // The most rules any one tick ran (rules run at once by a click are not in a tick).
     int GetMostRulesInATick() const { return m_nMostRulesInTick; }
     // The names of the rules run, in order.
     const std::vector<std::u16string>& GetRulesRun() const { return m_arrRulesRun; }
@@ -98,6 +98,7 @@ private:
     float m_fPending = 0.0f;
     bool m_blComplete = false;
     bool m_blArrangePending = false;
+    bool m_blInTick = false;
     int m_nTicks = 0;
     int m_nRulesInTick = 0;
     int m_nMostRulesInTick = 0;

@@ -16,6 +16,9 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
 #include "level/logic_vm.h"
 #include "objects/scene_objects.h"
 #include "platform/file_api.h"
@@ -155,6 +158,33 @@ TEST_F(LevelHostTest, TicksOnceAtLeastTheShortestStepHasGathered)
         EXPECT_EQ(level->m_nUpdateStamp, s.stamp) << s.dt;
     }
     EXPECT_EQ(m_host.GetTickCount(), 3);
+}
+
+TEST_F(LevelHostTest, CountsTheRulesEachTickRuns)
+{
+    auto level = SmallLevel();
+    CGLevelFrame* scene = level->PeekActiveFrame();
+    for (const char16_t* name : {u"first", u"second"}) {
+        auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+        v->SetName(name);
+        v->SetValue(true);
+        scene->AddVariable(v.Get());
+        auto* rule = new CGLogicPredicate();
+        rule->m_strPredicateName.Assign(name);
+        CGLetter* letter = CreateLetter(EGLetterKind_Simple);
+        static_cast<CGSimpleLetter*>(letter)->SetName(name);
+        rule->AddLeft(letter);
+        scene->AddPredicate(rule);
+    }
+    ASSERT_TRUE(m_host.Attach(level.Get()));
+    // A rule run at once by a click is heard but is no tick's.
+    m_host.OnPredicateExecuted(nullptr);
+    EXPECT_EQ(m_host.GetMostRulesInATick(), 0);
+    for (int i = 0; i < 4; ++i)
+        m_host.Tick(0.01f);
+    const std::vector<std::u16string> expected = {u"", u"first", u"second"};
+    EXPECT_EQ(m_host.GetRulesRun(), expected);
+    EXPECT_EQ(m_host.GetMostRulesInATick(), 1);
 }
 
 TEST_F(LevelHostTest, LevelCompleteEndsPlayAndOtherEventsAreLeft)
