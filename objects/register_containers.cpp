@@ -4,8 +4,11 @@
 #include <initializer_list>
 
 #include "level/level_object_factory.h"
+#include "objects/active_rect.h"
+#include "objects/black_bar.h"
 #include "objects/container.h"
 #include "objects/hint_object.h"
+#include "objects/static_object.h"
 
 namespace QX20 {
 
@@ -28,8 +31,12 @@ void RegisterContainerObjects()
 {
     // One row per class, in type-id order.
     const std::initializer_list<CGObjectRow> rows = {
+        {LOTID_Static, &Make<CGStaticLevelObject>},
         {LOTID_Container, &Make<CGContainerLevelObject>},
+        {LOTID_ActiveRect, &Make<CGActiveRectLevelObject>},
         {LOTID_Hint, &Make<CGHintLevelObject>},
+        {LOTID_ActiveMesh, &Make<CGActiveMeshLevelObject>},
+        {LOTID_SendMsgToBlackBar, &Make<CGSendMsgToBlackBarLevelObject>},
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ref_counter.h"
 #include "core/string.h"
 #include "level/event_bytes.h"
 #include "level/level_object.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
 namespace objtest {
@@ -85,6 +88,35 @@ inline std::string BaseRecord(uint32_t flags, uint32_t available, int32_t catego
            Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") +
            I32(0) + Vec3(-10000.0f, -10000.0f, 0.0f) + Str(u"") +  // user flags, initial place
            I32(0) + I32(0) + Vec3(0.0f, 0.0f, 0.0f) + I32(0);    // no event lists, drag delta
+}
+
+// A drawable quad in its own space, offset by the geometry's own matrix, made
+// without device resources (the renderer needs no device for that).
+inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Quad(QX20::CQXRenderer* renderer, float l, float t, float r, float b,
+                                                      const char16_t* name, QX20::CGVector3 offset = {})
+{
+    using namespace QX20;
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(name);
+    CGMatrix m;
+    m.SetIdentity();
+    m.SetTranslationVec(offset);
+    g->SetMatrix(m);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto vertex = [](float x, float y, float u, float v) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.z = 2.0f;
+        p.color = 0xFFFFFFFFu;
+        p.u = u;
+        p.v = v;
+        return p;
+    };
+    group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
+    group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
 }
 
 } // namespace objtest
