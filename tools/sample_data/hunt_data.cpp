@@ -21,6 +21,7 @@
 #include "core/edit_params.h"
 #include "core/file.h"
 #include "core/ref_counter.h"
+#include "core/string.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
@@ -84,9 +85,12 @@ struct Writer {
         ok = false;
     }
 
-    // A w x h quad centred on the origin with the picture, tinted.
+    // A w x h quad centred on the origin with the picture, tinted. Pictures
+    // whose sides are not powers of two fill only part of their texture.
     CRefPtr<CGExpSimpleGeometryR> Quad(const char16_t* name, float w, float h, const char16_t* picture, uint32_t argb)
     {
+        const bool panel = CGString(picture).Compare(u"panel.jpg") == 0;
+        const float u1 = panel ? 200.0f / 256.0f : 1.0f, v1 = panel ? 150.0f / 256.0f : 1.0f;
         auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
         auto vertex = [argb](float x, float y, float u, float v) {
             CVertexCT1 out{};
@@ -97,8 +101,8 @@ struct Writer {
             out.v = v;
             return out;
         };
-        const CVertexCT1 a = vertex(-w / 2, -h / 2, 0, 0), b = vertex(w / 2, -h / 2, 1, 0),
-                         c = vertex(w / 2, h / 2, 1, 1), d = vertex(-w / 2, h / 2, 0, 1);
+        const CVertexCT1 a = vertex(-w / 2, -h / 2, 0, 0), b = vertex(w / 2, -h / 2, u1, 0),
+                         c = vertex(w / 2, h / 2, u1, v1), d = vertex(-w / 2, h / 2, 0, v1);
         faces->AddFace(CGExpFace{{a, b, c}});
         faces->AddFace(CGExpFace{{a, c, d}});
         auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
