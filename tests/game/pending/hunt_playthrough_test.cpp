@@ -1,0 +1,80 @@
+// The sample hunt played to its end through the window's message queue:
+// every item clicked where its picture lies, the key's icon dragged onto the
+// chest, the close-up's item found. On the way the saves are checked byte for
+// byte, a mid-level save plays on to the end, and the frames drawn at fixed
+// ticks are the same in two runs.
+
+#include <gtest/gtest.h>
+
+#include "hunt_fixture.h"
+
+namespace {
+
+using namespace hunttest;
+
+TEST_F(HuntPlaythrough, PlaysToLevelCompleteOneRuleATick)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAll());
+    EXPECT_EQ(m_host.GetMostRulesInATick(), 1);
+    // Every find rule ran once, the chest's rule once, the completion once.
+    std::vector<std::u16string> expected = {u"find_it_key_1", u"find_it_gem_1", u"find_it_coin_1", u"open_chest",
+                                            u"find_it_ring_1", u"all_found"};
+    EXPECT_EQ(m_host.GetRulesRun(), expected);
+    // A finished level no longer reacts.
+    EXPECT_FALSE(Level()->m_blEnabled);
+}
+
+TEST_F(HuntPlaythrough, SavesReloadToTheSameBytesAndAMidLevelSavePlaysOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(kLevelFile));
+    CheckSaveRoundTrip("start");
+
+    // During a flight: the save lands the item first.
+    Click(kSceneItems[0]);
+    ASSERT_TRUE(RunUntil([&] { return Level()->PeekLogicVM()->GetSysHandlerCount() > 0; }, "a flight"));
+    const std::string mid = CheckSaveRoundTrip("flight");
+    EXPECT_TRUE(IconArrived(u"key_icon"));
+
+    // The mid-level save plays on with the rest of the script.
+    m_host.Close();
+    ASSERT_NO_FATAL_FAILURE(Open(qxtest::Wide(mid)));
+    EXPECT_EQ(FoundCount(), 1);
+    ASSERT_TRUE(IconArrived(u"key_icon"));
+    ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[1], u"gem_icon"));
+    ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[2], u"coin_icon"));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    ASSERT_NO_FATAL_FAILURE(Finish());
+    CheckSaveRoundTrip("end");
+}
+
+TEST_F(HuntPlaythrough, FramesAtFixedTicksAreTheSameInTwoRuns)
+{
+    // Drawn at the start, after the first flight, in the close-up and at the end.
+    auto run = [&](std::vector<uint32_t>& crcs) {
+        crcs.clear();
+        ASSERT_NO_FATAL_FAILURE(Open(kLevelFile));
+        crcs.push_back(FrameCrc());
+        const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+            if (i == 0)
+                crcs.push_back(FrameCrc());
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+        crcs.push_back(FrameCrc());
+        ASSERT_NO_FATAL_FAILURE(Finish());
+        crcs.push_back(FrameCrc());
+        crcs.push_back(static_cast<uint32_t>(m_host.GetTickCount()));
+        m_host.Close();
+    };
+    std::vector<uint32_t> first, second;
+    ASSERT_NO_FATAL_FAILURE(run(first));
+    ASSERT_NO_FATAL_FAILURE(run(second));
+    EXPECT_EQ(first, second);
+    // The pictures are drawn: the frames differ as the play goes on.
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_NE(first[1], first[2]);
+}
+
+} // namespace
