@@ -40,6 +40,7 @@
 #include "game/main_logic.h"
 #include "game/material_scene.h"
 #include "game/sample_effects.h"
+#include "level/text_resources.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -488,12 +489,18 @@ int main(int argc, char** argv) {
     fade->StartFade(true);
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;
+    QX20::CGTextResources* levelTexts = nullptr;
     bool levelFailed = false;
     if (levelName) {
         levelHost = new CLevelHost;
+        // The level's texts and fonts, until a GUI manager answers them.
+        levelTexts = new QX20::CGTextResources;
+        levelTexts->Init(renderer, (DataFolder() + u"/Common/data").c_str());
+        levelTexts->LoadStringTable(u"strings.loc", false);
+        levelTexts->LoadStringTable(u"fonts.loc", true);
         const std::u16string file = Utf8ToUtf16(levelName, std::strlen(levelName)) + u".dat";
         renderer->SetDataFolder();
-        if (levelHost->Open(file.c_str(), renderer, sound, nullptr)) {
+        if (levelHost->Open(file.c_str(), renderer, sound, levelTexts)) {
             g_pLevelHost = levelHost;
         } else {
             std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
@@ -559,6 +566,8 @@ int main(int argc, char** argv) {
     // The level's objects hold the renderer and the sound manager.
     g_pLevelHost = nullptr;
     delete levelHost;
+    if (levelTexts)
+        levelTexts->Release();
     // Their sounds go before the manager.
     g_pEffects = nullptr;
     delete effects;

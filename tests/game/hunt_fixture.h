@@ -88,6 +88,8 @@ protected:
         ASSERT_EQ(y, 200.0f);
         m_text = CRefPtr<CGTextResources>::Adopt(new CGTextResources());
         m_text->Init(m_renderer, qxtest::Wide(data + "/Common/data").c_str());
+        m_text->LoadStringTable(u"strings.loc", false);
+        m_text->LoadStringTable(u"fonts.loc", true);
     }
 
     void TearDown() override
