@@ -9,6 +9,7 @@
 #include "objects/container.h"
 #include "objects/hint_object.h"
 #include "objects/static_object.h"
+#include "objects/sys_handler_object.h"
 
 namespace QX20 {
 
@@ -35,6 +36,7 @@ void RegisterContainerObjects()
         {LOTID_Container, &Make<CGContainerLevelObject>},
         {LOTID_ActiveRect, &Make<CGActiveRectLevelObject>},
         {LOTID_Hint, &Make<CGHintLevelObject>},
+        {LOTID_Replace, &Make<CGReplaceLevelObject>},
         {LOTID_ActiveMesh, &Make<CGActiveMeshLevelObject>},
         {LOTID_SendMsgToBlackBar, &Make<CGSendMsgToBlackBarLevelObject>},
     };

@@ -1,0 +1,150 @@
+// The settings objects of the system handlers.
+
+#include "objects/sys_handler_object.h"
+
+#include "core/file.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/level_object_factory.h"
+
+namespace QX20 {
+
+namespace {
+
+void CloneEvents(CGRefArray<CGEvent>& to, const CGRefArray<CGEvent>& from)
+{
+    for (uint32_t i = 0; i < from.GetCount(); ++i) {
+        const CGEvent* event = from.ObjectAt(i);
+        CRefPtr<CGEvent> copy = CRefPtr<CGEvent>::Adopt(event ? event->Clone() : nullptr);
+        if (copy)
+            to.AddObject(copy.Get());
+    }
+}
+
+} // namespace
+
+bool SerializeMarkedEvents(CGRecord& r, CGRefArray<CGEvent>& list)
+{
+    int32_t count = static_cast<int32_t>(list.GetCount());
+    if (!r.Count(count, 4))
+        return false;
+    CGFile* file = r.GetFile();
+    if (!file)
+        return r.Fail();
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < count; ++i) {
+            CGEvent* event = list.ObjectAt(static_cast<uint32_t>(i));
+            int32_t marker = event ? 1 : 0;
+            if (!r.Int32(marker))
+                return false;
+            if (event && !event->Write(file))
+                return r.Fail();
+        }
+        return true;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t marker = 0;
+        if (!r.Int32(marker))
+            return false;
+        if (!marker)
+            continue;
+        // An event that cannot be made fails the list: its record has no
+        // length, so what follows could not be found.
+        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Adopt(ReadEvent(file));
+        if (!event)
+            return r.Fail();
+        list.AddObject(event.Get());
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- plain settings
+
+CGSysHandlerLevelObject::CGSysHandlerLevelObject() { m_nCLSID = kTypeID; }
+
+CGSysHandlerLevelObject::~CGSysHandlerLevelObject() = default;
+
+void CGSysHandlerLevelObject::CopyCommonProperties(const CGLevelObject* source)
+{
+    CGLevelObject::CopyCommonProperties(source);
+    if (const auto* other = dynamic_cast<const CGSysHandlerLevelObject*>(source))
+        m_blEnable = other->m_blEnable;
+}
+
+bool CGSysHandlerLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = kRecordVersion;
+    if (!r.Version(version, kRecordVersion))
+        return false;
+    r.String(m_strName);
+    r.Bool32(m_blEnable);
+    return r.Ok();
+}
+
+// ---------------------------------------------------------------- replace template
+
+CGReplaceLevelObject::CGReplaceLevelObject()
+{
+    m_nCLSID = LOTID_Replace;
+    m_strName.Assign(u"replace_");
+    m_arrOnStartEvents.SetGrowStep(8);
+    m_arrOnFlyEvents.SetGrowStep(8);
+    m_arrOnDropEvents.SetGrowStep(8);
+}
+
+CGReplaceLevelObject::~CGReplaceLevelObject() = default;
+
+CGLevelObject* CGReplaceLevelObject::Clone() const
+{
+    auto* copy = new CGReplaceLevelObject;
+    copy->CopyCommonProperties(this);
+    return copy;
+}
+
+void CGReplaceLevelObject::CopyCommonProperties(const CGLevelObject* source)
+{
+    CGSysHandlerLevelObject::CopyCommonProperties(source);
+    const auto* other = dynamic_cast<const CGReplaceLevelObject*>(source);
+    if (!other || other == this)
+        return;
+    CloneEvents(m_arrOnStartEvents, other->m_arrOnStartEvents);
+    CloneEvents(m_arrOnFlyEvents, other->m_arrOnFlyEvents);
+    CloneEvents(m_arrOnDropEvents, other->m_arrOnDropEvents);
+    m_blFlySin = other->m_blFlySin;
+    m_fFlyingSpeed = other->m_fFlyingSpeed;
+    m_fAngleSpeed = other->m_fAngleSpeed;
+    m_nFlyLOFlagsOn = other->m_nFlyLOFlagsOn;
+    m_nFlyLOFlagsOff = other->m_nFlyLOFlagsOff;
+    m_nFlyLOAvailableFlagsOn = other->m_nFlyLOAvailableFlagsOn;
+    m_nFlyLOAvailableFlagsOff = other->m_nFlyLOAvailableFlagsOff;
+    m_blScale = other->m_blScale;
+    m_blFly = other->m_blFly;
+}
+
+bool CGReplaceLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGSysHandlerLevelObject::Serialize(r))
+        return false;
+    int32_t version = kRecordVersion;
+    if (!r.Version(version, kRecordVersion))
+        return false;
+    if (!SerializeMarkedEvents(r, m_arrOnStartEvents) || !SerializeMarkedEvents(r, m_arrOnFlyEvents) ||
+        !SerializeMarkedEvents(r, m_arrOnDropEvents))
+        return r.Fail();
+    r.Bool8(m_blFlySin);
+    r.Float(m_fFlyingSpeed);
+    r.Float(m_fAngleSpeed);
+    r.UInt32(m_nFlyLOFlagsOn);
+    r.UInt32(m_nFlyLOFlagsOff);
+    r.UInt32(m_nFlyLOAvailableFlagsOn);
+    r.UInt32(m_nFlyLOAvailableFlagsOff);
+    if (version > 1)
+        r.Bool8(m_blScale);
+    if (version > 2)
+        r.Bool8(m_blFly);
+    return r.Ok();
+}
+
+} // namespace QX20
