@@ -1,0 +1,147 @@
+#include "objects/edit_string.h"
+
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event_kinds.h"
+#include "level/record_fields.h"
+#include "objects/text_object_common.h"
+#include "render/img_font_r.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+CGEditStringLevelObject::CGEditStringLevelObject()
+{
+    m_nCLSID = 38;
+    m_nFlags |= kFlagVisible | kFlagEnable;
+    m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
+}
+
+CGEditStringLevelObject::~CGEditStringLevelObject() { AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr)); }
+
+void CGEditStringLevelObject::OnEvent(CGEvent* event)
+{
+    if (!event || event->GetEventID() != EGLEID_CmdStringEvent) {
+        CGLevelObject::OnEvent(event);
+        return;
+    }
+    event->SetProcessed(true);
+    const CGString& id = static_cast<CGCmdStringEvent*>(event)->m_strCmdID;
+    // Levels rely on an empty command clearing the field as "cmd_clean" does.
+    if (TextAnswers(id, u"cmd_clean")) {
+        m_strValue.Free();
+        ApplyValue();
+    } else {
+        AppendValue(id.c_str());
+    }
+}
+
+void CGEditStringLevelObject::SetValue(const char16_t* text)
+{
+    m_strValue.Assign(text);
+    ApplyValue();
+}
+
+void CGEditStringLevelObject::AppendValue(const char16_t* text)
+{
+    if (text)
+        m_strValue.Append(text);
+    ApplyValue();
+}
+
+void CGEditStringLevelObject::ApplyValue()
+{
+    if (m_nMaxStrLen > 0 && m_strValue.GetLength() > m_nMaxStrLen)
+        m_strValue.Truncate(m_nMaxStrLen);
+    MeasureTextBox(m_pFont, m_strValue, m_rcText);
+    // A true value without text matches any entry: levels rely on it.
+    ApplySolvedBits(this, m_strValue.HasText() && TextAnswers(m_strTrueValue, m_strValue.c_str()));
+}
+
+void CGEditStringLevelObject::RebuildText()
+{
+    if (!UpdateObjectFont(this, m_pFont, m_strFontName))
+        return;
+    ApplyValue();
+}
+
+void CGEditStringLevelObject::Clear()
+{
+    AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
+    m_dwFontColor = 0xFFFFFFFFu;
+    m_dwFontTextParams = 3;
+    CGLevelObject::Clear();
+}
+
+CGLevelObject* CGEditStringLevelObject::Clone() const
+{
+    auto* copy = new CGEditStringLevelObject();
+    copy->m_vPos = m_vPos;
+    copy->m_fAlpha = m_fAlpha;
+    copy->m_strFontName.Assign(m_strFontName.c_str());
+    copy->m_strValue.Assign(m_strValue.c_str());
+    copy->m_rcText = m_rcText;
+    copy->m_dwFontColor = m_dwFontColor;
+    copy->m_dwFontTextParams = m_dwFontTextParams;
+    copy->m_strTrueValue.Assign(m_strTrueValue.c_str());
+    copy->m_nMaxStrLen = m_nMaxStrLen;
+    AssignRef(copy->m_pFont, m_pFont);
+    copy->m_strName.Assign(m_strName.c_str());
+    copy->m_strName.Append(u"_clone");
+    copy->CopyCommonProperties(this);
+    return copy;
+}
+
+bool CGEditStringLevelObject::Draw(CQXRenderer* renderer)
+{
+    if (!renderer || !m_pFont)
+        return false;
+    PushObjectTransform(renderer, BuildTextObjectMatrix(this, m_vPos, true));
+    if (m_strValue.HasText())
+        m_pFont->DrawText(renderer, m_strValue.c_str(), m_strValue.GetLength(), 0.0f, 0.0f, 0.0f,
+                          ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);
+    PopObjectTransform(renderer);
+    return true;
+}
+
+bool CGEditStringLevelObject::HitTest(float x, float y, float* z)
+{
+    CGRect box = m_rcText;
+    box.Offset({m_vPos.x, m_vPos.y, 0.0f});
+    if (!box.ContainsPoint({x, y}))
+        return false;
+    if (z)
+        *z = m_vPos.z + m_rcText.z;
+    return true;
+}
+
+bool CGEditStringLevelObject::GetBoundingRect(CGRect& rect, bool world)
+{
+    rect = m_rcText;
+    rect.Offset(world ? GetWorldPos() : m_vPos);
+    return true;
+}
+
+bool CGEditStringLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = kClassVersion;
+    if (!r.Version(version, kClassVersion))
+        return false;
+    SerializeVector3(r, m_vPos);
+    r.Float(m_fAlpha);
+    r.String(m_strFontName);
+    r.String(m_strName);
+    r.String(m_strValue);
+    r.String(m_strTrueValue);
+    r.UInt32(m_dwFontColor);
+    r.UInt32(m_dwFontTextParams);
+    if (version >= 2)
+        r.Int32(m_nMaxStrLen);
+    if (r.Ok() && r.IsReading())
+        RebuildText();
+    return r.Ok();
+}
+
+} // namespace QX20

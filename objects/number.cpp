@@ -1,0 +1,148 @@
+#include "objects/number.h"
+
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event_kinds.h"
+#include "level/record_fields.h"
+#include "objects/text_object_common.h"
+#include "render/img_font_r.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+CGNumberLevelObject::CGNumberLevelObject()
+{
+    m_nCLSID = 13;
+    m_nFlags |= kFlagVisible | kFlagEnable;
+    m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
+}
+
+CGNumberLevelObject::~CGNumberLevelObject() { AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr)); }
+
+void CGNumberLevelObject::OnEvent(CGEvent* event)
+{
+    if (!event || event->GetEventID() != EGLEID_CounterEvent) {
+        CGLevelObject::OnEvent(event);
+        return;
+    }
+    const auto* counter = static_cast<CGCounterEvent*>(event);
+    event->SetProcessed(true);
+    m_blFlagsApplied = false;
+    if (counter->m_nOpCode == 0)
+        SetValue(SaturatedAdd(m_nValue, counter->m_nValue));
+    else if (counter->m_nOpCode == 1)
+        SetValue(counter->m_nValue);
+}
+
+void CGNumberLevelObject::SetValue(int32_t value)
+{
+    if (value < m_nMinValue)
+        value = m_nMinValue;
+    if (value > m_nMaxValue)
+        value = m_nMaxValue;
+    m_nValue = value;
+    m_strText.Free();
+    m_strText.AppendInt(value);
+    MeasureTextBox(m_pFont, m_strText, m_rcText);
+    if (!m_blFlagsApplied) {
+        m_blFlagsApplied = true;
+        ApplySolvedBits(this, m_nValue == m_nTrueValue);
+    }
+}
+
+void CGNumberLevelObject::RebuildText()
+{
+    if (!UpdateObjectFont(this, m_pFont, m_strFontName))
+        return;
+    SetValue(m_nValue);
+}
+
+void CGNumberLevelObject::Clear()
+{
+    AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
+    m_nValue = 0;
+    m_nMinValue = 0;
+    m_nMaxValue = 9;
+    m_nTrueValue = -1;
+    m_blFlagsApplied = false;
+    m_dwFontColor = 0xFFFFFFFFu;
+    m_dwFontTextParams = 3;
+    CGLevelObject::Clear();
+}
+
+CGLevelObject* CGNumberLevelObject::Clone() const
+{
+    auto* copy = new CGNumberLevelObject();
+    copy->m_vPos = m_vPos;
+    copy->m_fAlpha = m_fAlpha;
+    copy->m_strFontName.Assign(m_strFontName.c_str());
+    copy->m_strText.Assign(m_strText.c_str());
+    copy->m_rcText = m_rcText;
+    copy->m_dwFontColor = m_dwFontColor;
+    copy->m_dwFontTextParams = m_dwFontTextParams;
+    copy->m_nValue = m_nValue;
+    copy->m_nTrueValue = m_nTrueValue;
+    copy->m_nMinValue = m_nMinValue;
+    copy->m_nMaxValue = m_nMaxValue;
+    AssignRef(copy->m_pFont, m_pFont);
+    copy->m_strName.Assign(m_strName.c_str());
+    copy->m_strName.Append(u"_clone");
+    copy->CopyCommonProperties(this);
+    return copy;
+}
+
+bool CGNumberLevelObject::Draw(CQXRenderer* renderer)
+{
+    if (!renderer || !m_pFont)
+        return false;
+    PushObjectTransform(renderer, BuildTextObjectMatrix(this, m_vPos, true));
+    if (m_strText.HasText())
+        m_pFont->DrawText(renderer, m_strText.c_str(), m_strText.GetLength(), 0.0f, 0.0f, 0.0f,
+                          ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);
+    PopObjectTransform(renderer);
+    return true;
+}
+
+bool CGNumberLevelObject::HitTest(float x, float y, float* z)
+{
+    CGRect box = m_rcText;
+    box.Offset({m_vPos.x, m_vPos.y, 0.0f});
+    if (!box.ContainsPoint({x, y}))
+        return false;
+    if (z)
+        *z = m_vPos.z + m_rcText.z;
+    return true;
+}
+
+bool CGNumberLevelObject::GetBoundingRect(CGRect& rect, bool world)
+{
+    rect = m_rcText;
+    rect.Offset(world ? GetWorldPos() : m_vPos);
+    return true;
+}
+
+bool CGNumberLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = kClassVersion;
+    if (!r.Version(version, kClassVersion))
+        return false;
+    SerializeVector3(r, m_vPos);
+    r.Float(m_fAlpha);
+    r.String(m_strFontName);
+    r.String(m_strName);
+    r.UInt32(m_dwFontColor);
+    r.UInt32(m_dwFontTextParams);
+    r.Int32(m_nMinValue);
+    r.Int32(m_nMaxValue);
+    r.Int32(m_nValue);
+    r.Int32(m_nTrueValue);
+    if (version >= 2)
+        r.Bool8(m_blFlagsApplied);
+    if (r.Ok() && r.IsReading())
+        RebuildText();
+    return r.Ok();
+}
+
+} // namespace QX20

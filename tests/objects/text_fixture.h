@@ -1,0 +1,152 @@
+#pragma once
+// A small world for the text objects: a level with a root and a scene frame,
+// a string table, and a host that hands out one monospaced font (every
+// printable character 8 pixels wide plus 2 of spacing, lines 20 high), so
+// layouts come out in round numbers. Objects are added to the scene frame.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ref_counter.h"
+#include "core/str_loc_table.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_gui_host.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "level/logic_variable.h"
+#include "objects/scene_objects.h"
+#include "render/img_font.h"
+#include "render/img_font_r.h"
+#include "render/renderer.h"
+
+namespace texttest {
+
+using namespace QX20;
+
+constexpr int kGlyphWidth = 8;
+constexpr int kSpacing = 2;
+constexpr int kAdvance = kGlyphWidth + kSpacing;
+constexpr int kLineHeight = 20;
+
+// The drawable font keeps metrics and glyphs even where the test has no device.
+inline CRefPtr<CGImgFontR> MakeMonoFont(CQXRenderer* renderer, const char16_t* name)
+{
+    auto markup = CRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup());
+    std::vector<CFontSymbol> glyphs;
+    for (int c = 0x20; c <= 0x7E; ++c) {
+        CFontSymbol g;
+        g.m_nWidth = kGlyphWidth;
+        g.m_nHeight = 16;
+        glyphs.push_back(g);
+    }
+    markup->AddGroup(0x20, 0x7E, glyphs.data());
+    auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont());
+    font->SetMetrics({kLineHeight, 16, 4, kSpacing});
+    font->SetMarkup(markup.Get());
+    auto atlas = CRefPtr<CGImg32>::Adopt(new CGImg32());
+    atlas->Create(16, 16);
+    font->SetAtlas(atlas.Get());
+    auto drawable = CRefPtr<CGImgFontR>::Adopt(new CGImgFontR());
+    drawable->Create(renderer, font.Get());
+    (void)name;
+    return drawable;
+}
+
+class FontHost : public IGLevelGUIHost {
+public:
+    const char16_t* GetLocString(const char16_t* id) override { return id; }
+    const char16_t* FindLocString(const char16_t*) override { return nullptr; }
+    int32_t GetLocInt(const char16_t*) override { return 0; }
+    CGImgFontR* GetFont(const char16_t* name) override
+    {
+        m_Requests.push_back(name ? name : u"");
+        return name && std::u16string(name) == m_strFontName ? m_pFont.Get() : nullptr;
+    }
+    bool OnLevelCommand(CGChanelData*) override { return false; }
+
+    std::u16string m_strFontName = u"mono";
+    CRefPtr<CGImgFontR> m_pFont;
+    std::vector<std::u16string> m_Requests;
+};
+
+class TextWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSceneObjects();
+        RegisterEventKinds();
+        m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+        m_host = CRefPtr<FontHost>::Adopt(new FontHost());
+        m_host->m_pFont = MakeMonoFont(m_renderer.Get(), u"mono");
+        m_level = CRefPtr<CGLevel>::Adopt(new CGLevel());
+        m_root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+        m_root->SetName(u"Inventory");
+        m_scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+        m_scene->SetName(u"Scene");
+        m_root->AddFrame(m_scene.Get());
+        m_level->SetRootFrame(m_root.Get());
+        m_level->SetGUIManager(m_host.Get());
+        m_table = new CStrLocTable();
+        m_level->SetStringTable(m_table);
+    }
+    void TearDown() override { m_level->CleanUp(nullptr); }
+
+    void SetText(const char16_t* id, const char16_t* text) { m_table->SetValue(id, text); }
+
+    // Made with the factory, kept by the test and added to the scene frame.
+    template <class T>
+    T* Add(int typeId)
+    {
+        auto* o = static_cast<T*>(CreateLevelObject(typeId));
+        m_objects.push_back(CRefPtr<CGLevelObject>::Adopt(o));
+        m_scene->AddChild(o);
+        return o;
+    }
+
+    // A plain variable in a frame.
+    CGBasicLogicVariable* AddVariable(CGLevelFrame* frame, const char16_t* name)
+    {
+        auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+        v->SetName(name);
+        frame->AddVariable(v.Get());
+        return v.Get();
+    }
+
+    CRefPtr<CQXRenderer> m_renderer;
+    CRefPtr<FontHost> m_host;
+    CRefPtr<CGLevel> m_level;
+    CRefPtr<CGLevelFrame> m_root;
+    CRefPtr<CGLevelFrame> m_scene;
+    CStrLocTable* m_table = nullptr;  // the level's
+    std::vector<CRefPtr<CGLevelObject>> m_objects;
+};
+
+inline std::u16string Text(const char16_t* s) { return s ? s : u""; }
+
+template <class T>
+CRefPtr<T> Event()
+{
+    return CRefPtr<T>::Adopt(new T());
+}
+
+inline CRefPtr<CGCounterEvent> CounterEvent(int32_t value, int32_t opCode = 0)
+{
+    auto e = Event<CGCounterEvent>();
+    e->m_nValue = value;
+    e->m_nOpCode = opCode;
+    return e;
+}
+
+inline CRefPtr<CGCmdStringEvent> CmdString(const char16_t* id)
+{
+    auto e = Event<CGCmdStringEvent>();
+    e->m_strCmdID.Assign(id);
+    return e;
+}
+
+} // namespace texttest
