@@ -32,6 +32,7 @@
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "level/replace_events.h"
+#include "level/replace_handler.h"
 #include "objects/scene_objects.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -176,10 +177,10 @@ struct Writer {
             return;
         }
         object->SetName(name);
-        if (typeId == kTypeReplace) {
+        if (auto* flight = dynamic_cast<CGFlightTemplate*>(object.Get())) {
             // A quick flight without the pulse before it.
-            SetBool(object.Get(), u"m_blScale", false);
-            SetFloat(object.Get(), u"m_fFlyingSpeed", 1500.0f);
+            flight->m_blScale = false;
+            flight->m_fFlyingSpeed = 1500.0f;
         }
         templates->AddChild(object.Get());
     }
