@@ -228,17 +228,31 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return ActiveFrameIs(u"CloseUp"); }, "the close-up"));
     }
 
-    void Finish()
+    // Finds one of the close-up's hidden objects: it flies onto its line and is counted.
+    void FindHidden(const char16_t* name)
     {
-        FindItemIfComplete(u"it_ring_1", u"ring_icon");
+        const int before = FoundCount();
+        Click(name);
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                auto o = Find(name);
+                return (!o || !(o->m_nFlags & kFlagVisible)) && FoundCount() == before + 1 &&
+                       Level()->PeekLogicVM()->GetSysHandlerCount() == 0;
+            },
+            Narrow(name).c_str()));
     }
 
-    void FindItemIfComplete(const char16_t* item, const char16_t* icon)
+    // The close-up lists its two kinds; the shells, then the star that completes the level.
+    void Finish()
     {
-        Click(item);
+        auto list = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"ispy_list"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetChildCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+        ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_2"));
+        Click(u"star_1");
         ASSERT_TRUE(RunUntil([&] { return m_host.IsComplete(); }, "LevelComplete"));
-        EXPECT_TRUE(IconArrived(icon));
-        EXPECT_EQ(FoundCount(), 4);
+        EXPECT_EQ(FoundCount(), 6);
     }
 
     // The whole script from a fresh start.

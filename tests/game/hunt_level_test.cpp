@@ -24,15 +24,19 @@ TEST_F(HuntPlaythrough, TheFileHoldsTheInventoryTheSceneAndTheCloseUp)
     const Item items[] = {{u"it_key_1", u"key_icon", u"Scene"},
                           {u"it_gem_1", u"gem_icon", u"Scene"},
                           {u"it_coin_1", u"coin_icon", u"Scene"},
-                          {u"it_ring_1", u"ring_icon", u"CloseUp"}};
+                          {u"shell_1", nullptr, u"CloseUp"},
+                          {u"shell_2", nullptr, u"CloseUp"},
+                          {u"star_1", nullptr, u"CloseUp"}};
     auto closeUp = CRefPtr<CGLevelFrame>::Adopt(Root()->FindFrame(u"Inventory\\Scene\\CloseUp"));
     ASSERT_TRUE(closeUp);
     EXPECT_TRUE(closeUp->m_blDrawWithParent);
     for (const Item& i : items) {
-        auto icon = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(i.icon));
-        ASSERT_TRUE(icon) << Narrow(i.icon);
-        EXPECT_EQ(icon->m_nInventoryCategory, InvCat_InventoryItems);
-        EXPECT_FALSE(icon->m_nFlags & kFlagVisible) << Narrow(i.icon);
+        if (i.icon) {
+            auto icon = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(i.icon));
+            ASSERT_TRUE(icon) << Narrow(i.icon);
+            EXPECT_EQ(icon->m_nInventoryCategory, InvCat_InventoryItems);
+            EXPECT_FALSE(icon->m_nFlags & kFlagVisible) << Narrow(i.icon);
+        }
         CGLevelFrame* home = CGString(i.frame).Compare(u"CloseUp") == 0 ? closeUp.Get() : Level()->PeekActiveFrame();
         auto item = CRefPtr<CGLevelObject>::Adopt(home->FindChild(i.item));
         ASSERT_TRUE(item) << Narrow(i.item);
@@ -47,19 +51,26 @@ TEST_F(HuntPlaythrough, TheFileHoldsTheInventoryTheSceneAndTheCloseUp)
     auto chest = Find(u"chest");
     ASSERT_TRUE(chest);
     EXPECT_TRUE(chest->m_nFlags & kFlagWantDropObjects);
-    // Nothing found yet; the counter completes the level at four.
+    // The close-up lists its hidden objects when it opens: an empty list so far.
+    auto list = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"ispy_list"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetChildCount(), 0);
+    EXPECT_NE(closeUp->FindPredicate(u"ispy_closeup"), nullptr);  // not counted
+    // Nothing found yet; the counter completes the level at six.
     EXPECT_EQ(FoundCount(), 0);
     auto counter = CRefPtr<CGBasicLogicVariable>::Adopt(Root()->FindVariable(u"found_count"));
     ASSERT_TRUE(counter);
     EXPECT_FALSE(counter->GetValue());
-    static_cast<CGRefCounterLogicVariable*>(counter.Get())->SetCounter(4);
+    static_cast<CGRefCounterLogicVariable*>(counter.Get())->SetCounter(5);
+    EXPECT_FALSE(counter->GetValue());
+    static_cast<CGRefCounterLogicVariable*>(counter.Get())->SetCounter(6);
     EXPECT_TRUE(counter->GetValue());
     static_cast<CGRefCounterLogicVariable*>(counter.Get())->SetCounter(0);
     // The templates the engine clones by name.
     CGLevelFrame* templates = Level()->PeekTemplatesFrame();
     ASSERT_NE(templates, nullptr);
-    auto hint = CRefPtr<CGLevelObject>::Adopt(templates->FindChild(u"hint_default"));
-    EXPECT_TRUE(hint);
+    for (const char16_t* name : {u"hint_default", u"replace_default", u"str_ispy_default", u"blmsg_default"})
+        EXPECT_TRUE(CRefPtr<CGLevelObject>::Adopt(templates->FindChild(name))) << Narrow(name);
 }
 
 TEST_F(HuntPlaythrough, AFreshSaveReloadsToTheSameBytes)

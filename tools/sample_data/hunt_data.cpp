@@ -7,7 +7,9 @@
 //   item flies it into the inventory (the icon's name comes from the item's:
 //   "it_key_1" shows "key_icon") and counts it;
 // - dropping the key's icon on the chest opens the close-up, drawn over the
-//   scene, with the last item;
+//   scene; opening it lists its hidden objects (shells and a star) in the
+//   inventory with the "str_ispy_default" line, one line per kind with its
+//   count, and each one found flies onto its line and is counted;
 // - the templates the engine clones: "replace_default" (a quick flight),
 //   "str_ispy_default", "blmsg_default" and a hint object.
 // The scene classes are set up through their named properties, so that the
@@ -23,6 +25,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "level/event.h"
+#include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -34,6 +37,7 @@
 #include "level/replace_events.h"
 #include "level/replace_handler.h"
 #include "objects/scene_objects.h"
+#include "objects/text_string.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -49,6 +53,7 @@ using namespace QX20;
 // The type ids the level needs of the factory.
 enum : int {
     kTypeStatic = 1,
+    kTypeContainer = 5,
     kTypeTextString = 8,
     kTypeBalloon = 29,
     kTypeHint = 31,
@@ -73,8 +78,23 @@ const Item kSceneItems[] = {
     {u"it_gem_1", u"gem_icon", u"glow.png", 560.0f, 240.0f, 0xFF80FFC0u},
     {u"it_coin_1", u"coin_icon", u"badge.png", 820.0f, 470.0f, 0xFFFFC040u},
 };
-const Item kCloseUpItem = {u"it_ring_1", u"ring_icon", u"glow.png", 512.0f, 300.0f, 0xFFFF80FFu};
-constexpr int kItemCount = 4;
+// The close-up's hidden objects: two kinds, so two lines in the list.
+struct Hidden {
+    const char16_t* name;
+    float x, y;
+    uint32_t tint;
+};
+const Hidden kCloseUpObjects[] = {
+    {u"shell_1", 420.0f, 260.0f, 0xFFFFA0C0u},
+    {u"shell_2", 600.0f, 390.0f, 0xFFFFA0C0u},
+    {u"star_1", 520.0f, 330.0f, 0xFFFFFF60u},
+};
+constexpr int kISpyKinds = 2;
+constexpr int kItemCount = 6;
+constexpr const char16_t* kISpyRule = u"ispy_closeup";
+constexpr const char16_t* kISpyLetter = u"ispy_set";
+constexpr const char16_t* kISpyList = u"ispy_list";
+constexpr const char16_t* kISpyTemplate = u"str_ispy_default";
 
 struct Writer {
     bool ok = true;
@@ -177,6 +197,12 @@ struct Writer {
             return;
         }
         object->SetName(name);
+        if (auto* line = dynamic_cast<CGTextStringLevelObject*>(object.Get())) {
+            // The list's lines: the default font, below the list's corner.
+            line->m_strFontName.Assign(u"default");
+            line->SetPosition(0.0f, 20.0f, 0.0f);
+            line->m_nFlags |= kFlagVisible;
+        }
         if (auto* flight = dynamic_cast<CGFlightTemplate*>(object.Get())) {
             // A quick flight without the pulse before it.
             flight->m_blScale = false;
@@ -213,6 +239,20 @@ CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initia
     return rule;
 }
 
+// One more found: the inventory frame's counter rises.
+void AddCounterEvent(CGLogicPredicate* rule)
+{
+    auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
+    if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
+        counter->m_nFrameAddr = EGEFA_ToInventory;
+        counter->m_nEventHandler = EGEHT_ToFrame;
+        counter->m_strLOID.Assign(kCounterName);
+        counter->m_nOpCode = 0;
+        counter->m_nValue = 1;
+        rule->m_arrPredicateEvents.Add(counter);
+    }
+}
+
 // The item flies into the inventory as its icon and the found counter rises.
 void AddFindRule(CGLevelFrame* frame, const Item& item)
 {
@@ -225,15 +265,7 @@ void AddFindRule(CGLevelFrame* frame, const Item& item)
         add->m_strNewLOIDSuff.Assign(u"_icon");
         rule->m_arrPredicateEvents.Add(add);
     }
-    auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
-    if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
-        counter->m_nFrameAddr = EGEFA_ToInventory;
-        counter->m_nEventHandler = EGEHT_ToFrame;
-        counter->m_strLOID.Assign(kCounterName);
-        counter->m_nOpCode = 0;
-        counter->m_nValue = 1;
-        rule->m_arrPredicateEvents.Add(counter);
-    }
+    AddCounterEvent(rule);
 }
 
 void AddCommandRuleEvent(CGLogicPredicate* rule, int32_t command, const char16_t* frameId)
@@ -250,6 +282,54 @@ void AddCommandRuleEvent(CGLogicPredicate* rule, int32_t command, const char16_t
     rule->m_arrPredicateEvents.Add(cmd);
 }
 
+// The close-up's list: opening the frame draws the kinds into the letter's
+// set and a line per kind into the list container; a found object flies onto
+// its kind's line (named after the kind with "_i"), which counts down and
+// stays, and the found counter rises.
+void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
+{
+    auto list = w.Make(kTypeContainer, "the container class is not registered");
+    if (list) {
+        list->SetName(kISpyList);
+        list->SetPosition(880.0f, 90.0f, 0.0f);
+        list->m_nFlags = kFlagVisible;
+        root->AddChild(list.Get());
+    }
+
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(kISpyRule);
+    auto* letter = new CGISpyLetter();
+    letter->SetName(kISpyLetter);
+    for (const Hidden& h : kCloseUpObjects)
+        letter->GetFullSet().Insert(h.name);
+    rule->AddLeft(letter);
+    auto fly = CRefPtr<CGAutoReplaceLOEvent>::Adopt(
+        static_cast<CGAutoReplaceLOEvent*>(CreateLevelEvent(EGLEID_AutoReplaceLOEvent)));
+    fly->m_nFrameAddr = EGEFA_ToSystem;
+    fly->m_nEventHandler = EGEHT_ToLOID;
+    fly->m_blLOIDVariable = true;
+    fly->m_strLOID.Assign(kISpyLetter);
+    fly->m_blCutPrefix = false;
+    fly->m_strReplacedLOIDSuff.Assign(u"_i");
+    fly->m_strNewLOIDSuff.Free();
+    fly->m_blDelReplacedLO = false;
+    fly->m_strISpyListContainerID.Assign(kISpyList);
+    rule->m_arrPredicateEvents.Add(fly.Get());
+    AddCounterEvent(rule);
+    closeUp->AddPredicate(rule);
+
+    auto draw = CRefPtr<CGISpyEvent>::Adopt(static_cast<CGISpyEvent*>(CreateLevelEvent(EGLEID_ISpyEvent)));
+    draw->m_strLOID.Assign(kISpyRule);
+    draw->m_nSubSetElementsCount = kISpyKinds;
+    draw->m_strISpyContainerID.Assign(kISpyList);
+    draw->m_strTemplateStringName.Assign(kISpyTemplate);
+    if (!closeUp->m_pOnAciveEvents) {
+        auto events = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
+        AssignRef(closeUp->m_pOnAciveEvents, events.Get());
+    }
+    closeUp->m_pOnAciveEvents->AddEvent(draw.Get());
+}
+
 CGLevel* BuildLevel(Writer& w)
 {
     auto* level = new CGLevel();
@@ -263,7 +343,7 @@ CGLevel* BuildLevel(Writer& w)
     // The inventory: the icons wait hidden until their item arrives; the key's
     // icon can be dragged onto the chest.
     const uint32_t iconFlags = kFlagEnable | kFlagUILogicClick | kFlagUILogicDrag | kFlagDragAndDrop | kFlagDragPair;
-    for (const Item* item : {&kSceneItems[0], &kSceneItems[1], &kSceneItems[2], &kCloseUpItem}) {
+    for (const Item* item : {&kSceneItems[0], &kSceneItems[1], &kSceneItems[2]}) {
         if (CGLevelObject* icon = w.AddPicture(root.Get(), item->icon, item->picture, 64.0f, 64.0f,
                                                CGVector3{0.0f, 724.0f, 0.0f}, item->tint, iconFlags))
             icon->m_nInventoryCategory = InvCat_InventoryItems;
@@ -291,12 +371,12 @@ CGLevel* BuildLevel(Writer& w)
     // The close-up over the scene: a panel and the last item.
     w.AddPicture(closeUp.Get(), u"closeup_bg", u"panel.jpg", 480.0f, 360.0f, CGVector3{512.0f, 330.0f, 5.0f},
                  0xFFE0D0B0u, kFlagVisible);
-    w.AddPicture(closeUp.Get(), kCloseUpItem.name, kCloseUpItem.picture, 72.0f, 72.0f,
-                 CGVector3{kCloseUpItem.x, kCloseUpItem.y, 1.0f}, kCloseUpItem.tint, itemFlags);
-    AddFindRule(closeUp.Get(), kCloseUpItem);
+    for (const Hidden& h : kCloseUpObjects)
+        w.AddPicture(closeUp.Get(), h.name, u"glow.png", 56.0f, 56.0f, CGVector3{h.x, h.y, 1.0f}, h.tint, itemFlags);
+    AddISpy(w, root.Get(), closeUp.Get());
 
     w.AddTemplate(templates.Get(), kTypeReplace, kReplaceTemplate);
-    w.AddTemplate(templates.Get(), kTypeTextString, u"str_ispy_default");
+    w.AddTemplate(templates.Get(), kTypeTextString, kISpyTemplate);
     w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
     w.AddTemplate(templates.Get(), kTypeHint, u"hint_default");
 

@@ -18,7 +18,7 @@ TEST_F(HuntPlaythrough, PlaysToLevelCompleteOneRuleATick)
     EXPECT_EQ(m_host.GetMostRulesInATick(), 1);
     // Every find rule ran once, the chest's rule once, the completion once.
     std::vector<std::u16string> expected = {u"find_it_key_1", u"find_it_gem_1", u"find_it_coin_1", u"open_chest",
-                                            u"find_it_ring_1", u"all_found"};
+                                            u"ispy_closeup",  u"ispy_closeup",  u"ispy_closeup",   u"all_found"};
     EXPECT_EQ(m_host.GetRulesRun(), expected);
     // A finished level no longer reacts.
     EXPECT_FALSE(Level()->m_blEnabled);
