@@ -190,8 +190,8 @@ void CGLevelFrame::ShowLockedDialog()
         point = lock->GetPosition();
         lock->Release();
     }
-    m_pLogicVM->ShowDefaultDialog(this, m_strLockedDialogText.c_str(), m_strLockedDialogId.c_str(), point.x,
-                                  point.y, kLockBalloonName);
+    m_pLogicVM->ShowDefaultDialog(m_strLockedDialogText.c_str(), m_strLockedDialogId.c_str(), point.x, point.y,
+                                  nullptr, false, false, kLockBalloonName);
 }
 
 // ---- tick and drawing
@@ -360,7 +360,7 @@ void CGLevelFrame::OnEvent(CGEvent* event)
     }
     case EGLEID_ISpyEvent:
         if (m_pLogicVM != nullptr) {
-            m_pLogicVM->ExecRuleEvent(event, this);
+            m_pLogicVM->ExecRuleEvent(this, event);
         }
         event->SetProcessed(true);
         break;

@@ -13,6 +13,7 @@
 #include "level/target_string.h"
 #include "level/txt_help_array.h"
 #include "render/renderer.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
 namespace QX20 {
@@ -193,9 +194,19 @@ void CGLevel::GetMousePos(float* x, float* y) const
         m_pRenderer->GetMousePos(x, y);
 }
 
-void CGLevel::SetMouseCursor(const char16_t* name) { m_strMouseCursor.Assign(name ? name : u""); }
+void CGLevel::SetMouseCursor(const char16_t* name)
+{
+    m_strMouseCursor.Assign(name ? name : u"");
+    if (m_pRenderer)
+        m_pRenderer->SetMouseCursorByString(m_strMouseCursor);
+}
 
-void CGLevel::SetMouseCursorName(const char16_t* name) { m_strMouseCursor.Assign(name ? name : u""); }
+void CGLevel::SetMouseCursorName(const char16_t* name)
+{
+    m_strMouseCursor.Assign(name ? name : u"");
+    if (m_pRenderer)
+        m_pRenderer->SetMouseCursorByString(m_strMouseCursor);
+}
 
 // ---------------------------------------------------------------- clean-up
 

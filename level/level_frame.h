@@ -174,6 +174,14 @@ public:
     void SetMouseCursor(const char16_t* name);
     void SetMouseCursorName(const char16_t* name);
 
+    // ---- mouse for a HUD control that hosts this frame: the rule engine's
+    // per-frame step while the level is enabled, else false
+    bool OnMouseMove(float x, float y, uint32_t keys);
+    bool OnMouseLBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseLBtnUp(float x, float y, uint32_t keys);
+    bool OnMouseRBtnDown(float x, float y, uint32_t keys);
+    bool OnMouseRBtnUp(float x, float y, uint32_t keys);
+
     // ---- listeners (not counted; registered once each)
     void AddCmdListener(IGCmdListener* listener);
     void NotifyCmdListeners(int32_t code, CGLevelObject* object = nullptr, void* argument = nullptr);

@@ -424,41 +424,6 @@ void CGLogicVM::SendRuleEvents(CGLevelFrame* frame, CGLogicPredicate* rule)
     Unindent();
 }
 
-// ---------------------------------------------------------------- events
-
-bool CGLogicVM::SendEvent(CGEvent* event, CGLevelFrame*)
-{
-    if (!event || !m_pUserHandler)
-        return false;
-    CRefPtr<CGEvent> keep = CRefPtr<CGEvent>::Share(event);
-    m_pUserHandler->HandleEvent(event);
-    return true;
-}
-
-bool CGLogicVM::SendEventToObject(CGEvent* event, CGLevelObject* object)
-{
-    CGLevelEvent* levelEvent = AsLevelEvent(event);
-    if (!levelEvent || !object)
-        return false;
-    CRefPtr<CGEvent> keep = CRefPtr<CGEvent>::Share(event);
-    CRefPtr<CGLevelObject> target = CRefPtr<CGLevelObject>::Share(object);
-    CGString saved;
-    if (levelEvent->m_blLOIDVariable) {
-        saved = levelEvent->m_strLOID;
-        levelEvent->m_strLOID.Assign(object->GetName());
-    }
-    bool done = true;
-    if (levelEvent->m_nFrameAddr == EGEFA_ToSystem)
-        done = ExecSystemEvent(event, m_pActiveFrame);
-    else
-        object->OnEvent(event);
-    if (levelEvent->m_blLOIDVariable)
-        levelEvent->m_strLOID = saved;
-    return done;
-}
-
-bool CGLogicVM::ExecSystemEvent(CGEvent*, CGLevelFrame*) { return false; }
-
 // ---------------------------------------------------------------- the object on the cursor
 
 void CGLogicVM::SetCursorVariable(CGLevelObject* object, bool value)

@@ -40,6 +40,24 @@ enum : int32_t {
     kAutoHintInRound = 2,
 };
 
+// Press result bits: OR-ed over the objects and frames of a left-button press
+// and reported to the user handler.
+enum : uint32_t {
+    kPressWantUI = 0x1,          // a WantUI object received the press
+    kPressUIActive = 0x2,        // and used it itself
+    kPressDropTarget = 0x4,      // a drop target received the held object
+    kPressClickRule = 0x8,
+    kPressDragRule = 0x10,
+    kPressTakenToCursor = 0x20,
+    kPressDialog = 0x40,
+    kPressSoundDisabled = 0x80,
+    kPressSoundEnabled = 0x100,
+};
+// What stops the walk over the objects under the mouse.
+inline constexpr uint32_t kPressStopBits = 0x1FA;
+// What counts as activity for the auto hints.
+inline constexpr uint32_t kPressActivityBits = 0x3A;
+
 // The log files of the engine's diagnostics.
 inline constexpr const char16_t* kScenarioLog = u"Scenario.log";
 inline constexpr const char16_t* kDragLogicLog = u"DragLogic.log";
@@ -81,27 +99,91 @@ public:
     CGLevelObject* FindObjectByPrefix(CGLevelFrame* frame, const char16_t* name);
     void UpdateSilhouetteItems();
 
-    // ---- events
-    // Routes one event; until routing by address is installed every event
-    // goes to the user handler.
+    // ---- routing (logic_vm_routing.cpp)
+    // Routes one event by its frame address and handler type; the frame is
+    // the sender's (may be null). An event nobody marked processed ends at the
+    // user handler. Sends nest at most kMaxSendDepth deep: level data can make
+    // rules, commands and frames send each other forever.
+    static constexpr int kMaxSendDepth = 64;
     bool SendEvent(CGEvent* event, CGLevelFrame* frame);
+    // An appear event reaches the frame first as a logic-event copy.
+    bool DeliverToFrame(CGLevelFrame* frame, CGEvent* event);
+    // By handler type; afterwards an unprocessed event goes to the frame.
+    bool SendEventToFrame(CGLevelFrame* frame, CGEvent* event);
+    bool SendEventToFrameLOID(CGLevelFrame* frame, CGEvent* event, const char16_t* name);
+    // Every child frame's subtree first, then the frame itself.
+    bool SendEventToTree(CGLevelFrame* frame, CGEvent* event);
+    // Delivers an event to one object bound by a rule's letter; the event's
+    // object name is the object's for the call.
+    bool SendEventToObject(CGEvent* event, CGLevelObject* object);
+    // A channel-data event's channel to the hosting GUI.
+    bool SendChanelDataEvent(CGEvent* event);
+    // A GUI control's channel addressed to the level: with argument 0, the
+    // events of an "LVM Events" channel sent to the system go through the
+    // routing from the active frame.
+    bool ExecChanelData(CGChanelData* chanel, int32_t argument);
 
-    // ---- input, dialogs and channels (logic_vm_input.cpp): what the click
-    // and drag logic answers; until it is installed nothing is consumed.
+    // ---- the system executor (logic_vm_exec.cpp)
+    // Nothing (false) without a frame or an event.
+    bool ExecSystemEvent(CGLevelFrame* frame, CGEvent* event);
+    bool ExecDeleteObjectEvent(CGLevelFrame* frame, CGEvent* event);
+    bool ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, const char16_t* name);
+    // Places the object by a position source (EGPosSrc); false when the source
+    // gives no position.
+    bool ExecSysEventSetObjectPos(int32_t posSrc, CGLevelFrame* frame, CGLevelObject* object, float x, float y,
+                                  float z, const char16_t* name);
+    bool ExecAddTargetEvent(CGLevelFrame* rootFrame, CGEvent* event);
+    bool ExecDelTargetEvent(CGLevelFrame* rootFrame, CGEvent* event);
+    // Set-hint-rule, rule-params and I-spy events on the frame's named rules.
+    bool ExecRuleEvent(CGLevelFrame* frame, CGEvent* event);
+    // Counted: the templates frame's direct child of the type and name; the
+    // type's default name applies when no name is given and nameGiven is false.
+    CGLevelObject* FindTemplateObject(int32_t typeId, bool nameGiven, const char16_t* name);
+    // A balloon from a template (else the black bar) with the text of the id
+    // (a random default text for a drag dialog or a missing text); always false.
+    bool ShowDefaultDialog(const char16_t* textId, const char16_t* templateName, float x, float y,
+                           const char16_t* onCloseVarName, bool dragDialog, bool posByAppendix,
+                           const char16_t* objectName);
+    // The level's skip, help and back commands (false without a level).
+    bool DoSkip();
+    bool DoHelp();
+    bool DoBack();
+
+    // ---- input (logic_vm_mouse.cpp): the active frame, then the root frame
+    // unless a HUD control hosts its input.
     bool UpdateMouseCursor(float x, float y, uint32_t keys);
-    bool OnMouseMove(float x, float y);
+    bool OnMouseMove(float x, float y, uint32_t keys = 0);
     bool OnMouseLBtnDown(float x, float y, uint32_t keys);
     bool OnMouseLBtnUp(float x, float y, uint32_t keys);
     bool OnMouseRBtnDown(float x, float y, uint32_t keys);
     bool OnMouseRBtnUp(float x, float y, uint32_t keys);
-    bool OnMouseHover(float x, float y);
-    // A GUI button's channel addressed to the level.
-    bool ExecChanelData(CGChanelData* chanel, int32_t argument);
-    // The default balloon with a text id at a point, as an object of that name.
-    bool ShowDefaultDialog(CGLevelFrame* frame, const char16_t* textId, const char16_t* templateName, float x,
-                           float y, const char16_t* objectName);
-    // Applies a rule event (I-spy lists) to the frame's rules.
-    bool ExecRuleEvent(CGEvent* event, CGLevelFrame* frame);
+    // The mouse is over a GUI window: hover tracking only.
+    bool OnMouseHover(float x, float y, uint32_t keys = 0);
+    // Stores the position and moves the held object there, keeping its depth.
+    void SetMousePos(float x, float y);
+    // One frame's part of a pass (also what a HUD control that hosts the root
+    // frame calls through the frame).
+    bool FrameMouseMove(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    // The press result bits (kPress...).
+    uint32_t FrameMouseLBtnDown(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    bool FrameMouseLBtnUp(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    bool FrameMouseRBtnDown(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    bool FrameMouseRBtnUp(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    bool FrameMouseHover(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    // Whether an object of the frame under the point chose the cursor.
+    bool UpdateFrameMouseCursor(CGLevelFrame* frame, float x, float y, uint32_t keys);
+    // The press result bits of a click on, or a drop of the held object on, an object.
+    uint32_t ClickObject(CGLevelObject* object, CGLevelFrame* frame, float x, float y, uint32_t keys);
+    uint32_t DropObjectOn(CGLevelObject* target, CGLevelFrame* frame, float x, float y, uint32_t keys);
+    // The first rule (its letters bound) from the active frame up whose left
+    // letters name the object (both objects) and hold; the frame it was found
+    // in comes back counted.
+    CGLogicPredicate* FindClickPredicate(CGLevelObject* object, CGLevelFrame** outFrame);
+    CGLogicPredicate* FindDragPredicate(CGLevelObject* target, CGLevelObject* held, CGLevelFrame** outFrame);
+    // The hovered object (counted) or null; null clears it unless it was set
+    // during this pass.
+    void SetHoverObject(CGLevelObject* object, float x, float y, uint32_t keys);
+    CGLevelObject* PeekHoverObject() const { return m_pHoverObject; }
 
     // ---- hints (logic_vm_hints.cpp)
     // A hint asked for; false when there is nothing to show.
@@ -185,11 +267,6 @@ private:
     }
     void Indent() const;
     void Unindent() const;
-    // Delivers an event to one object bound by a rule's letter; the event's
-    // object name is the object's for the call.
-    bool SendEventToObject(CGEvent* event, CGLevelObject* object);
-    // The system executor; until it is installed it does nothing.
-    bool ExecSystemEvent(CGEvent* event, CGLevelFrame* frame);
     // An auto-hint round and its steps; until hints are installed there is
     // never anything to show.
     bool StartAutoHintRound();
@@ -206,6 +283,7 @@ private:
     CGLevelFrame* m_pTemplatesFrame = nullptr;  // counted
     IUserHandler* m_pUserHandler = nullptr;     // not owned
     bool m_blLogging = false;
+    int m_nSendDepth = 0;
     CGOwnedArray<CGSysHandler> m_arrSysHandlers;
     CGLevelObject* m_pHoverObject = nullptr;   // counted
     CGLevelObject* m_pCursorObject = nullptr;  // counted

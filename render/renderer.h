@@ -157,6 +157,10 @@ public:
     void SetMouseCursor(const char16_t* name);
     // The same; an empty string hides.
     void SetMouseCursorByString(const CGString& name);
+    // While switched off, SetMouseCursor changes nothing (the level's UI logic
+    // is off and keeps the cursor it set last). On by default.
+    void SetCursorChangeEnabled(bool on) { m_blCursorChangeEnabled = on; }
+    bool IsCursorChangeEnabled() const { return m_blCursorChangeEnabled; }
     // Shows the current entry's form: the device picture, else the animation
     // (custom cursors on), else the window cursor.
     void UpdateCursor();
@@ -346,6 +350,7 @@ private:
     HWND m_hWnd = nullptr;
     CGSortedPtrArray m_arrCursorTable;  // owned CQXRCursorTableItem, by name
     CQXRCursorEntry* m_pCurrentCursor = nullptr;  // into the table
+    bool m_blCursorChangeEnabled = true;
     bool m_blMouseAway = false;
     float m_fMouseX = 0.0f;
     float m_fMouseY = 0.0f;

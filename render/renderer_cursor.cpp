@@ -134,6 +134,8 @@ const CQXRCursorEntry* CQXRenderer::FindCursor(const char16_t* name) const {
 }
 
 void CQXRenderer::SetMouseCursor(const char16_t* name) {
+    if (!m_blCursorChangeEnabled)
+        return;
     if (!name) {
         m_pCurrentCursor = nullptr;
         qxplat::SetCursor(nullptr);
