@@ -11,6 +11,7 @@
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/logic_predicate.h"
+#include "level/logic_vm.h"
 #include "platform/messages.h"
 #include "render/renderer.h"
 
@@ -112,6 +113,9 @@ void CLevelHost::MouseMove(float x, float y, uint32_t keys)
 {
     if (!m_pLevel)
         return;
+    // As the GUI manager does: the engine keeps the last mouse position.
+    if (CGLogicVM* vm = m_pLevel->PeekLogicVM())
+        vm->SetMousePos(x, y);
     m_pLevel->OnMouseMove(x, y);
     m_pLevel->UpdateMouseCursor(x, y, keys);
 }

@@ -289,6 +289,8 @@ TEST_F(LevelHostTest, MouseMessagesReachTheLevelOnTheVirtualScreen)
     m_renderer->ClientToVirtual(300.0f, 200.0f, &vx, &vy);
     EXPECT_EQ(x, vx);
     EXPECT_EQ(y, vy);
+    EXPECT_EQ(level->PeekLogicVM()->m_vMousePos.x, vx);
+    EXPECT_EQ(level->PeekLogicVM()->m_vMousePos.y, vy);
     for (UINT message : {qxplat::WM_LBUTTONDOWN, qxplat::WM_LBUTTONUP, qxplat::WM_RBUTTONDOWN, qxplat::WM_RBUTTONUP})
         EXPECT_TRUE(m_host.OnWindowMessage(message, qxplat::MK_LBUTTON, at)) << message;
     EXPECT_FALSE(m_host.OnWindowMessage(qxplat::WM_KEYDOWN, 0, 0));

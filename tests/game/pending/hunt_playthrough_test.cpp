@@ -7,10 +7,30 @@
 #include <gtest/gtest.h>
 
 #include "hunt_fixture.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
 
 namespace {
 
 using namespace hunttest;
+
+// A find rule run as a click runs it: the item flies into the inventory as its icon.
+TEST_F(HuntPlaythrough, AFindRuleFliesTheItemIntoTheInventory)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(kLevelFile));
+    CGLevelFrame* scene = Level()->PeekActiveFrame();
+    CGLogicPredicate* rule = scene->FindPredicate(u"find_it_key_1");  // not counted
+    ASSERT_NE(rule, nullptr);
+    ASSERT_TRUE(rule->GetLeft(0)->Resolve(scene, kFlagEnable | kFlagUILogicClick, true));
+    EXPECT_TRUE(Level()->PeekLogicVM()->ExecPredicate(scene, rule));
+    EXPECT_EQ(FoundCount(), 1);
+    EXPECT_EQ(Level()->PeekLogicVM()->GetSysHandlerCount(), 1);
+    ASSERT_TRUE(RunUntil([&] { return IconArrived(u"key_icon"); }, "the key's icon"));
+    // The icon took the first cell of the row along the bottom.
+    const CGVector3 at = Find(u"key_icon")->GetPosition();
+    EXPECT_EQ(at.x, CLevelHost::kRowLeft);
+    EXPECT_EQ(at.y, CLevelHost::kRowY);
+}
 
 TEST_F(HuntPlaythrough, PlaysToLevelCompleteOneRuleATick)
 {
