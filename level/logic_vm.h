@@ -278,6 +278,8 @@ private:
     void SendRuleEvents(CGLevelFrame* frame, CGLogicPredicate* rule);
     // Sets the root frame's "OnSetObjToCursor_" variable of the object, when it exists.
     void SetCursorVariable(CGLevelObject* object, bool value);
+    // The DragLogic diagnostics of a pair rule found for a drop, when logging.
+    void LogDragRule(CGLevelFrame* frame, CGLogicPredicate* rule);
 
     CGLevelFrame* m_pRootFrame = nullptr;       // counted
     CGLevelFrame* m_pTemplatesFrame = nullptr;  // counted

@@ -1,0 +1,168 @@
+#pragma once
+// Fixtures of the routing, executor and click tests: objects that record in
+// one shared journal what reaches them (and may take the event), a client
+// that records what the engine tells it, and stand-ins for the balloon, the
+// black-bar sender and the active rectangle of the object layer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/chanel_data.h"
+#include "level/event_kinds.h"
+#include "level/exec_hooks.h"
+#include "level/level_object_factory.h"
+#include "level/level_object_hooks.h"
+#include "level/text_object_hooks.h"
+#include "render/renderer.h"
+#include "rule_support.h"
+
+namespace routetest {
+
+using namespace QX20;
+using namespace ruletest;
+
+using Names = std::vector<std::u16string>;
+
+// Writes its name into the journal for every event; takes events when asked.
+class JournalObject : public TestObject {
+public:
+    JournalObject(const char16_t* name, uint32_t flags, Names* journal, float z = 0.0f)
+        : TestObject(name, flags, z), m_pJournal(journal)
+    {
+    }
+    void OnEvent(CGEvent* event) override
+    {
+        if (m_pJournal)
+            m_pJournal->push_back(m_strName.c_str());
+        m_Kinds.push_back(event->GetEventID());
+        TestObject::OnEvent(event);
+        if (m_blTakes)
+            event->SetProcessed(true);
+    }
+    int GetTypeID() const override { return m_nType; }
+    CGLevelObject* Clone() const override
+    {
+        auto* copy = new JournalObject(m_strName.c_str(), m_nFlags, m_pJournal, m_fZ);
+        copy->m_nType = m_nType;
+        copy->m_rcHit = m_rcHit;
+        copy->m_rcBounds = m_rcBounds;
+        copy->m_blHasBounds = m_blHasBounds;
+        copy->CopyCommonProperties(this);
+        return copy;
+    }
+    bool GetBoundingRect(CGRect& out, bool) override
+    {
+        if (!m_blHasBounds)
+            return false;
+        out = {m_rcBounds.left + m_vPos.x, m_rcBounds.top + m_vPos.y, m_rcBounds.right + m_vPos.x,
+               m_rcBounds.bottom + m_vPos.y, 0.0f};
+        return true;
+    }
+    bool OnMouseLeave(float, float, uint32_t) override
+    {
+        ++m_nLeaves;
+        return false;
+    }
+    int OnDropObject(CGLevelObject* held, float, float, uint32_t) override
+    {
+        m_Dropped.push_back(held ? held->GetName() : u"");
+        return m_nDropAnswer;
+    }
+
+    Names* m_pJournal;
+    bool m_blTakes = false;
+    int m_nType = LOTID_LevelObject;
+    std::vector<int> m_Kinds;
+    bool m_blHasBounds = false;
+    CGRect m_rcBounds;
+    int m_nLeaves = 0;
+    int m_nDropAnswer = EGLevObjOnDropRet_None;
+    Names m_Dropped;
+};
+
+// Records what the engine tells the client; marks events only when asked.
+class RecordingClient : public IUserHandler {
+public:
+    void HandleEvent(CGEvent* event) override
+    {
+        const CGLevelEvent* e = AsLevelEvent(event);
+        m_Events.push_back(e ? e->m_strEventName.c_str() : u"?");
+        if (m_blMarks)
+            event->SetProcessed(true);
+    }
+    void OnHintInsideObject(CGLevelObject*, bool) override {}
+    void OnMouseClick(uint32_t result, float x, float y, uint32_t) override
+    {
+        m_Clicks.push_back({result, x, y});
+    }
+    void OnPredicateExecuted(CGLogicPredicate* rule) override { m_Rules.push_back(rule->GetName()); }
+
+    struct Click {
+        uint32_t bits;
+        float x, y;
+    };
+    bool m_blMarks = false;
+    Names m_Events;
+    Names m_Rules;
+    std::vector<Click> m_Clicks;
+};
+
+// The rule level with a bare renderer, a client that leaves events
+// unprocessed and a journal for the objects.
+class RoutingLevel : public RuleLevel {
+protected:
+    void SetUp() override
+    {
+        RuleLevel::SetUp();
+        m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+        m_level->SetRenderer(m_renderer.Get());
+        m_level->SetUserHandler(&m_client);
+    }
+    void TearDown() override
+    {
+        RuleLevel::TearDown();
+        m_renderer.Reset();
+    }
+    CRefPtr<JournalObject> Add(CGLevelFrame* frame, const char16_t* name, uint32_t flags, float z = 0.0f)
+    {
+        auto o = CRefPtr<JournalObject>::Adopt(new JournalObject(name, flags, &m_journal, z));
+        frame->AddChild(o.Get());
+        return o;
+    }
+    template <class Kind>
+    CRefPtr<Kind> Make(int kind, const char16_t* name = u"ev")
+    {
+        auto e = CRefPtr<Kind>::Adopt(static_cast<Kind*>(CreateLevelEvent(kind)));
+        e->m_strEventName.Assign(name);
+        return e;
+    }
+    CRefPtr<CGCmdEvent> Command(int32_t cmd, const char16_t* name = u"cmd")
+    {
+        auto e = Make<CGCmdEvent>(EGLEID_CmdEvent, name);
+        e->m_nCmdID = cmd;
+        e->m_nFrameAddr = EGEFA_ToSystem;
+        e->m_nEventHandler = EGEHT_ToSystem;
+        return e;
+    }
+
+    RecordingClient m_client;
+    CRefPtr<CQXRenderer> m_renderer;
+    Names m_journal;
+};
+
+// Installs a hook for the life of the guard and puts the old one back.
+template <class Hooks, Hooks (*Set)(const Hooks&)>
+class HookGuard {
+public:
+    explicit HookGuard(const Hooks& hooks) : m_saved(Set(hooks)) {}
+    ~HookGuard() { Set(m_saved); }
+    HookGuard(const HookGuard&) = delete;
+    HookGuard& operator=(const HookGuard&) = delete;
+
+private:
+    Hooks m_saved;
+};
+
+} // namespace routetest
