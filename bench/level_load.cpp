@@ -4,11 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/file.h"
 #include "core/log.h"
 #include "core/mem_buffer.h"
@@ -33,8 +32,8 @@ struct World {
     std::u16string path;
     std::string folder;
 };
-World* g_world = nullptr;
-double g_loadSeconds = 0, g_plainSeconds = 0;
+World g_world;
+qxbench::Ratio g_ratio{std::to_string(kFrames * kObjectsPerFrame) + "-object level", "load", "plain read"};
 
 bool WriteSampleLevel(const std::u16string& path)
 {
@@ -71,28 +70,13 @@ bool WriteSampleLevel(const std::u16string& path)
     return ok;
 }
 
-template <class Body>
-void Timed(benchmark::State& state, double* seconds, Body&& body)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++n;
-    }
-    if (n > 0)
-        *seconds = total / static_cast<double>(n);
-}
-
 void LoadLevel(benchmark::State& state)
 {
-    Timed(state, &g_loadSeconds, [] {
+    qxbench::Timed(state, &g_ratio.fFirstSeconds, [] {
         CGFile file;
-        file.Open(g_world->path.c_str());
+        file.Open(g_world.path.c_str());
         auto* level = new CGLevel();
-        const bool ok = level->Load(nullptr, &file, g_world->renderer, nullptr, nullptr, nullptr);
+        const bool ok = level->Load(nullptr, &file, g_world.renderer, nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(ok);
         level->CleanUp(nullptr);
         level->Release();
@@ -101,9 +85,9 @@ void LoadLevel(benchmark::State& state)
 
 void ReadBytesOnly(benchmark::State& state)
 {
-    Timed(state, &g_plainSeconds, [] {
+    qxbench::Timed(state, &g_ratio.fSecondSeconds, [] {
         CGFile file;
-        file.Open(g_world->path.c_str());
+        file.Open(g_world.path.c_str());
         CGMemBuffer buffer;
         const bool ok = file.ReadAll(buffer);
         benchmark::DoNotOptimize(ok);
@@ -113,34 +97,30 @@ void ReadBytesOnly(benchmark::State& state)
 BENCHMARK(LoadLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+bool SetUp()
+{
+    RegisterEventKinds();
+    RegisterLevelObjectBase();
+    g_world.folder = qxbench::MakeTempFolder("level");
+    if (g_world.folder.empty())
+        return false;
+    g_world.path = qxplat::Utf8ToUtf16(g_world.folder + "/bench_level.dat");
+    // Frames are read with a renderer; the reader needs no device of it.
+    g_world.renderer = new CQXRenderer();
+    return WriteSampleLevel(g_world.path);
+}
+
+void TearDown()
+{
+    if (g_world.renderer)
+        g_world.renderer->Release();
+    g_world.renderer = nullptr;
+    qxbench::RemoveTempFolder(g_world.folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    RegisterEventKinds();
-    RegisterLevelObjectBase();
-    World world;
-    g_world = &world;
-    world.folder = (std::filesystem::temp_directory_path() /
-                    ("qx-bench-level-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                       .string();
-    std::filesystem::create_directories(world.folder);
-    SetLogFolder(qxplat::Utf8ToUtf16(world.folder).c_str());
-    world.path = qxplat::Utf8ToUtf16(world.folder + "/bench_level.dat");
-    // Frames are read with a renderer; the reader needs no device of it.
-    world.renderer = new CQXRenderer();
-    if (!WriteSampleLevel(world.path)) {
-        std::fprintf(stderr, "level_load: the sample level could not be written\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    world.renderer->Release();
-    ShutdownLog();
-    std::filesystem::remove_all(world.folder);
-    if (g_loadSeconds > 0 && g_plainSeconds > 0)
-        std::printf("\n%d-object level: load %.3f ms / plain read %.3f ms = %.1f\n", kFrames * kObjectsPerFrame,
-                    g_loadSeconds * 1e3, g_plainSeconds * 1e3, g_loadSeconds / g_plainSeconds);
-    return 0;
+    return qxbench::RunBenchmarks(argc, argv, "level_load", &SetUp, &TearDown, g_ratio);
 }

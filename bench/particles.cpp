@@ -5,13 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/log.h"
 #include "effects/particle_systems.h"
 #include "platform/text_convert.h"
@@ -29,29 +27,6 @@ constexpr int kW = 1024, kH = 768;
 constexpr int kParticles = 10000;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSize = 4.0f;
-
-class BenchHost : public IQXRenderCallback {
-public:
-    void SetEffectFolder(bool) override {}
-    void SetDataFolder() override {}
-    void OnFreeResources(CQXRenderer*, EDXResourceType) override {}
-    void OnRecreateResources(CQXRenderer*, EDXResourceType) override {}
-    void OnDeviceReady(CQXRenderer* r) override {
-        CGMatrix ortho;
-        ortho.SetOrthoOffCenter(0, 0, kW, kH, -1000, 1000);
-        r->SetViewProjTransform(ortho);
-        r->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE_);
-        r->GetDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    }
-    void GetRenderSettings(CQXRenderer*, CQXRInitParams* p) override {
-        p->m_nClientWidth = kW;
-        p->m_nClientHeight = kH;
-        p->m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
-        p->m_dwDefaultTextureFilter = 1;
-        p->m_blWindowed = true;
-    }
-    int GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
-};
 
 // Draws the vertex colours with the fixed-function states, as the plain loop does.
 class VertexColourMaterial : public CQXRMaterial {
@@ -80,16 +55,13 @@ struct Point {
 };
 
 struct World {
-    BenchHost host;
-    HWND window = nullptr;
-    CQXRenderer* renderer = nullptr;
+    qxbench::BenchRenderer bench{kW, kH};
     CGeneralParticleSystem* system = nullptr;
     std::vector<Point> points;
     std::vector<CVertexCT1> quads;
-    std::string folder;
 };
-World* g_world = nullptr;
-double g_systemSeconds = 0, g_plainSeconds = 0;
+World g_world;
+qxbench::Ratio g_ratio{"10,000 particles per frame", "particle system", "plain loop"};
 
 // Every particle alive for the whole run, spread over the screen, drifting
 // under a small force, of a fixed size.
@@ -117,23 +89,11 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer) {
     return ps;
 }
 
-bool SetUpWorld(World& w) {
-    w.folder = (std::filesystem::temp_directory_path() /
-                ("qx-bench-particles-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                   .string();
-    std::filesystem::create_directories(w.folder);
-    SetLogFolder(Utf8ToUtf16(w.folder).c_str());
-    if (!InitPlatform())
+bool SetUp() {
+    World& w = g_world;
+    if (!w.bench.Start("particles"))
         return false;
-    WNDCLASS wc;
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = u"QX_BENCH_PARTICLES";
-    RegisterClass(&wc);
-    w.window = CreateWindow(u"QX_BENCH_PARTICLES", u"bench", WS_OVERLAPPEDWINDOW, 0, 0, kW, kH, nullptr);
-    w.renderer = QXRender_CreateQXRenderer(&w.host, nullptr, w.window);
-    if (!w.renderer)
-        return false;
-    w.system = MakeSystem(w.renderer);
+    w.system = MakeSystem(w.bench.renderer);
     uint32_t s = 777;
     auto next = [&s] {
         s = s * 214013u + 2531011u;
@@ -145,25 +105,18 @@ bool SetUpWorld(World& w) {
     return true;
 }
 
-void TearDownWorld(World& w) {
-    if (w.system)
-        w.system->Release();
-    if (w.renderer)
-        w.renderer->Release();
-    if (w.window)
-        DestroyWindow(w.window);
-    ShutdownPlatform();
-    ShutdownLog();
-    std::filesystem::remove_all(w.folder);
+void TearDown() {
+    if (g_world.system)
+        g_world.system->Release();
+    g_world.system = nullptr;
+    g_world.bench.Stop();
 }
 
 // One frame around the work: clear, scene, work, present (which waits for the raster work).
 template <class Work>
 void Frames(benchmark::State& state, double* perFrame, Work&& work) {
-    CQXRenderer* r = g_world->renderer;
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    CQXRenderer* r = g_world.bench.renderer;
+    qxbench::Timed(state, perFrame, [&] {
         r->Clear(1.0f);
         r->BeginScene();
         CGMatrix identity;
@@ -173,22 +126,20 @@ void Frames(benchmark::State& state, double* perFrame, Work&& work) {
         work(r);
         r->EndScene();
         r->Present(false);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    *perFrame = total / static_cast<double>(state.iterations());
+    });
 }
 
 void ParticleSystemFrame(benchmark::State& state) {
-    Frames(state, &g_systemSeconds, [](CQXRenderer*) {
-        g_world->system->Update(kStep, nullptr, nullptr);
-        g_world->system->Draw();
+    Frames(state, &g_ratio.fFirstSeconds, [](CQXRenderer*) {
+        g_world.system->Update(kStep, nullptr, nullptr);
+        g_world.system->Draw();
     });
 }
 
 void PlainLoopFrame(benchmark::State& state) {
-    Frames(state, &g_plainSeconds, [](CQXRenderer* r) {
-        CVertexCT1* v = g_world->quads.data();
-        for (Point& p : g_world->points) {
+    Frames(state, &g_ratio.fSecondSeconds, [](CQXRenderer* r) {
+        CVertexCT1* v = g_world.quads.data();
+        for (Point& p : g_world.points) {
             p.vy += 1.0f * kStep;
             p.x += p.vx * kStep;
             p.y += p.vy * kStep;
@@ -201,7 +152,7 @@ void PlainLoopFrame(benchmark::State& state) {
         }
         r->SetVertexFmt();
         r->SetTextureStates(nullptr);
-        r->GetDevice()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(kParticles * 2), g_world->quads.data(),
+        r->GetDevice()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(kParticles * 2), g_world.quads.data(),
                                         sizeof(CVertexCT1));
     });
 }
@@ -212,21 +163,5 @@ BENCHMARK(PlainLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    World world;
-    g_world = &world;
-    if (!SetUpWorld(world)) {
-        std::fprintf(stderr, "particles: the renderer could not start\n");
-        TearDownWorld(world);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TearDownWorld(world);
-    if (g_systemSeconds > 0 && g_plainSeconds > 0)
-        std::printf("\n10,000 particles per frame: particle system %.3f ms / plain loop %.3f ms = %.2f\n",
-                    g_systemSeconds * 1e3, g_plainSeconds * 1e3, g_systemSeconds / g_plainSeconds);
-    return 0;
+    return qxbench::RunBenchmarks(argc, argv, "particles", &SetUp, &TearDown, g_ratio);
 }

@@ -5,14 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/file.h"
 #include "core/log.h"
 #include "platform/text_convert.h"
@@ -32,40 +30,14 @@ constexpr int kW = 1024, kH = 768;
 constexpr int kLines = 40, kPerLine = 50;
 constexpr int kGlyphW = 8, kGlyphH = 12, kSpacing = 1;
 
-class BenchHost : public IQXRenderCallback {
-public:
-    void SetEffectFolder(bool) override {}
-    void SetDataFolder() override {}
-    void OnFreeResources(CQXRenderer*, EDXResourceType) override {}
-    void OnRecreateResources(CQXRenderer*, EDXResourceType) override {}
-    void OnDeviceReady(CQXRenderer* renderer) override {
-        renderer->GetDevice()->SetRenderState(D3DRS_LIGHTING, FALSE_);
-        renderer->GetDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        CGMatrix ortho;
-        ortho.SetOrthoOffCenter(0, 0, kW, kH, -1000, 1000);
-        renderer->SetViewProjTransform(ortho);
-    }
-    void GetRenderSettings(CQXRenderer*, CQXRInitParams* p) override {
-        p->m_nClientWidth = kW;
-        p->m_nClientHeight = kH;
-        p->m_fmtDefaultTexture = D3DFMT_A8R8G8B8;
-        p->m_dwDefaultTextureFilter = 1;
-        p->m_blWindowed = true;
-    }
-    int GetCursorResourceID(const char16_t*, const char16_t*) override { return 0; }
-};
-
 struct World {
-    BenchHost host;
-    HWND window = nullptr;
-    CQXRenderer* renderer = nullptr;
+    qxbench::BenchRenderer bench{kW, kH};
     CGImgFontR* font = nullptr;
-    std::string folder;
     std::u16string line;
     std::vector<CVertexCT1> quads;  // the same glyphs, prepared once
 };
-World* g_world = nullptr;
-double g_textSeconds = 0, g_oneCallSeconds = 0;
+World g_world;
+qxbench::Ratio g_ratio{"2,000 glyphs", "DrawText", "one device call"};
 
 // Printable ASCII, every glyph an 8 x 12 cell of a 128 x 96 atlas with a pattern.
 CGImgFont* MakeFont() {
@@ -88,32 +60,14 @@ CGImgFont* MakeFont() {
     return font;
 }
 
-bool SetUpWorld(World& w) {
-    w.folder = (std::filesystem::temp_directory_path() /
-                ("qx-bench-text-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                   .string();
-    std::filesystem::create_directories(w.folder);
-    {
-        std::FILE* f = std::fopen((w.folder + "/text_render.fxo").c_str(), "wb");
-        if (!f)
-            return false;
-        std::fputs(BuildEffectFileText(*FindEffectFile(kTextRenderFxFile)).c_str(), f);
-        std::fclose(f);
-    }
-    SetLogFolder(Utf8ToUtf16(w.folder).c_str());
-    if (!InitPlatform() || !SetCurrentFolder(Utf8ToUtf16(w.folder).c_str(), true))
-        return false;
-    WNDCLASS wc;
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = u"QX_BENCH_TEXT";
-    RegisterClass(&wc);
-    w.window = CreateWindow(u"QX_BENCH_TEXT", u"bench", WS_OVERLAPPEDWINDOW, 0, 0, kW, kH, nullptr);
-    w.renderer = QXRender_CreateQXRenderer(&w.host, nullptr, w.window);
-    if (!w.renderer)
+bool SetUp() {
+    World& w = g_world;
+    if (!w.bench.MakeFolder("text") || !qxbench::WriteEffectFile(w.bench.folder, kTextRenderFxFile) ||
+        !w.bench.Start("text"))
         return false;
     auto vessel = CRefPtr<CGImgFont>::Adopt(MakeFont());
     w.font = new CGImgFontR;
-    if (!w.font->Create(w.renderer, vessel.Get()))
+    if (!w.font->Create(w.bench.renderer, vessel.Get()))
         return false;
     for (int i = 0; i < kPerLine; ++i)
         w.line.push_back(static_cast<char16_t>(0x21 + (i * 7) % 94));
@@ -137,22 +91,17 @@ bool SetUpWorld(World& w) {
     return true;
 }
 
-void TearDownWorld(World& w) {
-    if (w.font)
-        w.font->Release();
-    if (w.renderer)
-        w.renderer->Release();
-    if (w.window)
-        DestroyWindow(w.window);
-    ShutdownPlatform();
-    ShutdownLog();
-    std::filesystem::remove_all(w.folder);
+void TearDown() {
+    if (g_world.font)
+        g_world.font->Release();
+    g_world.font = nullptr;
+    g_world.bench.Stop();
 }
 
 // One frame: clear, draw, end, and wait for the pixels by presenting.
 template <class Draw>
 void Frame(Draw&& draw) {
-    CQXRenderer* r = g_world->renderer;
+    CQXRenderer* r = g_world.bench.renderer;
     r->Clear(1.0f);
     r->BeginScene();
     r->ApplyTransforms();
@@ -161,38 +110,27 @@ void Frame(Draw&& draw) {
     r->GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-template <class Work>
-void Timed(benchmark::State& state, double* perItem, Work&& work) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    *perItem = total / static_cast<double>(state.iterations());
-}
-
 void DrawText2000(benchmark::State& state) {
-    Timed(state, &g_textSeconds, [] {
+    qxbench::Timed(state, &g_ratio.fFirstSeconds, [] {
         Frame([] {
             for (int row = 0; row < kLines; ++row)
-                g_world->font->DrawText(g_world->renderer, g_world->line.c_str(), 0, 4.0f,
+                g_world.font->DrawText(g_world.bench.renderer, g_world.line.c_str(), 0, 4.0f,
                                         4.0f + static_cast<float>(row * 19), 0.0f, 0xFFFFFFFFu, 0);
         });
     });
 }
 
 void OneDeviceCall2000(benchmark::State& state) {
-    Timed(state, &g_oneCallSeconds, [] {
+    qxbench::Timed(state, &g_ratio.fSecondSeconds, [] {
         Frame([] {
-            CQXRenderer* r = g_world->renderer;
-            GfxEffect* fx = g_world->font->GetEffect();
+            CQXRenderer* r = g_world.bench.renderer;
+            GfxEffect* fx = g_world.font->GetEffect();
             r->SetVertexFmt();
             fx->SetInt(fx->GetParameterByName(nullptr, "g_dwTexFilter"), 1);
             fx->SetInt(fx->GetParameterByName(nullptr, "g_dwZEnable"), 0);
             fx->SetInt(fx->GetParameterByName(nullptr, "g_dwColorOp"), 4);
             fx->SetTexture(fx->GetParameterByName(nullptr, "g_texDiffuse"),
-                           g_world->font->GetTexture()->GetD3DTexture());
+                           g_world.font->GetTexture()->GetD3DTexture());
             D3DMATRIX wvp;
             static_assert(sizeof wvp.m == sizeof r->GetCombinedMatrix().m);
             std::memcpy(wvp.m, r->GetCombinedMatrix().m, sizeof wvp.m);
@@ -200,8 +138,8 @@ void OneDeviceCall2000(benchmark::State& state) {
             UINT passes = 0;
             fx->Begin(&passes, 0);
             fx->BeginPass(0);
-            r->GetDevice()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(g_world->quads.size() / 3),
-                                            g_world->quads.data(), sizeof(CVertexCT1));
+            r->GetDevice()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(g_world.quads.size() / 3),
+                                            g_world.quads.data(), sizeof(CVertexCT1));
             fx->EndPass();
             fx->End();
         });
@@ -214,21 +152,5 @@ BENCHMARK(OneDeviceCall2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    World world;
-    g_world = &world;
-    if (!SetUpWorld(world)) {
-        std::fprintf(stderr, "text_draw: the renderer or the font could not start\n");
-        TearDownWorld(world);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TearDownWorld(world);
-    if (g_textSeconds > 0 && g_oneCallSeconds > 0)
-        std::printf("\n2,000 glyphs: DrawText %.3f ms / one device call %.3f ms = %.2f\n", g_textSeconds * 1e3,
-                    g_oneCallSeconds * 1e3, g_textSeconds / g_oneCallSeconds);
-    return 0;
+    return qxbench::RunBenchmarks(argc, argv, "text_draw", &SetUp, &TearDown, g_ratio);
 }

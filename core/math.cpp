@@ -194,6 +194,19 @@ CGRect& CGRect::Transform(const CGMatrix& m)
 
 CGVector2 RectCenter(const CGRect& rc) { return {(rc.left + rc.right) / 2.0f, (rc.top + rc.bottom) / 2.0f}; }
 
+void UniteRect(CGRect& sum, bool& any, const CGRect& rc)
+{
+    if (!any) {
+        sum = rc;
+        any = true;
+        return;
+    }
+    sum.left = std::min(sum.left, rc.left);
+    sum.top = std::min(sum.top, rc.top);
+    sum.right = std::max(sum.right, rc.right);
+    sum.bottom = std::max(sum.bottom, rc.bottom);
+}
+
 bool RectIntersects(CGRect& rc, const CGRect& o)
 {
     if (o.left <= rc.right && rc.left <= o.right && o.top <= rc.bottom && rc.top <= o.bottom) {

@@ -113,6 +113,9 @@ CGVector2 RectCenter(const CGRect& rc);
 // On overlap (touching edges count) rc becomes the intersection (z kept) and
 // true is answered; otherwise its four edges become 0 and false is answered.
 bool RectIntersects(CGRect& rc, const CGRect& other);
+// Adds a rectangle to a running union; the first one (any still false) is
+// taken whole, its depth included.
+void UniteRect(CGRect& sum, bool& any, const CGRect& rc);
 // The bounding box of rc's corners transformed by m, with out.z := 0.
 void TransformRectBounds(CGRect& out, const CGRect& rc, const CGMatrix& m);
 

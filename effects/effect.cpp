@@ -351,6 +351,18 @@ void CGEffect::GetLocalMatrix(CGMatrix& out) const
     out = BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ);
 }
 
+CGRect CGEffect::ToBoundsSpace(const CGRect& rc, bool world)
+{
+    CGMatrix m;
+    if (world)
+        GetWorldMatrix(m);
+    else
+        GetLocalMatrix(m);
+    CGRect out = rc;
+    out.Transform(m);
+    return out;
+}
+
 void CGEffect::GetWorldMatrix(CGMatrix& out)
 {
     GetLocalMatrix(out);

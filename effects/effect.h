@@ -202,6 +202,9 @@ public:
 
     // Scale x rotation about z x translation.
     void GetLocalMatrix(CGMatrix& out) const;
+    // A rectangle of the node's own space taken by its world or local matrix:
+    // the bounding rectangle every kind answers.
+    CGRect ToBoundsSpace(const CGRect& rc, bool world);
 
     // The variable finders over this node's own list (exact names), new references.
     CGBasicEffectLogicVariable* FindVariable(const char16_t* name) const;

@@ -145,14 +145,7 @@ bool CGAnimEffect::GetBoundingRect(CGRect& out, bool world)
             m_rcBounds = frames;
         m_blBoundsComputed = true;
     }
-    CGMatrix m;
-    if (world)
-        GetWorldMatrix(m);
-    else
-        GetLocalMatrix(m);
-    CGRect rc = m_rcBounds;
-    rc.Transform(m);
-    out = rc;
+    out = ToBoundsSpace(m_rcBounds, world);
     return true;
 }
 

@@ -346,29 +346,14 @@ CGEffect* CGEffectContainer::ChildFromPoint(float x, float y)
 bool CGEffectContainer::GetBoundingRect(CGRect& out, bool world)
 {
     CGRect united;
-    bool first = true;
+    bool any = false;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
         auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
         CGRect rc;
-        if (!child || !child->GetBoundingRect(rc, false))
-            continue;
-        if (first) {
-            united = rc;
-            first = false;
-            continue;
-        }
-        united.left = rc.left < united.left ? rc.left : united.left;
-        united.top = rc.top < united.top ? rc.top : united.top;
-        united.right = rc.right > united.right ? rc.right : united.right;
-        united.bottom = rc.bottom > united.bottom ? rc.bottom : united.bottom;
+        if (child && child->GetBoundingRect(rc, false))
+            UniteRect(united, any, rc);
     }
-    CGMatrix m;
-    if (world)
-        GetWorldMatrix(m);
-    else
-        GetLocalMatrix(m);
-    united.Transform(m);
-    out = united;
+    out = ToBoundsSpace(united, world);
     return true;
 }
 

@@ -227,15 +227,21 @@ struct CGStaticEffect::Access {
         out.SetObject(Geom(p).ObjectAt<CGExpSimpleGeometryR>(static_cast<uint32_t>(i)));
         return true;
     }
-    // A drawable replaces geometry i; any other value changes nothing.
+    // A drawable replaces geometry i, or is appended at or past the end; any
+    // other value changes nothing.
     static bool Set(CEditParams* p, int i, const CEditParamValue& in)
     {
         auto* g = dynamic_cast<CGExpSimpleGeometryR*>(in.PeekObject());
         CGPtrArray& list = Geom(p);
-        if (g && list.InsertObject(static_cast<uint32_t>(i), g))
+        if (!g || i < 0)
+            return true;
+        if (i >= Count(p))
+            list.AddObject(g);
+        else if (list.InsertObject(static_cast<uint32_t>(i), g))
             list.RemoveObjectAt(static_cast<uint32_t>(i) + 1);
         return true;
     }
+    static bool InRange(const CEditParams* p, int i) { return i >= 0 && i < Count(p); }
     static int Add(CEditParams* p, const CEditParamValue* value)
     {
         if (value)
@@ -295,6 +301,50 @@ constinit const CEditParamDesc CGStaticEffect::s_arrEditParams[] = {
     EditParamMarker(u"__Static Effect", nEPT_GroupEnd),
 };
 QX_DEFINE_EDIT_PARAMS(CGStaticEffect, &CGEffect::s_EditParams);
+
+namespace {
+
+bool IsGeomArray(const CEditParams* p, const char16_t* name)
+{
+    const CEditParamDesc* d = p->FindEditParam(name);
+    return d && d->pArray == &kGeomAccess;
+}
+
+} // namespace
+
+bool CGStaticEffect::SetArrayElement(const char16_t* name, int index, const CEditParamValue& value)
+{
+    if (!IsGeomArray(this, name))
+        return CGEffect::SetArrayElement(name, index, value);
+    return Access::Set(this, index, value);
+}
+
+bool CGStaticEffect::GetArrayElement(const char16_t* name, int index, CEditParamValue& value) const
+{
+    if (!IsGeomArray(this, name))
+        return CGEffect::GetArrayElement(name, index, value);
+    if (Access::InRange(this, index))
+        Access::Get(this, index, value);
+    return true;
+}
+
+bool CGStaticEffect::RemoveArrayElement(const char16_t* name, int index)
+{
+    if (!IsGeomArray(this, name))
+        return CGEffect::RemoveArrayElement(name, index);
+    if (Access::InRange(this, index))
+        Access::Remove(this, index);
+    return true;
+}
+
+bool CGStaticEffect::SwapArrayElements(const char16_t* name, int index1, int index2)
+{
+    if (!IsGeomArray(this, name))
+        return CGEffect::SwapArrayElements(name, index1, index2);
+    if (Access::InRange(this, index1) && Access::InRange(this, index2))
+        Access::Swap(this, index1, index2);
+    return true;
+}
 
 // ---------------------------------------------------------------- particle
 

@@ -161,13 +161,7 @@ bool CGParticleEffect::GetBoundingRect(CGRect& out, bool world)
     CGRect area;
     if (!m_pPS || !m_pPS->GetBornArea(area))
         return false;
-    CGMatrix m;
-    if (world)
-        GetWorldMatrix(m);
-    else
-        GetLocalMatrix(m);
-    area.Transform(m);
-    out = area;
+    out = ToBoundsSpace(area, world);
     return true;
 }
 

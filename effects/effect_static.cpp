@@ -105,29 +105,14 @@ bool CGStaticEffect::HitTest(float x, float y, float* depth)
 bool CGStaticEffect::GetBoundingRect(CGRect& out, bool world)
 {
     CGRect united;
-    bool first = true;
+    bool any = false;
     for (uint32_t i = 0; i < m_arrGeom.GetCount(); ++i) {
         auto* g = m_arrGeom.ObjectAt<CGExpSimpleGeometryR>(i);
         CGRect rc;
-        if (!g || !g->GetBounds(&rc))
-            continue;
-        if (first) {
-            united = rc;
-            first = false;
-            continue;
-        }
-        united.left = rc.left < united.left ? rc.left : united.left;
-        united.top = rc.top < united.top ? rc.top : united.top;
-        united.right = rc.right > united.right ? rc.right : united.right;
-        united.bottom = rc.bottom > united.bottom ? rc.bottom : united.bottom;
+        if (g && g->GetBounds(&rc))
+            UniteRect(united, any, rc);
     }
-    CGMatrix m;
-    if (world)
-        GetWorldMatrix(m);
-    else
-        GetLocalMatrix(m);
-    united.Transform(m);
-    out = united;
+    out = ToBoundsSpace(united, world);
     return true;
 }
 

@@ -42,6 +42,13 @@ public:
     bool AddGeometry(CGExpSimpleGeometryR* geometry);
     void RemoveAllGeometries() { m_arrGeom.ReleaseAll(); }
 
+    // The editor's geometry list takes any index and answers true: out of
+    // range nothing changes, and setting at or past the end appends.
+    bool SetArrayElement(const char16_t* name, int index, const CEditParamValue& value) override;
+    bool GetArrayElement(const char16_t* name, int index, CEditParamValue& value) const override;
+    bool RemoveArrayElement(const char16_t* name, int index) override;
+    bool SwapArrayElements(const char16_t* name, int index1, int index2) override;
+
     // The editor's accessors of the geometry list and buttons.
     struct Access;
 

@@ -494,20 +494,6 @@ void CGSpriteAnimation::ResumeSounds()
 
 namespace {
 
-// Adds a rectangle to a union; the first one gives the depth.
-void Unite(CGRect& sum, bool& any, const CGRect& r)
-{
-    if (!any) {
-        sum = r;
-        any = true;
-        return;
-    }
-    sum.left = std::min(sum.left, r.left);
-    sum.top = std::min(sum.top, r.top);
-    sum.right = std::max(sum.right, r.right);
-    sum.bottom = std::max(sum.bottom, r.bottom);
-}
-
 // The union over a frame's layers; m null: each geometry's own bounds.
 void UniteFrame(const CGSpriteAnimFrame& frame, const CGMatrix* m, CGRect& sum, bool& any)
 {
@@ -515,7 +501,7 @@ void UniteFrame(const CGSpriteAnimFrame& frame, const CGMatrix* m, CGRect& sum, 
         const CGExpSimpleGeometryR* g = frame.GetLayer(i)->GetGeometry();
         CGRect r;
         if (g && (m ? g->GetBoundsTransformed(&r, *m) : g->GetBounds(&r)))
-            Unite(sum, any, r);
+            UniteRect(sum, any, r);
     }
 }
 

@@ -187,9 +187,12 @@ bool SetUpFlight(CGLogicVM* vm, Event* event, const FlightPlan& plan)
                 place->SetName(u"");
                 handler->SetReplacedObject(place.Get());
                 handler->m_blDelTarget = true;
-                place->m_nOrder = query.m_nOrder;
                 const int index = std::clamp(query.m_nChildIndex, 0, root->GetChildCount());
+                place->m_nOrder = query.m_nOrder;
                 root->InsertChild(index, place.Get());
+                // The frame renumbers what it inserts; the inventory's answer
+                // is the order the item sorts by.
+                place->m_nOrder = query.m_nOrder;
             }
             targetRect = query.m_rcSlot;
         }

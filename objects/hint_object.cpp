@@ -3,55 +3,19 @@
 #include "objects/hint_object.h"
 
 #include "core/edit_params.h"
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
+#include "objects/sys_handler_object.h"
 
 namespace QX20 {
 
 namespace {
 
 bool IsHintObjectName(const CGString& name) { return name.Equals(u"var_hint_obj"); }
-
-// Per event: an int32 presence word, then the event's record, kind first.
-bool SerializeEventList(CGRecord& r, CGRefArray<CGEvent>& list)
-{
-    int32_t count = static_cast<int32_t>(list.GetCount());
-    if (!r.Count(count, 4))
-        return false;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
-    if (r.IsWriting()) {
-        for (int32_t i = 0; i < count; ++i) {
-            CGEvent* event = list.ObjectAt(static_cast<uint32_t>(i));
-            int32_t present = event ? 1 : 0;
-            if (!r.Int32(present))
-                return false;
-            if (event && !event->Write(file))
-                return r.Fail();
-        }
-        return true;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t present = 0;
-        if (!r.Int32(present))
-            return false;
-        if (!present)
-            continue;
-        // An event that cannot be made fails the list: its record has no
-        // length, so what follows could not be found.
-        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Adopt(ReadEvent(file));
-        if (!event)
-            return r.Fail();
-        list.AddObject(event.Get());
-    }
-    return true;
-}
 
 void CloneEvents(CGRefArray<CGEvent>& to, const CGRefArray<CGEvent>& from)
 {
@@ -146,9 +110,9 @@ bool CGHintLevelObject::Serialize(CGRecord& r)
     r.Int32(m_nMaxLettersCount);
     if (version >= 3)
         r.Bool8(m_blAutoHintObject);
-    if (!r.Ok() || !SerializeEventList(r, m_arrOnActivateEvents))
+    if (!r.Ok() || !SerializeMarkedEvents(r, m_arrOnActivateEvents))
         return r.Fail();
-    if (version >= 2 && !SerializeEventList(r, m_arrOnActivateEventsCommon))
+    if (version >= 2 && !SerializeMarkedEvents(r, m_arrOnActivateEventsCommon))
         return r.Fail();
     return r.Ok();
 }

@@ -8,11 +8,12 @@
 
 #include "core/event_base.h"
 #include "core/typed_array.h"
+#include "level/container_hooks.h"
 #include "objects/container.h"
 
 namespace QX20 {
 
-class CGHintLevelObject : public CGContainerLevelObject {
+class CGHintLevelObject : public CGContainerLevelObject, public IGHintTemplate {
 public:
     static constexpr int32_t kRecordVersion = 3;
 
@@ -28,11 +29,12 @@ public:
 
     // Whether the template serves a request of this many letters.
     bool Matches(uint32_t letters, bool automatic) const;
+    bool MatchesHintRequest(uint32_t letters, bool automatic) const override { return Matches(letters, automatic); }
     // The events for the hinted object: those addressed to "var_hint_obj" go
     // to it directly, the others through the rule engine. False without a
     // frame or rule engine.
-    bool FireActivateEvents(CGLevelObject* hinted);
-    bool FireCommonActivateEvents();
+    bool FireActivateEvents(CGLevelObject* hinted) override;
+    bool FireCommonActivateEvents() override;
 
     bool m_blAutoHintObject = false;
     int32_t m_nMinLettersCount = 0;

@@ -257,6 +257,15 @@ TEST(Rect, TransformTakesTheBoundingBoxAndIntersectionClipsOrEmpties)
         EXPECT_EQ(a, c.result);
     }
 
+    // A union takes the first rectangle whole (its depth too), then grows.
+    CGRect sum{9, 9, 9, 9, 9};
+    bool any = false;
+    UniteRect(sum, any, CGRect{0, 5, 10, 6, 2});
+    EXPECT_TRUE(any);
+    EXPECT_EQ(sum, (CGRect{0, 5, 10, 6, 2}));
+    UniteRect(sum, any, CGRect{-4, 7, 3, 20, 8});
+    EXPECT_EQ(sum, (CGRect{-4, 5, 10, 20, 2}));
+
     CGRect off{1, 2, 3, 4, 5};
     off.Offset({10, 20, 30});
     EXPECT_EQ(off, (CGRect{11, 22, 13, 24, 35}));

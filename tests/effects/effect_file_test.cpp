@@ -350,6 +350,45 @@ TEST(EffectEditParams, CommonEntriesSetThroughTheNodesOwnOperations)
     fx->Clear();
 }
 
+TEST(EffectEditParams, TheStaticGeometryListTakesAnyIndexAndAppendsPastTheEnd)
+{
+    auto fx = New<CGStaticEffect>(u"s");
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    auto a = Quad(renderer.Get(), 0, 0, 1, 1, u"a");
+    auto b = Quad(renderer.Get(), 0, 0, 2, 2, u"b");
+    CEditParamValue value;
+    value.SetObject(a.Get());
+
+    // Setting at or past the end appends; inside the list it replaces.
+    EXPECT_TRUE(fx->SetArrayElement(u"m_arrGeom", 5, value));
+    ASSERT_EQ(fx->GetGeometryCount(), 1);
+    EXPECT_EQ(fx->GetGeometry(0), a.Get());
+    value.SetObject(b.Get());
+    EXPECT_TRUE(fx->SetArrayElement(u"m_arrGeom", 0, value));
+    ASSERT_EQ(fx->GetGeometryCount(), 1);
+    EXPECT_EQ(fx->GetGeometry(0), b.Get());
+
+    // Values that are not drawables and indices out of range change nothing, and answer true.
+    CEditParamValue number;
+    number.SetInt(3);
+    EXPECT_TRUE(fx->SetArrayElement(u"m_arrGeom", 0, number));
+    EXPECT_TRUE(fx->SetArrayElement(u"m_arrGeom", -1, value));
+    CEditParamValue element;
+    EXPECT_TRUE(fx->GetArrayElement(u"m_arrGeom", 7, element));
+    EXPECT_EQ(element.PeekObject(), nullptr);
+    EXPECT_TRUE(fx->RemoveArrayElement(u"m_arrGeom", 4));
+    EXPECT_TRUE(fx->SwapArrayElements(u"m_arrGeom", 0, 9));
+    ASSERT_EQ(fx->GetGeometryCount(), 1);
+    EXPECT_EQ(fx->GetGeometry(0), b.Get());
+
+    // Inserting and adding a value are refused.
+    EXPECT_FALSE(fx->InsertArrayElement(u"m_arrGeom", 0));
+    EXPECT_EQ(fx->AddArrayValue(u"m_arrGeom", value), -1);
+    EXPECT_TRUE(fx->RemoveArrayElement(u"m_arrGeom", 0));
+    EXPECT_EQ(fx->GetGeometryCount(), 0);
+    fx->Clear();
+}
+
 TEST(EffectEditParams, KindGroupsManageTheirObjects)
 {
     auto c = New<CGEffectContainer>(u"c");
