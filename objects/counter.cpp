@@ -94,6 +94,20 @@ int CGCounterLevelObject::IndexOfChild(const CGLevelObject* object) const
     return object && object == m_pAnchor ? 0 : -1;
 }
 
+bool CGCounterLevelObject::SetLevelFrame(IGLVCAPI* frame)
+{
+    if (m_pAnchor)
+        m_pAnchor->SetLevelFrame(frame);
+    return CGLevelObject::SetLevelFrame(frame);
+}
+
+void CGCounterLevelObject::Relocalise()
+{
+    if (m_pAnchor)
+        m_pAnchor->Relocalise();
+    RebuildText();
+}
+
 void CGCounterLevelObject::GetWorldTransform(CGMatrix& out) const
 {
     CGMatrix parent;
@@ -237,7 +251,7 @@ bool CGCounterLevelObject::Draw(CQXRenderer* renderer)
         renderer->ApplyTransforms();
         if (qxplat::GfxDevice* device = renderer->GetDevice())
             device->SetRenderState(qxplat::D3DRS_ZENABLE, qxplat::D3DZB_FALSE);
-        if ((m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != kPosNone && m_strText.HasText())
+        if (ShowsText() && m_strText.HasText())
             m_pFont->DrawText(renderer, m_strText.c_str(), m_strText.GetLength(), m_vTextOffset.x, m_vTextOffset.y,
                               m_vTextOffset.z, ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);
     }

@@ -52,7 +52,10 @@ public:
     // The anchor's position plus the counter's, or the counter's alone.
     CGVector3 GetPosition() const override;
     CGLevelObject* Clone() const override;
-    void Relocalise() override { RebuildText(); }
+    // The anchor shares the counter's frame, whenever the counter gets one.
+    bool SetLevelFrame(IGLVCAPI* frame) override;
+    // The anchor first, so its box is known to the placement.
+    void Relocalise() override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -67,6 +70,8 @@ public:
     // The value (no limits), the text composed and placed, hidden at zero when asked.
     void SetValue(int32_t value);
     int32_t GetValue() const { return m_nValue; }
+    // Whether drawing shows the text: a count above 1 or the total, at a place.
+    bool ShowsText() const { return (m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != kPosNone; }
 
     CGLevelObject* PeekAnchor() const { return m_pAnchor; }
     CGImgFontR* PeekFont() const { return m_pFont; }

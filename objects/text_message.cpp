@@ -91,6 +91,20 @@ int CGTextMessageBase::IndexOfChild(const CGLevelObject* object) const
     return object && object == m_pIcon ? 0 : -1;
 }
 
+bool CGTextMessageBase::SetLevelFrame(IGLVCAPI* frame)
+{
+    if (m_pIcon)
+        m_pIcon->SetLevelFrame(frame);
+    return CGLevelObject::SetLevelFrame(frame);
+}
+
+void CGTextMessageBase::Relocalise()
+{
+    if (m_pIcon)
+        m_pIcon->Relocalise();
+    Relayout();
+}
+
 CGVector3 CGTextMessageBase::GetWorldPos() const { return m_vPos + CGLevelObject::GetWorldPos(); }
 
 int CGTextMessageBase::Update(int32_t stamp, float dt)
@@ -171,7 +185,6 @@ void CGTextMessageBase::Relayout()
 {
     if (!UpdateObjectFont(this, m_pFont, m_strFontName))
         return;
-    m_Layout.Clear();
     LayoutText(ObjectLocString(this, m_strLocID));
 }
 
@@ -192,6 +205,7 @@ void CGTextMessageBase::LayoutText(const char16_t* text)
     if (!(m_fTextWidth >= kMinTextWidth))
         m_fTextWidth = kMinTextWidth;
     const float wrap = m_fTextWidth;
+    m_Layout.Clear();
     m_Layout.SetWrapWidth(wrap);
     if (m_pFont && text && *text)
         m_Layout.WrapText(m_pFont, text, wrap);

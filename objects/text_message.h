@@ -42,7 +42,10 @@ public:
     int OnDropObject(CGLevelObject*, float, float, uint32_t) override { return EGLevObjOnDropRet_FindClickPredicate; }
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     CGVector3 GetPosition() const override { return m_vPos; }
-    void Relocalise() override { Relayout(); }
+    // The icon shares the message's frame, whenever the message gets one.
+    bool SetLevelFrame(IGLVCAPI* frame) override;
+    // The icon first, so its box is known to the layout.
+    void Relocalise() override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -53,7 +56,8 @@ public:
 
     // With a frame: the font again, then the text of the id laid out.
     virtual void Relayout();
-    // Wraps the text and sizes the box and the text area around it and the icon.
+    // Replaces the lines with the wrapped text and sizes the box and the text
+    // area around it and the icon.
     void LayoutText(const char16_t* text);
 
     CGLevelObject* PeekIcon() const { return m_pIcon; }

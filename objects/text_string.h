@@ -34,6 +34,9 @@ public:
     void Clear() override;
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     CGVector3 GetPosition() const override { return m_vPos; }
+    // The position member as it is (a holder places its child through it).
+    void SetRawPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
+    CGVector3 GetRawPosition() const override { return m_vPos; }
     CGLevelObject* Clone() const override;
     void Relocalise() override { RebuildText(); }
     bool Draw(CQXRenderer* renderer) override;

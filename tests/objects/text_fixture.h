@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,15 +75,16 @@ public:
     std::vector<std::u16string> m_Requests;
 };
 
-class TextWorld : public ::testing::Test {
-protected:
-    void SetUp() override
+// The level, its two frames and the font host, on a given renderer.
+class TextLevel {
+public:
+    explicit TextLevel(CQXRenderer* renderer)
     {
         RegisterSceneObjects();
         RegisterEventKinds();
-        m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+        m_renderer = CRefPtr<CQXRenderer>::Share(renderer);
         m_host = CRefPtr<FontHost>::Adopt(new FontHost());
-        m_host->m_pFont = MakeMonoFont(m_renderer.Get(), u"mono");
+        m_host->m_pFont = MakeMonoFont(renderer, u"mono");
         m_level = CRefPtr<CGLevel>::Adopt(new CGLevel());
         m_root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
         m_root->SetName(u"Inventory");
@@ -90,11 +92,18 @@ protected:
         m_scene->SetName(u"Scene");
         m_root->AddFrame(m_scene.Get());
         m_level->SetRootFrame(m_root.Get());
+        m_level->SetRenderer(renderer);
         m_level->SetGUIManager(m_host.Get());
         m_table = new CStrLocTable();
         m_level->SetStringTable(m_table);
     }
-    void TearDown() override { m_level->CleanUp(nullptr); }
+    ~TextLevel()
+    {
+        m_level->CleanUp(nullptr);
+        m_objects.clear();
+    }
+    TextLevel(const TextLevel&) = delete;
+    TextLevel& operator=(const TextLevel&) = delete;
 
     void SetText(const char16_t* id, const char16_t* text) { m_table->SetValue(id, text); }
 
@@ -124,6 +133,32 @@ protected:
     CRefPtr<CGLevelFrame> m_scene;
     CStrLocTable* m_table = nullptr;  // the level's
     std::vector<CRefPtr<CGLevelObject>> m_objects;
+};
+
+// The same world on a renderer without a device (fonts measure, nothing draws).
+class TextWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+        m_world = std::make_unique<TextLevel>(renderer.Get());
+    }
+    void TearDown() override { m_world.reset(); }
+
+    void SetText(const char16_t* id, const char16_t* text) { m_world->SetText(id, text); }
+    template <class T>
+    T* Add(int typeId)
+    {
+        return m_world->Add<T>(typeId);
+    }
+    CGBasicLogicVariable* AddVariable(CGLevelFrame* frame, const char16_t* name)
+    {
+        return m_world->AddVariable(frame, name);
+    }
+    CGLevelFrame* Scene() const { return m_world->m_scene.Get(); }
+    CGLevelFrame* Root() const { return m_world->m_root.Get(); }
+
+    std::unique_ptr<TextLevel> m_world;
 };
 
 inline std::u16string Text(const char16_t* s) { return s ? s : u""; }
