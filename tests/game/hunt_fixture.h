@@ -155,14 +155,14 @@ protected:
         Post(WM_LBUTTONUP, at, 0);
     }
 
+    // A press takes the object onto the cursor, the cursor carries it and a
+    // press on the target drops it there.
     void Drag(const char16_t* from, const char16_t* to)
     {
         const CGVector2 a = Centre(from), b = Centre(to);
-        Post(WM_MOUSEMOVE, a, 0);
-        Post(WM_LBUTTONDOWN, a, MK_LBUTTON);
-        Post(WM_MOUSEMOVE, CGVector2{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f}, MK_LBUTTON);
-        Post(WM_MOUSEMOVE, b, MK_LBUTTON);
-        Post(WM_LBUTTONUP, b, 0);
+        Click(from);
+        Post(WM_MOUSEMOVE, CGVector2{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f}, 0);
+        Click(to);
     }
 
     // One turn of the loop: the queue, then a tick of the fixed step.
