@@ -1,12 +1,10 @@
-// Saves of the sample hunt during play: during a flight (the save lands it
-// first) and at the end, each reloaded and saved again to the same bytes; the
-// mid-level save plays on to the end.
+// Saves of the sample hunt during play: at the start, during a flight (the
+// save lands it first) and at the end, each reloaded and saved again to the
+// same bytes; the mid-level save plays on to the end.
 
 #include <gtest/gtest.h>
 
 #include "hunt_fixture.h"
-#include "level/logic_letter.h"
-#include "level/logic_predicate.h"
 
 namespace {
 
@@ -21,7 +19,12 @@ TEST_F(HuntPlaythrough, SavesReloadToTheSameBytesAndAMidLevelSavePlaysOn)
     Click(kSceneItems[0]);
     ASSERT_TRUE(RunUntil([&] { return Level()->PeekLogicVM()->GetSysHandlerCount() > 0; }, "a flight"));
     const std::string mid = CheckSaveRoundTrip("flight");
-    EXPECT_TRUE(IconArrived(u"key_icon"));
+    // The save landed the key: its icon shows in the inventory, the item left the scene.
+    auto icon = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"key_icon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->m_nFlags & kFlagVisible);
+    EXPECT_FALSE(icon->m_nFlags & kFlagInFlight);
+    EXPECT_FALSE(Find(kSceneItems[0]));
 
     // The mid-level save plays on with the rest of the script.
     m_host.Close();
