@@ -274,3 +274,16 @@ TEST_F(Clicks, AHostedInventoryTakesItsInputThroughTheFrame)
     m_level->m_blEnabled = false;
     EXPECT_FALSE(m_root->OnMouseRBtnDown(650.0f, 50.0f, 0));
 }
+
+TEST_F(Clicks, APairRuleFoundForADropIsWrittenToTheDragDiagnostics)
+{
+    LogCapture log;
+    m_vm->SetLogging(true);
+    Press(650.0f);
+    Press(150.0f);
+    EXPECT_EQ(log.Lines(kDragLogicLog),
+              (Names{u"\n\n\r\n", u"txt_help_0=Root\\Scene\\{open}\r\n", u"\tobject [door]\r\n",
+                     u"\tobject [key]\r\n"}));
+    EXPECT_EQ(log.Lines(kTextHelpLog), (Names{u"Root\\Scene\\{open}=txt_help_0\r\n"}));
+    EXPECT_EQ(m_vm->m_nTextHelpCounter, 1);
+}

@@ -836,3 +836,53 @@ TEST_F(Dialogs, AShowDialogEventPlacesItsBalloonThroughARectangle)
     EXPECT_EQ(g_Balloons.vars, (Names{u"done"}));
     EXPECT_EQ(g_Balloons.byAppendix, std::vector<bool>{false});
 }
+
+TEST_F(Dialogs, ADelayedCloseSwitchesFramesAfterThatManyTicks)
+{
+    Activate(m_closeUp.Get());
+    auto close = Command(EGCEC_CloseFrame);
+    close->m_nFrameAddr = EGEFA_ToCurrent;
+    close->m_nEventHandler = EGEHT_ToFrame;
+    close->m_strArg1.Assign(u"Root\\Scene");
+    close->m_fFloatArg = 0.5f;
+    m_vm->SendEvent(close.Get(), m_closeUp.Get());
+    EXPECT_TRUE(close->IsProcessed());
+    for (int i = 0; i < 4; ++i)
+        m_level->OnTimeUpdate(0.1f);
+    EXPECT_EQ(m_vm->PeekActiveFrame(), m_closeUp.Get());
+    m_level->OnTimeUpdate(0.1f);
+    m_level->OnTimeUpdate(0.1f);
+    EXPECT_EQ(m_vm->PeekActiveFrame(), m_scene.Get());
+}
+
+TEST_F(Dialogs, ALockedFrameShowsItsLockThenItsDialogThenCloses)
+{
+    auto* table = new CStrLocTable();
+    table->SetValue(u"locked_txt", u"It is locked");
+    m_level->SetStringTable(table);
+    m_closeUp->m_nFlags |= kFrameLocked;
+    m_closeUp->m_strLockedDialogText.Assign(u"locked_txt");
+    m_closeUp->m_strOnCloseSetActiveFramePath.Assign(u"Root\\Scene");
+    auto lock = Add(m_closeUp.Get(), u"_lock", 0);
+    lock->SetPosition(400.0f, 300.0f, 0.0f);
+
+    auto open = Command(EGCEC_SetActiveFrame);
+    open->m_strFrameID.Assign(u"Root\\Scene\\CloseUp");
+    Exec(open.Get());
+    ASSERT_EQ(m_vm->PeekActiveFrame(), m_closeUp.Get());
+    EXPECT_EQ(lock->m_nFlags & 0x206u, 0x206u);
+
+    // The dialog comes once the lock has faded in.
+    for (int i = 0; i < 20 && g_Balloons.texts.empty(); ++i)
+        m_level->OnTimeUpdate(0.1f);
+    EXPECT_EQ(g_Balloons.texts, (Names{u"It is locked"}));
+    auto balloon = CRefPtr<CGLevelObject>::Adopt(m_closeUp->FindChild(u"__blmsg_lock"));
+    ASSERT_TRUE(balloon);
+    EXPECT_EQ(balloon->GetPosition().x, 400.0f);
+    EXPECT_EQ(m_vm->PeekActiveFrame(), m_closeUp.Get());
+
+    // When the dialog has gone the frame closes.
+    static_cast<JournalObject*>(balloon.Get())->m_blAlive = false;
+    m_level->OnTimeUpdate(0.1f);
+    EXPECT_EQ(m_vm->PeekActiveFrame(), m_scene.Get());
+}

@@ -42,6 +42,7 @@ public:
             event->SetProcessed(true);
     }
     int GetTypeID() const override { return m_nType; }
+    bool IsAlive() const override { return m_blAlive; }
     CGLevelObject* Clone() const override
     {
         auto* copy = new JournalObject(m_strName.c_str(), m_nFlags, m_pJournal, m_fZ);
@@ -73,6 +74,7 @@ public:
 
     Names* m_pJournal;
     bool m_blTakes = false;
+    bool m_blAlive = true;
     int m_nType = LOTID_LevelObject;
     std::vector<int> m_Kinds;
     bool m_blHasBounds = false;
