@@ -86,6 +86,8 @@ bool CGActiveRectLevelObject::Draw(CQXRenderer* renderer)
     t.SetTranslationVec(m_vPos);
     renderer->PushTransform();
     renderer->MultWorldTransform(t);
+    // Drawn without an effect: the fixed-function matrices must hold the transform.
+    renderer->ApplyTransforms();
     const float alpha = GetWorldAlpha();
     renderer->DrawDoubleRect(m_rcActiveRect, ScaleColorAlpha(0xFF000000u, alpha), ScaleColorAlpha(0xFFFFFFFFu, alpha));
     renderer->PopTransform();

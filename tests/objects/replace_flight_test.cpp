@@ -154,9 +154,15 @@ TEST_F(Flights, ReplaceWithTheDefaultTemplatePulsesFliesAndSwapsAtTheDrop)
     EXPECT_LT(mid.x, 400.0f);
     EXPECT_FLOAT_EQ(mid.y, 100.0f);
 
-    while (h->GetStage() == EGRS_Fly && ticks++ < 400)
+    float flown = 0.1f;
+    while (h->GetStage() == EGRS_Fly && ticks++ < 400) {
         m_vm->OnTimeUpdate(++m_nStamp, 0.05f);
+        flown += 0.05f;
+    }
     ASSERT_EQ(h->GetStage(), EGRS_Drop);
+    // 300 units at 1000 a second: the landing comes in the tick that passes 0.3 s.
+    EXPECT_GE(flown, 0.3f);
+    EXPECT_LT(flown, 0.36f);
     // At the drop the icon takes the slot's place; the slot is hidden and gone.
     EXPECT_TRUE(icon->m_nFlags & kFlagVisible);
     EXPECT_FALSE(slot->m_nFlags & kFlagVisible);
