@@ -13,8 +13,11 @@
 // Alt+Enter switches between windowed and full screen; F12 saves a screenshot
 // in the per-user folder.
 //
-//   vesk-brimmel [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
+//   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
+// With --level NAME it plays the level file NAME.dat of the data folder in the
+// window instead of the sample scene (level_host.h): the mouse goes to the
+// level, which ticks and draws until the window is closed.
 // With --frames N it stops by itself after N frames (0 = run until closed);
 // --shot saves the last frame drawn, for checking the output without a display;
 // --click moves the mouse to the client point and clicks there after the first
@@ -33,9 +36,11 @@
 #include "core/math.h"
 #include "core/str_loc_table.h"
 #include "game/effect_showcase.h"
+#include "game/level_host.h"
 #include "game/main_logic.h"
 #include "game/material_scene.h"
 #include "game/sample_effects.h"
+#include "level/text_resources.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
@@ -118,7 +123,12 @@ void ToggleFullScreen() {
         g_pRenderer->SwitchToWindowed();
 }
 
+// The level played with --level, while it is open.
+CLevelHost* g_pLevelHost = nullptr;
+
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -385,6 +395,7 @@ int main(int argc, char** argv) {
     const char* shot = nullptr;
     long misclickFrame = -1;
     int clickX = -1, clickY = -1;
+    const char* levelName = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
             clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
@@ -393,6 +404,8 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
+            levelName = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
@@ -474,6 +487,27 @@ int main(int argc, char** argv) {
     auto* fade = new CQXRFadePostEffect;
     fade->SetRenderer(renderer);
     fade->StartFade(true);
+    // The level of --level, from the data folder; the program fails without it.
+    CLevelHost* levelHost = nullptr;
+    QX20::CGTextResources* levelTexts = nullptr;
+    bool levelFailed = false;
+    if (levelName) {
+        levelHost = new CLevelHost;
+        // The level's texts and fonts, until a GUI manager answers them.
+        levelTexts = new QX20::CGTextResources;
+        levelTexts->Init(renderer, (DataFolder() + u"/Common/data").c_str());
+        levelTexts->LoadStringTable(u"strings.loc", false);
+        levelTexts->LoadStringTable(u"fonts.loc", true);
+        const std::u16string file = Utf8ToUtf16(levelName, std::strlen(levelName)) + u".dat";
+        renderer->SetDataFolder();
+        if (levelHost->Open(file.c_str(), renderer, sound, levelTexts)) {
+            g_pLevelHost = levelHost;
+        } else {
+            std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
+            levelFailed = true;
+            DestroyWindow(hwnd);
+        }
+    }
 
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
@@ -504,7 +538,12 @@ int main(int argc, char** argv) {
         effectTrees->Update(dt);
         effects->Update(dt);
         last = now;
-        DrawFrame(renderer, fade, shown);
+        if (g_pLevelHost) {
+            g_pLevelHost->Advance(dt);
+            g_pLevelHost->DrawFrame(renderer);
+        } else {
+            DrawFrame(renderer, fade, shown);
+        }
         ++shown;
         if (shown == 1 && clickX >= 0 && clickY >= 0) {
             PostMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(clickX, clickY));
@@ -524,6 +563,11 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
     }
 
+    // The level's objects hold the renderer and the sound manager.
+    g_pLevelHost = nullptr;
+    delete levelHost;
+    if (levelTexts)
+        levelTexts->Release();
     // Their sounds go before the manager.
     g_pEffects = nullptr;
     delete effects;
@@ -551,5 +595,5 @@ int main(int argc, char** argv) {
     ShutdownPlatform();
     std::printf("vesk-brimmel: %ld frame(s)\n", shown);
     QX20::ShutdownLog();
-    return 0;
+    return levelFailed ? 1 : 0;
 }

@@ -237,6 +237,8 @@ bool CGExpSimpleGeometryR::InitFromGeometry(CGExpGeometry* geometry, CQXRenderer
         auto group = CRefPtr<TVFGR>::Adopt(new (std::nothrow) TVFGR);
         if (group && group->Init(faces.Get(), renderer, false)) {
             group->SetDynamic(m_blDynamicVB);
+            // A read geometry writes back what it read, not whatever the last draw left.
+            group->KeepStoredColor(simple->GetColor(), simple->GetAlpha());
             if (build)
                 group->BuildBuffers(renderer, true);
             m_pVFGR = group.Detach();

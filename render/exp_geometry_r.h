@@ -59,6 +59,13 @@ public:
     void SetColor(uint32_t argb);
     // Stores the alpha; the material's forced alpha follows it.
     void SetAlpha(float alpha);
+    // The colour and alpha a geometry record held, kept to be written back;
+    // the material is not forced (drawing sets what it needs).
+    void KeepStoredColor(uint32_t argb, float alpha)
+    {
+        m_dwColor = argb;
+        m_fAlpha = alpha;
+    }
     // The faces through the material: the static buffer when there is one,
     // else the shared buffer in chunks. False without renderer, material or faces.
     bool Draw(CQXRenderer* renderer);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "exp_test_records.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -395,6 +396,25 @@ TEST_F(DrawableTest, WritesItselfBackAsTheGeometryRecord)
     CGFile closed;
     EXPECT_FALSE(d->WriteAsGeometry(&closed));
     EXPECT_FALSE(d->WriteAsGeometry(nullptr));
+}
+
+TEST_F(DrawableTest, ARecordReadBackWritesTheSameColourAndAlpha)
+{
+    // A saved level writes its pictures back as they were read, before and
+    // after anything was drawn with them.
+    auto g = Geometry({Face(1, 2, 3, 4, 5, 6, 7, 0x11223344u)}, Translation(10, 20));
+    g->SetColor(0x80102030u);
+    g->SetAlpha(0.25f);
+    const std::string original = qxtest::Written(m_files, [&](CGFile* f) {
+        CGRecord r(*f, CGRecord::Mode::Write);
+        return g->Serialize(r) && r.Ok();
+    });
+    auto d = Drawable(g.Get());
+    const std::string again = qxtest::Written(m_files, [&](CGFile* f) { return d->WriteAsGeometry(f); });
+    EXPECT_EQ(again, original);
+    const std::string tail = LeRecord().U32(0x80102030u).F32(0.25f).U8(0).bytes;
+    ASSERT_GE(again.size(), tail.size());
+    EXPECT_EQ(again.substr(again.size() - tail.size()), tail);
 }
 
 TEST_F(DrawableTest, TheEditorTableListsFifteenEntries)

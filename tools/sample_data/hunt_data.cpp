@@ -1,7 +1,427 @@
+// The sample hidden-object level "sample_hunt.dat", written with the level
+// writers and the scene classes as the factory builds them:
+// - the inventory (root) frame with an icon for every item, hidden at first,
+//   the found counter and the rule that completes the level once it reaches
+//   the number of items;
+// - the scene with a background, three items to find and a chest; clicking an
+//   item flies it into the inventory (the icon's name comes from the item's:
+//   "it_key_1" shows "key_icon") and counts it;
+// - dropping the key's icon on the chest opens the close-up, drawn over the
+//   scene; opening it lists its hidden objects (shells and a star) in the
+//   inventory with the "str_ispy_default" line, one line per kind with its
+//   count, and each one found flies onto its line and is counted;
+// - the templates the engine clones: "replace_default" (a quick flight),
+//   "str_ispy_default", "blmsg_default" and a hint object.
+// The scene classes are set up through their named properties, so that the
+// builder needs only the factory. The file is loaded and saved once, so what
+// ships is exactly what a save of the loaded level gives.
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+#include "core/edit_params.h"
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "level/event.h"
+#include "level/event_array.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
+#include "level/replace_events.h"
+#include "level/replace_handler.h"
+#include "objects/scene_objects.h"
+#include "objects/text_string.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/renderer.h"
 #include "sample_data.h"
 
 namespace sampledata {
 
-bool WriteHuntData() { return true; }
+namespace {
+
+using namespace QX20;
+
+// The type ids the level needs of the factory.
+enum : int {
+    kTypeStatic = 1,
+    kTypeContainer = 5,
+    kTypeTextString = 8,
+    kTypeBalloon = 29,
+    kTypeHint = 31,
+    kTypeReplace = 36,
+};
+
+constexpr const char16_t* kFileName = u"Common\\data\\sample_hunt.dat";
+constexpr const char16_t* kCounterName = u"found_count";
+constexpr const char16_t* kReplaceTemplate = u"replace_default";
+constexpr const char16_t* kCloseUpPath = u"Inventory\\Scene\\CloseUp";
+
+struct Item {
+    const char16_t* name;  // the scene object; its icon is the middle part plus "_icon"
+    const char16_t* icon;
+    const char16_t* picture;
+    float x, y;
+    uint32_t tint;
+};
+
+const Item kSceneItems[] = {
+    {u"it_key_1", u"key_icon", u"badge.png", 210.0f, 380.0f, 0xFFFFE080u},
+    {u"it_gem_1", u"gem_icon", u"glow.png", 560.0f, 240.0f, 0xFF80FFC0u},
+    {u"it_coin_1", u"coin_icon", u"badge.png", 820.0f, 470.0f, 0xFFFFC040u},
+};
+// The close-up's hidden objects: two kinds, so two lines in the list.
+struct Hidden {
+    const char16_t* name;
+    float x, y;
+    uint32_t tint;
+};
+const Hidden kCloseUpObjects[] = {
+    {u"shell_1", 420.0f, 260.0f, 0xFFFFA0C0u},
+    {u"shell_2", 600.0f, 390.0f, 0xFFFFA0C0u},
+    {u"star_1", 520.0f, 330.0f, 0xFFFFFF60u},
+};
+constexpr int kISpyKinds = 2;
+constexpr int kItemCount = 6;
+constexpr const char16_t* kISpyRule = u"ispy_closeup";
+constexpr const char16_t* kISpyLetter = u"ispy_set";
+constexpr const char16_t* kISpyList = u"ispy_list";
+constexpr const char16_t* kISpyTemplate = u"str_ispy_default";
+
+struct Writer {
+    bool ok = true;
+
+    void Fail(const char* what)
+    {
+        if (ok)
+            std::fprintf(stderr, "sample_hunt: %s\n", what);
+        ok = false;
+    }
+
+    // A w x h quad centred on the origin with the picture, tinted. Pictures
+    // whose sides are not powers of two fill only part of their texture.
+    CRefPtr<CGExpSimpleGeometryR> Quad(const char16_t* name, float w, float h, const char16_t* picture, uint32_t argb)
+    {
+        const bool panel = CGString(picture).Compare(u"panel.jpg") == 0;
+        const float u1 = panel ? 200.0f / 256.0f : 1.0f, v1 = panel ? 150.0f / 256.0f : 1.0f;
+        auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+        auto vertex = [argb](float x, float y, float u, float v) {
+            CVertexCT1 out{};
+            out.x = x;
+            out.y = y;
+            out.color = argb;
+            out.u = u;
+            out.v = v;
+            return out;
+        };
+        const CVertexCT1 a = vertex(-w / 2, -h / 2, 0, 0), b = vertex(w / 2, -h / 2, u1, 0),
+                         c = vertex(w / 2, h / 2, u1, v1), d = vertex(-w / 2, h / 2, 0, v1);
+        faces->AddFace(CGExpFace{{a, b, c}});
+        faces->AddFace(CGExpFace{{a, c, d}});
+        auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+        material->m_pTexDiffuse.Assign(picture);
+        faces->SetMaterial(material.Get());
+        // Without a renderer the drawable only carries the faces to the writer.
+        auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+        group->Init(faces.Get(), nullptr, false);
+        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+        geometry->SetID(name);
+        geometry->SetFaceGroupR(group.Get());
+        return geometry;
+    }
+
+    CRefPtr<CGLevelObject> Make(int typeId, const char* what)
+    {
+        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(typeId));
+        if (!object)
+            Fail(what);
+        return object;
+    }
+
+    void Set(CEditParams* object, const char16_t* name, const CEditParamValue& value)
+    {
+        if (object && !object->SetParamValue(name, value))
+            Fail("a scene object refused a property");
+    }
+    void SetVector(CEditParams* object, const char16_t* name, const CGVector3& v)
+    {
+        CEditParamValue value;
+        value.SetVector3(v);
+        Set(object, name, value);
+    }
+    void SetFloat(CEditParams* object, const char16_t* name, float f)
+    {
+        CEditParamValue value;
+        value.SetFloat(f);
+        Set(object, name, value);
+    }
+    void SetBool(CEditParams* object, const char16_t* name, bool b)
+    {
+        CEditParamValue value;
+        value.SetBool(b);
+        Set(object, name, value);
+    }
+
+    // A picture object in the frame; its name is its geometry's.
+    CGLevelObject* AddPicture(CGLevelFrame* frame, const char16_t* name, const char16_t* picture, float w, float h,
+                              const CGVector3& at, uint32_t tint, uint32_t flags)
+    {
+        auto object = Make(kTypeStatic, "the picture class is not registered");
+        if (!object)
+            return nullptr;
+        CEditParamValue geometry;
+        geometry.SetObject(Quad(name, w, h, picture, tint).Get());
+        Set(object.Get(), u"m_pGeometry", geometry);
+        object->SetName(name);
+        SetVector(object.Get(), u"m_vPos", at);
+        object->m_nFlags = flags;
+        frame->AddChild(object.Get());
+        return object.Get();
+    }
+
+    // A template of a class that has not joined the factory yet is left out
+    // (the engine then answers its events false), with a note.
+    void AddTemplate(CGLevelFrame* templates, int typeId, const char16_t* name)
+    {
+        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(typeId));
+        if (!object) {
+            std::printf("sample_hunt: a template is left out, its class (type %d) is not there yet\n", typeId);
+            return;
+        }
+        object->SetName(name);
+        if (auto* line = dynamic_cast<CGTextStringLevelObject*>(object.Get())) {
+            // The list's lines: the default font, below the list's corner.
+            line->m_strFontName.Assign(u"default");
+            line->SetPosition(0.0f, 20.0f, 0.0f);
+            line->m_nFlags |= kFlagVisible;
+        }
+        if (auto* flight = dynamic_cast<CGFlightTemplate*>(object.Get())) {
+            // A quick flight without the pulse before it.
+            flight->m_blScale = false;
+            flight->m_fFlyingSpeed = 1500.0f;
+        }
+        templates->AddChild(object.Get());
+    }
+};
+
+CRefPtr<CGLevelFrame> AddFrame(CGLevelFrame* parent, const char16_t* name)
+{
+    auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    frame->SetName(name);
+    if (parent)
+        parent->AddFrame(frame.Get());
+    return frame;
+}
+
+CGLetter* ObjectLetter(const char16_t* name)
+{
+    CGLetter* letter = CreateLetter(EGLetterKind_Simple);
+    if (auto* simple = dynamic_cast<CGSimpleLetter*>(letter))
+        simple->SetName(name);
+    return letter;
+}
+
+CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initializer_list<const char16_t*> left)
+{
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(name);
+    for (const char16_t* l : left)
+        rule->AddLeft(ObjectLetter(l));
+    frame->AddPredicate(rule);
+    return rule;
+}
+
+// One more found: the inventory frame's counter rises.
+void AddCounterEvent(CGLogicPredicate* rule)
+{
+    auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
+    if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
+        counter->m_nFrameAddr = EGEFA_ToInventory;
+        counter->m_nEventHandler = EGEHT_ToFrame;
+        counter->m_strLOID.Assign(kCounterName);
+        counter->m_nOpCode = 0;
+        counter->m_nValue = 1;
+        rule->m_arrPredicateEvents.Add(counter);
+    }
+}
+
+// The item flies into the inventory as its icon and the found counter rises.
+void AddFindRule(CGLevelFrame* frame, const Item& item)
+{
+    CGString name(u"find_");
+    name.Append(item.name);
+    CGLogicPredicate* rule = AddRule(frame, name.c_str(), {item.name});
+    auto fly = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_AutoAddToInventoryEvent));
+    if (auto* add = dynamic_cast<CGAutoAddToInventoryEvent*>(fly.Get())) {
+        add->m_strLOID.Assign(item.name);
+        add->m_strNewLOIDSuff.Assign(u"_icon");
+        rule->m_arrPredicateEvents.Add(add);
+    }
+    AddCounterEvent(rule);
+}
+
+void AddCommandRuleEvent(CGLogicPredicate* rule, int32_t command, const char16_t* frameId)
+{
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent));
+    auto* cmd = dynamic_cast<CGCmdEvent*>(event.Get());
+    if (!cmd)
+        return;
+    cmd->m_nCmdID = command;
+    cmd->m_nFrameAddr = EGEFA_ToSystem;
+    cmd->m_nEventHandler = EGEHT_ToSystem;
+    if (frameId)
+        cmd->m_strFrameID.Assign(frameId);
+    rule->m_arrPredicateEvents.Add(cmd);
+}
+
+// The close-up's list: opening the frame draws the kinds into the letter's
+// set and a line per kind into the list container; a found object flies onto
+// its kind's line (named after the kind with "_i"), which counts down and
+// stays, and the found counter rises.
+void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
+{
+    auto list = w.Make(kTypeContainer, "the container class is not registered");
+    if (list) {
+        list->SetName(kISpyList);
+        list->SetPosition(880.0f, 90.0f, 0.0f);
+        list->m_nFlags = kFlagVisible;
+        root->AddChild(list.Get());
+    }
+
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(kISpyRule);
+    auto* letter = new CGISpyLetter();
+    letter->SetName(kISpyLetter);
+    for (const Hidden& h : kCloseUpObjects)
+        letter->GetFullSet().Insert(h.name);
+    rule->AddLeft(letter);
+    auto fly = CRefPtr<CGAutoReplaceLOEvent>::Adopt(
+        static_cast<CGAutoReplaceLOEvent*>(CreateLevelEvent(EGLEID_AutoReplaceLOEvent)));
+    fly->m_nFrameAddr = EGEFA_ToSystem;
+    fly->m_nEventHandler = EGEHT_ToLOID;
+    fly->m_blLOIDVariable = true;
+    fly->m_strLOID.Assign(kISpyLetter);
+    fly->m_blCutPrefix = false;
+    fly->m_strReplacedLOIDSuff.Assign(u"_i");
+    fly->m_strNewLOIDSuff.Free();
+    fly->m_blDelReplacedLO = false;
+    fly->m_strISpyListContainerID.Assign(kISpyList);
+    rule->m_arrPredicateEvents.Add(fly.Get());
+    AddCounterEvent(rule);
+    closeUp->AddPredicate(rule);
+
+    auto draw = CRefPtr<CGISpyEvent>::Adopt(static_cast<CGISpyEvent*>(CreateLevelEvent(EGLEID_ISpyEvent)));
+    draw->m_strLOID.Assign(kISpyRule);
+    draw->m_nSubSetElementsCount = kISpyKinds;
+    draw->m_strISpyContainerID.Assign(kISpyList);
+    draw->m_strTemplateStringName.Assign(kISpyTemplate);
+    if (!closeUp->m_pOnAciveEvents) {
+        auto events = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
+        AssignRef(closeUp->m_pOnAciveEvents, events.Get());
+    }
+    closeUp->m_pOnAciveEvents->AddEvent(draw.Get());
+}
+
+CGLevel* BuildLevel(Writer& w)
+{
+    auto* level = new CGLevel();
+    auto root = AddFrame(nullptr, u"Inventory");
+    auto scene = AddFrame(root.Get(), u"Scene");
+    auto closeUp = AddFrame(scene.Get(), u"CloseUp");
+    closeUp->m_blDrawWithParent = true;
+    closeUp->m_nFlags = kFrameAlphaFadeIn | kFrameAlphaFadeOut;
+    auto templates = AddFrame(nullptr, kTemplatesFrameName);
+
+    // The inventory: the icons wait hidden until their item arrives; the key's
+    // icon can be dragged onto the chest.
+    const uint32_t iconFlags = kFlagEnable | kFlagUILogicClick | kFlagUILogicDrag | kFlagDragAndDrop | kFlagDragPair;
+    for (const Item* item : {&kSceneItems[0], &kSceneItems[1], &kSceneItems[2]}) {
+        if (CGLevelObject* icon = w.AddPicture(root.Get(), item->icon, item->picture, 64.0f, 64.0f,
+                                               CGVector3{0.0f, 724.0f, 0.0f}, item->tint, iconFlags))
+            icon->m_nInventoryCategory = InvCat_InventoryItems;
+    }
+    auto counter = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Counter));
+    counter->SetName(kCounterName);
+    static_cast<CGRefCounterLogicVariable*>(counter.Get())->AddInterval(kItemCount, kItemCount);
+    root->AddVariable(counter.Get());
+    AddCommandRuleEvent(AddRule(root.Get(), u"all_found", {kCounterName}), EGCEC_LevelComplete, nullptr);
+
+    // The scene: the background, the items and the chest that wants the key.
+    const uint32_t itemFlags = kFlagVisible | kFlagEnable | kFlagClick | kFlagUILogicClick;
+    w.AddPicture(scene.Get(), u"scene_bg", u"panel.jpg", 1024.0f, 768.0f, CGVector3{512.0f, 384.0f, 50.0f},
+                 0xFFFFFFFFu, kFlagVisible);
+    for (const Item& item : kSceneItems) {
+        w.AddPicture(scene.Get(), item.name, item.picture, 72.0f, 72.0f, CGVector3{item.x, item.y, 10.0f}, item.tint,
+                     itemFlags);
+        AddFindRule(scene.Get(), item);
+    }
+    w.AddPicture(scene.Get(), u"chest", u"sign.png", 200.0f, 120.0f, CGVector3{420.0f, 560.0f, 20.0f}, 0xFFC08040u,
+                 kFlagVisible | kFlagEnable | kFlagWantDropObjects | kFlagDragPair | kFlagUILogicDrag);
+    AddCommandRuleEvent(AddRule(scene.Get(), u"open_chest", {u"key_icon", u"chest"}), EGCEC_SetActiveFrame,
+                        kCloseUpPath);
+
+    // The close-up over the scene: a panel and the last item.
+    w.AddPicture(closeUp.Get(), u"closeup_bg", u"panel.jpg", 480.0f, 360.0f, CGVector3{512.0f, 330.0f, 5.0f},
+                 0xFFE0D0B0u, kFlagVisible);
+    for (const Hidden& h : kCloseUpObjects)
+        w.AddPicture(closeUp.Get(), h.name, u"glow.png", 56.0f, 56.0f, CGVector3{h.x, h.y, 1.0f}, h.tint, itemFlags);
+    AddISpy(w, root.Get(), closeUp.Get());
+
+    w.AddTemplate(templates.Get(), kTypeReplace, kReplaceTemplate);
+    w.AddTemplate(templates.Get(), kTypeTextString, kISpyTemplate);
+    w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
+    w.AddTemplate(templates.Get(), kTypeHint, u"hint_default");
+
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    level->InitLogic();
+    level->SetActiveFrame(scene.Get());
+    return level;
+}
+
+bool WriteLevel(CGLevel* level, const char16_t* name)
+{
+    CGFile file;
+    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+}
+
+} // namespace
+
+bool WriteHuntData()
+{
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    // The level is made of scene classes that join the factory one family at
+    // a time; until all of them have, there is no level to write.
+    if (!CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(kTypeStatic))) {
+        std::printf("sample_hunt: not written, the picture class (type %d) is not there yet\n", kTypeStatic);
+        return true;
+    }
+    Writer w;
+    CGLevel* built = BuildLevel(w);
+    bool ok = w.ok && WriteLevel(built, kFileName);
+    built->CleanUp(nullptr);
+    built->Release();
+    if (!ok)
+        return false;
+    // Loading sorts the objects: save what a loaded level saves.
+    auto* renderer = new CQXRenderer();
+    CGLevel* loaded = CGLevel::CreateFromFile(kFileName, renderer, nullptr, nullptr);
+    ok = loaded != nullptr && WriteLevel(loaded, kFileName);
+    if (loaded) {
+        loaded->CleanUp(nullptr);
+        loaded->Release();
+    }
+    renderer->Release();
+    return ok;
+}
 
 } // namespace sampledata

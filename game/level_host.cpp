@@ -1,0 +1,294 @@
+#include "game/level_host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/event_base.h"
+#include "core/log.h"
+#include "core/math.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/logic_predicate.h"
+#include "level/logic_vm.h"
+#include "platform/messages.h"
+#include "render/renderer.h"
+
+using namespace QX20;
+
+CLevelHost::~CLevelHost() { Close(); }
+
+bool CLevelHost::Open(const char16_t* fileName, CQXRenderer* renderer, CGSndManager* soundManager,
+                      IGLevelGUIHost* textHost)
+{
+    Close();
+    if (!fileName || !renderer)
+        return false;
+    CGLevel* level = CGLevel::CreateFromFile(fileName, renderer, soundManager, textHost);
+    if (!level) {
+        WriteLogLine(nullptr, u"The level %s could not be loaded", fileName);
+        return false;
+    }
+    level->m_strName.Assign(fileName);
+    Attach(level);
+    level->Release();
+    WriteLogLine(nullptr, u"Playing the level %s", fileName);
+    return true;
+}
+
+bool CLevelHost::Attach(CGLevel* level)
+{
+    if (!level)
+        return false;
+    if (level == m_pLevel)
+        return true;
+    Close();
+    level->AddRef();
+    m_pLevel = level;
+    // As the application sets a level up for difficulty 0: the dialog area,
+    // the handler, no advanced mode and the slow hint timer.
+    m_pLevel->m_rcScreen.SetCentered(CGVector2{512.0f, 365.0f}, 500.0f, 305.0f, 0.0f);
+    m_pLevel->SetUserHandler(this);
+    m_pLevel->SetAdvancedMode(false);
+    m_pLevel->SetAutoHintDelay(kAutoHintDelay);
+    m_pLevel->SetAutoHintInterval(kAutoHintInterval);
+    if (CGLevelFrame* root = m_pLevel->PeekRootFrame())
+        root->AddCmdListener(this);
+    m_fPending = 0.0f;
+    m_blComplete = false;
+    m_nTicks = 0;
+    m_nRulesInTick = 0;
+    m_nMostRulesInTick = 0;
+    m_nClicks = 0;
+    m_arrRulesRun.clear();
+    ArrangeItems();
+    return true;
+}
+
+void CLevelHost::Close()
+{
+    if (CGLevel* level = std::exchange(m_pLevel, nullptr)) {
+        level->CleanUp(nullptr);
+        level->Release();
+    }
+}
+
+bool CLevelHost::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pLevel)
+        return false;
+    CQXRenderer* renderer = m_pLevel->PeekRenderer();
+    const int cx = qxplat::GET_X_LPARAM(lParam);
+    const int cy = qxplat::GET_Y_LPARAM(lParam);
+    float x = static_cast<float>(cx), y = static_cast<float>(cy);
+    if (renderer)
+        renderer->ClientToVirtual(static_cast<float>(cx), static_cast<float>(cy), &x, &y);
+    const auto keys = static_cast<uint32_t>(wParam);
+    switch (message) {
+    case qxplat::WM_MOUSEMOVE:
+        // The renderer keeps the cursor position the level asks for.
+        if (renderer)
+            renderer->OnMouseMove(cx, cy);
+        MouseMove(x, y, keys);
+        return true;
+    case qxplat::WM_LBUTTONDOWN:
+        LButtonDown(x, y, keys);
+        return true;
+    case qxplat::WM_LBUTTONUP:
+        LButtonUp(x, y, keys);
+        return true;
+    case qxplat::WM_RBUTTONDOWN:
+        RButtonDown(x, y, keys);
+        return true;
+    case qxplat::WM_RBUTTONUP:
+        RButtonUp(x, y, keys);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLevelHost::MouseMove(float x, float y, uint32_t keys)
+{
+    if (!m_pLevel)
+        return;
+    // As the GUI manager does: the engine keeps the last mouse position.
+    if (CGLogicVM* vm = m_pLevel->PeekLogicVM())
+        vm->SetMousePos(x, y);
+    m_pLevel->OnMouseMove(x, y);
+    m_pLevel->UpdateMouseCursor(x, y, keys);
+}
+
+void CLevelHost::LButtonDown(float x, float y, uint32_t keys)
+{
+    if (m_pLevel)
+        m_pLevel->OnMouseLBtnDown(x, y, keys);
+}
+
+void CLevelHost::LButtonUp(float x, float y, uint32_t keys)
+{
+    if (m_pLevel)
+        m_pLevel->OnMouseLBtnUp(x, y, keys);
+}
+
+void CLevelHost::RButtonDown(float x, float y, uint32_t keys)
+{
+    if (m_pLevel)
+        m_pLevel->OnMouseRBtnDown(x, y, keys);
+}
+
+void CLevelHost::RButtonUp(float x, float y, uint32_t keys)
+{
+    if (m_pLevel)
+        m_pLevel->OnMouseRBtnUp(x, y, keys);
+}
+
+bool CLevelHost::Advance(float dt)
+{
+    if (!m_pLevel)
+        return false;
+    // A negative or broken step (a clock going back) adds nothing.
+    if (dt > 0.0f)
+        m_fPending += dt;
+    if (m_fPending < kMinTickStep)
+        return false;
+    Tick(std::exchange(m_fPending, 0.0f));
+    return true;
+}
+
+void CLevelHost::Tick(float dt)
+{
+    if (!m_pLevel)
+        return;
+    // A placeholder inserted for a flight gets its cell before the flight reads it.
+    if (std::exchange(m_blArrangePending, false))
+        ArrangeItems();
+    // Rules run by a click fire at once, outside the tick; only the tick's own count.
+    m_nRulesInTick = 0;
+    m_blInTick = true;
+    ++m_nTicks;
+    m_pLevel->OnTimeUpdate(dt);
+    m_blInTick = false;
+    m_nMostRulesInTick = std::max(m_nMostRulesInTick, m_nRulesInTick);
+}
+
+void CLevelHost::Draw(CQXRenderer* renderer)
+{
+    if (!m_pLevel || !renderer)
+        return;
+    m_pLevel->Draw(renderer);
+    m_pLevel->DrawOverlay(renderer);
+}
+
+void CLevelHost::DrawScene(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return;
+    renderer->Clear(1.0f);
+    if (SUCCEEDED(renderer->BeginScene())) {
+        renderer->ApplyTransforms();
+        renderer->FillScreen(0xFF000000u);
+        Draw(renderer);
+        renderer->EndScene();
+    }
+}
+
+void CLevelHost::DrawFrame(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return;
+    DrawScene(renderer);
+    renderer->Present(false);
+}
+
+void CLevelHost::HandleEvent(CGEvent* event)
+{
+    if (!event)
+        return;
+    auto* command = dynamic_cast<CGCmdEvent*>(event);
+    if (!command || command->m_nCmdID != EGCEC_LevelComplete)
+        return;
+    if (!m_blComplete) {
+        WriteLogLine(nullptr, u"The level %s is complete",
+                     m_pLevel ? m_pLevel->m_strName.c_str() : u"");
+    }
+    m_blComplete = true;
+    // As the application does: a finished level no longer reacts.
+    if (m_pLevel)
+        m_pLevel->m_blEnabled = false;
+    event->SetProcessed(true);
+}
+
+void CLevelHost::OnHintInsideObject(CGLevelObject*, bool) {}
+
+void CLevelHost::OnMouseClick(uint32_t, float, float, uint32_t) { ++m_nClicks; }
+
+void CLevelHost::OnPredicateExecuted(CGLogicPredicate* rule)
+{
+    if (m_blInTick)
+        ++m_nRulesInTick;
+    m_arrRulesRun.emplace_back(rule && rule->m_strPredicateName.c_str() ? rule->m_strPredicateName.c_str() : u"");
+}
+
+void CLevelHost::OnLevelCmd(int32_t code, CGLevelObject*, void* argument)
+{
+    switch (code) {
+    case EGLC_PlaceItem: {
+        auto* query = static_cast<InventoryPlaceQuery*>(argument);
+        if (!query || query->m_nQueryKind != 2)
+            return;
+        // A cell around the placeholder's own position, which the row gives it;
+        // new items go after the root frame's other objects.
+        const float half = static_cast<float>(static_cast<int>(kCellSize / 2.0f));
+        query->m_rcSlot.Set(-half, -half, half, half, 0.0f);
+        CGLevelFrame* root = m_pLevel ? m_pLevel->PeekRootFrame() : nullptr;
+        query->m_nChildIndex = root ? root->GetChildCount() : 0;
+        query->m_nOrder = query->m_nChildIndex * 100 - 1;
+        m_blArrangePending = true;
+        return;
+    }
+    case EGLC_InventoryChanged:
+    case EGLC_ItemStateChanged:
+    case EGLC_ArrangeItems:
+        ArrangeItems();
+        return;
+    case EGLC_HighlightItem:
+        m_blArrangePending = true;
+        return;
+    default:
+        return;
+    }
+}
+
+void CLevelHost::ArrangeItems()
+{
+    CGLevelFrame* root = m_pLevel ? m_pLevel->PeekRootFrame() : nullptr;
+    if (!root)
+        return;
+    struct Item {
+        int32_t order;
+        int index;
+        CGLevelObject* object;
+    };
+    std::vector<Item> items;
+    const int count = root->GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        CGLevelObject* object = root->GetChild(i);
+        if (!object)
+            continue;
+        const bool shown = (object->m_nFlags & kShownFlags) && !(object->m_nFlags & kFlagInFlight);
+        if (shown && object->m_nInventoryCategory == InvCat_InventoryItems)
+            items.push_back({object->m_nOrder, i, object});
+        else
+            object->Release();
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    float x = kRowLeft;
+    for (Item& item : items) {
+        const CGVector3 at = item.object->GetPosition();
+        item.object->SetPosition(x, kRowY, at.z);
+        x += kCellSize + 10.0f;
+        item.object->Release();
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Plays one level in the game's window until the application object and the
+// GUI manager take that job over: it opens the level with the renderer and
+// sound manager the entry made, sets it up as the application does for the
+// easiest difficulty, turns window mouse messages into the level's mouse
+// operations on the virtual screen, ticks it once at least 0.01 s has passed,
+// draws it (the scene, then the overlay with the inventory) and hears what the
+// level reports. Until the HUD exists it also stands in for the inventory
+// control: it answers the flights' slot questions and lines the shown items
+// up along the bottom of the screen.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level/cmd_listener.h"
+#include "level/user_handler.h"
+#include "platform/window.h"
+
+namespace QX20 {
+class CGLevel;
+class CGSndManager;
+class CQXRenderer;
+class IGLevelGUIHost;
+} // namespace QX20
+
+class CLevelHost final : public QX20::IUserHandler, public QX20::IGCmdListener {
+public:
+    // The shortest step the loop ticks the level with.
+    static constexpr float kMinTickStep = 0.01f;
+    // The application's hint timings for difficulty 0.
+    static constexpr float kAutoHintDelay = 40.0f;
+    static constexpr float kAutoHintInterval = 10.0f;
+    // The stand-in inventory's cells along the bottom of the screen.
+    static constexpr float kCellSize = 80.0f;
+    static constexpr float kRowLeft = 80.0f;
+    static constexpr float kRowY = 724.0f;
+
+    CLevelHost() = default;
+    ~CLevelHost();
+    CLevelHost(const CLevelHost&) = delete;
+    CLevelHost& operator=(const CLevelHost&) = delete;
+
+    // Loads the level file (searched as every data file is) with the renderer,
+    // the sound manager (null plays silent) and the text host (may be null);
+    // false, logged, when it cannot be read. Any level open before is closed.
+    bool Open(const char16_t* fileName, QX20::CQXRenderer* renderer, QX20::CGSndManager* soundManager,
+              QX20::IGLevelGUIHost* textHost);
+    // Sets a loaded level up as Open does and keeps it (counted); false for null.
+    bool Attach(QX20::CGLevel* level);
+    // Cleans the level up and lets go of it.
+    void Close();
+    QX20::CGLevel* PeekLevel() const { return m_pLevel; }
+
+    // A window message: the mouse ones go to the level (true), others are left.
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The same in virtual-screen units; keys are the MK_ flags of the message.
+    void MouseMove(float x, float y, uint32_t keys);
+    void LButtonDown(float x, float y, uint32_t keys);
+    void LButtonUp(float x, float y, uint32_t keys);
+    void RButtonDown(float x, float y, uint32_t keys);
+    void RButtonUp(float x, float y, uint32_t keys);
+
+    // Time since the last call; ticks the level with everything gathered once
+    // it reaches the shortest step. True when it ticked.
+    bool Advance(float dt);
+    // One tick of the level.
+    void Tick(float dt);
+    // The level inside a scene: its frames, then the overlay.
+    void Draw(QX20::CQXRenderer* renderer);
+    // Clears the back buffer and draws the level into it in one scene.
+    void DrawScene(QX20::CQXRenderer* renderer);
+    // A whole frame: the scene, then present (without the frame counter).
+    void DrawFrame(QX20::CQXRenderer* renderer);
+
+    // What the level told so far.
+    bool IsComplete() const { return m_blComplete; }
+    int GetTickCount() const { return m_nTicks; }
+    // The most rules any one tick ran (rules run at once by a click are not in a tick).
+    int GetMostRulesInATick() const { return m_nMostRulesInTick; }
+    // The names of the rules run, in order.
+    const std::vector<std::u16string>& GetRulesRun() const { return m_arrRulesRun; }
+    int GetClickCount() const { return m_nClicks; }
+
+    // IUserHandler
+    void HandleEvent(QX20::CGEvent* event) override;
+    void OnHintInsideObject(QX20::CGLevelObject* object, bool autoHint) override;
+    void OnMouseClick(uint32_t result, float x, float y, uint32_t keyFlags) override;
+    void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override;
+
+    // IGCmdListener: the stand-in inventory.
+    void OnLevelCmd(int32_t code, QX20::CGLevelObject* object, void* argument) override;
+    // Puts the root frame's shown inventory items in a row, by order number.
+    void ArrangeItems();
+
+private:
+    QX20::CGLevel* m_pLevel = nullptr;  // counted
+    float m_fPending = 0.0f;
+    bool m_blComplete = false;
+    bool m_blArrangePending = false;
+    bool m_blInTick = false;
+    int m_nTicks = 0;
+    int m_nRulesInTick = 0;
+    int m_nMostRulesInTick = 0;
+    int m_nClicks = 0;
+    std::vector<std::u16string> m_arrRulesRun;
+};
