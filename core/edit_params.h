@@ -396,7 +396,7 @@ struct ValueTypeList {
     template <class T> static constexpr size_t IndexOf()
     {
         size_t i = 0;
-        ((std::is_same_v<T, typename E::Type> ? false : (++i, true)) && ...);
+        static_cast<void>(((std::is_same_v<T, typename E::Type> ? false : (++i, true)) && ...));
         return i;
     }
     template <class T> using Of = std::tuple_element_t<IndexOf<T>(), std::tuple<E...>>;

@@ -14,6 +14,7 @@
 #include "render/cursor.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer_fixture.h"
+#include "support/current_folder.h"
 #include "support/recording_material.h"
 
 namespace {
@@ -247,7 +248,10 @@ TEST_F(SpriteAnimDrawTest, PlacedListDrawsEachAnimationAtItsPlace)
 TEST_F(SpriteAnimDrawTest, InstalledLoaderMakesSpriteAnimationsCursors)
 {
     auto anim = Animation();
-    const std::u16string path = qxplat::Utf8ToUtf16(m_dir.Path() + "/cursor.sat");
+    // Cursor files are named by data: relative to the current folder.
+    qxtest::InFolder inDir(m_dir.Path());
+    ASSERT_TRUE(inDir.Ok());
+    const std::u16string path = u"cursor.sat";
     {
         CGFile f;
         ASSERT_TRUE(f.Create(path.c_str()));

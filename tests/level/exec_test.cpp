@@ -19,6 +19,7 @@
 #include "level/sys_handler.h"
 #include "level/target_string.h"
 #include "routing_support.h"
+#include "support/current_folder.h"
 
 using namespace QX20;
 using namespace routetest;
@@ -600,7 +601,10 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
     const SParticleHostHooks saved = SetParticleHostHooks(hooks);
     g_PSHost = {};
 
-    const std::u16string file = qxtest::Wide(m_dir.Path()) + u"/sparks.psf2";
+    // Emitter file names come from data: relative to the current folder.
+    qxtest::InFolder inDir(m_dir.Path());
+    ASSERT_TRUE(inDir.Ok());
+    const std::u16string file = u"sparks.psf2";
     {
         auto system = CRefPtr<CParticleSystem>::Adopt(CreateParticleSystem(0, nullptr));
         ASSERT_TRUE(system);
