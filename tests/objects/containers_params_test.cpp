@@ -1,0 +1,161 @@
+// The editor tables of the container family, the static picture, the active
+// rectangle and mesh, the black-bar sender and the flight templates.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/edit_params.h"
+#include "core/event_base.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/level_object.h"
+#include "objects/active_rect.h"
+#include "objects/black_bar.h"
+#include "objects/container.h"
+#include "objects/static_object.h"
+#include "render/exp_geometry_r.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int kBaseCount = 36;
+
+struct Entry {
+    const char16_t* name;
+    EEditParamType type;
+    const char16_t* caption;
+};
+
+std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"(null)"); }
+
+// The entries after the base table, in order, with their types and captions.
+void ExpectTail(const CEditParams& object, const std::vector<Entry>& tail, int baseCount = kBaseCount)
+{
+    ASSERT_EQ(object.GetParamCount(), baseCount + static_cast<int>(tail.size()));
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const char16_t* name = object.GetParamName(baseCount + static_cast<int>(i));
+        const std::u16string shown = Text(tail[i].name);
+        SCOPED_TRACE(std::string(shown.begin(), shown.end()));
+        EXPECT_EQ(Text(name), Text(tail[i].name));
+        EXPECT_EQ(object.GetParamType(tail[i].name), tail[i].type);
+        EXPECT_EQ(Text(object.GetParamCaption(tail[i].name)), Text(tail[i].caption));
+    }
+}
+
+} // namespace
+
+TEST(ContainerParams, ListsItsGroupAndShowsTheAngleInDegrees)
+{
+    auto c = CRefPtr<CGContainerLevelObject>::Adopt(new CGContainerLevelObject);
+    ExpectTail(*c, {{u"Container Level Object", nEPT_GroupBegin, u"Container Level Object"},
+                    {u"m_strID", nEPT_String, u"ObjectID"},
+                    {u"m_vPos", nEPT_Vector3, u"Position"},
+                    {u"m_vScale", nEPT_Vector3, u"Scale"},
+                    {u"m_fAngleZ", nEPT_Float, u"AngleZ"},
+                    {u"m_blRemoveIfDeadChilds", nEPT_Bool, u"Remove If Dead Childs"},
+                    {u"__Container Level Object", nEPT_GroupEnd, u"Container Level Object"}});
+    CEditParamValue v;
+    v.SetFloat(90.0f);
+    ASSERT_TRUE(c->SetParamValue(u"m_fAngleZ", v));
+    EXPECT_NEAR(c->GetAngleZ(), 1.5707964f, 1e-5f);
+    CEditParamValue out;
+    ASSERT_TRUE(c->GetParamValue(u"m_fAngleZ", out));
+    EXPECT_NEAR(out.m_fValue, 90.0f, 1e-3f);
+    v.SetInt(1);
+    EXPECT_FALSE(c->SetParamValue(u"m_blRemoveIfDeadChilds", v));
+    v.SetBool(true);
+    ASSERT_TRUE(c->SetParamValue(u"m_blRemoveIfDeadChilds", v));
+    EXPECT_FALSE(c->IsAlive());
+    EXPECT_TRUE(c->IsControllableParam(u"m_vPos"));
+}
+
+TEST(StaticParams, ListsThreeGeometriesAndDropsTheInventoryOneOnRequest)
+{
+    auto s = CRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject);
+    ExpectTail(*s, {{u"Static Level Object", nEPT_GroupBegin, u"Static Level Object"},
+                    {u"m_vPos", nEPT_Vector3, u"Position"},
+                    {u"m_vScale", nEPT_Vector3, u"Scale"},
+                    {u"m_fAngleZ", nEPT_Float, u"AngleZ"},
+                    {u"m_pGeometry", nEPT_Object, u"Geometry"},
+                    {u"m_pSmallGeometry", nEPT_Object, u"InvGeometry"},
+                    {u"m_pMouseGeometry", nEPT_Object, u"MouseGeometry"},
+                    {u"__Static Level Object", nEPT_GroupEnd, u"Static Level Object"}});
+    EXPECT_EQ(s->GetParamEditFlags(u"m_pSmallGeometry"), 0x300);
+    auto g1 = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    auto g2 = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    {
+        CEditParamValue v;
+        v.SetObject(g1.Get());
+        ASSERT_TRUE(s->SetParamValue(u"m_pSmallGeometry", v));
+    }
+    EXPECT_EQ(g1->GetRefCount(), 2);
+    {
+        CEditParamValue v;
+        v.SetObject(g2.Get());
+        ASSERT_TRUE(s->SetParamValue(u"m_pSmallGeometry", v));
+    }
+    EXPECT_EQ(g1->GetRefCount(), 1);  // the previous one was released
+    EXPECT_EQ(g2->GetRefCount(), 2);
+    CEditParamValue any;
+    any.SetInt(0);
+    EXPECT_TRUE(s->SetParamValue(u"m_pSmallGeometryDelete", any));
+    EXPECT_EQ(g2->GetRefCount(), 1);
+    CEditParamValue out;
+    ASSERT_TRUE(s->GetParamValue(u"m_pSmallGeometry", out));
+    EXPECT_EQ(out.PeekObject(), nullptr);
+    EXPECT_TRUE(s->IsControllableParam(u"m_fAngleZ"));
+}
+
+TEST(ActiveRectParams, ListsPositionRectangleAndOutline)
+{
+    auto r = CRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
+    ExpectTail(*r, {{u"ActiveRect Object", nEPT_GroupBegin, u"ActiveRect Object"},
+                    {u"m_vPos", nEPT_Vector3, u"Position"},
+                    {u"m_rcActiveRect", nEPT_Rect, u"ActiveRect"},
+                    {u"m_blEnableDrawing", nEPT_Bool, u"EnableDrawing"},
+                    {u"__ActiveRect Object", nEPT_GroupEnd, u"ActiveRect Object"}});
+    CEditParamValue v;
+    v.SetVector3(CGVector3(100.0f, 100.0f, 0.0f));
+    ASSERT_TRUE(r->SetParamValue(u"m_vPos", v));
+    EXPECT_TRUE(r->HitTest(84.0f, 116.0f, nullptr));
+    v.SetFloat(1.0f);
+    EXPECT_FALSE(r->SetParamValue(u"m_rcActiveRect", v));
+}
+
+TEST(ActiveMeshParams, TakesItsGeometryThroughTheSetter)
+{
+    auto m = CRefPtr<CGActiveMeshLevelObject>::Adopt(new CGActiveMeshLevelObject);
+    ExpectTail(*m, {{u"ActiveRect Object", nEPT_GroupBegin, u"ActiveRect Object"},
+                    {u"m_vPos", nEPT_Vector3, u"Position"},
+                    {u"m_pGeom", nEPT_Object, u"Geometry"},
+                    {u"m_blEnableDrawing", nEPT_Bool, u"EnableDrawing"},
+                    {u"__ActiveRect Object", nEPT_GroupEnd, u"ActiveRect Object"}});
+    EXPECT_EQ(m->GetParamEditFlags(u"m_pGeom"), 0x300);
+    auto g1 = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    auto g2 = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    CEditParamValue v;
+    v.SetObject(g1.Get());
+    ASSERT_TRUE(m->SetParamValue(u"m_pGeom", v));
+    v.SetObject(g2.Get());
+    ASSERT_TRUE(m->SetParamValue(u"m_pGeom", v));
+    EXPECT_EQ(m->GetGeometry(), g2.Get());
+    EXPECT_EQ(g1->GetRefCount(), 1);
+}
+
+TEST(BlackBarParams, ShowsTheSendDataReadOnly)
+{
+    auto b = CRefPtr<CGSendMsgToBlackBarLevelObject>::Adopt(new CGSendMsgToBlackBarLevelObject);
+    ExpectTail(*b, {{u"SendChanel", nEPT_GroupBegin, u"SendChanel"},
+                    {u"m_pChanelData", nEPT_Object, u"Send Data"},
+                    {u"__SendChanel", nEPT_GroupEnd, u"SendChanel"}});
+    CEditParamValue out;
+    ASSERT_TRUE(b->GetParamValue(u"m_pChanelData", out));
+    EXPECT_NE(out.PeekObject(), nullptr);
+    CEditParamValue v;
+    v.SetObject(nullptr);
+    EXPECT_FALSE(b->SetParamValue(u"m_pChanelData", v));
+}
