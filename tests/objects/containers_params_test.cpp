@@ -15,6 +15,7 @@
 #include "objects/active_rect.h"
 #include "objects/black_bar.h"
 #include "objects/container.h"
+#include "objects/hint_object.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 
@@ -46,6 +47,48 @@ void ExpectTail(const CEditParams& object, const std::vector<Entry>& tail, int b
     }
 }
 
+CGEvent* ArrayEvent(const CEditParams& object, const char16_t* name, int index)
+{
+    CEditParamValue v;
+    if (!object.GetArrayElement(name, index, v))
+        return nullptr;
+    return dynamic_cast<CGEvent*>(v.PeekObject());
+}
+
+// Add of a kind, remove, swap and clear on one event array.
+void ExerciseEventArray(CEditParams& object, const char16_t* name, CGRefArray<CGEvent>& member)
+{
+    RegisterEventKinds();
+    EXPECT_EQ(object.GetArrayElementType(name), nEPT_Object);
+    EXPECT_EQ(object.GetArrayKindCount(name), 24);
+    EXPECT_EQ(object.GetArraySize(name), 0);
+    ASSERT_TRUE(object.AddArrayElementOfKind(name, EGLEID_LogicEvent));
+    ASSERT_TRUE(object.AddArrayElementOfKind(name, EGLEID_SoundEvent));
+    EXPECT_FALSE(object.AddArrayElementOfKind(name, 99));
+    EXPECT_FALSE(object.AddArrayElementOfKind(name, -1));
+    ASSERT_EQ(object.GetArraySize(name), 2);
+    EXPECT_EQ(member.GetCount(), 2u);
+    CGEvent* first = ArrayEvent(object, name, 0);
+    CGEvent* second = ArrayEvent(object, name, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetEventID(), EGLEID_LogicEvent);
+    EXPECT_TRUE(object.SwapArrayElements(name, 0, 1));
+    EXPECT_EQ(ArrayEvent(object, name, 0), second);
+    EXPECT_FALSE(object.SwapArrayElements(name, 0, 5));
+    CEditParamValue outOfRange;
+    EXPECT_FALSE(object.GetArrayElement(name, 7, outOfRange));
+    EXPECT_TRUE(object.RemoveArrayElement(name, 0));
+    EXPECT_FALSE(object.RemoveArrayElement(name, 3));
+    EXPECT_EQ(ArrayEvent(object, name, 0), first);
+    // A value that is not an event is refused.
+    CEditParamValue notEvent;
+    notEvent.SetInt(3);
+    EXPECT_LT(object.AddArrayValue(name, notEvent), 0);
+    EXPECT_TRUE(object.ClearArray(name));
+    EXPECT_EQ(object.GetArraySize(name), 0);
+    EXPECT_EQ(member.GetCount(), 0u);
+}
+
 } // namespace
 
 TEST(ContainerParams, ListsItsGroupAndShowsTheAngleInDegrees)
@@ -71,6 +114,42 @@ TEST(ContainerParams, ListsItsGroupAndShowsTheAngleInDegrees)
     ASSERT_TRUE(c->SetParamValue(u"m_blRemoveIfDeadChilds", v));
     EXPECT_FALSE(c->IsAlive());
     EXPECT_TRUE(c->IsControllableParam(u"m_vPos"));
+}
+
+TEST(HintParams, ListsTheHelpAndBothEventArrays)
+{
+    auto h = CRefPtr<CGHintLevelObject>::Adopt(new CGHintLevelObject);
+    const int base = kBaseCount + 7;
+    ExpectTail(*h, {{u"Hint Level Object", nEPT_GroupBegin, u"Hint Level Object"},
+                    {u"str_object_help", nEPT_HelpText, u"Object Help"},
+                    {u"m_blAutoHintObject", nEPT_Bool, u"Is AutoHint Object"},
+                    {u"m_nMinLettersCount", nEPT_Int, u"Min Letters Count"},
+                    {u"m_nMaxLettersCount", nEPT_Int, u"Max Letters Count"},
+                    {u"m_arrOnActivateEventsCommon", nEPT_Array, u"On Activate Common Events"},
+                    {u"m_arrOnActivateEvents", nEPT_Array, u"On Activate Events"},
+                    {u"__Hint Level Object", nEPT_GroupEnd, u"Hint Level Object"}},
+               base);
+    ExerciseEventArray(*h, u"m_arrOnActivateEvents", h->m_arrOnActivateEvents);
+    ExerciseEventArray(*h, u"m_arrOnActivateEventsCommon", h->m_arrOnActivateEventsCommon);
+
+    // An entry is replaced by another event; the old one is let go.
+    ASSERT_TRUE(h->AddArrayElementOfKind(u"m_arrOnActivateEvents", EGLEID_LogicEvent));
+    auto other = CRefPtr<CGEvent>::Adopt(CreateEvent(EGLEID_CmdEvent));
+    ASSERT_TRUE(other);
+    CEditParamValue v;
+    v.SetObject(other.Get());
+    ASSERT_TRUE(h->SetArrayElement(u"m_arrOnActivateEvents", 0, v));
+    EXPECT_EQ(h->m_arrOnActivateEvents.ObjectAt(0), other.Get());
+    EXPECT_EQ(h->GetArraySize(u"m_arrOnActivateEvents"), 1);
+    EXPECT_FALSE(h->SetArrayElement(u"m_arrOnActivateEvents", 1, v));
+    EXPECT_GE(h->AddArrayValue(u"m_arrOnActivateEvents", v), 0);
+    EXPECT_EQ(h->GetArraySize(u"m_arrOnActivateEvents"), 2);
+    h->Clear();
+    EXPECT_EQ(other->GetRefCount(), 2);  // here and the value
+
+    v.SetInt(3);
+    ASSERT_TRUE(h->SetParamValue(u"m_nMinLettersCount", v));
+    EXPECT_EQ(h->m_nMinLettersCount, 3);
 }
 
 TEST(StaticParams, ListsThreeGeometriesAndDropsTheInventoryOneOnRequest)
