@@ -17,6 +17,7 @@
 #include "objects/container.h"
 #include "objects/hint_object.h"
 #include "objects/static_object.h"
+#include "objects/sys_handler_object.h"
 #include "render/exp_geometry_r.h"
 
 using namespace QX20;
@@ -237,4 +238,72 @@ TEST(BlackBarParams, ShowsTheSendDataReadOnly)
     CEditParamValue v;
     v.SetObject(nullptr);
     EXPECT_FALSE(b->SetParamValue(u"m_pChanelData", v));
+}
+
+TEST(SysHandlerParams, ListsTheEnableSwitch)
+{
+    auto s = CRefPtr<CGSysHandlerLevelObject>::Adopt(new CGSysHandlerLevelObject);
+    ExpectTail(*s, {{u"SysHandler Level Object", nEPT_GroupBegin, u"SysHandler Level Object"},
+                    {u"m_blEnable", nEPT_Bool, u"Enable"},
+                    {u"__SysHandler Level Object", nEPT_GroupEnd, u"SysHandler Level Object"}});
+    CEditParamValue v;
+    v.SetInt(0);
+    EXPECT_FALSE(s->SetParamValue(u"m_blEnable", v));
+    EXPECT_TRUE(s->m_blEnable);
+    v.SetBool(false);
+    ASSERT_TRUE(s->SetParamValue(u"m_blEnable", v));
+    EXPECT_FALSE(s->m_blEnable);
+}
+
+TEST(ReplaceParams, ListsTheFlightSettingsFlagsAndEventArrays)
+{
+    auto r = CRefPtr<CGReplaceLevelObject>::Adopt(new CGReplaceLevelObject);
+    ExpectTail(*r, {{u"Replace Level Object", nEPT_GroupBegin, u"Replace Level Object"},
+                    {u"m_arrOnStartEvents", nEPT_Array, u"Array of start events"},
+                    {u"m_arrOnFlyEvents", nEPT_Array, u"Array of flight events"},
+                    {u"m_arrOnDropEvents", nEPT_Array, u"Array of drop events"},
+                    {u"m_blFlySin", nEPT_Bool, u"Sin change speed"},
+                    {u"m_fFlyingSpeed", nEPT_Float, u"Flying Speed"},
+                    {u"m_fAngleSpeed", nEPT_Float, u"Angle Speed"},
+                    {u"m_blScale", nEPT_Bool, u"Enable Scale State"},
+                    {u"m_blFly", nEPT_Bool, u"Enable Fly State"},
+                    {u"m_nFlyLOFlagsOn", nEPT_Flags, u"On Drop FlyLO flags ON"},
+                    {u"m_nFlyLOFlagsOff", nEPT_Flags, u"On Drop FlyLO flags OFF"},
+                    {u"m_nFlyLOAvailableFlagsOn", nEPT_Flags, u"On Drop FlyLO available flags ON"},
+                    {u"m_nFlyLOAvailableFlagsOff", nEPT_Flags, u"On Drop FlyLO available flags OFF"},
+                    {u"str_help", nEPT_HelpText, u"Help"},
+                    {u"__Replace Level Object", nEPT_GroupEnd, u"Replace Level Object"}},
+               kBaseCount + 3);
+    ExerciseEventArray(*r, u"m_arrOnStartEvents", r->m_arrOnStartEvents);
+    ExerciseEventArray(*r, u"m_arrOnFlyEvents", r->m_arrOnFlyEvents);
+    ExerciseEventArray(*r, u"m_arrOnDropEvents", r->m_arrOnDropEvents);
+    EXPECT_FALSE(r->InsertArrayElement(u"m_arrOnDropEvents", 0));
+
+    // The flag masks list the level-object flags and take an int or flags value.
+    ASSERT_EQ(r->GetFlagCount(u"m_nFlyLOFlagsOn"), 26);
+    EXPECT_EQ(Text(r->GetFlagNames(u"m_nFlyLOFlagsOff")[5]), u"Visible");
+    EXPECT_EQ(r->GetFlagValues(u"m_nFlyLOAvailableFlagsOff")[5], static_cast<int32_t>(kFlagVisible));
+    CEditParamValue v;
+    v.SetFlags(static_cast<int32_t>(kFlagEnable | kFlagVisible));
+    ASSERT_TRUE(r->SetParamValue(u"m_nFlyLOFlagsOn", v));
+    EXPECT_EQ(r->m_nFlyLOFlagsOn, kFlagEnable | kFlagVisible);
+    v.SetInt(static_cast<int32_t>(kFlagAlphaFadeOut));
+    ASSERT_TRUE(r->SetParamValue(u"m_nFlyLOAvailableFlagsOff", v));
+    EXPECT_EQ(r->m_nFlyLOAvailableFlagsOff, static_cast<uint32_t>(kFlagAlphaFadeOut));
+    v.SetFloat(2.0f);
+    EXPECT_FALSE(r->SetParamValue(u"m_nFlyLOFlagsOff", v));
+
+    // Bool and float settings take only their own kind of value.
+    ASSERT_TRUE(r->SetParamValue(u"m_fFlyingSpeed", v));
+    EXPECT_FLOAT_EQ(r->m_fFlyingSpeed, 2.0f);
+    EXPECT_FALSE(r->SetParamValue(u"m_blFly", v));
+    EXPECT_TRUE(r->m_blFly);
+    v.SetBool(false);
+    ASSERT_TRUE(r->SetParamValue(u"m_blFly", v));
+    EXPECT_FALSE(r->m_blFly);
+    EXPECT_FALSE(r->SetParamValue(u"m_fAngleSpeed", v));
+    EXPECT_FALSE(r->SetParamValue(u"str_help", v));
+    CEditParamValue help;
+    ASSERT_TRUE(r->GetParamValue(u"str_help", help));
+    EXPECT_EQ(r->GetParamType(u"m_blEnable"), nEPT_Bool);
 }
