@@ -77,6 +77,14 @@ constinit const CEditParamDesc CGStaticLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGStaticLevelObject, &CGLevelObject::s_EditParams);
 
+CEditParams* CGStaticLevelObject::QueryInterface(int id)
+{
+    if (id != nEIID_EditParams && id != nEIID_Controllable)
+        return nullptr;
+    AddRef();
+    return this;
+}
+
 bool CGStaticLevelObject::SetParamValue(const char16_t* name, const CEditParamValue& value)
 {
     if (SameText(name, u"m_pSmallGeometryDelete")) {

@@ -83,6 +83,9 @@ public:
     // value) drops the inventory geometry; the name is not listed.
     bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
 
+    // Itself for the editing and controllable interfaces.
+    CEditParams* QueryInterface(int id) override;
+
     QX_DECLARE_EDIT_PARAMS();
 
 private:

@@ -115,6 +115,11 @@ TEST(ContainerParams, ListsItsGroupAndShowsTheAngleInDegrees)
     ASSERT_TRUE(c->SetParamValue(u"m_blRemoveIfDeadChilds", v));
     EXPECT_FALSE(c->IsAlive());
     EXPECT_TRUE(c->IsControllableParam(u"m_vPos"));
+    for (int id : {0, 1}) {
+        auto self = CRefPtr<CEditParams>::Adopt(c->QueryInterface(id));
+        EXPECT_EQ(self.Get(), static_cast<CEditParams*>(c.Get()));
+    }
+    EXPECT_EQ(c->QueryInterface(2), nullptr);
 }
 
 TEST(HintParams, ListsTheHelpAndBothEventArrays)
@@ -188,6 +193,9 @@ TEST(StaticParams, ListsThreeGeometriesAndDropsTheInventoryOneOnRequest)
     ASSERT_TRUE(s->GetParamValue(u"m_pSmallGeometry", out));
     EXPECT_EQ(out.PeekObject(), nullptr);
     EXPECT_TRUE(s->IsControllableParam(u"m_fAngleZ"));
+    auto self = CRefPtr<CEditParams>::Adopt(s->QueryInterface(1));
+    EXPECT_EQ(self.Get(), static_cast<CEditParams*>(s.Get()));
+    EXPECT_EQ(s->QueryInterface(5), nullptr);
 }
 
 TEST(ActiveRectParams, ListsPositionRectangleAndOutline)
