@@ -29,7 +29,6 @@ constexpr int32_t kFlagValues[kLevelObjectFlagCount] = {
     kFlagConvertDropToClick, kFlagWantDropObjects, kFlagOnClickShowModalDialog, kFlagOnDropDontShowModalDialog,
     kFlagGlint, kFlagGlintOffOnClick, kFlagGlintOffOnDrag, kFlagHintInsideLO,
 };
-constexpr CEditEnumTable kFlagTable = {kFlagNames, kFlagValues, kLevelObjectFlagCount};
 
 constexpr const char16_t* kViewModeNames[] = {u"Frame", u"MouseCursor", u"Inventory"};
 constexpr int32_t kViewModeValues[] = {LOVM_Frame, LOVM_MouseCursor, LOVM_Inventory};
@@ -40,6 +39,14 @@ constexpr const char16_t* kCategoryNames[] = {u"Default",          u"Text Items"
 constexpr int32_t kCategoryValues[] = {InvCat_Default,         InvCat_TextItems,          InvCat_InventoryItems,
                                        InvCat_SilhouetteItems, InvCat_NoArrangeableItems, InvCat_InitialPlaceItems};
 constexpr CEditEnumTable kCategoryTable = {kCategoryNames, kCategoryValues, 6};
+
+} // namespace
+
+constinit const CEditEnumTable g_LevelObjectFlagTable = {kFlagNames, kFlagValues, kLevelObjectFlagCount};
+
+namespace {
+
+constexpr const CEditEnumTable& kFlagTable = g_LevelObjectFlagTable;
 
 CGLevelObject* Self(CEditParams* self) { return static_cast<CGLevelObject*>(self); }
 const CGLevelObject* Self(const CEditParams* self) { return static_cast<const CGLevelObject*>(self); }

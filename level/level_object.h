@@ -56,6 +56,9 @@ enum : uint32_t {
     kFlagInFlight = 0x800000,
 };
 inline constexpr int kLevelObjectFlagCount = 26;
+// The names and bits of the level-object flags, as the editor lists them.
+struct CEditEnumTable;
+extern const CEditEnumTable g_LevelObjectFlagTable;
 // What a rule consumes of the objects on its left side.
 inline constexpr uint32_t kActualStateBits = 0xC3;
 // What a puzzle sets when it is solved or skipped.

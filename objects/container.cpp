@@ -62,6 +62,14 @@ constinit const CEditParamDesc CGContainerLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGContainerLevelObject, &CGLevelObject::s_EditParams);
 
+CEditParams* CGContainerLevelObject::QueryInterface(int id)
+{
+    if (id != nEIID_EditParams && id != nEIID_Controllable)
+        return nullptr;
+    AddRef();
+    return this;
+}
+
 CGContainerLevelObject::CGContainerLevelObject()
 {
     m_nCLSID = LOTID_Container;

@@ -87,6 +87,9 @@ public:
     float m_fAngleZ = 0.0f;
     bool m_blRemoveIfDeadChilds = false;
 
+    // Itself for the editing and controllable interfaces.
+    CEditParams* QueryInterface(int id) override;
+
     QX_DECLARE_EDIT_PARAMS();
 
 protected:

@@ -9,6 +9,7 @@
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
+#include "objects/event_array_params.h"
 #include "objects/sys_handler_object.h"
 
 namespace QX20 {
@@ -36,6 +37,10 @@ constinit const CEditParamDesc CGHintLevelObject::s_arrEditParams[] = {
     EditParam<&CGHintLevelObject::m_blAutoHintObject>(u"m_blAutoHintObject", u"Is AutoHint Object"),
     EditParam<&CGHintLevelObject::m_nMinLettersCount>(u"m_nMinLettersCount", u"Min Letters Count"),
     EditParam<&CGHintLevelObject::m_nMaxLettersCount>(u"m_nMaxLettersCount", u"Max Letters Count"),
+    EditParamArray(u"m_arrOnActivateEventsCommon", u"On Activate Common Events",
+                   &kEventArrayFullAccess<&CGHintLevelObject::m_arrOnActivateEventsCommon>),
+    EditParamArray(u"m_arrOnActivateEvents", u"On Activate Events",
+                   &kEventArrayFullAccess<&CGHintLevelObject::m_arrOnActivateEvents>),
     QX_EDIT_GROUP_END(u"Hint Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGHintLevelObject, &CGContainerLevelObject::s_EditParams);

@@ -27,12 +27,6 @@ bool SameText(const char16_t* a, const char16_t* b)
     return *a == *b;
 }
 
-bool DeleteSmallGeometry(CEditParams* self, const CEditParamDesc&, const CEditParamValue&)
-{
-    static_cast<CGStaticLevelObject*>(self)->SetInventoryGeometry(nullptr);
-    return true;
-}
-
 } // namespace
 
 bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot, CQXRenderer* renderer, bool loadNow)
@@ -79,10 +73,26 @@ constinit const CEditParamDesc CGStaticLevelObject::s_arrEditParams[] = {
                                                             CGExpSimpleGeometryR::kClassID),
     EditParamObject<&CGStaticLevelObject::m_pMouseGeometry>(u"m_pMouseGeometry", u"MouseGeometry",
                                                             CGExpSimpleGeometryR::kClassID),
-    EditParamCustom(u"m_pSmallGeometryDelete", nEPT_Button, u"Delete InvGeometry", nullptr, &DeleteSmallGeometry),
     QX_EDIT_GROUP_END(u"Static Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGStaticLevelObject, &CGLevelObject::s_EditParams);
+
+CEditParams* CGStaticLevelObject::QueryInterface(int id)
+{
+    if (id != nEIID_EditParams && id != nEIID_Controllable)
+        return nullptr;
+    AddRef();
+    return this;
+}
+
+bool CGStaticLevelObject::SetParamValue(const char16_t* name, const CEditParamValue& value)
+{
+    if (SameText(name, u"m_pSmallGeometryDelete")) {
+        SetInventoryGeometry(nullptr);
+        return true;
+    }
+    return CGLevelObject::SetParamValue(name, value);
+}
 
 CGStaticLevelObject::CGStaticLevelObject()
 {

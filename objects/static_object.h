@@ -79,6 +79,13 @@ public:
     CGVector3 m_vScale{1.0f, 1.0f, 1.0f};
     float m_fAngleZ = 0.0f;
 
+    // Besides the listed properties, a write to "m_pSmallGeometryDelete" (any
+    // value) drops the inventory geometry; the name is not listed.
+    bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
+
+    // Itself for the editing and controllable interfaces.
+    CEditParams* QueryInterface(int id) override;
+
     QX_DECLARE_EDIT_PARAMS();
 
 private:

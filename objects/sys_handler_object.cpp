@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
+#include "objects/event_array_params.h"
 
 namespace QX20 {
 
@@ -21,7 +22,87 @@ void CloneEvents(CGRefArray<CGEvent>& to, const CGRefArray<CGEvent>& from)
     }
 }
 
+// The flight settings are members of the handler-side base; the template's
+// table reaches them through the template.
+template <auto M>
+auto& Flight(CEditParams* self)
+{
+    return static_cast<CGFlightTemplate&>(*static_cast<CGReplaceLevelObject*>(self)).*M;
+}
+template <auto M>
+const auto& Flight(const CEditParams* self)
+{
+    return static_cast<const CGFlightTemplate&>(*static_cast<const CGReplaceLevelObject*>(self)).*M;
+}
+
+template <auto M>
+bool GetFlight(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    editparam_detail::Store(out, Flight<M>(self));
+    return true;
+}
+template <auto M>
+bool SetFlight(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    return editparam_detail::Load(in, Flight<M>(self));
+}
+template <auto M>
+bool GetFlightFlags(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetInt(static_cast<int32_t>(Flight<M>(self)));
+    return true;
+}
+template <auto M>
+bool SetFlightFlags(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    Flight<M>(self) = static_cast<uint32_t>(in.m_nValue);
+    return true;
+}
+
+template <auto M>
+constexpr CEditParamDesc FlightParam(const char16_t* name, const char16_t* caption)
+{
+    using T = editparam_detail::Value<M>;
+    return EditParamCustom(name, editparam_detail::TypeOf<T>(), caption, &GetFlight<M>, &SetFlight<M>);
+}
+template <auto M>
+constexpr CEditParamDesc FlightFlags(const char16_t* name, const char16_t* caption)
+{
+    return EditParamCustom(name, nEPT_Flags, caption, &GetFlightFlags<M>, &SetFlightFlags<M>)
+        .EnumTable(&g_LevelObjectFlagTable);
+}
+template <auto M>
+inline constexpr const CEditArrayAccess* kFlightEvents = &kEventArrayAccess<M, CGReplaceLevelObject>;
+
 } // namespace
+
+constinit const CEditParamDesc CGSysHandlerLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"SysHandler Level Object"),
+    EditParam<&CGSysHandlerLevelObject::m_blEnable>(u"m_blEnable", u"Enable"),
+    QX_EDIT_GROUP_END(u"SysHandler Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGSysHandlerLevelObject, &CGLevelObject::s_EditParams);
+
+constinit const CEditParamDesc CGReplaceLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Replace Level Object"),
+    EditParamArray(u"m_arrOnStartEvents", u"Array of start events", kFlightEvents<&CGFlightTemplate::m_arrOnStartEvents>),
+    EditParamArray(u"m_arrOnFlyEvents", u"Array of flight events", kFlightEvents<&CGFlightTemplate::m_arrOnFlyEvents>),
+    EditParamArray(u"m_arrOnDropEvents", u"Array of drop events", kFlightEvents<&CGFlightTemplate::m_arrOnDropEvents>),
+    FlightParam<&CGFlightTemplate::m_blFlySin>(u"m_blFlySin", u"Sin change speed"),
+    FlightParam<&CGFlightTemplate::m_fFlyingSpeed>(u"m_fFlyingSpeed", u"Flying Speed"),
+    FlightParam<&CGFlightTemplate::m_fAngleSpeed>(u"m_fAngleSpeed", u"Angle Speed"),
+    FlightParam<&CGFlightTemplate::m_blScale>(u"m_blScale", u"Enable Scale State"),
+    FlightParam<&CGFlightTemplate::m_blFly>(u"m_blFly", u"Enable Fly State"),
+    FlightFlags<&CGFlightTemplate::m_nFlyLOFlagsOn>(u"m_nFlyLOFlagsOn", u"On Drop FlyLO flags ON"),
+    FlightFlags<&CGFlightTemplate::m_nFlyLOFlagsOff>(u"m_nFlyLOFlagsOff", u"On Drop FlyLO flags OFF"),
+    FlightFlags<&CGFlightTemplate::m_nFlyLOAvailableFlagsOn>(u"m_nFlyLOAvailableFlagsOn",
+                                                              u"On Drop FlyLO available flags ON"),
+    FlightFlags<&CGFlightTemplate::m_nFlyLOAvailableFlagsOff>(u"m_nFlyLOAvailableFlagsOff",
+                                                               u"On Drop FlyLO available flags OFF"),
+    EditParamHelp(u"str_help", u"Help", u"Имя по умолчанию replace_default"),
+    QX_EDIT_GROUP_END(u"Replace Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGReplaceLevelObject, &CGSysHandlerLevelObject::s_EditParams);
 
 bool SerializeMarkedEvents(CGRecord& r, CGRefArray<CGEvent>& list)
 {

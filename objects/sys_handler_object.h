@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/edit_params.h"
 #include "core/event_base.h"
 #include "core/string.h"
 #include "level/level_object.h"
@@ -30,6 +31,8 @@ public:
 
     bool m_blEnable = true;
 
+    QX_DECLARE_EDIT_PARAMS();
+
 protected:
     CGString m_strName{u"sys_"};
 };
@@ -48,6 +51,8 @@ public:
     CGLevelObject* Clone() const override;
     void CopyCommonProperties(const CGLevelObject* source) override;
     bool Serialize(CGRecord& r) override;
+
+    QX_DECLARE_EDIT_PARAMS();
 };
 
 // Per entry an int32 marker, then (when non-zero) the event's record, kind
