@@ -1,0 +1,142 @@
+// The editor tables of the scene controls: what each lists, in which order and
+// of which type, and what setting a value or editing a list does.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/button_object.h"
+#include "objects/controls_support.h"
+
+using namespace controlstest;
+
+namespace {
+
+struct Row {
+    const char16_t* name;
+    EEditParamType type;
+    const char16_t* caption;
+};
+
+// The rows of the group, from its opening entry to its closing "__" entry,
+// follow each other in this order, and the group comes after the base's.
+void ExpectGroup(const CEditParams& o, const char16_t* group, const std::vector<Row>& rows,
+                 const char16_t* baseGroupEnd)
+{
+    const int count = o.GetParamCount();
+    int begin = -1;
+    int baseEnd = -1;
+    for (int i = 0; i < count; ++i) {
+        const std::u16string n = o.GetParamName(i);
+        if (n == group)
+            begin = i;
+        if (n == baseGroupEnd)
+            baseEnd = i;
+    }
+    ASSERT_GE(begin, 0);
+    EXPECT_LT(baseEnd, begin);
+    EXPECT_EQ(o.GetParamType(group), nEPT_GroupBegin);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        SCOPED_TRACE(std::string(r.name, r.name + std::char_traits<char16_t>::length(r.name)));
+        const int i = begin + 1 + static_cast<int>(k);
+        ASSERT_LT(i, count);
+        EXPECT_EQ(std::u16string(o.GetParamName(i)), r.name);
+        EXPECT_EQ(o.GetParamType(r.name), r.type);
+        if (r.caption) {
+            EXPECT_EQ(std::u16string(o.GetParamCaption(r.name)), r.caption);
+        }
+    }
+    const int end = begin + 1 + static_cast<int>(rows.size());
+    ASSERT_LT(end, count);
+    EXPECT_EQ(std::u16string(o.GetParamName(end)), std::u16string(u"__") + group);
+    EXPECT_EQ(o.GetParamType(o.GetParamName(end)), nEPT_GroupEnd);
+}
+
+// An event list edited through the array operations: add of each end kind,
+// swap, remove and clear.
+void ExpectEventArray(CEditParams& o, const char16_t* name, const CGEventList& list)
+{
+    SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+    EXPECT_EQ(o.GetParamType(name), nEPT_Array);
+    EXPECT_EQ(o.GetArrayElementType(name), nEPT_Object);
+    ASSERT_EQ(o.GetArrayKindCount(name), 24);
+    EXPECT_EQ(o.GetArraySize(name), 0);
+    EXPECT_TRUE(o.AddArrayElementOfKind(name, EGLEID_CmdStringEvent));
+    EXPECT_TRUE(o.AddArrayElementOfKind(name, EGLEID_CmdEvent));
+    EXPECT_FALSE(o.AddArrayElementOfKind(name, 99));
+    ASSERT_EQ(o.GetArraySize(name), 2);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetAt(0)->GetEventID(), EGLEID_CmdStringEvent);
+    EXPECT_TRUE(o.SwapArrayElements(name, 0, 1));
+    EXPECT_EQ(list.GetAt(0)->GetEventID(), EGLEID_CmdEvent);
+    CEditParamValue v;
+    ASSERT_TRUE(o.GetArrayElement(name, 1, v));
+    EXPECT_EQ(v.PeekObject(), list.GetAt(1));
+    EXPECT_FALSE(o.RemoveArrayElement(name, 2));
+    EXPECT_TRUE(o.RemoveArrayElement(name, 0));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0)->GetEventID(), EGLEID_CmdStringEvent);
+    EXPECT_TRUE(o.AddArrayElementOfKind(name, EGLEID_SoundEvent));
+    EXPECT_TRUE(o.ClearArray(name));
+    EXPECT_EQ(o.GetArraySize(name), 0);
+}
+
+class ControlsParamsTest : public ControlsLevel {};
+
+} // namespace
+
+TEST_F(ControlsParamsTest, ButtonListsPositionFourPicturesAndThreeEventLists)
+{
+    auto b = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
+    ExpectGroup(*b, u"Button Level Object",
+                {{u"m_vPos", nEPT_Vector3, u"Position"},
+                 {u"m_GeometryNormal", nEPT_Object, u"Normal geometry"},
+                 {u"m_GeometryOver", nEPT_Object, u"Over geometry"},
+                 {u"m_GeometryClick", nEPT_Object, u"Click geometry"},
+                 {u"m_GeometryDisable", nEPT_Object, u"Disable geometry"},
+                 {u"m_arrOnClickEvents", nEPT_Array, u"Events on click"},
+                 {u"m_arrOnOverEvents", nEPT_Array, u"Events on over"},
+                 {u"m_arrOnMouseLeaveEvents", nEPT_Array, u"Events on mouse leave"}},
+                u"__Common properties");
+
+    CEditParamValue pos;
+    pos.SetVector3({1, 2, 3});
+    ASSERT_TRUE(b->SetParamValue(u"m_vPos", pos));
+    EXPECT_EQ(b->GetRawPosition().y, 2);
+
+    // Each picture slot: editor flags of drawable geometries; setting keeps a
+    // reference to the new one and lets go of the old; null empties; a foreign
+    // object or a value of another type is refused.
+    const char16_t* slots[] = {u"m_GeometryNormal", u"m_GeometryOver", u"m_GeometryClick", u"m_GeometryDisable"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(b->GetParamEditFlags(slots[i]), 0x300);
+        auto q = Quad(m_renderer.Get(), 0, 0, 1, 1);
+        CEditParamValue v;
+        v.SetObject(q.Get());
+        ASSERT_TRUE(b->SetParamValue(slots[i], v));
+        EXPECT_EQ(b->GetGeometry(i), q.Get());
+        CEditParamValue back;
+        ASSERT_TRUE(b->GetParamValue(slots[i], back));
+        EXPECT_EQ(back.PeekObject(), q.Get());
+        CEditParamValue foreign;
+        foreign.SetObject(b.Get());
+        EXPECT_FALSE(b->SetParamValue(slots[i], foreign));
+        EXPECT_EQ(b->GetGeometry(i), q.Get());
+        CEditParamValue none;
+        none.SetObject(nullptr);
+        ASSERT_TRUE(b->SetParamValue(slots[i], none));
+        EXPECT_EQ(b->GetGeometry(i), nullptr);
+        EXPECT_FALSE(b->SetParamValue(slots[i], pos));
+    }
+
+    ExpectEventArray(*b, u"m_arrOnClickEvents", b->m_arrOnClickEvents);
+    ExpectEventArray(*b, u"m_arrOnOverEvents", b->m_arrOnOverEvents);
+    ExpectEventArray(*b, u"m_arrOnMouseLeaveEvents", b->m_arrOnMouseLeaveEvents);
+    // The base's entries still answer: the name is the base's "Object ID".
+    CEditParamValue name;
+    name.SetString(u"ok_btn");
+    ASSERT_TRUE(b->SetParamValue(u"m_nOBJID", name));
+    EXPECT_EQ(std::u16string(b->GetName()), u"ok_btn");
+}
