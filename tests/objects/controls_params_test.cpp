@@ -8,6 +8,7 @@
 
 #include "objects/button_object.h"
 #include "objects/controls_support.h"
+#include "objects/skip_button.h"
 
 using namespace controlstest;
 
@@ -139,4 +140,57 @@ TEST_F(ControlsParamsTest, ButtonListsPositionFourPicturesAndThreeEventLists)
     name.SetString(u"ok_btn");
     ASSERT_TRUE(b->SetParamValue(u"m_nOBJID", name));
     EXPECT_EQ(std::u16string(b->GetName()), u"ok_btn");
+}
+
+TEST_F(ControlsParamsTest, SkipButtonListsItsFillAndReloadsOnANewTextureName)
+{
+    auto b = CRefPtr<CGSkipButtonLevelObject>::Adopt(new CGSkipButtonLevelObject());
+    ExpectGroup(*b, u"SkipButton Level Object",
+                {{u"m_vPos", nEPT_Vector3, u"Position"},
+                 {u"m_strTexFilename", nEPT_FileName, u"Texture Filename"},
+                 {u"m_rcButtonRect", nEPT_Rect, u"Button Rect"},
+                 {u"m_fDelayTime", nEPT_Float, u"Delay Time"},
+                 {u"m_nFillMode", nEPT_Enum, u"Progress Fill Mode"},
+                 {u"m_dwFillColor", nEPT_Color, u"Progress Fill Color"},
+                 {u"m_fMinFillPercent", nEPT_Float, u"Min Fill %"},
+                 {u"m_fMaxFillPercent", nEPT_Float, u"Max Fill %"},
+                 {u"m_arrEvents", nEPT_Array, u"Events on click"}},
+                u"__Common properties");
+
+    // The fill mode's four names and values; the enum queries of other
+    // properties are the base's.
+    ASSERT_EQ(b->GetEnumCount(u"m_nFillMode"), 4);
+    EXPECT_EQ(std::u16string(b->GetEnumNames(u"m_nFillMode")[3]), u"BottomToTop");
+    EXPECT_EQ(b->GetEnumValues(u"m_nFillMode")[2], 2);
+    EXPECT_EQ(b->GetEnumCount(u"m_fDelayTime"), 0);
+    CEditParamValue mode;
+    mode.SetInt(3);
+    ASSERT_TRUE(b->SetParamValue(u"m_nFillMode", mode));
+    EXPECT_EQ(b->m_nFillMode, CGSkipButtonLevelObject::kFillBottomToTop);
+
+    // The colour is edited as four floats and kept as an ARGB word.
+    CEditParamValue color;
+    ASSERT_TRUE(b->GetParamValue(u"m_dwFillColor", color));
+    EXPECT_EQ(color.m_nType, nEPT_Color);
+    EXPECT_EQ(PackARGB(color.m_Color), 0xC8DDDDDDu);
+    color.SetColor(UnpackARGB(0x80102030u));
+    ASSERT_TRUE(b->SetParamValue(u"m_dwFillColor", color));
+    EXPECT_EQ(b->m_dwFillColor, 0x80102030u);
+
+    // A new texture name is kept and loaded at once: without a renderer, or
+    // for a file that is not there, no texture is held afterwards.
+    CEditParamValue file;
+    file.SetFileName(u"no_such_skip.png", kEditFilterImage);
+    ASSERT_TRUE(b->SetParamValue(u"m_strTexFilename", file));
+    EXPECT_EQ(std::u16string(b->m_strTexFilename.c_str()), u"no_such_skip.png");
+    EXPECT_FALSE(b->HasTexture());
+    b->SetDevices(m_renderer.Get(), nullptr);
+    ASSERT_TRUE(b->SetParamValue(u"m_strTexFilename", file));
+    EXPECT_FALSE(b->HasTexture());
+    CEditParamValue back;
+    ASSERT_TRUE(b->GetParamValue(u"m_strTexFilename", back));
+    EXPECT_EQ(back.m_nType, nEPT_FileName);
+    EXPECT_EQ(std::u16string(back.m_strValue.c_str()), u"no_such_skip.png");
+
+    ExpectEventArray(*b, u"m_arrEvents", b->m_arrEvents);
 }
