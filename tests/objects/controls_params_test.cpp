@@ -8,6 +8,7 @@
 
 #include "objects/button_object.h"
 #include "objects/controls_support.h"
+#include "objects/lever.h"
 #include "objects/skip_button.h"
 
 using namespace controlstest;
@@ -193,4 +194,86 @@ TEST_F(ControlsParamsTest, SkipButtonListsItsFillAndReloadsOnANewTextureName)
     EXPECT_EQ(std::u16string(back.m_strValue.c_str()), u"no_such_skip.png");
 
     ExpectEventArray(*b, u"m_arrEvents", b->m_arrEvents);
+}
+
+TEST_F(ControlsParamsTest, LeverListsItsPositionsAndEachPositionItsOwnTable)
+{
+    auto l = CRefPtr<CGLeverLevelObject>::Adopt(new CGLeverLevelObject());
+    ExpectGroup(*l, u"Lever Level Object",
+                {{u"m_vPos", nEPT_Vector3, u"Position"},
+                 {u"m_vScale", nEPT_Vector3, u"Scale"},
+                 {u"m_fAngleZ", nEPT_Float, u"AngleZ"},
+                 {u"m_arrLeverStates", nEPT_Array, u"States"},
+                 {u"m_blAlwaysSendDefaultEvents", nEPT_Bool, u"Always Send Default Events"},
+                 {u"m_arrDefaultEvents", nEPT_Array, u"Default Events"},
+                 {u"m_nTrueStateID", nEPT_Int, u"True State ID"},
+                 {u"m_nNumStates[ReadOnly]", nEPT_Int, u"Num States[ReadOnly]"},
+                 {u"btnHelp", nEPT_HelpText, u"Help info"}},
+                u"__Common properties");
+
+    // The angle is shown in degrees and kept in radians.
+    CEditParamValue angle;
+    angle.SetFloat(90.0f);
+    ASSERT_TRUE(l->SetParamValue(u"m_fAngleZ", angle));
+    EXPECT_NEAR(l->GetAngleZ(), 1.5707963f, 1e-5f);
+    CEditParamValue deg;
+    ASSERT_TRUE(l->GetParamValue(u"m_fAngleZ", deg));
+    EXPECT_NEAR(deg.m_fValue, 90.0f, 1e-3f);
+
+    // Positions: one kind; each add appends a new default position; the
+    // count follows and cannot be set.
+    const char16_t* states = u"m_arrLeverStates";
+    ASSERT_EQ(l->GetArrayKindCount(states), 1);
+    EXPECT_EQ(l->GetArrayKindID(states, 0), 1083);
+    EXPECT_EQ(std::u16string(l->GetArrayKindName(states, 0)), u"Lever State");
+    EXPECT_TRUE(l->AddArrayElementOfKind(states, 1083));
+    EXPECT_TRUE(l->AddArrayElementOfKind(states, 1083));
+    EXPECT_FALSE(l->AddArrayElementOfKind(states, 7));
+    ASSERT_EQ(l->GetStateCount(), 2);
+    CEditParamValue n;
+    ASSERT_TRUE(l->GetParamValue(u"m_nNumStates[ReadOnly]", n));
+    EXPECT_EQ(n.m_nValue, 2);
+    n.SetInt(9);
+    EXPECT_FALSE(l->SetParamValue(u"m_nNumStates[ReadOnly]", n));
+    CGLeverState* first = l->GetState(0);
+    EXPECT_EQ(first->m_vScale.x, 1.0f);
+    first->m_vPos = {5, 0, 0};
+    EXPECT_TRUE(l->SwapArrayElements(states, 0, 1));
+    EXPECT_EQ(l->GetState(1)->m_vPos.x, 5.0f);
+    EXPECT_TRUE(l->RemoveArrayElement(states, 0));
+    EXPECT_EQ(l->GetState(0)->m_vPos.x, 5.0f);
+    EXPECT_TRUE(l->ClearArray(states));
+    EXPECT_EQ(l->GetStateCount(), 0);
+
+    ExpectEventArray(*l, u"m_arrDefaultEvents", l->m_arrDefaultEvents);
+
+    // The help names the commands, one a line.
+    CEditParamValue help;
+    ASSERT_TRUE(l->GetParamValue(u"btnHelp", help));
+    const std::u16string text = help.m_strValue.c_str();
+    EXPECT_EQ(text.rfind(u"CmdString Event Cmd 1:\n\n next_state_with_events\n", 0), 0u);
+    EXPECT_NE(text.find(u"\nset_true_state_without_events\n next_state_with_check\n", 0), std::u16string::npos);
+
+    // A position: eight entries, both markers included.
+    auto s = CRefPtr<CGLeverState>::Adopt(new CGLeverState());
+    EXPECT_EQ(s->GetParamCount(), 8);
+    ExpectGroup(*s, u"Lever State Object",
+                {{u"m_vPos", nEPT_Vector3, u"Position"},
+                 {u"m_vScale", nEPT_Vector3, u"Scale"},
+                 {u"m_fAngleZ", nEPT_Float, u"AngleZ"},
+                 {u"m_GeometryNorm", nEPT_Object, u"Norm geometry"},
+                 {u"m_GeometryOver", nEPT_Object, u"Over geometry"},
+                 {u"m_arrEvents", nEPT_Array, u"Events"}},
+                u"");
+    EXPECT_EQ(s->GetParamEditFlags(u"m_GeometryOver"), 0x300);
+    auto q = Quad(m_renderer.Get(), 0, 0, 1, 1);
+    CEditParamValue g;
+    g.SetObject(q.Get());
+    ASSERT_TRUE(s->SetParamValue(u"m_GeometryOver", g));
+    EXPECT_EQ(s->GetGeometry(CGLeverState::kOver), q.Get());
+    EXPECT_EQ(s->GetGeometry(CGLeverState::kNorm), nullptr);
+    g.SetObject(nullptr);
+    ASSERT_TRUE(s->SetParamValue(u"m_GeometryOver", g));
+    EXPECT_EQ(s->GetGeometry(CGLeverState::kOver), nullptr);
+    ExpectEventArray(*s, u"m_arrEvents", s->m_arrEvents);
 }
