@@ -9,6 +9,7 @@
 #include "objects/button_object.h"
 #include "objects/controls_support.h"
 #include "objects/lever.h"
+#include "objects/lights_trigger.h"
 #include "objects/skip_button.h"
 
 using namespace controlstest;
@@ -276,4 +277,69 @@ TEST_F(ControlsParamsTest, LeverListsItsPositionsAndEachPositionItsOwnTable)
     ASSERT_TRUE(s->SetParamValue(u"m_GeometryOver", g));
     EXPECT_EQ(s->GetGeometry(CGLeverState::kOver), nullptr);
     ExpectEventArray(*s, u"m_arrEvents", s->m_arrEvents);
+}
+
+TEST_F(ControlsParamsTest, LightsTriggerListsInputsAndLightsAndEachTheirFields)
+{
+    auto t = CRefPtr<CGLightsTriggerLevelObject>::Adopt(new CGLightsTriggerLevelObject());
+    ExpectGroup(*t, u"LightsTrigger Level Object",
+                {{u"m_arrLeverInput", nEPT_Array, u"Lever Input"}, {u"m_arrLightStates", nEPT_Array, u"Light States"}},
+                u"__Common properties");
+
+    struct ListCase {
+        const char16_t* name;
+        int32_t id;
+        const char16_t* kind;
+    };
+    for (const ListCase& c : {ListCase{u"m_arrLeverInput", 1085, u"Lever Input"},
+                              ListCase{u"m_arrLightStates", 1086, u"Light State"}}) {
+        ASSERT_EQ(t->GetArrayKindCount(c.name), 1);
+        EXPECT_EQ(t->GetArrayKindID(c.name, 0), c.id);
+        EXPECT_EQ(std::u16string(t->GetArrayKindName(c.name, 0)), c.kind);
+        EXPECT_TRUE(t->AddArrayElementOfKind(c.name, c.id));
+        EXPECT_TRUE(t->AddArrayElementOfKind(c.name, c.id));
+        EXPECT_FALSE(t->AddArrayElementOfKind(c.name, 1087));
+        EXPECT_EQ(t->GetArraySize(c.name), 2);
+        CEditParamValue v;
+        ASSERT_TRUE(t->GetArrayElement(c.name, 1, v));
+        ASSERT_NE(v.PeekObject(), nullptr);
+        EXPECT_EQ(v.PeekObject()->GetClassID(), c.id);
+    }
+    EXPECT_TRUE(t->GetLight(0)->m_blTrueLightValue);  // a new default light
+    EXPECT_EQ(t->GetInput(1)->m_arrIndexes.GetCount(), 0u);
+    CGLightStateObject* second = t->GetLight(1);
+    EXPECT_TRUE(t->SwapArrayElements(u"m_arrLightStates", 0, 1));
+    EXPECT_EQ(t->GetLight(0), second);
+    EXPECT_TRUE(t->RemoveArrayElement(u"m_arrLightStates", 1));
+    EXPECT_EQ(t->GetLightCount(), 1);
+    EXPECT_TRUE(t->ClearArray(u"m_arrLeverInput"));
+    EXPECT_EQ(t->GetInputCount(), 0);
+
+    // An input's light indexes as text: read joined by commas, set piece by
+    // piece, pieces without a leading number skipped.
+    auto in = CRefPtr<CGLeverInput>::Adopt(new CGLeverInput());
+    ExpectGroup(*in, u"Lever Input Object", {{u"m_strLightIndexes", nEPT_String, u"Light Indexes"}}, u"");
+    CEditParamValue text;
+    text.SetString(u"1, 3,x,,5z,-2");
+    ASSERT_TRUE(in->SetParamValue(u"m_strLightIndexes", text));
+    CEditParamValue back;
+    ASSERT_TRUE(in->GetParamValue(u"m_strLightIndexes", back));
+    EXPECT_EQ(std::u16string(back.m_strValue.c_str()), u"1,3,5,-2");
+    text.SetString(u"");
+    ASSERT_TRUE(in->SetParamValue(u"m_strLightIndexes", text));
+    EXPECT_EQ(in->m_arrIndexes.GetCount(), 0u);
+
+    auto light = CRefPtr<CGLightStateObject>::Adopt(new CGLightStateObject());
+    ExpectGroup(*light, u"Light State Object",
+                {{u"m_blLightOn", nEPT_Bool, u"Light ON"},
+                 {u"m_blTrueLightValue", nEPT_Bool, u"True Light"},
+                 {u"m_arrONEvents", nEPT_Array, u"ON Events"},
+                 {u"m_arrOFFEvents", nEPT_Array, u"OFF Events"}},
+                u"");
+    CEditParamValue on;
+    on.SetBool(true);
+    ASSERT_TRUE(light->SetParamValue(u"m_blLightOn", on));
+    EXPECT_TRUE(light->m_blLightOn);
+    ExpectEventArray(*light, u"m_arrONEvents", light->m_arrONEvents);
+    ExpectEventArray(*light, u"m_arrOFFEvents", light->m_arrOFFEvents);
 }
