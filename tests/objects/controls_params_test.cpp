@@ -10,6 +10,9 @@
 #include "objects/controls_support.h"
 #include "objects/lever.h"
 #include "objects/lights_trigger.h"
+#include "objects/sequence_trigger.h"
+#include "objects/fish_layer.h"
+#include "level/event_array.h"
 #include "objects/skip_button.h"
 
 using namespace controlstest;
@@ -342,4 +345,115 @@ TEST_F(ControlsParamsTest, LightsTriggerListsInputsAndLightsAndEachTheirFields)
     EXPECT_TRUE(light->m_blLightOn);
     ExpectEventArray(*light, u"m_arrONEvents", light->m_arrONEvents);
     ExpectEventArray(*light, u"m_arrOFFEvents", light->m_arrOFFEvents);
+}
+
+TEST_F(ControlsParamsTest, SequenceTriggerEditsItsCodeAsTextAndHasInitAndSkipButtons)
+{
+    auto t = Place(new CGSequenceTriggerLevelObject());
+    ExpectGroup(*t, u"Sequence Trigger",
+                {{u"m_nCurIndex", nEPT_Int, u"CurIndex (Read Only)"},
+                 {u"m_arrSequence", nEPT_String, u"Sequence (1-2-3-...)"},
+                 {u"m_pOnCorrectEvents", nEPT_Object, u"On Correct Events"},
+                 {u"m_pOnIncorrectEvents", nEPT_Object, u"On Incorrect Events"},
+                 {u"m_pOnCompleteEvents", nEPT_Object, u"On Complete Events"},
+                 {u"Init", nEPT_Button, nullptr},
+                 {u"Skip", nEPT_Button, nullptr}},
+                u"__Common properties");
+
+    // The code as text: numbers joined by "-"; a minus always separates and
+    // pieces without a leading number add nothing.
+    CEditParamValue text;
+    text.SetString(u"3-1-x-4-0");
+    ASSERT_TRUE(t->SetParamValue(u"m_arrSequence", text));
+    EXPECT_EQ(t->GetLength(), 4);
+    CEditParamValue back;
+    ASSERT_TRUE(t->GetParamValue(u"m_arrSequence", back));
+    EXPECT_EQ(std::u16string(back.m_strValue.c_str()), u"3-1-4-0");
+
+    // The index reads and cannot be set.
+    t->EnterNumber(3);
+    CEditParamValue index;
+    ASSERT_TRUE(t->GetParamValue(u"m_nCurIndex", index));
+    EXPECT_EQ(index.m_nValue, 1);
+    index.SetInt(3);
+    EXPECT_FALSE(t->SetParamValue(u"m_nCurIndex", index));
+    EXPECT_EQ(t->m_nCurIndex, 1);
+
+    // Skip completes (a code with a 0 can only be completed so); Init starts over.
+    CEditParamValue press;
+    press.SetButton();
+    ASSERT_TRUE(t->SetParamValue(u"Skip", press));
+    EXPECT_EQ(t->m_nCurIndex, 4);
+    EXPECT_EQ(t->m_nFlags & kSolvedStateBits, kSolvedStateBits & t->m_nAvailableFlags);
+    ASSERT_TRUE(t->SetParamValue(u"Init", press));
+    EXPECT_EQ(t->m_nCurIndex, 0);
+    EXPECT_EQ(t->m_nFlags & kSolvedStateBits, 0u);
+
+    // The event arrays: read as held, replaced by another array (a new
+    // reference kept), emptied by null, a foreign object refused.
+    EXPECT_EQ(t->GetParamEditFlags(u"m_pOnCorrectEvents"), 1075);
+    CEditParamValue held;
+    ASSERT_TRUE(t->GetParamValue(u"m_pOnCompleteEvents", held));
+    EXPECT_EQ(held.PeekObject(), t->m_pOnCompleteEvents);
+    auto other = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
+    CEditParamValue v;
+    v.SetObject(other.Get());
+    ASSERT_TRUE(t->SetParamValue(u"m_pOnCompleteEvents", v));
+    EXPECT_EQ(t->m_pOnCompleteEvents, other.Get());
+    v.SetObject(t.Get());
+    EXPECT_FALSE(t->SetParamValue(u"m_pOnCompleteEvents", v));
+    EXPECT_EQ(t->m_pOnCompleteEvents, other.Get());
+    v.SetObject(nullptr);
+    ASSERT_TRUE(t->SetParamValue(u"m_pOnIncorrectEvents", v));
+    EXPECT_EQ(t->m_pOnIncorrectEvents, nullptr);
+    t->EnterNumber(9);  // a wrong number without its array: nothing sent, no crash
+    EXPECT_EQ(t->m_nCurIndex, 0);
+}
+
+TEST_F(ControlsParamsTest, FishLayerListsItsShoalSettingsAfterTheContainersAndInitStartsANewShoal)
+{
+    auto layer = Place(new CGFishLayerLevelObject());
+    ExpectGroup(*layer, u"Fish Layer Level Object",
+                {{u"m_rcGame", nEPT_Rect, u"Fish Layer Rect"},
+                 {u"m_nMinFishCount", nEPT_Int, u"Min Fish Count"},
+                 {u"m_nMaxFishCount", nEPT_Int, u"Max Fish Count"},
+                 {u"m_fFishMinSpeed", nEPT_Float, u"Fish Min Speed"},
+                 {u"m_fFishMaxSpeed", nEPT_Float, u"Fish Max Speed"},
+                 {u"m_fFishMinAccel", nEPT_Float, u"Fish Min Accel"},
+                 {u"m_fFishMaxAccel", nEPT_Float, u"Fish Max Accel"},
+                 {u"m_fFishSpeedOne", nEPT_Float, u"Fish Speed One"},
+                 {u"m_fTimeFactor", nEPT_Float, u"Time Factor"},
+                 {u"m_fUpdatePriod", nEPT_Float, u"Update Priod"},
+                 {u"m_fScaleFactor", nEPT_Float, u"Scale Factor"},
+                 {u"m_btnInit", nEPT_Button, u"Init"}},
+                u"__Container Level Object");
+
+    CEditParamValue rect;
+    CGRect game;
+    game.Set(0, 0, 800, 600);
+    rect.SetRect(game);
+    ASSERT_TRUE(layer->SetParamValue(u"m_rcGame", rect));
+    EXPECT_EQ(layer->m_rcGame.right, 800);
+    CEditParamValue count;
+    count.SetInt(2);
+    ASSERT_TRUE(layer->SetParamValue(u"m_nMinFishCount", count));
+    ASSERT_TRUE(layer->SetParamValue(u"m_nMaxFishCount", count));
+    CEditParamValue wrong;
+    wrong.SetFloat(7.0f);
+    EXPECT_FALSE(layer->SetParamValue(u"m_nMaxFishCount", wrong));
+    EXPECT_EQ(layer->m_nMaxFishCount, 2);
+
+    // Init: every child waiting, then the target count launched.
+    for (int i = 0; i < 3; ++i) {
+        auto fish = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
+        layer->AddChild(fish.Get());
+    }
+    EXPECT_EQ(layer->GetSwimmingCount() + layer->GetWaitingCount(), 0);
+    CEditParamValue press;
+    ASSERT_TRUE(layer->GetParamValue(u"m_btnInit", press));
+    EXPECT_TRUE(press.m_blValue);
+    ASSERT_TRUE(layer->SetParamValue(u"m_btnInit", press));
+    EXPECT_EQ(layer->GetTargetCount(), 2);
+    EXPECT_EQ(layer->GetSwimmingCount(), 2);
+    EXPECT_EQ(layer->GetWaitingCount(), 1);
 }
