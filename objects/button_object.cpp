@@ -5,6 +5,7 @@
 #include "core/file.h"
 #include "core/record.h"
 #include "level/level_frame.h"
+#include "level/list_params.h"
 #include "level/logic_vm.h"
 #include "level/record_fields.h"
 #include "objects/control_geometry.h"
@@ -31,6 +32,22 @@ bool SendEventsAsStored(const CGLevelObject* owner, const CGEventList& events)
     }
     return true;
 }
+
+constinit const CEditParamDesc CGButtonLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Button Level Object"),
+    EditParam<&CGButtonLevelObject::m_vPos>(u"m_vPos", u"Position"),
+    EditParamGeometrySlot<CGButtonLevelObject, kStateNormal>(u"m_GeometryNormal", u"Normal geometry"),
+    EditParamGeometrySlot<CGButtonLevelObject, kStateOver>(u"m_GeometryOver", u"Over geometry"),
+    EditParamGeometrySlot<CGButtonLevelObject, kStateClick>(u"m_GeometryClick", u"Click geometry"),
+    EditParamGeometrySlot<CGButtonLevelObject, kStateDisable>(u"m_GeometryDisable", u"Disable geometry"),
+    EditParamArray(u"m_arrOnClickEvents", u"Events on click",
+                   &kEventListAccess<&CGButtonLevelObject::m_arrOnClickEvents>),
+    EditParamArray(u"m_arrOnOverEvents", u"Events on over", &kEventListAccess<&CGButtonLevelObject::m_arrOnOverEvents>),
+    EditParamArray(u"m_arrOnMouseLeaveEvents", u"Events on mouse leave",
+                   &kEventListAccess<&CGButtonLevelObject::m_arrOnMouseLeaveEvents>),
+    QX_EDIT_GROUP_END(u"Button Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGButtonLevelObject, &CGLevelObject::s_EditParams);
 
 bool IsCommandText(const CGString& text, const char16_t* word)
 {

@@ -74,6 +74,7 @@ public:
     void SetGeometry(int slot, CGExpSimpleGeometryR* geometry);
     int32_t GetState() const { return m_nState; }
     bool IsHovered() const { return m_blHover; }
+    QX_DECLARE_EDIT_PARAMS();
 
     CGString m_strName{u"btn_"};
     CGVector3 m_vPos{100.0f, 100.0f, 100.0f};

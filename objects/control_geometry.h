@@ -2,11 +2,12 @@
 // What the button and the lever share about their pictures: the record of a
 // fixed number of geometry slots and the merged bounds of several pictures.
 
+#include "core/edit_params.h"
 #include "core/math.h"
+#include "render/exp_geometry_r.h"
 
 namespace QX20 {
 
-class CGExpSimpleGeometryR;
 class CGRecord;
 class CQXRenderer;
 
@@ -33,5 +34,32 @@ private:
     CGRect m_Rect;
     bool m_blAny = false;
 };
+
+// Editor accessors of one picture slot of an owner C with GetGeometry(slot)
+// and SetGeometry(slot, geometry): reading gives the held picture (null
+// allowed); setting lets go of it and keeps the given one, refusing an object
+// that is not a drawable geometry.
+template <class C, int Slot>
+bool GetGeometrySlotParam(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetObject(static_cast<const C*>(self)->GetGeometry(Slot));
+    return true;
+}
+template <class C, int Slot>
+bool SetGeometrySlotParam(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    CEditParams* given = in.PeekObject();
+    auto* typed = given ? dynamic_cast<CGExpSimpleGeometryR*>(given) : nullptr;
+    if (given && !typed)
+        return false;
+    static_cast<C*>(self)->SetGeometry(Slot, typed);
+    return true;
+}
+template <class C, int Slot>
+constexpr CEditParamDesc EditParamGeometrySlot(const char16_t* name, const char16_t* caption)
+{
+    return EditParamCustom(name, nEPT_Object, caption, &GetGeometrySlotParam<C, Slot>, &SetGeometrySlotParam<C, Slot>)
+        .EditFlags(CGExpSimpleGeometryR::kClassID);
+}
 
 } // namespace QX20

@@ -317,4 +317,35 @@ bool CGFishLayerLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- editor table
+
+namespace {
+
+// The "Init" button reads as true.
+bool GetInitButton(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetBool(true);
+    return true;
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGFishLayerLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Fish Layer Level Object"),
+    EditParam<&CGFishLayerLevelObject::m_rcGame>(u"m_rcGame", u"Fish Layer Rect"),
+    EditParam<&CGFishLayerLevelObject::m_nMinFishCount>(u"m_nMinFishCount", u"Min Fish Count"),
+    EditParam<&CGFishLayerLevelObject::m_nMaxFishCount>(u"m_nMaxFishCount", u"Max Fish Count"),
+    EditParam<&CGFishLayerLevelObject::m_fFishMinSpeed>(u"m_fFishMinSpeed", u"Fish Min Speed"),
+    EditParam<&CGFishLayerLevelObject::m_fFishMaxSpeed>(u"m_fFishMaxSpeed", u"Fish Max Speed"),
+    EditParam<&CGFishLayerLevelObject::m_fFishMinAccel>(u"m_fFishMinAccel", u"Fish Min Accel"),
+    EditParam<&CGFishLayerLevelObject::m_fFishMaxAccel>(u"m_fFishMaxAccel", u"Fish Max Accel"),
+    EditParam<&CGFishLayerLevelObject::m_fFishSpeedOne>(u"m_fFishSpeedOne", u"Fish Speed One"),
+    EditParam<&CGFishLayerLevelObject::m_fTimeFactor>(u"m_fTimeFactor", u"Time Factor"),
+    EditParam<&CGFishLayerLevelObject::m_fUpdatePriod>(u"m_fUpdatePriod", u"Update Priod"),
+    EditParam<&CGFishLayerLevelObject::m_fScaleFactor>(u"m_fScaleFactor", u"Scale Factor"),
+    EditParamButton<&CGFishLayerLevelObject::InitFish>(u"m_btnInit", u"Init").WithGet(&GetInitButton),
+    QX_EDIT_GROUP_END(u"Fish Layer Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGFishLayerLevelObject, &CGContainerLevelObject::s_EditParams);
+
 } // namespace QX20

@@ -73,6 +73,8 @@ public:
     int32_t GetTargetCount() const { return m_nTargetCount; }
     float GetWavePhase() const { return m_fWavePhase; }
 
+    QX_DECLARE_EDIT_PARAMS();
+
     CGRect m_rcGame;
     int32_t m_nMinFishCount = 3;
     int32_t m_nMaxFishCount = 4;

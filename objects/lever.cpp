@@ -8,6 +8,7 @@
 #include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/list_params.h"
 #include "level/record_fields.h"
 #include "objects/button_object.h"
 #include "objects/control_geometry.h"
@@ -17,6 +18,75 @@
 namespace QX20 {
 
 // ---------------------------------------------------------------- position
+
+namespace {
+
+constexpr int32_t kLeverStateClassID = 1083;
+constexpr int32_t kLeverStateKindIDs[] = {kLeverStateClassID};
+constexpr const char16_t* kLeverStateKindNames[] = {u"Lever State"};
+
+CGLeverState* NewLeverState() { return new (std::nothrow) CGLeverState(); }
+
+// The one kind, by its id (or its place in the list); nothing for another.
+CGLeverState* NewLeverStateOfKind(int32_t kind)
+{
+    return (kind == kLeverStateClassID || kind == 0) ? NewLeverState() : nullptr;
+}
+
+CEditParams* CreateLeverStateParam(int32_t kind) { return NewLeverStateOfKind(kind); }
+
+constexpr CEditKindTable kLeverStateKinds = {kLeverStateKindIDs, kLeverStateKindNames, 1, &CreateLeverStateParam};
+
+bool GetStateCountParam(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetInt(static_cast<const CGLeverLevelObject*>(self)->GetStateCount());
+    return true;
+}
+
+constexpr const char16_t* kLeverHelp = u"CmdString Event Cmd 1:\n"
+                                       u"\n"
+                                       u" next_state_with_events\n"
+                                       u" prev_state_with_events\n"
+                                       u" next_state\n"
+                                       u" prev_state\n"
+                                       u" set_true_state\n"
+                                       u"set_true_state_without_events\n"
+                                       u" next_state_with_check\n"
+                                       u" prev_state_with_check\n"
+                                       u" <number> - номер стейта";
+
+} // namespace
+
+constinit const CEditParamDesc CGLeverState::s_arrEditParams[] = {
+    EditParamGroup(u"Lever State Object"),
+    EditParam<&CGLeverState::m_vPos>(u"m_vPos", u"Position"),
+    EditParam<&CGLeverState::m_vScale>(u"m_vScale", u"Scale"),
+    EditParamAngle<&CGLeverState::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
+    EditParamGeometrySlot<CGLeverState, kNorm>(u"m_GeometryNorm", u"Norm geometry"),
+    EditParamGeometrySlot<CGLeverState, kOver>(u"m_GeometryOver", u"Over geometry"),
+    EditParamArray(u"m_arrEvents", u"Events", &kEventListAccess<&CGLeverState::m_arrEvents>),
+    QX_EDIT_GROUP_END(u"Lever State Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGLeverState, nullptr);
+
+constinit const CEditParamDesc CGLeverLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Lever Level Object"),
+    EditParam<&CGLeverLevelObject::m_vPos>(u"m_vPos", u"Position"),
+    EditParam<&CGLeverLevelObject::m_vScale>(u"m_vScale", u"Scale"),
+    EditParamAngle<&CGLeverLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
+    EditParamArray(u"m_arrLeverStates", u"States",
+                   &kRefListAccess<&CGLeverLevelObject::m_arrLeverStates, &NewLeverState, &NewLeverStateOfKind,
+                                   &kLeverStateKinds>),
+    EditParam<&CGLeverLevelObject::m_blAlwaysSendDefaultEvents>(u"m_blAlwaysSendDefaultEvents",
+                                                                u"Always Send Default Events"),
+    EditParamArray(u"m_arrDefaultEvents", u"Default Events",
+                   &kEventListAccess<&CGLeverLevelObject::m_arrDefaultEvents>),
+    EditParam<&CGLeverLevelObject::m_nTrueStateID>(u"m_nTrueStateID", u"True State ID"),
+    EditParamCustom(u"m_nNumStates[ReadOnly]", nEPT_Int, u"Num States[ReadOnly]", &GetStateCountParam, nullptr),
+    EditParamHelp(u"btnHelp", u"Help info", kLeverHelp),
+    QX_EDIT_GROUP_END(u"Lever Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGLeverLevelObject, &CGLevelObject::s_EditParams);
 
 CGLeverState::~CGLeverState() { CGLeverState::Clear(); }
 

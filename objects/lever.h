@@ -47,6 +47,7 @@ public:
     CGExpSimpleGeometryR* GetGeometry(int slot) const;
     void SetGeometry(int slot, CGExpSimpleGeometryR* geometry);
     CGMatrix GetLocalMatrix() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
+    QX_DECLARE_EDIT_PARAMS();
 
     CGEventList m_arrEvents;
     CGVector3 m_vPos;
@@ -112,6 +113,8 @@ public:
     void CheckSolved();
     // The current position's events, then the default ones when they are due.
     void SendStateEvents();
+
+    QX_DECLARE_EDIT_PARAMS();
 
     CGString m_strName{u"lever_"};
     CGVector3 m_vPos;

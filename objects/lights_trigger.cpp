@@ -9,6 +9,7 @@
 #include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/list_params.h"
 #include "objects/button_object.h"
 
 namespace QX20 {
@@ -244,5 +245,82 @@ bool CGLightsTriggerLevelObject::Serialize(CGRecord& r)
     SerializeSubRecords(r, m_arrLightStates);
     return r.Ok();
 }
+
+// ---------------------------------------------------------------- editor tables
+
+namespace {
+
+// The lists of one kind: a new default element for that kind's id (or its
+// place in the list, 0); nothing for any other kind.
+template <class T, int32_t ID>
+T* NewItem()
+{
+    return new (std::nothrow) T();
+}
+template <class T, int32_t ID>
+T* NewItemOfKind(int32_t kind)
+{
+    return (kind == ID || kind == 0) ? NewItem<T, ID>() : nullptr;
+}
+template <class T, int32_t ID>
+CEditParams* CreateItemParam(int32_t kind)
+{
+    return NewItemOfKind<T, ID>(kind);
+}
+
+constexpr int32_t kLeverInputID = 1085;
+constexpr int32_t kLightStateID = 1086;
+constexpr int32_t kLeverInputKindIDs[] = {kLeverInputID};
+constexpr const char16_t* kLeverInputKindNames[] = {u"Lever Input"};
+constexpr CEditKindTable kLeverInputKinds = {kLeverInputKindIDs, kLeverInputKindNames, 1,
+                                             &CreateItemParam<CGLeverInput, kLeverInputID>};
+constexpr int32_t kLightStateKindIDs[] = {kLightStateID};
+constexpr const char16_t* kLightStateKindNames[] = {u"Light State"};
+constexpr CEditKindTable kLightStateKinds = {kLightStateKindIDs, kLightStateKindNames, 1,
+                                             &CreateItemParam<CGLightStateObject, kLightStateID>};
+
+bool GetLightIndexesParam(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetString(static_cast<const CGLeverInput*>(self)->GetLightIndexes().c_str());
+    return true;
+}
+bool SetLightIndexesParam(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CGLeverInput*>(self)->SetLightIndexes(in.m_strValue.c_str());
+    return true;
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGLeverInput::s_arrEditParams[] = {
+    EditParamGroup(u"Lever Input Object"),
+    EditParamCustom(u"m_strLightIndexes", nEPT_String, u"Light Indexes", &GetLightIndexesParam,
+                    &SetLightIndexesParam),
+    QX_EDIT_GROUP_END(u"Lever Input Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGLeverInput, nullptr);
+
+constinit const CEditParamDesc CGLightStateObject::s_arrEditParams[] = {
+    EditParamGroup(u"Light State Object"),
+    EditParam<&CGLightStateObject::m_blLightOn>(u"m_blLightOn", u"Light ON"),
+    EditParam<&CGLightStateObject::m_blTrueLightValue>(u"m_blTrueLightValue", u"True Light"),
+    EditParamArray(u"m_arrONEvents", u"ON Events", &kEventListAccess<&CGLightStateObject::m_arrONEvents>),
+    EditParamArray(u"m_arrOFFEvents", u"OFF Events", &kEventListAccess<&CGLightStateObject::m_arrOFFEvents>),
+    QX_EDIT_GROUP_END(u"Light State Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGLightStateObject, nullptr);
+
+constinit const CEditParamDesc CGLightsTriggerLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"LightsTrigger Level Object"),
+    EditParamArray(u"m_arrLeverInput", u"Lever Input",
+                   &kRefListAccess<&CGLightsTriggerLevelObject::m_arrLeverInput, &NewItem<CGLeverInput, kLeverInputID>,
+                                   &NewItemOfKind<CGLeverInput, kLeverInputID>, &kLeverInputKinds>),
+    EditParamArray(u"m_arrLightStates", u"Light States",
+                   &kRefListAccess<&CGLightsTriggerLevelObject::m_arrLightStates,
+                                   &NewItem<CGLightStateObject, kLightStateID>,
+                                   &NewItemOfKind<CGLightStateObject, kLightStateID>, &kLightStateKinds>),
+    QX_EDIT_GROUP_END(u"LightsTrigger Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGLightsTriggerLevelObject, &CGLevelObject::s_EditParams);
 
 } // namespace QX20

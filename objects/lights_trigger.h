@@ -45,6 +45,7 @@ public:
     // The editor's text form, "1,3,5".
     CGString GetLightIndexes() const { return FormatNumberList(m_arrIndexes, u','); }
     void SetLightIndexes(const char16_t* text) { ParseNumberList(text, u',', m_arrIndexes); }
+    QX_DECLARE_EDIT_PARAMS();
 
     CGIntList m_arrIndexes;
 };
@@ -65,6 +66,8 @@ public:
     virtual bool Write(CGFile* file) const;
     virtual bool Read(CGFile* file);
     bool Serialize(CGRecord& r);
+
+    QX_DECLARE_EDIT_PARAMS();
 
     bool m_blLightOn = false;
     bool m_blTrueLightValue = true;
@@ -100,6 +103,8 @@ public:
     int GetLightCount() const { return m_arrLightStates.GetCount(); }
     CGLeverInput* GetInput(int i) const { return m_arrLeverInput.GetAt(i); }
     CGLightStateObject* GetLight(int i) const { return m_arrLightStates.GetAt(i); }
+
+    QX_DECLARE_EDIT_PARAMS();
 
     CGString m_strName{u"lights_trigger_"};
 

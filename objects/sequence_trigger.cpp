@@ -134,4 +134,41 @@ bool CGSequenceTriggerLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- editor table
+
+namespace {
+
+constexpr int32_t kEventArrayClassID = 1075;
+
+// The code as text: the numbers joined by "-"; setting takes every piece that
+// starts with a number.
+bool GetSequenceParam(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetString(static_cast<const CGSequenceTriggerLevelObject*>(self)->GetSequenceText().c_str());
+    return true;
+}
+bool SetSequenceParam(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CGSequenceTriggerLevelObject*>(self)->SetSequenceText(in.m_strValue.c_str());
+    return true;
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGSequenceTriggerLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Sequence Trigger"),
+    EditParam<&CGSequenceTriggerLevelObject::m_nCurIndex>(u"m_nCurIndex", u"CurIndex (Read Only)").ReadOnly(),
+    EditParamCustom(u"m_arrSequence", nEPT_String, u"Sequence (1-2-3-...)", &GetSequenceParam, &SetSequenceParam),
+    EditParamObject<&CGSequenceTriggerLevelObject::m_pOnCorrectEvents>(u"m_pOnCorrectEvents", u"On Correct Events",
+                                                                       kEventArrayClassID),
+    EditParamObject<&CGSequenceTriggerLevelObject::m_pOnIncorrectEvents>(u"m_pOnIncorrectEvents",
+                                                                         u"On Incorrect Events", kEventArrayClassID),
+    EditParamObject<&CGSequenceTriggerLevelObject::m_pOnCompleteEvents>(u"m_pOnCompleteEvents",
+                                                                        u"On Complete Events", kEventArrayClassID),
+    EditParamButton<&CGSequenceTriggerLevelObject::Reset>(u"Init", u"Init"),
+    EditParamButton<&CGSequenceTriggerLevelObject::SkipGame>(u"Skip", u"Skip"),
+    QX_EDIT_GROUP_END(u"Sequence Trigger"),
+};
+QX_DEFINE_EDIT_PARAMS(CGSequenceTriggerLevelObject, &CGLevelObject::s_EditParams);
+
 } // namespace QX20

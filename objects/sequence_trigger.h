@@ -45,6 +45,8 @@ public:
     void SetSequenceText(const char16_t* text) { ParseNumberList(text, u'-', m_arrSequence); }
     int32_t GetLength() const { return static_cast<int32_t>(m_arrSequence.GetCount()); }
 
+    QX_DECLARE_EDIT_PARAMS();
+
     CGString m_strName{u"sequence_trigger_"};
     CGEventArray* m_pOnCorrectEvents = nullptr;    // counted
     CGEventArray* m_pOnIncorrectEvents = nullptr;  // counted

@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/list_params.h"
 #include "level/logic_vm.h"
 #include "level/record_fields.h"
 #include "objects/button_object.h"
@@ -19,7 +20,41 @@ namespace {
 // Cut toward zero to a whole number.
 float Whole(float v) { return std::trunc(v); }
 
+constexpr const char16_t* kFillModeNames[] = {u"LeftToRight", u"RightToLeft", u"TopToBottom", u"BottomToTop"};
+constexpr int32_t kFillModeValues[] = {CGSkipButtonLevelObject::kFillLeftToRight,
+                                       CGSkipButtonLevelObject::kFillRightToLeft,
+                                       CGSkipButtonLevelObject::kFillTopToBottom,
+                                       CGSkipButtonLevelObject::kFillBottomToTop};
+constexpr CEditEnumTable kFillModeTable = {kFillModeNames, kFillModeValues, 4};
+
+// A new file name loads its texture at once.
+bool SetTextureFile(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    auto* b = static_cast<CGSkipButtonLevelObject*>(self);
+    if (!editparam_detail::Load(in, b->m_strTexFilename))
+        return false;
+    b->LoadTexture();
+    return true;
+}
+
 } // namespace
+
+constinit const CEditParamDesc CGSkipButtonLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"SkipButton Level Object"),
+    EditParam<&CGSkipButtonLevelObject::m_vPos>(u"m_vPos", u"Position"),
+    EditParamFileName<&CGSkipButtonLevelObject::m_strTexFilename>(u"m_strTexFilename", u"Texture Filename",
+                                                                  &kEditFilterImage)
+        .WithSet(&SetTextureFile),
+    EditParam<&CGSkipButtonLevelObject::m_rcButtonRect>(u"m_rcButtonRect", u"Button Rect"),
+    EditParam<&CGSkipButtonLevelObject::m_fDelayTime>(u"m_fDelayTime", u"Delay Time"),
+    EditParamEnum<&CGSkipButtonLevelObject::m_nFillMode>(u"m_nFillMode", u"Progress Fill Mode", &kFillModeTable),
+    EditParamColorWord<&CGSkipButtonLevelObject::m_dwFillColor>(u"m_dwFillColor", u"Progress Fill Color"),
+    EditParam<&CGSkipButtonLevelObject::m_fMinFillPercent>(u"m_fMinFillPercent", u"Min Fill %"),
+    EditParam<&CGSkipButtonLevelObject::m_fMaxFillPercent>(u"m_fMaxFillPercent", u"Max Fill %"),
+    EditParamArray(u"m_arrEvents", u"Events on click", &kEventListAccess<&CGSkipButtonLevelObject::m_arrEvents>),
+    QX_EDIT_GROUP_END(u"SkipButton Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGSkipButtonLevelObject, &CGLevelObject::s_EditParams);
 
 CGSkipButtonLevelObject::CGSkipButtonLevelObject()
 {

@@ -62,6 +62,8 @@ public:
     static bool ComputeFill(int32_t fillMode, const CGRect& R, float f, float u, float v, CGRect& fill,
                             CGRect& uv);
 
+    QX_DECLARE_EDIT_PARAMS();
+
     CGString m_strName{u"skipbtn_"};
     CGString m_strTexFilename;
     CGVector3 m_vPos{100.0f, 100.0f, 100.0f};
