@@ -446,4 +446,90 @@ bool CGBalonMsgLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+using CBM = CGBalonMsgLevelObject;
+namespace ed = editparam_detail;
+
+constexpr const char16_t* kTileSizeNames[] = {u"16 x 16", u"32 x 32", u"64 x 64", u"128 x 128"};
+constexpr int32_t kTileSizeValues[] = {16, 32, 64, 128};
+constexpr CEditEnumTable kTileSizeTable{kTileSizeNames, kTileSizeValues, 4};
+
+constexpr const char16_t* kAppendixNames[] = {u"None",        u"Left-Top",  u"Left-Bottom",
+                                              u"Right-Top",   u"Right-Bottom", u"Top-Left",
+                                              u"Top-Right",   u"Bottom-Left",  u"Bottom-Right"};
+constexpr int32_t kAppendixValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr CEditEnumTable kAppendixTable{kAppendixNames, kAppendixValues, 9};
+
+constexpr CEditFileFilter kTileTextureFilter =
+    MakeEditFileFilter(u"Image file *.jpg,*.bmp,*.png,*.tga\0*.jpg;*.bmp;*.png;*.tga\0All files *.*\0*.*\0");
+
+void ReloadTiles(CEditParams* self) { static_cast<CBM*>(self)->LoadTileTexture(); }
+
+bool SetAppendixPosValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CBM*>(self)->SetAppendixPos(in.m_fValue);
+    return true;
+}
+
+// The texture name as a file name or as a string, then the texture again.
+bool SetTexNameValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    if (in.m_nType != nEPT_FileName && in.m_nType != nEPT_String)
+        return false;
+    auto* balloon = static_cast<CBM*>(self);
+    if (!ed::CopyValue(balloon->m_strTexName, in.m_strValue))
+        return false;
+    balloon->LoadTileTexture();
+    return true;
+}
+
+// Made modal: WantUI becomes available and is set; made non-modal: the field only.
+bool SetModalValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    auto* balloon = static_cast<CBM*>(self);
+    balloon->m_blModalDialog = in.m_blValue;
+    if (in.m_blValue) {
+        balloon->m_nAvailableFlags |= kFlagWantUI;
+        balloon->m_nFlags &= balloon->m_nAvailableFlags;
+        SetLogicFlags(balloon, kFlagWantUI, 0);
+    }
+    return true;
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGBalonMsgLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"TxtMsg Level Object"),
+    QX_TEXT_MESSAGE_PARAMS(),
+    EditParamFileName<&CBM::m_strTexName>(u"m_strTexName", u"Tiles texture", &kTileTextureFilter)
+        .WithSet(&SetTexNameValue),
+    EditParamEnum<&CBM::m_nTileSize>(u"m_nTileSize", u"TexTile size", &kTileSizeTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CBM::m_nTileSize>, &ReloadTiles>),
+    EditParamEnum<&CBM::m_nAppendixType>(u"m_nAppendixType", u"Appendix type", &kAppendixTable),
+    EditParam<&CBM::m_fAppendixPos>(u"m_fAppendixPos", u"Appendix pos [0, 1]").WithSet(&SetAppendixPosValue),
+    EditParam<&CBM::m_blEnableAddCorner>(u"m_blEnableAddCorner", u"Enable Add Corners"),
+    EditParam<&CBM::m_nAddCornerDX>(u"m_nAddCornerDX", u"Add Corner DX"),
+    EditParam<&CBM::m_nAddCornerDY>(u"m_nAddCornerDY", u"Add Corner DY"),
+    EditParam<&CBM::m_blEnableTopCenter>(u"m_blEnableTopCenter", u"Enable Top Center"),
+    EditParam<&CBM::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", u"Enable Bottom Center"),
+    EditParam<&CBM::m_nCenterDX>(u"m_nCenterDX", u"Center DX"),
+    EditParam<&CBM::m_nCenterDY>(u"m_nCenterDY", u"Center DY"),
+    EditParam<&CBM::m_blModalDialog>(u"m_blModalDialog", u"Modal Dialog").WithSet(&SetModalValue),
+    EditParam<&CBM::m_strOnCloseVarName>(u"m_strOnCloseVarName", u"OnClose Var Name"),
+    EditParam<&CBM::m_blGenerateVar>(u"m_blGenerateVar", u"Generate Var"),
+    EditParam<&CBM::m_blModalDialogPosByTemplate>(u"m_blModalDialogPosByTemplate", u"Modal Dialog Pos By Template"),
+    QX_EDIT_GROUP_END(u"TxtMsg Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGBalonMsgLevelObject, &CGLevelObject::s_EditParams);
+
+bool CGBalonMsgLevelObject::SetParamValue(const char16_t* name, const CEditParamValue& value)
+{
+    if (value.m_nType == nEPT_String && name && CGString(name).Equals(u"m_strTexName"))
+        return SetTexNameValue(this, *FindEditParam(name), value);
+    return CGTextMessageBase::SetParamValue(name, value);
+}
+
 } // namespace QX20

@@ -46,6 +46,9 @@ public:
     ~CGBalonMsgLevelObject() override;
 
     int GetClassID() const override { return 1101; }
+    QX_DECLARE_EDIT_PARAMS();
+    // A texture name may come as a file name or as a string.
+    bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
     void Clear() override;
     // Closes a modal balloon once its countdown is over; every click is taken.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;

@@ -380,4 +380,62 @@ bool CGCounterLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+using CCL = CGCounterLevelObject;
+namespace ed = editparam_detail;
+
+constexpr const char16_t* kCounterPosNames[] = {u"None",        u"Left-Top",      u"Center-Top",   u"Right-Top",
+                                                u"Left-Center", u"Center",        u"Right-Center", u"Left-Bottom",
+                                                u"Center-Bottom", u"Right-Bottom"};
+constexpr int32_t kCounterPosValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr CEditEnumTable kCounterPosTable{kCounterPosNames, kCounterPosValues, 10};
+
+void RebuildCounter(CEditParams* self) { static_cast<CCL*>(self)->RebuildText(); }
+// The text composed and placed again for the current value.
+void ReapplyCounter(CEditParams* self)
+{
+    auto* counter = static_cast<CCL*>(self);
+    counter->SetValue(counter->m_nValue);
+}
+
+bool SetCounterValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CCL*>(self)->SetValue(in.m_nValue);
+    return true;
+}
+
+template <auto M> constexpr EditParamSetFn kSetReapply = &SetTextParamThen<&ed::SetMember<M>, &ReapplyCounter>;
+
+} // namespace
+
+constinit const CEditParamDesc CGCounterLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Counter Level Object"),
+    EditParam<&CCL::m_vPos>(u"m_vPos", u"Position").Controllable(),
+    EditParamEnum<&CCL::m_nCounterPosType>(u"m_nCounterPosType", u"Counter Pos Type", &kCounterPosTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CCL::m_nCounterPosType>, &ReapplyCounter>),
+    EditParam<&CCL::m_vCounterPos>(u"m_vCounterPos", u"Counter Pos").WithSet(kSetReapply<&CCL::m_vCounterPos>),
+    EditParam<&CCL::m_fAlpha>(u"m_fAlpha", u"Alpha").Controllable(),
+    EditParam<&CCL::m_strFontName>(u"m_strFontName", u"Font name")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CCL::m_strFontName>, &RebuildCounter>),
+    EditParamColorWord<&CCL::m_dwFontColor>(u"m_dwFontColor", u"Font color"),
+    EditParamFlags<&CCL::m_dwFontTextParams>(u"m_dwFontTextParams", u"Text anchors", &kTextFlagsTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CCL::m_dwFontTextParams>, &ReapplyCounter>),
+    EditParam<&CCL::m_strPrefix>(u"m_strPrefix", u"Prefix").WithSet(kSetReapply<&CCL::m_strPrefix>),
+    EditParam<&CCL::m_strSeparator>(u"m_strSeparator", u"Separator").WithSet(kSetReapply<&CCL::m_strSeparator>),
+    EditParam<&CCL::m_strSuffix>(u"m_strSuffix", u"Suffix").WithSet(kSetReapply<&CCL::m_strSuffix>),
+    EditParam<&CCL::m_nValue>(u"m_nValue", u"Value").WithSet(&SetCounterValue),
+    EditParam<&CCL::m_nTotal>(u"m_nTotal", u"Total").WithSet(kSetReapply<&CCL::m_nTotal>),
+    EditParam<&CCL::m_blShowTotal>(u"m_blShowTotal", u"Show Total").WithSet(kSetReapply<&CCL::m_blShowTotal>),
+    EditParam<&CCL::m_blTotalForwardCounter>(u"m_blTotalForwardCounter", u"Is Total Forward Counter")
+        .WithSet(kSetReapply<&CCL::m_blTotalForwardCounter>),
+    EditParam<&CCL::m_blInvisibleWhenZero>(u"m_blInvisibleWhenZero", u"Invisible if (value <= 0)"),
+    QX_EDIT_GROUP_END(u"Counter Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGCounterLevelObject, &CGLevelObject::s_EditParams);
+
+CEditParams* CGCounterLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
+
 } // namespace QX20

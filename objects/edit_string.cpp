@@ -144,4 +144,47 @@ bool CGEditStringLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+using CES = CGEditStringLevelObject;
+namespace ed = editparam_detail;
+
+void RebuildEditString(CEditParams* self) { static_cast<CES*>(self)->RebuildText(); }
+// The current text kept, cut and compared again.
+void ReapplyEditString(CEditParams* self) { static_cast<CES*>(self)->ApplyValue(); }
+
+bool SetEditStringValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CES*>(self)->SetValue(in.m_strValue.c_str());
+    return true;
+}
+
+constexpr const char16_t kEditStringHelp[] =
+    u"CmdStringEvent:\r\nCmdID = <добавляемое значение>\r\nОчистить содержимое строки: CmdID = cmd_clean";
+
+} // namespace
+
+constinit const CEditParamDesc CGEditStringLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"String Level Object"),
+    EditParam<&CES::m_vPos>(u"m_vPos", u"Position").Controllable(),
+    EditParam<&CES::m_fAlpha>(u"m_fAlpha", u"Alpha").Controllable(),
+    EditParam<&CES::m_strFontName>(u"m_strFontName", u"Font name")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CES::m_strFontName>, &RebuildEditString>),
+    EditParamColorWord<&CES::m_dwFontColor>(u"m_dwFontColor", u"Font color"),
+    EditParamFlags<&CES::m_dwFontTextParams>(u"m_dwFontTextParams", u"Text anchors", &kTextFlagsTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CES::m_dwFontTextParams>, &RebuildEditString>),
+    EditParam<&CES::m_strValue>(u"m_strValue", u"Value").WithSet(&SetEditStringValue),
+    EditParam<&CES::m_strTrueValue>(u"m_strTrueValue", u"True Value")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CES::m_strTrueValue>, &ReapplyEditString>),
+    EditParam<&CES::m_nMaxStrLen>(u"m_nMaxStrLen", u"Max Text Length")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CES::m_nMaxStrLen>, &ReapplyEditString>),
+    EditParamHelp(u"str_object_help", u"Help", kEditStringHelp),
+    QX_EDIT_GROUP_END(u"String Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGEditStringLevelObject, &CGLevelObject::s_EditParams);
+
+CEditParams* CGEditStringLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
+
 } // namespace QX20

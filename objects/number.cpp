@@ -145,4 +145,48 @@ bool CGNumberLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+using CNL = CGNumberLevelObject;
+namespace ed = editparam_detail;
+
+void RebuildNumber(CEditParams* self) { static_cast<CNL*>(self)->RebuildText(); }
+// The current value limited and judged again.
+void ReapplyNumber(CEditParams* self)
+{
+    auto* number = static_cast<CNL*>(self);
+    number->SetValue(number->m_nValue);
+}
+
+bool SetNumberValue(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    static_cast<CNL*>(self)->SetValue(in.m_nValue);
+    return true;
+}
+
+template <auto M> constexpr EditParamSetFn kSetReapply = &SetTextParamThen<&ed::SetMember<M>, &ReapplyNumber>;
+
+} // namespace
+
+constinit const CEditParamDesc CGNumberLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"Number Level Object"),
+    EditParam<&CNL::m_vPos>(u"m_vPos", u"Position").Controllable(),
+    EditParam<&CNL::m_fAlpha>(u"m_fAlpha", u"Alpha").Controllable(),
+    EditParam<&CNL::m_strFontName>(u"m_strFontName", u"Font name")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CNL::m_strFontName>, &RebuildNumber>),
+    EditParamColorWord<&CNL::m_dwFontColor>(u"m_dwFontColor", u"Font color"),
+    EditParamFlags<&CNL::m_dwFontTextParams>(u"m_dwFontTextParams", u"Text anchors", &kTextFlagsTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CNL::m_dwFontTextParams>, &RebuildNumber>),
+    EditParam<&CNL::m_nMinValue>(u"m_nMinValue", u"Min value").WithSet(kSetReapply<&CNL::m_nMinValue>),
+    EditParam<&CNL::m_nMaxValue>(u"m_nMaxValue", u"Max value").WithSet(kSetReapply<&CNL::m_nMaxValue>),
+    EditParam<&CNL::m_nValue>(u"m_nValue", u"Value").WithSet(&SetNumberValue),
+    EditParam<&CNL::m_nTrueValue>(u"m_nTrueValue", u"True Value").WithSet(kSetReapply<&CNL::m_nTrueValue>),
+    QX_EDIT_GROUP_END(u"Number Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGNumberLevelObject, &CGLevelObject::s_EditParams);
+
+CEditParams* CGNumberLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
+
 } // namespace QX20

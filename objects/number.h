@@ -21,6 +21,10 @@ public:
     ~CGNumberLevelObject() override;
 
     int GetClassID() const override { return 1109; }
+    QX_DECLARE_EDIT_PARAMS();
+    CEditParams* QueryInterface(int id) override;
+    bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
+    void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
     // Counter events: Add or Set, and the solved bits judged again.

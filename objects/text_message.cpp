@@ -386,4 +386,25 @@ bool CGTxtMsgLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+CEditParams* CGTextMessageBase::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
+
+void text_message_params::Relayout(CEditParams* self) { static_cast<CGTextMessageBase*>(self)->Relayout(); }
+
+bool text_message_params::SetDelayComplete(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    auto* message = static_cast<CGTextMessageBase*>(self);
+    message->m_fDelayComplete = in.m_fValue;
+    message->m_fDelayTimer = in.m_fValue;
+    return true;
+}
+
+constinit const CEditParamDesc CGTxtMsgLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"TxtMsg Level Object"),
+    QX_TEXT_MESSAGE_PARAMS(),
+    QX_EDIT_GROUP_END(u"TxtMsg Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGTxtMsgLevelObject, &CGLevelObject::s_EditParams);
+
 } // namespace QX20

@@ -10,6 +10,7 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "objects/text_object_common.h"
 #include "render/text_layout.h"
 
 namespace QX20 {
@@ -24,6 +25,9 @@ public:
 
     ~CGTextMessageBase() override;
 
+    CEditParams* QueryInterface(int id) override;
+    bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
+    void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
     // A command string becomes the text id.
@@ -112,6 +116,49 @@ private:
     CGTextLayout m_Layout;
 };
 
+// The property entries both message classes list first, in this order.
+namespace text_message_params {
+
+void Relayout(CEditParams* self);
+// Sets the delay and restarts the countdown from it.
+bool SetDelayComplete(CEditParams* self, const CEditParamDesc& desc, const CEditParamValue& in);
+// Stored, then the message laid out again.
+template <auto M>
+constexpr EditParamSetFn kSetRelayout = &SetTextParamThen<&editparam_detail::SetMember<M>, &Relayout>;
+
+} // namespace text_message_params
+
+#define QX_TEXT_MESSAGE_PARAMS()                                                                                     \
+    ::QX20::EditParam<&::QX20::CGTextMessageBase::m_vPos>(u"m_vPos", u"Position").Controllable(),                  \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fAlpha>(u"m_fAlpha", u"Alpha").Controllable(),             \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fDelayComplete>(u"m_fDelayComplete", u"Delay Complete")    \
+            .WithSet(&::QX20::text_message_params::SetDelayComplete),                                             \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_strFontName>(u"m_strFontName", u"Font name")               \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_strFontName>),       \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_strLocID>(u"m_strLocID", u"Loc string")                    \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_strLocID>),          \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fTextWidth>(u"m_fTextWidth", u"Text width")                \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_fTextWidth>),        \
+        ::QX20::EditParamColorWord<&::QX20::CGTextMessageBase::m_dwFontColor>(u"m_dwFontColor", u"Font color"),    \
+        ::QX20::EditParamFlags<&::QX20::CGTextMessageBase::m_dwFontTextParams>(u"m_dwFontTextParams",              \
+                                                                               u"Text anchors",                    \
+                                                                               &::QX20::kTextFlagsTable)           \
+            .WithSet(&::QX20::SetTextParamThen<                                                                   \
+                     &::QX20::editparam_detail::SetIntMember<&::QX20::CGTextMessageBase::m_dwFontTextParams>,      \
+                     &::QX20::text_message_params::Relayout>),                                                    \
+        ::QX20::EditParamColorWord<&::QX20::CGTextMessageBase::m_dwBackColor>(u"m_dwBackColor", u"Back color"),    \
+        ::QX20::EditParamColorWord<&::QX20::CGTextMessageBase::m_dwBorderColor>(u"m_dwBorderColor",                \
+                                                                                u"Border color"),                 \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fBorderMarginH>(u"m_fBorderMarginH", u"Horisontal margin") \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_fBorderMarginH>),    \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fBorderMarginV>(u"m_fBorderMarginV", u"Verical margin")    \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_fBorderMarginV>),    \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_fIconMargin>(u"m_fIconMargin", u"Icon margin")             \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_fIconMargin>),       \
+        ::QX20::EditParam<&::QX20::CGTextMessageBase::m_blFullScreenRect>(u"m_blFullScreenRect",                   \
+                                                                          u"Fullscreen rect")                     \
+            .WithSet(::QX20::text_message_params::kSetRelayout<&::QX20::CGTextMessageBase::m_blFullScreenRect>)
+
 class CGTxtMsgLevelObject : public CGTextMessageBase {
 public:
     static constexpr int32_t kClassVersion = 3;
@@ -119,6 +166,7 @@ public:
     CGTxtMsgLevelObject();
 
     int GetClassID() const override { return 1049; }
+    QX_DECLARE_EDIT_PARAMS();
     void Clear() override { ClearShared(); }
     CGLevelObject* Clone() const override;
     bool Draw(CQXRenderer* renderer) override;

@@ -30,6 +30,14 @@ float VibrationOffset() { return static_cast<float>(std::rand() % 32768) / 32768
 
 const CEditEnumTable kTextFlagsTable{kTextFlagNames, kTextFlagValues, static_cast<int>(std::size(kTextFlagNames))};
 
+CEditParams* QueryTextObjectInterface(CGLevelObject* object, int id)
+{
+    if (!object || (id != nEIID_EditParams && id != nEIID_Controllable))
+        return nullptr;
+    object->AddRef();
+    return object;
+}
+
 CGLevelFrame* PeekObjectFrame(const CGLevelObject* object)
 {
     return object ? dynamic_cast<CGLevelFrame*>(object->GetLevelFrame()) : nullptr;

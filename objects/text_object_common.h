@@ -21,6 +21,20 @@ class CQXRenderer;
 // The 14 text flags by name ("<left>" ... "<draw_stroke_8>").
 extern const CEditEnumTable kTextFlagsTable;
 
+// A property setter that stores through Store and, when that succeeded, runs
+// After on the object (a rebuild, a relayout, the value applied again).
+template <EditParamSetFn Store, void (*After)(CEditParams*)>
+bool SetTextParamThen(CEditParams* self, const CEditParamDesc& desc, const CEditParamValue& in)
+{
+    if (!Store(self, desc, in))
+        return false;
+    After(self);
+    return true;
+}
+
+// The object itself (counted) for the property and controllable interfaces.
+CEditParams* QueryTextObjectInterface(CGLevelObject* object, int id);
+
 // The frame the object belongs to, when it is a level frame; not counted.
 CGLevelFrame* PeekObjectFrame(const CGLevelObject* object);
 

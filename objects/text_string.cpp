@@ -197,4 +197,40 @@ bool CGTextStringLevelObject::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// ---------------------------------------------------------------- properties
+
+namespace {
+
+using CTS = CGTextStringLevelObject;
+namespace ed = editparam_detail;
+
+void RebuildTextString(CEditParams* self) { static_cast<CTS*>(self)->RebuildText(); }
+
+// Stored, then the text rebuilt.
+template <auto M> constexpr EditParamSetFn kSetRebuild = &SetTextParamThen<&ed::SetMember<M>, &RebuildTextString>;
+
+} // namespace
+
+constinit const CEditParamDesc CGTextStringLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"TextString Level Object"),
+    EditParam<&CTS::m_vPos>(u"m_vPos", u"Position").Controllable(),
+    EditParam<&CTS::m_fAlpha>(u"m_fAlpha", u"Alpha").Controllable(),
+    EditParam<&CTS::m_strFontName>(u"m_strFontName", u"Font name").WithSet(kSetRebuild<&CTS::m_strFontName>),
+    EditParam<&CTS::m_strLocID>(u"m_strLocID", u"Loc string").WithSet(kSetRebuild<&CTS::m_strLocID>),
+    EditParam<&CTS::m_fTextWidth>(u"m_fTextWidth", u"Text width").WithSet(kSetRebuild<&CTS::m_fTextWidth>),
+    EditParamColorWord<&CTS::m_dwFontColor>(u"m_dwFontColor", u"Font color"),
+    EditParamColorWord<&CTS::m_dwGreyFontColor>(u"m_dwGreyFontColor", u"Grey Font color"),
+    EditParamFlags<&CTS::m_dwFontTextParams>(u"m_dwFontTextParams", u"Text anchors", &kTextFlagsTable)
+        .WithSet(&SetTextParamThen<&ed::SetIntMember<&CTS::m_dwFontTextParams>, &RebuildTextString>),
+    EditParam<&CTS::m_strCounterPrefix>(u"m_strCounterPrefix", u"Counter Prefix")
+        .WithSet(kSetRebuild<&CTS::m_strCounterPrefix>),
+    EditParam<&CTS::m_nCounter>(u"m_nCounter", u"Counter").WithSet(kSetRebuild<&CTS::m_nCounter>),
+    EditParam<&CTS::m_blForceShowNumber>(u"m_blForceShowNumber", u"Always show Counter")
+        .WithSet(kSetRebuild<&CTS::m_blForceShowNumber>),
+    QX_EDIT_GROUP_END(u"TextString Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGTextStringLevelObject, &CGLevelObject::s_EditParams);
+
+CEditParams* CGTextStringLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
+
 } // namespace QX20

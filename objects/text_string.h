@@ -26,6 +26,10 @@ public:
     ~CGTextStringLevelObject() override;
 
     int GetClassID() const override { return 1048; }
+    QX_DECLARE_EDIT_PARAMS();
+    CEditParams* QueryInterface(int id) override;
+    bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
+    void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
     const char16_t* GetName() const override { return m_strLocID.c_str(); }
     // Assigns the name (which is the text id) without a rebuild.
     void SetName(const char16_t* name) override { m_strLocID.Assign(name); }
