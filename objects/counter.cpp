@@ -24,7 +24,7 @@ CGCounterLevelObject::CGCounterLevelObject()
 
 CGCounterLevelObject::~CGCounterLevelObject()
 {
-    DropAnchor();
+    DropHeldChild(m_pAnchor);
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
 }
 
@@ -42,44 +42,22 @@ void CGCounterLevelObject::OnEvent(CGEvent* event)
         SetValue(counter->m_nValue);
 }
 
-CGLevelObject* CGCounterLevelObject::GetChild(int index) const
-{
-    if (index != 0 || !m_pAnchor)
-        return nullptr;
-    m_pAnchor->AddRef();
-    return m_pAnchor;
-}
-
-void CGCounterLevelObject::DropAnchor()
-{
-    if (CGLevelObject* anchor = m_pAnchor) {
-        m_pAnchor = nullptr;
-        anchor->SetParentObject(nullptr);
-        anchor->SetLevelFrame(nullptr);
-        anchor->Release();
-    }
-}
+CGLevelObject* CGCounterLevelObject::GetChild(int index) const { return GetHeldChild(m_pAnchor, index); }
 
 bool CGCounterLevelObject::AddChild(CGLevelObject* object)
 {
     if (object == m_pAnchor && object)
         return true;
-    DropAnchor();
-    if (!object)
+    if (!HoldChild(this, m_pAnchor, object))
         return false;
-    object->AddRef();
-    m_pAnchor = object;
-    object->SetLevelFrame(GetLevelFrame());
-    object->SetParentObject(this);
     RebuildText();
     return true;
 }
 
 bool CGCounterLevelObject::RemoveChildAt(int index)
 {
-    if (index != 0 || !m_pAnchor)
+    if (!DropHeldChildAt(m_pAnchor, index))
         return false;
-    DropAnchor();
     RebuildText();
     return true;
 }
@@ -132,7 +110,7 @@ CGVector3 CGCounterLevelObject::GetPosition() const
 void CGCounterLevelObject::Clear()
 {
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
-    DropAnchor();
+    DropHeldChild(m_pAnchor);
     CGLevelObject::Clear();
 }
 

@@ -101,8 +101,6 @@ public:
     bool m_blInvisibleWhenZero = true;
 
 private:
-    void DropAnchor();
-
     CGLevelObject* m_pAnchor = nullptr;  // counted
     CGImgFontR* m_pFont = nullptr;       // counted
     CQXRenderer* m_pReadRenderer = nullptr;

@@ -93,21 +93,12 @@ CGLevelObject* CGNumberLevelObject::Clone() const
 
 bool CGNumberLevelObject::Draw(CQXRenderer* renderer)
 {
-    if (!renderer || !m_pFont)
-        return false;
-    PushObjectTransform(renderer, BuildTextObjectMatrix(this, m_vPos, true));
-    if (m_strText.HasText())
-        m_pFont->DrawText(renderer, m_strText.c_str(), m_strText.GetLength(), 0.0f, 0.0f, 0.0f,
-                          ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);
-    PopObjectTransform(renderer);
-    return true;
+    return DrawObjectTextLine(renderer, this, m_pFont, m_vPos, m_strText, m_dwFontColor, m_fAlpha, m_dwFontTextParams);
 }
 
 bool CGNumberLevelObject::HitTest(float x, float y, float* z)
 {
-    CGRect box = m_rcText;
-    box.Offset({m_vPos.x, m_vPos.y, 0.0f});
-    if (!box.ContainsPoint({x, y}))
+    if (!TextBoxHolds(m_rcText, m_vPos, x, y))
         return false;
     if (z)
         *z = m_vPos.z + m_rcText.z;

@@ -24,7 +24,7 @@ constexpr uint32_t kIconTickFlags = kFlagWantTU | kFlagScaleFadeIn | kFlagScaleF
 
 CGTextMessageBase::~CGTextMessageBase()
 {
-    DropIcon();
+    DropHeldChild(m_pIcon);
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
 }
 
@@ -39,44 +39,22 @@ void CGTextMessageBase::OnEvent(CGEvent* event)
     CGLevelObject::OnEvent(event);
 }
 
-CGLevelObject* CGTextMessageBase::GetChild(int index) const
-{
-    if (index != 0 || !m_pIcon)
-        return nullptr;
-    m_pIcon->AddRef();
-    return m_pIcon;
-}
-
-void CGTextMessageBase::DropIcon()
-{
-    if (CGLevelObject* icon = m_pIcon) {
-        m_pIcon = nullptr;
-        icon->SetParentObject(nullptr);
-        icon->SetLevelFrame(nullptr);
-        icon->Release();
-    }
-}
+CGLevelObject* CGTextMessageBase::GetChild(int index) const { return GetHeldChild(m_pIcon, index); }
 
 bool CGTextMessageBase::AddChild(CGLevelObject* object)
 {
     if (object == m_pIcon && object)
         return true;
-    DropIcon();
-    if (!object)
+    if (!HoldChild(this, m_pIcon, object))
         return false;
-    object->AddRef();
-    m_pIcon = object;
-    object->SetLevelFrame(GetLevelFrame());
-    object->SetParentObject(this);
     Relayout();
     return true;
 }
 
 bool CGTextMessageBase::RemoveChildAt(int index)
 {
-    if (index != 0 || !m_pIcon)
+    if (!DropHeldChildAt(m_pIcon, index))
         return false;
-    DropIcon();
     Relayout();
     return true;
 }
@@ -296,7 +274,7 @@ void CGTextMessageBase::CopySharedTo(CGTextMessageBase* copy) const
 void CGTextMessageBase::ClearShared()
 {
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
-    DropIcon();
+    DropHeldChild(m_pIcon);
     m_fDelayComplete = 0.0f;
     m_fDelayTimer = -1.0f;
     m_vPos = {};

@@ -107,8 +107,6 @@ protected:
     CGLevelObject* m_pIcon = nullptr;  // counted
 
 private:
-    void DropIcon();
-
     // The devices of the Read in progress, for the icon's record.
     CQXRenderer* m_pReadRenderer = nullptr;
     CGSndManager* m_pReadSound = nullptr;

@@ -96,6 +96,64 @@ void PopObjectTransform(CQXRenderer* renderer)
     renderer->ApplyTransforms();
 }
 
+bool TextBoxHolds(const CGRect& box, const CGVector3& position, float x, float y)
+{
+    CGRect placed = box;
+    placed.Offset({position.x, position.y, 0.0f});
+    return placed.ContainsPoint({x, y});
+}
+
+bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGImgFontR* font,
+                        const CGVector3& position, const CGString& text, uint32_t argb, float alpha, uint32_t flags)
+{
+    if (!renderer || !font)
+        return false;
+    PushObjectTransform(renderer, BuildTextObjectMatrix(object, position, true));
+    if (text.HasText())
+        font->DrawText(renderer, text.c_str(), text.GetLength(), 0.0f, 0.0f, 0.0f,
+                       ObjectTextColor(object, argb, alpha), flags);
+    PopObjectTransform(renderer);
+    return true;
+}
+
+CGLevelObject* GetHeldChild(CGLevelObject* slot, int index)
+{
+    if (index != 0 || !slot)
+        return nullptr;
+    slot->AddRef();
+    return slot;
+}
+
+void DropHeldChild(CGLevelObject*& slot)
+{
+    if (CGLevelObject* child = slot) {
+        slot = nullptr;
+        child->SetParentObject(nullptr);
+        child->SetLevelFrame(nullptr);
+        child->Release();
+    }
+}
+
+bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object)
+{
+    DropHeldChild(slot);
+    if (!object)
+        return false;
+    object->AddRef();
+    slot = object;
+    object->SetLevelFrame(holder->GetLevelFrame());
+    object->SetParentObject(holder);
+    return true;
+}
+
+bool DropHeldChildAt(CGLevelObject*& slot, int index)
+{
+    if (index != 0 || !slot)
+        return false;
+    DropHeldChild(slot);
+    return true;
+}
+
 CGRect HalfExtentTextBox(int width, int height)
 {
     CGRect box;

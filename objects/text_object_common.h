@@ -66,6 +66,26 @@ CGRect HalfExtentTextBox(int width, int height);
 // without a font, leaving the box alone.
 bool MeasureTextBox(CGImgFontR* font, const CGString& text, CGRect& box);
 
+// Whether the point is in the text box placed at the position (x and y only).
+bool TextBoxHolds(const CGRect& box, const CGVector3& position, float x, float y);
+
+// One line of text drawn at the object's origin under its vibrating object
+// matrix, in the alpha-scaled colour; false without a renderer or font.
+bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGImgFontR* font,
+                        const CGVector3& position, const CGString& text, uint32_t argb, float alpha, uint32_t flags);
+
+// The one child a message (its icon) or a counter (its anchor) holds in a
+// slot of its own: the child shares its holder's frame and has it as parent.
+// Counted child at index 0, null otherwise.
+CGLevelObject* GetHeldChild(CGLevelObject* slot, int index);
+// Empties the slot: the child loses its parent, its frame and the reference.
+void DropHeldChild(CGLevelObject*& slot);
+// Puts the object in the slot in place of what was there (which is dropped);
+// false for null, the slot then empty.
+bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object);
+// Drops the child at the index; false when the index names no child.
+bool DropHeldChildAt(CGLevelObject*& slot, int index);
+
 // The available bits of 0xC1 set (solved) or cleared, with OnFlagsChanged
 // told of the bits that really changed.
 void ApplySolvedBits(CGLevelObject* object, bool solved);

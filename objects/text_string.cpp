@@ -156,9 +156,7 @@ bool CGTextStringLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGTextStringLevelObject::HitTest(float x, float y, float* z)
 {
-    CGRect box = m_rcText;
-    box.Offset({m_vPos.x, m_vPos.y, 0.0f});
-    if (!box.ContainsPoint({x, y}))
+    if (!TextBoxHolds(m_rcText, m_vPos, x, y))
         return false;
     if (z)
         *z = GetRealZ();
