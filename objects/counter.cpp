@@ -110,7 +110,7 @@ CGVector3 CGCounterLevelObject::GetPosition() const
 void CGCounterLevelObject::Clear()
 {
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
-    DropHeldChild(m_pAnchor);
+    ClearHeldChild(m_pAnchor);
     CGLevelObject::Clear();
 }
 

@@ -274,7 +274,7 @@ void CGTextMessageBase::CopySharedTo(CGTextMessageBase* copy) const
 void CGTextMessageBase::ClearShared()
 {
     AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
-    DropHeldChild(m_pIcon);
+    ClearHeldChild(m_pIcon);
     m_fDelayComplete = 0.0f;
     m_fDelayTimer = -1.0f;
     m_vPos = {};

@@ -134,6 +134,13 @@ void DropHeldChild(CGLevelObject*& slot)
     }
 }
 
+void ClearHeldChild(CGLevelObject*& slot)
+{
+    if (slot)
+        slot->Clear();
+    DropHeldChild(slot);
+}
+
 bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object)
 {
     DropHeldChild(slot);

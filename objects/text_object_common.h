@@ -80,6 +80,10 @@ bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGIm
 CGLevelObject* GetHeldChild(CGLevelObject* slot, int index);
 // Empties the slot: the child loses its parent, its frame and the reference.
 void DropHeldChild(CGLevelObject*& slot);
+// What the holder's own Clear does: the child is cleared, then dropped, so
+// that links inside it (its own icon holding it as parent) cannot keep it
+// alive, as frames and containers clear what they hold.
+void ClearHeldChild(CGLevelObject*& slot);
 // Puts the object in the slot in place of what was there (which is dropped);
 // false for null, the slot then empty.
 bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object);

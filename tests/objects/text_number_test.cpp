@@ -8,6 +8,7 @@
 #include "level/event_bytes.h"
 #include "objects/counter.h"
 #include "objects/number.h"
+#include "objects/text_message.h"
 #include "support/core_records.h"
 #include "text_fixture.h"
 #include "text_record_bytes.h"
@@ -219,6 +220,23 @@ TEST_F(NumberAndCounter, CounterPlacesItsTextAroundTheAnchor)
     EXPECT_TRUE(c->HitTest(100.0f + 40.0f, 100.0f + 60.0f, nullptr));
     EXPECT_FALSE(c->HitTest(100.0f + 41.0f, 100.0f, nullptr));
     c->Clear();
+}
+
+// An anchor that holds an icon of its own (a framed message): the icon holds
+// the anchor back as its parent, so the counter's Clear must clear the anchor
+// too, or the two keep each other alive.
+TEST_F(NumberAndCounter, ClearingACounterFreesAnAnchorThatHoldsAnIcon)
+{
+    auto counter = CRefPtr<CGCounterLevelObject>::Adopt(new CGCounterLevelObject());
+    auto message = CRefPtr<CGTxtMsgLevelObject>::Adopt(new CGTxtMsgLevelObject());
+    auto icon = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
+    ASSERT_TRUE(message->AddChild(icon.Get()));
+    ASSERT_TRUE(counter->AddChild(message.Get()));
+    EXPECT_EQ(icon->GetParentObject(), message.Get());
+    counter->Clear();
+    EXPECT_EQ(counter->GetChildCount(), 0);
+    EXPECT_EQ(message->GetChildCount(), 0);
+    EXPECT_EQ(icon->GetParentObject(), nullptr);
 }
 
 // The counter's record after the base, by version, written by hand.
