@@ -48,6 +48,12 @@ void CParticleSystem::RollEmission()
     m_nBornCount = static_cast<int32_t>(std::clamp(count, -2147483648.0f, 2147483520.0f));
 }
 
+int CParticleSystem::MaxPrewarmSteps(int poolSize)
+{
+    const int64_t pool = std::max(poolSize, 1);
+    return static_cast<int>(std::clamp<int64_t>(kMaxPrewarmParticleSteps / pool, 1, kMaxPrewarmSteps));
+}
+
 void CParticleSystem::Reset()
 {
     m_blAlive = true;
@@ -57,7 +63,7 @@ void CParticleSystem::Reset()
         // A quarter of the time, in steps of 0.01 s.
         const double n = static_cast<double>(t) / static_cast<double>(0.04f);
         const int steps = n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
-        ForceTimeUpdate(steps, 0.01f);
+        ForceTimeUpdate(std::min(steps, MaxPrewarmSteps(GetParticleCount())), 0.01f);
     }
 }
 

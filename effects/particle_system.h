@@ -70,6 +70,13 @@ public:
     // Runs `steps` updates of dt (0.1 for |dt| <= 1e-5) without callbacks; true
     // when every step answered true.
     virtual bool ForceTimeUpdate(int steps, float dt);
+    // The pre-warm of a reset is bounded, so that a damaged file cannot hold
+    // the loader for hours: at most kMaxPrewarmSteps steps (a pre-warm time of
+    // 120 s), fewer for a pool so large that the steps would pass
+    // kMaxPrewarmParticleSteps particle updates; at least one.
+    static constexpr int kMaxPrewarmSteps = 3000;
+    static constexpr int64_t kMaxPrewarmParticleSteps = int64_t{1} << 24;
+    static int MaxPrewarmSteps(int poolSize);
     virtual bool GetBornArea(CGRect& out) const = 0;
     // Whether clipping is on.
     virtual bool GetClipRect(CGRect& out) const = 0;

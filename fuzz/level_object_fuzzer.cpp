@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CGFile out;
         if (out.Create(u"out.bin"))
             object->Write(&out);
+        // As a frame does with its children: held children count their
+        // holder, so only a clear breaks the cycle.
+        object->Clear();
     }
     return 0;
 }

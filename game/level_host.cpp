@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/event_base.h"
+#include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "level/event_kinds.h"
@@ -25,7 +26,11 @@ bool CLevelHost::Open(const char16_t* fileName, CQXRenderer* renderer, CGSndMana
     Close();
     if (!fileName || !renderer)
         return false;
-    CGLevel* level = CGLevel::CreateFromFile(fileName, renderer, soundManager, textHost);
+    // The name is the program's own (its command line), not one read from data.
+    CGFile file;
+    CGLevel* level = file.OpenWithFallback(fileName, qxplat::GENERIC_READ)
+                         ? CGLevel::CreateFromOpenFile(&file, renderer, soundManager, textHost)
+                         : nullptr;
     if (!level) {
         WriteLogLine(nullptr, u"The level %s could not be loaded", fileName);
         return false;

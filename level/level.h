@@ -98,9 +98,14 @@ public:
 
     // ---- creating and the file (level_file.cpp)
     // Opens the file (retrying under its fallback name) and loads it; null
-    // when neither name opens or the level cannot be read.
+    // when neither name opens or the level cannot be read. The name is one
+    // read from data (a window, an event, a profile), so one that leaves the
+    // data folders is refused (CheckDataFileName).
     static CGLevel* CreateFromFile(const char16_t* name, CQXRenderer* renderer, CGSndManager* soundManager,
                                    IGLevelGUIHost* guiHost);
+    // The level of a file the program opened itself; null when it cannot be read.
+    static CGLevel* CreateFromOpenFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
+                                       IGLevelGUIHost* guiHost);
     // False without a renderer or an open file.
     bool Load(IGLevelGUIHost* guiHost, CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
               PFNLevelProgress progress, void* userData);

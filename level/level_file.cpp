@@ -39,14 +39,20 @@ CGLevel* CGLevel::CreateFromFile(const char16_t* name, CQXRenderer* renderer, CG
                                  IGLevelGUIHost* guiHost)
 {
     CGFile file;
-    if (name == nullptr || !file.OpenWithFallback(name, qxplat::GENERIC_READ)) {
+    if (name == nullptr || !CheckDataFileName(name) || !file.OpenWithFallback(name, qxplat::GENERIC_READ)) {
         return nullptr;
     }
+    return CreateFromOpenFile(&file, renderer, soundManager, guiHost);
+}
+
+CGLevel* CGLevel::CreateFromOpenFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
+                                     IGLevelGUIHost* guiHost)
+{
     auto* level = new (std::nothrow) CGLevel();
     if (level == nullptr) {
         return nullptr;
     }
-    if (!level->Load(guiHost, &file, renderer, soundManager, nullptr, nullptr)) {
+    if (!level->Load(guiHost, file, renderer, soundManager, nullptr, nullptr)) {
         // A partly read level still holds cycles between its frames.
         level->CleanUp(nullptr);
         level->Release();

@@ -641,6 +641,9 @@ bool CGLogicVM::ExecDeleteObjectEventLOID(CGLevelFrame* frame, CGEvent* event, c
             EventName(e), name, path.c_str());
         return false;
     }
+    // Deleted for good: children that count the object as their parent would
+    // otherwise keep it alive.
+    object->Clear();
     event->SetProcessed(true);
     Log(u"\t\tExecDeleteObjectEventLOID( <%s> ) succeded: Object <%s> was deleted from frame <%s>...\n", EventName(e),
         name, path.c_str());

@@ -55,9 +55,17 @@ void SpreadTerms(const uint8_t* u, const uint8_t* v, int x0, int sx, int width, 
     for (int x = 0; x < width; ++x) put(x, (x0 + x) >> sx);
 }
 
+// GCC is asked for -O3 on these loops; clang has no such attribute and
+// vectorises them at its usual level.
+#if defined(__clang__)
+#define QX_VECTORISE
+#else
+#define QX_VECTORISE [[gnu::optimize("O3")]]
+#endif
+
 // Plain loops over contiguous arrays, which the compiler vectorises.
 template <int Bpp>
-[[gnu::optimize("O3")]] void ScalarRow(const uint8_t* __restrict y, const ChromaTerms& t, uint8_t* __restrict out,
+QX_VECTORISE void ScalarRow(const uint8_t* __restrict y, const ChromaTerms& t, uint8_t* __restrict out,
                                        int width) {
     static_assert(Bpp == 4);
     for (int x = 0; x < width; ++x) {
@@ -71,7 +79,7 @@ template <int Bpp>
 // Three-byte pixels in two steps, each of which vectorises: channel rows first,
 // then interleaving them.
 template <>
-[[gnu::optimize("O3")]] void ScalarRow<3>(const uint8_t* __restrict y, const ChromaTerms& t,
+QX_VECTORISE void ScalarRow<3>(const uint8_t* __restrict y, const ChromaTerms& t,
                                           uint8_t* __restrict out, int width) {
     constexpr int kChunk = 256;
     for (int x0 = 0; x0 < width; x0 += kChunk) {

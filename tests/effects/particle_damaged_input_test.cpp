@@ -38,7 +38,7 @@ protected:
             // What was read runs and writes back.
             auto* kind = static_cast<CGParticleSystemKind*>(ps.Get());
             EXPECT_GE(kind->m_nParticlesCount, 0) << v.what;
-            // A damaged pre-warm time may ask for years of steps.
+            // A damaged pre-warm may ask for its whole bound of steps: slow here.
             if (kind->m_nParticlesCount <= 256 && ps->GetOnResetForceTimeUpdateTime() <= 10.0f) {
                 ps->Reset();
                 ps->Update(0.05f, nullptr, nullptr);

@@ -155,7 +155,9 @@ public:
 
 TEST(ParticleEmission, PreWarmRunsAQuarterOfItsTimeInHundredthSteps)
 {
-    const struct { float t; size_t steps; } cases[] = {{1.0f, 25}, {0.5f, 12}, {0.1f, 2}, {0.0f, 0}, {-1.0f, 0}};
+    // A damaged time is held to the bound of steps instead of running for hours.
+    const struct { float t; size_t steps; } cases[] = {{1.0f, 25},   {0.5f, 12},    {0.1f, 2},  {0.0f, 0},
+                                                       {-1.0f, 0},   {120.0f, 3000}, {1e30f, 3000}};
     for (const auto& c : cases) {
         auto ps = CRefPtr<CountingSystem>::Adopt(new CountingSystem());
         ps->SetOnResetForceTimeUpdateTime(c.t);
@@ -164,6 +166,20 @@ TEST(ParticleEmission, PreWarmRunsAQuarterOfItsTimeInHundredthSteps)
         for (float dt : ps->steps)
             EXPECT_EQ(dt, 0.01f);
     }
+}
+
+TEST(ParticleEmission, PreWarmOfAHugePoolTakesFewerSteps)
+{
+    EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(0), 3000);
+    EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(5000), 3000);
+    EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(100000), 167);
+    EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(1 << 20), 16);
+    EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(1 << 30), 1);
+    auto ps = CRefPtr<CountingSystem>::Adopt(new CountingSystem());
+    ps->m_nParticlesCount = 1 << 20;
+    ps->SetOnResetForceTimeUpdateTime(1.0e6f);
+    ps->Reset();
+    EXPECT_EQ(ps->steps.size(), 16u);
 }
 
 TEST(ParticleEmission, ForcedUpdatesTakeATenthForNoTimeAndAnswerTrueForNoSteps)

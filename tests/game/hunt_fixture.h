@@ -285,8 +285,9 @@ protected:
         const std::string first = Save(Level(), name + "_1.sav");
         EXPECT_FALSE(first.empty());
         m_renderer->SetDataFolder();
-        CGLevel* again =
-            CGLevel::CreateFromFile(qxtest::Wide(m_dir / (name + "_1.sav")).c_str(), m_renderer, nullptr, m_text.Get());
+        CGFile saved;
+        EXPECT_TRUE(saved.Open(qxtest::Wide(m_dir / (name + "_1.sav")).c_str())) << name;
+        CGLevel* again = CGLevel::CreateFromOpenFile(&saved, m_renderer, nullptr, m_text.Get());
         EXPECT_NE(again, nullptr) << name;
         if (!again)
             return {};

@@ -331,6 +331,50 @@ TEST_F(Executor, ADeleteNamesEveryListedObject)
     EXPECT_TRUE(m_client.m_Events.empty());
 }
 
+// Holds a child that counts it as its parent, as containers and messages do.
+class HolderObject : public TestObject {
+public:
+    using TestObject::TestObject;
+    ~HolderObject() override { Drop(); }
+    void Hold(CGLevelObject* child)
+    {
+        AssignRef(m_pChild, child);
+        child->SetParentObject(this);
+    }
+    void Clear() override
+    {
+        Drop();
+        TestObject::Clear();
+    }
+
+private:
+    void Drop()
+    {
+        if (m_pChild)
+            m_pChild->SetParentObject(nullptr);
+        AssignRef(m_pChild, nullptr);
+    }
+    CGLevelObject* m_pChild = nullptr;
+};
+
+// A deleted object is cleared: one whose child counts it as its parent would
+// otherwise keep itself alive after the frame lets go of it.
+TEST_F(Executor, ADeletedObjectLetsGoOfWhatItHolds)
+{
+    auto child = CRefPtr<TestObject>::Adopt(new TestObject(u"child", kFlagEnable));
+    {
+        auto holder = CRefPtr<HolderObject>::Adopt(new HolderObject(u"holder", kFlagEnable));
+        holder->Hold(child.Get());
+        ASSERT_TRUE(m_scene->AddChild(holder.Get()));
+    }
+    auto e = Command(EGCEC_DeleteObject);
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_strLOID.Assign(u"holder");
+    Exec(e.Get());
+    EXPECT_TRUE(e->IsProcessed());
+    EXPECT_EQ(child->GetParentObject(), nullptr);
+}
+
 TEST_F(Executor, TargetsAreAddedOnceAtTheFrontAndRemovedByTextId)
 {
     auto* table = new CStrLocTable();

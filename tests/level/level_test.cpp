@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "level/txt_help_array.h"
 #include "render/renderer.h"
 #include "rule_support.h"
+#include "support/current_folder.h"
 
 using namespace QX20;
 using namespace ruletest;
@@ -312,19 +315,48 @@ TEST_F(LevelFile, CreateFromFileTriesTheFallbackName)
     auto level = BuildSample();
     const std::string bytes = Bytes(level.Get());
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "hunt.dat", bytes.data(), bytes.size()));
-    const std::u16string folder = qxtest::Wide(m_dir.Path()) + u"/";
+    qxtest::InFolder inDir(m_dir.Path());
+    ASSERT_TRUE(inDir.Ok());
     ASSERT_TRUE(InitExtFallbackTable());
-    EXPECT_EQ(CGLevel::CreateFromFile((folder + u"missing.dat").c_str(), m_renderer.Get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(CGLevel::CreateFromFile(u"missing.dat", m_renderer.Get(), nullptr, nullptr), nullptr);
     // A ".glv2" name that is missing is read under ".dat".
-    CGLevel* loaded = CGLevel::CreateFromFile((folder + u"hunt.glv2").c_str(), m_renderer.Get(), nullptr, nullptr);
+    CGLevel* loaded = CGLevel::CreateFromFile(u"hunt.glv2", m_renderer.Get(), nullptr, nullptr);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetTargetCount(), 2);
     loaded->CleanUp(nullptr);
     loaded->Release();
     // A file that cannot be read gives null too.
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "bad.dat", bytes.data(), 9));
-    EXPECT_EQ(CGLevel::CreateFromFile((folder + u"bad.dat").c_str(), m_renderer.Get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(CGLevel::CreateFromFile(u"bad.dat", m_renderer.Get(), nullptr, nullptr), nullptr);
     FreeExtFallbackTable();
+}
+
+// A level name read from data never leaves the data folders, even when the
+// file it names is there to be read; the program's own path still opens.
+TEST_F(LevelFile, CreateFromFileRefusesNamesThatLeaveTheDataFolder)
+{
+    auto level = BuildSample();
+    const std::string bytes = Bytes(level.Get());
+    std::filesystem::create_directories(std::filesystem::path(m_dir / "data"));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "outside.dat", bytes.data(), bytes.size()));
+    qxtest::InFolder inData(m_dir / "data");
+    ASSERT_TRUE(inData.Ok());
+    const std::u16string absolute = qxtest::Wide(m_dir / "outside.dat");
+    for (const char16_t* name : {u"..\\outside.dat", u"../outside.dat", absolute.c_str()}) {
+        SCOPED_TRACE(qxplat::Utf16ToUtf8(name));
+        LogCapture log;
+        EXPECT_EQ(CGLevel::CreateFromFile(name, m_renderer.Get(), nullptr, nullptr), nullptr);
+        const std::u16string refused = u"Refused data file name <" + std::u16string(name) + u">";
+        const auto lines = log.Lines(u"");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::u16string& l) { return l.find(refused) != std::u16string::npos; }));
+    }
+    CGFile own;
+    ASSERT_TRUE(own.Open(absolute.c_str()));
+    CGLevel* opened = CGLevel::CreateFromOpenFile(&own, m_renderer.Get(), nullptr, nullptr);
+    ASSERT_NE(opened, nullptr);
+    opened->CleanUp(nullptr);
+    opened->Release();
 }
 
 TEST_F(LevelFile, TheSampleLevelSavesAsItWasShipped)

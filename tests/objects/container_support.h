@@ -12,6 +12,7 @@
 #include "level/level_object.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
 #include "render/renderer.h"
 
 namespace objtest {
@@ -91,9 +92,11 @@ inline std::string BaseRecord(uint32_t flags, uint32_t available, int32_t catego
 }
 
 // A drawable quad in its own space, offset by the geometry's own matrix, made
-// without device resources (the renderer needs no device for that).
+// without device resources (the renderer needs no device for that); with a
+// texture name, its material draws that picture.
 inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Quad(QX20::CQXRenderer* renderer, float l, float t, float r, float b,
-                                                      const char16_t* name, QX20::CGVector3 offset = {})
+                                                      const char16_t* name, QX20::CGVector3 offset = {},
+                                                      const char16_t* texture = nullptr)
 {
     using namespace QX20;
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -115,6 +118,11 @@ inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Quad(QX20::CQXRenderer* rendere
     };
     group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
     group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
+    if (texture) {
+        auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+        material->m_pTexDiffuse.Assign(texture);
+        group->SetMaterial(material.Get());
+    }
     g->SetFaceGroup(group.Get());
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
 }

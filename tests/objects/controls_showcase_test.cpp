@@ -19,10 +19,13 @@ using namespace controlstest;
 
 namespace {
 
-const char16_t* ShowcasePath()
+// The showcase level from the built sample data (the test's own path, so not
+// confined to the data folders); null when it cannot be read.
+CGLevel* LoadShowcase(CQXRenderer* renderer)
 {
-    static const std::u16string path = qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data/showcase_controls.dat");
-    return path.c_str();
+    CGFile file;
+    const std::u16string path = qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data/showcase_controls.dat");
+    return file.Open(path.c_str()) ? CGLevel::CreateFromOpenFile(&file, renderer, nullptr, nullptr) : nullptr;
 }
 
 // Delivers what reaches the client to the object the event names in the
@@ -67,7 +70,7 @@ protected:
         RegisterEventKinds();
         RegisterSceneObjects();
         m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-        m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(ShowcasePath(), m_renderer.Get(), nullptr, nullptr));
+        m_level = CRefPtr<CGLevel>::Adopt(LoadShowcase(m_renderer.Get()));
         ASSERT_TRUE(m_level);
         m_handler.m_pLevel = m_level.Get();
         m_level->SetUserHandler(&m_handler);
@@ -216,7 +219,7 @@ protected:
 
 TEST_F(ControlsShowcaseDraw, EveryVisibleControlDrawsInItsRectangle)
 {
-    m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(ShowcasePath(), m_r, nullptr, nullptr));
+    m_level = CRefPtr<CGLevel>::Adopt(LoadShowcase(m_r));
     ASSERT_TRUE(m_level);
     // Long enough for fish launched beyond the edges to swim in.
     for (int i = 0; i < 40; ++i)

@@ -72,7 +72,9 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     RegisterSceneObjects();
     const std::u16string data = qxtest::Wide(QX_SAMPLE_DATA_DIR);
     ASSERT_NE(StartOnData(), nullptr);
-    CGLevel* level = CGLevel::CreateFromFile((data + u"/Common/data/showcase_scene.dat").c_str(), m_r, nullptr, nullptr);
+    CGFile file;
+    ASSERT_TRUE(file.Open((data + u"/Common/data/showcase_scene.dat").c_str()));
+    CGLevel* level = CGLevel::CreateFromOpenFile(&file, m_r, nullptr, nullptr);
     ASSERT_NE(level, nullptr);
 
     m_r->Clear(1.0f);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/file.h"
 #include "core/ref_counter.h"
 #include "level/cmd_listener.h"
 #include "level/event.h"
@@ -49,7 +50,9 @@ protected:
         RegisterSceneObjects();
         m_renderer = new CQXRenderer();
         const std::string path = QX_SAMPLE_DATA_DIR "/Common/data/showcase_scene.dat";
-        m_level = CGLevel::CreateFromFile(qxtest::Wide(path).c_str(), m_renderer, nullptr, nullptr);
+        CGFile file;
+        ASSERT_TRUE(file.Open(qxtest::Wide(path).c_str()));
+        m_level = CGLevel::CreateFromOpenFile(&file, m_renderer, nullptr, nullptr);
         ASSERT_NE(m_level, nullptr);
         m_scene = m_level->PeekActiveFrame();
         ASSERT_NE(m_scene, nullptr);

@@ -18,10 +18,17 @@
 #include "level/event.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
+#include "level/level.h"
+#include "level/level_frame.h"
 #include "level/logic_letter.h"
+#include "level/logic_predicate.h"
 #include "level/logic_variable.h"
+#include "level/sys_command.h"
+#include "level/target_string.h"
+#include "level/txt_help_array.h"
 #include "objects/scene_objects.h"
 #include "platform/text_convert.h"
+#include "render/sound/sound_palette.h"
 #include "sample_data.h"
 
 namespace sampledata {
@@ -76,7 +83,14 @@ const std::vector<Route>& Routes()
     return routes;
 }
 
-// A record written by the engine's writer into a scratch file, as bytes.
+// A record is never empty: an empty one is a failed write.
+bool SaveRecord(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
+{
+    return !bytes.empty() && Save(folder, name, prefix, bytes);
+}
+
+// A record written by the engine's writer into a scratch file, as bytes;
+// empty when the write failed.
 template <class Write>
 Bytes Written(const fs::path& scratch, Write&& write)
 {
@@ -101,29 +115,60 @@ bool WriteRecords(const fs::path& dir)
         if (!object)
             continue;
         const Bytes bytes = Written(scratch, [&](CGFile* f) { return object->Write(f); });
-        ok &= Save(dir / "level_object", "type_" + std::to_string(id), {0}, bytes);
-        ok &= Save(dir / "level_object", "type_" + std::to_string(id) + "_now", {1}, bytes);
+        ok &= SaveRecord(dir / "level_object", "type_" + std::to_string(id), {0}, bytes);
+        ok &= SaveRecord(dir / "level_object", "type_" + std::to_string(id) + "_now", {1}, bytes);
     }
     for (int kind = 0; kind < GetEventKindCount(); ++kind) {
         auto event = CRefPtr<CGEvent>::Adopt(CreateEvent(kind));
         if (!event)
             continue;
         const Bytes bytes = Written(scratch, [&](CGFile* f) { return event->Write(f); });
-        ok &= Save(dir / "event", "kind_" + std::to_string(kind), {0}, bytes);
+        ok &= SaveRecord(dir / "event", "kind_" + std::to_string(kind), {0}, bytes);
     }
     for (int kind = 0; kind < 3; ++kind) {
         auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(kind));
         if (!variable)
             continue;
         const Bytes bytes = Written(scratch, [&](CGFile* f) { return variable->Write(f); });
-        ok &= Save(dir / "level_record", "variable_" + std::to_string(kind), {1}, bytes);
+        ok &= SaveRecord(dir / "level_record", "variable_" + std::to_string(kind), {1}, bytes);
     }
     for (int kind = 1; kind <= 3; ++kind) {
         std::unique_ptr<CGLetter> letter(CreateLetter(kind));
         if (!letter)
             continue;
         const Bytes bytes = Written(scratch, [&](CGFile* f) { return letter->Write(f); });
-        ok &= Save(dir / "level_record", "letter_" + std::to_string(kind), {3}, bytes);
+        ok &= SaveRecord(dir / "level_record", "letter_" + std::to_string(kind), {3}, bytes);
+    }
+    {
+        auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
+        auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
+        ok &= SaveRecord(dir / "level_record", "frame", {0},
+                   Written(scratch, [&](CGFile* f) { return frame->Write(f, nullptr, nullptr, 0, nullptr); }));
+        frame->CleanUp(nullptr);
+        level->CleanUp(nullptr);
+    }
+    {
+        CGLogicPredicate rule;
+        ok &= SaveRecord(dir / "level_record", "rule", {2}, Written(scratch, [&](CGFile* f) { return rule.Write(f); }));
+    }
+    {
+        auto command = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
+        ok &= SaveRecord(dir / "level_record", "sys_command", {4},
+                   Written(scratch, [&](CGFile* f) { return command->Write(f); }));
+        auto target = CRefPtr<CGTargetString>::Adopt(new CGTargetString);
+        ok &= SaveRecord(dir / "level_record", "target", {5}, Written(scratch, [&](CGFile* f) { return target->Write(f); }));
+        auto hints = CRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray);
+        hints->Add(1, u"hint_id", u"hint text");
+        ok &= SaveRecord(dir / "level_record", "text_hints", {6}, Written(scratch, [&](CGFile* f) { return hints->Write(f); }));
+    }
+    {
+        auto palette = CRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
+        palette->AddDefaultItem();
+        ok &= SaveRecord(dir / "sound_palette", "palette", {0}, Written(scratch, [&](CGFile* f) { return palette->Write(*f); }));
+        palette->Clear();
+        auto commands = CRefPtr<CGSndCmdArray>::Adopt(new CGSndCmdArray);
+        ok &= SaveRecord(dir / "sound_palette", "commands", {1},
+                   Written(scratch, [&](CGFile* f) { return commands->Write(*f); }));
     }
     std::error_code ec;
     fs::remove(scratch, ec);
@@ -134,9 +179,11 @@ bool WriteRecords(const fs::path& dir)
 
 bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root))
 {
-    const fs::path dir(folder);
-    const fs::path sample = dir / "sample";
+    // Absolute: the records' scratch file is made after the current folder
+    // moves to the sample root.
     std::error_code ec;
+    const fs::path dir = fs::absolute(fs::path(folder), ec);
+    const fs::path sample = dir / "sample";
     fs::create_directories(sample, ec);
     const std::u16string root = qxplat::Utf8ToUtf16(fs::absolute(sample, ec).string());
     if (!writeSample(root.c_str()))
