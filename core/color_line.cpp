@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/math.h"
 #include "core/ptr_array.h"
 #include "core/record.h"
 
@@ -25,15 +26,8 @@ int CGColorLine::CompareKeys(const CGColorKey* a, const CGColorKey* b)
 {
     if (!a || !b)
         return 0;
-    const float d = (a->m_fPos - b->m_fPos) * 10.0f;
     // Far-apart or invalid positions must not overflow the int conversion.
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483520.0f)
-        return INT_MAX;
-    if (d <= -2147483520.0f)
-        return INT_MIN;
-    return static_cast<int>(d);
+    return SaturatedInt((a->m_fPos - b->m_fPos) * 10.0f);
 }
 
 void CGColorLine::Free()

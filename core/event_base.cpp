@@ -1,6 +1,7 @@
 #include "core/event_base.h"
 
 #include "core/file.h"
+#include "core/log.h"
 
 namespace QX20 {
 
@@ -69,6 +70,9 @@ CGRecordNesting::CGRecordNesting(EDirection direction, bool counted) : m_eDirect
     if (++g_nNestingDepth[direction] == 1)
         g_blNestingRefused[direction] = false;
     m_blTooDeep = g_nNestingDepth[direction] > kMaxDepth;
+    if (m_blTooDeep && !g_blNestingRefused[direction])
+        WriteLogLine(nullptr, u"Event records nested deeper than %d levels: the %s fails", kMaxDepth,
+                     direction == nReading ? u"read" : u"write");
     if (m_blTooDeep)
         g_blNestingRefused[direction] = true;
 }

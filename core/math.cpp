@@ -9,6 +9,17 @@ float SinF(float a) { return std::sin(a); }
 float CosF(float a) { return std::cos(a); }
 float SqrtF(float v) { return std::sqrt(v); }
 
+int SaturatedInt(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(v);
+}
+
 // ---------------------------------------------------------------- vectors
 
 CGVector2& CGVector2::Lerp(const CGVector2& a, const CGVector2& b, float t)

@@ -21,6 +21,9 @@ inline constexpr float kDegToRad = 0.017453292f;
 float SinF(float a);
 float CosF(float a);
 float SqrtF(float v);
+// Truncation toward zero held to int's range, NaN giving 0: for values that
+// come from files, where a plain conversion out of range is undefined.
+int SaturatedInt(float v);
 
 struct CGMatrix;
 struct CGVector3;

@@ -2,11 +2,11 @@
 
 #include "level/level_frame.h"
 
-#include <climits>
 #include <cmath>
 #include <new>
 
 #include "core/log.h"
+#include "core/math.h"
 #include "level/cmd_listener.h"
 #include "level/event_array.h"
 #include "level/level.h"
@@ -69,14 +69,7 @@ bool SameText(const char16_t* a, const char16_t* b)
 // The sort key of SortByZ: the depth difference x 10000, saturated.
 int CompareRealZ(const CGLevelObject* a, const CGLevelObject* b)
 {
-    const float d = (a->GetRealZ() - b->GetRealZ()) * 10000.0f;
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483648.0f)
-        return INT_MAX;
-    if (d <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(d);
+    return SaturatedInt((a->GetRealZ() - b->GetRealZ()) * 10000.0f);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "core/record.h"
 #include "level/event_array.h"
 #include "level/event_kinds.h"
@@ -397,8 +398,11 @@ bool CGLevelFrame::SerializeFrames(CGRecord& r)
     int32_t n = GetFrameCount();
     if (!r.Count(n, kMinFrameBytes))
         return false;
-    if (n > 0 && m_pContext->nDepth >= kMaxDepth)
+    if (n > 0 && m_pContext->nDepth >= kMaxDepth) {
+        if (r.IsReading())
+            WriteLogLine(nullptr, u"CGLevelFrame::Read() frames nested deeper than %d levels", kMaxDepth);
         return r.Fail();
+    }
     for (int32_t i = 0; i < n; ++i) {
         CGLevelFrame* child = nullptr;
         if (r.IsWriting()) {

@@ -3,10 +3,10 @@
 
 #include "level/level_object.h"
 
-#include <climits>
 #include <cmath>
 #include <new>
 
+#include "core/math.h"
 #include "level/event_array.h"
 #include "level/level_object_factory.h"
 #include "render/renderer.h"
@@ -324,16 +324,9 @@ int CompareLevelObjectDepth(const CGLevelObject* a, const CGLevelObject* b)
 {
     if (!a || !b)
         return 0;
-    const float d = (a->GetSortZ() - b->GetSortZ()) * 100000.0f;
     // Far objects sit at 1e38: the scaled difference saturates instead of
     // overflowing the int, so the farthest still sorts last.
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483648.0f)
-        return INT_MAX;
-    if (d <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(d);
+    return SaturatedInt((a->GetSortZ() - b->GetSortZ()) * 100000.0f);
 }
 
 } // namespace QX20

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
 
@@ -148,8 +149,10 @@ CGLevelObject* ReadLevelObject(CGFile* file, CQXRenderer* renderer, CGSndManager
     // Object records nest (containers hold whole object records): a crafted
     // file must not exhaust the stack. Frames use the same bound.
     static int s_nDepth = 0;
-    if (s_nDepth >= CGLevelFrame::kMaxDepth)
+    if (s_nDepth >= CGLevelFrame::kMaxDepth) {
+        WriteLogLine(nullptr, u"ReadLevelObject() objects nested deeper than %d levels", CGLevelFrame::kMaxDepth);
         return nullptr;
+    }
     struct DepthGuard {
         DepthGuard() { ++s_nDepth; }
         ~DepthGuard() { --s_nDepth; }

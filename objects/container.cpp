@@ -3,13 +3,13 @@
 #include "objects/container.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "core/crt.h"
 #include "core/edit_params.h"
 #include "core/file.h"
+#include "core/math.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
@@ -39,14 +39,7 @@ bool SameText(const char16_t* a, const char16_t* b)
 // The sort key: the depth difference x 10000, saturated (NaN counts as equal).
 int DepthKey(float a, float b)
 {
-    const float d = (a - b) * 10000.0f;
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483648.0f)
-        return INT_MAX;
-    if (d <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(d);
+    return SaturatedInt((a - b) * 10000.0f);
 }
 
 } // namespace

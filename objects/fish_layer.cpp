@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/math.h"
 #include "core/record.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
@@ -15,7 +16,8 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-int Whole(float v) { return static_cast<int>(std::trunc(v)); }
+// Counts and depths come from files: out of int's range they saturate.
+int Whole(float v) { return SaturatedInt(v); }
 
 } // namespace
 
@@ -37,8 +39,9 @@ void CGFishLayerLevelObject::DropFish()
 
 int32_t CGFishLayerLevelObject::DrawTargetCount() const
 {
-    return Whole(RandomUnit() * static_cast<float>(m_nMaxFishCount - m_nMinFishCount) +
-                 static_cast<float>(m_nMinFishCount));
+    // The range is taken in 64 bits: stored counts may lie far apart.
+    const int64_t range = static_cast<int64_t>(m_nMaxFishCount) - m_nMinFishCount;
+    return Whole(RandomUnit() * static_cast<float>(range) + static_cast<float>(m_nMinFishCount));
 }
 
 void CGFishLayerLevelObject::InitFish()

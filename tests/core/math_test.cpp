@@ -330,3 +330,20 @@ TEST(Color, PackingClampsAndAlphaScalingKeepsTheColourBytes)
     l.Lerp({1, 0, 0, 1}, {0, 0, 1, 0}, 0.25f);
     EXPECT_EQ(l, (CGColor{0.25f, 0, 0.75f, 0.25f}));
 }
+
+TEST(Conversion, SaturatedIntTruncatesWithinRangeAndHoldsToItsEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float v;
+        int expected;
+    } cases[] = {
+        {1.9f, 1},           {-1.9f, -1},          {0.0f, 0},           {nan, 0},
+        {2147483520.0f, 2147483520},               {2147483648.0f, INT32_MAX},
+        {-2147483648.0f, INT32_MIN},               {1e30f, INT32_MAX},  {-1e30f, INT32_MIN},
+        {inf, INT32_MAX},    {-inf, INT32_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QX20::SaturatedInt(c.v), c.expected) << c.v;
+}

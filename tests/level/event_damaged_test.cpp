@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/chanel_data.h"
 #include "event_bytes.h"
@@ -12,6 +13,7 @@
 #include "level/event_kinds.h"
 #include "level/replace_events.h"
 #include "level/sys_command.h"
+#include "rule_support.h"
 
 using namespace QX20;
 using namespace leveltest;
@@ -100,7 +102,12 @@ TEST_F(DamagedEvents, NestingIsBoundedAcrossEventsAndChannels)
 {
     // Events alone: the outermost record and 31 nested ones are read, one more is not.
     EXPECT_TRUE(Read(NestedReplace(CGRecordNesting::kMaxDepth)));
-    EXPECT_FALSE(Read(NestedReplace(CGRecordNesting::kMaxDepth + 1)));
+    {
+        ruletest::LogCapture log;
+        EXPECT_FALSE(Read(NestedReplace(CGRecordNesting::kMaxDepth + 1)));
+        EXPECT_EQ(log.Lines(u""),
+                  std::vector<std::u16string>{u"Event records nested deeper than 32 levels: the read fails\r\n"});
+    }
     EXPECT_FALSE(Read(NestedReplace(200)));
     // Events and channels count together: 15 channels make 31 records, 16 make 33.
     EXPECT_TRUE(Read(NestedChanels(15)));

@@ -285,7 +285,9 @@ TEST_F(FrameRecord, UnknownKindsHugeCountsAndDeepNestingFailTheRead)
         return b + DefaultHeader(u"Leaf") + EmptyLists();
     };
     EXPECT_TRUE(Read(nested(CGLevelFrame::kMaxDepth)));
+    LogCapture log;
     EXPECT_FALSE(Read(nested(CGLevelFrame::kMaxDepth + 1)));
+    EXPECT_EQ(log.Lines(u""), std::vector<std::u16string>{u"CGLevelFrame::Read() frames nested deeper than 64 levels\r\n"});
 }
 
 TEST_F(FrameRecord, DamagedCopiesOfAFullFrameReturnWithoutLeaks)

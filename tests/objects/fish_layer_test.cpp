@@ -116,6 +116,14 @@ TEST_F(FishTest, TargetCountLiesFromTheMinimumToBelowTheMaximum)
         layer->InitFish();
         EXPECT_EQ(layer->GetTargetCount(), 3);
     }
+    // Counts of a damaged file lie as far apart as they can: the draw stays
+    // between them instead of overflowing.
+    layer->m_nMinFishCount = INT32_MIN;
+    layer->m_nMaxFishCount = INT32_MAX;
+    layer->InitFish();
+    EXPECT_EQ(layer->GetSwimmingCount() + layer->GetWaitingCount(), 6);
+    layer->m_nMinFishCount = 3;
+    layer->InitFish();
     // Deepest first.
     for (int i = 1; i < layer->GetSwimmingCount(); ++i)
         EXPECT_GE(layer->GetSwimming(i - 1).fish->GetPosition().z + 0.01f,
