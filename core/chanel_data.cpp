@@ -119,19 +119,6 @@ struct ChanelDataAccess {
 
 namespace {
 
-constexpr CEditParamDesc EnumEntry(CEditParamDesc d, const CEditEnumTable* table)
-{
-    d.pEnum = table;
-    return d;
-}
-
-constexpr CEditParamDesc HeldObjectEntry(CEditParamDesc d, const CEditKindTable* kinds)
-{
-    d.nEditFlags = kEditFlagsHeldClass;
-    d.pKinds = kinds;
-    return d;
-}
-
 constexpr CEditArrayAccess kEventArrayAccess = {
     nEPT_Object,
     &ChanelDataAccess::EventCount,
@@ -172,9 +159,10 @@ constinit const CEditParamDesc CGGUIButtonChanelData::s_arrEditParams[] = {
     EditParam<&CGGUIButtonChanelData::m_blVisible>(u"m_blVisible", u"Visible"),
     EditParamCustom(u"cmd_del_chanel", nEPT_Button, u"Del Return Canel Data", &ChanelDataAccess::GetDelChanel,
                     &ChanelDataAccess::PressDelChanel),
-    HeldObjectEntry(EditParamCustom(u"m_pReturnChanelData", nEPT_Object, u"Return Chanel Data",
-                                    &ChanelDataAccess::GetReturnChanel, &ChanelDataAccess::SetReturnChanel),
-                    &g_ChanelDataKinds),
+    EditParamCustom(u"m_pReturnChanelData", nEPT_Object, u"Return Chanel Data", &ChanelDataAccess::GetReturnChanel,
+                    &ChanelDataAccess::SetReturnChanel)
+        .EditFlags(kEditFlagsHeldClass)
+        .Kinds(&g_ChanelDataKinds),
     QX_EDIT_GROUP_END(u"GUIBtnChanelData properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CGGUIButtonChanelData, &CGChanelData::s_EditParams);
@@ -189,9 +177,8 @@ QX_DEFINE_EDIT_PARAMS(CGCmdStringChanelData, &CGChanelData::s_EditParams);
 
 constinit const CEditParamDesc CGGUIMsgChanelData::s_arrEditParams[] = {
     EditParamGroup(u"GUIMsg properties"),
-    HeldObjectEntry(EditParamCustom(u"m_parrGUIMsg", nEPT_Object, u"GUI Message Array",
-                                    &ChanelDataAccess::GetMessageArray, nullptr),
-                    nullptr),
+    EditParamCustom(u"m_parrGUIMsg", nEPT_Object, u"GUI Message Array", &ChanelDataAccess::GetMessageArray, nullptr)
+        .EditFlags(kEditFlagsHeldClass),
     QX_EDIT_GROUP_END(u"GUIMsg properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CGGUIMsgChanelData, &CGChanelData::s_EditParams);

@@ -582,6 +582,13 @@ constexpr CEditParamDesc EditParamCustom(const char16_t* name, EEditParamType ty
     return {.pszName = name, .nType = type, .pszCaption = caption, .pfnGet = get, .pfnSet = set, .pUser = user};
 }
 
+// An enum entry with hand-written accessors (the setter keeps derived data current).
+constexpr CEditParamDesc EditParamEnumCustom(const char16_t* name, const char16_t* caption, EditParamGetFn get,
+                                             EditParamSetFn set, const CEditEnumTable* table)
+{
+    return EditParamCustom(name, nEPT_Enum, caption, get, set).EnumTable(table);
+}
+
 // A member whose C++ type names its parameter type (int, float, bool, vectors,
 // matrix, rect, CGColor, CGString, CGColorLine, CEditIntRect, CEditTriangle).
 template <auto M>

@@ -134,15 +134,6 @@ struct GUIMessageAccess {
         return true;
     }
     static bool SwapElems(CEditParams* p, int i, int j) { return Array(p)->SwapMessages(i, j); }
-    // A member rather than a free function: used only in constant
-    // initialisation, which clang otherwise reports as never used.
-    static constexpr CEditParamDesc EnumEntry(const char16_t* name, const char16_t* caption, EditParamGetFn get,
-                                              EditParamSetFn set, const CEditEnumTable* table)
-    {
-        CEditParamDesc d = EditParamCustom(name, nEPT_Enum, caption, get, set);
-        d.pEnum = table;
-        return d;
-    }
 };
 
 namespace {
@@ -165,9 +156,10 @@ constexpr CEditArrayAccess kMessageArrayAccess = {
 
 constinit const CEditParamDesc CGUIMessage3CPI::s_arrEditParams[] = {
     EditParamCustom(u"m_strCtrlID", nEPT_String, u"Ctrl ID", &GUIMessageAccess::GetCtrlID, &GUIMessageAccess::SetCtrlID),
-    GUIMessageAccess::EnumEntry(u"m_nMsgID", u"Message ID", &GUIMessageAccess::GetMsgID, &GUIMessageAccess::SetMsgID, &g_GUIMsgIDEnum),
-    GUIMessageAccess::EnumEntry(u"m_nSysCmdID", u"System Command", &GUIMessageAccess::GetSysCmd,
-                                &GUIMessageAccess::SetSysCmd, &g_GUISysCmdEnum),
+    EditParamEnumCustom(u"m_nMsgID", u"Message ID", &GUIMessageAccess::GetMsgID, &GUIMessageAccess::SetMsgID,
+                        &g_GUIMsgIDEnum),
+    EditParamEnumCustom(u"m_nSysCmdID", u"System Command", &GUIMessageAccess::GetSysCmd, &GUIMessageAccess::SetSysCmd,
+                        &g_GUISysCmdEnum),
     EditParamCustom(u"m_strUserCmdID", nEPT_String, u"User Command", &GUIMessageAccess::GetUserCmd,
                     &GUIMessageAccess::SetUserCmd),
     EditParamCustom(u"m_nFlags", nEPT_Int, u"Flags", &GUIMessageAccess::GetFlags, &GUIMessageAccess::SetFlags),

@@ -52,15 +52,6 @@ int FindSegmentStart(int hi, int step, KeyBefore keyBefore)
 // The spline type names as the editor lists them (five entries, values 0-4).
 extern const CEditEnumTable g_SplineTypeEnum;
 
-// An enum entry with hand-written accessors (the setter keeps derived data current).
-constexpr CEditParamDesc EditParamEnumCustom(const char16_t* name, const char16_t* caption, EditParamGetFn get,
-                                             EditParamSetFn set, const CEditEnumTable* table)
-{
-    CEditParamDesc d = EditParamCustom(name, nEPT_Enum, caption, get, set);
-    d.pEnum = table;
-    return d;
-}
-
 enum EGScalarFunctionKind : int32_t {
     nSFK_Spline = 0,
     nSFK_Linear = 1,
