@@ -138,7 +138,7 @@ public:
     bool ExecRuleEvent(CGLevelFrame* frame, CGEvent* event);
     // Counted: the templates frame's direct child of the type and name; the
     // type's default name applies when no name is given and nameGiven is false.
-    CGLevelObject* FindTemplateObject(int32_t typeId, bool nameGiven, const char16_t* name);
+    CGLevelObject* FindTemplateObject(int32_t typeId, bool nameGiven, const char16_t* name) const;
     // A balloon from a template (else the black bar) with the text of the id
     // (a random default text for a drag dialog or a missing text); always false.
     bool ShowDefaultDialog(const char16_t* textId, const char16_t* templateName, float x, float y,

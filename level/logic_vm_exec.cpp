@@ -746,7 +746,7 @@ bool CGLogicVM::ExecRuleEvent(CGLevelFrame* frame, CGEvent* event)
     return true;
 }
 
-CGLevelObject* CGLogicVM::FindTemplateObject(int32_t typeId, bool nameGiven, const char16_t* name)
+CGLevelObject* CGLogicVM::FindTemplateObject(int32_t typeId, bool nameGiven, const char16_t* name) const
 {
     if (!m_pTemplatesFrame)
         return nullptr;

@@ -20,8 +20,6 @@ namespace QX20 {
 
 namespace {
 
-constexpr const char16_t* kDefaultReplaceTemplate = u"replace_default";
-
 // A line of the scenario log, when the engine logs.
 template <class... Args>
 void LogIf(const CGLogicVM* vm, const char16_t* format, Args... args)
@@ -30,36 +28,13 @@ void LogIf(const CGLogicVM* vm, const char16_t* format, Args... args)
         WriteLogLine(kScenarioLog, format, args...);
 }
 
-bool SameText(const char16_t* a, const char16_t* b)
-{
-    if (!a || !b)
-        return false;
-    while (*a && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-// Counted: the first direct child of the templates frame of the replace type
-// with the name; "replace_default" when the event names none by default.
+// Counted: the templates frame's flight template of the name; by object id
+// the event must name it, otherwise "replace_default" stands in.
 CGLevelObject* FindReplaceTemplate(const CGLogicVM* vm, int32_t addr, const CGString& name)
 {
-    CGLevelFrame* templates = vm->PeekTemplatesFrame();
-    if (!templates)
-        return nullptr;
-    const char16_t* wanted = name.GetLength() > 0 ? name.c_str() : nullptr;
-    if (!wanted && addr != SOAT_ByObjectID)
-        wanted = kDefaultReplaceTemplate;
-    if (!wanted)
-        return nullptr;
-    for (int i = 0; i < templates->GetChildCount(); ++i) {
-        CRefPtr<CGLevelObject> child = CRefPtr<CGLevelObject>::Adopt(templates->GetChild(i));
-        if (child && child->GetTypeID() == LOTID_Replace && SameText(child->GetName(), wanted) &&
-            AsFlightTemplate(child.Get()))
-            return child.Detach();
-    }
-    return nullptr;
+    auto found = CRefPtr<CGLevelObject>::Adopt(vm->FindTemplateObject(
+        LOTID_Replace, addr == SOAT_ByObjectID, name.GetLength() > 0 ? name.c_str() : nullptr));
+    return found && AsFlightTemplate(found.Get()) ? found.Detach() : nullptr;
 }
 
 // Counted: by name in the active frame, then in the root frame.
