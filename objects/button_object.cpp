@@ -90,28 +90,11 @@ bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotC
     return r.Ok();
 }
 
-void MergeRect(CGRect& into, const CGRect& other)
-{
-    if (other.left < into.left)
-        into.left = other.left;
-    if (other.top < into.top)
-        into.top = other.top;
-    if (other.right > into.right)
-        into.right = other.right;
-    if (other.bottom > into.bottom)
-        into.bottom = other.bottom;
-}
-
 void CGGeometryBounds::Add(const CGExpSimpleGeometryR* geometry, const CGMatrix& m)
 {
     CGRect rc;
-    if (!geometry || !geometry->GetBoundsTransformed(&rc, m))
-        return;
-    if (!m_blAny)
-        m_Rect = rc;
-    else
-        MergeRect(m_Rect, rc);
-    m_blAny = true;
+    if (geometry && geometry->GetBoundsTransformed(&rc, m))
+        UniteRect(m_Rect, m_blAny, rc);
 }
 
 CGRect CGGeometryBounds::Result(const CGVector3& origin) const

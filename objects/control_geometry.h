@@ -18,9 +18,6 @@ class CQXRenderer;
 bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotCount, CQXRenderer* renderer,
                             bool loadNow);
 
-// Smallest left and top, largest right and bottom.
-void MergeRect(CGRect& into, const CGRect& other);
-
 // The merged transformed bounds of the pictures added, starting from the first
 // one that has bounds.
 class CGGeometryBounds {
