@@ -14,6 +14,7 @@
 #include "objects/lever.h"
 #include "platform/text_convert.h"
 #include "render/renderer_fixture.h"
+#include "sample_renderer.h"
 
 using namespace controlstest;
 
@@ -151,52 +152,21 @@ TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
 
 namespace {
 
-// The renderer's data and effect folders are the built sample data's.
-class SampleHost : public rendertest::RecordingHost {
-public:
-    void SetEffectFolder(bool) override
-    {
-        SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/csh").c_str(), false);
-    }
-    void SetDataFolder() override
-    {
-        SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data").c_str(), false);
-    }
-};
-
-class ControlsShowcaseDraw : public rendertest::RendererTest {
+class ControlsShowcaseDraw : public objtest::SampleRendererTest {
 protected:
     void SetUp() override
     {
-        RendererTest::SetUp();
-        // Files are looked for in the search folders first, wherever the home folder is.
-        AddSearchPath(m_dataFolder.c_str());
-        AddSearchPath(m_effectFolder.c_str());
+        SampleRendererTest::SetUp();
         RegisterEventKinds();
         RegisterSceneObjects();
-        qxplat::SetDesktopSizeOverride(1920, 1080);
-        m_hwnd = qxplat::CreateWindow(kClass, u"Test", qxplat::WS_OVERLAPPEDWINDOW | qxplat::WS_VISIBLE, 0, 0, 640,
-                                      480, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_r = QXRender_CreateQXRenderer(&m_sampleHost, nullptr, m_hwnd);
-        ASSERT_NE(m_r, nullptr);
+        ASSERT_NE(StartOnSampleData(), nullptr);
     }
     void TearDown() override
     {
         if (m_level)
             m_level->CleanUp(nullptr);
         m_level.Reset();
-        ClearSearchPaths();
-        RendererTest::TearDown();
-    }
-    uint32_t Pixel(int x, int y) const
-    {
-        qxplat::GfxSurface* back = nullptr;
-        if (FAILED(m_r->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back)))
-            return 0xDEADBEEFu;
-        const uint32_t c = back->Image().ReadArgb(static_cast<UINT>(x), static_cast<UINT>(y));
-        back->Release();
-        return c;
+        SampleRendererTest::TearDown();
     }
     // Pixels of the rectangle (within the screen) that are not the clear colour.
     int Changed(const CGRect& rc) const
@@ -204,14 +174,11 @@ protected:
         int n = 0;
         for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(768, static_cast<int>(rc.bottom)); ++y)
             for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(1024, static_cast<int>(rc.right)); ++x)
-                if ((Pixel(x, y) & 0xFFFFFFu) != 0)
+                if ((BackPixel(x, y) & 0xFFFFFFu) != 0)
                     ++n;
         return n;
     }
 
-    const std::u16string m_dataFolder = qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data");
-    const std::u16string m_effectFolder = qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/csh");
-    SampleHost m_sampleHost;
     CRefPtr<CGLevel> m_level;
 };
 

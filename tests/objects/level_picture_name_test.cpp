@@ -19,7 +19,7 @@
 #include "platform/gfx/gfx_device.h"
 #include "platform/image_encode.h"
 #include "render/renderer.h"
-#include "render/renderer_fixture.h"
+#include "sample_renderer.h"
 #include "support/core_records.h"
 
 using namespace QX20;
@@ -29,35 +29,8 @@ namespace {
 constexpr uint32_t kOkColour = 0xFFD02020u;
 constexpr uint32_t kSecretColour = 0xFF00FF00u;
 
-// Effects from the sample data, pictures from the level's own data folder,
-// each made the file layer's home as the game's host does.
-class DataHost : public rendertest::RecordingHost {
-public:
-    void SetEffectFolder(bool) override { SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/csh").c_str(), true); }
-    void SetDataFolder() override { SetCurrentFolder(m_strData.c_str(), true); }
-    std::u16string m_strData;
-};
-
-class LevelPictureNames : public rendertest::RendererTest {
+class LevelPictureNames : public objtest::SampleRendererTest {
 protected:
-    void TearDown() override
-    {
-        rendertest::RendererTest::TearDown();
-        g_HomeFolder.Free();
-    }
-    CQXRenderer* StartOnData(const std::string& data)
-    {
-        m_dataHost.m_strData = qxtest::Wide(data);
-        qxplat::SetDesktopSizeOverride(1920, 1080);  // windowed, 1024 x 768
-        m_hwnd = qxplat::CreateWindow(kClass, u"Test", qxplat::WS_OVERLAPPEDWINDOW | qxplat::WS_VISIBLE, 0, 0, 640,
-                                      480, nullptr);
-        EXPECT_NE(m_hwnd, nullptr);
-        m_r = QXRender_CreateQXRenderer(&m_dataHost, nullptr, m_hwnd);
-        if (m_r)
-            m_r->SetDataFolder();
-        return m_r;
-    }
-
     void PutPicture(const std::string& path, uint32_t argb)
     {
         std::vector<uint8_t> png;
@@ -73,16 +46,6 @@ protected:
         s->m_nFlags = kFlagVisible | kFlagEnable;
         return s;
     }
-    DataHost m_dataHost;
-
-    uint32_t Pixel(int x, int y)
-    {
-        qxplat::GfxSurface* back = nullptr;
-        EXPECT_EQ(m_r->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back), qxplat::D3D_OK);
-        const uint32_t c = back->Image().ReadArgb(static_cast<unsigned>(x), static_cast<unsigned>(y));
-        back->Release();
-        return c;
-    }
     // The colour at the centre of the object's rectangle on the screen.
     uint32_t CentreOf(CGLevelFrame* scene, const char16_t* name)
     {
@@ -91,7 +54,7 @@ protected:
         CGRect rc{};
         if (!o || !o->GetBoundingRect(rc, true))
             return 0;
-        return Pixel(static_cast<int>((rc.left + rc.right) / 2), static_cast<int>((rc.top + rc.bottom) / 2));
+        return BackPixel(static_cast<int>((rc.left + rc.right) / 2), static_cast<int>((rc.top + rc.bottom) / 2));
     }
 };
 
@@ -104,7 +67,10 @@ TEST_F(LevelPictureNames, AMaterialNamingAFileAboveTheDataFolderIsRefusedAndNeve
     std::filesystem::create_directories(std::filesystem::path(m_dir / "a/b"));
     PutPicture(m_dir / "secret.png", kSecretColour);
     PutPicture(m_dir / "a/b/ok.png", kOkColour);
-    ASSERT_NE(StartOnData(m_dir / "a/b"), nullptr);
+    // The level's data folder holds the picture it may show; the secret lies two above.
+    m_sampleHost.m_strData = qxtest::Wide(m_dir / "a/b");
+    ASSERT_NE(StartOnSampleData(), nullptr);
+    m_r->SetDataFolder();
     {
         auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
         auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);

@@ -13,52 +13,23 @@
 #include "level/level_object.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
+#include "sample_renderer.h"
 #include "render/renderer.h"
-#include "render/renderer_fixture.h"
 #include "support/core_records.h"
 
 using namespace QX20;
 
 namespace {
 
-// Effects from the effect folder, pictures from the data folder, as the game's host does.
-class DataHost : public rendertest::RecordingHost {
-public:
-    void SetEffectFolder(bool) override { SetCurrentFolder((m_strData + u"/Common/csh").c_str(), true); }
-    void SetDataFolder() override { SetCurrentFolder((m_strData + u"/Common/data").c_str(), true); }
-    std::u16string m_strData = qxtest::Wide(QX_SAMPLE_DATA_DIR);
-};
-
-class SceneShowcaseDrawing : public rendertest::RendererTest {
+class SceneShowcaseDrawing : public objtest::SampleRendererTest {
 protected:
-    // A window and a renderer on the data host (released by the fixture).
-    CQXRenderer* StartOnData()
-    {
-        qxplat::SetDesktopSizeOverride(1920, 1080);  // windowed, 1024 x 768
-        m_hwnd = qxplat::CreateWindow(kClass, u"Test", qxplat::WS_OVERLAPPEDWINDOW | qxplat::WS_VISIBLE, 0, 0, 640,
-                                      480, nullptr);
-        EXPECT_NE(m_hwnd, nullptr);
-        m_r = QXRender_CreateQXRenderer(&m_dataHost, nullptr, m_hwnd);
-        return m_r;
-    }
-
-    DataHost m_dataHost;
-
-    uint32_t Pixel(int x, int y)
-    {
-        qxplat::GfxSurface* back = nullptr;
-        EXPECT_EQ(m_r->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back), qxplat::D3D_OK);
-        const uint32_t c = back->Image().ReadArgb(static_cast<unsigned>(x), static_cast<unsigned>(y));
-        back->Release();
-        return c;
-    }
     // Whether any pixel of the rectangle differs from the cleared colour.
     bool Changed(const CGRect& rc, uint32_t cleared)
     {
         // The rectangle and the pixel around it (outlines lie on and beyond its edges).
         for (int y = static_cast<int>(rc.top) - 1; y <= static_cast<int>(rc.bottom) + 1; ++y)
             for (int x = static_cast<int>(rc.left) - 1; x <= static_cast<int>(rc.right) + 1; ++x)
-                if (x >= 0 && y >= 0 && x < 1024 && y < 768 && Pixel(x, y) != cleared)
+                if (x >= 0 && y >= 0 && x < 1024 && y < 768 && BackPixel(x, y) != cleared)
                     return true;
         return false;
     }
@@ -71,7 +42,7 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     RegisterEventKinds();
     RegisterSceneObjects();
     const std::u16string data = qxtest::Wide(QX_SAMPLE_DATA_DIR);
-    ASSERT_NE(StartOnData(), nullptr);
+    ASSERT_NE(StartOnSampleData(), nullptr);
     CGFile file;
     ASSERT_TRUE(file.Open((data + u"/Common/data/showcase_scene.dat").c_str()));
     CGLevel* level = CGLevel::CreateFromOpenFile(&file, m_r, nullptr, nullptr);
@@ -80,7 +51,7 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     m_r->Clear(1.0f);
     ASSERT_EQ(m_r->BeginScene(), S_OK);
     m_r->ApplyTransforms();
-    const uint32_t cleared = Pixel(1000, 20);
+    const uint32_t cleared = BackPixel(1000, 20);
     level->Draw(m_r);
     m_r->EndScene();
 
@@ -99,5 +70,4 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     EXPECT_EQ(checked, 5);
     level->CleanUp(nullptr);
     level->Release();
-    g_HomeFolder.Free();  // the host remembered the data folder
 }

@@ -102,13 +102,25 @@ protected:
     }
 
     // A window on a desktop of the given size and a renderer on it; null when start-up failed.
-    CQXRenderer* Start(int desktopW, int desktopH) {
+    CQXRenderer* Start(int desktopW, int desktopH) { return StartWith(&m_host, desktopW, desktopH); }
+    // The same with a host of the test's own (a 1920 x 1080 desktop: windowed, 1024 x 768).
+    CQXRenderer* StartWith(IQXRenderCallback* host, int desktopW = 1920, int desktopH = 1080) {
         qxplat::SetDesktopSizeOverride(desktopW, desktopH);
         m_hwnd = qxplat::CreateWindow(kClass, u"Test", qxplat::WS_OVERLAPPEDWINDOW | qxplat::WS_VISIBLE, 0, 0, 640, 480,
                                       nullptr);
         EXPECT_NE(m_hwnd, nullptr);
-        m_r = QXRender_CreateQXRenderer(&m_host, nullptr, m_hwnd);
+        m_r = QXRender_CreateQXRenderer(host, nullptr, m_hwnd);
         return m_r;
+    }
+
+    // A pixel of the back buffer as ARGB (0xDEADBEEF when it cannot be read).
+    uint32_t BackPixel(int x, int y) const {
+        qxplat::GfxSurface* back = nullptr;
+        if (!m_r || FAILED(m_r->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back)))
+            return 0xDEADBEEFu;
+        const uint32_t c = back->Image().ReadArgb(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        back->Release();
+        return c;
     }
 
     void Release() {
