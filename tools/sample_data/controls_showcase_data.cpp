@@ -32,6 +32,7 @@
 #include "render/exp_material.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -41,33 +42,6 @@ using namespace QX20;
 
 constexpr const char16_t* kShowcaseName = u"Common\\data\\showcase_controls.dat";
 constexpr const char16_t* kSkipTexture = u"skip_cells.png";
-
-// A drawable square of half side `half` around its origin, textured with the file.
-CRefPtr<CGExpSimpleGeometryR> Square(CQXRenderer* holder, float half, const char16_t* texture)
-{
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(texture);
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto v = [](float x, float y, float u, float w) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = w;
-        return p;
-    };
-    group->AddFace({{v(-half, -half, 0, 0), v(half, -half, 1, 0), v(half, half, 1, 1)}});
-    group->AddFace({{v(-half, -half, 0, 0), v(half, half, 1, 1), v(-half, half, 0, 1)}});
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(texture);
-    group->SetMaterial(material.Get());
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
-}
 
 // A command string for one object of the sender's frame.
 CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
@@ -138,7 +112,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     button->SetRawPosition(150, 150, 10);
     const char16_t* pictures[] = {u"glow.png", u"banner.png", u"sign.png", u"arrow.png"};
     for (int i = 0; i < 4; ++i)
-        button->SetGeometry(i, Square(holder, 40, pictures[i]).Get());
+        button->SetGeometry(i, DrawableSquarePicture(holder, pictures[i], 40, pictures[i]).Get());
     button->m_arrOnClickEvents.Adopt(CommandTo(u"fish", u"feed"));
 
     // The skip button, ready after a second; a press scares the fish.
@@ -169,8 +143,8 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     for (int i = 0; i < 3; ++i) {
         auto state = CRefPtr<CGLeverState>::Adopt(new CGLeverState());
         state->m_vPos = {0, -20.0f * static_cast<float>(i - 1), 0};
-        state->SetGeometry(CGLeverState::kNorm, Square(holder, 30, u"noise.png").Get());
-        state->SetGeometry(CGLeverState::kOver, Square(holder, 30, u"glow.png").Get());
+        state->SetGeometry(CGLeverState::kNorm, DrawableSquarePicture(holder, u"noise.png", 30, u"noise.png").Get());
+        state->SetGeometry(CGLeverState::kOver, DrawableSquarePicture(holder, u"glow.png", 30, u"glow.png").Get());
         state->m_arrEvents.Adopt(CommandTo(u"lights", inputs[i]));
         lever->AddState(state.Get());
     }
@@ -188,9 +162,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     for (const auto& d : digits) {
         auto* b = Add(scene, new CGButtonLevelObject(), d.name);
         b->SetRawPosition(d.x, 400, 10);
-        b->SetGeometry(CGButtonLevelObject::kStateNormal, Square(holder, 36, d.picture).Get());
-        b->SetGeometry(CGButtonLevelObject::kStateOver, Square(holder, 36, u"glow.png").Get());
-        b->SetGeometry(CGButtonLevelObject::kStateClick, Square(holder, 32, d.picture).Get());
+        b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(holder, d.picture, 36, d.picture).Get());
+        b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, u"glow.png", 36, u"glow.png").Get());
+        b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, d.picture, 32, d.picture).Get());
         b->m_arrOnClickEvents.Adopt(CommandTo(u"sequence", d.digit));
     }
 
@@ -201,7 +175,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     fish->m_nMaxFishCount = 3;
     for (const char16_t* name : {u"fish_a", u"fish_b", u"fish_c"}) {
         auto* one = new CGStaticLevelObject();
-        one->SetGeometry(Square(holder, 24, u"badge.a").Get());
+        one->SetGeometry(DrawableSquarePicture(holder, u"badge.a", 24, u"badge.a").Get());
         one->SetName(name);
         one->m_nFlags = kFlagVisible | kFlagEnable;
         fish->AddChild(one);

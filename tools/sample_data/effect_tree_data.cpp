@@ -39,6 +39,7 @@
 #include "render/renderer.h"
 #include "render/sound/sound_palette.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -72,36 +73,6 @@ CGCmdEffectEvent* Command(int32_t cmd, std::initializer_list<const char16_t*> id
     for (const char16_t* id : ids)
         e->AddAddrID(id);
     return e;
-}
-
-// A textured square of the given half size around the origin.
-CRefPtr<CGExpSimpleGeometry> Square(const char16_t* name, float half, const char16_t* texture,
-                                    const char16_t* alpha = nullptr)
-{
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(name);
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto v = [](float x, float y, float u, float w) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = w;
-        return p;
-    };
-    group->AddFace({{v(-half, -half, 0, 0), v(half, -half, 1, 0), v(half, half, 1, 1)}});
-    group->AddFace({{v(-half, -half, 0, 0), v(half, half, 1, 1), v(-half, half, 0, 1)}});
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(texture);
-    if (alpha)
-        material->m_pTexDiffuse_mask.Assign(alpha);
-    group->SetMaterial(material.Get());
-    g->SetFaceGroup(group.Get());
-    return g;
 }
 
 // The drawables and materials are made on a renderer without a device, which
@@ -141,7 +112,7 @@ CRefPtr<CGExpSimpleGeometryR> Picture(const char16_t* name, float half, const ch
                                       const char16_t* alpha)
 {
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(
-        CreateRenderableGeometry(Square(name, half, texture, alpha).Get(), g_pHolder, false));
+        CreateRenderableGeometry(SquarePicture(name, half, texture, alpha).Get(), g_pHolder, false));
 }
 
 bool WriteClickPenalty()

@@ -29,6 +29,7 @@
 #include "render/exp_material.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -50,38 +51,11 @@ bool WritePicture(const char16_t* name, int size, uint32_t inner, uint32_t rim)
            file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-// A drawable square of the picture, centred on its own origin.
-CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* name, float half, const char16_t* texture)
-{
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(name);
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto v = [](float x, float y, float u, float w) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = w;
-        return p;
-    };
-    group->AddFace({{v(-half, -half, 0, 0), v(half, -half, 1, 0), v(half, half, 1, 1)}});
-    group->AddFace({{v(-half, -half, 0, 0), v(half, half, 1, 1), v(-half, half, 0, 1)}});
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(texture);
-    group->SetMaterial(material.Get());
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
-}
-
 CRefPtr<CGStaticLevelObject> Static(CQXRenderer* holder, const char16_t* name, const char16_t* texture, float half,
                                     float x, float y, float z)
 {
     auto s = CRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject);
-    s->SetGeometry(Picture(holder, name, half, texture).Get());
+    s->SetGeometry(DrawableSquarePicture(holder, name, half, texture).Get());
     s->SetRawPosition(x, y, z);
     s->m_nFlags = kFlagVisible | kFlagEnable;
     return s;
@@ -128,7 +102,7 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
     auto shape = CRefPtr<CGActiveMeshLevelObject>::Adopt(new CGActiveMeshLevelObject);
     shape->SetName(u"shape");
     shape->SetPosition(600.0f, 500.0f, 0.0f);
-    shape->SetGeometry(Picture(holder, u"shape_mesh", 30.0f, u"showcase_leaf.png").Get());
+    shape->SetGeometry(DrawableSquarePicture(holder, u"shape_mesh", 30.0f, u"showcase_leaf.png").Get());
     scene->AddChild(shape.Get());
 
     auto flight = CRefPtr<CGReplaceLevelObject>::Adopt(new CGReplaceLevelObject);
