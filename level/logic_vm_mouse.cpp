@@ -49,6 +49,20 @@ std::vector<CRefPtr<CGLevelObject>> ObjectsAt(CGLevelFrame* frame, float x, floa
 
 inline int Whole(float v) { return static_cast<int>(v); }
 
+// One pass of a mouse event: the active frame, then the root frame when it is
+// another one and no HUD control hosts its input; the results or-ed. Both
+// frames are held for the pass, which may change them.
+template <class PerFrame>
+auto ActiveThenRoot(CGLevelFrame* activeFrame, CGLevelFrame* rootFrame, bool rootHosted, PerFrame&& perFrame)
+{
+    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(activeFrame);
+    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(rootFrame);
+    auto result = perFrame(active.Get());
+    if (root && root.Get() != active.Get() && !rootHosted)
+        result |= perFrame(root.Get());
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- passes
@@ -57,11 +71,8 @@ bool CGLogicVM::OnMouseMove(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
     m_blCursorChosen = false;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    bool result = FrameMouseMove(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result = FrameMouseMove(root.Get(), x, y, keys) || result;
+    const bool result = ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                                       [&](CGLevelFrame* frame) { return FrameMouseMove(frame, x, y, keys); });
     if (m_pCursorObject) {
         SetMousePos(x, y);
         return true;
@@ -72,12 +83,8 @@ bool CGLogicVM::OnMouseMove(float x, float y, uint32_t keys)
 bool CGLogicVM::OnMouseHover(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    bool result = FrameMouseHover(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result = FrameMouseHover(root.Get(), x, y, keys) || result;
-    return result;
+    return ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                          [&](CGLevelFrame* frame) { return FrameMouseHover(frame, x, y, keys); });
 }
 
 bool CGLogicVM::UpdateMouseCursor(float x, float y, uint32_t keys)
@@ -101,11 +108,8 @@ bool CGLogicVM::UpdateMouseCursor(float x, float y, uint32_t keys)
 bool CGLogicVM::OnMouseLBtnDown(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    uint32_t result = FrameMouseLBtnDown(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result |= FrameMouseLBtnDown(root.Get(), x, y, keys);
+    const uint32_t result = ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                                           [&](CGLevelFrame* frame) { return FrameMouseLBtnDown(frame, x, y, keys); });
     if (m_pUserHandler)
         m_pUserHandler->OnMouseClick(result, x, y, keys);
     return result != 0;
@@ -114,22 +118,15 @@ bool CGLogicVM::OnMouseLBtnDown(float x, float y, uint32_t keys)
 bool CGLogicVM::OnMouseLBtnUp(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    bool result = FrameMouseLBtnUp(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result = FrameMouseLBtnUp(root.Get(), x, y, keys) || result;
-    return result;
+    return ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                          [&](CGLevelFrame* frame) { return FrameMouseLBtnUp(frame, x, y, keys); });
 }
 
 bool CGLogicVM::OnMouseRBtnDown(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    bool result = FrameMouseRBtnDown(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result = FrameMouseRBtnDown(root.Get(), x, y, keys) || result;
+    const bool result = ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                                       [&](CGLevelFrame* frame) { return FrameMouseRBtnDown(frame, x, y, keys); });
     // A right click cancels a drag.
     DetachCursorObject();
     return result;
@@ -138,12 +135,8 @@ bool CGLogicVM::OnMouseRBtnDown(float x, float y, uint32_t keys)
 bool CGLogicVM::OnMouseRBtnUp(float x, float y, uint32_t keys)
 {
     ++m_nMouseEventCount;
-    CRefPtr<CGLevelFrame> active = CRefPtr<CGLevelFrame>::Share(m_pActiveFrame);
-    CRefPtr<CGLevelFrame> root = CRefPtr<CGLevelFrame>::Share(m_pRootFrame);
-    bool result = FrameMouseRBtnUp(active.Get(), x, y, keys);
-    if (root && root.Get() != active.Get() && !m_blRootInputHosted)
-        result = FrameMouseRBtnUp(root.Get(), x, y, keys) || result;
-    return result;
+    return ActiveThenRoot(m_pActiveFrame, m_pRootFrame, m_blRootInputHosted,
+                          [&](CGLevelFrame* frame) { return FrameMouseRBtnUp(frame, x, y, keys); });
 }
 
 void CGLogicVM::SetMousePos(float x, float y)
