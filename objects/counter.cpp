@@ -42,50 +42,6 @@ void CGCounterLevelObject::OnEvent(CGEvent* event)
         SetValue(counter->m_nValue);
 }
 
-CGLevelObject* CGCounterLevelObject::GetChild(int index) const { return GetHeldChild(m_pAnchor, index); }
-
-bool CGCounterLevelObject::AddChild(CGLevelObject* object)
-{
-    if (object == m_pAnchor && object)
-        return true;
-    if (!HoldChild(this, m_pAnchor, object))
-        return false;
-    RebuildText();
-    return true;
-}
-
-bool CGCounterLevelObject::RemoveChildAt(int index)
-{
-    if (!DropHeldChildAt(m_pAnchor, index))
-        return false;
-    RebuildText();
-    return true;
-}
-
-bool CGCounterLevelObject::RemoveChild(CGLevelObject* object)
-{
-    return object && object == m_pAnchor && RemoveChildAt(0);
-}
-
-int CGCounterLevelObject::IndexOfChild(const CGLevelObject* object) const
-{
-    return object && object == m_pAnchor ? 0 : -1;
-}
-
-bool CGCounterLevelObject::SetLevelFrame(IGLVCAPI* frame)
-{
-    if (m_pAnchor)
-        m_pAnchor->SetLevelFrame(frame);
-    return CGLevelObject::SetLevelFrame(frame);
-}
-
-void CGCounterLevelObject::Relocalise()
-{
-    if (m_pAnchor)
-        m_pAnchor->Relocalise();
-    RebuildText();
-}
-
 void CGCounterLevelObject::GetWorldTransform(CGMatrix& out) const
 {
     CGMatrix parent;

@@ -7,13 +7,13 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "level/level_object.h"
+#include "objects/held_child_holder.h"
 
 namespace QX20 {
 
 class CGImgFontR;
 
-class CGCounterLevelObject : public CGLevelObject {
+class CGCounterLevelObject : public CGHeldChildHolder {
 public:
     static constexpr int32_t kClassVersion = 5;
 
@@ -41,13 +41,6 @@ public:
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
     void OnEvent(CGEvent* event) override;
-    bool IsContainer() const override { return true; }
-    int GetChildCount() const override { return m_pAnchor ? 1 : 0; }
-    CGLevelObject* GetChild(int index) const override;
-    bool AddChild(CGLevelObject* object) override;
-    bool RemoveChildAt(int index) override;
-    bool RemoveChild(CGLevelObject* object) override;
-    int IndexOfChild(const CGLevelObject* object) const override;
     CGVector3 GetWorldPos() const override { return m_vPos + CGLevelObject::GetWorldPos(); }
     void GetWorldTransform(CGMatrix& out) const override;
     void Clear() override;
@@ -56,10 +49,6 @@ public:
     // The anchor's position plus the counter's, or the counter's alone.
     CGVector3 GetPosition() const override;
     CGLevelObject* Clone() const override;
-    // The anchor shares the counter's frame, whenever the counter gets one.
-    bool SetLevelFrame(IGLVCAPI* frame) override;
-    // The anchor first, so its box is known to the placement.
-    void Relocalise() override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -99,6 +88,11 @@ public:
     CGRect m_rcText;
     CGVector3 m_vTextOffset;
     bool m_blInvisibleWhenZero = true;
+
+protected:
+    CGLevelObject*& HeldChildSlot() override { return m_pAnchor; }
+    // The anchor's box is known to the placement again.
+    void OnHeldChildChanged() override { RebuildText(); }
 
 private:
     CGLevelObject* m_pAnchor = nullptr;  // counted

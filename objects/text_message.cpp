@@ -39,50 +39,6 @@ void CGTextMessageBase::OnEvent(CGEvent* event)
     CGLevelObject::OnEvent(event);
 }
 
-CGLevelObject* CGTextMessageBase::GetChild(int index) const { return GetHeldChild(m_pIcon, index); }
-
-bool CGTextMessageBase::AddChild(CGLevelObject* object)
-{
-    if (object == m_pIcon && object)
-        return true;
-    if (!HoldChild(this, m_pIcon, object))
-        return false;
-    Relayout();
-    return true;
-}
-
-bool CGTextMessageBase::RemoveChildAt(int index)
-{
-    if (!DropHeldChildAt(m_pIcon, index))
-        return false;
-    Relayout();
-    return true;
-}
-
-bool CGTextMessageBase::RemoveChild(CGLevelObject* object)
-{
-    return object && object == m_pIcon && RemoveChildAt(0);
-}
-
-int CGTextMessageBase::IndexOfChild(const CGLevelObject* object) const
-{
-    return object && object == m_pIcon ? 0 : -1;
-}
-
-bool CGTextMessageBase::SetLevelFrame(IGLVCAPI* frame)
-{
-    if (m_pIcon)
-        m_pIcon->SetLevelFrame(frame);
-    return CGLevelObject::SetLevelFrame(frame);
-}
-
-void CGTextMessageBase::Relocalise()
-{
-    if (m_pIcon)
-        m_pIcon->Relocalise();
-    Relayout();
-}
-
 CGVector3 CGTextMessageBase::GetWorldPos() const { return m_vPos + CGLevelObject::GetWorldPos(); }
 
 int CGTextMessageBase::Update(int32_t stamp, float dt)

@@ -9,7 +9,7 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "level/level_object.h"
+#include "objects/held_child_holder.h"
 #include "objects/text_object_common.h"
 #include "render/text_layout.h"
 
@@ -19,7 +19,7 @@ class CGImgFontR;
 
 // The part both message classes share. Each class gives its own defaults,
 // record, drawing and hit test.
-class CGTextMessageBase : public CGLevelObject {
+class CGTextMessageBase : public CGHeldChildHolder {
 public:
     static constexpr float kMinTextWidth = 100.0f;
 
@@ -32,24 +32,12 @@ public:
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
     // A command string becomes the text id.
     void OnEvent(CGEvent* event) override;
-    bool IsContainer() const override { return true; }
-    int GetChildCount() const override { return m_pIcon ? 1 : 0; }
-    CGLevelObject* GetChild(int index) const override;
-    // The icon: replaces the one held; null is refused.
-    bool AddChild(CGLevelObject* object) override;
-    bool RemoveChildAt(int index) override;
-    bool RemoveChild(CGLevelObject* object) override;
-    int IndexOfChild(const CGLevelObject* object) const override;
     CGVector3 GetWorldPos() const override;
     bool IsUIActive() const override { return m_fDelayTimer >= 0.0f; }
     // A dropped object makes the level search a click rule for it.
     int OnDropObject(CGLevelObject*, float, float, uint32_t) override { return EGLevObjOnDropRet_FindClickPredicate; }
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     CGVector3 GetPosition() const override { return m_vPos; }
-    // The icon shares the message's frame, whenever the message gets one.
-    bool SetLevelFrame(IGLVCAPI* frame) override;
-    // The icon first, so its box is known to the layout.
-    void Relocalise() override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -89,6 +77,9 @@ public:
 
 protected:
     CGTextMessageBase() = default;
+
+    CGLevelObject*& HeldChildSlot() override { return m_pIcon; }
+    void OnHeldChildChanged() override { Relayout(); }
 
     // Whether the end of the countdown sets the solved bits.
     virtual bool CompletesOnCountdown() const { return true; }

@@ -116,14 +116,6 @@ bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGIm
     return true;
 }
 
-CGLevelObject* GetHeldChild(CGLevelObject* slot, int index)
-{
-    if (index != 0 || !slot)
-        return nullptr;
-    slot->AddRef();
-    return slot;
-}
-
 void DropHeldChild(CGLevelObject*& slot)
 {
     if (CGLevelObject* child = slot) {
@@ -139,26 +131,6 @@ void ClearHeldChild(CGLevelObject*& slot)
     if (slot)
         slot->Clear();
     DropHeldChild(slot);
-}
-
-bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object)
-{
-    DropHeldChild(slot);
-    if (!object)
-        return false;
-    object->AddRef();
-    slot = object;
-    object->SetLevelFrame(holder->GetLevelFrame());
-    object->SetParentObject(holder);
-    return true;
-}
-
-bool DropHeldChildAt(CGLevelObject*& slot, int index)
-{
-    if (index != 0 || !slot)
-        return false;
-    DropHeldChild(slot);
-    return true;
 }
 
 CGRect HalfExtentTextBox(int width, int height)

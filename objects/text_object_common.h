@@ -74,21 +74,14 @@ bool TextBoxHolds(const CGRect& box, const CGVector3& position, float x, float y
 bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGImgFontR* font,
                         const CGVector3& position, const CGString& text, uint32_t argb, float alpha, uint32_t flags);
 
-// The one child a message (its icon) or a counter (its anchor) holds in a
-// slot of its own: the child shares its holder's frame and has it as parent.
-// Counted child at index 0, null otherwise.
-CGLevelObject* GetHeldChild(CGLevelObject* slot, int index);
-// Empties the slot: the child loses its parent, its frame and the reference.
+// The slot in which a message (its icon) or a counter (its anchor) holds its
+// one child (CGHeldChildHolder). Empties the slot: the child loses its
+// parent, its frame and the reference.
 void DropHeldChild(CGLevelObject*& slot);
 // What the holder's own Clear does: the child is cleared, then dropped, so
 // that links inside it (its own icon holding it as parent) cannot keep it
 // alive, as frames and containers clear what they hold.
 void ClearHeldChild(CGLevelObject*& slot);
-// Puts the object in the slot in place of what was there (which is dropped);
-// false for null, the slot then empty.
-bool HoldChild(CGLevelObject* holder, CGLevelObject*& slot, CGLevelObject* object);
-// Drops the child at the index; false when the index names no child.
-bool DropHeldChildAt(CGLevelObject*& slot, int index);
 
 // The available bits of 0xC1 set (solved) or cleared, with OnFlagsChanged
 // told of the bits that really changed.
