@@ -17,8 +17,6 @@ CGEditStringLevelObject::CGEditStringLevelObject()
     m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
 }
 
-CGEditStringLevelObject::~CGEditStringLevelObject() { AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr)); }
-
 void CGEditStringLevelObject::OnEvent(CGEvent* event)
 {
     if (!event || event->GetEventID() != EGLEID_CmdStringEvent) {
@@ -67,50 +65,21 @@ void CGEditStringLevelObject::RebuildText()
 
 void CGEditStringLevelObject::Clear()
 {
-    AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
-    m_dwFontColor = 0xFFFFFFFFu;
-    m_dwFontTextParams = 3;
+    ClearTextLine();
     CGLevelObject::Clear();
 }
 
 CGLevelObject* CGEditStringLevelObject::Clone() const
 {
     auto* copy = new CGEditStringLevelObject();
-    copy->m_vPos = m_vPos;
-    copy->m_fAlpha = m_fAlpha;
-    copy->m_strFontName.Assign(m_strFontName.c_str());
+    CopyTextLineTo(copy);
     copy->m_strValue.Assign(m_strValue.c_str());
-    copy->m_rcText = m_rcText;
-    copy->m_dwFontColor = m_dwFontColor;
-    copy->m_dwFontTextParams = m_dwFontTextParams;
     copy->m_strTrueValue.Assign(m_strTrueValue.c_str());
     copy->m_nMaxStrLen = m_nMaxStrLen;
-    AssignRef(copy->m_pFont, m_pFont);
     copy->m_strName.Assign(m_strName.c_str());
     copy->m_strName.Append(u"_clone");
     copy->CopyCommonProperties(this);
     return copy;
-}
-
-bool CGEditStringLevelObject::Draw(CQXRenderer* renderer)
-{
-    return DrawObjectTextLine(renderer, this, m_pFont, m_vPos, m_strValue, m_dwFontColor, m_fAlpha, m_dwFontTextParams);
-}
-
-bool CGEditStringLevelObject::HitTest(float x, float y, float* z)
-{
-    if (!TextBoxHolds(m_rcText, m_vPos, x, y))
-        return false;
-    if (z)
-        *z = m_vPos.z + m_rcText.z;
-    return true;
-}
-
-bool CGEditStringLevelObject::GetBoundingRect(CGRect& rect, bool world)
-{
-    rect = m_rcText;
-    rect.Offset(world ? GetWorldPos() : m_vPos);
-    return true;
 }
 
 bool CGEditStringLevelObject::Serialize(CGRecord& r)

@@ -17,8 +17,6 @@ CGNumberLevelObject::CGNumberLevelObject()
     m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
 }
 
-CGNumberLevelObject::~CGNumberLevelObject() { AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr)); }
-
 void CGNumberLevelObject::OnEvent(CGEvent* event)
 {
     if (!event || event->GetEventID() != EGLEID_CounterEvent) {
@@ -59,57 +57,28 @@ void CGNumberLevelObject::RebuildText()
 
 void CGNumberLevelObject::Clear()
 {
-    AssignRef(m_pFont, static_cast<CGImgFontR*>(nullptr));
+    ClearTextLine();
     m_nValue = 0;
     m_nMinValue = 0;
     m_nMaxValue = 9;
     m_nTrueValue = -1;
     m_blFlagsApplied = false;
-    m_dwFontColor = 0xFFFFFFFFu;
-    m_dwFontTextParams = 3;
     CGLevelObject::Clear();
 }
 
 CGLevelObject* CGNumberLevelObject::Clone() const
 {
     auto* copy = new CGNumberLevelObject();
-    copy->m_vPos = m_vPos;
-    copy->m_fAlpha = m_fAlpha;
-    copy->m_strFontName.Assign(m_strFontName.c_str());
+    CopyTextLineTo(copy);
     copy->m_strText.Assign(m_strText.c_str());
-    copy->m_rcText = m_rcText;
-    copy->m_dwFontColor = m_dwFontColor;
-    copy->m_dwFontTextParams = m_dwFontTextParams;
     copy->m_nValue = m_nValue;
     copy->m_nTrueValue = m_nTrueValue;
     copy->m_nMinValue = m_nMinValue;
     copy->m_nMaxValue = m_nMaxValue;
-    AssignRef(copy->m_pFont, m_pFont);
     copy->m_strName.Assign(m_strName.c_str());
     copy->m_strName.Append(u"_clone");
     copy->CopyCommonProperties(this);
     return copy;
-}
-
-bool CGNumberLevelObject::Draw(CQXRenderer* renderer)
-{
-    return DrawObjectTextLine(renderer, this, m_pFont, m_vPos, m_strText, m_dwFontColor, m_fAlpha, m_dwFontTextParams);
-}
-
-bool CGNumberLevelObject::HitTest(float x, float y, float* z)
-{
-    if (!TextBoxHolds(m_rcText, m_vPos, x, y))
-        return false;
-    if (z)
-        *z = m_vPos.z + m_rcText.z;
-    return true;
-}
-
-bool CGNumberLevelObject::GetBoundingRect(CGRect& rect, bool world)
-{
-    rect = m_rcText;
-    rect.Offset(world ? GetWorldPos() : m_vPos);
-    return true;
 }
 
 bool CGNumberLevelObject::Serialize(CGRecord& r)
