@@ -121,7 +121,7 @@ void CLevelHost::MouseMove(float x, float y, uint32_t keys)
     // As the GUI manager does: the engine keeps the last mouse position.
     if (CGLogicVM* vm = m_pLevel->PeekLogicVM())
         vm->SetMousePos(x, y);
-    m_pLevel->OnMouseMove(x, y);
+    m_pLevel->OnMouseMove(x, y, keys);
     m_pLevel->UpdateMouseCursor(x, y, keys);
 }
 

@@ -141,12 +141,13 @@ public:
 
     // ---- mouse: false and nothing without a rule engine or while disabled
     bool UpdateMouseCursor(float x, float y, uint32_t keys);
-    bool OnMouseMove(float x, float y);
+    // keys: the MK_ flags of the message, so an object can tell a drag from a hover.
+    bool OnMouseMove(float x, float y, uint32_t keys);
     bool OnMouseLBtnDown(float x, float y, uint32_t keys);
     bool OnMouseLBtnUp(float x, float y, uint32_t keys);
     bool OnMouseRBtnDown(float x, float y, uint32_t keys);
     bool OnMouseRBtnUp(float x, float y, uint32_t keys);
-    bool OnMouseHover(float x, float y);
+    bool OnMouseHover(float x, float y, uint32_t keys);
     void SetRootInputHosted(bool on);
     void SetRootDrawHosted(bool on) { m_blRootDrawHosted = on; }
 

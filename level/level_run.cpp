@@ -175,7 +175,10 @@ bool CGLevel::UpdateMouseCursor(float x, float y, uint32_t keys)
     return AcceptsInput() && m_pLogicVM->UpdateMouseCursor(x, y, keys);
 }
 
-bool CGLevel::OnMouseMove(float x, float y) { return AcceptsInput() && m_pLogicVM->OnMouseMove(x, y); }
+bool CGLevel::OnMouseMove(float x, float y, uint32_t keys)
+{
+    return AcceptsInput() && m_pLogicVM->OnMouseMove(x, y, keys);
+}
 
 bool CGLevel::OnMouseLBtnDown(float x, float y, uint32_t keys)
 {
@@ -197,7 +200,10 @@ bool CGLevel::OnMouseRBtnUp(float x, float y, uint32_t keys)
     return AcceptsInput() && m_pLogicVM->OnMouseRBtnUp(x, y, keys);
 }
 
-bool CGLevel::OnMouseHover(float x, float y) { return AcceptsInput() && m_pLogicVM->OnMouseHover(x, y); }
+bool CGLevel::OnMouseHover(float x, float y, uint32_t keys)
+{
+    return AcceptsInput() && m_pLogicVM->OnMouseHover(x, y, keys);
+}
 
 void CGLevel::SetRootInputHosted(bool on)
 {

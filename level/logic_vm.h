@@ -152,13 +152,13 @@ public:
     // ---- input (logic_vm_mouse.cpp): the active frame, then the root frame
     // unless a HUD control hosts its input.
     bool UpdateMouseCursor(float x, float y, uint32_t keys);
-    bool OnMouseMove(float x, float y, uint32_t keys = 0);
+    bool OnMouseMove(float x, float y, uint32_t keys);
     bool OnMouseLBtnDown(float x, float y, uint32_t keys);
     bool OnMouseLBtnUp(float x, float y, uint32_t keys);
     bool OnMouseRBtnDown(float x, float y, uint32_t keys);
     bool OnMouseRBtnUp(float x, float y, uint32_t keys);
     // The mouse is over a GUI window: hover tracking only.
-    bool OnMouseHover(float x, float y, uint32_t keys = 0);
+    bool OnMouseHover(float x, float y, uint32_t keys);
     // Stores the position and moves the held object there, keeping its depth.
     void SetMousePos(float x, float y);
     // One frame's part of a pass (also what a HUD control that hosts the root

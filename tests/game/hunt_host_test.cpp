@@ -40,6 +40,29 @@ public:
     CGVector3 m_at{-1.0f, -1.0f, 7.0f};
 };
 
+// Covers the whole screen and keeps the key flags of each move and hover.
+class KeyedObject : public CGLevelObject {
+public:
+    KeyedObject() { m_nFlags = kFlagVisible | kFlagEnable | kFlagWantUI; }
+    bool HitTest(float, float, float* depth) override
+    {
+        if (depth)
+            *depth = 0.0f;
+        return true;
+    }
+    bool OnMouseMove(float, float, uint32_t keys) override
+    {
+        m_moves.push_back(keys);
+        return false;
+    }
+    bool OnMouseMoveUnderGUI(float, float, uint32_t keys) override
+    {
+        m_hovers.push_back(keys);
+        return false;
+    }
+    std::vector<uint32_t> m_moves, m_hovers;
+};
+
 class LevelHostTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -294,6 +317,24 @@ TEST_F(LevelHostTest, MouseMessagesReachTheLevelOnTheVirtualScreen)
     for (UINT message : {qxplat::WM_LBUTTONDOWN, qxplat::WM_LBUTTONUP, qxplat::WM_RBUTTONDOWN, qxplat::WM_RBUTTONUP})
         EXPECT_TRUE(m_host.OnWindowMessage(message, qxplat::MK_LBUTTON, at)) << message;
     EXPECT_FALSE(m_host.OnWindowMessage(qxplat::WM_KEYDOWN, 0, 0));
+}
+
+TEST_F(LevelHostTest, MovesAndHoversCarryTheHeldButtonsToTheObjects)
+{
+    auto level = SmallLevel();
+    ASSERT_TRUE(m_host.Attach(level.Get()));
+    level->SetRenderer(m_renderer.Get());
+    auto* object = new KeyedObject();
+    level->PeekLogicVM()->PeekActiveFrame()->AddChild(object);
+    object->Release();
+    const LPARAM at = qxplat::MAKELPARAM(300, 200);
+    // A drag holds the left button; a plain move holds none.
+    m_host.OnWindowMessage(qxplat::WM_MOUSEMOVE, qxplat::MK_LBUTTON, at);
+    m_host.OnWindowMessage(qxplat::WM_MOUSEMOVE, 0, at);
+    EXPECT_EQ(object->m_moves, (std::vector<uint32_t>{qxplat::MK_LBUTTON, 0u}));
+    level->OnMouseHover(10.0f, 10.0f, qxplat::MK_RBUTTON);
+    level->OnMouseHover(10.0f, 10.0f, 0);
+    EXPECT_EQ(object->m_hovers, (std::vector<uint32_t>{qxplat::MK_RBUTTON, 0u}));
 }
 
 } // namespace

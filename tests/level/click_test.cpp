@@ -245,7 +245,7 @@ TEST_F(Clicks, TheCursorIsChosenByTheObjectUnderTheMouse)
     m_level->UpdateMouseCursor(450.0f, 50.0f, 0);
     EXPECT_EQ(std::u16string(m_level->GetMouseCursorName().c_str()), u"drag_object");
     // Moves choose too, unless a GUI hosts the level; the held object follows.
-    m_level->OnMouseMove(20.0f, 30.0f);
+    m_level->OnMouseMove(20.0f, 30.0f, 0);
     EXPECT_EQ(m_key->m_vPos.x, 20.0f);
     EXPECT_EQ(m_key->m_vPos.y, 30.0f);
 }
@@ -253,13 +253,13 @@ TEST_F(Clicks, TheCursorIsChosenByTheObjectUnderTheMouse)
 TEST_F(Clicks, TheHoveredObjectSurvivesTheRootFramesPass)
 {
     m_lamp->m_nFlags |= kFlagWantUI;
-    m_level->OnMouseMove(50.0f, 50.0f);
+    m_level->OnMouseMove(50.0f, 50.0f, 0);
     EXPECT_EQ(m_vm->PeekHoverObject(), m_lamp.Get());
     EXPECT_EQ(m_lamp->m_nLeaves, 0);
-    m_level->OnMouseMove(60.0f, 50.0f);
+    m_level->OnMouseMove(60.0f, 50.0f, 0);
     EXPECT_EQ(m_vm->PeekHoverObject(), m_lamp.Get());
     EXPECT_EQ(m_lamp->m_nLeaves, 0);
-    m_level->OnMouseMove(950.0f, 500.0f);
+    m_level->OnMouseMove(950.0f, 500.0f, 0);
     EXPECT_EQ(m_vm->PeekHoverObject(), nullptr);
     EXPECT_EQ(m_lamp->m_nLeaves, 1);
 }
