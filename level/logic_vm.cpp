@@ -247,7 +247,7 @@ void CGLogicVM::UpdateAutoHints(float dt)
     case kAutoHintInRound:
         if (m_fAutoHintTimer >= m_fAutoHintInterval) {
             m_fAutoHintTimer = 0.0f;
-            if (!NextAutoHintStep())
+            if (!NextAutoHint())
                 m_nAutoHintState = kAutoHintWaitFull;
         }
         break;

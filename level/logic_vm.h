@@ -6,6 +6,7 @@
 // cursor and hands the events it sends to their receivers.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/crt.h"
 #include "core/log.h"
@@ -29,6 +30,12 @@ class CGLogicPredicate;
 class CGSysHandler;
 class CQXRenderer;
 class IUserHandler;
+
+// A rule found ready to hint, with the frame it is ready in.
+struct CGHintPredicateEntry {
+    CGLogicPredicate* pPredicate;
+    CGLevelFrame* pFrame;
+};
 
 // rand() / 32768: a float in [0, 1).
 inline float RandomUnit() { return RandomFraction(); }
@@ -194,6 +201,13 @@ public:
     bool ShowTextHint(const char16_t* textId, float x, float y);
     // The hidden-object test mode's report of a found object.
     bool ReportHOTestFind(CGLevelObject* object);
+    // Whether the rule can hint in the frame: a hint rule, enabled, whose left
+    // letters all hold under one of the readiness masks (they stay bound).
+    bool IsHintPredicateReady(CGLogicPredicate* rule, CGLevelFrame* frame);
+    // The ready hint rules from the active frame up to the root, each with its
+    // frame, keeping those with a hint letter bound to an object of the active
+    // frame (the others' letters are unbound); the count listed.
+    int FindHintPredicates(std::vector<CGHintPredicateEntry>& out);
 
     // ---- replace and fly-to-inventory (logic_vm_flights.cpp): false for a
     // null event and when no template is found.
@@ -229,6 +243,13 @@ public:
     void SetRootInputHosted(bool on) { m_blRootInputHosted = on; }
     void SetLogging(bool on) { m_blLogging = on; }
     bool IsLogging() const { return m_blLogging; }
+    // A line of the scenario log, when logging.
+    template <class... Args>
+    void Log(const char16_t* format, Args... args) const
+    {
+        if (m_blLogging)
+            WriteLogLine(kScenarioLog, format, args...);
+    }
     // A level-wide variable's value through the root frame's level.
     bool GetLevelVariable(const char16_t* name) const;
     bool IsRootFrame(const CGLevelFrame* frame) const { return frame && frame == m_pRootFrame; }
@@ -258,19 +279,12 @@ public:
     int32_t m_nTextHelpCounter = 0;
 
 private:
-    // A line of the diagnostics, when logging.
-    template <class... Args>
-    void Log(const char16_t* format, Args... args) const
-    {
-        if (m_blLogging)
-            WriteLogLine(kScenarioLog, format, args...);
-    }
     void Indent() const;
     void Unindent() const;
     // An auto-hint round and its steps; until hints are installed there is
     // never anything to show.
     bool StartAutoHintRound();
-    bool NextAutoHintStep();
+    bool NextAutoHint();
     void UpdateAutoHints(float dt);
     void UpdateSysHandlers(int32_t stamp, float dt);
     // The right part of a rule, one letter.

@@ -37,13 +37,6 @@ constexpr uint32_t kSubRoutineMask = kFlagAutoLogic | kFlagEnable;
 // The cursor the UI logic leaves behind when it is switched off.
 constexpr const char16_t* kDefaultCursor = u"default";
 
-template <class... Args>
-void VmLog(const CGLogicVM& vm, const char16_t* format, Args... args)
-{
-    if (vm.IsLogging())
-        WriteLogLine(kScenarioLog, format, args...);
-}
-
 const char16_t* EventName(const CGLevelEvent* event) { return event ? event->m_strEventName.c_str() : u""; }
 
 CGString PathOf(const IGLVCAPI* node)
@@ -82,10 +75,10 @@ bool CmdSetActiveFrame(ExecCall& c, CGCmdEvent* cmd)
         active->ShowLock();
     root->NotifyCmdListeners(EGLC_ActiveFrameSwitched);
     if (switched)
-        VmLog(c.vm, u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) succeded: Active frame = <%s>...",
+        c.vm.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) succeded: Active frame = <%s>...",
               EventName(cmd), cmd->m_strFrameID.c_str());
     else
-        VmLog(c.vm, u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) FAILED: Can't set active frame to <%s>...",
+        c.vm.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetActiveFrame ) FAILED: Can't set active frame to <%s>...",
               EventName(cmd), cmd->m_strFrameID.c_str());
     return true;
 }
@@ -94,7 +87,7 @@ bool CmdSetMouseCursor(ExecCall& c, CGCmdEvent* cmd)
 {
     if (CGLevelFrame* root = c.Root())
         root->SetMouseCursor(cmd->m_strLOID.c_str());
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s>, CmdEvent, SetMouseCursor ) CursorID = <%s>...", EventName(cmd),
+    c.vm.Log(u"\t\tExecSystemEvent( <%s>, CmdEvent, SetMouseCursor ) CursorID = <%s>...", EventName(cmd),
           cmd->m_strLOID.c_str());
     return true;
 }
@@ -103,7 +96,7 @@ bool CmdDeleteObject(ExecCall& c, CGCmdEvent* cmd) { return c.vm.ExecDeleteObjec
 
 bool CmdLevelComplete(ExecCall& c, CGCmdEvent* cmd)
 {
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: EGCEC_LevelComplete event, redirected to client code part...",
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: EGCEC_LevelComplete event, redirected to client code part...",
           EventName(cmd));
     if (IUserHandler* handler = c.vm.GetUserHandler())
         handler->HandleEvent(cmd);
@@ -112,7 +105,7 @@ bool CmdLevelComplete(ExecCall& c, CGCmdEvent* cmd)
 
 bool CmdDropDraggedObject(ExecCall& c, CGCmdEvent* cmd)
 {
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: EGCEC_DropDraggedObjectToInventory event...", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: EGCEC_DropDraggedObjectToInventory event...", EventName(cmd));
     c.vm.DetachCursorObject();
     return true;
 }
@@ -120,14 +113,14 @@ bool CmdDropDraggedObject(ExecCall& c, CGCmdEvent* cmd)
 bool CmdAddTarget(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.ExecAddTargetEvent(c.Root(), cmd);
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: AddTarget( <%s> ) ", EventName(cmd), cmd->m_strLOID.c_str());
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: AddTarget( <%s> ) ", EventName(cmd), cmd->m_strLOID.c_str());
     return true;
 }
 
 bool CmdDelTarget(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.ExecDelTargetEvent(c.Root(), cmd);
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DelTarget( <%s> ) ", EventName(cmd), cmd->m_strLOID.c_str());
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DelTarget( <%s> ) ", EventName(cmd), cmd->m_strLOID.c_str());
     return true;
 }
 
@@ -138,7 +131,7 @@ bool CmdDisableUILogic(ExecCall& c, CGCmdEvent* cmd)
         root->SetMouseCursorName(kDefaultCursor);
     if (c.renderer)
         c.renderer->SetCursorChangeEnabled(false);
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DisableUILogic", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DisableUILogic", EventName(cmd));
     return true;
 }
 
@@ -147,7 +140,7 @@ bool CmdEnableUILogic(ExecCall& c, CGCmdEvent* cmd)
     c.vm.m_blUILogicEnabled = true;
     if (c.renderer)
         c.renderer->SetCursorChangeEnabled(true);
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: EnableUILogic", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: EnableUILogic", EventName(cmd));
     return true;
 }
 
@@ -162,21 +155,21 @@ bool CmdSendMouseLBtnDown(ExecCall& c, CGCmdEvent* cmd)
     const float x = NumberOr(cmd->m_strArg1, -1000.0f);
     const float y = NumberOr(cmd->m_strArg2, -1000.0f);
     c.vm.OnMouseLBtnDown(x, y, 0);
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: SendMouseLBtnDown", EventName(cmd));
     return true;
 }
 
 bool CmdSkip(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.DoSkip();
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DoSkip", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DoSkip", EventName(cmd));
     return true;
 }
 
 bool CmdHint(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.DoHint();
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DoHint", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DoHint", EventName(cmd));
     return true;
 }
 
@@ -188,7 +181,7 @@ bool CmdCloseAllModalDialogs(ExecCall& c, CGCmdEvent* cmd)
         active->CloseModalDialogs();
     if (root)
         root->CloseModalDialogs();
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: CloseAllModalDialogs", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: CloseAllModalDialogs", EventName(cmd));
     return true;
 }
 
@@ -227,7 +220,7 @@ bool CmdAutoHintDisable(ExecCall& c, CGCmdEvent* cmd)
     c.vm.m_fAutoHintTimer = 0.0f;
     c.vm.m_blAutoHintEnabled = false;
     c.vm.m_blGlintTurn = true;
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: AutoHint Disabled", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: AutoHint Disabled", EventName(cmd));
     return true;
 }
 
@@ -236,7 +229,7 @@ bool CmdAutoHintEnable(ExecCall& c, CGCmdEvent* cmd)
     c.vm.m_fAutoHintTimer = 0.0f;
     c.vm.m_blAutoHintEnabled = true;
     c.vm.m_blGlintTurn = true;
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: AutoHint Enabled", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: AutoHint Enabled", EventName(cmd));
     return true;
 }
 
@@ -250,14 +243,14 @@ bool CmdArrangeInventory(ExecCall& c, CGCmdEvent*)
 bool CmdDoHelp(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.DoHelp();
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DoHelp", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DoHelp", EventName(cmd));
     return true;
 }
 
 bool CmdBack(ExecCall& c, CGCmdEvent* cmd)
 {
     c.vm.DoBack();
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: DoBack", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: DoBack", EventName(cmd));
     return true;
 }
 
@@ -266,7 +259,7 @@ bool CmdForceFirstAutoHint(ExecCall& c, CGCmdEvent* cmd)
     c.vm.m_fAutoHintTimer = 0.0f;
     c.vm.m_nAutoHintState = kAutoHintWaitShort;
     c.vm.m_blGlintTurn = true;
-    VmLog(c.vm, u"\t\tExecSystemEvent( <%s> ) info: Forced FirstAutoHint Mode", EventName(cmd));
+    c.vm.Log(u"\t\tExecSystemEvent( <%s> ) info: Forced FirstAutoHint Mode", EventName(cmd));
     return true;
 }
 
@@ -349,7 +342,7 @@ void InsertCreated(ExecCall& c, CGLevelObject* object, int32_t posSrc, const CGV
         object->SetPosition(at.x, at.y, at.z);
     } else if (!c.vm.ExecSysEventSetObjectPos(posSrc, c.frame, object, pos.x, pos.y, pos.z,
                                               c.event->m_strLOID.c_str())) {
-        VmLog(c.vm, failLine, EventName(c.event), PathOf(c.frame).c_str());
+        c.vm.Log(failLine, EventName(c.event), PathOf(c.frame).c_str());
     }
     if (toHandler) {
         // Without that handler the object belongs to nobody and goes with the call.
@@ -375,7 +368,7 @@ bool ExecCreatePSLO(ExecCall& c)
     const SParticleHostHooks& host = GetParticleHostHooks();
     CRefPtr<CGLevelObject> object;
     if (!system) {
-        VmLog(c.vm, u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...",
+        c.vm.Log(u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...",
               EventName(e), e->m_strEmitterFilename.c_str());
     } else if (host.pfnCreate) {
         object = CRefPtr<CGLevelObject>::Adopt(host.pfnCreate(system.Get()));
@@ -401,7 +394,7 @@ bool ExecCloneTemplate(ExecCall& c)
         CRefPtr<CGLevelObject>::Adopt(templates ? templates->FindChild(e->m_strTemplateID.c_str()) : nullptr);
     CRefPtr<CGLevelObject> clone = CRefPtr<CGLevelObject>::Adopt(source ? source->Clone() : nullptr);
     if (!clone) {
-        VmLog(c.vm, u"\t\tExecSystemEvent( <%s>, EGLEID_CloneTemplateLOEvent ) FAILED: Can't clone template object <%s>...",
+        c.vm.Log(u"\t\tExecSystemEvent( <%s>, EGLEID_CloneTemplateLOEvent ) FAILED: Can't clone template object <%s>...",
               EventName(e), e->m_strTemplateID.c_str());
     } else {
         InsertCreated(c, clone.Get(), e->m_nPosSrc, e->m_vPos, e->m_blSortFrameObjByZ, e->m_strCreatedLOID.c_str(),

@@ -20,14 +20,6 @@ namespace QX20 {
 
 namespace {
 
-// A line of the scenario log, when the engine logs.
-template <class... Args>
-void LogIf(const CGLogicVM* vm, const char16_t* format, Args... args)
-{
-    if (vm->IsLogging())
-        WriteLogLine(kScenarioLog, format, args...);
-}
-
 // Counted: the templates frame's flight template of the name; by object id
 // the event must name it, otherwise "replace_default" stands in.
 CGLevelObject* FindReplaceTemplate(const CGLogicVM* vm, int32_t addr, const CGString& name)
@@ -226,10 +218,10 @@ bool CGLogicVM::ExecReplaceLOEvent(CGReplaceLOEvent* event)
     CRefPtr<CGLevelObject> replaced =
         CRefPtr<CGLevelObject>::Adopt(FindInFrames(this, event->m_strReplacedLOID.c_str()));
     if (!fly)
-        LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name,
+        Log(u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name,
             event->m_strFlyLOID.c_str());
     if (!replaced)
-        LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Replaced Object <%s> is not found...", name,
+        Log(u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Replaced Object <%s> is not found...", name,
             event->m_strReplacedLOID.c_str());
     if (!fly || !replaced)
         return false;
@@ -243,7 +235,7 @@ bool CGLogicVM::ExecReplaceLOEvent(CGReplaceLOEvent* event)
     plan.delReplaced = event->m_blDelReplacedLO;
     if (!SetUpFlight(this, event, plan))
         return false;
-    LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) succeded ", name);
+    Log(u"\t\tExecReplaceLOEvent( <%s> ) succeded ", name);
     return true;
 }
 
@@ -255,7 +247,7 @@ bool CGLogicVM::ExecAutoReplaceLOEvent(CGAutoReplaceLOEvent* event)
     CRefPtr<CGLevelObject> templ =
         CRefPtr<CGLevelObject>::Adopt(FindReplaceTemplate(this, event->m_nSysReplaceLOAddr, event->m_strSysReplaceLOID));
     if (!templ) {
-        LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) FAILED: SysReplace Object is not found...", name);
+        Log(u"\t\tExecReplaceLOEvent( <%s> ) FAILED: SysReplace Object is not found...", name);
         return false;
     }
     CGString stem;
@@ -280,9 +272,9 @@ bool CGLogicVM::ExecAutoReplaceLOEvent(CGAutoReplaceLOEvent* event)
             replaced = CRefPtr<CGLevelObject>::Adopt(PeekRootFrame()->FindChild(replacedId.c_str()));
     }
     if (!fly)
-        LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name, event->m_strLOID.c_str());
+        Log(u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name, event->m_strLOID.c_str());
     if (!replaced)
-        LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Replaced Object <%s> is not found...", name, replacedId.c_str());
+        Log(u"\t\tExecReplaceLOEvent( <%s> ) FAILED: Replaced Object <%s> is not found...", name, replacedId.c_str());
     if (!fly || !replaced)
         return false;
     if (replaced->GetTypeID() == LOTID_TextString)
@@ -297,7 +289,7 @@ bool CGLogicVM::ExecAutoReplaceLOEvent(CGAutoReplaceLOEvent* event)
     plan.delReplaced = event->m_blDelReplacedLO;
     if (!SetUpFlight(this, event, plan))
         return false;
-    LogIf(this, u"\t\tExecReplaceLOEvent( <%s> ) succeded ", name);
+    Log(u"\t\tExecReplaceLOEvent( <%s> ) succeded ", name);
     return true;
 }
 
@@ -311,18 +303,18 @@ bool AddToInventory(CGLogicVM* vm, Event* event, const char16_t* flyName, const 
     CRefPtr<CGLevelObject> templ =
         CRefPtr<CGLevelObject>::Adopt(FindReplaceTemplate(vm, event->m_nSysReplaceLOAddr, event->m_strSysReplaceLOID));
     if (!templ) {
-        LogIf(vm, u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: SysReplace Object is not found...", name);
+        vm->Log(u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: SysReplace Object is not found...", name);
         return false;
     }
     CRefPtr<CGLevelObject> fly = CRefPtr<CGLevelObject>::Adopt(FindInFrames(vm, flyName));
     if (!fly) {
-        LogIf(vm, u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name, flyName);
+        vm->Log(u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: Fly Object <%s> is not found...", name, flyName);
         return false;
     }
     CRefPtr<CGLevelObject> fresh = CRefPtr<CGLevelObject>::Adopt(FindInFrames(vm, newName));
     // Without its icon the item still flies, into a placeholder.
     if (!fresh)
-        LogIf(vm, u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: New Object <%s> is not found...", name, newName);
+        vm->Log(u"\t\tExecAddToInventoryEvent( <%s> ) FAILED: New Object <%s> is not found...", name, newName);
     FlightPlan plan;
     plan.templ = templ.Get();
     plan.found = fly.Get();
@@ -331,7 +323,7 @@ bool AddToInventory(CGLogicVM* vm, Event* event, const char16_t* flyName, const 
     plan.invPosType = event->m_nInvPosType;
     if (!SetUpFlight(vm, event, plan))
         return false;
-    LogIf(vm, u"\t\tExecAddToInventoryEvent( <%s> ) succeded ", name);
+    vm->Log(u"\t\tExecAddToInventoryEvent( <%s> ) succeded ", name);
     return true;
 }
 

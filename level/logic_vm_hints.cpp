@@ -43,20 +43,8 @@ constexpr const char16_t* kTextHintTemplate = u"blmsg_DefTextHint";
 constexpr const char16_t* kTextHintDialog = u"blmsg_DefTextHintDialog";
 constexpr const char16_t* kHOTestContainer = u"sysstrcont_TestHO_";
 
-template <class... Args>
-void LogIf(const CGLogicVM* vm, const char16_t* format, Args... args)
-{
-    if (vm->IsLogging())
-        WriteLogLine(kScenarioLog, format, args...);
-}
-
 // floor(rand() / 32768 x count).
 int RandomIndex(int count) { return static_cast<int>(static_cast<float>(Random()) / 32768.0f * static_cast<float>(count)); }
-
-struct HintEntry {
-    CGLogicPredicate* rule;
-    CGLevelFrame* frame;
-};
 
 class Hints {
 public:
@@ -103,48 +91,6 @@ public:
         return true;
     }
 
-    bool IsHintRuleReady(CGLogicPredicate* rule, CGLevelFrame* frame)
-    {
-        if (!rule || !frame)
-            return false;
-        const int32_t flags = rule->m_nPredicateFlags;
-        if (!(flags & EGPF_Hint) || !(flags & EGPF_Enable) || (flags & kRuleNoSearch))
-            return false;
-        for (uint32_t mask : kHintReadyMasks) {
-            bool all = true;
-            for (int i = 0; i < rule->GetLeftCount() && all; ++i)
-                all = rule->GetLeft(i)->Resolve(frame, mask, true);
-            if (all)
-                return true;
-            rule->ResetLetters();
-        }
-        return false;
-    }
-
-    // The ready hint rules from the active frame up, each with a hint letter
-    // bound to an object of the active frame.
-    std::vector<HintEntry> FindHintRules()
-    {
-        std::vector<HintEntry> list;
-        CGLevelFrame* active = m_vm->PeekActiveFrame();
-        int depth = 0;
-        for (CGLevelFrame* frame = active; frame && depth <= CGLevelFrame::kMaxDepth;
-             frame = frame->PeekParentFrame(), ++depth) {
-            for (int i = 0; i < frame->GetPredicateCount(); ++i) {
-                CGLogicPredicate* rule = frame->GetPredicate(i);
-                if (IsHintRuleReady(rule, frame))
-                    list.push_back({rule, frame});
-            }
-        }
-        for (size_t i = list.size(); i-- > 0;) {
-            if (!HasHintObjectIn(list[i].rule, active)) {
-                list[i].rule->ResetLetters();
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-        return list;
-    }
-
     static bool HasHintObjectIn(const CGLogicPredicate* rule, const CGLevelFrame* frame)
     {
         for (int i = 0; i < rule->GetLeftCount(); ++i) {
@@ -162,7 +108,7 @@ public:
         if (!active || !m_vm->PeekTemplatesFrame() || !rule)
             return 0;
         const int n = rule->CountHintObjects();
-        LogIf(m_vm,
+        m_vm->Log(
               automatic ? u"HighLightHintProduction( AUTO ): find predicate <%s>, HintObjectsCount = %d..."
                         : u"HighLightHintProduction(): find predicate <%s>, HintObjectsCount = %d...",
               rule->GetName(), n);
@@ -173,7 +119,7 @@ public:
         CRefPtr<CGLevelObject> templ =
             CRefPtr<CGLevelObject>::Adopt(FindTemplate(static_cast<uint32_t>(n), automatic, &hint));
         if (!templ) {
-            LogIf(m_vm,
+            m_vm->Log(
                   automatic ? u"HighLightHintProduction( AUTO ): cant find TemplateHintObject for HintObjectsCount = %d..."
                             : u"HighLightHintProduction(): cant find TemplateHintObject for HintObjectsCount = %d...",
                   n);
@@ -210,7 +156,7 @@ public:
         IGHintTemplate* hint = nullptr;
         CRefPtr<CGLevelObject> templ = CRefPtr<CGLevelObject>::Adopt(FindTemplate(1, true, &hint));
         if (!templ) {
-            LogIf(m_vm, u"HighLightGlintObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
+            m_vm->Log( u"HighLightGlintObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
             return false;
         }
         object->m_nGlintRound = 0;
@@ -234,7 +180,7 @@ public:
             IGHintTemplate* hint = nullptr;
             CRefPtr<CGLevelObject> templ = CRefPtr<CGLevelObject>::Adopt(FindTemplate(1, automatic, &hint));
             if (!templ) {
-                LogIf(m_vm, u"DoHintInsideObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
+                m_vm->Log( u"DoHintInsideObject(): can't find TemplateHintObject for HintObjectsCount = 1...");
                 break;
             }
             hint->FireCommonActivateEvents();
@@ -251,11 +197,12 @@ public:
     {
         if (HintSpot(automatic))
             return kHintSpotShown;
-        std::vector<HintEntry> list = FindHintRules();
+        std::vector<CGHintPredicateEntry> list;
+        m_vm->FindHintPredicates(list);
         if (automatic) {
             for (size_t i = list.size(); i-- > 0;) {
-                if (list[i].rule->m_nHintRoundMark != m_vm->m_nHintRound) {
-                    list[i].rule->ResetLetters();
+                if (list[i].pPredicate->m_nHintRoundMark != m_vm->m_nHintRound) {
+                    list[i].pPredicate->ResetLetters();
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 }
             }
@@ -263,9 +210,9 @@ public:
         if (list.empty())
             return 0;
         const int pick = RandomIndex(static_cast<int>(list.size()));
-        const int result = HighlightRule(list[static_cast<size_t>(pick)].rule, automatic);
-        for (const HintEntry& e : list)
-            e.rule->ResetLetters();
+        const int result = HighlightRule(list[static_cast<size_t>(pick)].pPredicate, automatic);
+        for (const CGHintPredicateEntry& e : list)
+            e.pPredicate->ResetLetters();
         return result;
     }
 
@@ -298,6 +245,45 @@ private:
 };
 
 } // namespace
+
+bool CGLogicVM::IsHintPredicateReady(CGLogicPredicate* rule, CGLevelFrame* frame)
+{
+    if (!rule || !frame)
+        return false;
+    const int32_t flags = rule->m_nPredicateFlags;
+    if (!(flags & EGPF_Hint) || !(flags & EGPF_Enable) || (flags & kRuleNoSearch))
+        return false;
+    for (uint32_t mask : kHintReadyMasks) {
+        bool all = true;
+        for (int i = 0; i < rule->GetLeftCount() && all; ++i)
+            all = rule->GetLeft(i)->Resolve(frame, mask, true);
+        if (all)
+            return true;
+        rule->ResetLetters();
+    }
+    return false;
+}
+
+int CGLogicVM::FindHintPredicates(std::vector<CGHintPredicateEntry>& out)
+{
+    out.clear();
+    int depth = 0;
+    for (CGLevelFrame* frame = m_pActiveFrame; frame && depth <= CGLevelFrame::kMaxDepth;
+         frame = frame->PeekParentFrame(), ++depth) {
+        for (int i = 0; i < frame->GetPredicateCount(); ++i) {
+            CGLogicPredicate* rule = frame->GetPredicate(i);
+            if (IsHintPredicateReady(rule, frame))
+                out.push_back({rule, frame});
+        }
+    }
+    for (size_t i = out.size(); i-- > 0;) {
+        if (!Hints::HasHintObjectIn(out[i].pPredicate, m_pActiveFrame)) {
+            out[i].pPredicate->ResetLetters();
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return static_cast<int>(out.size());
+}
 
 bool CGLogicVM::DoHint()
 {
@@ -346,19 +332,20 @@ bool CGLogicVM::StartAutoHintRound()
     }
     glints.ReleaseObjects();
 
-    std::vector<HintEntry> list = hints.FindHintRules();
-    for (const HintEntry& e : list)
-        e.rule->m_nHintRoundMark = m_nHintRound;
+    std::vector<CGHintPredicateEntry> list;
+    FindHintPredicates(list);
+    for (const CGHintPredicateEntry& e : list)
+        e.pPredicate->m_nHintRoundMark = m_nHintRound;
     if (!anyGlint && !list.empty()) {
         const int pick = RandomIndex(static_cast<int>(list.size()));
-        hints.HighlightRule(list[static_cast<size_t>(pick)].rule, true);
+        hints.HighlightRule(list[static_cast<size_t>(pick)].pPredicate, true);
     }
-    for (const HintEntry& e : list)
-        e.rule->ResetLetters();
+    for (const CGHintPredicateEntry& e : list)
+        e.pPredicate->ResetLetters();
     return result;
 }
 
-bool CGLogicVM::NextAutoHintStep()
+bool CGLogicVM::NextAutoHint()
 {
     if (!m_blAutoHintEnabled)
         return false;
