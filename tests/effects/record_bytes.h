@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/le_bytes.h"
+
 namespace efftest {
 
 struct Rec {
@@ -14,15 +16,13 @@ struct Rec {
 
     Rec& I(int32_t v)
     {
-        for (int k = 0; k < 4; ++k)
-            bytes.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * k)));
+        qxtest::PutLe32(bytes, static_cast<uint32_t>(v));
         return *this;
     }
     Rec& F(float v)
     {
-        int32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        return I(bits);
+        qxtest::PutLeFloat(bytes, v);
+        return *this;
     }
     Rec& B(uint8_t v)
     {

@@ -10,22 +10,23 @@
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "support/core_records.h"
+#include "support/le_bytes.h"
 #include "support/temp_dir.h"
 
 namespace leveltest {
 
 inline std::string I32(int64_t v)
 {
-    const auto u = static_cast<uint32_t>(v);
-    return std::string{static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    std::string s;
+    qxtest::PutLe32(s, static_cast<uint32_t>(v));
+    return s;
 }
 
 inline std::string F32(float f)
 {
-    uint32_t u = 0;
-    std::memcpy(&u, &f, 4);
-    return I32(u);
+    std::string s;
+    qxtest::PutLeFloat(s, f);
+    return s;
 }
 
 inline std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }

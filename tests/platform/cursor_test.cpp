@@ -10,6 +10,7 @@
 #include "platform/cursor_file.h"
 #include "platform/file_api.h"
 #include "platform/window.h"
+#include "support/le_bytes.h"
 #include "support/temp_dir.h"
 #include "platform/text_convert.h"
 
@@ -19,19 +20,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void U16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void U32(Bytes& b, uint32_t v) {
-    U16(b, static_cast<uint16_t>(v));
-    U16(b, static_cast<uint16_t>(v >> 16));
-}
-void Tag(Bytes& b, const char* fourcc) { b.insert(b.end(), fourcc, fourcc + 4); }
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void U16(Bytes& b, uint16_t v) { qxtest::PutLe16(b, v); }
+void U32(Bytes& b, uint32_t v) { qxtest::PutLe32(b, v); }
+void Tag(Bytes& b, const char* fourcc) { qxtest::PutTag(b, fourcc); }
+void Put32(Bytes& b, size_t at, uint32_t v) { qxtest::PokeLe32(b, at, v); }
 
 // A 2 x 2 cursor file of one image: directory, one entry, the bitmap header
 // (height doubled for the mask), palette, colour rows and mask rows bottom-up.

@@ -14,6 +14,7 @@
 #include "platform/cursor_file.h"
 #include "platform/image_decode.h"
 #include "support/damaged_input.h"
+#include "support/le_bytes.h"
 
 using namespace qxplat;
 
@@ -23,17 +24,9 @@ using Bytes = std::vector<uint8_t>;
 
 using Variant = qxtest::DamagedVariant<Bytes>;
 
-void Le16(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, uint32_t v)
-{
-    Le16(b, v & 0xFFFF);
-    Le16(b, v >> 16);
-}
-void FourCC(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+using qxtest::PutLe16;
+using qxtest::PutLe32;
+using qxtest::PutTag;
 
 // A device-independent bitmap as cursor directories hold it: header (height
 // doubled for the mask), palette, colour rows, mask rows.
@@ -43,10 +36,10 @@ Bytes Dib(int side, int bits)
     const uint32_t palette = bits <= 8 ? (1u << bits) : 0;
     const size_t stride = ((static_cast<size_t>(side) * bits + 31) / 32) * 4;
     const size_t maskStride = ((static_cast<size_t>(side) + 31) / 32) * 4;
-    Le32(b, 40); Le32(b, side); Le32(b, side * 2); Le16(b, 1); Le16(b, bits);
-    Le32(b, 0); Le32(b, 0); Le32(b, 0); Le32(b, 0); Le32(b, 0); Le32(b, 0);
+    PutLe32(b, 40); PutLe32(b, side); PutLe32(b, side * 2); PutLe16(b, 1); PutLe16(b, bits);
+    PutLe32(b, 0); PutLe32(b, 0); PutLe32(b, 0); PutLe32(b, 0); PutLe32(b, 0); PutLe32(b, 0);
     for (uint32_t i = 0; i < palette; ++i)
-        Le32(b, 0x00102030u * i);
+        PutLe32(b, 0x00102030u * i);
     for (size_t i = 0; i < stride * side; ++i)
         b.push_back(static_cast<uint8_t>(i * 37));
     for (size_t i = 0; i < maskStride * side; ++i)
@@ -58,13 +51,13 @@ Bytes Dib(int side, int bits)
 Bytes Cur(const std::vector<std::pair<int, Bytes>>& images)
 {
     Bytes b;
-    Le16(b, 0); Le16(b, 2); Le16(b, static_cast<uint32_t>(images.size()));
+    PutLe16(b, 0); PutLe16(b, 2); PutLe16(b, static_cast<uint32_t>(images.size()));
     size_t offset = 6 + 16 * images.size();
     for (const auto& [side, data] : images) {
         b.push_back(static_cast<uint8_t>(side)); b.push_back(static_cast<uint8_t>(side));
         b.push_back(0); b.push_back(0);
-        Le16(b, 1); Le16(b, 2);
-        Le32(b, static_cast<uint32_t>(data.size())); Le32(b, static_cast<uint32_t>(offset));
+        PutLe16(b, 1); PutLe16(b, 2);
+        PutLe32(b, static_cast<uint32_t>(data.size())); PutLe32(b, static_cast<uint32_t>(offset));
         offset += data.size();
     }
     for (const auto& image : images)
@@ -76,20 +69,20 @@ Bytes Cur(const std::vector<std::pair<int, Bytes>>& images)
 Bytes Ani(const std::vector<Bytes>& frames, const std::vector<uint32_t>& seq)
 {
     Bytes b;
-    FourCC(b, "RIFF"); Le32(b, 0); FourCC(b, "ACON");
-    FourCC(b, "anih"); Le32(b, 36);
-    Le32(b, 36); Le32(b, static_cast<uint32_t>(frames.size())); Le32(b, static_cast<uint32_t>(seq.size()));
-    for (int i = 0; i < 4; ++i) Le32(b, 0);
-    Le32(b, 6); Le32(b, 3);  // default rate, flags: icon frames and a sequence
-    FourCC(b, "rate"); Le32(b, static_cast<uint32_t>(4 * seq.size()));
-    for (size_t i = 0; i < seq.size(); ++i) Le32(b, static_cast<uint32_t>(2 + i));
-    FourCC(b, "seq "); Le32(b, static_cast<uint32_t>(4 * seq.size()));
-    for (uint32_t s : seq) Le32(b, s);
+    PutTag(b, "RIFF"); PutLe32(b, 0); PutTag(b, "ACON");
+    PutTag(b, "anih"); PutLe32(b, 36);
+    PutLe32(b, 36); PutLe32(b, static_cast<uint32_t>(frames.size())); PutLe32(b, static_cast<uint32_t>(seq.size()));
+    for (int i = 0; i < 4; ++i) PutLe32(b, 0);
+    PutLe32(b, 6); PutLe32(b, 3);  // default rate, flags: icon frames and a sequence
+    PutTag(b, "rate"); PutLe32(b, static_cast<uint32_t>(4 * seq.size()));
+    for (size_t i = 0; i < seq.size(); ++i) PutLe32(b, static_cast<uint32_t>(2 + i));
+    PutTag(b, "seq "); PutLe32(b, static_cast<uint32_t>(4 * seq.size()));
+    for (uint32_t s : seq) PutLe32(b, s);
     size_t list = 4;
     for (const Bytes& f : frames) list += 8 + f.size() + (f.size() & 1);
-    FourCC(b, "LIST"); Le32(b, static_cast<uint32_t>(list)); FourCC(b, "fram");
+    PutTag(b, "LIST"); PutLe32(b, static_cast<uint32_t>(list)); PutTag(b, "fram");
     for (const Bytes& f : frames) {
-        FourCC(b, "icon"); Le32(b, static_cast<uint32_t>(f.size()));
+        PutTag(b, "icon"); PutLe32(b, static_cast<uint32_t>(f.size()));
         b.insert(b.end(), f.begin(), f.end());
         if (f.size() & 1) b.push_back(0);
     }

@@ -12,22 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "support/le_bytes.h"
+
 namespace audiotest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-inline void PutTag(Bytes& b, const char* tag) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(tag[i]));
-}
+inline void Put16(Bytes& b, uint32_t v) { qxtest::PutLe16(b, v); }
+inline void Put32(Bytes& b, uint32_t v) { qxtest::PutLe32(b, v); }
+using qxtest::PutTag;
 
 // One value per channel per frame, in -1..1.
 using Signal = std::function<double(size_t frame, uint32_t channel)>;
