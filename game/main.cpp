@@ -2,16 +2,11 @@
 // driver of the layers below it: it starts the log, opens the game's window,
 // creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), sets the English
-// search folders, loads the sample pictures through the texture cache and the
-// sample font by its name in "fonts.loc", and draws them with a wrapped
-// paragraph and the frames-per-second counter at about 60 frames per second,
-// coming in from black under the screen fade, with the sample four-state
-// button following the mouse, and stops when the window is closed, on Escape,
-// or after a number of frames. Over the pictures run the sample effects
-// (sample_effects.h) with the named cursors of the data folder's table, the
-// misclick effect tree at each right click and the demo tree in a corner.
-// Alt+Enter switches between windowed and full screen; F12 saves a screenshot
-// in the per-user folder.
+// search folders and the named cursors of the data folder's table, and draws
+// the sample scene (demo_scene.h) at about 60 frames per second until the
+// window is closed, on Escape, or after a number of frames. Alt+Enter switches
+// between windowed and full screen; F12 saves a screenshot in the per-user
+// folder.
 //
 //   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
@@ -29,17 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "core/file.h"
 #include "core/log.h"
-#include "core/math.h"
-#include "core/str_loc_table.h"
-#include "game/effect_showcase.h"
+#include "game/demo_scene.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
-#include "game/material_scene.h"
-#include "game/sample_effects.h"
 #include "level/text_resources.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
@@ -50,23 +40,13 @@
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
-#include "render/geometry_button.h"
-#include "render/font_loader.h"
-#include "render/img_font_r.h"
-#include "render/post_effect.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
-#include "render/text_layout.h"
-#include "render/texture.h"
 
 using namespace qxplat;
 using QX20::CGBassSound;
-using QX20::CGRect;
 using QX20::CGSndManager;
-using QX20::CGVector3;
 using QX20::CQXRenderer;
-using QX20::CQXRFadePostEffect;
-using QX20::CQXRTexture;
 
 namespace {
 
@@ -77,11 +57,9 @@ constexpr int kClientHeight = CMainLogic::kVirtualHeight;
 constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
-// The window procedure reaches the renderer and the effects through these while they exist.
+// The window procedure reaches the renderer and the sample scene through these while they exist.
 CQXRenderer* g_pRenderer = nullptr;
-// The misclick effect (placed at each right click) and the demo tree.
-CEffectShowcase* g_pEffectTrees = nullptr;
-CSampleEffects* g_pEffects = nullptr;
+CDemoScene* g_pDemo = nullptr;
 std::u16string g_strUserFolder;
 
 // A mouse message's client point on the virtual screen.
@@ -100,18 +78,6 @@ void SaveScreenshotKey() {
         QX20::WriteLogLine(nullptr, u"Screenshot saved: %s", name.c_str());
     else
         QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
-}
-
-// The sample button, while it is loaded.
-QX20::CGButton* g_pButton = nullptr;
-
-// A client-pixel mouse message in virtual-screen units.
-bool MouseOnScreen(LPARAM lParam, float* x, float* y) {
-    if (!g_pRenderer || !g_pButton)
-        return false;
-    g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)), x,
-                                 y);
-    return true;
 }
 
 void ToggleFullScreen() {
@@ -150,41 +116,30 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_MOUSEMOVE: {
-        if (g_pRenderer)
-            g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!g_pRenderer)
+            return 0;
+        g_pRenderer->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         float x = 0, y = 0;
-        if (g_pRenderer && g_pEffects) {
-            VirtualPoint(lParam, &x, &y);
-            g_pEffects->OnMouseMove(x, y);
-        }
-        if (MouseOnScreen(lParam, &x, &y))
-            g_pButton->OnMouseMove(x, y, (wParam & MK_LBUTTON) ? 1u : 0u);
+        VirtualPoint(lParam, &x, &y);
+        if (g_pDemo)
+            g_pDemo->OnMouseMove(x, y, (wParam & MK_LBUTTON) != 0);
         return 0;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN: {
+        if (!g_pRenderer || !g_pDemo)
+            return 0;
         float x = 0, y = 0;
-        if (g_pRenderer && g_pEffects) {
-            VirtualPoint(lParam, &x, &y);
-            g_pEffects->OnClick(x, y);
-        }
-        if (MouseOnScreen(lParam, &x, &y))
-            g_pButton->OnMouseDown(x, y, 1u);
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        float x = 0, y = 0;
-        if (MouseOnScreen(lParam, &x, &y) && g_pButton->OnMouseUp(x, y, 0u))
+        VirtualPoint(lParam, &x, &y);
+        if (message == WM_LBUTTONDOWN)
+            g_pDemo->OnLButtonDown(x, y);
+        else if (message == WM_RBUTTONDOWN)
+            g_pDemo->OnRButtonDown(x, y);
+        else if (g_pDemo->OnLButtonUp(x, y))
             QX20::WriteLogLine(nullptr, u"The sample button was clicked");
         return 0;
     }
-    case WM_RBUTTONDOWN:
-        if (g_pRenderer && g_pEffectTrees) {
-            float x = 0.0f, y = 0.0f;
-            g_pRenderer->ClientToVirtual(static_cast<float>(GET_X_LPARAM(lParam)),
-                                         static_cast<float>(GET_Y_LPARAM(lParam)), &x, &y);
-            g_pEffectTrees->OnMisclick(x, y);
-        }
-        return 0;
     case WM_SETCURSOR:
         // The renderer shows the current named cursor in the client area.
         if (g_pRenderer && LOWORD(lParam) == HTCLIENT) {
@@ -199,8 +154,8 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         if (g_pRenderer)
             g_pRenderer->OnMouseLeave();
-        if (g_pButton)
-            g_pButton->OnMouseLeave();
+        if (g_pDemo)
+            g_pDemo->OnMouseLeave();
         return 0;
     case WM_PAINT:
         // Every turn of the loop draws a whole frame anyway.
@@ -210,147 +165,6 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// The sample pictures, loaded through the renderer's texture cache from the
-// data folder (English first: the sign has a copy there). The badge exists
-// only under its fallback name and the panel takes its alpha from a file of
-// its own. Each holds a cache reference until the program ends.
-struct SamplePicture {
-    const char16_t* file;
-    const char16_t* alphaFile;
-    CGRect place;  // on the virtual screen
-    bool crossing = false;  // moves across the screen with a frame and a line
-    CQXRTexture* texture = nullptr;
-};
-
-// The background and the material pictures come from the material scene.
-CMaterialScene g_MaterialScene;
-
-SamplePicture g_Pictures[] = {
-    {u"panel.jpg", u"panel_alpha.png", {80, 420, 380, 645}},
-    {u"sign.png", nullptr, {620, 80, 876, 208}},
-    {u"badge.png", nullptr, {460, 470, 556, 566}},
-    {u"glow.png", nullptr, {0, 240, 128, 368}, true},
-};
-
-void LoadPictures(CQXRenderer* renderer) {
-    renderer->SetDataFolder();
-    const DWORD filter = renderer->GetDefaultTextureFilter();
-    for (SamplePicture& p : g_Pictures) {
-        p.texture = renderer->CreateTextureFromFile(0, D3DPOOL_MANAGED, true, p.file, p.alphaFile, filter, filter);
-        if (!p.texture)
-            QX20::WriteLogLine(nullptr, u"The sample picture %s could not be loaded", p.file);
-    }
-}
-
-// The sample button from the data folder, its pictures made at once; null
-// (logged) when it cannot be read.
-QX20::CGButton* LoadButton(CQXRenderer* renderer) {
-    renderer->SetDataFolder();
-    QX20::CGFile file;
-    auto* button = new QX20::CGButton;
-    if (!file.Open(u"sample_button.btn") || !button->Read(&file, renderer, true)) {
-        QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
-        button->Release();
-        return nullptr;
-    }
-    return button;
-}
-
-void ReleasePictures() {
-    for (SamplePicture& p : g_Pictures)
-        if (CQXRTexture* t = std::exchange(p.texture, nullptr))
-            t->Release();
-}
-
-// The sample font, found by its name in the language's font table, and a
-// paragraph wrapped for it. The renderer shows its frame counter in it too and
-// carries it through device loss.
-QX20::CGImgFontR* g_pFont = nullptr;
-QX20::CGTextLayout g_Paragraph;
-const CGRect kParagraphRect{60, 56, 540, 230};
-constexpr const char16_t* kParagraphText =
-    u"Vesk Brimmel draws its text from a bitmap font of its own: every glyph comes from one atlas, "
-    u"lines wrap at blanks, and each line gets a dark outline and a soft shadow.\nLong words such as "
-    u"Extraordinarily-long-hyphenated-names are split where they overflow.";
-
-void LoadSampleFont(CQXRenderer* renderer) {
-    QX20::CStrLocTable fonts;
-    const char16_t* file = fonts.Load(u"fonts.loc", false) ? fonts.GetValue(u"default") : nullptr;
-    g_pFont = file ? QX20::LoadImgFontR(renderer, file) : nullptr;
-    if (!g_pFont) {
-        QX20::WriteLogLine(nullptr, u"The sample font could not be loaded");
-        return;
-    }
-    renderer->SetFpsFont(g_pFont);
-    g_Paragraph.SetWrapWidth(kParagraphRect.Width());
-    g_Paragraph.SetText(g_pFont, kParagraphText);
-}
-
-void ReleaseSampleFont() {
-    g_Paragraph.Clear();
-    if (QX20::CGImgFontR* font = std::exchange(g_pFont, nullptr))
-        font->Release();
-}
-
-void DrawText(CQXRenderer* renderer) {
-    if (!g_pFont)
-        return;
-    g_pFont->DrawText(renderer, u"Text, kerning and the frame counter", 0, 300.0f, 28.0f, 0.0f, 0xFFFFE080u,
-                      QX20::kFontHCenter | QX20::kFontDrawShadow);
-    g_Paragraph.Draw(renderer, g_pFont, kParagraphRect, 0, QX20::kFontDrawShadow | QX20::kFontDrawStroke4,
-                     0xFFFFFFFFu, 0xFF203040u);
-}
-
-// Draws a picture's own part of its surface into a rectangle.
-void DrawPicture(CQXRenderer* renderer, const SamplePicture& p, const CGRect& place, uint32_t argb) {
-    if (!p.texture || !p.texture->GetD3DTexture())
-        return;
-    CGRect uv;
-    float u = 0, v = 0;
-    p.texture->GetUVScale(&u, &v);
-    uv.Set(0, 0, u, v);
-    renderer->DrawTexturedRect(p.texture->GetD3DTexture(), place, argb, uv);
-}
-
-// One frame of the sample scene on the virtual screen: the pictures, the glow
-// crossing the screen with a frame around it and a thick line under it, and
-// the fade over everything while it runs.
-void DrawFrame(CQXRenderer* renderer, CQXRFadePostEffect* fade, long frame) {
-    renderer->Clear(1.0f);
-    const bool fading = fade->GetState() != QX20::kQXRFadeIdle;
-    if (SUCCEEDED(renderer->BeginScene())) {
-        if (fading)
-            fade->PreRender();
-        renderer->ApplyTransforms();
-        renderer->FillScreen(0xFF102030u);
-        g_MaterialScene.DrawBackground(renderer);
-        for (const SamplePicture& p : g_Pictures) {
-            CGRect place = p.place;
-            if (p.crossing) {
-                const float x = static_cast<float>(frame % 896);
-                place.Set(x, place.top, x + 128, place.bottom);
-                renderer->DrawRect(place, 0xFFFFE080u);
-                if (p.texture)
-                    renderer->DrawTexturedLine(p.texture->GetD3DTexture(), CGVector3{x, 400, 0},
-                                               CGVector3{x + 128, 400, 0}, 0xFFFFFFFFu, 8.0f, 128.0f * 128.0f);
-            }
-            DrawPicture(renderer, p, place, 0xFFFFFFFFu);
-        }
-        g_MaterialScene.DrawOverlay(renderer);
-        if (g_pButton)
-            g_pButton->Draw(renderer, 1.0f);
-        if (g_pEffects)
-            g_pEffects->Draw();
-        if (g_pEffectTrees)
-            g_pEffectTrees->Draw(renderer, CGVector3{920.0f, 680.0f, 0.0f});
-        DrawText(renderer);
-        if (fading)
-            fade->PostRender();
-        renderer->EndScene();
-    }
-    renderer->Present(true);
 }
 
 // The per-user folder of settings, saves and the log.
@@ -468,25 +282,14 @@ int main(int argc, char** argv) {
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
-    LoadPictures(renderer);
-    g_MaterialScene.Create(renderer);
-    g_pButton = LoadButton(renderer);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
+    renderer->SetDataFolder();
     renderer->LoadCursorTable();
     renderer->SetCustomCursorMode(true);
     renderer->SetMouseCursor(u"default");
-    auto* effects = new CSampleEffects;
-    effects->Load(renderer, sound);
-    g_pEffects = effects;
-    LoadSampleFont(renderer);
-    auto* effectTrees = new CEffectShowcase;
-    renderer->SetDataFolder();
-    effectTrees->Load(renderer);
-    g_pEffectTrees = effectTrees;
-    // The scene comes out of black.
-    auto* fade = new CQXRFadePostEffect;
-    fade->SetRenderer(renderer);
-    fade->StartFade(true);
+    auto* demo = new CDemoScene;
+    demo->Load(renderer, sound);
+    g_pDemo = demo;
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;
     QX20::CGTextResources* levelTexts = nullptr;
@@ -532,17 +335,15 @@ int main(int argc, char** argv) {
         QueryPerformanceCounter(&now);
         const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
         renderer->Update(dt);
-        fade->Update(dt);
         if (shown == misclickFrame)
-            effectTrees->OnMisclick(kClientWidth / 2.0f, kClientHeight / 2.0f);
-        effectTrees->Update(dt);
-        effects->Update(dt);
+            demo->OnRButtonDown(kClientWidth / 2.0f, kClientHeight / 2.0f);
+        demo->Update(dt);
         last = now;
         if (g_pLevelHost) {
             g_pLevelHost->Advance(dt);
             g_pLevelHost->DrawFrame(renderer);
         } else {
-            DrawFrame(renderer, fade, shown);
+            demo->DrawFrame(shown);
         }
         ++shown;
         if (shown == 1 && clickX >= 0 && clickY >= 0) {
@@ -568,21 +369,13 @@ int main(int argc, char** argv) {
     delete levelHost;
     if (levelTexts)
         levelTexts->Release();
-    // Their sounds go before the manager.
-    g_pEffects = nullptr;
-    delete effects;
-    g_pEffectTrees = nullptr;
-    delete effectTrees;
+    // Its sounds go before the manager.
+    g_pDemo = nullptr;
+    delete demo;
     if (sound) {
         sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
         sound->Release();
     }
-    fade->Release();
-    ReleasePictures();
-    g_MaterialScene.Release();
-    if (QX20::CGButton* button = std::exchange(g_pButton, nullptr))
-        button->Release();
-    ReleaseSampleFont();
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();
