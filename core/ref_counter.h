@@ -41,6 +41,15 @@ void AssignRef(T*& slot, std::type_identity_t<T>* p)
         old->Release();
 }
 
+// Releases what the slot holds and sets it to null first, so a release that
+// reaches back to the slot's owner finds it empty.
+template <class T>
+void ReleaseAndNull(T*& slot)
+{
+    if (T* p = std::exchange(slot, nullptr))
+        p->Release();
+}
+
 // Intrusive holder for our own code: holds exactly one reference.
 template <class T>
 class CRefPtr {

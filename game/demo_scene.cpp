@@ -1,9 +1,8 @@
 #include "game/demo_scene.h"
 
-#include <utility>
-
 #include "core/file.h"
 #include "core/log.h"
+#include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "render/font_loader.h"
 #include "render/geometry_button.h"
@@ -113,18 +112,14 @@ void CDemoScene::Release()
     // The effects' sounds go before the sound manager, which the caller releases after this.
     m_Effects.Release();
     m_EffectTrees.Release();
-    if (QX20::CQXRFadePostEffect* fade = std::exchange(m_pFade, nullptr))
-        fade->Release();
+    QX20::ReleaseAndNull(m_pFade);
     for (Picture& p : m_Pictures)
-        if (QX20::CQXRTexture* t = std::exchange(p.texture, nullptr))
-            t->Release();
+        QX20::ReleaseAndNull(p.texture);
     m_MaterialScene.Release();
-    if (QX20::CGButton* button = std::exchange(m_pButton, nullptr))
-        button->Release();
+    QX20::ReleaseAndNull(m_pButton);
     m_Paragraph.Clear();
     // The renderer keeps its own reference for the frame counter.
-    if (QX20::CGImgFontR* font = std::exchange(m_pFont, nullptr))
-        font->Release();
+    QX20::ReleaseAndNull(m_pFont);
     m_pRenderer = nullptr;
 }
 

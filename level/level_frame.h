@@ -292,14 +292,4 @@ inline bool NameAnswers(const CGString& own, const char16_t* name)
 // the variable on to that frame's parent: the walk from a frame to the top.
 CGLevelFrame* NextFrameUp(CGLevelFrame*& frame);
 
-// Releases what the variable holds and sets it to null.
-template <class T>
-void ReleaseAndNull(T*& slot)
-{
-    if (T* p = slot) {
-        slot = nullptr;
-        p->Release();
-    }
-}
-
 } // namespace QX20
