@@ -216,7 +216,8 @@ bool CGFile::ReadAll(CGMemBuffer& buffer) {
     const uint32_t size = static_cast<uint32_t>(n);
     if (!buffer.SetSize(size + 4))
         return false;
-    std::memset(buffer.GetData(), 0, buffer.GetCapacity());
+    // Only the four bytes past the data need zeroing: the read writes the rest.
+    std::memset(buffer.GetData() + size, 0, 4);
     buffer.SetSize(size);
     buffer.SetReadPos(0);
     return Read(size, buffer.GetData()) == size;

@@ -126,33 +126,76 @@ bool ReadImageInfo(const void* data, size_t size, int* width, int* height) {
     return true;
 }
 
+namespace {
+
+// The checked picture as stb's RGBA bytes (free with stbi_image_free); null on any error.
+stbi_uc* DecodeRgba(const void* data, size_t size, int* width, int* height) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    int w = 0, h = 0, comp = 0;
+    if (!data || !FitsStb(size) || !PngChunksFit(bytes, size) || !ReadImageInfo(data, size, &w, &h))
+        return nullptr;
+    if (!PixelDataFits(bytes, size, w, h))
+        return nullptr;
+    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp, 4);
+    if (!rgba)
+        return nullptr;
+    // As above: a picture of no pixels is a damaged one, not a success.
+    if (w <= 0 || h <= 0) {
+        stbi_image_free(rgba);
+        return nullptr;
+    }
+    *width = w;
+    *height = h;
+    return rgba;
+}
+
+// RGBA bytes to ARGB words: red and blue trade places in the little-endian word.
+// Written bytewise, so a caller's pitch need not keep rows word-aligned.
+void RgbaToArgb(const stbi_uc* rgba, size_t count, void* out) {
+    auto* o = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, rgba + i * 4, 4);
+        v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        std::memcpy(o + i * 4, &v, 4);
+    }
+}
+
+} // namespace
+
 bool DecodeImage(const void* data, size_t size, DecodedImage* out) {
     if (!out)
         return false;
     *out = DecodedImage{};
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    int w = 0, h = 0, comp = 0;
-    if (!data || !FitsStb(size) || !PngChunksFit(bytes, size) || !ReadImageInfo(data, size, &w, &h))
-        return false;
-    if (!PixelDataFits(bytes, size, w, h))
-        return false;
-    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &comp, 4);
+    int w = 0, h = 0;
+    stbi_uc* rgba = DecodeRgba(data, size, &w, &h);
     if (!rgba)
         return false;
-    // As above: a picture of no pixels is a damaged one, not a success.
-    if (w <= 0 || h <= 0) {
-        stbi_image_free(rgba);
-        return false;
-    }
     out->width = w;
     out->height = h;
     out->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < out->pixels.size(); ++i) {
-        const stbi_uc* p = rgba + i * 4;
-        out->pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-    }
+    RgbaToArgb(rgba, out->pixels.size(), out->pixels.data());
     stbi_image_free(rgba);
     return true;
+}
+
+bool DecodeImageTo(const void* data, size_t size, const std::function<ImageRows(int width, int height)>& rows) {
+    if (!rows)
+        return false;
+    int w = 0, h = 0;
+    stbi_uc* rgba = DecodeRgba(data, size, &w, &h);
+    if (!rgba)
+        return false;
+    const size_t rowWords = static_cast<size_t>(w);
+    const ImageRows target = rows(w, h);
+    const bool ok = target.first && target.pitch >= rowWords * 4;
+    if (ok) {
+        auto* row = reinterpret_cast<uint8_t*>(target.first);
+        for (int y = 0; y < h; ++y, row += target.pitch)
+            RgbaToArgb(rgba + static_cast<size_t>(y) * rowWords * 4, rowWords, row);
+    }
+    stbi_image_free(rgba);
+    return ok;
 }
 
 } // namespace qxplat

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qxplat {
@@ -22,5 +23,18 @@ bool ReadImageInfo(const void* data, size_t size, int* width, int* height);
 // Decodes to 32-bit ARGB; pictures without alpha come out opaque.
 // false (and an empty image) on any error.
 bool DecodeImage(const void* data, size_t size, DecodedImage* out);
+
+// Where decoded rows go: row y starts `pitch` bytes after row y - 1 and takes
+// width ARGB words.
+struct ImageRows {
+    uint32_t* first = nullptr;
+    size_t pitch = 0;
+};
+
+// Decodes like DecodeImage, straight into rows the caller gives once the size
+// is known: `rows` is asked only after the picture decoded, so nothing is sized
+// from one that fails. Null rows, or a pitch shorter than a row, stop it. false
+// on any error; the rows are written only on success.
+bool DecodeImageTo(const void* data, size_t size, const std::function<ImageRows(int width, int height)>& rows);
 
 } // namespace qxplat

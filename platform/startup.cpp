@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/cursor.h"
 #include "platform/messages.h"
@@ -15,6 +18,17 @@ namespace {
 
 int g_initCount = 0;
 
+// A picture load allocates and frees blocks of megabytes (the file's bytes, the
+// decoder's buffers, surfaces). glibc's sliding thresholds give them back to
+// the system after a load and fault every page in again on the next; fixed
+// ones keep up to 32 MB of freed heap for reuse and map only larger blocks apart.
+void SetHeapPolicy() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+}
+
 } // namespace
 
 bool InitPlatform() {
@@ -22,6 +36,7 @@ bool InitPlatform() {
         ++g_initCount;
         return true;
     }
+    SetHeapPolicy();
     // Closing the last window is a WM_CLOSE like any other; SDL_QUIT then means a signal.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

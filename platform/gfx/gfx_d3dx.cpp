@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,17 @@ UINT NextPow2(UINT v) {
     return p;
 }
 
-// A picture in ARGB words, row-major, pitch = width.
+// ARGB words, row-major, pitch = width: a picture's own or a 32-bit level's.
+struct ArgbView {
+    const uint32_t* px = nullptr;
+    UINT w = 0, h = 0;
+};
+
+// A picture in ARGB words, row-major, pitch = width. Whoever sizes one writes every word.
 struct ArgbPicture {
     UINT w = 0, h = 0;
-    std::vector<uint32_t> px;
+    GfxPixelVector<uint32_t> px;
+    ArgbView View() const { return ArgbView{px.data(), w, h}; }
 };
 
 DWORD FilterKind(DWORD filter) {
@@ -33,17 +41,21 @@ DWORD FilterKind(DWORD filter) {
 }
 
 // Resamples src into a w x h picture by the filter's rule.
-ArgbPicture Resample(const ArgbPicture& src, UINT w, UINT h, DWORD filter) {
+ArgbPicture Resample(const ArgbView& src, UINT w, UINT h, DWORD filter) {
     ArgbPicture out;
     out.w = w;
     out.h = h;
-    out.px.assign(static_cast<size_t>(w) * h, 0);
+    out.px.resize(static_cast<size_t>(w) * h);
     DWORD kind = FilterKind(filter);
     if (kind == D3DX_FILTER_NONE || (src.w == w && src.h == h)) {
         // Unscaled at the top left; outside the source is transparent black.
         UINT cw = std::min(w, src.w), ch = std::min(h, src.h);
-        for (UINT y = 0; y < ch; ++y)
-            std::copy_n(src.px.data() + static_cast<size_t>(y) * src.w, cw, out.px.data() + static_cast<size_t>(y) * w);
+        for (UINT y = 0; y < ch; ++y) {
+            uint32_t* row = out.px.data() + static_cast<size_t>(y) * w;
+            std::copy_n(src.px + static_cast<size_t>(y) * src.w, cw, row);
+            std::fill(row + cw, row + w, 0u);
+        }
+        std::fill(out.px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(ch) * w), out.px.end(), 0u);
         return out;
     }
     for (UINT y = 0; y < h; ++y) {
@@ -56,7 +68,7 @@ ArgbPicture Resample(const ArgbPicture& src, UINT w, UINT h, DWORD filter) {
                 c = src.px[static_cast<size_t>(iy) * src.w + ix];
             } else if (w * 2 == src.w && h * 2 == src.h) {
                 // Halving: the exact 2 x 2 box.
-                const uint32_t* r0 = src.px.data() + static_cast<size_t>(2 * y) * src.w + 2 * x;
+                const uint32_t* r0 = src.px + static_cast<size_t>(2 * y) * src.w + 2 * x;
                 const uint32_t* r1 = r0 + src.w;
                 c = 0;
                 for (int sh = 0; sh < 32; sh += 8) {
@@ -92,16 +104,26 @@ bool ValidRect(const RECT& r, UINT w, UINT h) {
 }
 
 // Writes a picture into a rectangle of a surface, converting to its format.
-HRESULT StorePicture(GfxSurface* dst, const RECT* dstRect, const ArgbPicture& pic, DWORD filter) {
+HRESULT StorePicture(GfxSurface* dst, const RECT* dstRect, const ArgbView& pic, DWORD filter) {
     GfxImage& img = dst->Image();
     RECT r = dstRect ? *dstRect : RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
     if (!ValidRect(r, img.width, img.height)) return D3DERR_INVALIDCALL;
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
-    ArgbPicture fitted = Resample(pic, w, h, filter);
+    // A picture of the rectangle's size is stored as it is, whatever the filter.
+    ArgbPicture fitted;
+    ArgbView src = pic;
+    if (pic.w != w || pic.h != h) {
+        fitted = Resample(pic, w, h, filter);
+        src = fitted.View();
+    }
     int bpp = GfxFormatBytes(img.format);
     for (UINT y = 0; y < h; ++y) {
         uint8_t* row = img.bits.data() + static_cast<size_t>(r.top + y) * img.pitch + static_cast<size_t>(r.left) * bpp;
-        for (UINT x = 0; x < w; ++x) GfxFromArgb(img.format, fitted.px[static_cast<size_t>(y) * w + x], row + x * bpp);
+        const uint32_t* in = src.px + static_cast<size_t>(y) * w;
+        if (img.format == D3DFMT_A8R8G8B8)
+            std::memcpy(row, in, static_cast<size_t>(w) * 4);  // the words are the format's bytes
+        else
+            for (UINT x = 0; x < w; ++x) GfxFromArgb(img.format, in[x], row + x * bpp);
     }
     dst->Touched(r);
     return D3D_OK;
@@ -113,16 +135,28 @@ void ApplyColorKey(ArgbPicture& pic, uint32_t key) {
         if (c == key) c = 0;
 }
 
-bool DecodeToPicture(const void* data, UINT size, ArgbPicture* pic) {
-    DecodedImage img;
-    if (!data || size == 0 || !DecodeImage(data, size, &img)) return false;
-    if (img.width <= 0 || img.height <= 0 || img.width > static_cast<int>(kGfxMaxSide) ||
-        img.height > static_cast<int>(kGfxMaxSide))
-        return false;
-    pic->w = static_cast<UINT>(img.width);
-    pic->h = static_cast<UINT>(img.height);
-    pic->px = std::move(img.pixels);
-    return pic->px.size() == static_cast<size_t>(pic->w) * pic->h;
+// A texture side for a picture side: the asked size or the picture's, rounded
+// up to a power of two unless D3DX_DEFAULT_NONPOW2 asks for the picture's own.
+UINT TextureSide(UINT asked, UINT picture) {
+    if (asked == D3DX_DEFAULT_NONPOW2) return picture;
+    return NextPow2(asked == D3DX_DEFAULT || asked == 0 ? picture : asked);
+}
+
+// Level 0 was locked whole and holds the decoded picture's rows at the top
+// left: the colour key, then transparent black beside and below the picture,
+// as storing the unscaled picture leaves them; the unlock makes it whole.
+void FinishTopLevel(GfxTexture* tex, const D3DLOCKED_RECT& top, UINT pw, UINT ph, uint32_t colorKey) {
+    const GfxImage& level = tex->Level(0);
+    auto* base = static_cast<uint8_t*>(top.pBits);
+    for (UINT y = 0; y < level.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * top.Pitch);
+        const UINT kept = y < ph ? pw : 0;
+        if (colorKey != 0)
+            for (UINT x = 0; x < kept; ++x)
+                if (row[x] == colorKey) row[x] = 0;
+        std::fill(row + kept, row + level.width, 0u);
+    }
+    tex->UnlockRect(0);
 }
 
 DWORD FileFormatOf(const void* data, UINT size) {
@@ -169,28 +203,61 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(GfxDevice* device, const void* data,
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
-    ArgbPicture pic;
-    if (!DecodeToPicture(data, size, &pic)) return D3DXERR_INVALIDDATA;
-    ApplyColorKey(pic, colorKey);
-    UINT w = width == D3DX_DEFAULT_NONPOW2 ? pic.w : (width == D3DX_DEFAULT || width == 0 ? pic.w : width);
-    UINT h = height == D3DX_DEFAULT_NONPOW2 ? pic.h : (height == D3DX_DEFAULT || height == 0 ? pic.h : height);
-    if (width != D3DX_DEFAULT_NONPOW2) w = NextPow2(w);
-    if (height != D3DX_DEFAULT_NONPOW2) h = NextPow2(h);
     if (format == D3DFMT_UNKNOWN) format = D3DFMT_A8R8G8B8;
     UINT levels = (mipLevels == D3DX_DEFAULT || mipLevels == 0) ? 0 : mipLevels;
+    // Where level 0 holds the picture unscaled as ARGB words, the decoder
+    // writes into it; otherwise the picture comes first and is fitted to each level.
+    ArgbPicture pic;
     GfxTexture* tex = nullptr;
-    HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, &tex, nullptr);
-    if (FAILED(hr)) return hr;
+    D3DLOCKED_RECT top{};
+    bool direct = false;
+    HRESULT hr = D3D_OK;
+    auto rows = [&](int pw, int ph) -> ImageRows {
+        if (pw > static_cast<int>(kGfxMaxSide) || ph > static_cast<int>(kGfxMaxSide)) return ImageRows{};
+        pic.w = static_cast<UINT>(pw);
+        pic.h = static_cast<UINT>(ph);
+        const UINT w = TextureSide(width, pic.w), h = TextureSide(height, pic.h);
+        // Unscaled means the filter keeps it so and it fits: an asked size may crop it.
+        direct = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && w >= pic.w && h >= pic.h &&
+                 (FilterKind(filter) == D3DX_FILTER_NONE || (w == pic.w && h == pic.h));
+        if (!direct) {
+            pic.px.resize(static_cast<size_t>(pic.w) * pic.h);
+            return ImageRows{pic.px.data(), static_cast<size_t>(pic.w) * 4};
+        }
+        hr = device->CreateTextureUnfilled(w, h, levels, usage, format, pool, &tex);
+        if (SUCCEEDED(hr)) hr = tex->LockRect(0, &top, nullptr, 0);
+        if (FAILED(hr)) return ImageRows{};
+        return ImageRows{static_cast<uint32_t*>(top.pBits), static_cast<size_t>(top.Pitch)};
+    };
+    if (!DecodeImageTo(data, size, rows) || FAILED(hr)) {
+        if (tex) tex->Release();
+        return FAILED(hr) ? hr : D3DXERR_INVALIDDATA;
+    }
+    ArgbView picture;  // the keyed picture, or level 0 where that is the same
+    if (direct) {
+        FinishTopLevel(tex, top, pic.w, pic.h, colorKey);
+        const GfxImage& level0 = tex->Level(0);
+        picture = ArgbView{level0.Argb(), level0.width, level0.height};
+    } else {
+        ApplyColorKey(pic, colorKey);
+        picture = pic.View();
+        hr = device->CreateTextureUnfilled(TextureSide(width, pic.w), TextureSide(height, pic.h), levels, usage,
+                                           format, pool, &tex);
+        if (FAILED(hr)) return hr;
+    }
+    // Each level from the picture, or from the level above it with a mip filter.
     ArgbPicture prev;
-    for (UINT lv = 0; lv < tex->GetLevelCount(); ++lv) {
+    ArgbView above = picture;
+    for (UINT lv = direct ? 1 : 0; lv < tex->GetLevelCount(); ++lv) {
         GfxSurface* s = nullptr;
         tex->GetSurfaceLevel(lv, &s);
         const GfxImage& li = s->Image();
         ArgbPicture level;
-        if (lv == 0 || FilterKind(mipFilter) == D3DX_FILTER_NONE) level = Resample(pic, li.width, li.height, filter);
-        else level = Resample(prev, li.width, li.height, mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter);
-        hr = StorePicture(s, nullptr, level, D3DX_FILTER_NONE);
+        if (lv == 0 || FilterKind(mipFilter) == D3DX_FILTER_NONE) level = Resample(picture, li.width, li.height, filter);
+        else level = Resample(above, li.width, li.height, mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter);
+        hr = StorePicture(s, nullptr, level.View(), D3DX_FILTER_NONE);
         prev = std::move(level);
+        above = prev.View();
         s->Release();
         if (FAILED(hr)) {
             tex->Release();
@@ -221,7 +288,7 @@ HRESULT D3DXLoadSurfaceFromSurface(GfxSurface* dst, const void*, const RECT* dst
     for (UINT y = 0; y < pic.h; ++y)
         for (UINT x = 0; x < pic.w; ++x) pic.px[static_cast<size_t>(y) * pic.w + x] = si.ReadArgb(r.left + x, r.top + y);
     ApplyColorKey(pic, colorKey);
-    return StorePicture(dst, dstRect, pic, filter);
+    return StorePicture(dst, dstRect, pic.View(), filter);
 }
 
 HRESULT D3DXLoadSurfaceFromMemory(GfxSurface* dst, const void*, const RECT* dstRect, const void* src,
@@ -244,7 +311,7 @@ HRESULT D3DXLoadSurfaceFromMemory(GfxSurface* dst, const void*, const RECT* dstR
         for (UINT x = 0; x < pic.w; ++x) pic.px[static_cast<size_t>(y) * pic.w + x] = GfxToArgb(srcFormat, row + x * bpp);
     }
     ApplyColorKey(pic, colorKey);
-    return StorePicture(dst, dstRect, pic, filter);
+    return StorePicture(dst, dstRect, pic.View(), filter);
 }
 
 HRESULT D3DXFillTexture(GfxTexture* texture, LPD3DXFILL2D function, void* data) {

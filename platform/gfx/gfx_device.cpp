@@ -685,12 +685,22 @@ HRESULT GfxDevice::SetStreamSource(UINT stream, GfxVertexBuffer* vb, UINT offset
 
 HRESULT GfxDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                  GfxTexture** texture, void*) {
+    return MakeTexture(width, height, levels, usage, format, pool, true, texture);
+}
+
+HRESULT GfxDevice::CreateTextureUnfilled(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                         D3DPOOL pool, GfxTexture** texture) {
+    return MakeTexture(width, height, levels, usage, format, pool, false, texture);
+}
+
+HRESULT GfxDevice::MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                               bool cleared, GfxTexture** texture) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     if (format == D3DFMT_R8G8B8 || GfxFormatBytes(format) == 0) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-    GfxTexture* t = new GfxTexture(m_tracker, width, height, levels, usage, format, pool);
+    GfxTexture* t = new GfxTexture(m_tracker, width, height, levels, usage, format, pool, cleared);
     if (!t->IsValid()) {
         t->Release();
         return D3DERR_OUTOFVIDEOMEMORY;

@@ -118,6 +118,10 @@ public:
     // Textures.
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           GfxTexture** texture, void* shared);
+    // As CreateTexture, but every level's bytes are undefined: for a creator
+    // that writes every texel of every level before the texture is seen.
+    HRESULT CreateTextureUnfilled(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  GfxTexture** texture);
     HRESULT UpdateTexture(GfxTexture* source, GfxTexture* destination);
     HRESULT UpdateSurface(GfxSurface* source, const RECT* srcRect, GfxSurface* destination, const POINT* dstPoint);
 
@@ -151,6 +155,8 @@ private:
     friend class GfxSystem;
     GfxDevice(GfxSystem* system, HWND focus, DWORD behavior);
     HRESULT ApplyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    HRESULT MakeTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        bool cleared, GfxTexture** texture);
     void ResetState();
     void Snapshot(GfxDrawState* state) const;
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, size_t bytes, UINT stride);

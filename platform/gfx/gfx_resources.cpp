@@ -81,18 +81,24 @@ void GfxFromArgb(D3DFORMAT format, uint32_t c, uint8_t* t) {
     }
 }
 
-bool GfxImage::Allocate(UINT w, UINT h, D3DFORMAT fmt) {
+bool GfxImage::Allocate(UINT w, UINT h, D3DFORMAT fmt, bool cleared) {
     int bpp = GfxFormatBytes(fmt);
     if (w == 0 || h == 0 || w > kGfxMaxSide || h > kGfxMaxSide || bpp == 0) return false;
     width = w;
     height = h;
     format = fmt;
     pitch = static_cast<int32_t>(w) * bpp;
-    bits.assign(static_cast<size_t>(pitch) * h, 0);
+    const size_t bytes = static_cast<size_t>(pitch) * h;
+    if (cleared) {
+        bits.assign(bytes, 0);
+    } else {
+        bits.clear();
+        bits.resize(bytes);
+    }
     argb.clear();
     if (fmt != D3DFMT_A8R8G8B8 && fmt != D3DFMT_X8R8G8B8) {
-        argb.assign(static_cast<size_t>(w) * h, 0);
-        RefreshArgb(RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)});
+        argb.resize(static_cast<size_t>(w) * h);
+        if (cleared) RefreshArgb(RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)});
     }
     return true;
 }
@@ -203,14 +209,14 @@ void GfxSurface::Touched(const RECT& r) {
 // ---- textures ----
 
 GfxTexture::GfxTexture(GfxTrackerPtr tracker, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt,
-                       D3DPOOL pool)
+                       D3DPOOL pool, bool cleared)
     : m_tracker(std::move(tracker)), m_usage(usage), m_format(fmt), m_pool(pool) {
     UINT maxLevels = 1;
     for (UINT s = std::max(w, h); s > 1; s >>= 1) ++maxLevels;
     if (levels == 0 || levels > maxLevels) levels = maxLevels;
     m_levels.resize(levels);
     for (UINT i = 0; i < levels; ++i) {
-        if (!m_levels[i].Allocate(std::max(1u, w >> i), std::max(1u, h >> i), fmt)) {
+        if (!m_levels[i].Allocate(std::max(1u, w >> i), std::max(1u, h >> i), fmt, cleared)) {
             m_levels.clear();
             break;
         }

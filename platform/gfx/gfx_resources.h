@@ -59,16 +59,41 @@ void GfxAssignRef(T*& slot, std::type_identity_t<T>* p) {
     if (old) old->Release();
 }
 
+// Leaves elements that a resize adds uninitialised: pixel stores written whole
+// at once would otherwise be zeroed for nothing, page by page.
+template <class T>
+struct GfxUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = GfxUninitAllocator<U>;
+    };
+    GfxUninitAllocator() = default;
+    template <class U>
+    GfxUninitAllocator(const GfxUninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using GfxPixelVector = std::vector<T, GfxUninitAllocator<T>>;
+
 // A typed 2D pixel buffer: one texture level, the back buffer or an offscreen surface.
 struct GfxImage {
     UINT width = 0;
     UINT height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
-    int32_t pitch = 0;            // bytes per row of `bits`
-    std::vector<uint8_t> bits;    // the format's own layout
-    std::vector<uint32_t> argb;   // sampler copy, empty for the 32-bit formats
+    int32_t pitch = 0;                  // bytes per row of `bits`
+    GfxPixelVector<uint8_t> bits;       // the format's own layout
+    GfxPixelVector<uint32_t> argb;      // sampler copy, empty for the 32-bit formats
 
-    bool Allocate(UINT w, UINT h, D3DFORMAT fmt);
+    // Cleared: transparent black (opaque for the formats without alpha, as the
+    // sampler reads them); otherwise the bytes are undefined until written.
+    bool Allocate(UINT w, UINT h, D3DFORMAT fmt, bool cleared = true);
     // Row-major ARGB words the sampler and the blender read (pitch = width).
     const uint32_t* Argb() const {
         return argb.empty() ? reinterpret_cast<const uint32_t*>(bits.data()) : argb.data();
@@ -124,7 +149,9 @@ private:
 
 class GfxTexture : public GfxObject {
 public:
-    GfxTexture(GfxTrackerPtr tracker, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool);
+    // Levels not `cleared` hold undefined bytes, for a creator that writes every texel at once.
+    GfxTexture(GfxTrackerPtr tracker, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT fmt, D3DPOOL pool,
+               bool cleared = true);
 
     bool IsValid() const { return !m_levels.empty(); }
     DWORD GetLevelCount() const { return static_cast<DWORD>(m_levels.size()); }

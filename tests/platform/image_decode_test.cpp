@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,4 +94,64 @@ TEST(ImageDecode, OnlyThePromisedFormatsReachTheDecoder) {
             EXPECT_TRUE(img.pixels.empty());
         }
     }
+}
+
+TEST(ImageDecode, DecodingIntoPitchedRowsGivesTheSamePixelsAndLeavesThePitchAlone) {
+    // 3 x 2 with alpha, so a swapped channel or a shifted row shows.
+    const unsigned char rgba[] = {255, 0,   0,   255, 0,  255, 0,  128, 0,  0,  255, 0,
+                                  10,  20,  30,  40,  50, 60,  70, 80,  90, 100, 110, 120};
+    std::string png, bmp;
+    ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 3, 2, 4, rgba, 12));
+    ASSERT_TRUE(stbi_write_bmp_to_func(AppendBytes, &bmp, 3, 2, 4, rgba));
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        size_t pitch;  // bytes
+    } cases[] = {
+        {"PNG, tight rows", png, 12},
+        {"PNG, wide rows", png, 20},
+        {"PNG, rows off word bounds", png, 13},
+        {"BMP, wide rows", bmp, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxplat::DecodedImage expected;
+        ASSERT_TRUE(qxplat::DecodeImage(c.bytes.data(), c.bytes.size(), &expected));
+        std::vector<uint8_t> buffer(c.pitch * 2 + 4, 0xAB);
+        int askedW = 0, askedH = 0;
+        ASSERT_TRUE(qxplat::DecodeImageTo(c.bytes.data(), c.bytes.size(), [&](int w, int h) {
+            askedW = w;
+            askedH = h;
+            return qxplat::ImageRows{reinterpret_cast<uint32_t*>(buffer.data()), c.pitch};
+        }));
+        EXPECT_EQ(askedW, 3);
+        EXPECT_EQ(askedH, 2);
+        for (size_t y = 0; y < 2; ++y) {
+            for (size_t x = 0; x < 3; ++x) {
+                uint32_t got;
+                std::memcpy(&got, buffer.data() + y * c.pitch + x * 4, 4);
+                EXPECT_EQ(got, expected.pixels[y * 3 + x]) << x << ", " << y;
+            }
+            // Past the row's words, up to the next row, nothing is written.
+            for (size_t i = y * c.pitch + 12; i < (y + 1) * c.pitch; ++i)
+                EXPECT_EQ(buffer[i], 0xAB) << i;
+        }
+    }
+
+    // Damaged bytes never ask for rows; refused rows fail the decode.
+    bool asked = false;
+    auto noRows = [&](int, int) {
+        asked = true;
+        return qxplat::ImageRows{};
+    };
+    EXPECT_FALSE(qxplat::DecodeImageTo(png.data(), png.size() / 2, noRows));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(qxplat::DecodeImageTo(nullptr, 10, noRows));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(qxplat::DecodeImageTo(png.data(), png.size(), noRows));
+    EXPECT_TRUE(asked);
+    uint32_t row[3] = {};
+    EXPECT_FALSE(qxplat::DecodeImageTo(png.data(), png.size(),
+                                       [&](int, int) { return qxplat::ImageRows{row, 11}; }));  // short of a row
+    EXPECT_EQ(row[0], 0u);
 }

@@ -105,6 +105,50 @@ TEST(GfxD3dx, PictureTexturesRoundUpToPowersOfTwoAndReportTheirOwnSize) {
     chain->Release();
 }
 
+TEST(GfxD3dx, PictureTexturesKeepTheColourKeyThePadAndTheMipChainInEachFormat) {
+    // The 5 x 3 picture unscaled in 8 x 4 (or 4 x 4, cropped) and a box-filtered
+    // level below, with its pixel (1, 0) keyed out. Level 1's texel (0, 0) is the
+    // box over BmpPixel(0, 0), the keyed texel, BmpPixel(0, 1) and BmpPixel(1, 1):
+    // 0xBF040826 before the format has its say.
+    GfxFixture f;
+    const std::vector<uint8_t> bmp = MakeBmp(5, 3);
+    struct Case {
+        const char* what;
+        D3DFORMAT format;
+        UINT width;
+        // As the sampler reads them: level 0's texel (0, 0), the keyed texel (1, 0),
+        // the last texel of row 0, the texel below the picture, level 1's texel (0, 0).
+        uint32_t first, keyed, rowEnd, below, level1;
+    };
+    const Case cases[] = {
+        {"ARGB", D3DFMT_A8R8G8B8, D3DX_DEFAULT, BmpPixel(0, 0), 0, 0, 0, 0xBF040826u},
+        {"XRGB", D3DFMT_X8R8G8B8, D3DX_DEFAULT, BmpPixel(0, 0), 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF040826u},
+        {"ARGB cropped to 4 wide", D3DFMT_A8R8G8B8, 4, BmpPixel(0, 0), 0, BmpPixel(3, 0), 0, 0xBF040826u},
+        // Rec. 709 luminance; level 1 from the level above before it was made grey.
+        {"L8", D3DFMT_L8, D3DX_DEFAULT, 0xFF040404u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF090909u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GfxTexture* t = nullptr;
+        D3DXIMAGE_INFO info;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(f.Dev(), bmp.data(), static_cast<UINT>(bmp.size()), c.width,
+                                                      D3DX_DEFAULT, 2, 0, c.format, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                      D3DX_DEFAULT, BmpPixel(1, 0), &info, nullptr, &t),
+                  D3D_OK);
+        EXPECT_EQ(info.Width, 5u);
+        EXPECT_EQ(info.Height, 3u);
+        ASSERT_EQ(t->GetLevelCount(), 2u);
+        const GfxImage& top = t->Level(0);
+        EXPECT_EQ(top.height, 4u);
+        EXPECT_EQ(top.ReadArgb(0, 0), c.first);
+        EXPECT_EQ(top.ReadArgb(1, 0), c.keyed);
+        EXPECT_EQ(top.ReadArgb(top.width - 1, 0), c.rowEnd);
+        EXPECT_EQ(top.ReadArgb(0, 3), c.below);
+        EXPECT_EQ(t->Level(1).ReadArgb(0, 0), c.level1);
+        t->Release();
+    }
+}
+
 TEST(GfxD3dx, DamagedPicturesFailWithoutATexture) {
     GfxFixture f;
     const std::vector<uint8_t> bmp = MakeBmp(5, 3);
