@@ -47,20 +47,34 @@ bool CGFile::Open(const char16_t* name, uint32_t access) {
     m_blFoundInSearchPath = false;
     if (!name)
         return false;
-    // Every search folder is taken relative to where the caller stood, not to
-    // the folder tried before it.
-    const std::u16string start = qxplat::GetCurrentDirectory();
+    // Each search folder is joined with the name and opened in one go, taken
+    // relative to where the caller stands; the current folder stays put.
+    // A name with a leading separator stands for itself in every folder.
+    const bool absolute = name[0] == u'/' || name[0] == u'\\';
     const int count = GetSearchPathCount();
-    for (int i = 0; i < count && !IsOpen(); ++i) {
-        qxplat::SetCurrentDirectory(start.c_str());
+    std::u16string joined;
+    for (int i = 0; i < count && !IsOpen() && name[0]; ++i) {
         const char16_t* folder = GetSearchPath(i);
-        if (folder && qxplat::SetCurrentDirectory(folder))
+        if (!folder || !*folder)
+            continue;
+        if (absolute) {
+            // The folder must still exist for the name to count as found in it.
+            const DWORD attributes = qxplat::GetFileAttributes(folder);
+            if (attributes == qxplat::INVALID_FILE_ATTRIBUTES || !(attributes & qxplat::FILE_ATTRIBUTE_DIRECTORY))
+                continue;
             OpenHere(name, access);
+            continue;
+        }
+        joined.assign(folder);
+        joined += u'/';
+        joined += name;
+        OpenHere(joined.c_str(), access);
     }
     const bool found = IsOpen();
-    // Back to the home folder, or to where the caller stood when none was remembered.
-    if (!g_HomeFolder.HasText() || !qxplat::SetCurrentDirectory(g_HomeFolder.c_str()))
-        qxplat::SetCurrentDirectory(start.c_str());
+    // Then the home folder is current, or where the caller stood when none was
+    // remembered or it is gone.
+    if (g_HomeFolder.HasText() && qxplat::GetCurrentDirectory() != g_HomeFolder.c_str())
+        qxplat::SetCurrentDirectory(g_HomeFolder.c_str());
     if (!found)
         OpenHere(name, access);
     m_blFoundInSearchPath = found;
