@@ -1,7 +1,9 @@
 #include "core/file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/ext_fallback.h"
@@ -25,7 +27,19 @@ CGMemBuffer g_WriteScratch;
 
 bool CGFile::OpenHere(const char16_t* name, uint32_t access) {
     m_hFile = qxplat::CreateFile(name, access, m_nShareMode, qxplat::OPEN_EXISTING, qxplat::FILE_ATTRIBUTE_NORMAL);
+    ResetStream();
     return IsOpen();
+}
+
+void CGFile::ResetStream() {
+    m_pWindow.reset();
+    m_nWindowCapacity = 0;
+    m_nPos = 0;
+    m_nFilePos = 0;
+    m_nSize = -1;
+    m_nWindowStart = 0;
+    m_nWindowLength = 0;
+    m_blFilledOnce = false;
 }
 
 bool CGFile::Open(const char16_t* name, uint32_t access) {
@@ -33,20 +47,34 @@ bool CGFile::Open(const char16_t* name, uint32_t access) {
     m_blFoundInSearchPath = false;
     if (!name)
         return false;
-    // Every search folder is taken relative to where the caller stood, not to
-    // the folder tried before it.
-    const std::u16string start = qxplat::GetCurrentDirectory();
+    // Each search folder is joined with the name and opened in one go, taken
+    // relative to where the caller stands; the current folder stays put.
+    // A name with a leading separator stands for itself in every folder.
+    const bool absolute = name[0] == u'/' || name[0] == u'\\';
     const int count = GetSearchPathCount();
-    for (int i = 0; i < count && !IsOpen(); ++i) {
-        qxplat::SetCurrentDirectory(start.c_str());
+    std::u16string joined;
+    for (int i = 0; i < count && !IsOpen() && name[0]; ++i) {
         const char16_t* folder = GetSearchPath(i);
-        if (folder && qxplat::SetCurrentDirectory(folder))
+        if (!folder || !*folder)
+            continue;
+        if (absolute) {
+            // The folder must still exist for the name to count as found in it.
+            const DWORD attributes = qxplat::GetFileAttributes(folder);
+            if (attributes == qxplat::INVALID_FILE_ATTRIBUTES || !(attributes & qxplat::FILE_ATTRIBUTE_DIRECTORY))
+                continue;
             OpenHere(name, access);
+            continue;
+        }
+        joined.assign(folder);
+        joined += u'/';
+        joined += name;
+        OpenHere(joined.c_str(), access);
     }
     const bool found = IsOpen();
-    // Back to the home folder, or to where the caller stood when none was remembered.
-    if (!g_HomeFolder.HasText() || !qxplat::SetCurrentDirectory(g_HomeFolder.c_str()))
-        qxplat::SetCurrentDirectory(start.c_str());
+    // Then the home folder is current, or where the caller stood when none was
+    // remembered or it is gone.
+    if (g_HomeFolder.HasText() && qxplat::GetCurrentDirectory() != g_HomeFolder.c_str())
+        qxplat::SetCurrentDirectory(g_HomeFolder.c_str());
     if (!found)
         OpenHere(name, access);
     m_blFoundInSearchPath = found;
@@ -79,6 +107,7 @@ bool CGFile::Create(const char16_t* name) {
         return false;
     m_hFile = qxplat::CreateFile(name, qxplat::GENERIC_WRITE, m_nShareMode, qxplat::CREATE_ALWAYS,
                                  qxplat::FILE_ATTRIBUTE_NORMAL);
+    ResetStream();
     if (IsOpen() && m_blScrambled && !WriteScrambledHeader())
         m_blWriteFailed = true;
     return IsOpen();
@@ -107,6 +136,7 @@ bool CGFile::Commit() {
     ok = qxplat::CloseHandle(m_hFile) && ok;
     m_hFile = qxplat::INVALID_FILE_HANDLE;
     m_blScrambled = false;
+    ResetStream();
     if (ok)
         ok = qxplat::MoveFileReplace(m_strReplaceTemp.c_str(), m_strReplaceTarget.c_str());
     if (!ok)
@@ -126,6 +156,7 @@ void CGFile::Close() {
     qxplat::CloseHandle(m_hFile);
     m_hFile = qxplat::INVALID_FILE_HANDLE;
     m_blScrambled = false;
+    ResetStream();
     if (m_strReplaceTemp.HasText()) {
         // Never committed: the old file stays, the partial one goes.
         qxplat::DeleteFile(m_strReplaceTemp.c_str());
@@ -135,11 +166,79 @@ void CGFile::Close() {
 
 // ---- Bytes ------------------------------------------------------------------
 
+int64_t CGFile::FileSize() const {
+    if (m_nSize < 0)
+        m_nSize = qxplat::GetFileSize(m_hFile);
+    return m_nSize;
+}
+
+bool CGFile::SyncFilePosition() {
+    if (m_nFilePos == m_nPos)
+        return true;
+    m_nFilePos = qxplat::SetFilePointer(m_hFile, m_nPos, qxplat::FILE_BEGIN);
+    return m_nFilePos == m_nPos;
+}
+
+uint32_t CGFile::CopyFromWindow(uint8_t* out, uint32_t n) {
+    if (m_nPos < m_nWindowStart || m_nPos >= m_nWindowStart + m_nWindowLength)
+        return 0;
+    const uint32_t offset = static_cast<uint32_t>(m_nPos - m_nWindowStart);
+    const uint32_t k = std::min(n, m_nWindowLength - offset);
+    std::memcpy(out, m_pWindow.get() + offset, k);
+    m_nPos += k;
+    return k;
+}
+
+bool CGFile::FillWindow() {
+    m_nWindowLength = 0;
+    uint32_t want = m_blFilledOnce ? kWindowBytes : kFirstFillBytes;
+    // No larger than the rest of the file: a small file gets a small block
+    // (allocating and freeing large blocks per open costs more than the reads).
+    const int64_t left = FileSize() - m_nPos;
+    if (left > 0 && left < want)
+        want = std::max<uint32_t>(static_cast<uint32_t>(left), 256);
+    if (m_nWindowCapacity < want) {
+        m_pWindow.reset(new (std::nothrow) uint8_t[want]);
+        m_nWindowCapacity = m_pWindow ? want : 0;
+        if (!m_pWindow)
+            return false;
+    }
+    if (!SyncFilePosition())
+        return false;
+    m_blFilledOnce = true;
+    DWORD got = 0;
+    qxplat::ReadFile(m_hFile, m_pWindow.get(), want, &got);
+    // A failed read moved the handle by what it delivered, like a short one.
+    m_nWindowStart = m_nPos;
+    m_nWindowLength = got;
+    m_nFilePos = m_nPos + got;
+    return got > 0;
+}
+
+uint32_t CGFile::ReadDirect(uint8_t* out, uint32_t n) {
+    if (!SyncFilePosition())
+        return 0;
+    DWORD got = 0;
+    qxplat::ReadFile(m_hFile, out, n, &got);
+    m_nPos += got;
+    m_nFilePos = m_nPos;
+    return got;
+}
+
 uint32_t CGFile::Read(uint32_t n, void* buffer) {
     if (!IsOpen() || !buffer || n == 0)
         return 0;
-    DWORD got = 0;
-    qxplat::ReadFile(m_hFile, buffer, n, &got);
+    auto* out = static_cast<uint8_t*>(buffer);
+    uint32_t got = CopyFromWindow(out, n);
+    while (got < n) {
+        if (n - got >= kDirectReadBytes) {
+            got += ReadDirect(out + got, n - got);
+            break;
+        }
+        if (!FillWindow())
+            break;
+        got += CopyFromWindow(out + got, n - got);
+    }
     // Only the bytes that arrived are descrambled: the rest of the target stays
     // as a plain read would leave it.
     if (m_blScrambled && got > 0)
@@ -159,34 +258,58 @@ uint32_t CGFile::Write(uint32_t n, const void* bytes) {
         ScrambleBuffer(g_WriteScratch.GetData(), n);
         out = g_WriteScratch.GetData();
     }
+    // The window may hold the bytes about to change, and the size may grow.
+    m_nWindowLength = 0;
+    m_nSize = -1;
+    if (!SyncFilePosition()) {
+        m_blWriteFailed = true;
+        return 0;
+    }
     DWORD put = 0;
     qxplat::WriteFile(m_hFile, out, n, &put);
+    m_nPos += put;
+    m_nFilePos = m_nPos;
     if (put != n)
         m_blWriteFailed = true;
     return put;
 }
 
-int64_t CGFile::GetPosition() const {
-    if (!IsOpen())
-        return 0;
-    const int64_t pos = qxplat::SetFilePointer(m_hFile, 0, qxplat::FILE_CURRENT);
-    return pos < 0 ? 0 : pos;
-}
+int64_t CGFile::GetPosition() const { return IsOpen() ? m_nPos : 0; }
 
 int64_t CGFile::Seek(int origin, int32_t offset) {
     if (!IsOpen())
         return 0;
-    if (origin < 0 || origin > 2)
+    int64_t base = 0;
+    switch (origin) {
+    case 0: break;
+    case 1: base = m_nPos; break;
+    case 2:
+        base = FileSize();
+        if (base < 0)
+            return -1;
+        break;
+    default: return -1;
+    }
+    // Only remembered: the next read or write moves the handle if it must.
+    const int64_t target = base + offset;
+    if (target < 0)
         return -1;
-    return qxplat::SetFilePointer(m_hFile, offset, static_cast<DWORD>(origin));
+    m_nPos = target;
+    return target;
 }
 
-bool CGFile::Truncate() { return IsOpen() && qxplat::SetEndOfFile(m_hFile); }
+bool CGFile::Truncate() {
+    if (!IsOpen())
+        return false;
+    m_nWindowLength = 0;
+    m_nSize = -1;
+    return SyncFilePosition() && qxplat::SetEndOfFile(m_hFile);
+}
 
 int64_t CGFile::GetSize(bool withoutHeader) const {
     if (!IsOpen())
         return 0;
-    int64_t size = qxplat::GetFileSize(m_hFile);
+    int64_t size = FileSize();
     if (size < 0)
         return 0;
     if (withoutHeader && m_blScrambled)
@@ -216,11 +339,12 @@ bool CGFile::ReadAll(CGMemBuffer& buffer) {
     const uint32_t size = static_cast<uint32_t>(n);
     if (!buffer.SetSize(size + 4))
         return false;
-    // Only the four bytes past the data need zeroing: the read writes the rest.
-    std::memset(buffer.GetData() + size, 0, 4);
+    // Read straight into the target (past what the window holds), then the tail zeroed.
     buffer.SetSize(size);
     buffer.SetReadPos(0);
-    return Read(size, buffer.GetData()) == size;
+    const uint32_t got = Read(size, buffer.GetData());
+    std::memset(buffer.GetData() + got, 0, buffer.GetCapacity() - got);
+    return got == size;
 }
 
 // ---- Scramble header --------------------------------------------------------

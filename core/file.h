@@ -2,9 +2,12 @@
 // The engine's file handle: opens data files through the search folders,
 // reads and writes scrambled files transparently and is the stream of every
 // binary record (little-endian fixed-width fields, string records, counts).
+// Reads go through a window of the file, so a record of many small fields
+// costs copies rather than system calls; writes go straight to the file.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/string.h"
 #include "platform/file_api.h"
@@ -92,9 +95,28 @@ public:
     // The text up to its first zero unit, in two calls (count, units) or one (0).
     bool WriteString(const CGString& s);
 
+    // Reads of at least this many bytes bypass the window.
+    static constexpr uint32_t kDirectReadBytes = 16 * 1024;
+    static constexpr uint32_t kWindowBytes = 64 * 1024;
+    // The first fill after an open is small: it serves the scramble check and
+    // the first fields without copying much of a file then read whole.
+    static constexpr uint32_t kFirstFillBytes = 4 * 1024;
+
 private:
     bool OpenHere(const char16_t* name, uint32_t access);
     void DropReplacement();
+    // Back to the state of a fresh handle at position 0 with nothing buffered.
+    void ResetStream();
+    // The file's size, asked once and kept until a write or truncation through
+    // this handle (files do not change behind an open handle); -1 on failure.
+    int64_t FileSize() const;
+    // Puts the handle's own position at the logical position.
+    bool SyncFilePosition();
+    // Copies what the window holds at the position, up to n bytes; advances.
+    uint32_t CopyFromWindow(uint8_t* out, uint32_t n);
+    // Refills the window from the position; false when no byte arrived.
+    bool FillWindow();
+    uint32_t ReadDirect(uint8_t* out, uint32_t n);
 
     bool m_blScrambled = false;
     uint32_t m_nShareMode = 0;
@@ -103,6 +125,15 @@ private:
     bool m_blWriteFailed = false;
     CGString m_strReplaceTarget;
     CGString m_strReplaceTemp;
+
+    int64_t m_nPos = 0;             // where the next read or write happens
+    int64_t m_nFilePos = 0;         // the handle's own position; -1 when unknown
+    mutable int64_t m_nSize = -1;   // -1 until asked, and again after a write
+    std::unique_ptr<uint8_t[]> m_pWindow;
+    uint32_t m_nWindowCapacity = 0;
+    int64_t m_nWindowStart = 0;     // file offset of the window's first byte
+    uint32_t m_nWindowLength = 0;   // bytes of the file the window holds
+    bool m_blFilledOnce = false;
 };
 
 // Search folders, tried in order by CGFile::Open.

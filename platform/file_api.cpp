@@ -179,10 +179,10 @@ Listing ReadListing(const std::string& dir, const struct timespec& mtime) {
     return listing;
 }
 
-// The entry of dir whose name equals comp without regard to case; "" when none.
-std::string FindNoCase(const std::string& dir, const std::string& comp) {
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+// The entry of dir (whose status is st) whose name equals comp without regard
+// to case; "" when none.
+std::string FindNoCase(const std::string& dir, const struct stat& st, const std::string& comp) {
+    if (!S_ISDIR(st.st_mode))
         return std::string();
     const std::u16string key = Fold(comp);
     std::lock_guard<std::mutex> lock(g_cacheMutex);
@@ -203,12 +203,25 @@ std::string FindNoCase(const std::string& dir, const std::string& comp) {
 std::string Resolve(const std::string& abs) {
     if (Exists(abs))
         return abs;
+    struct stat st;
+    // Most misses lie in a folder that exists as written (a name looked for
+    // in each search folder, a name in other letter case): only the last
+    // component needs the listing then.
+    const size_t slash = abs.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < abs.size()) {
+        const std::string parent = slash == 0 ? std::string("/") : abs.substr(0, slash);
+        if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const std::string match = FindNoCase(parent, st, abs.substr(slash + 1));
+            return match.empty() ? abs : abs.substr(0, slash + 1) + match;
+        }
+    }
     const std::vector<std::string> parts = SplitComponents(abs);
     std::string cur;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string cand = cur + "/" + parts[i];
         if (!Exists(cand)) {
-            const std::string match = FindNoCase(cur.empty() ? "/" : cur, parts[i]);
+            const std::string dir = cur.empty() ? "/" : cur;
+            const std::string match = ::stat(dir.c_str(), &st) == 0 ? FindNoCase(dir, st, parts[i]) : std::string();
             if (match.empty()) {
                 // Nothing further can exist below a missing component.
                 for (size_t k = i + 1; k < parts.size(); ++k)
@@ -225,6 +238,14 @@ std::string Resolve(const std::string& abs) {
 std::string ResolveName(const char16_t* name) { return Resolve(AbsolutePath(name)); }
 
 int ToFd(FileHandle h) { return static_cast<int>(h); }
+
+int OpenRetrying(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 } // namespace
 
@@ -250,11 +271,18 @@ FileHandle CreateFile(const char16_t* name, DWORD access, DWORD /*shareMode*/, D
         break;
     default: return INVALID_FILE_HANDLE;
     }
-    const std::string path = ResolveName(name);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // A name that exists as written opens without resolving it first; one that
+    // may be created must be resolved first, or it could shadow another case.
+    const std::string abs = AbsolutePath(name);
+    std::string path = abs;
+    int fd = -1;
+    if (!(flags & O_CREAT))
+        fd = OpenRetrying(abs, flags);
+    if (fd < 0) {
+        path = Resolve(abs);
+        if (path != abs || (flags & O_CREAT))
+            fd = OpenRetrying(path, flags);
+    }
     if (fd < 0)
         return INVALID_FILE_HANDLE;
     struct stat st;

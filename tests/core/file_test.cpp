@@ -123,7 +123,7 @@ TEST_F(FileLayer, SearchFoldersComeFirstThenTheHomeFolder) {
     // Callers may stand elsewhere; the open ends in the home folder.
     std::filesystem::create_directories(m_dir / "elsewhere");
     const struct {
-        const char16_t* name;
+        std::u16string name;
         std::string content;
         bool found;
     } cases[] = {
@@ -131,13 +131,16 @@ TEST_F(FileLayer, SearchFoldersComeFirstThenTheHomeFolder) {
         {u"home.txt", "home only", false},
         {u"second.TXT", "second folder", true},
         {u"missing.txt", "", false},
+        {u"..\\EXTRA\\second.txt", "second folder", true},  // relative to the search folder
+        {Path("home.txt"), "home only", true},  // a full path stands for itself in the first folder
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(qxplat::Utf16ToUtf8(c.name));
         ASSERT_TRUE(SetCurrentFolder(Path("elsewhere").c_str(), false));
         CGFile f;
-        const bool opened = f.Open(c.name);
-        EXPECT_EQ(opened, !c.content.empty()) << qxplat::Utf16ToUtf8(c.name);
-        EXPECT_EQ(f.WasFoundInSearchPath(), c.found) << qxplat::Utf16ToUtf8(c.name);
+        const bool opened = f.Open(c.name.c_str());
+        EXPECT_EQ(opened, !c.content.empty());
+        EXPECT_EQ(f.WasFoundInSearchPath(), c.found);
         if (opened) {
             CGMemBuffer all;
             ASSERT_TRUE(f.ReadAll(all));

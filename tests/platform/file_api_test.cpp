@@ -64,7 +64,10 @@ TEST_F(FileApi, BackslashAndMixedCaseNamesResolveToWhatExists) {
         {u".\\DATA\\levels\\..\\Levels\\LEVEL1.glv2", "L1"},
         {U16(abs) + u"\\data\\levels\\level1.GLV2", "L1"},
         {u"DATA/\u00E9T\u00C9.LOC", "ET"},
+        {u"Data\\Levels\\level1.glv2", "L1"},  // only the last name in other case
         {u"data\\levels\\level2.glv2", "<missing>"},
+        {u"Data\\Levels\\Level2.GLV2", "<missing>"},
+        {u"Data\\Levels\\Level1.GLV2\\x", "<missing>"},  // a file taken for a folder
         {u"data\\missing\\level1.glv2", "<missing>"},
     };
     for (const auto& c : cases)
