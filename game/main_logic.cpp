@@ -6,6 +6,7 @@
 #include "core/file.h"
 #include "core/file_layer.h"
 #include "core/log.h"
+#include "core/mem_buffer.h"
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
@@ -106,10 +107,20 @@ bool CMainLogic::LoadSettings() {
     if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
         return false;
     CGFile file;
-    if (!file.OpenNoSearch(u"settings.cfg", GENERIC_READ))
+    CGMemBuffer bytes;
+    if (!file.OpenNoSearch(u"settings.cfg", GENERIC_READ) || !file.ReadAll(bytes))
         return false;
+    // The game saves the file scrambled, without a byte-order mark; a copy
+    // edited by hand and saved as UTF-16 text carries one, which would
+    // otherwise become part of the first key and hide that setting.
+    const auto* text = reinterpret_cast<const char16_t*>(bytes.GetData());
+    size_t units = bytes.GetSize() / 2;
+    if (units > 0 && text[0] == 0xFEFF) {
+        ++text;
+        --units;
+    }
     auto* table = new CStrLocTable;
-    if (!table->Parse(file, false)) {
+    if (!table->ParseText(text, units, false)) {
         table->Release();
         return false;
     }

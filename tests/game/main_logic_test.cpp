@@ -142,6 +142,21 @@ TEST_F(MainLogicTest, SettingsFileChoosesTheModeUnlessTheDesktopIsTooSmall) {
     }
 }
 
+TEST_F(MainLogicTest, ASettingsFileEditedAsUtf16TextWithAByteOrderMarkIsRead) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    const std::u16string text = u"\uFEFFWindowedScreenMode=1\r\nWideScreenCorrection=0\r\n";
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "user/settings.cfg", bytes.data(), bytes.size()));
+    ASSERT_TRUE(m_logic.LoadSettings());
+    ASSERT_NE(m_logic.GetSettings(), nullptr);
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", 0), 1);
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WideScreenCorrection", 1), 0);
+}
+
 TEST_F(MainLogicTest, DeviceReadySetsTheStatesAndTheVirtualScreenProjection) {
     ASSERT_TRUE(m_logic.StartupInit());
     ASSERT_NE(Start(1920, 1080), nullptr);
