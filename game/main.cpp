@@ -228,18 +228,23 @@ int main(int argc, char** argv) {
     if (frames < 0)
         frames = 0;
 
+    if (!InitPlatform())
+        return 1;
+    // A copy already running is brought to the front instead, before anything
+    // here touches its log. A run asked for frames, a picture or a level
+    // cannot give them, and says so.
+    if (SignalRunningInstance(kClassName, kTitle)) {
+        ShutdownPlatform();
+        if (frames > 0 || shot || levelName || clickX >= 0 || misclickFrame >= 0) {
+            std::fprintf(stderr, "vesk-brimmel: another copy is running; it was brought to the front instead\n");
+            return 1;
+        }
+        return 0;
+    }
     const std::u16string userFolder = UserFolder();
     g_strUserFolder = userFolder;
     QX20::SetLogFolder(userFolder.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
-
-    if (!InitPlatform())
-        return 1;
-    // A copy already running is brought to the front instead.
-    if (SignalRunningInstance(kClassName, kTitle)) {
-        ShutdownPlatform();
-        return 0;
-    }
     auto* logic = new CMainLogic;
     logic->SetFolders(DataFolder() + u"/Common/data", DataFolder() + u"/Common/csh", userFolder);
     logic->SetProgramFolder(DataFolder());
