@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/crt.h"
 #include "core/file.h"
@@ -30,6 +31,29 @@ LogLineObserver g_pObserver = nullptr;
 char16_t g_szIndent[kIndentUnits];
 char16_t g_szLine[kLineUnits];
 
+// A line written again and again in a row to one file (a failing call
+// retried every frame) is kept once: the repeats are only counted, and a count
+// line follows when another line comes to that file, the file is reset or the
+// log shuts down, and at least every kRepeatFlush repeats so that a run that
+// never ends still shows it.
+constexpr int kRepeatFlush = 10000;
+struct LastLine {
+    std::u16string path;  // the file it went to
+    std::u16string text;  // its indent and text, as written
+    int indent = 0;
+    int repeats = 0;
+};
+// One per log file written since the last reset; a program keeps a few.
+std::vector<LastLine> g_LastLines;
+
+LastLine& LastLineOf(const char16_t* path) {
+    for (LastLine& last : g_LastLines)
+        if (last.path == path)
+            return last;
+    g_LastLines.push_back(LastLine{path, {}, 0, 0});
+    return g_LastLines.back();
+}
+
 bool IsFullPath(const char16_t* name) {
     return name[0] == u'/' || name[0] == u'\\' || (name[0] && name[1] == u':');
 }
@@ -53,6 +77,36 @@ bool CreateWithMark(CGFile& file, const char16_t* path) {
     file.Truncate();
     file.Write(2, kByteOrderMark);
     return true;
+}
+
+void AppendToLog(const char16_t* path, const char16_t* units, size_t count);
+
+// Writes the count of the repeats held back, if any.
+void FlushRepeats(LastLine& last) {
+    if (last.repeats == 0)
+        return;
+    char16_t line[64];
+    FormatString(line, 64, u"\u2026 repeated %d times\r\n", last.repeats);
+    last.repeats = 0;
+    std::u16string text(static_cast<size_t>(last.indent), u'\t');
+    text += line;
+    AppendToLog(last.path.c_str(), text.data(), text.size());
+}
+
+void FlushAllRepeats() {
+    for (LastLine& last : g_LastLines)
+        FlushRepeats(last);
+    g_LastLines.clear();
+}
+
+void AppendToLog(const char16_t* path, const char16_t* units, size_t count) {
+    CGFile file(qxplat::FILE_SHARE_WRITE);
+    if (file.OpenNoSearch(path, qxplat::GENERIC_WRITE) || CreateWithMark(file, path)) {
+        file.Seek(2, 0);
+        if (count > 0)
+            file.Write(static_cast<uint32_t>(count * 2), units);
+        file.Close();
+    }
 }
 
 void PlatformLineToLog(const char* utf8Line) {
@@ -88,6 +142,8 @@ bool ResetLogFile(const char16_t* name, bool makeDefault) {
     }
     CGFile file(0);
     const CGString path = LogPath(chosen);
+    // What was held back belongs to the file being started afresh, or to another.
+    FlushAllRepeats();
     if (!CreateWithMark(file, path.c_str()))
         return false;
     file.Close();
@@ -128,14 +184,18 @@ void WriteLogLine(const char16_t* name, const char16_t* format, ...) {
 
     const char16_t* chosen = name ? name : (g_pDefaultLog ? g_pDefaultLog : u"log.txt");
     const CGString path = LogPath(chosen);
-    CGFile file(qxplat::FILE_SHARE_WRITE);
-    if (file.OpenNoSearch(path.c_str(), qxplat::GENERIC_WRITE) || CreateWithMark(file, path.c_str())) {
-        file.Seek(2, 0);
-        if (indent > 0)
-            file.Write(static_cast<uint32_t>(indent) * 2, g_szIndent);
-        if (length > 0)
-            file.Write(static_cast<uint32_t>(length) * 2, g_szLine);
-        file.Close();
+    std::u16string text(g_szIndent, static_cast<size_t>(indent));
+    text.append(g_szLine, static_cast<size_t>(length));
+    LastLine& last = LastLineOf(path.c_str());
+    // Only whole lines: a text-less call leaves an indent for the next line to continue.
+    if (length > 0 && last.text == text) {
+        if (++last.repeats >= kRepeatFlush)
+            FlushRepeats(last);
+    } else {
+        FlushRepeats(last);
+        AppendToLog(path.c_str(), text.data(), text.size());
+        last.text = std::move(text);
+        last.indent = indent;
     }
     t_writing = false;
 }
@@ -163,6 +223,7 @@ void SetLogLineObserver(LogLineObserver observer) {
 void ShutdownLog() {
     qxplat::SetPlatformLogSink(nullptr);
     std::lock_guard<std::recursive_mutex> lock(g_logMutex);
+    FlushAllRepeats();
     delete[] g_pLogFolder;
     g_pLogFolder = nullptr;
     delete[] g_pDefaultLog;

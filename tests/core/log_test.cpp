@@ -68,6 +68,32 @@ TEST_F(Log, LinesCarryOneTabPerLevelAndEmptyTextsNoLineEnd) {
               kMark + Utf16Bytes(u"a\r\n\tb\r\n\t\tc\r\n\t\tn\u00E4me=42 1.50\r\nbelow zero\r\nback at zero\r\n"));
 }
 
+TEST_F(Log, ALineRepeatedInARowIsWrittenOnceWithItsCount) {
+    const int kFlushEvery = 10000;
+    for (int i = 0; i < 4; ++i)
+        WriteLogLine(nullptr, u"retry %d", 7);
+    WriteLogLine(u"other.log", u"retry 7");  // another file: its own line
+    WriteLogLine(nullptr, u"retry 7");       // and the run in the main log goes on
+    LogIndent();
+    WriteLogLine(nullptr, u"retry 7");  // another indent is another line
+    WriteLogLine(nullptr, u"retry 7");
+    LogUnindent();
+    WriteLogLine(nullptr, u"once");
+    EXPECT_EQ(Get("logs/main.log"), kMark + Utf16Bytes(u"retry 7\r\n\u2026 repeated 4 times\r\n"
+                                                       u"\tretry 7\r\n\t\u2026 repeated 1 times\r\nonce\r\n"));
+    EXPECT_EQ(Get("logs/other.log"), kMark + Utf16Bytes(u"retry 7\r\n"));
+
+    // A run that never ends still shows its count now and then; shutting the
+    // log down writes what is left.
+    ASSERT_TRUE(ResetLogFile(u"main.log", true));
+    for (int i = 0; i <= kFlushEvery + 2; ++i)
+        WriteLogLine(nullptr, u"stuck");
+    EXPECT_EQ(Get("logs/main.log"), kMark + Utf16Bytes(u"stuck\r\n\u2026 repeated 10000 times\r\n"));
+    ShutdownLog();
+    EXPECT_EQ(Get("logs/main.log"),
+              kMark + Utf16Bytes(u"stuck\r\n\u2026 repeated 10000 times\r\n\u2026 repeated 2 times\r\n"));
+}
+
 TEST_F(Log, NamedFilesLeaveTheDefaultAndStartWithTheMark) {
     WriteLogLine(u"Scenario.log", u"step %d", 1);
     WriteLogLine(nullptr, u"main");
