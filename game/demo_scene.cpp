@@ -43,7 +43,7 @@ constexpr CGVector3 kDemoCorner{920.0f, 680.0f, 0.0f};
 
 } // namespace
 
-void CDemoScene::Load(QX20::CQXRenderer* renderer, QX20::CGSndManager* sound)
+void CDemoScene::Load(QX20::CQXRenderer* renderer)
 {
     Release();
     m_pRenderer = renderer;
@@ -52,7 +52,7 @@ void CDemoScene::Load(QX20::CQXRenderer* renderer, QX20::CGSndManager* sound)
     LoadPictures();
     m_MaterialScene.Create(renderer);
     LoadButton();
-    m_Effects.Load(renderer, sound);
+    m_Effects.Load(renderer);
     LoadFont();
     renderer->SetDataFolder();
     m_EffectTrees.Load(renderer);

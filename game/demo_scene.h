@@ -15,7 +15,6 @@
 namespace QX20 {
 class CGButton;
 class CGImgFontR;
-class CGSndManager;
 class CQXRenderer;
 class CQXRFadePostEffect;
 class CQXRTexture;
@@ -29,8 +28,8 @@ public:
     CDemoScene& operator=(const CDemoScene&) = delete;
 
     // Loads everything from the data folder and starts the fade in; what is
-    // missing is logged and left out. The sound manager may be null.
-    void Load(QX20::CQXRenderer* renderer, QX20::CGSndManager* sound);
+    // missing is logged and left out.
+    void Load(QX20::CQXRenderer* renderer);
     // Lets go of everything (before the renderer and the sound manager go).
     void Release();
 

@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
     renderer->SetCustomCursorMode(true);
     renderer->SetMouseCursor(u"default");
     auto* demo = new CDemoScene;
-    demo->Load(renderer, sound);
+    demo->Load(renderer);
     g_pDemo = demo;
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;

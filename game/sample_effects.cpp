@@ -21,7 +21,7 @@ void Drop(T*& p) {
 
 } // namespace
 
-void CSampleEffects::Load(CQXRenderer* renderer, CGSndManager* sound) {
+void CSampleEffects::Load(CQXRenderer* renderer) {
     Release();
     m_pRenderer = renderer;
     if (!renderer)
@@ -36,12 +36,13 @@ void CSampleEffects::Load(CQXRenderer* renderer, CGSndManager* sound) {
     m_pPuff = LoadParticleSystemFile(u"puff.psf2", renderer);
     if (!m_pPuff)
         WriteLogLine(nullptr, u"The sample emitter %s could not be loaded", u"puff.psf2");
-    // Read with the sound manager, so that its frame plays the chime.
+    // Read without a sound manager: its frame's chime would sound at every
+    // turn of the loop; the entry plays the chime once at the start instead.
     renderer->SetDataFolder();
     CGFile file;
     if (file.Open(u"hand.sat")) {
         m_pHand = new CGSpriteAnimation;
-        m_pHand->Read(&file, renderer, sound, 1);
+        m_pHand->Read(&file, renderer, nullptr, 1);
         m_pHand->Restart();
     } else {
         WriteLogLine(nullptr, u"The sample animation %s could not be loaded", u"hand.sat");
@@ -80,8 +81,11 @@ void CSampleEffects::OnClick(float x, float y) {
 void CSampleEffects::OnMarker(void* user) {
     auto* self = static_cast<CSampleEffects*>(user);
     CGVector3 where;
-    if (const char16_t* id = self->m_pHand->PopFrameMarker(&where))
+    // Logged the first time only: the loop passes it about once a second.
+    if (const char16_t* id = self->m_pHand->PopFrameMarker(&where); id && !self->m_blMarkerLogged) {
         WriteLogLine(nullptr, u"The sample animation passed its marker \"%s\"", id);
+        self->m_blMarkerLogged = true;
+    }
 }
 
 void CSampleEffects::Update(float dt) {

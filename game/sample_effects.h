@@ -1,7 +1,7 @@
 #pragma once
 // The sample scene's effects, drawn by the program entry over its pictures:
 // sparks that follow the mouse, the "hand" animation playing in a corner
-// (its marker logged, its chime played), a button over which the cursor
+// (its marker logged the first time), a button over which the cursor
 // becomes "hand", and at each click a puff of particles and a one-shot copy
 // of the animation, placed where the click was.
 
@@ -10,7 +10,6 @@
 #include "effects/sprite_anim_list.h"
 
 namespace QX20 {
-class CGSndManager;
 class CGSpriteAnimation;
 class CParticleSystem;
 class CQXRenderer;
@@ -24,8 +23,8 @@ public:
     CSampleEffects& operator=(const CSampleEffects&) = delete;
 
     // Loads the emitters and the animation from the data folder; what is
-    // missing is logged and left out. The sound manager may be null.
-    void Load(QX20::CQXRenderer* renderer, QX20::CGSndManager* sound);
+    // missing is logged and left out.
+    void Load(QX20::CQXRenderer* renderer);
     // Positions on the virtual screen.
     void OnMouseMove(float x, float y);
     void OnClick(float x, float y);
@@ -46,4 +45,5 @@ private:
     QX20::CGPSInstanceArray m_arrPuffs;
     QX20::CGSpriteAnimInstanceArray m_arrShots;
     bool m_blOverButton = false;
+    bool m_blMarkerLogged = false;
 };
