@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,24 @@ std::unique_ptr<AudioDecoder> OpenData(bool memory, const void* data, uint64_t o
     return dec;
 }
 
+// ALSA prints its own errors to standard error (eight lines and more on a
+// machine without a sound card) before SDL can answer that there is no device.
+// Our log says that once; the library's own reports are silenced. SDL loads the
+// library by the same name at run time, so its handler is the one set here.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    // Kept loaded: SDL opens the same library and keeps the handler with it.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+}
+
 bool InitCommon(uint32_t freq, bool withDevice, int32_t device) {
     Mixer& m = TheMixer();
     {
@@ -58,6 +77,7 @@ bool InitCommon(uint32_t freq, bool withDevice, int32_t device) {
     }
     SDL_AudioDeviceID dev = 0;
     if (withDevice) {
+        SilenceAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             PlatformLog("audio: no audio system: %s", SDL_GetError());
             return Fail(kAudioErrDevice);
