@@ -2,6 +2,7 @@
 // device), the per-frame update, the viewport and the mouse in virtual-screen
 // units.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -84,8 +85,12 @@ void CQXRenderer::ResetFpsCounter() {
     m_nFrameCounter = 0;
     m_dwFpsTimerStart = timeGetTime();
     std::char_traits<char16_t>::copy(m_szFpsText, u"000", 4);
-    // In 64 bits: the metrics come from a font file.
-    m_fFpsX = static_cast<float>(int64_t{m_sClientSize.cx} - 3 * int64_t{m_pFpsFont->GetCharWidth(u'0')} - 2);
+    // In 64 bits: the metrics come from a font file. Three glyph widths leave
+    // room for the spacing of at most one pixel between them; a font spaced
+    // wider moves the text left until its last glyph ends inside the client.
+    const int64_t drawn = int64_t{m_pFpsFont->GetTextWidth(u"000", 3)} - m_pFpsFont->GetSpacing();
+    const int64_t x = int64_t{m_sClientSize.cx} - 3 * int64_t{m_pFpsFont->GetCharWidth(u'0')} - 2;
+    m_fFpsX = static_cast<float>(std::min(x, int64_t{m_sClientSize.cx} - drawn));
     m_fFpsY = static_cast<float>(int64_t{m_sClientSize.cy} - m_pFpsFont->GetLineHeight() - 2);
 }
 

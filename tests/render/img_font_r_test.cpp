@@ -374,6 +374,23 @@ TEST_F(ImgFontRTest, TheFpsFontSitsInTheBottomRightCornerShowingZeros) {
     EXPECT_EQ(m_font->GetRefCount(), 1);
 }
 
+TEST_F(ImgFontRTest, ZerosOfAWidelySpacedFpsFontEndInsideTheClient) {
+    CGImgFontMetrics wide = kMetrics;
+    wide.m_nSpacing = 3;
+    CRefPtr<CGImgFontR> font = MakeFontR(wide, kGroups);
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(m_r->SetFpsFont(font.Get()));
+    // Three glyphs of 3 with two gaps of 3 take 15 pixels: 1024 - 15.
+    EXPECT_EQ(m_r->GetFpsX(), 1009.0f);
+    m_r->Clear(1.0f);
+    ASSERT_EQ(m_r->Present(true), S_OK);
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = m_dev->PresentedFrame(&w, &h);
+    ASSERT_EQ(w, 1024);
+    EXPECT_EQ(frame[static_cast<size_t>(756) * 1024 + 1023] & 0xFFFFFFu, 0xFFFFFFu);  // the last zero's right edge
+    EXPECT_FALSE(m_r->SetFpsFont(nullptr));
+}
+
 TEST_F(ImgFontRTest, TheFpsValueComesEveryHundredFramesAndTakesZeroMsAsOne) {
     SetFakeTimeGetTime(true, 5000);
     ASSERT_TRUE(m_r->SetFpsFont(m_font.Get()));
