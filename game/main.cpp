@@ -13,7 +13,9 @@
 // With --level NAME it plays the level file NAME.dat of the data folder in the
 // window instead of the sample scene (level_host.h): the mouse goes to the
 // level, which ticks and draws until the window is closed.
-// With --frames N it stops by itself after N frames (0 = run until closed);
+// With --frames N it stops by itself after N frames (0 = run until closed),
+// and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
+// so the same command draws the same pictures;
 // --shot saves the last frame drawn, for checking the output without a display;
 // --click moves the mouse to the client point and clicks there after the first
 // frame, so that a run without a display shows the click effects too;
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/crt.h"
 #include "core/file.h"
 #include "core/log.h"
 #include "game/demo_scene.h"
@@ -317,6 +320,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A run of a given number of frames is repeatable: a fixed step, a clock
+    // that follows it (the frame counter reads it) and fixed seeds.
+    const bool fixedStep = frames > 0;
+    constexpr float kFixedStep = 1.0f / 60.0f;
+    if (fixedStep) {
+        QX20::SeedRandom(1);
+        std::srand(1);
+        SetFakeTimeGetTime(true, 0);
+    }
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -338,7 +350,11 @@ int main(int argc, char** argv) {
         if (quit || !IsWindow(hwnd))
             continue;
         QueryPerformanceCounter(&now);
-        const float dt = static_cast<float>(now.QuadPart - last.QuadPart) / static_cast<float>(frequency.QuadPart);
+        const float dt = fixedStep ? kFixedStep
+                                   : static_cast<float>(now.QuadPart - last.QuadPart) /
+                                         static_cast<float>(frequency.QuadPart);
+        if (fixedStep)
+            SetFakeTimeGetTime(true, static_cast<DWORD>((shown + 1) * 1000 / 60));
         renderer->Update(dt);
         if (shown == misclickFrame)
             demo->OnRButtonDown(kClientWidth / 2.0f, kClientHeight / 2.0f);
@@ -390,6 +406,7 @@ int main(int argc, char** argv) {
     DestroyAcceleratorTable(accelerators);
     if (claimed)
         ReleaseSingleInstance();
+    SetFakeTimeGetTime(false);
     ShutdownPlatform();
     std::printf("vesk-brimmel: %ld frame(s)\n", shown);
     QX20::ShutdownLog();
