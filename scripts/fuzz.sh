@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 jobs=${QX_BUILD_JOBS:-$(nproc)}
 
 build_fuzz() {
-  cmake -S . -B build-fuzz -G Ninja -DQX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake -S . -B build-fuzz -G Ninja -DQX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQX_FUZZ_PROCESSORS=$(( $(nproc) / 2 )) >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzzers
 }
 
