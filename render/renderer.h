@@ -15,7 +15,7 @@
 #include "core/ref_counter.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/gfx_effect.h"
-#include "platform/window.h"
+#include "platform/win_geometry.h"
 #include "render/matrix_stack.h"
 #include "render/render_callback.h"
 #include "render/vertex_buffer.h"
