@@ -8,7 +8,7 @@
 #include "level/level_frame.h"
 #include "level/logic_variable.h"
 #include "objects/text_object_common.h"
-#include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gfx_types.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -366,9 +366,9 @@ void CGBalonMsgLevelObject::DrawTiles(CQXRenderer* renderer, float alpha)
 {
     std::vector<CGBalloonQuad> quads;
     CollectTileQuads(alpha, quads);
-    qxplat::GfxDevice* device = renderer->GetDevice();
+    // The shared buffer lives only while the renderer has a device.
     auto vb = CRefPtr<CQXRDynamicVB>::Adopt(renderer->GetSharedVB());
-    if (quads.empty() || !device || !vb)
+    if (quads.empty() || !vb)
         return;
     renderer->SetTextureStates(m_pTileTexture ? m_pTileTexture->GetD3DTexture() : nullptr);
     renderer->SetVertexFmt();
@@ -385,7 +385,7 @@ void CGBalonMsgLevelObject::DrawTiles(CQXRenderer* renderer, float alpha)
         if (++pending < batch)
             continue;
         vb->Unlock();
-        device->DrawPrimitive(qxplat::D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * pending));
+        renderer->DrawTriangles(0, static_cast<UINT>(2 * pending));
         pending = 0;
         out = static_cast<CVertexCT1*>(vb->Lock(0));
         if (!out)
@@ -393,7 +393,7 @@ void CGBalonMsgLevelObject::DrawTiles(CQXRenderer* renderer, float alpha)
     }
     vb->Unlock();
     if (pending > 0)
-        device->DrawPrimitive(qxplat::D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * pending));
+        renderer->DrawTriangles(0, static_cast<UINT>(2 * pending));
 }
 
 bool CGBalonMsgLevelObject::Draw(CQXRenderer* renderer)

@@ -9,7 +9,6 @@
 #include "level/level_object_factory.h"
 #include "level/record_fields.h"
 #include "objects/text_object_common.h"
-#include "platform/gfx/gfx_device.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 
@@ -183,8 +182,7 @@ bool CGCounterLevelObject::Draw(CQXRenderer* renderer)
         world.m[3][1] = std::trunc(world.m[3][1]);
         renderer->SetWorldTransform(world);
         renderer->ApplyTransforms();
-        if (qxplat::GfxDevice* device = renderer->GetDevice())
-            device->SetRenderState(qxplat::D3DRS_ZENABLE, qxplat::D3DZB_FALSE);
+        renderer->SetDepthTest(false);
         if (ShowsText() && m_strText.HasText())
             m_pFont->DrawText(renderer, m_strText.c_str(), m_strText.GetLength(), m_vTextOffset.x, m_vTextOffset.y,
                               m_vTextOffset.z, ObjectTextColor(this, m_dwFontColor, m_fAlpha), m_dwFontTextParams);

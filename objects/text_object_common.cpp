@@ -7,7 +7,6 @@
 #include "core/ref_counter.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
-#include "platform/gfx/gfx_device.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 
@@ -86,8 +85,7 @@ void PushObjectTransform(CQXRenderer* renderer, const CGMatrix& matrix)
     renderer->PushTransform();
     renderer->MultWorldTransform(matrix);
     renderer->ApplyTransforms();
-    if (qxplat::GfxDevice* device = renderer->GetDevice())
-        device->SetRenderState(qxplat::D3DRS_ZENABLE, qxplat::D3DZB_FALSE);
+    renderer->SetDepthTest(false);
 }
 
 void PopObjectTransform(CQXRenderer* renderer)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/virtual_keys.h"
+#include "platform/win_geometry.h"
 #include "platform/win_types.h"
 
 namespace qxplat {
@@ -65,11 +66,6 @@ constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
 // PeekMessage options.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
-
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-};
 
 struct MSG {
     HWND hwnd = nullptr;

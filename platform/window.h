@@ -13,6 +13,7 @@
 
 #include "platform/messages.h"
 #include "platform/startup.h"
+#include "platform/win_geometry.h"
 #include "platform/win_types.h"
 
 struct SDL_Window;
@@ -67,13 +68,6 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 // Z-order pseudo handles of SetWindowPos; we keep no z-order, they are accepted and ignored.
 inline HWND const HWND_TOP = nullptr;
 inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<intptr_t>(-2));
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
 
 struct WNDCLASS {
     UINT style = 0;

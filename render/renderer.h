@@ -15,7 +15,7 @@
 #include "core/ref_counter.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/gfx_effect.h"
-#include "platform/window.h"
+#include "platform/win_geometry.h"
 #include "render/matrix_stack.h"
 #include "render/render_callback.h"
 #include "render/vertex_buffer.h"
@@ -197,6 +197,8 @@ public:
     // With a new reference, or null.
     CQXRDynamicVB* GetSharedVB();
     HRESULT SetStreamSource(CQXRBaseVB* vb);
+    // A triangle list from the stream source set last; E_FAIL without a device.
+    HRESULT DrawTriangles(UINT firstVertex, UINT triangles);
     void CreateVertexDecls();
     void ReleaseVertexDecls();
     // Selects layout 0; false when it is current already or cannot be set.
@@ -206,6 +208,8 @@ public:
     void SetTextureStates(qxplat::GfxTexture* texture);
     void SetConstantColorStates(uint32_t argb);
     void SetSolidFill();
+    // Depth testing on or off for what is drawn next.
+    void SetDepthTest(bool on);
     // Null: no plane enabled.
     bool SetClipPlane(const CGRect* rect);
 

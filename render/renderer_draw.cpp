@@ -124,6 +124,12 @@ HRESULT CQXRenderer::SetStreamSource(CQXRBaseVB* vb) {
     return m_pD3DDevice->SetStreamSource(0, vb->GetBuffer(), 0, sizeof(CVertexCT1));
 }
 
+HRESULT CQXRenderer::DrawTriangles(UINT firstVertex, UINT triangles) {
+    if (!m_pD3DDevice)
+        return E_FAIL;
+    return m_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, firstVertex, triangles);
+}
+
 void CQXRenderer::CreateVertexDecls() {
     ReleaseVertexDecls();
     if (!m_pD3DDevice)
@@ -221,6 +227,11 @@ void CQXRenderer::SetConstantColorStates(uint32_t argb) {
 void CQXRenderer::SetSolidFill() {
     if (m_pD3DDevice)
         m_pD3DDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+}
+
+void CQXRenderer::SetDepthTest(bool on) {
+    if (m_pD3DDevice)
+        m_pD3DDevice->SetRenderState(D3DRS_ZENABLE, on ? D3DZB_TRUE : D3DZB_FALSE);
 }
 
 bool CQXRenderer::SetClipPlane(const CGRect* rect) {

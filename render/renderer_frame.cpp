@@ -10,6 +10,7 @@
 #include "platform/cursor.h"
 #include "platform/gfx/gfx_errors.h"
 #include "platform/time.h"
+#include "platform/window.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 #include "render/video/video_system.h"

@@ -11,6 +11,7 @@
 #include "platform/gfx/gfx_workers.h"
 #include "platform/cursor.h"
 #include "platform/present.h"
+#include "platform/window.h"
 
 namespace qxplat {
 

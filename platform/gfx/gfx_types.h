@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/win_geometry.h"
 #include "platform/win_types.h"
-#include "platform/window.h"  // RECT, POINT
 
 namespace qxplat {
 

@@ -246,6 +246,51 @@ TEST_F(RendererDrawTest, StateBundlesAndTheClipPlane) {
     EXPECT_EQ(State(D3DRS_CLIPPLANEENABLE), 0u);
 }
 
+// The path of objects that fill the shared buffer themselves: their own
+// vertices, the stream source, then a triangle list with depth testing off.
+TEST_F(RendererDrawTest, TriangleListsFromTheStreamSourceWithDepthTestingOff) {
+    ASSERT_EQ(m_r->Clear(0.0f), S_OK);  // a nearer depth than the triangles' z
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    CGMatrix identity;
+    identity.SetIdentity();
+    m_r->SetWorldTransform(identity);
+    m_r->ApplyTransforms();
+    m_r->SetDepthTest(false);
+    EXPECT_EQ(State(D3DRS_ZENABLE), D3DZB_FALSE);
+    m_r->SetTextureStates(nullptr);
+    m_r->SetVertexFmt();
+    CQXRDynamicVB* vb = m_r->GetSharedVB();
+    ASSERT_NE(vb, nullptr);
+    auto* out = static_cast<CVertexCT1*>(vb->Lock(0));
+    ASSERT_NE(out, nullptr);
+    // Two triangles over the left half of the 1024 x 768 client area.
+    const uint32_t c = 0xFF336699u;
+    const CVertexCT1 quad[6] = {{0, 0, 0.5f, c, 0, 0},   {512, 0, 0.5f, c, 0, 0}, {0, 768, 0.5f, c, 0, 0},
+                                {512, 0, 0.5f, c, 0, 0}, {512, 768, 0.5f, c, 0, 0}, {0, 768, 0.5f, c, 0, 0}};
+    std::memcpy(out, quad, sizeof quad);
+    vb->Unlock();
+    ASSERT_EQ(m_r->SetStreamSource(vb), S_OK);
+    vb->Release();
+    EXPECT_EQ(m_r->DrawTriangles(0, 2), S_OK);
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    ASSERT_EQ(m_r->Present(false), S_OK);
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = m_dev->PresentedFrame(&w, &h);
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+    EXPECT_EQ(frame[size_t{384} * 1024 + 100], c);
+    EXPECT_NE(frame[size_t{384} * 1024 + 900], c);
+
+    m_r->SetDepthTest(true);
+    EXPECT_EQ(State(D3DRS_ZENABLE), D3DZB_TRUE);
+}
+
+TEST(RendererWithoutDevice, DepthAndTriangleCallsDoNothing) {
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    renderer->SetDepthTest(false);
+    EXPECT_EQ(renderer->DrawTriangles(0, 2), E_FAIL);
+}
+
 TEST_F(RendererDrawTest, DrawsFailWithoutTheSharedBuffer) {
     m_r->OnReleaseResources(nEDXRT_Pure);
     EXPECT_EQ(m_r->GetSharedVB(), nullptr);
