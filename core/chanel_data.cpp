@@ -28,10 +28,6 @@ constexpr CEditEnumTable kCmdFlagTable = {kCmdFlagNames, kCmdFlagValues, 3};
 
 CEditParams* CreateChanelDataParam(int32_t kind) { return CreateChanelData(kind); }
 
-// Channels count their depth together with the events they carry and are
-// carried by; a record refused too deep fails the outermost read as a whole.
-static_assert(CGChanelData::kMaxNesting == CGRecordNesting::kMaxDepth);
-
 // An event record takes at least its kind word.
 constexpr uint32_t kMinEventBytes = 4;
 
@@ -208,6 +204,12 @@ void CGChanelData::Clear()
 
 bool CGChanelData::Serialize(CGRecord& r)
 {
+    // Channels count their depth together with the events they carry and are
+    // carried by. A read is counted by ReadChanelData, which every nested
+    // channel goes through; a write by the kinds that hold records.
+    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting() && HoldsRecords());
+    if (depth.TooDeep())
+        return false;
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
@@ -216,8 +218,10 @@ bool CGChanelData::Serialize(CGRecord& r)
     r.Int32(m_nMethod);
     r.Int32(m_nHdl);
     r.String(m_strAddrPath);
-    return r.String(m_strAddrObj);
+    return r.String(m_strAddrObj) && SerializeKind(r);
 }
+
+bool CGChanelData::SerializeKind(CGRecord&) { return true; }
 
 bool CGChanelData::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
 
@@ -271,20 +275,8 @@ void CGLVMEventChanelData::Clear()
     m_arrEvents.ReleaseAll();
 }
 
-CGLVMEventChanelData* CGLVMEventChanelData::Clone() const
+bool CGLVMEventChanelData::SerializeKind(CGRecord& r)
 {
-    auto* copy = new (std::nothrow) CGLVMEventChanelData();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
-bool CGLVMEventChanelData::Serialize(CGRecord& r)
-{
-    // A read is counted by ReadChanelData, which every nested channel goes through.
-    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting());
-    if (depth.TooDeep() || !CGChanelData::Serialize(r))
-        return false;
     // Events are records of the level layer, moved by their own file calls.
     CGFile* file = r.GetFile();
     if (!file)
@@ -361,20 +353,8 @@ bool CGGUIButtonChanelData::CopyFrom(const CGChanelData* other)
 
 void CGGUIButtonChanelData::Clear() { DeleteReturnChanelData(); }
 
-CGGUIButtonChanelData* CGGUIButtonChanelData::Clone() const
+bool CGGUIButtonChanelData::SerializeKind(CGRecord& r)
 {
-    auto* copy = new (std::nothrow) CGGUIButtonChanelData();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
-bool CGGUIButtonChanelData::Serialize(CGRecord& r)
-{
-    // A read is counted by ReadChanelData, which every nested channel goes through.
-    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting());
-    if (depth.TooDeep() || !CGChanelData::Serialize(r))
-        return false;
     // The return channel is a whole channel record, kind first.
     CGFile* file = r.GetFile();
     if (!file)
@@ -420,18 +400,8 @@ void CGCmdStringChanelData::Clear()
     m_strCmd2.Free();
 }
 
-CGCmdStringChanelData* CGCmdStringChanelData::Clone() const
+bool CGCmdStringChanelData::SerializeKind(CGRecord& r)
 {
-    auto* copy = new (std::nothrow) CGCmdStringChanelData();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
-bool CGCmdStringChanelData::Serialize(CGRecord& r)
-{
-    if (!CGChanelData::Serialize(r))
-        return false;
     int32_t version = 1;
     r.Int32(version);
     r.String(m_strCmd);
@@ -471,18 +441,8 @@ void CGGUIMsgChanelData::Clear()
     }
 }
 
-CGGUIMsgChanelData* CGGUIMsgChanelData::Clone() const
+bool CGGUIMsgChanelData::SerializeKind(CGRecord& r)
 {
-    auto* copy = new (std::nothrow) CGGUIMsgChanelData();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
-bool CGGUIMsgChanelData::Serialize(CGRecord& r)
-{
-    if (!CGChanelData::Serialize(r))
-        return false;
     int32_t version = 1;
     r.Int32(version);
     int32_t present = m_parrGUIMsg ? 1 : 0;
@@ -518,16 +478,7 @@ CGChanelData* ReadChanelData(CGFile* file)
 {
     if (!file || !file->IsOpen())
         return nullptr;
-    CGRecordNesting depth(CGRecordNesting::nReading);
-    if (depth.TooDeep())
-        return nullptr;
-    CGChanelData* chanel = ReadKindAndRecord(file, &CreateChanelData);
-    // A nested record refused below this one spoils the whole chain.
-    if (chanel && CGRecordNesting::WasRefused(CGRecordNesting::nReading)) {
-        chanel->Release();
-        return nullptr;
-    }
-    return chanel;
+    return CGRecordNesting::ReadLevel([file] { return ReadKindAndRecord(file, &CreateChanelData); });
 }
 
 int GetChanelDataKindByIndex(int index) { return (index >= 0 && index < 4) ? index + 1 : -1; }

@@ -6,8 +6,10 @@
 // button, two command strings, or a list of GUI messages.
 
 #include <cstdint>
+#include <new>
 
 #include "core/edit_params.h"
+#include "core/event_base.h"
 #include "core/typed_array.h"
 #include "core/string.h"
 
@@ -15,7 +17,6 @@ namespace QX20 {
 
 class CGFile;
 class CGRecord;
-class CGEvent;
 class CGUIMessageArray;
 
 enum EGChanelDataKind : int32_t {
@@ -65,9 +66,9 @@ public:
     // does not fit in what is left of the file.
     virtual bool Read(CGFile* file);
     // Both directions of the record: writing starts with the kind, reading
-    // after it. Each kind moves the base part first, then its own; the kinds
-    // that hold events or channels move them through the record's file.
-    virtual bool Serialize(CGRecord& r);
+    // after it. The base part goes first, then the kind's own (SerializeKind);
+    // the kinds that hold events or channels move them through the record's file.
+    bool Serialize(CGRecord& r);
 
     int32_t m_nMethod = nCDM_Send;
     int32_t m_nHdl = nCDH_ToSystem;
@@ -77,12 +78,27 @@ public:
     // Channels nest (a return channel, an event that holds a channel): records
     // deeper than this, counted together with the events (CGRecordNesting), are
     // refused, so a crafted file cannot exhaust the stack.
-    static constexpr int kMaxNesting = 32;
+    static constexpr int kMaxNesting = CGRecordNesting::kMaxDepth;
 
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
     explicit CGChanelData(int kind) : m_nKind(kind) {}
+
+    // The kind's part of the record, after the base part; nothing by default.
+    virtual bool SerializeKind(CGRecord& r);
+    // A kind that holds events or channels: its writes count one nesting level.
+    virtual bool HoldsRecords() const { return false; }
+
+    // What every kind's Clone does: a new channel of the kind copied from source.
+    template <class Kind>
+    static Kind* CloneOf(const Kind& source)
+    {
+        auto* copy = new (std::nothrow) Kind();
+        if (copy)
+            copy->CopyFrom(&source);
+        return copy;
+    }
 
     int32_t m_nKind = nCDK_None;
 };
@@ -97,8 +113,7 @@ public:
     // Appends other's events (the same objects) to this list.
     bool CopyFrom(const CGChanelData* other) override;
     void Clear() override;
-    CGLVMEventChanelData* Clone() const override;
-    bool Serialize(CGRecord& r) override;
+    CGLVMEventChanelData* Clone() const override { return CloneOf(*this); }
 
     int GetEventCount() const { return static_cast<int>(m_arrEvents.GetCount()); }
     // The event without a new reference; null out of range.
@@ -111,6 +126,10 @@ public:
     bool SwapEvents(int i, int j);
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    bool SerializeKind(CGRecord& r) override;
+    bool HoldsRecords() const override { return true; }
 
 private:
     CGRefArray<CGEvent> m_arrEvents;
@@ -127,8 +146,7 @@ public:
     bool CopyFrom(const CGChanelData* other) override;
     // Releases the return channel only.
     void Clear() override;
-    CGGUIButtonChanelData* Clone() const override;
-    bool Serialize(CGRecord& r) override;
+    CGGUIButtonChanelData* Clone() const override { return CloneOf(*this); }
 
     CGChanelData* GetReturnChanelData() const { return m_pReturnChanelData; }
     // Holds the given channel (or none); false, nothing changed, when the
@@ -141,6 +159,10 @@ public:
     bool m_blVisible = false;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    bool SerializeKind(CGRecord& r) override;
+    bool HoldsRecords() const override { return true; }
 
 private:
     CGChanelData* m_pReturnChanelData = nullptr;  // counted
@@ -155,13 +177,15 @@ public:
     int GetClassID() const override { return 2051; }
     bool CopyFrom(const CGChanelData* other) override;
     void Clear() override;
-    CGCmdStringChanelData* Clone() const override;
-    bool Serialize(CGRecord& r) override;
+    CGCmdStringChanelData* Clone() const override { return CloneOf(*this); }
 
     CGString m_strCmd;
     CGString m_strCmd2;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    bool SerializeKind(CGRecord& r) override;
 };
 
 // Kind 4: a list of GUI messages.
@@ -175,13 +199,15 @@ public:
     bool CopyFrom(const CGChanelData* other) override;
     // Empties the list, releases it and forgets it.
     void Clear() override;
-    CGGUIMsgChanelData* Clone() const override;
-    bool Serialize(CGRecord& r) override;
+    CGGUIMsgChanelData* Clone() const override { return CloneOf(*this); }
 
     // The list without a new reference; null after Clear.
     CGUIMessageArray* GetMessageArray() const { return m_parrGUIMsg; }
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    bool SerializeKind(CGRecord& r) override;
 
 private:
     CGUIMessageArray* m_parrGUIMsg = nullptr;  // counted

@@ -45,15 +45,7 @@ CGEvent* CreateEvent(int kind)
 
 CGEvent* ReadEvent(CGFile* file)
 {
-    CGRecordNesting depth(CGRecordNesting::nReading);
-    if (depth.TooDeep())
-        return nullptr;
-    CGEvent* event = ReadKindAndRecord(file, &CreateEvent);
-    if (event && CGRecordNesting::WasRefused(CGRecordNesting::nReading)) {
-        event->Release();
-        return nullptr;
-    }
-    return event;
+    return CGRecordNesting::ReadLevel([file] { return ReadKindAndRecord(file, &CreateEvent); });
 }
 
 namespace {

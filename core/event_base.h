@@ -83,6 +83,24 @@ public:
     // going past a missing part (an optional channel) still fails as a whole.
     static bool WasRefused(EDirection direction);
 
+    // What every reader of a nesting record does: reads it through `read` (a
+    // new object or null) one reading level deeper. Null past the bound, and
+    // null (the object released) when a level below was refused: a nested
+    // record refused spoils the whole chain.
+    template <class Read>
+    static auto ReadLevel(Read read) -> decltype(read())
+    {
+        CGRecordNesting depth(nReading);
+        if (depth.TooDeep())
+            return nullptr;
+        auto* record = read();
+        if (record && WasRefused(nReading)) {
+            record->Release();
+            return nullptr;
+        }
+        return record;
+    }
+
 private:
     EDirection m_eDirection;
     bool m_blCounted;

@@ -50,6 +50,19 @@ void ReleaseAndNull(T*& slot)
         p->Release();
 }
 
+// Releases a counted object that holds counted links back to the slot's owner
+// (its parent, its frame): the slot is emptied, `unlink` makes the object drop
+// those back-links, then the owner's reference goes. Without the unlink the
+// two counts would keep each other alive.
+template <class T, class Unlink>
+void ReleaseBackLinked(T*& slot, Unlink unlink)
+{
+    if (T* p = std::exchange(slot, nullptr)) {
+        unlink(*p);
+        p->Release();
+    }
+}
+
 // Intrusive holder for our own code: holds exactly one reference.
 template <class T>
 class CRefPtr {

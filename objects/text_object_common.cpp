@@ -116,12 +116,10 @@ bool DrawObjectTextLine(CQXRenderer* renderer, const CGLevelObject* object, CGIm
 
 void DropHeldChild(CGLevelObject*& slot)
 {
-    if (CGLevelObject* child = slot) {
-        slot = nullptr;
-        child->SetParentObject(nullptr);
-        child->SetLevelFrame(nullptr);
-        child->Release();
-    }
+    ReleaseBackLinked(slot, [](CGLevelObject& child) {
+        child.SetParentObject(nullptr);
+        child.SetLevelFrame(nullptr);
+    });
 }
 
 void ClearHeldChild(CGLevelObject*& slot)

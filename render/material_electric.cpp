@@ -59,16 +59,9 @@ bool CQXRElectricMaterial::Init(CQXRenderer* renderer, CGExpMaterial* descriptio
     if (description && description->GetKind() != nEMK_Electric)
         return false;
     CRefPtr<CGExpMaterial> own;
-    if (!description) {
-        own = CRefPtr<CGExpMaterial>::Adopt(new CGElectricExpMaterial);
-        description = own.Get();
-    }
-    if (!SetRenderer(renderer))
+    if (!Attach(renderer, OrDefaultDescription(description, own), pool))
         return false;
-    LoadEffect();
-    AssignRef(m_pMaterial, static_cast<CGElectricExpMaterial*>(description));
     m_vForcedColor = m_pMaterial->m_vColor;
-    m_nTexturePool = pool;
     if (createResources) {
         OnCreateResources(nEDXRT_Pure);
         OnCreateResources(nEDXRT_Managed);
@@ -76,32 +69,9 @@ bool CQXRElectricMaterial::Init(CQXRenderer* renderer, CGExpMaterial* descriptio
     return true;
 }
 
-CQXRMaterial* CQXRElectricMaterial::Duplicate() {
-    auto* m = new CQXRElectricMaterial;
-    m->Init(m_pRenderer, m_pMaterial, m_nTexturePool, true);
-    return m;
-}
-
 void CQXRElectricMaterial::Clear() {
-    AssignRef(m_pMaterial, nullptr);
     ReleaseTexture(m_pTexNoise);
-    for (auto& h : m_arrHandles)
-        h = nullptr;
-    CQXRFXMaterial::Clear();
-}
-
-bool CQXRElectricMaterial::RecreateResources() {
-    OnReleaseResources(nEDXRT_Pure);
-    OnReleaseResources(nEDXRT_Managed);
-    OnCreateResources(nEDXRT_Pure);
-    OnCreateResources(nEDXRT_Managed);
-    return true;
-}
-
-CGExpMaterial* CQXRElectricMaterial::GetExpMaterial() {
-    if (m_pMaterial)
-        m_pMaterial->AddRef();
-    return m_pMaterial;
+    CQXRKindMaterial::Clear();
 }
 
 UINT CQXRElectricMaterial::Begin() {
@@ -116,30 +86,16 @@ UINT CQXRElectricMaterial::Begin() {
     return BeginEffect(m_pEffect);
 }
 
-bool CQXRElectricMaterial::WriteExpMaterial(CGFile* stream) {
-    if (!stream || !stream->IsOpen() || !m_pMaterial)
-        return false;
-    m_pMaterial->m_vColor = m_vForcedColor;
-    return m_pMaterial->Write(stream);
-}
-
 void CQXRElectricMaterial::OnCreateResources(EDXResourceType type) {
     if (type == TextureEvent() && m_pMaterial && m_pRenderer && !m_pTexNoise)
         m_pTexNoise = LoadTexture(m_pRenderer, m_pMaterial->m_pTexNoise, nullptr, 0, m_nTexturePool);
-    if (LoadEffect()) {
-        LookUpHandles(s_arrParamNames, m_arrHandles, kParamCount);
-        SelectTechnique();
-    }
+    LoadEffectAndHandles();
 }
 
 void CQXRElectricMaterial::OnReleaseResources(EDXResourceType type) {
     if (type == TextureEvent())
         ReleaseTexture(m_pTexNoise);
-    if (type == nEDXRT_Pure) {
-        ReleaseEffect();
-        for (auto& h : m_arrHandles)
-            h = nullptr;
-    }
+    CQXRKindMaterial::OnReleaseResources(type);
 }
 
 } // namespace QX20

@@ -53,14 +53,9 @@ bool CQXRMaskMaterial::EnsureEditDescription() {
 
 bool CQXRMaskMaterial::Init(CQXRenderer* renderer, CGExpMaterial* description, qxplat::D3DPOOL pool,
                             bool createResources) {
-    if (!description || description->GetKind() != nEMK_Mask)
+    if (!description || description->GetKind() != nEMK_Mask || !Attach(renderer, description, pool))
         return false;
-    if (!SetRenderer(renderer))
-        return false;
-    LoadEffect();
-    AssignRef(m_pMaterial, static_cast<CGMaskExpMaterial*>(description));
     m_vForcedColor = m_pMaterial->m_vColor;
-    m_nTexturePool = pool;
     if (createResources) {
         OnCreateResources(nEDXRT_Pure);
         OnCreateResources(nEDXRT_Managed);
@@ -68,38 +63,12 @@ bool CQXRMaskMaterial::Init(CQXRenderer* renderer, CGExpMaterial* description, q
     return true;
 }
 
-CQXRMaterial* CQXRMaskMaterial::Duplicate() {
-    auto* m = new CQXRMaskMaterial;
-    m->Init(m_pRenderer, m_pMaterial, m_nTexturePool, true);
-    return m;
-}
-
 void CQXRMaskMaterial::Clear() {
-    AssignRef(m_pMaterial, nullptr);
     ReleaseTexture(m_pTexTop);
     ReleaseTexture(m_pTexBtm);
     ReleaseTexture(m_pTexMask);
-    for (auto& h : m_arrHandles)
-        h = nullptr;
-    CQXRFXMaterial::Clear();
+    CQXRKindMaterial::Clear();
 }
-
-bool CQXRMaskMaterial::RecreateResources() {
-    OnReleaseResources(nEDXRT_Pure);
-    OnReleaseResources(nEDXRT_Managed);
-    OnCreateResources(nEDXRT_Pure);
-    OnCreateResources(nEDXRT_Managed);
-    return true;
-}
-
-CGExpMaterial* CQXRMaskMaterial::GetExpMaterial() {
-    if (m_pMaterial)
-        m_pMaterial->AddRef();
-    return m_pMaterial;
-}
-
-int32_t CQXRMaskMaterial::GetTextureWidth(int) { return TextureWidth(m_pTexBtm); }
-int32_t CQXRMaskMaterial::GetTextureHeight(int) { return TextureHeight(m_pTexBtm); }
 
 CQXRTexture* CQXRMaskMaterial::GetBottomTexture() const {
     if (m_pTexBtm)
@@ -124,13 +93,6 @@ UINT CQXRMaskMaterial::Begin() {
     return BeginEffect(m_pEffect);
 }
 
-bool CQXRMaskMaterial::WriteExpMaterial(CGFile* stream) {
-    if (!stream || !stream->IsOpen() || !m_pMaterial)
-        return false;
-    m_pMaterial->m_vColor = m_vForcedColor;
-    return m_pMaterial->Write(stream);
-}
-
 void CQXRMaskMaterial::OnCreateResources(EDXResourceType type) {
     if (type == TextureEvent() && m_pMaterial && m_pRenderer) {
         if (!m_pTexTop)
@@ -152,9 +114,7 @@ void CQXRMaskMaterial::OnCreateResources(EDXResourceType type) {
                 m_pRenderer->FillTexture(m_pTexMask, 0);
         }
     }
-    if (LoadEffect()) {
-        LookUpHandles(s_arrParamNames, m_arrHandles, kParamCount);
-        SelectTechnique();
+    if (LoadEffectAndHandles()) {
         m_blFallback = true;
         qxplat::D3DXHANDLE current = m_pEffect->GetCurrentTechnique();
         qxplat::D3DXTECHNIQUE_DESC desc;
@@ -171,12 +131,9 @@ void CQXRMaskMaterial::OnReleaseResources(EDXResourceType type) {
         ReleaseTexture(m_pTexTop);
         ReleaseTexture(m_pTexBtm);
     }
-    if (type == nEDXRT_Pure) {
+    if (type == nEDXRT_Pure)
         ReleaseTexture(m_pTexMask);
-        ReleaseEffect();
-        for (auto& h : m_arrHandles)
-            h = nullptr;
-    }
+    CQXRKindMaterial::OnReleaseResources(type);
 }
 
 } // namespace QX20

@@ -123,48 +123,18 @@ bool CQXRParticleMaterial::EnsureEditDescription() {
 
 bool CQXRParticleMaterial::Init(CQXRenderer* renderer, CGExpMaterial* description, qxplat::D3DPOOL pool,
                                 bool createResources) {
-    if (!description || description->GetKind() != DescriptionKind())
+    if (!description || description->GetKind() != DescriptionKind() || !Attach(renderer, description, pool))
         return false;
-    if (!SetRenderer(renderer))
-        return false;
-    LoadEffect();
-    AssignRef(m_pMaterial, static_cast<CGParticleExpMaterial*>(description));
     m_vForcedColor = m_pMaterial->m_vColor;
-    m_nTexturePool = pool;
     if (createResources)
         OnCreateResources(TextureEvent());
     return true;
 }
 
-CQXRMaterial* CQXRParticleMaterial::Duplicate() {
-    CQXRParticleMaterial* m = NewOfSameKind();
-    m->Init(m_pRenderer, m_pMaterial, m_nTexturePool, true);
-    return m;
-}
-
 void CQXRParticleMaterial::Clear() {
-    AssignRef(m_pMaterial, nullptr);
     ReleaseTexture(m_pTexDiffuse);
-    ClearKindHandles();
-    CQXRFXMaterial::Clear();
+    CQXRKindMaterial::Clear();
 }
-
-bool CQXRParticleMaterial::RecreateResources() {
-    OnReleaseResources(nEDXRT_Pure);
-    OnReleaseResources(nEDXRT_Managed);
-    OnCreateResources(nEDXRT_Pure);
-    OnCreateResources(nEDXRT_Managed);
-    return true;
-}
-
-CGExpMaterial* CQXRParticleMaterial::GetExpMaterial() {
-    if (m_pMaterial)
-        m_pMaterial->AddRef();
-    return m_pMaterial;
-}
-
-int32_t CQXRParticleMaterial::GetTextureWidth(int) { return TextureWidth(m_pTexDiffuse); }
-int32_t CQXRParticleMaterial::GetTextureHeight(int) { return TextureHeight(m_pTexDiffuse); }
 
 UINT CQXRParticleMaterial::Begin() {
     if (!m_pEffect || !m_pRenderer)
@@ -184,47 +154,28 @@ UINT CQXRParticleMaterial::BeginParticle() {
     return BeginEffect(m_pEffect);
 }
 
-bool CQXRParticleMaterial::WriteExpMaterial(CGFile* stream) {
-    if (!stream || !stream->IsOpen() || !m_pMaterial)
-        return false;
-    return m_pMaterial->Write(stream);
-}
-
-void CQXRParticleMaterial::LookUpKindHandles() { LookUpHandles(s_arrParamNames, m_arrHandles, kParamCount); }
-
-void CQXRParticleMaterial::ClearKindHandles() {
-    for (auto& h : m_arrHandles)
-        h = nullptr;
-}
-
 void CQXRParticleMaterial::OnCreateResources(EDXResourceType type) {
     if (type == TextureEvent() && m_pMaterial && m_pRenderer && !m_pTexDiffuse)
         m_pTexDiffuse = LoadTexture(m_pRenderer, m_pMaterial->m_pTexDiffuse, &m_pMaterial->m_pTexDiffuse_mask, 0,
                                     m_nTexturePool);
-    if (LoadEffect()) {
-        LookUpKindHandles();
-        SelectTechnique();
-    }
+    LoadEffectAndHandles();
 }
 
 void CQXRParticleMaterial::OnReleaseResources(EDXResourceType type) {
     if (type == TextureEvent())
         ReleaseTexture(m_pTexDiffuse);
-    if (type == nEDXRT_Pure) {
-        ReleaseEffect();
-        ClearKindHandles();
-    }
+    CQXRKindMaterial::OnReleaseResources(type);
 }
 
 // ---- Wave ----
 
 void CQXRWaveMaterial::LookUpKindHandles() {
-    CQXRParticleMaterial::LookUpKindHandles();
+    CQXRKindMaterial::LookUpKindHandles();
     LookUpHandles(s_arrWaveParamNames, m_arrWaveHandles, kWaveParamCount);
 }
 
 void CQXRWaveMaterial::ClearKindHandles() {
-    CQXRParticleMaterial::ClearKindHandles();
+    CQXRKindMaterial::ClearKindHandles();
     for (auto& h : m_arrWaveHandles)
         h = nullptr;
 }

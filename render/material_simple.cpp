@@ -57,54 +57,23 @@ bool CQXRSimpleMaterial::EnsureEditDescription() {
 
 bool CQXRSimpleMaterial::Init(CQXRenderer* renderer, CGExpMaterial* description, qxplat::D3DPOOL pool,
                               bool createResources) {
-    if (!description || description->GetKind() != nEMK_Simple)
+    if (!description || description->GetKind() != nEMK_Simple || !Attach(renderer, description, pool))
         return false;
-    if (!SetRenderer(renderer))
-        return false;
-    LoadEffect();
-    AssignRef(m_pMaterial, static_cast<CGSimpleExpMaterial*>(description));
     m_vForcedColor = m_pMaterial->m_vColor;
-    m_nTexturePool = pool;
     if (createResources)
         OnCreateResources(TextureEvent());
     return true;
 }
 
-CQXRMaterial* CQXRSimpleMaterial::Duplicate() {
-    auto* m = new CQXRSimpleMaterial;
-    m->Init(m_pRenderer, m_pMaterial, m_nTexturePool, true);
-    return m;
-}
-
 void CQXRSimpleMaterial::Clear() {
-    AssignRef(m_pMaterial, nullptr);
     ReleaseTexture(m_pTexDiffuse);
-    for (auto& h : m_arrHandles)
-        h = nullptr;
-    CQXRFXMaterial::Clear();
-}
-
-bool CQXRSimpleMaterial::RecreateResources() {
-    OnReleaseResources(nEDXRT_Pure);
-    OnReleaseResources(nEDXRT_Managed);
-    OnCreateResources(nEDXRT_Pure);
-    OnCreateResources(nEDXRT_Managed);
-    return true;
-}
-
-CGExpMaterial* CQXRSimpleMaterial::GetExpMaterial() {
-    if (m_pMaterial)
-        m_pMaterial->AddRef();
-    return m_pMaterial;
+    CQXRKindMaterial::Clear();
 }
 
 void CQXRSimpleMaterial::SetDrawFiltered(bool filtered) {
     if (m_pMaterial)
         m_pMaterial->m_blDrawFiltered = filtered;
 }
-
-int32_t CQXRSimpleMaterial::GetTextureWidth(int) { return TextureWidth(m_pTexDiffuse); }
-int32_t CQXRSimpleMaterial::GetTextureHeight(int) { return TextureHeight(m_pTexDiffuse); }
 
 UINT CQXRSimpleMaterial::Begin() {
     if (!m_pEffect || !m_pRenderer || !m_pMaterial)
@@ -116,31 +85,17 @@ UINT CQXRSimpleMaterial::Begin() {
     return BeginEffect(m_pEffect);
 }
 
-bool CQXRSimpleMaterial::WriteExpMaterial(CGFile* stream) {
-    if (!stream || !stream->IsOpen() || !m_pMaterial)
-        return false;
-    m_pMaterial->m_vColor = m_vForcedColor;
-    return m_pMaterial->Write(stream);
-}
-
 void CQXRSimpleMaterial::OnCreateResources(EDXResourceType type) {
     if (type == TextureEvent() && m_pMaterial && m_pRenderer && !m_pTexDiffuse)
         m_pTexDiffuse = LoadTexture(m_pRenderer, m_pMaterial->m_pTexDiffuse, &m_pMaterial->m_pTexDiffuse_mask, 0,
                                     m_nTexturePool);
-    if (LoadEffect()) {
-        LookUpHandles(s_arrParamNames, m_arrHandles, kParamCount);
-        SelectTechnique();
-    }
+    LoadEffectAndHandles();
 }
 
 void CQXRSimpleMaterial::OnReleaseResources(EDXResourceType type) {
     if (type == TextureEvent())
         ReleaseTexture(m_pTexDiffuse);
-    if (type == nEDXRT_Pure) {
-        ReleaseEffect();
-        for (auto& h : m_arrHandles)
-            h = nullptr;
-    }
+    CQXRKindMaterial::OnReleaseResources(type);
 }
 
 } // namespace QX20

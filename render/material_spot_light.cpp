@@ -51,44 +51,12 @@ bool CQXRSpotLightMaterial::Init(CQXRenderer* renderer, CGExpMaterial* descripti
     if (description && description->GetKind() != nEMK_SpotLight)
         return false;
     CRefPtr<CGExpMaterial> own;
-    if (!description) {
-        own = CRefPtr<CGExpMaterial>::Adopt(new CGSpotLightExpMaterial);
-        description = own.Get();
-    }
-    if (!SetRenderer(renderer))
+    if (!Attach(renderer, OrDefaultDescription(description, own), pool))
         return false;
-    LoadEffect();
-    AssignRef(m_pMaterial, static_cast<CGSpotLightExpMaterial*>(description));
     m_vForcedColor = CGColor{1.0f, 1.0f, 1.0f, 1.0f};
-    m_nTexturePool = pool;
     if (createResources)
         OnCreateResources(nEDXRT_Pure);
     return true;
-}
-
-CQXRMaterial* CQXRSpotLightMaterial::Duplicate() {
-    auto* m = new CQXRSpotLightMaterial;
-    m->Init(m_pRenderer, m_pMaterial, m_nTexturePool, true);
-    return m;
-}
-
-void CQXRSpotLightMaterial::Clear() {
-    AssignRef(m_pMaterial, nullptr);
-    for (auto& h : m_arrHandles)
-        h = nullptr;
-    CQXRFXMaterial::Clear();
-}
-
-bool CQXRSpotLightMaterial::RecreateResources() {
-    OnReleaseResources(nEDXRT_Pure);
-    OnCreateResources(nEDXRT_Pure);
-    return true;
-}
-
-CGExpMaterial* CQXRSpotLightMaterial::GetExpMaterial() {
-    if (m_pMaterial)
-        m_pMaterial->AddRef();
-    return m_pMaterial;
 }
 
 UINT CQXRSpotLightMaterial::Begin() {
@@ -106,27 +74,10 @@ UINT CQXRSpotLightMaterial::Begin() {
     return BeginEffect(m_pEffect);
 }
 
-bool CQXRSpotLightMaterial::WriteExpMaterial(CGFile* stream) {
-    if (!stream || !stream->IsOpen() || !m_pMaterial)
-        return false;
-    return m_pMaterial->Write(stream);
-}
-
+// Only the effect: the spot light has no texture.
 void CQXRSpotLightMaterial::OnCreateResources(EDXResourceType type) {
-    if (type != nEDXRT_Pure)
-        return;
-    if (LoadEffect()) {
-        LookUpHandles(s_arrParamNames, m_arrHandles, kParamCount);
-        SelectTechnique();
-    }
-}
-
-void CQXRSpotLightMaterial::OnReleaseResources(EDXResourceType type) {
-    if (type != nEDXRT_Pure)
-        return;
-    ReleaseEffect();
-    for (auto& h : m_arrHandles)
-        h = nullptr;
+    if (type == nEDXRT_Pure)
+        LoadEffectAndHandles();
 }
 
 } // namespace QX20
