@@ -167,16 +167,16 @@ bool DecodeImage(const void* data, size_t size, DecodedImage* out) {
     if (!out)
         return false;
     *out = DecodedImage{};
-    int w = 0, h = 0;
-    stbi_uc* rgba = DecodeRgba(data, size, &w, &h);
-    if (!rgba)
-        return false;
-    out->width = w;
-    out->height = h;
-    out->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    RgbaToArgb(rgba, out->pixels.size(), out->pixels.data());
-    stbi_image_free(rgba);
-    return true;
+    // The picture's own rows, tightly packed.
+    const bool ok = DecodeImageTo(data, size, [out](int w, int h) {
+        out->width = w;
+        out->height = h;
+        out->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        return ImageRows{out->pixels.data(), static_cast<size_t>(w) * 4};
+    });
+    if (!ok)
+        *out = DecodedImage{};
+    return ok;
 }
 
 bool DecodeImageTo(const void* data, size_t size, const std::function<ImageRows(int width, int height)>& rows) {
