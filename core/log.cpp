@@ -79,7 +79,15 @@ bool CreateWithMark(CGFile& file, const char16_t* path) {
     return true;
 }
 
-void AppendToLog(const char16_t* path, const char16_t* units, size_t count);
+void AppendToLog(const char16_t* path, const char16_t* units, size_t count) {
+    CGFile file(qxplat::FILE_SHARE_WRITE);
+    if (file.OpenNoSearch(path, qxplat::GENERIC_WRITE) || CreateWithMark(file, path)) {
+        file.Seek(2, 0);
+        if (count > 0)
+            file.Write(static_cast<uint32_t>(count * 2), units);
+        file.Close();
+    }
+}
 
 // Writes the count of the repeats held back, if any.
 void FlushRepeats(LastLine& last) {
@@ -97,16 +105,6 @@ void FlushAllRepeats() {
     for (LastLine& last : g_LastLines)
         FlushRepeats(last);
     g_LastLines.clear();
-}
-
-void AppendToLog(const char16_t* path, const char16_t* units, size_t count) {
-    CGFile file(qxplat::FILE_SHARE_WRITE);
-    if (file.OpenNoSearch(path, qxplat::GENERIC_WRITE) || CreateWithMark(file, path)) {
-        file.Seek(2, 0);
-        if (count > 0)
-            file.Write(static_cast<uint32_t>(count * 2), units);
-        file.Close();
-    }
 }
 
 void PlatformLineToLog(const char* utf8Line) {
