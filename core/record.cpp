@@ -1,6 +1,7 @@
 #include "core/record.h"
 
 #include "core/file.h"
+#include "core/log.h"
 #include "core/mem_buffer.h"
 
 namespace QX20 {
@@ -105,6 +106,48 @@ int64_t CGRecord::BytesLeft() const {
     if (IsWriting())
         return 0;
     return m_pFile ? m_pFile->GetBytesLeft() : static_cast<int64_t>(m_pBuffer->GetBytesLeft());
+}
+
+float CGRecord::ReadProgress() const {
+    if (IsWriting())
+        return 0.0f;
+    if (m_pFile)
+        return m_pFile->GetReadProgress();
+    const uint32_t size = m_pBuffer->GetSize();
+    return size == 0 ? 0.0f : static_cast<float>(size - m_pBuffer->GetBytesLeft()) / static_cast<float>(size);
+}
+
+int CGRecordDepth::Bound(ERecordNesting family) {
+    switch (family) {
+    case ERecordNesting::Events:
+        return kMaxEvents;
+    case ERecordNesting::Objects:
+        return kMaxObjects;
+    case ERecordNesting::Effects:
+        return kMaxEffects;
+    }
+    return 0;
+}
+
+CGRecordDepth::CGRecordDepth(CGRecord& r, ERecordNesting family, const char16_t* refusalLog)
+    : m_Record(r), m_eFamily(family) {
+    const int depth = ++r.m_nDepth[static_cast<int>(family)];
+    if (depth <= Bound(family))
+        return;
+    m_blTooDeep = true;
+    // Once the record has failed, every level still open unwinds; one line says why.
+    if (r.Ok() && refusalLog)
+        WriteLogLine(nullptr, refusalLog, Bound(family), r.IsReading() ? u"read" : u"write");
+    r.Fail();
+}
+
+bool ReadRecordFileWith(const char16_t* name, const CGRecordContext& context, bool (*read)(CGRecord&, void*),
+                        void* user) {
+    CGFile file;
+    if (!name || !file.OpenWithFallback(name))
+        return false;
+    CGRecord r(file, CGRecord::Mode::Read, context);
+    return read(r, user) && r.Ok();
 }
 
 } // namespace QX20

@@ -17,14 +17,42 @@
 namespace QX20 {
 
 class CGFile;
+class CGLevel;
 class CGMemBuffer;
+class CGSndManager;
+class CQXRenderer;
+
+// What a read or write hands to every record nested in it, however deep: the
+// devices objects make their resources on, whether they make them while
+// reading, the level being read and its progress report. Nothing is held.
+struct CGRecordContext {
+    CQXRenderer* pRenderer = nullptr;
+    CGSndManager* pSoundManager = nullptr;
+    // Objects with device resources create them as soon as they are read.
+    bool blLoadNow = false;
+    CGLevel* pLevel = nullptr;
+    // Told the fraction done; answering -1 stops a read.
+    int32_t (*pfnProgress)(float fraction, void* userData) = nullptr;
+    void* pUserData = nullptr;
+    // A writer's progress: steps done of the total it announced.
+    int nTotalSteps = 0;
+    int nSteps = 0;
+};
+
+// The record families that nest, each counted on its own: events and
+// channels hold each other, frames hold frames and objects, effect
+// containers hold effects.
+enum class ERecordNesting { Events, Objects, Effects };
+inline constexpr int kRecordNestingFamilies = 3;
 
 class CGRecord {
 public:
     enum class Mode { Read, Write };
 
-    CGRecord(CGFile& file, Mode mode) : m_pFile(&file), m_eMode(mode) {}
-    CGRecord(CGMemBuffer& buffer, Mode mode) : m_pBuffer(&buffer), m_eMode(mode) {}
+    CGRecord(CGFile& file, Mode mode, const CGRecordContext& context = {})
+        : m_pFile(&file), m_eMode(mode), m_Context(context) {}
+    CGRecord(CGMemBuffer& buffer, Mode mode, const CGRecordContext& context = {})
+        : m_pBuffer(&buffer), m_eMode(mode), m_Context(context) {}
     CGRecord(const CGRecord&) = delete;
     CGRecord& operator=(const CGRecord&) = delete;
 
@@ -71,8 +99,19 @@ public:
 
     // Bytes left to read (0 when writing).
     int64_t BytesLeft() const;
+    // How far a read has come through its stream, 0..1 (0 when writing).
+    float ReadProgress() const;
     CGFile* GetFile() const { return m_pFile; }
     CGMemBuffer* GetBuffer() const { return m_pBuffer; }
+
+    CGRecordContext& Context() { return m_Context; }
+    const CGRecordContext& Context() const { return m_Context; }
+    CQXRenderer* Renderer() const { return m_Context.pRenderer; }
+    CGSndManager* SoundManager() const { return m_Context.pSoundManager; }
+    bool LoadNow() const { return m_Context.blLoadNow; }
+
+    // The levels of a family entered so far (see CGRecordDepth).
+    int Depth(ERecordNesting family) const { return m_nDepth[static_cast<int>(family)]; }
 
 private:
     bool Move(bool moved) {
@@ -81,10 +120,41 @@ private:
         return !m_blFailed;
     }
 
+    friend class CGRecordDepth;
+
     CGFile* m_pFile = nullptr;
     CGMemBuffer* m_pBuffer = nullptr;
     Mode m_eMode;
     bool m_blFailed = false;
+    CGRecordContext m_Context;
+    int m_nDepth[kRecordNestingFamilies] = {};
+};
+
+// One level of a nesting family for the guard's life, so that a crafted file
+// (or a cycle in memory) cannot exhaust the stack. Past the family's bound
+// the guard fails the record: the refusal spoils the whole read or write, and
+// only the first refusal of a record is logged, with the bound as the log
+// line's %d and "read" or "write" as a %s after it.
+class CGRecordDepth {
+public:
+    static constexpr int kMaxEvents = 32;   // events and channels together
+    static constexpr int kMaxObjects = 64;  // frames and objects together
+    static constexpr int kMaxEffects = 32;  // effect trees
+
+    static int Bound(ERecordNesting family);
+
+    CGRecordDepth(CGRecord& r, ERecordNesting family, const char16_t* refusalLog);
+    ~CGRecordDepth() { --m_Record.m_nDepth[static_cast<int>(m_eFamily)]; }
+    CGRecordDepth(const CGRecordDepth&) = delete;
+    CGRecordDepth& operator=(const CGRecordDepth&) = delete;
+
+    // This level lies beyond the bound; the record has failed.
+    bool TooDeep() const { return m_blTooDeep; }
+
+private:
+    CGRecord& m_Record;
+    ERecordNesting m_eFamily;
+    bool m_blTooDeep = false;
 };
 
 // The two directions of one Serialize(CGRecord&) routine over a file or a
@@ -118,6 +188,20 @@ bool WriteRecord(const T& object, Stream& stream, bool (T::*routine)(CGRecord&))
 {
     CGRecord record(stream, CGRecord::Mode::Write);
     return (const_cast<T&>(object).*routine)(record) && record.Ok();
+}
+
+// Opens a data file by name (or its extension's fallback) and runs read, a
+// callable taking the CGRecord&, over it: true only when the file opened,
+// read answered true and every field moved. Names read from data pass
+// CheckDataFileName first; that is the caller's.
+bool ReadRecordFileWith(const char16_t* name, const CGRecordContext& context, bool (*read)(CGRecord&, void*),
+                        void* user);
+
+template <class Read>
+bool ReadRecordFile(const char16_t* name, const CGRecordContext& context, Read read)
+{
+    return ReadRecordFileWith(
+        name, context, [](CGRecord& r, void* user) { return (*static_cast<Read*>(user))(r); }, &read);
 }
 
 } // namespace QX20

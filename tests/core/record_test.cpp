@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "core/mem_buffer.h"
 #include "core/record.h"
 #include "support/core_records.h"
@@ -170,4 +171,85 @@ TEST(Record, ANamedRoutineMovesOnlyItsBlock) {
     // Nothing left: the failure is the routine's answer.
     EXPECT_FALSE(ReadRecord(back, buffer, &Sample::SerializeName));
     EXPECT_TRUE(back.name.Equals(u"Hi"));
+}
+
+namespace {
+
+std::vector<std::u16string>& DepthLog() {
+    static std::vector<std::u16string> lines;
+    return lines;
+}
+
+// A chain of records each holding the next: the depth of the chain, then one
+// int32 a level. Reading rebuilds the chain until the stored depth is reached.
+bool SerializeChain(CGRecord& r, int32_t& levels, int32_t at) {
+    CGRecordDepth depth(r, ERecordNesting::Effects, u"chain deeper than %d levels: the %s fails");
+    if (depth.TooDeep())
+        return false;
+    int32_t value = at;
+    if (!r.Int32(value) || value != at)
+        return r.Fail();
+    return at + 1 >= levels || SerializeChain(r, levels, at + 1);
+}
+
+} // namespace
+
+TEST(Record, DepthIsCountedPerFamilyAndTheFirstRefusalIsLoggedOnce) {
+    SetLogLineObserver([](const char16_t*, const char16_t* line) { DepthLog().emplace_back(line); });
+    DepthLog().clear();
+    for (int32_t levels : {CGRecordDepth::kMaxEffects, CGRecordDepth::kMaxEffects + 1}) {
+        CGMemBuffer buffer;
+        ASSERT_TRUE(buffer.Reserve(4 * 64));
+        buffer.SetSize(0);
+        {
+            CGRecord w(buffer, CGRecord::Mode::Write);
+            int32_t n = levels;
+            const bool ok = SerializeChain(w, n, 0);
+            EXPECT_EQ(ok && w.Ok(), levels <= CGRecordDepth::kMaxEffects) << levels;
+            EXPECT_EQ(w.Depth(ERecordNesting::Effects), 0);
+        }
+        // Bytes for the longer chain by hand, so the read sees one level too many.
+        buffer.SetSize(0);
+        for (int32_t i = 0; i < levels; ++i)
+            buffer.AppendInt32(i);
+        CGRecord r(buffer, CGRecord::Mode::Read);
+        // Another family's levels do not count against this one.
+        CGRecordDepth other(r, ERecordNesting::Events, nullptr);
+        int32_t n = levels;
+        EXPECT_EQ(SerializeChain(r, n, 0) && r.Ok(), levels <= CGRecordDepth::kMaxEffects) << levels;
+        EXPECT_EQ(r.Depth(ERecordNesting::Effects), 0);
+        EXPECT_EQ(r.Depth(ERecordNesting::Events), 1);
+    }
+    SetLogLineObserver(nullptr);
+    // One line for the refused write, one for the refused read.
+    ASSERT_EQ(DepthLog().size(), 2u);
+    EXPECT_EQ(DepthLog()[0], u"chain deeper than 32 levels: the write fails\r\n");
+    EXPECT_EQ(DepthLog()[1], u"chain deeper than 32 levels: the read fails\r\n");
+}
+
+TEST(Record, NestedRoutinesSeeTheContextAndTheFileHelperRunsOverAFile) {
+    qxtest::TempDir dir;
+    const std::u16string path = qxtest::Wide(dir / "ctx.bin");
+    {
+        CGFile file;
+        ASSERT_TRUE(file.Create(path.c_str()));
+        ASSERT_TRUE(file.WriteInt32(5));
+    }
+    CGRecordContext context;
+    context.blLoadNow = true;
+    context.nTotalSteps = 3;
+    int32_t value = 0;
+    float progress = -1.0f;
+    EXPECT_TRUE(ReadRecordFile(path.c_str(), context, [&](CGRecord& r) {
+        EXPECT_TRUE(r.LoadNow());
+        EXPECT_EQ(r.Context().nTotalSteps, 3);
+        r.Int32(value);
+        progress = r.ReadProgress();
+        return true;
+    }));
+    EXPECT_EQ(value, 5);
+    EXPECT_FLOAT_EQ(progress, 1.0f);
+    // A routine that reads past the end fails the helper; a missing file too.
+    EXPECT_FALSE(ReadRecordFile(path.c_str(), context, [&](CGRecord& r) { return r.Int32(value) && r.Int32(value); }));
+    EXPECT_FALSE(ReadRecordFile(qxtest::Wide(dir / "none.bin").c_str(), context, [](CGRecord&) { return true; }));
 }
