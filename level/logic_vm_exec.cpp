@@ -11,7 +11,6 @@
 #include "level/cmd_listener.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
-#include "level/exec_hooks.h"
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
@@ -20,6 +19,7 @@
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "level/object_interfaces.h"
 #include "level/replace_events.h"
 #include "level/sys_command.h"
 #include "level/sys_handler.h"
@@ -365,17 +365,19 @@ bool ExecCreatePSLO(ExecCall& c)
     c.renderer->SetDataFolder();
     CRefPtr<CParticleSystem> system =
         CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(e->m_strEmitterFilename.c_str(), c.renderer));
-    const SParticleHostHooks& host = GetParticleHostHooks();
     CRefPtr<CGLevelObject> object;
     if (!system) {
         c.vm.Log(u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: Can't find emitter file <%s>...",
               EventName(e), e->m_strEmitterFilename.c_str());
-    } else if (host.pfnCreate) {
-        object = CRefPtr<CGLevelObject>::Adopt(host.pfnCreate(system.Get()));
+    } else {
+        object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_PS));
+        IGParticleHost* host = AsParticleHost(object.Get());
+        if (host && host->HostParticleSystem(system.Get()))
+            host->SetPaused(e->m_blPaused);
+        else
+            object.Reset();
     }
     if (object) {
-        if (host.pfnSetPaused)
-            host.pfnSetPaused(object.Get(), e->m_blPaused);
         InsertCreated(c, object.Get(), e->m_nPosSrc, e->m_vPos, e->m_blSortFrameObjByZ, e->m_strCreatedLOID.c_str(),
                       u"\t\tExecSystemEvent( <%s>, CreatePSLOEvent ) FAILED: in frame <%s>...", false);
     }
@@ -832,10 +834,10 @@ bool CGLogicVM::ShowDefaultDialog(const char16_t* textId, const char16_t* templa
     // 5. Else the black bar.
     CRefPtr<CGLevelObject> sender = CRefPtr<CGLevelObject>::Adopt(
         FindTemplateObject(LOTID_SendMsgToBlackBar, false, named ? templateName : nullptr));
-    const PFNGetBlackBarEvent getEvent = GetBlackBarEventHook();
-    if (!sender || !getEvent)
+    IGBlackBarSender* bar = AsBlackBarSender(sender.Get());
+    if (!bar)
         return false;
-    CRefPtr<CGChanelDataEvent> event = CRefPtr<CGChanelDataEvent>::Adopt(getEvent(sender.Get()));
+    CRefPtr<CGChanelDataEvent> event = CRefPtr<CGChanelDataEvent>::Adopt(bar->GetChanelData());
     if (!event)
         return false;
     event->ResetProcessed();

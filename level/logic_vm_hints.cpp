@@ -8,7 +8,6 @@
 #include "core/ptr_array.h"
 #include "core/ref_counter.h"
 #include "level/cmd_listener.h"
-#include "level/container_hooks.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
@@ -18,12 +17,11 @@
 #include "level/logic_letter.h"
 #include "level/logic_predicate.h"
 #include "level/logic_vm.h"
+#include "level/object_interfaces.h"
 #include "level/text_object_hooks.h"
 #include "level/user_handler.h"
 
 namespace QX20 {
-
-IGHintTemplate* AsHintTemplate(CGLevelObject* object) { return dynamic_cast<IGHintTemplate*>(object); }
 
 namespace {
 

@@ -8,12 +8,13 @@
 
 #include "core/string.h"
 #include "level/level_object.h"
+#include "level/object_interfaces.h"
 
 namespace QX20 {
 
 class CGChanelDataEvent;
 
-class CGSendMsgToBlackBarLevelObject : public CGLevelObject {
+class CGSendMsgToBlackBarLevelObject : public CGLevelObject, public IGBlackBarSender {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -28,7 +29,7 @@ public:
     bool Serialize(CGRecord& r) override;
 
     // Counted; null when there is none.
-    CGChanelDataEvent* GetChanelData() const;
+    CGChanelDataEvent* GetChanelData() const override;
 
     CGString m_strName{u"SendToBlackBar_default"};
     CGChanelDataEvent* m_pChanelData = nullptr;  // counted

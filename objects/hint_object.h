@@ -8,7 +8,7 @@
 
 #include "core/event_base.h"
 #include "core/typed_array.h"
-#include "level/container_hooks.h"
+#include "level/object_interfaces.h"
 #include "objects/container.h"
 
 namespace QX20 {

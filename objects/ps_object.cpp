@@ -329,14 +329,13 @@ bool CGPSLevelObject::Serialize(CGRecord& r)
 
 // ---------------------------------------------------------------- creation
 
-CGLevelObject* CreatePSLevelObject(CParticleSystem* system)
+bool CGPSLevelObject::HostParticleSystem(CParticleSystem* system)
 {
     if (!system)
-        return nullptr;
-    auto* object = new CGPSLevelObject();
-    object->SetParticleSystem(system);
+        return false;
+    SetParticleSystem(system);
     system->Reset();
-    return object;
+    return true;
 }
 
 } // namespace QX20

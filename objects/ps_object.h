@@ -3,19 +3,20 @@
 // emitter, runs it while shown and not paused, tells the rules of the
 // emitter's death through "<name>.OnDead", and obeys the animation commands,
 // including switching particle birth off and on. The executor's CreatePSLO
-// builds these at run time through CreatePSLevelObject.
+// builds these at run time as the particle host of the type-id factory.
 
 #include <cstdint>
 
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "level/object_interfaces.h"
 
 namespace QX20 {
 
 class CParticleSystem;
 
-class CGPSLevelObject : public CGLevelObject {
+class CGPSLevelObject : public CGLevelObject, public IGParticleHost {
 public:
     static constexpr int32_t kClassID = 1045;
     static constexpr int32_t kVersion = 5;
@@ -66,6 +67,9 @@ public:
     CParticleSystem* GetParticleSystem() const { return m_pPS; }
     // Keeps the emitter with a reference of its own (null: none).
     void SetParticleSystem(CParticleSystem* system);
+    // The emitter kept and reset, for a system made at run time.
+    bool HostParticleSystem(CParticleSystem* system) override;
+    void SetPaused(bool paused) override { m_blPaused = paused; }
 
     CGString m_strID{u"ps_"};
     CGVector3 m_vPos;
@@ -83,9 +87,5 @@ private:
     CParticleSystem* m_pPS = nullptr;    // counted
     bool m_blLoadNow = true;             // for the emitter of the record being read
 };
-
-// A new object (count 1) holding the system (a new reference), reset; null for
-// a null system. The caller names, places and inserts it.
-CGLevelObject* CreatePSLevelObject(CParticleSystem* system);
 
 } // namespace QX20

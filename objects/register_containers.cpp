@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "level/event_kinds.h"
-#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "objects/active_rect.h"
 #include "objects/black_bar.h"
@@ -28,13 +26,6 @@ CGLevelObject* Make()
     return new T;
 }
 
-// The black bar's channel event of a sender template (counted), else null.
-CGChanelDataEvent* GetBlackBarEvent(CGLevelObject* sender)
-{
-    auto* bar = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(sender);
-    return bar ? bar->GetChanelData() : nullptr;
-}
-
 } // namespace
 
 void RegisterContainerObjects()
@@ -51,7 +42,6 @@ void RegisterContainerObjects()
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
-    SetBlackBarEventHook(&GetBlackBarEvent);
 }
 
 } // namespace QX20

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "objects/anim_object.h"
 #include "objects/effect_object.h"
@@ -19,12 +18,6 @@ struct CGObjectRow {
     PFNCreateLevelObject pfnCreate;
 };
 
-void SetPSObjectPaused(CGLevelObject* object, bool paused)
-{
-    if (auto* ps = dynamic_cast<CGPSLevelObject*>(object))
-        ps->m_blPaused = paused;
-}
-
 } // namespace
 
 void RegisterMediaObjects()
@@ -39,12 +32,6 @@ void RegisterMediaObjects()
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
-
-    // The executor's CreatePSLO builds particle objects through this host.
-    SParticleHostHooks hooks;
-    hooks.pfnCreate = &CreatePSLevelObject;
-    hooks.pfnSetPaused = &SetPSObjectPaused;
-    SetParticleHostHooks(hooks);
 }
 
 } // namespace QX20

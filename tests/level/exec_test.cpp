@@ -620,29 +620,45 @@ TEST_F(Executor, ClonesOfTemplatesAreNamedPlacedAndShown)
 namespace {
 
 struct PSHostLog {
-    int created = 0;
+    int hosted = 0;
     std::vector<bool> paused;
 };
 PSHostLog g_PSHost;
 
-CGLevelObject* CreatePSStandIn(CParticleSystem* system)
-{
-    if (!system)
-        return nullptr;
-    ++g_PSHost.created;
-    return new TestObject(u"ps", 0);
-}
+// The particle host of the object layer, as type 3 builds it.
+class ParticleHostStandIn : public TestObject, public IGParticleHost {
+public:
+    ParticleHostStandIn() : TestObject(u"ps", 0) {}
+    bool HostParticleSystem(CParticleSystem* system) override
+    {
+        if (!system)
+            return false;
+        ++g_PSHost.hosted;
+        return true;
+    }
+    void SetPaused(bool paused) override { g_PSHost.paused.push_back(paused); }
+};
 
-void SetPSPaused(CGLevelObject*, bool paused) { g_PSHost.paused.push_back(paused); }
+CGLevelObject* NewParticleHost() { return new ParticleHostStandIn(); }
+CGLevelObject* NewPlainObject() { return new TestObject(u"plain", 0); }
+
+// A type id builds with the given constructor while the guard lives.
+class TypeRegistration {
+public:
+    TypeRegistration(int32_t id, PFNCreateLevelObject create) : m_nID(id) { RegisterLevelObjectType(id, create); }
+    ~TypeRegistration() { RegisterLevelObjectType(m_nID, nullptr); }
+    TypeRegistration(const TypeRegistration&) = delete;
+    TypeRegistration& operator=(const TypeRegistration&) = delete;
+
+private:
+    int32_t m_nID;
+};
 
 } // namespace
 
 TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
 {
-    SParticleHostHooks hooks;
-    hooks.pfnCreate = &CreatePSStandIn;
-    hooks.pfnSetPaused = &SetPSPaused;
-    const SParticleHostHooks saved = SetParticleHostHooks(hooks);
+    TypeRegistration host(LOTID_PS, &NewParticleHost);
     g_PSHost = {};
 
     // Emitter file names come from data: relative to the current folder.
@@ -665,7 +681,7 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
     e->m_blPaused = true;
     Exec(e.Get());
     EXPECT_TRUE(e->IsProcessed());
-    EXPECT_EQ(g_PSHost.created, 1);
+    EXPECT_EQ(g_PSHost.hosted, 1);
     EXPECT_EQ(g_PSHost.paused, std::vector<bool>{true});
     auto made = CRefPtr<CGLevelObject>::Adopt(m_scene->FindChild(u"sparks"));
     ASSERT_TRUE(made);
@@ -677,7 +693,19 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
     e->m_strEmitterFilename.Assign(u"missing.psf2");
     Exec(e.Get());
     EXPECT_TRUE(e->IsProcessed());
-    EXPECT_EQ(g_PSHost.created, 1);
+    EXPECT_EQ(g_PSHost.hosted, 1);
+
+    // A type 3 that builds no particle host inserts nothing (and leaks nothing).
+    {
+        TypeRegistration plain(LOTID_PS, &NewPlainObject);
+        e->ResetProcessed();
+        e->m_strEmitterFilename.Assign(file.c_str());
+        e->m_strCreatedLOID.Assign(u"plain");
+        const int before = m_scene->GetChildCount();
+        Exec(e.Get());
+        EXPECT_TRUE(e->IsProcessed());
+        EXPECT_EQ(m_scene->GetChildCount(), before);
+    }
 
     // Without a renderer nothing happens and the client hears of it.
     m_level->SetRenderer(nullptr);
@@ -686,7 +714,6 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
     Exec(idle.Get());
     EXPECT_FALSE(idle->IsProcessed());
     EXPECT_EQ(m_client.m_Events, (Names{u"idle"}));
-    SetParticleHostHooks(saved);
 }
 
 namespace {
@@ -705,16 +732,6 @@ bool SetupBalloonStandIn(CGLevelObject* balloon, const CGBalloonDialogSetup& set
     g_Balloons.byAppendix.push_back(setup.blPosByAppendix);
     balloon->SetPosition(setup.x, setup.y, 0.0f);
     return true;
-}
-
-CRefPtr<CGChanelDataEvent> g_BarEvent;
-
-CGChanelDataEvent* BarEventOf(CGLevelObject* sender)
-{
-    if (!sender || sender->GetTypeID() != LOTID_SendMsgToBlackBar || !g_BarEvent)
-        return nullptr;
-    g_BarEvent->AddRef();
-    return g_BarEvent.Get();
 }
 
 CGLevelObject* MakeProbe() { return new TestObject(u"probe", 0); }
@@ -744,7 +761,6 @@ protected:
         CGTextObjectHooks hooks;
         hooks.pfnSetupBalloonDialog = &SetupBalloonStandIn;
         m_savedText = SetTextObjectHooks(hooks);
-        m_savedBar = SetBlackBarEventHook(&BarEventOf);
         g_Balloons = {};
         m_balloon = Add(m_templates.Get(), u"blmsg_default", 0);
         m_balloon->m_nType = LOTID_BalonMsg;
@@ -762,8 +778,6 @@ protected:
     void TearDown() override
     {
         SetTextObjectHooks(m_savedText);
-        SetBlackBarEventHook(m_savedBar);
-        g_BarEvent.Reset();
         Executor::TearDown();
     }
     CRefPtr<CGLevelObject> Shown(const char16_t* name)
@@ -772,7 +786,6 @@ protected:
     }
 
     CGTextObjectHooks m_savedText;
-    PFNGetBlackBarEvent m_savedBar = nullptr;
     CRefPtr<JournalObject> m_balloon;
 };
 
@@ -852,14 +865,14 @@ TEST_F(Dialogs, WithoutABalloonTemplateTheTextGoesToTheBlackBar)
 {
     auto host = CRefPtr<BarHost>::Adopt(new BarHost());
     m_level->SetGUIManager(host.Get());
-    auto sender = Add(m_templates.Get(), u"bar", 0);
-    sender->m_nType = LOTID_SendMsgToBlackBar;
-    g_BarEvent = Make<CGChanelDataEvent>(EGLEID_ChanelDataEvent);
-    g_BarEvent->m_pChanelData = CreateChanelData(nCDK_CmdString);
-    g_BarEvent->SetProcessed(true);
+    auto sender = CRefPtr<BlackBarStandIn>::Adopt(new BlackBarStandIn(u"bar", &m_journal));
+    m_templates->AddChild(sender.Get());
+    sender->m_pEvent = Make<CGChanelDataEvent>(EGLEID_ChanelDataEvent);
+    sender->m_pEvent->m_pChanelData = CreateChanelData(nCDK_CmdString);
+    sender->m_pEvent->SetProcessed(true);
     m_vm->ShowDefaultDialog(u"known", u"bar", 10.0f, 10.0f, nullptr, false, true, nullptr);
     EXPECT_EQ(host->m_Texts, (Names{u"Known text"}));
-    EXPECT_FALSE(g_BarEvent->IsProcessed());
+    EXPECT_FALSE(sender->m_pEvent->IsProcessed());
     EXPECT_TRUE(g_Balloons.texts.empty());
 }
 

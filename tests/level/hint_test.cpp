@@ -10,8 +10,8 @@
 
 #include "core/crt.h"
 #include "level/cmd_listener.h"
-#include "level/container_hooks.h"
 #include "level/level_object_factory.h"
+#include "level/object_interfaces.h"
 #include "rule_support.h"
 
 using namespace QX20;

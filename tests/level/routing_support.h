@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures of the routing, executor and click tests: objects that record in
 // one shared journal what reaches them (and may take the event), a client
-// that records what the engine tells it, and stand-ins for the balloon, the
-// black-bar sender and the active rectangle of the object layer.
+// that records what the engine tells it, and a stand-in for the black-bar
+// sender of the object layer.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "core/chanel_data.h"
 #include "level/event_kinds.h"
-#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
 #include "level/level_object_hooks.h"
+#include "level/object_interfaces.h"
 #include "level/text_object_hooks.h"
 #include "render/renderer.h"
 #include "rule_support.h"
@@ -82,6 +82,23 @@ public:
     int m_nLeaves = 0;
     int m_nDropAnswer = EGLevObjOnDropRet_None;
     Names m_Dropped;
+};
+
+// The black-bar sender of the object layer, holding the event it hands out.
+class BlackBarStandIn : public JournalObject, public IGBlackBarSender {
+public:
+    BlackBarStandIn(const char16_t* name, Names* journal) : JournalObject(name, 0, journal)
+    {
+        m_nType = LOTID_SendMsgToBlackBar;
+    }
+    CGChanelDataEvent* GetChanelData() const override
+    {
+        if (m_pEvent)
+            m_pEvent->AddRef();
+        return m_pEvent.Get();
+    }
+
+    CRefPtr<CGChanelDataEvent> m_pEvent;
 };
 
 // Records what the engine tells the client; marks events only when asked.

@@ -6,8 +6,8 @@
 #include "core/ref_counter.h"
 #include "effects/particle_systems.h"
 #include "level/event_kinds.h"
-#include "level/exec_hooks.h"
 #include "level/level_object_factory.h"
+#include "level/object_interfaces.h"
 #include "objects/ps_object.h"
 #include "objects/scene_objects.h"
 #include "objects/media_test_support.h"
@@ -204,15 +204,18 @@ TEST(PSObject, WorldClipRectFollowsTheParentFrameAndTheClipSwitch)
     EXPECT_FLOAT_EQ(r.bottom, 24.0f);
 }
 
-TEST(PSObject, CreateHoldsAResetSystemAndCloneCopiesThePlacement)
+TEST(PSObject, HostingHoldsAResetSystemAndCloneCopiesThePlacement)
 {
-    EXPECT_EQ(CreatePSLevelObject(nullptr), nullptr);
+    auto made = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
+    IGParticleHost* host = AsParticleHost(made.Get());
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(host->HostParticleSystem(nullptr));
+    EXPECT_FALSE(made->GetParticleSystem());
     auto ps = ShortLived();
     ps->SetEnableParticleBorn(true);
     int stamp = 0;
-    auto made = CRefPtr<CGLevelObject>::Adopt(CreatePSLevelObject(ps.Get()));
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->GetTypeID(), LOTID_PS);
+    ASSERT_TRUE(host->HostParticleSystem(ps.Get()));
+    EXPECT_EQ(made->GetParticleSystem(), ps.Get());
     RunFor(made.Get(), stamp, 1.0f);
     EXPECT_FALSE(ps->IsAlive());
 
@@ -305,15 +308,12 @@ TEST(PSObjectFactory, TypeThreeBuildsTheParticleObject)
     EXPECT_EQ(object->m_nInventoryCategory, InvCat_NoArrangeableItems);
 }
 
-TEST(PSObjectFactory, RegistrationInstallsTheExecutorsParticleHost)
+TEST(PSObjectFactory, TypeThreeIsTheExecutorsParticleHost)
 {
     RegisterSceneObjects();
-    const SParticleHostHooks& hooks = GetParticleHostHooks();
-    ASSERT_TRUE(hooks.pfnCreate && hooks.pfnSetPaused);
-    EXPECT_EQ(hooks.pfnCreate(nullptr), nullptr);
-    auto ps = ShortLived();
-    auto object = CRefPtr<CGLevelObject>::Adopt(hooks.pfnCreate(ps.Get()));
-    ASSERT_TRUE(object);
-    hooks.pfnSetPaused(object.Get(), true);
+    auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_PS));
+    IGParticleHost* host = AsParticleHost(object.Get());
+    ASSERT_TRUE(host);
+    host->SetPaused(true);
     EXPECT_TRUE(dynamic_cast<CGPSLevelObject*>(object.Get())->m_blPaused);
 }
