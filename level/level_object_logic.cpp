@@ -11,12 +11,12 @@
 #include "level/level_frame.h"
 #include "level/level_object_hooks.h"
 #include "level/logic_vm.h"
+#include "level/object_interfaces.h"
 
 namespace QX20 {
 
 namespace {
 
-PFNRunAppearEffect g_pfnRunAppearEffect = nullptr;
 PFNCloseModalDialog g_pfnCloseModalDialog = nullptr;
 
 constexpr float kPulsePeak = 1.2f;
@@ -41,16 +41,34 @@ void CloneEventArray(CGEventArray*& slot, const CGEventArray* source)
 
 const char16_t* NonEmpty(const CGString& s) { return s.HasText() ? s.c_str() : nullptr; }
 
-} // namespace
+// The level's appear template, when its templates frame has one: the first
+// direct child of that name that is an appear effect.
+constexpr const char16_t* kAppearTemplateName = u"appear_default";
 
-PFNRunAppearEffect SetAppearEffectHook(PFNRunAppearEffect hook)
+// After an appear event's flag change: the template decorates the change; an
+// object of the inventory (root) frame first tells the root's listeners.
+void RunAppearTemplate(CGLevelObject* object, bool appear)
 {
-    PFNRunAppearEffect previous = g_pfnRunAppearEffect;
-    g_pfnRunAppearEffect = hook;
-    return previous;
+    CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(object->GetLogicVM());
+    CGLevelFrame* templates = vm ? vm->PeekTemplatesFrame() : nullptr;
+    if (!templates)
+        return;
+    CRefPtr<CGLevelObject> holder;
+    IGAppearEffect* effect = nullptr;
+    for (int i = 0; i < templates->GetChildCount() && !effect; ++i) {
+        holder = CRefPtr<CGLevelObject>::Adopt(templates->GetChild(i));
+        const char16_t* name = holder ? holder->GetName() : nullptr;
+        if (name && CGString(name).Equals(kAppearTemplateName))
+            effect = AsAppearEffect(holder.Get());
+    }
+    if (!effect)
+        return;
+    if (vm->IsRootFrame(dynamic_cast<CGLevelFrame*>(object->GetLevelFrame())))
+        vm->NotifyRootListeners();
+    effect->RunAppearEffect(object, appear);
 }
 
-PFNRunAppearEffect GetAppearEffectHook() { return g_pfnRunAppearEffect; }
+} // namespace
 
 PFNCloseModalDialog SetCloseModalDialogHook(PFNCloseModalDialog hook)
 {
@@ -188,8 +206,8 @@ void CGLevelObject::OnEvent(CGEvent* event)
                             ~static_cast<uint32_t>(logic->m_nAvailableOff);
         m_nFlags &= m_nAvailableFlags;
         SetLogicFlags(this, static_cast<uint32_t>(logic->m_nOn), static_cast<uint32_t>(logic->m_nOff));
-        if (auto* appear = dynamic_cast<CGAppearLOEvent*>(event); appear && g_pfnRunAppearEffect)
-            g_pfnRunAppearEffect(this, appear->m_blAppear);
+        if (auto* appear = dynamic_cast<CGAppearLOEvent*>(event))
+            RunAppearTemplate(this, appear->m_blAppear);
         event->SetProcessed(true);
         break;
     }

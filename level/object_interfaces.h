@@ -53,9 +53,21 @@ protected:
     ~IGBlackBarSender() = default;
 };
 
+// ---- appear effect (type 39), found by name in the templates frame
+class IGAppearEffect {
+public:
+    // Sends the template's on-appear (or on-disappear) events for the object;
+    // false when the template hangs in no frame or its frame has no rule engine.
+    virtual bool RunAppearEffect(CGLevelObject* object, bool appear) = 0;
+
+protected:
+    ~IGAppearEffect() = default;
+};
+
 // The interface of a level object; null for null or an object of another class.
 IGHintTemplate* AsHintTemplate(CGLevelObject* object);
 IGParticleHost* AsParticleHost(CGLevelObject* object);
 IGBlackBarSender* AsBlackBarSender(CGLevelObject* object);
+IGAppearEffect* AsAppearEffect(CGLevelObject* object);
 
 } // namespace QX20

@@ -14,31 +14,7 @@ namespace QX20 {
 
 namespace {
 
-constexpr const char16_t* kAppearTemplateName = u"appear_default";
 constexpr const char16_t* kAppearObjectVariable = u"var_appear_obj";
-
-// The templates frame's first direct child of the appear type with exactly that name.
-CGAppearEffectLevelObject* FindAppearTemplate(CGLogicVM* vm)
-{
-    CGLevelFrame* templates = vm ? vm->PeekTemplatesFrame() : nullptr;
-    if (!templates)
-        return nullptr;
-    const int count = templates->GetChildCount();
-    for (int i = 0; i < count; ++i) {
-        CRefPtr<CGLevelObject> child = CRefPtr<CGLevelObject>::Adopt(templates->GetChild(i));
-        if (!child || child->GetTypeID() != LOTID_AppearEffect)
-            continue;
-        const char16_t* name = child->GetName();
-        if (!name || !CGString(name).Equals(kAppearTemplateName))
-            continue;
-        auto* effect = dynamic_cast<CGAppearEffectLevelObject*>(child.Get());
-        if (effect) {
-            effect->AddRef();
-            return effect;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -127,21 +103,6 @@ bool CGAppearEffectLevelObject::Run(CGAppearEffectLevelObject* effect, CGLevelOb
         }
     }
     return true;
-}
-
-void RunLevelAppearEffect(CGLevelObject* object, bool appear)
-{
-    if (!object)
-        return;
-    CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(object->GetLogicVM());
-    if (!vm)
-        return;
-    CRefPtr<CGAppearEffectLevelObject> effect = CRefPtr<CGAppearEffectLevelObject>::Adopt(FindAppearTemplate(vm.Get()));
-    if (!effect)
-        return;
-    if (vm->IsRootFrame(dynamic_cast<CGLevelFrame*>(object->GetLevelFrame())))
-        vm->NotifyRootListeners();
-    CGAppearEffectLevelObject::Run(effect.Get(), object, appear);
 }
 
 } // namespace QX20

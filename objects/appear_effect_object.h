@@ -7,10 +7,11 @@
 #include "core/string.h"
 #include "level/event.h"
 #include "level/level_object.h"
+#include "level/object_interfaces.h"
 
 namespace QX20 {
 
-class CGAppearEffectLevelObject : public CGLevelObject {
+class CGAppearEffectLevelObject : public CGLevelObject, public IGAppearEffect {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -30,6 +31,7 @@ public:
     // each "var_appear_obj" event through a clone aimed at the object; false
     // when the template hangs in no frame or its frame has no rule engine.
     static bool Run(CGAppearEffectLevelObject* effect, CGLevelObject* object, bool appear);
+    bool RunAppearEffect(CGLevelObject* object, bool appear) override { return Run(this, object, appear); }
 
     CGString m_strName{u"appear_"};
     CGEventList m_arrOnAppearEvents;
@@ -37,9 +39,5 @@ public:
 
     QX_DECLARE_EDIT_PARAMS();
 };
-
-// The appear event's receiver past the flag change: the template of the
-// object's level, the inventory notice, then Run. Installed as the base's hook.
-void RunLevelAppearEffect(CGLevelObject* object, bool appear);
 
 } // namespace QX20

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "level/level_object_factory.h"
-#include "level/level_object_hooks.h"
 #include "objects/appear_effect_object.h"
 #include "objects/path_object.h"
 #include "objects/video_object.h"
@@ -37,7 +36,6 @@ void RegisterMotionObjects()
     };
     for (const CGObjectRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
-    SetAppearEffectHook(&RunLevelAppearEffect);
 }
 
 } // namespace QX20

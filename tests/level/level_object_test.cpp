@@ -14,7 +14,6 @@
 #include "level/event_kinds.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
-#include "level/level_object_hooks.h"
 #include "level_object_support.h"
 
 using namespace QX20;
@@ -325,32 +324,17 @@ TEST(LevelObjectEvents, ChangePropertySetsStringsAndAlwaysTheCategory)
     EXPECT_EQ(U16(o->m_strDisableModalDlgOnCloseVarName.c_str()), u"v");
 }
 
-namespace {
-CGLevelObject* g_pAppeared = nullptr;
-bool g_blAppearFlag = false;
-void RecordAppear(CGLevelObject* o, bool appear)
-{
-    g_pAppeared = o;
-    g_blAppearFlag = appear;
-}
-} // namespace
-
-TEST(LevelObjectEvents, AppearEventsChangeFlagsAndRunTheInstalledEffect)
+// The appear template they run is found through the rule engine (see the
+// routing tests); an object without a frame only changes its flags.
+TEST(LevelObjectEvents, AppearEventsChangeFlagsWithoutAnEngine)
 {
     auto o = Make<RecordingObject>();
     auto e = NewEvent<CGAppearLOEvent>(EGLEID_AppearLOEvent);
     e->m_nOn = static_cast<int32_t>(kFlagEnable);
     e->m_blAppear = false;
-    const PFNRunAppearEffect saved = SetAppearEffectHook(nullptr);
     o->OnEvent(e.Get());
     EXPECT_TRUE(e->IsProcessed());
     EXPECT_EQ(o->m_nFlags, kFlagEnable);
-
-    SetAppearEffectHook(&RecordAppear);
-    o->OnEvent(e.Get());
-    EXPECT_EQ(g_pAppeared, o.Get());
-    EXPECT_FALSE(g_blAppearFlag);
-    SetAppearEffectHook(saved);
 }
 
 TEST(LevelObjectEvents, OtherKindsAndNullAreLeftAlone)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/appear_event.h"
+#include "level/cmd_listener.h"
 #include "level/level_gui_host.h"
 #include "level/sys_handler.h"
 #include "routing_support.h"
@@ -139,6 +140,67 @@ TEST_F(Routing, AnAppearEventReachesObjectsFirstAsALogicCopy)
     m_vm->SendEvent(e.Get(), m_scene.Get());
     EXPECT_EQ(m_a->m_Kinds, (std::vector<int>{EGLEID_LogicEvent, EGLEID_AppearLOEvent}));
     EXPECT_EQ(m_b->m_Kinds, std::vector<int>{});
+}
+
+namespace {
+
+// The appear template of the object layer: writes for whom it ran into the
+// objects' journal.
+class AppearStandIn : public JournalObject, public IGAppearEffect {
+public:
+    AppearStandIn(const char16_t* name, Names* journal) : JournalObject(name, 0, journal) {}
+    bool RunAppearEffect(CGLevelObject* object, bool appear) override
+    {
+        m_pJournal->push_back((appear ? u"appear " : u"disappear ") + std::u16string(object->GetName()));
+        return true;
+    }
+};
+
+// Writes "listeners" into the journal whenever the root tells its listeners.
+class JournalListener : public IGCmdListener {
+public:
+    explicit JournalListener(Names* journal) : m_pJournal(journal) {}
+    void OnLevelCmd(int32_t, CGLevelObject*, void*) override { m_pJournal->push_back(u"listeners"); }
+    Names* m_pJournal;
+};
+
+class AppearTemplate : public Routing {
+protected:
+    void SetUp() override
+    {
+        Routing::SetUp();
+        m_root->AddCmdListener(&m_listener);
+    }
+    Names Appear(JournalObject* object, bool appear)
+    {
+        auto e = Make<CGAppearLOEvent>(EGLEID_AppearLOEvent);
+        e->m_blAppear = appear;
+        m_journal.clear();
+        object->OnEvent(e.Get());
+        return m_journal;
+    }
+    void AddTemplate(const char16_t* name)
+    {
+        m_templates->AddChild(CRefPtr<AppearStandIn>::Adopt(new AppearStandIn(name, &m_journal)).Get());
+    }
+
+    JournalListener m_listener{&m_journal};
+};
+
+} // namespace
+
+TEST_F(AppearTemplate, OnlyAnAppearEffectNamedAppearDefaultRunsAndTheRootHearsFirst)
+{
+    EXPECT_EQ(Appear(m_a.Get(), true), (Names{u"a"}));
+    // Another name, and the right name on another class, are passed over.
+    AddTemplate(u"appear_other");
+    Add(m_templates.Get(), u"appear_default", 0);
+    EXPECT_EQ(Appear(m_a.Get(), true), (Names{u"a"}));
+
+    AddTemplate(u"appear_default");
+    EXPECT_EQ(Appear(m_a.Get(), false), (Names{u"a", u"disappear a"}));
+    // An inventory object tells the root's listeners before the template runs.
+    EXPECT_EQ(Appear(m_inv.Get(), true), (Names{u"inv", u"listeners", u"appear inv"}));
 }
 
 TEST_F(Routing, RoutingNeverClearsTheProcessedFlag)
