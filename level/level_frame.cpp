@@ -12,10 +12,10 @@
 #include "level/level.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
-#include "level/level_object_hooks.h"
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "level/object_interfaces.h"
 
 namespace QX20 {
 
@@ -419,13 +419,11 @@ int CGLevelFrame::CountShownObjects(int32_t category) const
 
 int CGLevelFrame::CloseModalDialogs()
 {
-    const PFNCloseModalDialog close = GetCloseModalDialogHook();
-    if (!close)
-        return 0;
     int n = 0;
     for (uint32_t i = 0; i < m_arrObjects.GetCount(); ++i) {
         CRefPtr<CGLevelObject> object = CRefPtr<CGLevelObject>::Share(m_arrObjects.ObjectAt(i));
-        if (object && object->GetTypeID() == LOTID_BalonMsg && close(object.Get()))
+        IGModalDialog* dialog = AsModalDialog(object.Get());
+        if (dialog && dialog->CloseModal())
             ++n;
     }
     return n;

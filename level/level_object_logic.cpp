@@ -9,15 +9,12 @@
 #include "level/event_kinds.h"
 #include "level/level_object.h"
 #include "level/level_frame.h"
-#include "level/level_object_hooks.h"
 #include "level/logic_vm.h"
 #include "level/object_interfaces.h"
 
 namespace QX20 {
 
 namespace {
-
-PFNCloseModalDialog g_pfnCloseModalDialog = nullptr;
 
 constexpr float kPulsePeak = 1.2f;
 // Three swells up and down.
@@ -69,15 +66,6 @@ void RunAppearTemplate(CGLevelObject* object, bool appear)
 }
 
 } // namespace
-
-PFNCloseModalDialog SetCloseModalDialogHook(PFNCloseModalDialog hook)
-{
-    PFNCloseModalDialog previous = g_pfnCloseModalDialog;
-    g_pfnCloseModalDialog = hook;
-    return previous;
-}
-
-PFNCloseModalDialog GetCloseModalDialogHook() { return g_pfnCloseModalDialog; }
 
 // ---------------------------------------------------------------- flags
 

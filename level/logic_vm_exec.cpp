@@ -24,7 +24,6 @@
 #include "level/sys_command.h"
 #include "level/sys_handler.h"
 #include "level/target_string.h"
-#include "level/text_object_hooks.h"
 #include "level/user_handler.h"
 #include "render/renderer.h"
 

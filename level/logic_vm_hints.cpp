@@ -18,7 +18,6 @@
 #include "level/logic_predicate.h"
 #include "level/logic_vm.h"
 #include "level/object_interfaces.h"
-#include "level/text_object_hooks.h"
 #include "level/user_handler.h"
 
 namespace QX20 {

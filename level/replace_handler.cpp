@@ -13,7 +13,7 @@
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
-#include "level/text_object_hooks.h"
+#include "level/object_interfaces.h"
 #include "render/renderer.h"
 
 namespace QX20 {

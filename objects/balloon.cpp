@@ -203,6 +203,22 @@ void CGBalonMsgLevelObject::SetText(const char16_t* text)
     LayoutText(text);
 }
 
+void CGBalonMsgLevelObject::SetupDialog(const CGBalloonDialogSetup& setup)
+{
+    SetTextID(setup.pszTextID);
+    SetText(setup.pszText);
+    if (!m_blModalDialogPosByTemplate) {
+        if (setup.blPosByAppendix)
+            PlaceAt(setup.x, setup.y);
+        else
+            SetPosition(setup.x, setup.y, 0.0f);
+    }
+    m_strOnCloseVarName.Assign(setup.pszOnCloseVarName ? setup.pszOnCloseVarName : u"");
+    MakeModal();
+    SetLogicFlags(this, 0, kFlagVisible);
+    SetLogicFlags(this, kFlagVisible, 0);
+}
+
 void CGBalonMsgLevelObject::SetAppendixPos(float pos)
 {
     m_fAppendixPos = pos > 1.0f ? 1.0f : (pos >= 0.0f ? pos : 0.0f);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/object_interfaces.h"
 #include "objects/text_message.h"
 
 namespace QX20 {
@@ -21,7 +22,7 @@ struct CGBalloonQuad {
     uint32_t color = 0;
 };
 
-class CGBalonMsgLevelObject : public CGTextMessageBase {
+class CGBalonMsgLevelObject : public CGTextMessageBase, public IGBalloonDialog, public IGModalDialog {
 public:
     static constexpr int32_t kClassVersion = 8;
     // A fill run longer than this along one edge draws no tiles at all: the
@@ -69,7 +70,10 @@ public:
 
     // A shown modal balloon hides, and sets its on-close variable (found in
     // its frame or a frame above) TRUE; false otherwise.
-    virtual bool CloseModal();
+    bool CloseModal() override;
+    // A clone of a template made into the rule engine's dialog.
+    void SetupDialog(const CGBalloonDialogSetup& setup) override;
+    bool IsPosByTemplate() const override { return m_blModalDialogPosByTemplate; }
     // Next to a screen point, opening towards the screen centre, the tail on
     // the edge that faces the point. Nothing without a renderer.
     virtual void PlaceAt(float x, float y);

@@ -7,13 +7,14 @@
 
 #include "core/math.h"
 #include "core/string.h"
+#include "level/object_interfaces.h"
 #include "objects/held_child_holder.h"
 
 namespace QX20 {
 
 class CGImgFontR;
 
-class CGCounterLevelObject : public CGHeldChildHolder {
+class CGCounterLevelObject : public CGHeldChildHolder, public IGCounterValue {
 public:
     static constexpr int32_t kClassVersion = 5;
 
@@ -61,8 +62,8 @@ public:
 
     virtual void RebuildText();
     // The value (no limits), the text composed and placed, hidden at zero when asked.
-    void SetValue(int32_t value);
-    int32_t GetValue() const { return m_nValue; }
+    void SetValue(int32_t value) override;
+    int32_t GetValue() const override { return m_nValue; }
     // Whether drawing shows the text: a count above 1 or the total, at a place.
     bool ShowsText() const { return (m_nValue > 1 || m_blShowTotal) && m_nCounterPosType != kPosNone; }
 

@@ -3,9 +3,9 @@
 
 namespace QX20 {
 
-// Registers the base class and every scene class with its type id, and
-// installs the hooks through which the level reaches them. Called once at
-// program start, by the sample builder and by test mains.
+// Registers the base class and every scene class with its type id (the level
+// reaches them through the interfaces of level/object_interfaces.h). Called
+// once at program start, by the sample builder and by test mains.
 void RegisterSceneObjects();
 
 // One registration per family of scene classes, each in its own file, called

@@ -106,6 +106,22 @@ void CGTextStringLevelObject::UseSystemFont()
     RebuildText();
 }
 
+void CGTextStringLevelObject::Rename(const char16_t* name)
+{
+    SetName(name);
+    RebuildText();
+}
+
+void CGTextStringLevelObject::SetUpHOTestLine(const char16_t* name)
+{
+    m_fTextWidth = 800.0f;
+    m_dwFontColor = 0xFFFFFFFFu;
+    m_dwGreyFontColor = 0xFF404040u;
+    m_dwFontTextParams = 1091;
+    UseSystemFont();
+    SetName(name);
+}
+
 CGString CGTextStringLevelObject::ComposeText() const
 {
     CGString text(ObjectLocString(this, m_strLocID));

@@ -8,13 +8,14 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "level/object_interfaces.h"
 #include "render/text_layout.h"
 
 namespace QX20 {
 
 class CGImgFontR;
 
-class CGTextStringLevelObject : public CGLevelObject {
+class CGTextStringLevelObject : public CGLevelObject, public IGTextLine {
 public:
     static constexpr int32_t kClassVersion = 5;
     // The wrap width never goes below this.
@@ -58,6 +59,11 @@ public:
     void UpdateFont();
     // The text the line shows for its id and counter.
     CGString ComposeText() const;
+
+    int32_t GetCounter() const override { return m_nCounter; }
+    void SetCounter(int32_t counter) override { m_nCounter = counter; }
+    void Rename(const char16_t* name) override;
+    void SetUpHOTestLine(const char16_t* name) override;
 
     CGImgFontR* PeekFont() const { return m_pFont; }
     const CGTextLayout& GetLayout() const { return m_Layout; }

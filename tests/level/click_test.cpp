@@ -17,15 +17,6 @@ namespace {
 
 constexpr uint32_t kShownEnabled = kFlagVisible | kFlagEnable;
 
-Names g_DialogTexts;
-
-bool RecordDialog(CGLevelObject* balloon, const CGBalloonDialogSetup& setup)
-{
-    g_DialogTexts.push_back(setup.pszTextID ? setup.pszTextID : u"");
-    balloon->SetPosition(setup.x, setup.y, 0.0f);
-    return true;
-}
-
 // A scene with a lamp (click rule), a door (pair rule with the key) and a
 // wall; a key and a coin in the inventory; dialogs through a stand-in.
 class Clicks : public RoutingLevel {
@@ -33,12 +24,7 @@ protected:
     void SetUp() override
     {
         RoutingLevel::SetUp();
-        CGTextObjectHooks hooks;
-        hooks.pfnSetupBalloonDialog = &RecordDialog;
-        m_savedText = SetTextObjectHooks(hooks);
-        g_DialogTexts.clear();
-        auto balloon = Add(m_templates.Get(), u"blmsg_default", 0);
-        balloon->m_nType = LOTID_BalonMsg;
+        AddBalloon(m_templates.Get(), u"blmsg_default");
         auto* table = new CStrLocTable();
         table->SetValue(u"def_dlg_drag_count", u"1");
         table->SetValue(u"def_dlg_drag_0", u"Not here");
@@ -54,11 +40,6 @@ protected:
         AddRule(m_scene.Get(), u"light", {Simple(u"lamp")}, {Simple(u"lit")});
         AddRule(m_scene.Get(), u"open", {Simple(u"door"), Simple(u"key")}, {Simple(u"opened"), Simple(u"key")});
         Activate(m_scene.Get());
-    }
-    void TearDown() override
-    {
-        SetTextObjectHooks(m_savedText);
-        RoutingLevel::TearDown();
     }
     CRefPtr<JournalObject> Place(CGLevelFrame* frame, const char16_t* name, uint32_t flags, float left, float right,
                                  float z)
@@ -76,7 +57,6 @@ protected:
     }
     bool Lit() { return CRefPtr<CGBasicLogicVariable>::Adopt(m_scene->FindTrueVariable(u"lit")) ? true : false; }
 
-    CGTextObjectHooks m_savedText;
     CRefPtr<JournalObject> m_lamp, m_door, m_wall, m_key, m_coin;
 };
 
@@ -123,11 +103,11 @@ TEST_F(Clicks, ADropWithoutAPairShowsTheDragDialogInTheSceneOnly)
     // An inventory object without a pair: no dialog, still held.
     EXPECT_EQ(Press(750.0f), 0u);
     EXPECT_TRUE(m_vm->HasCursorObject());
-    EXPECT_TRUE(g_DialogTexts.empty());
+    EXPECT_TRUE(m_balloons.ids.empty());
     // A scene object without a pair: the dialog, and the key goes back.
     EXPECT_EQ(Press(250.0f), kPressDialog);
     EXPECT_FALSE(m_vm->HasCursorObject());
-    EXPECT_EQ(g_DialogTexts, (Names{u"def_dlg_drag_0"}));
+    EXPECT_EQ(m_balloons.ids, (Names{u"def_dlg_drag_0"}));
     EXPECT_GE(m_root->IndexOfChild(m_key.Get()), 0);
 }
 
@@ -135,15 +115,15 @@ TEST_F(Clicks, ObjectDialogsShowOnlyWhenNothingElseHappened)
 {
     auto box = Place(m_scene.Get(), u"box", kFlagVisible | kFlagOnClickShowModalDialog, 400, 500, 1.0f);
     EXPECT_EQ(Press(450.0f), kPressDialog);
-    EXPECT_EQ(g_DialogTexts, (Names{u"box_d"}));
+    EXPECT_EQ(m_balloons.ids, (Names{u"box_d"}));
     box->m_nFlags |= kFlagEnable;
     EXPECT_EQ(Press(450.0f), kPressDialog);
-    EXPECT_EQ(g_DialogTexts, (Names{u"box_d", u"box_e"}));
+    EXPECT_EQ(m_balloons.ids, (Names{u"box_d", u"box_e"}));
     // A click rule of its own takes the press instead.
     box->m_nFlags |= kFlagClick;
     AddRule(m_scene.Get(), u"boxed", {Simple(u"box")}, {Simple(u"seen")});
     EXPECT_EQ(Press(450.0f), kPressClickRule);
-    EXPECT_EQ(g_DialogTexts.size(), 2u);
+    EXPECT_EQ(m_balloons.ids.size(), 2u);
 }
 
 TEST_F(Clicks, TheWalkStopsAtCatchUIAndAtAnythingThatHappened)
@@ -217,7 +197,7 @@ TEST_F(Clicks, ADropTargetDecidesWhatTheDropMeans)
     EXPECT_EQ(Press(250.0f), kPressDropTarget | kPressDialog);
     EXPECT_EQ(m_wall->m_Dropped, (Names{u"key"}));
     EXPECT_FALSE(m_vm->HasCursorObject());
-    EXPECT_EQ(g_DialogTexts, (Names{u"def_dlg_drag_0"}));
+    EXPECT_EQ(m_balloons.ids, (Names{u"def_dlg_drag_0"}));
 
     m_door->m_nFlags |= kFlagWantDropObjects;
     m_door->m_nFlags &= ~kFlagDragPair;

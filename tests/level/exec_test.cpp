@@ -32,13 +32,6 @@ public:
     std::vector<int32_t> m_Codes;
 };
 
-int g_nClosed = 0;
-bool CloseBalloon(CGLevelObject*)
-{
-    ++g_nClosed;
-    return true;
-}
-
 class Executor : public RoutingLevel {
 protected:
     void SetUp() override
@@ -48,13 +41,6 @@ protected:
         m_inv = Add(m_root.Get(), u"inv", kFlagEnable | kFlagVisible);
         m_root->AddCmdListener(&m_listener);
         Activate(m_scene.Get());
-        m_savedClose = SetCloseModalDialogHook(&CloseBalloon);
-        g_nClosed = 0;
-    }
-    void TearDown() override
-    {
-        SetCloseModalDialogHook(m_savedClose);
-        RoutingLevel::TearDown();
     }
     bool Exec(CGLevelEvent* e, CGLevelFrame* frame = nullptr)
     {
@@ -70,7 +56,6 @@ protected:
 
     CodeListener m_listener;
     CRefPtr<JournalObject> m_a, m_inv;
-    PFNCloseModalDialog m_savedClose = nullptr;
 };
 
 struct CmdCase {
@@ -88,7 +73,9 @@ struct CmdCase {
 // Grants the table rows the fixture's members.
 class ExecutorCommands : public Executor {
 public:
+    using Executor::AddBalloon;
     using Executor::m_a;
+    using Executor::m_balloons;
     using Executor::m_closeUp;
     using Executor::m_client;
     using Executor::m_inv;
@@ -190,13 +177,10 @@ TEST_F(ExecutorCommands, CommandsActAndMarkAsTheirRowSays)
          [&](E& e) { EXPECT_EQ(self(e).m_level->GetTargetCount(), 1); }, true},
         {"every modal dialog closes, scene and inventory", EGCEC_CloseAllModalDialogs, nullptr, nullptr,
          [&](E& e) {
-             for (CGLevelFrame* f : {self(e).m_scene.Get(), self(e).m_root.Get()}) {
-                 auto balloon = CRefPtr<JournalObject>::Adopt(new JournalObject(u"dlg", kFlagVisible, nullptr));
-                 balloon->m_nType = LOTID_BalonMsg;
-                 f->AddChild(balloon.Get());
-             }
+             for (CGLevelFrame* f : {self(e).m_scene.Get(), self(e).m_root.Get()})
+                 self(e).AddBalloon(f, u"dlg", kFlagVisible);
          },
-         [&](E&) { EXPECT_EQ(g_nClosed, 2); }, true},
+         [&](E& e) { EXPECT_EQ(self(e).m_balloons.closed, 2); }, true},
         {"the default text hint", EGCEC_SetTextHint, u"hint_1", nullptr, nullptr,
          [&](E& e) { EXPECT_EQ(std::u16string(self(e).m_level->GetDefaultTextHint().c_str()), u"hint_1"); }, true},
         {"update inventory acts and stays unprocessed", EGCEC_UpdateInventory, nullptr, nullptr, nullptr, nullptr,
@@ -718,22 +702,6 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
 
 namespace {
 
-struct BalloonLog {
-    std::vector<std::u16string> ids, texts, vars;
-    std::vector<bool> byAppendix;
-};
-BalloonLog g_Balloons;
-
-bool SetupBalloonStandIn(CGLevelObject* balloon, const CGBalloonDialogSetup& setup)
-{
-    g_Balloons.ids.push_back(setup.pszTextID ? setup.pszTextID : u"");
-    g_Balloons.texts.push_back(setup.pszText ? setup.pszText : u"");
-    g_Balloons.vars.push_back(setup.pszOnCloseVarName ? setup.pszOnCloseVarName : u"");
-    g_Balloons.byAppendix.push_back(setup.blPosByAppendix);
-    balloon->SetPosition(setup.x, setup.y, 0.0f);
-    return true;
-}
-
 CGLevelObject* MakeProbe() { return new TestObject(u"probe", 0); }
 
 class BarHost : public IGLevelGUIHost {
@@ -758,12 +726,7 @@ protected:
     void SetUp() override
     {
         Executor::SetUp();
-        CGTextObjectHooks hooks;
-        hooks.pfnSetupBalloonDialog = &SetupBalloonStandIn;
-        m_savedText = SetTextObjectHooks(hooks);
-        g_Balloons = {};
-        m_balloon = Add(m_templates.Get(), u"blmsg_default", 0);
-        m_balloon->m_nType = LOTID_BalonMsg;
+        m_balloon = AddBalloon(m_templates.Get(), u"blmsg_default");
         m_balloon->m_blHasBounds = true;
         m_balloon->m_rcBounds = {-50.0f, -20.0f, 50.0f, 20.0f, 0.0f};
         auto* table = new CStrLocTable();
@@ -775,18 +738,12 @@ protected:
         m_level->SetStringTable(table);
         m_level->m_rcScreen = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
     }
-    void TearDown() override
-    {
-        SetTextObjectHooks(m_savedText);
-        Executor::TearDown();
-    }
     CRefPtr<CGLevelObject> Shown(const char16_t* name)
     {
         return CRefPtr<CGLevelObject>::Adopt(m_scene->FindChild(name));
     }
 
-    CGTextObjectHooks m_savedText;
-    CRefPtr<JournalObject> m_balloon;
+    CRefPtr<BalloonStandIn> m_balloon;
 };
 
 } // namespace
@@ -798,15 +755,15 @@ TEST_F(Dialogs, ABalloonCloneCarriesTheTextAndReplacesOpenDialogs)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetPosition().x, 300.0f);
     EXPECT_EQ(shown->GetPosition().y, 200.0f);
-    EXPECT_EQ(g_Balloons.ids, (Names{u"known"}));
-    EXPECT_EQ(g_Balloons.texts, (Names{u"Known text"}));
-    EXPECT_EQ(g_Balloons.vars, (Names{u"closed"}));
-    EXPECT_EQ(g_Balloons.byAppendix, std::vector<bool>{true});
+    EXPECT_EQ(m_balloons.ids, (Names{u"known"}));
+    EXPECT_EQ(m_balloons.texts, (Names{u"Known text"}));
+    EXPECT_EQ(m_balloons.vars, (Names{u"closed"}));
+    EXPECT_EQ(m_balloons.byAppendix, std::vector<bool>{true});
     // The open dialogs of the active frame are closed first (the template's
     // clone is the frame's one balloon then).
-    EXPECT_EQ(g_nClosed, 0);
+    EXPECT_EQ(m_balloons.closed, 0);
     m_vm->ShowDefaultDialog(u"known", nullptr, 300.0f, 200.0f, nullptr, false, false, nullptr);
-    EXPECT_EQ(g_nClosed, 1);
+    EXPECT_EQ(m_balloons.closed, 1);
 }
 
 TEST_F(Dialogs, TheDragDialogPicksItsTextWithTheGenerator)
@@ -816,12 +773,12 @@ TEST_F(Dialogs, TheDragDialogPicksItsTextWithTheGenerator)
         SeedRandom(seed);
         const int expected = Random() % 3;
         SeedRandom(seed);
-        g_Balloons = {};
+        m_balloons = {};
         m_vm->ShowDefaultDialog(nullptr, nullptr, 100.0f, 100.0f, nullptr, true, true, nullptr);
-        ASSERT_EQ(g_Balloons.texts.size(), 1u);
+        ASSERT_EQ(m_balloons.texts.size(), 1u);
         std::u16string text = u"drag ";
         text += static_cast<char16_t>(u'0' + expected);
-        EXPECT_EQ(g_Balloons.texts[0], text);
+        EXPECT_EQ(m_balloons.texts[0], text);
     }
 }
 
@@ -830,7 +787,7 @@ TEST_F(Dialogs, AMissingTextWithoutDefaultsShowsNothing)
     const int before = m_scene->GetChildCount();
     m_vm->ShowDefaultDialog(u"unknown", nullptr, 100.0f, 100.0f, nullptr, false, true, nullptr);
     EXPECT_EQ(m_scene->GetChildCount(), before);
-    EXPECT_TRUE(g_Balloons.texts.empty());
+    EXPECT_TRUE(m_balloons.texts.empty());
 }
 
 TEST_F(Dialogs, TheBalloonIsMovedIntoTheDialogArea)
@@ -873,7 +830,7 @@ TEST_F(Dialogs, WithoutABalloonTemplateTheTextGoesToTheBlackBar)
     m_vm->ShowDefaultDialog(u"known", u"bar", 10.0f, 10.0f, nullptr, false, true, nullptr);
     EXPECT_EQ(host->m_Texts, (Names{u"Known text"}));
     EXPECT_FALSE(sender->m_pEvent->IsProcessed());
-    EXPECT_TRUE(g_Balloons.texts.empty());
+    EXPECT_TRUE(m_balloons.texts.empty());
 }
 
 TEST_F(Dialogs, AShowDialogEventPlacesItsBalloonThroughARectangle)
@@ -894,8 +851,8 @@ TEST_F(Dialogs, AShowDialogEventPlacesItsBalloonThroughARectangle)
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetPosition().x, 200.0f);
     EXPECT_EQ(shown->GetPosition().y, 300.0f);
-    EXPECT_EQ(g_Balloons.vars, (Names{u"done"}));
-    EXPECT_EQ(g_Balloons.byAppendix, std::vector<bool>{false});
+    EXPECT_EQ(m_balloons.vars, (Names{u"done"}));
+    EXPECT_EQ(m_balloons.byAppendix, std::vector<bool>{false});
 }
 
 TEST_F(Dialogs, ADelayedCloseSwitchesFramesAfterThatManyTicks)
@@ -934,9 +891,9 @@ TEST_F(Dialogs, ALockedFrameShowsItsLockThenItsDialogThenCloses)
     EXPECT_EQ(lock->m_nFlags & 0x206u, 0x206u);
 
     // The dialog comes once the lock has faded in.
-    for (int i = 0; i < 20 && g_Balloons.texts.empty(); ++i)
+    for (int i = 0; i < 20 && m_balloons.texts.empty(); ++i)
         m_level->OnTimeUpdate(0.1f);
-    EXPECT_EQ(g_Balloons.texts, (Names{u"It is locked"}));
+    EXPECT_EQ(m_balloons.texts, (Names{u"It is locked"}));
     auto balloon = CRefPtr<CGLevelObject>::Adopt(m_closeUp->FindChild(u"__blmsg_lock"));
     ASSERT_TRUE(balloon);
     EXPECT_EQ(balloon->GetPosition().x, 400.0f);

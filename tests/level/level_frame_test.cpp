@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ptr_array.h"
 #include "level/cmd_listener.h"
 #include "level/event_array.h"
 #include "level/level_object_factory.h"
-#include "level/level_object_hooks.h"
+#include "level/object_interfaces.h"
 #include "rule_support.h"
 
 using namespace QX20;
@@ -273,19 +274,19 @@ TEST_F(FrameTree, ShownObjectsAreCountedByCategory)
     EXPECT_EQ(m_root->CountShownObjects(InvCat_SilhouetteItems), 0);
 }
 
-TEST_F(FrameTree, ModalBalloonsCloseThroughTheInstalledHook)
+TEST_F(FrameTree, ModalDialogsCloseThroughTheirInterfaceAndOnlyTheOpenOnesCount)
 {
-    struct Balloon : TestObject {
-        Balloon(bool open) : TestObject(u"balloon", kFlagVisible), m_blOpen(open) { m_nCLSID = LOTID_BalonMsg; }
+    struct Dialog : TestObject, IGModalDialog {
+        Dialog(bool open) : TestObject(u"balloon", kFlagVisible), m_blOpen(open) {}
+        bool CloseModal() override { return std::exchange(m_blOpen, false); }
         bool m_blOpen;
     };
     for (bool open : {true, false, true})
-        m_scene->AddChild(CRefPtr<Balloon>::Adopt(new Balloon(open)).Get());
-    AddObject(m_scene.Get(), u"other", kFlagVisible);
-    EXPECT_EQ(m_scene->CloseModalDialogs(), 0);
-    auto previous = SetCloseModalDialogHook([](CGLevelObject* o) { return static_cast<Balloon*>(o)->m_blOpen; });
+        m_scene->AddChild(CRefPtr<Dialog>::Adopt(new Dialog(open)).Get());
+    // Another class is not asked, whatever its type id.
+    AddObject(m_scene.Get(), u"other", kFlagVisible)->m_nCLSID = LOTID_BalonMsg;
     EXPECT_EQ(m_scene->CloseModalDialogs(), 2);
-    SetCloseModalDialogHook(previous);
+    EXPECT_EQ(m_scene->CloseModalDialogs(), 0);
 }
 
 TEST_F(FrameTree, VariablesAnswerByNameValueAndOperation)

@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures of the routing, executor and click tests: objects that record in
 // one shared journal what reaches them (and may take the event), a client
-// that records what the engine tells it, and a stand-in for the black-bar
-// sender of the object layer.
+// that records what the engine tells it, and stand-ins for the balloon and
+// the black-bar sender of the object layer.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,7 @@
 #include "core/chanel_data.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/level_object_hooks.h"
 #include "level/object_interfaces.h"
-#include "level/text_object_hooks.h"
 #include "render/renderer.h"
 #include "rule_support.h"
 
@@ -45,13 +43,7 @@ public:
     bool IsAlive() const override { return m_blAlive; }
     CGLevelObject* Clone() const override
     {
-        auto* copy = new JournalObject(m_strName.c_str(), m_nFlags, m_pJournal, m_fZ);
-        copy->m_nType = m_nType;
-        copy->m_rcHit = m_rcHit;
-        copy->m_rcBounds = m_rcBounds;
-        copy->m_blHasBounds = m_blHasBounds;
-        copy->CopyCommonProperties(this);
-        return copy;
+        return CopyInto(new JournalObject(m_strName.c_str(), m_nFlags, m_pJournal, m_fZ));
     }
     bool GetBoundingRect(CGRect& out, bool) override
     {
@@ -82,6 +74,55 @@ public:
     int m_nLeaves = 0;
     int m_nDropAnswer = EGLevObjOnDropRet_None;
     Names m_Dropped;
+
+protected:
+    JournalObject* CopyInto(JournalObject* copy) const
+    {
+        copy->m_nType = m_nType;
+        copy->m_rcHit = m_rcHit;
+        copy->m_rcBounds = m_rcBounds;
+        copy->m_blHasBounds = m_blHasBounds;
+        copy->CopyCommonProperties(this);
+        return copy;
+    }
+};
+
+// What the balloon stand-ins were asked, shared by a template and its clones.
+struct BalloonLog {
+    Names ids, texts, vars;
+    std::vector<bool> byAppendix;
+    int closed = 0;
+};
+
+// The balloon of the object layer: records each dialog set up on it and
+// places itself at the point; every close counts and succeeds.
+class BalloonStandIn : public JournalObject, public IGBalloonDialog, public IGModalDialog {
+public:
+    BalloonStandIn(const char16_t* name, uint32_t flags, Names* journal, BalloonLog* log)
+        : JournalObject(name, flags, journal), m_pLog(log)
+    {
+        m_nType = LOTID_BalonMsg;
+    }
+    void SetupDialog(const CGBalloonDialogSetup& setup) override
+    {
+        m_pLog->ids.push_back(setup.pszTextID ? setup.pszTextID : u"");
+        m_pLog->texts.push_back(setup.pszText ? setup.pszText : u"");
+        m_pLog->vars.push_back(setup.pszOnCloseVarName ? setup.pszOnCloseVarName : u"");
+        m_pLog->byAppendix.push_back(setup.blPosByAppendix);
+        SetPosition(setup.x, setup.y, 0.0f);
+    }
+    bool IsPosByTemplate() const override { return false; }
+    bool CloseModal() override
+    {
+        ++m_pLog->closed;
+        return true;
+    }
+    CGLevelObject* Clone() const override
+    {
+        return CopyInto(new BalloonStandIn(m_strName.c_str(), m_nFlags, m_pJournal, m_pLog));
+    }
+
+    BalloonLog* m_pLog;
 };
 
 // The black-bar sender of the object layer, holding the event it hands out.
@@ -150,6 +191,12 @@ protected:
         frame->AddChild(o.Get());
         return o;
     }
+    CRefPtr<BalloonStandIn> AddBalloon(CGLevelFrame* frame, const char16_t* name, uint32_t flags = 0)
+    {
+        auto o = CRefPtr<BalloonStandIn>::Adopt(new BalloonStandIn(name, flags, &m_journal, &m_balloons));
+        frame->AddChild(o.Get());
+        return o;
+    }
     template <class Kind>
     CRefPtr<Kind> Make(int kind, const char16_t* name = u"ev")
     {
@@ -169,19 +216,7 @@ protected:
     RecordingClient m_client;
     CRefPtr<CQXRenderer> m_renderer;
     Names m_journal;
-};
-
-// Installs a hook for the life of the guard and puts the old one back.
-template <class Hooks, Hooks (*Set)(const Hooks&)>
-class HookGuard {
-public:
-    explicit HookGuard(const Hooks& hooks) : m_saved(Set(hooks)) {}
-    ~HookGuard() { Set(m_saved); }
-    HookGuard(const HookGuard&) = delete;
-    HookGuard& operator=(const HookGuard&) = delete;
-
-private:
-    Hooks m_saved;
+    BalloonLog m_balloons;
 };
 
 } // namespace routetest

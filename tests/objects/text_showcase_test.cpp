@@ -14,7 +14,7 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/logic_variable.h"
-#include "level/text_object_hooks.h"
+#include "level/object_interfaces.h"
 #include "level/text_resources.h"
 #include "objects/balloon.h"
 #include "objects/scene_objects.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "level/event_bytes.h"
-#include "level/text_object_hooks.h"
 #include "objects/text_string.h"
 #include "support/core_records.h"
 #include "text_fixture.h"
