@@ -12,10 +12,11 @@
 #include "core/string.h"
 #include "effects/effect.h"
 #include "level/level_object.h"
+#include "objects/placed_object.h"
 
 namespace QX20 {
 
-class CGEffectLevelObject : public CGLevelObject, public IGEffectExternalHandler {
+class CGEffectLevelObject : public CGPlacedLevelObject, public IGEffectExternalHandler {
 public:
     // The particle-system object answers the same number.
     static constexpr int32_t kClassID = 1045;
@@ -28,19 +29,9 @@ public:
     bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
     bool CreateParamObject(const char16_t* name, int kind) override;
 
-    const char16_t* GetName() const override { return m_strID.c_str(); }
-    void SetName(const char16_t* name) override { m_strID.Assign(name); }
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray& list) override;
-    CGVector3 GetWorldPos() const override;
-    void GetWorldTransform(CGMatrix& out) const override;
     void Clear() override;
-    void SetPosition(float x, float y, float z) override;
-    CGVector3 GetPosition() const override { return m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = {x, y, z}; }
-    CGVector3 GetScale() const override { return m_vScale; }
-    void SetAngleZ(float a) override { m_fAngleZ = a; }
-    float GetAngleZ() const override { return m_fAngleZ; }
     // The clone keeps the placement; its effect is not linked to the rules.
     CGLevelObject* Clone() const override;
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
@@ -60,18 +51,11 @@ public:
     void OnDetach() override {}
     void OnEffectEvent(CGEffect* sender, CGEffectEvent* event) override;
 
-    // The local matrix with the current pulse scale.
-    CGMatrix GetLocalMatrix() const;
     // Without a new reference.
     CGEffect* GetEffect() const { return m_pEffect; }
     // Clears and lets go of the held effect, keeps the given one (a reference
     // of its own) and links it to the rules.
     void SetEffect(CGEffect* effect);
-
-    CGString m_strID{u"effect_"};
-    CGVector3 m_vPos;
-    CGVector3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
 
     QX_DECLARE_EDIT_PARAMS();
 
