@@ -13,6 +13,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CGSpriteAnimation>;
+
 namespace {
 
 constexpr const char16_t* kAnimFlagNames[] = {u"Paused", u"PlayReversed", u"PlayLooping"};
@@ -74,7 +76,7 @@ constinit const CEditParamDesc CGAnimLevelObject::s_arrEditParams[] = {
 QX_DEFINE_EDIT_PARAMS(CGAnimLevelObject, &CGLevelObject::s_EditParams);
 
 // No name of its own: the object answers its animation's ID.
-CGAnimLevelObject::CGAnimLevelObject() : CGPlacedLevelObject(nullptr, PulseAxes::XY)
+CGAnimLevelObject::CGAnimLevelObject() : CGResourceHost(nullptr, PulseAxes::XY)
 {
     m_nCLSID = LOTID_Anim;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -129,7 +131,7 @@ void CGAnimLevelObject::Clear()
     m_nSavedAnimFrame = -1;
     m_fTimeFactor = 1.0f;
     m_nOnResetForcedAnimFrame = -1;
-    CGPlacedLevelObject::Clear();
+    CGResourceHost::Clear();
 }
 
 CGLevelObject* CGAnimLevelObject::Clone() const
@@ -168,18 +170,6 @@ void CGAnimLevelObject::PressReset()
         m_pAnim->SetCurrentFrame(m_nOnResetForcedAnimFrame);
 }
 
-void CGAnimLevelObject::PauseSounds()
-{
-    if (m_pAnim && m_pAnim->GetSoundPalette())
-        m_pAnim->PauseSounds();
-}
-
-void CGAnimLevelObject::ResumeSounds()
-{
-    if (m_pAnim && m_pAnim->GetSoundPalette())
-        m_pAnim->ResumeSounds();
-}
-
 // ---------------------------------------------------------------- activity
 
 void CGAnimLevelObject::OnFrameMarker(void* user)
@@ -208,38 +198,6 @@ int CGAnimLevelObject::Update(int32_t stamp, float dt)
 }
 
 bool CGAnimLevelObject::IsAlive() const { return m_nMaxLifeCycles < 1 || m_nLifeCycleCount < m_nMaxLifeCycles; }
-
-bool CGAnimLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!renderer || !m_pAnim)
-        return false;
-    CGMatrix m = GetLocalMatrix(m_fCurScale);
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pAnim->SetAlpha(GetWorldAlpha());
-    const bool drawn = m_pAnim->Draw(renderer);
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGAnimLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pAnim)
-        m_pAnim->OnCreateResources(renderer, type);
-}
-
-void CGAnimLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pAnim)
-        m_pAnim->OnReleaseResources(renderer, type);
-}
-
-void CGAnimLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pAnim)
-        m_pAnim->CreateDeviceResources(renderer);
-}
 
 float CGAnimLevelObject::GetRealZ() const { return m_pAnim ? m_vPos.z : 1e38f; }
 

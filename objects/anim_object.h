@@ -8,13 +8,15 @@
 
 #include "core/math.h"
 #include "level/level_object.h"
-#include "objects/placed_object.h"
+#include "objects/resource_host.h"
 
 namespace QX20 {
 
 class CGSpriteAnimation;
 
-class CGAnimLevelObject : public CGPlacedLevelObject {
+extern template class CGResourceHost<CGSpriteAnimation>;
+
+class CGAnimLevelObject : public CGResourceHost<CGSpriteAnimation> {
 public:
     static constexpr int32_t kClassID = 1026;
     static constexpr int32_t kVersion = 5;
@@ -39,14 +41,8 @@ public:
     // Rewinds a running animation (a paused one stays where it stands), then
     // jumps to the forced start frame when one is set.
     void Reset() override;
-    void PauseSounds() override;
-    void ResumeSounds() override;
-    bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     bool IsAlive() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
@@ -68,6 +64,9 @@ public:
     int32_t m_nOnResetForcedAnimFrame = -1;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CGSpriteAnimation* GetHostedResource() const override { return m_pAnim; }
 
 private:
     static void OnFrameMarker(void* user);

@@ -15,6 +15,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CGEffect>;
+
 namespace {
 
 constexpr int32_t kEffectKindIDs[] = {CGEffect::kKindContainer, CGEffect::kKindParticle, CGEffect::kKindAnim,
@@ -35,7 +37,7 @@ constinit const CEditParamDesc CGEffectLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGEffectLevelObject, &CGLevelObject::s_EditParams);
 
-CGEffectLevelObject::CGEffectLevelObject() : CGPlacedLevelObject(u"effect_", PulseAxes::XYZ)
+CGEffectLevelObject::CGEffectLevelObject() : CGResourceHost(u"effect_", PulseAxes::XYZ)
 {
     m_nCLSID = LOTID_Effect;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -145,7 +147,7 @@ void CGEffectLevelObject::Clear()
     AssignRef(m_pRenderer, nullptr);
     AssignRef(m_pSndManager, nullptr);
     m_strID.Clear();
-    CGPlacedLevelObject::Clear();
+    CGResourceHost::Clear();
 }
 
 CGLevelObject* CGEffectLevelObject::Clone() const
@@ -185,38 +187,6 @@ int CGEffectLevelObject::Update(int32_t stamp, float dt)
 }
 
 bool CGEffectLevelObject::IsAlive() const { return !m_pEffect || m_pEffect->IsAlive(); }
-
-bool CGEffectLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!m_pEffect || !renderer)
-        return false;
-    CGMatrix m = GetLocalMatrix(m_fCurScale);
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pEffect->m_fForcedAlpha = GetWorldAlpha();
-    const bool drawn = m_pEffect->Draw();
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGEffectLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pEffect)
-        m_pEffect->OnCreateResources(type);
-}
-
-void CGEffectLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pEffect)
-        m_pEffect->OnReleaseResources(type);
-}
-
-void CGEffectLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*)
-{
-    if (m_pEffect)
-        m_pEffect->CreateDeviceResources();
-}
 
 bool CGEffectLevelObject::HitTest(float x, float y, float* depth)
 {

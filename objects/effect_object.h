@@ -12,11 +12,13 @@
 #include "core/string.h"
 #include "effects/effect.h"
 #include "level/level_object.h"
-#include "objects/placed_object.h"
+#include "objects/resource_host.h"
 
 namespace QX20 {
 
-class CGEffectLevelObject : public CGPlacedLevelObject, public IGEffectExternalHandler {
+extern template class CGResourceHost<CGEffect>;
+
+class CGEffectLevelObject : public CGResourceHost<CGEffect>, public IGEffectExternalHandler {
 public:
     // The particle-system object answers the same number.
     static constexpr int32_t kClassID = 1045;
@@ -35,12 +37,8 @@ public:
     // The clone keeps the placement; its effect is not linked to the rules.
     CGLevelObject* Clone() const override;
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     bool IsAlive() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
@@ -58,6 +56,9 @@ public:
     void SetEffect(CGEffect* effect);
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CGEffect* GetHostedResource() const override { return m_pEffect; }
 
 private:
     static void RelayExtVar(const char16_t* name, void* user, bool value);

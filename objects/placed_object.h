@@ -37,6 +37,9 @@ public:
     // The rectangle moved by the position, or with world by the world
     // position: bounds that scale and rotation never enter.
     CGRect MovedByPosition(const CGRect& rect, bool world) const;
+    // What a hosted resource is drawn under, before the vibration: the local
+    // matrix under the current pulse.
+    virtual CGMatrix GetDrawMatrix() const { return GetLocalMatrix(m_fCurScale); }
 
     // The editor rows of the placement, for the classes' own tables, each in its own order.
     static constexpr CEditParamDesc IDRow() { return EditParam<&CGPlacedLevelObject::m_strID>(u"m_strID", u"ID"); }

@@ -13,6 +13,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CParticleSystem>;
+
 namespace {
 
 constexpr int32_t kEmitterKindIDs[] = {nEPSK_General, nEPSK_3State, nEPSK_Ext};
@@ -37,7 +39,7 @@ constinit const CEditParamDesc CGPSLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGPSLevelObject, &CGLevelObject::s_EditParams);
 
-CGPSLevelObject::CGPSLevelObject() : CGPlacedLevelObject(u"ps_", PulseAxes::XYZ)
+CGPSLevelObject::CGPSLevelObject() : CGResourceHost(u"ps_", PulseAxes::XYZ)
 {
     m_nCLSID = LOTID_PS;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -85,7 +87,7 @@ void CGPSLevelObject::Clear()
     m_blPaused = false;
     m_blOnDeadSetPaused = true;
     m_strID.Clear();
-    CGPlacedLevelObject::Clear();
+    CGResourceHost::Clear();
 }
 
 CGLevelObject* CGPSLevelObject::Clone() const
@@ -128,44 +130,16 @@ int CGPSLevelObject::Update(int32_t stamp, float dt)
 
 bool CGPSLevelObject::IsAlive() const { return !m_pPS || m_pPS->IsAlive() || m_blImmortal; }
 
-bool CGPSLevelObject::Draw(CQXRenderer* renderer)
+CGMatrix CGPSLevelObject::GetDrawMatrix() const
 {
-    if (!renderer || !m_pPS)
-        return false;
+    if (!m_blMoveEmitterPos)
+        return CGResourceHost::GetDrawMatrix();
+    // Particles born earlier stay where they were born.
     CGMatrix m;
-    if (m_blMoveEmitterPos) {
-        // The emitter already sits at m_vPos: particles born earlier stay where they were born.
-        m.SetIdentity();
-        m.m[0][0] = m_fCurScale;
-        m.m[1][1] = m_fCurScale;
-    } else {
-        m = GetLocalMatrix(m_fCurScale);
-    }
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pPS->SetAlpha(GetWorldAlpha());
-    const bool drawn = m_pPS->Draw();
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGPSLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pPS)
-        m_pPS->OnCreateResources(type);
-}
-
-void CGPSLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pPS)
-        m_pPS->OnReleaseResources(type);
-}
-
-void CGPSLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*)
-{
-    if (m_pPS)
-        m_pPS->CreateDeviceResources();
+    m.SetIdentity();
+    m.m[0][0] = m_fCurScale;
+    m.m[1][1] = m_fCurScale;
+    return m;
 }
 
 float CGPSLevelObject::GetRealZ() const

@@ -10,13 +10,15 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
-#include "objects/placed_object.h"
+#include "objects/resource_host.h"
 
 namespace QX20 {
 
 class CParticleSystem;
 
-class CGPSLevelObject : public CGPlacedLevelObject {
+extern template class CGResourceHost<CParticleSystem>;
+
+class CGPSLevelObject : public CGResourceHost<CParticleSystem> {
 public:
     static constexpr int32_t kClassID = 1045;
     static constexpr int32_t kVersion = 5;
@@ -35,12 +37,10 @@ public:
     void Clear() override;
     CGLevelObject* Clone() const override;
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    bool Draw(CQXRenderer* renderer) override;
+    // A moving emitter already sits at the position: only the pulse remains.
+    CGMatrix GetDrawMatrix() const override;
     int Update(int32_t stamp, float dt) override;
     bool IsAlive() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
@@ -62,6 +62,9 @@ public:
     bool m_blOnDeadSetPaused = true;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CParticleSystem* GetHostedResource() const override { return m_pPS; }
 
 private:
     CQXRenderer* m_pRenderer = nullptr;  // counted

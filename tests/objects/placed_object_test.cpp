@@ -1,10 +1,15 @@
-// The placement the media objects share: the world transform through a
-// parent and the drag offset.
+// The placement the media objects share (world transform through a parent,
+// the drag offset) and the host of their one resource: which of the
+// resource's calls each event reaches, and the draw under the draw matrix.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/ref_counter.h"
 #include "objects/placed_object.h"
+#include "objects/resource_host.h"
+#include "render/renderer.h"
 
 using namespace QX20;
 
@@ -28,6 +33,68 @@ void ExpectNear(const CGVector3& got, const CGVector3& want)
     EXPECT_NEAR(got.x, want.x, 1e-4f);
     EXPECT_NEAR(got.y, want.y, 1e-4f);
     EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+// Takes the calls with the renderer and sets its alpha, as the sprite animation does.
+struct WithRenderer {
+    void OnCreateResources(CQXRenderer* r, EDXResourceType type) { Log("create", r, type); }
+    void OnReleaseResources(CQXRenderer* r, EDXResourceType type) { Log("release", r, type); }
+    void CreateDeviceResources(CQXRenderer* r) { Log("device", r, -1); }
+    void PauseSounds() { log += "pause;"; }
+    void ResumeSounds() { log += "resume;"; }
+    void SetAlpha(float a) { alpha = a; }
+    bool Draw(CQXRenderer* r)
+    {
+        seen = r->GetWorldMatrix();
+        return answer;
+    }
+    void Log(const char* what, CQXRenderer* r, int type)
+    {
+        log += what;
+        log += r ? "(renderer" : "(none";
+        log += type >= 0 ? "," + std::to_string(type) + ");" : ");";
+    }
+    std::string log;
+    float alpha = 0.0f;
+    CGMatrix seen;
+    bool answer = true;
+};
+
+// Takes them without the renderer, is told its alpha and suspends its sounds,
+// as the effect and the sound palette do.
+struct Bare {
+    void OnCreateResources(EDXResourceType type) { log += "create(" + std::to_string(type) + ");"; }
+    void OnReleaseResources(EDXResourceType type) { log += "release(" + std::to_string(type) + ");"; }
+    void CreateDeviceResources() { log += "device;"; }
+    void SuspendAll() { log += "suspend;"; }
+    void ResumeAll() { log += "resume;"; }
+    bool Draw() { return true; }
+    std::string log;
+    float m_fForcedAlpha = 0.0f;
+};
+
+template <class T>
+class Host : public CGResourceHost<T> {
+public:
+    Host() : CGResourceHost<T>(u"host_", PulseAxes::XY) {}
+    T* GetHostedResource() const override { return held; }
+    T* held = nullptr;
+};
+
+// The five events, in order, sent to a host of the resource.
+template <class T>
+std::string Forwarded(CQXRenderer* renderer)
+{
+    T resource;
+    auto host = CRefPtr<Host<T>>::Adopt(new Host<T>());
+    host->held = &resource;
+    CGLevelObject* object = host.Get();
+    object->OnCreateResources(renderer, nEDXRT_Pure);
+    object->OnReleaseResources(renderer, nEDXRT_Managed);
+    object->CreateDeviceResources(renderer, nullptr);
+    object->PauseSounds();
+    object->ResumeSounds();
+    return resource.log;
 }
 
 } // namespace
@@ -73,4 +140,52 @@ TEST(PlacedObject, PositionTakesTheDragOffsetOnlyOnTheCursor)
     object->SetViewMode(LOVM_MouseCursor);
     object->SetPosition(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(object->GetPosition(), (CGVector3{6.0f, 8.0f, 10.0f}));
+}
+
+TEST(ResourceHost, EventsReachTheCallTheResourceHas)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    EXPECT_EQ(Forwarded<WithRenderer>(renderer.Get()),
+              "create(renderer,17);release(renderer,16);device(renderer);pause;resume;");
+    EXPECT_EQ(Forwarded<Bare>(renderer.Get()), "create(17);release(16);device;suspend;resume;");
+
+    // Without a resource every event is dropped and nothing is drawn.
+    auto empty = CRefPtr<Host<WithRenderer>>::Adopt(new Host<WithRenderer>());
+    empty->OnCreateResources(renderer.Get(), nEDXRT_Pure);
+    empty->PauseSounds();
+    EXPECT_FALSE(empty->Draw(renderer.Get()));
+}
+
+TEST(ResourceHost, DrawsUnderThePulsedMatrixAtTheWorldAlphaAndRestoresTheWorld)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    CGMatrix outer;
+    outer.SetTranslation(1000.0f, 0.0f, 0.0f);
+    renderer->SetWorldTransform(outer);
+
+    WithRenderer resource;
+    auto host = CRefPtr<Host<WithRenderer>>::Adopt(new Host<WithRenderer>());
+    host->held = &resource;
+    host->SetPosition(10.0f, 20.0f, 0.0f);
+    host->SetScale(2.0f, 1.0f, 1.0f);
+    host->m_fCurScale = 1.5f;
+    host->m_fCurAlpha = 0.5f;
+    host->m_fAlphaFactor = 0.5f;
+
+    EXPECT_TRUE(host->Draw(renderer.Get()));
+    // (1, 0) x 2 x 1.5 + (10, 20), then the outer translation.
+    ExpectNear(Through(resource.seen, {1.0f, 0.0f, 0.0f}), {1013.0f, 20.0f, 0.0f});
+    EXPECT_FLOAT_EQ(resource.alpha, 0.25f);
+    EXPECT_EQ(renderer->GetWorldMatrix(), outer);
+
+    resource.answer = false;
+    EXPECT_FALSE(host->Draw(renderer.Get())) << "the resource's answer";
+    EXPECT_FALSE(host->Draw(nullptr));
+
+    Bare bare;
+    auto forced = CRefPtr<Host<Bare>>::Adopt(new Host<Bare>());
+    forced->held = &bare;
+    forced->m_fCurAlpha = 0.75f;
+    EXPECT_TRUE(forced->Draw(renderer.Get()));
+    EXPECT_FLOAT_EQ(bare.m_fForcedAlpha, 0.75f);
 }
