@@ -13,6 +13,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CGSpriteAnimation>;
+
 namespace {
 
 constexpr const char16_t* kAnimFlagNames[] = {u"Paused", u"PlayReversed", u"PlayLooping"};
@@ -58,9 +60,9 @@ bool GetButton(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
 
 constinit const CEditParamDesc CGAnimLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"Anim Level Object"),
-    EditParam<&CGAnimLevelObject::m_vPos>(u"m_vPos", u"Position").Controllable(),
-    EditParam<&CGAnimLevelObject::m_vScale>(u"m_vScale", u"Scale").Controllable(),
-    EditParamAngle<&CGAnimLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ").Controllable(),
+    PositionRow().Controllable(),
+    ScaleRow().Controllable(),
+    AngleRow().Controllable(),
     EditParamCustom(u"m_nAnimFlags", nEPT_Flags, u"Animation flags", &GetAnimFlags, &SetAnimFlags)
         .EnumTable(&kAnimFlagTable),
     EditParam<&CGAnimLevelObject::m_nMaxLifeCycles>(u"m_nMaxLifeCycles", u"Max Life Cycles"),
@@ -73,7 +75,8 @@ constinit const CEditParamDesc CGAnimLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGAnimLevelObject, &CGLevelObject::s_EditParams);
 
-CGAnimLevelObject::CGAnimLevelObject()
+// No name of its own: the object answers its animation's ID.
+CGAnimLevelObject::CGAnimLevelObject() : CGResourceHost(nullptr, PulseAxes::XY)
 {
     m_nCLSID = LOTID_Anim;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -113,16 +116,9 @@ bool CGAnimLevelObject::CollectEventNames(CGStringArray& list)
     return list.GetCount() > 0;
 }
 
-CGVector3 CGAnimLevelObject::GetWorldPos() const { return PlacementWorldPos(this, m_vPos); }
-
 void CGAnimLevelObject::GetWorldTransform(CGMatrix& out) const
 {
     PlacementWorldTransform(this, GetLocalMatrix(1.0f), out);
-}
-
-CGMatrix CGAnimLevelObject::GetLocalMatrix(float k) const
-{
-    return BuildPulsedLocalMatrix(m_vPos, m_vScale, m_fAngleZ, k, PulseAxes::XY);
 }
 
 void CGAnimLevelObject::Clear()
@@ -130,25 +126,17 @@ void CGAnimLevelObject::Clear()
     if (m_pAnim)
         m_pAnim->Clear();
     AssignRef(m_pAnim, nullptr);
-    m_vPos = {};
-    m_vScale = {1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
     m_nMaxLifeCycles = -1;
     m_nLifeCycleCount = 0;
     m_nSavedAnimFrame = -1;
     m_fTimeFactor = 1.0f;
     m_nOnResetForcedAnimFrame = -1;
-    CGLevelObject::Clear();
+    CGResourceHost::Clear();
 }
-
-void CGAnimLevelObject::SetPosition(float x, float y, float z) { m_vPos = PlacementFromSetPosition(this, x, y, z); }
 
 CGLevelObject* CGAnimLevelObject::Clone() const
 {
     auto* copy = new CGAnimLevelObject();
-    copy->m_vPos = m_vPos;
-    copy->m_vScale = m_vScale;
-    copy->m_fAngleZ = m_fAngleZ;
     copy->m_nMaxLifeCycles = m_nMaxLifeCycles;
     copy->m_fTimeFactor = m_fTimeFactor;
     copy->m_nOnResetForcedAnimFrame = m_nOnResetForcedAnimFrame;
@@ -158,11 +146,8 @@ CGLevelObject* CGAnimLevelObject::Clone() const
             copy->m_pAnim->Restart();
     }
     copy->CopyCommonProperties(this);
-    if (copy->m_pAnim) {
-        CGString name(GetName());
-        name.Append(u"_clone");
-        copy->SetName(name.c_str());
-    }
+    // After the animation: the name is the animation's.
+    copy->ClonePlacement(*this);
     return copy;
 }
 
@@ -183,18 +168,6 @@ void CGAnimLevelObject::PressReset()
     m_pAnim->Restart();
     if (m_nOnResetForcedAnimFrame > 0)
         m_pAnim->SetCurrentFrame(m_nOnResetForcedAnimFrame);
-}
-
-void CGAnimLevelObject::PauseSounds()
-{
-    if (m_pAnim && m_pAnim->GetSoundPalette())
-        m_pAnim->PauseSounds();
-}
-
-void CGAnimLevelObject::ResumeSounds()
-{
-    if (m_pAnim && m_pAnim->GetSoundPalette())
-        m_pAnim->ResumeSounds();
 }
 
 // ---------------------------------------------------------------- activity
@@ -225,38 +198,6 @@ int CGAnimLevelObject::Update(int32_t stamp, float dt)
 }
 
 bool CGAnimLevelObject::IsAlive() const { return m_nMaxLifeCycles < 1 || m_nLifeCycleCount < m_nMaxLifeCycles; }
-
-bool CGAnimLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!renderer || !m_pAnim)
-        return false;
-    CGMatrix m = GetLocalMatrix(m_fCurScale);
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pAnim->SetAlpha(GetWorldAlpha());
-    const bool drawn = m_pAnim->Draw(renderer);
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGAnimLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pAnim)
-        m_pAnim->OnCreateResources(renderer, type);
-}
-
-void CGAnimLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pAnim)
-        m_pAnim->OnReleaseResources(renderer, type);
-}
-
-void CGAnimLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pAnim)
-        m_pAnim->CreateDeviceResources(renderer);
-}
 
 float CGAnimLevelObject::GetRealZ() const { return m_pAnim ? m_vPos.z : 1e38f; }
 

@@ -15,6 +15,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CGEffect>;
+
 namespace {
 
 constexpr int32_t kEffectKindIDs[] = {CGEffect::kKindContainer, CGEffect::kKindParticle, CGEffect::kKindAnim,
@@ -23,29 +25,19 @@ constexpr const char16_t* kEffectKindNames[] = {u"Effect Container", u"Effect PS
                                                 u"Effect Static"};
 constexpr CEditKindTable kEffectKinds{kEffectKindIDs, kEffectKindNames, 4, nullptr};
 
-CGRect Moved(const CGRect& rect, const CGVector3& by)
-{
-    CGRect out = rect;
-    out.left += by.x;
-    out.right += by.x;
-    out.top += by.y;
-    out.bottom += by.y;
-    return out;
-}
-
 } // namespace
 
 constinit const CEditParamDesc CGEffectLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"Effect Level Object"),
-    EditParam<&CGEffectLevelObject::m_vPos>(u"m_vPos", u"Position"),
-    EditParam<&CGEffectLevelObject::m_vScale>(u"m_vScale", u"Scale"),
-    EditParamAngle<&CGEffectLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
+    PositionRow(),
+    ScaleRow(),
+    AngleRow(),
     EditParamObject<&CGEffectLevelObject::m_pEffect>(u"m_pEffect", u"Effect", 0x1002, &kEffectKinds),
     QX_EDIT_GROUP_END(u"Effect Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGEffectLevelObject, &CGLevelObject::s_EditParams);
 
-CGEffectLevelObject::CGEffectLevelObject()
+CGEffectLevelObject::CGEffectLevelObject() : CGResourceHost(u"effect_", PulseAxes::XYZ)
 {
     m_nCLSID = LOTID_Effect;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -149,47 +141,25 @@ bool CGEffectLevelObject::CollectEventNames(CGStringArray& list)
     return list.GetCount() > 0;
 }
 
-CGVector3 CGEffectLevelObject::GetWorldPos() const { return PlacementWorldPos(this, m_vPos); }
-
-void CGEffectLevelObject::GetWorldTransform(CGMatrix& out) const
-{
-    PlacementWorldTransform(this, GetLocalMatrix(), out);
-}
-
-CGMatrix CGEffectLevelObject::GetLocalMatrix() const
-{
-    return BuildPulsedLocalMatrix(m_vPos, m_vScale, m_fAngleZ, m_fCurScale, PulseAxes::XYZ);
-}
-
 void CGEffectLevelObject::Clear()
 {
     DropEffect();
     AssignRef(m_pRenderer, nullptr);
     AssignRef(m_pSndManager, nullptr);
-    m_vPos = {};
-    m_vScale = {1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
     m_strID.Clear();
-    CGLevelObject::Clear();
+    CGResourceHost::Clear();
 }
-
-void CGEffectLevelObject::SetPosition(float x, float y, float z) { m_vPos = PlacementFromSetPosition(this, x, y, z); }
 
 CGLevelObject* CGEffectLevelObject::Clone() const
 {
     auto* copy = new CGEffectLevelObject();
     AssignRef(copy->m_pRenderer, m_pRenderer);
     AssignRef(copy->m_pSndManager, m_pSndManager);
-    CGString name(m_strID.c_str());
-    name.Append(u"_clone");
-    copy->m_strID.Assign(name.c_str());
+    // A container's cloned child keeps its place instead of jumping to the origin.
+    copy->ClonePlacement(*this);
     copy->CopyCommonProperties(this);
     if (m_pEffect)
         copy->m_pEffect = m_pEffect->Clone();  // deliberately not linked: clones report nothing
-    // A container's cloned child keeps its place instead of jumping to the origin.
-    copy->m_vPos = m_vPos;
-    copy->m_vScale = m_vScale;
-    copy->m_fAngleZ = m_fAngleZ;
     return copy;
 }
 
@@ -218,38 +188,6 @@ int CGEffectLevelObject::Update(int32_t stamp, float dt)
 
 bool CGEffectLevelObject::IsAlive() const { return !m_pEffect || m_pEffect->IsAlive(); }
 
-bool CGEffectLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!m_pEffect || !renderer)
-        return false;
-    CGMatrix m = GetLocalMatrix();
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pEffect->m_fForcedAlpha = GetWorldAlpha();
-    const bool drawn = m_pEffect->Draw();
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGEffectLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pEffect)
-        m_pEffect->OnCreateResources(type);
-}
-
-void CGEffectLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pEffect)
-        m_pEffect->OnReleaseResources(type);
-}
-
-void CGEffectLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*)
-{
-    if (m_pEffect)
-        m_pEffect->CreateDeviceResources();
-}
-
 bool CGEffectLevelObject::HitTest(float x, float y, float* depth)
 {
     if (!m_pEffect)
@@ -257,7 +195,7 @@ bool CGEffectLevelObject::HitTest(float x, float y, float* depth)
     CGRect bounds;
     if (!m_pEffect->GetBoundingRect(bounds, true))
         return false;
-    const CGRect r = Moved(bounds, m_vPos);
+    const CGRect r = MovedByPosition(bounds, false);
     if (x < r.left || x > r.right || y < r.top || y > r.bottom)
         return false;
     if (depth)
@@ -272,7 +210,7 @@ bool CGEffectLevelObject::GetBoundingRect(CGRect& rect, bool world)
     CGRect bounds;
     if (!m_pEffect->GetBoundingRect(bounds, true))
         return false;
-    rect = Moved(bounds, world ? GetWorldPos() : m_vPos);
+    rect = MovedByPosition(bounds, world);
     return true;
 }
 
@@ -334,10 +272,7 @@ bool CGEffectLevelObject::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Version(version, kVersion))
         return false;
-    r.String(m_strID);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
-    r.Float(m_fAngleZ);
+    SerializePlacement(r);
     bool present = m_pEffect != nullptr;
     if (!r.Bool32(present))
         return false;

@@ -12,10 +12,13 @@
 #include "core/string.h"
 #include "effects/effect.h"
 #include "level/level_object.h"
+#include "objects/resource_host.h"
 
 namespace QX20 {
 
-class CGEffectLevelObject : public CGLevelObject, public IGEffectExternalHandler {
+extern template class CGResourceHost<CGEffect>;
+
+class CGEffectLevelObject : public CGResourceHost<CGEffect>, public IGEffectExternalHandler {
 public:
     // The particle-system object answers the same number.
     static constexpr int32_t kClassID = 1045;
@@ -28,28 +31,14 @@ public:
     bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
     bool CreateParamObject(const char16_t* name, int kind) override;
 
-    const char16_t* GetName() const override { return m_strID.c_str(); }
-    void SetName(const char16_t* name) override { m_strID.Assign(name); }
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray& list) override;
-    CGVector3 GetWorldPos() const override;
-    void GetWorldTransform(CGMatrix& out) const override;
     void Clear() override;
-    void SetPosition(float x, float y, float z) override;
-    CGVector3 GetPosition() const override { return m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = {x, y, z}; }
-    CGVector3 GetScale() const override { return m_vScale; }
-    void SetAngleZ(float a) override { m_fAngleZ = a; }
-    float GetAngleZ() const override { return m_fAngleZ; }
     // The clone keeps the placement; its effect is not linked to the rules.
     CGLevelObject* Clone() const override;
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     bool IsAlive() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
@@ -60,20 +49,16 @@ public:
     void OnDetach() override {}
     void OnEffectEvent(CGEffect* sender, CGEffectEvent* event) override;
 
-    // The local matrix with the current pulse scale.
-    CGMatrix GetLocalMatrix() const;
     // Without a new reference.
     CGEffect* GetEffect() const { return m_pEffect; }
     // Clears and lets go of the held effect, keeps the given one (a reference
     // of its own) and links it to the rules.
     void SetEffect(CGEffect* effect);
 
-    CGString m_strID{u"effect_"};
-    CGVector3 m_vPos;
-    CGVector3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
-
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CGEffect* GetHostedResource() const override { return m_pEffect; }
 
 private:
     static void RelayExtVar(const char16_t* name, void* user, bool value);

@@ -16,6 +16,7 @@
 #include "level/list_params.h"
 #include "level/logic_vm.h"
 #include "level/record_fields.h"
+#include "objects/pulse_matrix.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -220,21 +221,13 @@ int CGPathLevelObject::IndexOfChild(const CGLevelObject* object) const
     return -1;
 }
 
-CGVector3 CGPathLevelObject::GetWorldPos() const { return m_vPos + CGLevelObject::GetWorldPos(); }
+CGVector3 CGPathLevelObject::GetWorldPos() const { return PlacementWorldPos(this, m_vPos); }
 
 void CGPathLevelObject::GetWorldTransform(CGMatrix& out) const
 {
     CGMatrix translation;
     translation.SetTranslationVec(m_vPos);
-    CRefPtr<IGLVCAPI> parent = CRefPtr<IGLVCAPI>::Adopt(GetParent());
-    if (!parent) {
-        out = translation;
-        return;
-    }
-    CGMatrix world;
-    world.SetIdentity();
-    parent->GetWorldTransform(world);
-    translation.Multiply(world, out);
+    PlacementWorldTransform(this, translation, out);
 }
 
 CGLevelObject* CGPathLevelObject::FindByPath(const char16_t* path)

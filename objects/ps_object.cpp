@@ -13,6 +13,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CParticleSystem>;
+
 namespace {
 
 constexpr int32_t kEmitterKindIDs[] = {nEPSK_General, nEPSK_3State, nEPSK_Ext};
@@ -20,36 +22,24 @@ constexpr const char16_t* kEmitterKindNames[] = {u"General particle system", u"3
                                                  u"Extended particle system"};
 constexpr CEditKindTable kEmitterKinds{kEmitterKindIDs, kEmitterKindNames, 3, nullptr};
 
-// The bounds a particle-system object answers are the emitter's rectangles
-// moved by a position: scale and rotation never enter.
-CGRect Moved(const CGRect& rect, const CGVector3& by)
-{
-    CGRect out = rect;
-    out.left += by.x;
-    out.right += by.x;
-    out.top += by.y;
-    out.bottom += by.y;
-    return out;
-}
-
 } // namespace
 
 constinit const CEditParamDesc CGPSLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"PS Level Object"),
-    EditParam<&CGPSLevelObject::m_strID>(u"m_strID", u"ID"),
+    IDRow(),
     EditParam<&CGPSLevelObject::m_blOnDeadSetPaused>(u"m_blOnDeadSetPaused", u"OnDead -> SetPaused"),
     EditParam<&CGPSLevelObject::m_blPaused>(u"m_blPaused", u"Paused"),
     EditParam<&CGPSLevelObject::m_blMoveEmitterPos>(u"m_blMoveEmitterPos", u"Move Emitter Position"),
-    EditParam<&CGPSLevelObject::m_vPos>(u"m_vPos", u"Position").Controllable(),
-    EditParam<&CGPSLevelObject::m_vScale>(u"m_vScale", u"Scale"),
-    EditParamAngle<&CGPSLevelObject::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
+    PositionRow().Controllable(),
+    ScaleRow(),
+    AngleRow(),
     EditParam<&CGPSLevelObject::m_blImmortal>(u"m_blImmortal", u"Immortal"),
     EditParamObject<&CGPSLevelObject::m_pPS>(u"m_pPS", u"Emitter params", 0, &kEmitterKinds),
     QX_EDIT_GROUP_END(u"PS Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGPSLevelObject, &CGLevelObject::s_EditParams);
 
-CGPSLevelObject::CGPSLevelObject()
+CGPSLevelObject::CGPSLevelObject() : CGResourceHost(u"ps_", PulseAxes::XYZ)
 {
     m_nCLSID = LOTID_PS;
     m_nFlags |= kFlagVisible | kFlagWantTU;
@@ -90,42 +80,23 @@ bool CGPSLevelObject::CollectEventNames(CGStringArray& list)
     return list.GetCount() > 0;
 }
 
-CGVector3 CGPSLevelObject::GetWorldPos() const { return PlacementWorldPos(this, m_vPos); }
-
-void CGPSLevelObject::GetWorldTransform(CGMatrix& out) const { PlacementWorldTransform(this, GetLocalMatrix(), out); }
-
-CGMatrix CGPSLevelObject::GetLocalMatrix() const
-{
-    return BuildPulsedLocalMatrix(m_vPos, m_vScale, m_fAngleZ, m_fCurScale, PulseAxes::XYZ);
-}
-
 void CGPSLevelObject::Clear()
 {
     AssignRef(m_pPS, nullptr);
     AssignRef(m_pRenderer, nullptr);
-    m_vPos = {};
-    m_vScale = {1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
     m_blPaused = false;
     m_blOnDeadSetPaused = true;
     m_strID.Clear();
-    CGLevelObject::Clear();
+    CGResourceHost::Clear();
 }
-
-void CGPSLevelObject::SetPosition(float x, float y, float z) { m_vPos = PlacementFromSetPosition(this, x, y, z); }
 
 CGLevelObject* CGPSLevelObject::Clone() const
 {
     auto* copy = new CGPSLevelObject();
-    CGString name(m_strID.c_str());
-    name.Append(u"_clone");
-    copy->m_strID.Assign(name.c_str());
+    copy->ClonePlacement(*this);
     AssignRef(copy->m_pRenderer, m_pRenderer);
     if (m_pPS)
         copy->m_pPS = m_pPS->Clone();
-    copy->m_vPos = m_vPos;
-    copy->m_vScale = m_vScale;
-    copy->m_fAngleZ = m_fAngleZ;
     copy->m_blPaused = m_blPaused;
     copy->m_blMoveEmitterPos = m_blMoveEmitterPos;
     copy->m_blImmortal = m_blImmortal;
@@ -159,44 +130,16 @@ int CGPSLevelObject::Update(int32_t stamp, float dt)
 
 bool CGPSLevelObject::IsAlive() const { return !m_pPS || m_pPS->IsAlive() || m_blImmortal; }
 
-bool CGPSLevelObject::Draw(CQXRenderer* renderer)
+CGMatrix CGPSLevelObject::GetDrawMatrix() const
 {
-    if (!renderer || !m_pPS)
-        return false;
+    if (!m_blMoveEmitterPos)
+        return CGResourceHost::GetDrawMatrix();
+    // Particles born earlier stay where they were born.
     CGMatrix m;
-    if (m_blMoveEmitterPos) {
-        // The emitter already sits at m_vPos: particles born earlier stay where they were born.
-        m.SetIdentity();
-        m.m[0][0] = m_fCurScale;
-        m.m[1][1] = m_fCurScale;
-    } else {
-        m = GetLocalMatrix();
-    }
-    ApplyVibration(this, m);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    m_pPS->SetAlpha(GetWorldAlpha());
-    const bool drawn = m_pPS->Draw();
-    renderer->PopTransform();
-    return drawn;
-}
-
-void CGPSLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pPS)
-        m_pPS->OnCreateResources(type);
-}
-
-void CGPSLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    if (m_pPS)
-        m_pPS->OnReleaseResources(type);
-}
-
-void CGPSLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*)
-{
-    if (m_pPS)
-        m_pPS->CreateDeviceResources();
+    m.SetIdentity();
+    m.m[0][0] = m_fCurScale;
+    m.m[1][1] = m_fCurScale;
+    return m;
 }
 
 float CGPSLevelObject::GetRealZ() const
@@ -214,7 +157,7 @@ bool CGPSLevelObject::HitTest(float x, float y, float* depth)
         return false;
     CGRect area;
     m_pPS->GetBornArea(area);
-    const CGRect r = Moved(area, m_vPos);
+    const CGRect r = MovedByPosition(area, false);
     if (x < r.left || x > r.right || y < r.top || y > r.bottom)
         return false;
     if (depth)
@@ -229,7 +172,7 @@ bool CGPSLevelObject::GetBoundingRect(CGRect& rect, bool world)
     CGRect area;
     if (!m_pPS->GetBornArea(area))
         return false;
-    rect = Moved(area, world ? GetWorldPos() : m_vPos);
+    rect = MovedByPosition(area, world);
     return true;
 }
 
@@ -240,7 +183,7 @@ bool CGPSLevelObject::GetWorldClipRect(CGRect& rect) const
     CGRect clip;
     if (!m_pPS->GetClipRect(clip))
         return false;
-    rect = Moved(clip, GetWorldPos());
+    rect = MovedByPosition(clip, true);
     return true;
 }
 

@@ -11,12 +11,15 @@
 #include "core/string.h"
 #include "level/level_object.h"
 #include "level/object_interfaces.h"
+#include "objects/resource_host.h"
 
 namespace QX20 {
 
 class CParticleSystem;
 
-class CGPSLevelObject : public CGLevelObject, public IGParticleHost {
+extern template class CGResourceHost<CParticleSystem>;
+
+class CGPSLevelObject : public CGResourceHost<CParticleSystem>, public IGParticleHost {
 public:
     static constexpr int32_t kClassID = 1045;
     static constexpr int32_t kVersion = 5;
@@ -30,27 +33,15 @@ public:
     bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
     void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
 
-    const char16_t* GetName() const override { return m_strID.c_str(); }
-    void SetName(const char16_t* name) override { m_strID.Assign(name); }
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray& list) override;
-    CGVector3 GetWorldPos() const override;
-    void GetWorldTransform(CGMatrix& out) const override;
     void Clear() override;
-    void SetPosition(float x, float y, float z) override;
-    CGVector3 GetPosition() const override { return m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = {x, y, z}; }
-    CGVector3 GetScale() const override { return m_vScale; }
-    void SetAngleZ(float a) override { m_fAngleZ = a; }
-    float GetAngleZ() const override { return m_fAngleZ; }
     CGLevelObject* Clone() const override;
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    bool Draw(CQXRenderer* renderer) override;
+    // A moving emitter already sits at the position: only the pulse remains.
+    CGMatrix GetDrawMatrix() const override;
     int Update(int32_t stamp, float dt) override;
     bool IsAlive() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
@@ -61,8 +52,6 @@ public:
     // an emitter or while it does not clip.
     bool GetWorldClipRect(CGRect& rect) const;
 
-    // The local matrix with the current pulse scale.
-    CGMatrix GetLocalMatrix() const;
     // Without a new reference.
     CParticleSystem* GetParticleSystem() const { return m_pPS; }
     // Keeps the emitter with a reference of its own (null: none).
@@ -71,16 +60,15 @@ public:
     bool HostParticleSystem(CParticleSystem* system) override;
     void SetPaused(bool paused) override { m_blPaused = paused; }
 
-    CGString m_strID{u"ps_"};
-    CGVector3 m_vPos;
-    CGVector3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     bool m_blPaused = false;
     bool m_blMoveEmitterPos = false;
     bool m_blImmortal = false;
     bool m_blOnDeadSetPaused = true;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CParticleSystem* GetHostedResource() const override { return m_pPS; }
 
 private:
     CQXRenderer* m_pRenderer = nullptr;  // counted

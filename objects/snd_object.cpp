@@ -11,6 +11,8 @@
 
 namespace QX20 {
 
+template class CGResourceHost<CGSoundPalette, CGLevelObject>;
+
 namespace {
 
 constexpr const char16_t* kSndTypeNames[] = {u"SndType_Music", u"SndType_FX"};
@@ -246,18 +248,6 @@ void CGSndPaletteLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManage
 {
     if (m_pSndPalette)
         m_pSndPalette->SetManager(soundManager);
-}
-
-void CGSndPaletteLevelObject::PauseSounds()
-{
-    if (m_pSndPalette)
-        m_pSndPalette->SuspendAll();
-}
-
-void CGSndPaletteLevelObject::ResumeSounds()
-{
-    if (m_pSndPalette)
-        m_pSndPalette->ResumeAll();
 }
 
 void CGSndPaletteLevelObject::OnEvent(CGEvent* event)

@@ -10,6 +10,7 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "objects/resource_host.h"
 #include "render/sound/snd_manager.h"
 
 namespace QX20 {
@@ -72,7 +73,9 @@ private:
     CGBassSound* m_pSound = nullptr;  // counted
 };
 
-class CGSndPaletteLevelObject : public CGLevelObject {
+extern template class CGResourceHost<CGSoundPalette, CGLevelObject>;
+
+class CGSndPaletteLevelObject : public CGResourceHost<CGSoundPalette, CGLevelObject> {
 public:
     static constexpr int32_t kClassID = 1128;
     static constexpr int32_t kVersion = 1;
@@ -87,8 +90,6 @@ public:
     void Clear() override;
     // Gives the palette the manager (nothing without a palette).
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    void PauseSounds() override;
-    void ResumeSounds() override;
     bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     bool Serialize(CGRecord& r) override;
 
@@ -99,6 +100,9 @@ public:
     bool m_blMusicContent = true;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    CGSoundPalette* GetHostedResource() const override { return m_pSndPalette; }
 
 private:
     CGSoundPalette* m_pSndPalette = nullptr;  // counted

@@ -128,9 +128,9 @@ bool PressPause(CEditParams* self, const CEditParamDesc&, const CEditParamValue&
 
 constinit const CEditParamDesc CGVideoLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"Video Object"),
-    EditParam<&Self::m_vPos>(u"m_vPos", u"Position"),
-    EditParam<&Self::m_vScale>(u"m_vScale", u"Scale"),
-    EditParamAngle<&Self::m_fAngleZ>(u"m_fAngleZ", u"Rotation Angle Z"),
+    PositionRow(),
+    ScaleRow(),
+    AngleRow(u"Rotation Angle Z"),
     EditParamColorWord<&Self::m_dwColor>(u"m_dwColor", u"Color"),
     EditParamCustom(u"m_blSeparateAlpha", nEPT_Bool, u"Separate Alpha",
                     &editparam_detail::GetMember<&Self::m_blSeparateAlpha>, &SetAndReopen<&Self::m_blSeparateAlpha>),
@@ -157,7 +157,7 @@ constinit const CEditParamDesc CGVideoLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGVideoLevelObject, &CGLevelObject::s_EditParams);
 
-CGVideoLevelObject::CGVideoLevelObject()
+CGVideoLevelObject::CGVideoLevelObject() : CGPlacedLevelObject(u"video_", PulseAxes::XY)
 {
     m_nCLSID = LOTID_Video;
     m_nFlags |= kVideoFlags;
@@ -378,13 +378,11 @@ bool CGVideoLevelObject::CollectEventNames(CGStringArray& list)
 
 // ---------------------------------------------------------------- placement and drawing
 
-CGVector3 CGVideoLevelObject::GetWorldPos() const { return m_vPos + CGLevelObject::GetWorldPos(); }
-
 bool CGVideoLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGMatrix local = BuildPulsedLocalMatrix(m_vPos, m_vScale, m_fAngleZ, 1.0f, PulseAxes::XY);
+    const CGMatrix local = GetLocalMatrix(1.0f);
     renderer->PushTransform();
     renderer->MultWorldTransform(local);
     const uint32_t color = ScaleColorAlpha(m_dwColor, GetWorldAlpha());
@@ -406,12 +404,7 @@ bool CGVideoLevelObject::HitTest(float x, float y, float* depth)
 
 bool CGVideoLevelObject::GetBoundingRect(CGRect& rect, bool world)
 {
-    rect = m_rcOutput;
-    const CGVector3 by = world ? GetWorldPos() : m_vPos;
-    rect.left += by.x;
-    rect.right += by.x;
-    rect.top += by.y;
-    rect.bottom += by.y;
+    rect = MovedByPosition(m_rcOutput, world);
     return true;
 }
 
@@ -452,11 +445,7 @@ CGLevelObject* CGVideoLevelObject::Clone() const
     if (!clone)
         return nullptr;
     clone->CopyCommonProperties(this);
-    clone->m_strID = m_strID;
-    clone->m_strID.Append(u"_clone");
-    clone->m_vPos = m_vPos;
-    clone->m_vScale = m_vScale;
-    clone->m_fAngleZ = m_fAngleZ;
+    clone->ClonePlacement(*this);
     clone->m_rcOutput = m_rcOutput;
     clone->m_dwColor = m_dwColor;
     clone->m_blVideoAlpha = m_blVideoAlpha;
@@ -474,9 +463,6 @@ CGLevelObject* CGVideoLevelObject::Clone() const
 
 void CGVideoLevelObject::Clear()
 {
-    m_vPos = CGVector3{};
-    m_vScale = CGVector3{1.0f, 1.0f, 1.0f};
-    m_fAngleZ = 0.0f;
     m_rcOutput = CGRect{-128.0f, -200.0f, 128.0f, 200.0f, 0.0f};
     for (int32_t& v : m_rcFrameRGB)
         v = 0;
@@ -487,7 +473,7 @@ void CGVideoLevelObject::Clear()
     CloseVideo();
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     AssignRef<CGSndManager>(m_pSndManager, nullptr);
-    CGLevelObject::Clear();
+    CGPlacedLevelObject::Clear();
 }
 
 bool CGVideoLevelObject::Serialize(CGRecord& r)
@@ -497,10 +483,7 @@ bool CGVideoLevelObject::Serialize(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion, 1))
         return false;
-    r.String(m_strID);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
-    r.Float(m_fAngleZ);
+    SerializePlacement(r);
     r.UInt32(m_dwColor);
     r.Bool8(m_blVideoAlpha);
     r.Bool8(m_blLooped);

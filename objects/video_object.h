@@ -12,13 +12,14 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "objects/placed_object.h"
 #include "render/video/video_system.h"
 
 namespace QX20 {
 
 class CQXRTexture;
 
-class CGVideoLevelObject : public CGLevelObject {
+class CGVideoLevelObject : public CGPlacedLevelObject {
 public:
     static constexpr int32_t kRecordVersion = 2;
 
@@ -26,18 +27,13 @@ public:
     ~CGVideoLevelObject() override;
 
     int GetClassID() const override { return 1051; }
-    const char16_t* GetName() const override { return m_strID.c_str(); }
-    void SetName(const char16_t* name) override { m_strID.Assign(name); }
     void OnEvent(CGEvent* event) override;
     bool CollectEventNames(CGStringArray& list) override;
-    CGVector3 GetWorldPos() const override;
+    // The parent's: the clip's own placement stays out of it.
+    void GetWorldTransform(CGMatrix& out) const override { CGLevelObject::GetWorldTransform(out); }
     void Clear() override;
+    // As given: a clip takes no drag offset.
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
-    CGVector3 GetPosition() const override { return m_vPos; }
-    void SetScale(float x, float y, float z) override { m_vScale = {x, y, z}; }
-    CGVector3 GetScale() const override { return m_vScale; }
-    void SetAngleZ(float angle) override { m_fAngleZ = angle; }
-    float GetAngleZ() const override { return m_fAngleZ; }
     CGLevelObject* Clone() const override;
     // Keeps references to both, letting the old ones go.
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
@@ -68,10 +64,6 @@ public:
     // The held clip is registered and paused.
     bool IsClipPaused() const;
 
-    CGString m_strID{u"video_"};
-    CGVector3 m_vPos;
-    CGVector3 m_vScale{1.0f, 1.0f, 1.0f};
-    float m_fAngleZ = 0.0f;
     bool m_blVideoAlpha = false;
     bool m_blSeparateAlpha = false;
     bool m_blBottomAlphaPlace = false;
