@@ -57,10 +57,11 @@ constexpr const char16_t* kClassName = u"VESK_WNDCLASS";
 constexpr const char16_t* kTitle = u"Vesk Brimmel";
 constexpr int kClientWidth = CMainLogic::kVirtualWidth;
 constexpr int kClientHeight = CMainLogic::kVirtualHeight;
-constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
-// The window procedure reaches the renderer and the sample scene through these while they exist.
+// The window procedure reaches the application object, the renderer and the
+// sample scene through these while they exist.
+CMainLogic* g_pLogic = nullptr;
 CQXRenderer* g_pRenderer = nullptr;
 CDemoScene* g_pDemo = nullptr;
 std::u16string g_strUserFolder;
@@ -83,14 +84,19 @@ void SaveScreenshotKey() {
         QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
 }
 
-void ToggleFullScreen() {
-    if (!g_pRenderer)
-        return;
-    if (g_pRenderer->IsWindowed())
-        g_pRenderer->SwitchToFullscreen();
-    else
-        g_pRenderer->SwitchToWindowed();
-}
+// The level's texts hear the device's resource events as the level does.
+struct CLevelTextsUser final : public IResourceUser {
+    QX20::CGTextResources* texts = nullptr;  // not held: lives longer
+
+    void OnFreeResources(CQXRenderer*, QX20::EDXResourceType type) override {
+        if (texts)
+            texts->OnReleaseResources(type);
+    }
+    void OnRecreateResources(CQXRenderer*, QX20::EDXResourceType type) override {
+        if (texts)
+            texts->OnCreateResources(type);
+    }
+};
 
 // The level played with --level, while it is open.
 CLevelHost* g_pLevelHost = nullptr;
@@ -113,8 +119,9 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kCmdToggleFullScreen) {
-            ToggleFullScreen();
+        if (LOWORD(wParam) == CMainLogic::kCmdToggleFullScreen) {
+            if (g_pLogic)
+                g_pLogic->ToggleFullScreen();
             return 0;
         }
         break;
@@ -285,9 +292,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_pRenderer = renderer;
+    g_pLogic = logic;
     logic->SetRenderer(renderer);
     const bool claimed = ClaimSingleInstance(kClassName);
-    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
+    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
@@ -298,9 +306,11 @@ int main(int argc, char** argv) {
     auto* demo = new CDemoScene;
     demo->Load(renderer);
     g_pDemo = demo;
+    logic->AddResourceUser(demo);
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;
     QX20::CGTextResources* levelTexts = nullptr;
+    CLevelTextsUser levelTextsUser;
     bool levelFailed = false;
     if (levelName) {
         levelHost = new CLevelHost;
@@ -313,6 +323,9 @@ int main(int argc, char** argv) {
         renderer->SetDataFolder();
         if (levelHost->Open(file.c_str(), renderer, sound, levelTexts)) {
             g_pLevelHost = levelHost;
+            levelTextsUser.texts = levelTexts;
+            logic->AddResourceUser(levelHost);
+            logic->AddResourceUser(&levelTextsUser);
         } else {
             std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
             levelFailed = true;
@@ -386,6 +399,9 @@ int main(int argc, char** argv) {
     }
 
     // The level's objects hold the renderer and the sound manager.
+    logic->RemoveResourceUser(&levelTextsUser);
+    logic->RemoveResourceUser(levelHost);
+    logic->RemoveResourceUser(demo);
     g_pLevelHost = nullptr;
     delete levelHost;
     if (levelTexts)
@@ -402,6 +418,7 @@ int main(int argc, char** argv) {
     renderer->CleanUp();
     renderer->Release();
     logic->ExitCleanUp();
+    g_pLogic = nullptr;
     delete logic;
     DestroyAcceleratorTable(accelerators);
     if (claimed)
