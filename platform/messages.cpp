@@ -146,10 +146,11 @@ void TranslateMotion(const SDL_MouseMotionEvent& motion) {
     HWND hwnd = TargetWindow(motion.windowID);
     if (!hwnd)
         return;
+    const POINT at = SystemToClient(hwnd, motion.x, motion.y);
     g_input.mouseWindow = hwnd;
-    g_input.mouseClient = POINT{motion.x, motion.y};
+    g_input.mouseClient = at;
     Enqueue(MakeMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
-    Enqueue(MakeMessage(hwnd, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(motion.x, motion.y)));
+    Enqueue(MakeMessage(hwnd, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(at.x, at.y)));
 }
 
 void TranslateButton(const SDL_MouseButtonEvent& button) {
@@ -167,9 +168,10 @@ void TranslateButton(const SDL_MouseButtonEvent& button) {
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
     if (down) g_input.buttons |= flag;
     else g_input.buttons &= ~flag;
+    const POINT at = SystemToClient(hwnd, button.x, button.y);
     g_input.mouseWindow = hwnd;
-    g_input.mouseClient = POINT{button.x, button.y};
-    Enqueue(MakeMessage(hwnd, down ? downMsg : upMsg, MouseKeyState(), MAKELPARAM(button.x, button.y)));
+    g_input.mouseClient = at;
+    Enqueue(MakeMessage(hwnd, down ? downMsg : upMsg, MouseKeyState(), MAKELPARAM(at.x, at.y)));
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& ev) {
