@@ -3,10 +3,10 @@
 // creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), sets the English
 // search folders and the named cursors of the data folder's table, and draws
-// the sample scene (demo_scene.h) at about 60 frames per second until the
-// window is closed, on Escape, or after a number of frames. Alt+Enter switches
-// between windowed and full screen; F12 saves a screenshot in the per-user
-// folder.
+// the sample scene (demo_scene.h) at the display's refresh (else at 60 frames
+// per second) until the window is closed, on Escape, or after a number of
+// frames. Alt+Enter switches between windowed and full screen; F12 saves a
+// screenshot in the per-user folder.
 //
 //   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
@@ -15,7 +15,8 @@
 // level, which ticks and draws until the window is closed.
 // With --frames N it stops by itself after N frames (0 = run until closed),
 // and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
-// so the same command draws the same pictures;
+// so the same command draws the same pictures (headless, without waiting
+// between frames);
 // --shot saves the last frame drawn, for checking the output without a display;
 // --click moves the mouse to the client point and clicks there after the first
 // frame, so that a run without a display shows the click effects too;
@@ -31,6 +32,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "game/demo_scene.h"
+#include "game/frame_pacer.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "level/text_resources.h"
@@ -38,6 +40,7 @@
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
 #include "platform/messages.h"
+#include "platform/present.h"
 #include "platform/single_instance.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
@@ -348,6 +351,9 @@ int main(int argc, char** argv) {
     last = start;
     long shown = 0;
     bool quit = false;
+    CFramePacer pacer;
+    // Below any display's refresh interval, so it never delays a frame the refresh paced.
+    constexpr double kSyncedFloor = 1.0 / 75.0;
     while (!quit) {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -390,12 +396,19 @@ int main(int argc, char** argv) {
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
         }
-        // Pace to 60 frames per second against the start, so late frames catch up.
-        QueryPerformanceCounter(&now);
-        const double due = static_cast<double>(shown) / 60.0;
-        const double elapsed = static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-        if (due > elapsed)
-            Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
+        // Nobody watches a headless run of a given number of frames: it runs
+        // as fast as it can. Otherwise a present that waits for the display's
+        // refresh paces the loop (the pacer only keeps a driver that claims
+        // to wait and does not from racing); without one the loop keeps to
+        // 60 frames a second itself.
+        if (!(fixedStep && IsHeadlessVideo())) {
+            pacer.SetInterval(PresentWaitsForRefresh(hwnd) ? kSyncedFloor : CFramePacer::kFrameInterval);
+            QueryPerformanceCounter(&now);
+            const double wait = pacer.Wait(static_cast<double>(now.QuadPart - start.QuadPart) /
+                                           static_cast<double>(frequency.QuadPart));
+            if (wait > 0.0)
+                Sleep(static_cast<DWORD>(wait * 1000.0));
+        }
     }
 
     // The level's objects hold the renderer and the sound manager.
