@@ -123,6 +123,24 @@ void CDemoScene::Release()
     m_pRenderer = nullptr;
 }
 
+void CDemoScene::OnFreeResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type)
+{
+    m_MaterialScene.OnReleaseResources(type);
+    if (m_pButton)
+        m_pButton->OnReleaseResources(renderer, type);
+    m_Effects.OnReleaseResources(type);
+    m_EffectTrees.OnReleaseResources(type);
+}
+
+void CDemoScene::OnRecreateResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type)
+{
+    m_MaterialScene.OnCreateResources(type);
+    if (m_pButton)
+        m_pButton->OnCreateResources(renderer, type);
+    m_Effects.OnCreateResources(type);
+    m_EffectTrees.OnCreateResources(type);
+}
+
 void CDemoScene::Update(float dt)
 {
     if (m_pFade)

@@ -9,6 +9,7 @@
 #include "core/math.h"
 #include "game/effect_showcase.h"
 #include "game/material_scene.h"
+#include "game/resource_user.h"
 #include "game/sample_effects.h"
 #include "render/text_layout.h"
 
@@ -20,7 +21,7 @@ class CQXRFadePostEffect;
 class CQXRTexture;
 } // namespace QX20
 
-class CDemoScene {
+class CDemoScene final : public IResourceUser {
 public:
     CDemoScene() = default;
     ~CDemoScene() { Release(); }
@@ -44,6 +45,11 @@ public:
     bool OnLButtonUp(float x, float y);
     void OnRButtonDown(float x, float y);
     void OnMouseLeave();
+
+    // IResourceUser: the materials, the button and the effects. The pictures
+    // are managed and survive; the renderer carries the font through.
+    void OnFreeResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnRecreateResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
 
 private:
     struct Picture {

@@ -98,6 +98,20 @@ void CEffectShowcase::Release()
     Drop(m_pDemo);
 }
 
+void CEffectShowcase::OnReleaseResources(EDXResourceType type)
+{
+    for (CGEffect* fx : {m_pClick, m_pDemo})
+        if (fx)
+            fx->OnReleaseResources(type);
+}
+
+void CEffectShowcase::OnCreateResources(EDXResourceType type)
+{
+    for (CGEffect* fx : {m_pClick, m_pDemo})
+        if (fx)
+            fx->OnCreateResources(type);
+}
+
 void CEffectShowcase::OnEffectEvent(CGEffect* sender, CGEffectEvent* event)
 {
     (void)sender;

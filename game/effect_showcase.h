@@ -28,6 +28,9 @@ public:
     void Draw(QX20::CQXRenderer* renderer, const QX20::CGVector3& corner);
     // Breaks both trees apart and lets them go.
     void Release();
+    // Device loss and mode switches: both trees' resources of the class.
+    void OnReleaseResources(QX20::EDXResourceType type);
+    void OnCreateResources(QX20::EDXResourceType type);
 
     QX20::CGEffect* GetClickEffect() const { return m_pClick; }
     QX20::CGEffect* GetDemoEffect() const { return m_pDemo; }

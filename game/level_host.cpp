@@ -236,6 +236,18 @@ void CLevelHost::OnPredicateExecuted(CGLogicPredicate* rule)
     m_arrRulesRun.emplace_back(rule && rule->m_strPredicateName.c_str() ? rule->m_strPredicateName.c_str() : u"");
 }
 
+void CLevelHost::OnFreeResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    if (m_pLevel)
+        m_pLevel->OnFreeResources(renderer, type);
+}
+
+void CLevelHost::OnRecreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    if (m_pLevel)
+        m_pLevel->OnRecreateResources(renderer, type);
+}
+
 void CLevelHost::OnLevelCmd(int32_t code, CGLevelObject*, void* argument)
 {
     switch (code) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/resource_user.h"
 #include "level/cmd_listener.h"
 #include "level/user_handler.h"
 #include "platform/window.h"
@@ -24,7 +25,7 @@ class CQXRenderer;
 class IGLevelGUIHost;
 } // namespace QX20
 
-class CLevelHost final : public QX20::IUserHandler, public QX20::IGCmdListener {
+class CLevelHost final : public QX20::IUserHandler, public QX20::IGCmdListener, public IResourceUser {
 public:
     // The shortest step the loop ticks the level with.
     static constexpr float kMinTickStep = 0.01f;
@@ -87,6 +88,10 @@ public:
     void OnHintInsideObject(QX20::CGLevelObject* object, bool autoHint) override;
     void OnMouseClick(uint32_t result, float x, float y, uint32_t keyFlags) override;
     void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override;
+
+    // IResourceUser: the open level's frames and objects.
+    void OnFreeResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnRecreateResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
 
     // IGCmdListener: the stand-in inventory.
     void OnLevelCmd(int32_t code, QX20::CGLevelObject* object, void* argument) override;

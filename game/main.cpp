@@ -3,10 +3,10 @@
 // creates the renderer with the application object as its host, plays the
 // sample chime (silently when there is no audio device), sets the English
 // search folders and the named cursors of the data folder's table, and draws
-// the sample scene (demo_scene.h) at about 60 frames per second until the
-// window is closed, on Escape, or after a number of frames. Alt+Enter switches
-// between windowed and full screen; F12 saves a screenshot in the per-user
-// folder.
+// the sample scene (demo_scene.h) at the display's refresh (else at 60 frames
+// per second) until the window is closed, on Escape, or after a number of
+// frames. Alt+Enter switches between windowed and full screen; F12 saves a
+// screenshot in the per-user folder.
 //
 //   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
@@ -15,7 +15,8 @@
 // level, which ticks and draws until the window is closed.
 // With --frames N it stops by itself after N frames (0 = run until closed),
 // and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
-// so the same command draws the same pictures;
+// so the same command draws the same pictures (headless, without waiting
+// between frames);
 // --shot saves the last frame drawn, for checking the output without a display;
 // --click moves the mouse to the client point and clicks there after the first
 // frame, so that a run without a display shows the click effects too;
@@ -31,6 +32,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "game/demo_scene.h"
+#include "game/frame_pacer.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "level/text_resources.h"
@@ -38,6 +40,7 @@
 #include "platform/folders.h"
 #include "platform/gfx/gfx_d3dx.h"
 #include "platform/messages.h"
+#include "platform/present.h"
 #include "platform/single_instance.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
@@ -57,10 +60,11 @@ constexpr const char16_t* kClassName = u"VESK_WNDCLASS";
 constexpr const char16_t* kTitle = u"Vesk Brimmel";
 constexpr int kClientWidth = CMainLogic::kVirtualWidth;
 constexpr int kClientHeight = CMainLogic::kVirtualHeight;
-constexpr WORD kCmdToggleFullScreen = 32771;  // the Alt+Enter accelerator
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 
-// The window procedure reaches the renderer and the sample scene through these while they exist.
+// The window procedure reaches the application object, the renderer and the
+// sample scene through these while they exist.
+CMainLogic* g_pLogic = nullptr;
 CQXRenderer* g_pRenderer = nullptr;
 CDemoScene* g_pDemo = nullptr;
 std::u16string g_strUserFolder;
@@ -83,14 +87,19 @@ void SaveScreenshotKey() {
         QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
 }
 
-void ToggleFullScreen() {
-    if (!g_pRenderer)
-        return;
-    if (g_pRenderer->IsWindowed())
-        g_pRenderer->SwitchToFullscreen();
-    else
-        g_pRenderer->SwitchToWindowed();
-}
+// The level's texts hear the device's resource events as the level does.
+struct CLevelTextsUser final : public IResourceUser {
+    QX20::CGTextResources* texts = nullptr;  // not held: lives longer
+
+    void OnFreeResources(CQXRenderer*, QX20::EDXResourceType type) override {
+        if (texts)
+            texts->OnReleaseResources(type);
+    }
+    void OnRecreateResources(CQXRenderer*, QX20::EDXResourceType type) override {
+        if (texts)
+            texts->OnCreateResources(type);
+    }
+};
 
 // The level played with --level, while it is open.
 CLevelHost* g_pLevelHost = nullptr;
@@ -113,8 +122,9 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kCmdToggleFullScreen) {
-            ToggleFullScreen();
+        if (LOWORD(wParam) == CMainLogic::kCmdToggleFullScreen) {
+            if (g_pLogic)
+                g_pLogic->ToggleFullScreen();
             return 0;
         }
         break;
@@ -285,9 +295,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_pRenderer = renderer;
+    g_pLogic = logic;
     logic->SetRenderer(renderer);
     const bool claimed = ClaimSingleInstance(kClassName);
-    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kCmdToggleFullScreen};
+    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
     CGSndManager* sound = StartSound(hwnd);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
@@ -298,9 +309,11 @@ int main(int argc, char** argv) {
     auto* demo = new CDemoScene;
     demo->Load(renderer);
     g_pDemo = demo;
+    logic->AddResourceUser(demo);
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;
     QX20::CGTextResources* levelTexts = nullptr;
+    CLevelTextsUser levelTextsUser;
     bool levelFailed = false;
     if (levelName) {
         levelHost = new CLevelHost;
@@ -313,6 +326,9 @@ int main(int argc, char** argv) {
         renderer->SetDataFolder();
         if (levelHost->Open(file.c_str(), renderer, sound, levelTexts)) {
             g_pLevelHost = levelHost;
+            levelTextsUser.texts = levelTexts;
+            logic->AddResourceUser(levelHost);
+            logic->AddResourceUser(&levelTextsUser);
         } else {
             std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
             levelFailed = true;
@@ -335,6 +351,9 @@ int main(int argc, char** argv) {
     last = start;
     long shown = 0;
     bool quit = false;
+    CFramePacer pacer;
+    // Below any display's refresh interval, so it never delays a frame the refresh paced.
+    constexpr double kSyncedFloor = 1.0 / 75.0;
     while (!quit) {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -377,15 +396,25 @@ int main(int argc, char** argv) {
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;
         }
-        // Pace to 60 frames per second against the start, so late frames catch up.
-        QueryPerformanceCounter(&now);
-        const double due = static_cast<double>(shown) / 60.0;
-        const double elapsed = static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-        if (due > elapsed)
-            Sleep(static_cast<DWORD>((due - elapsed) * 1000.0));
+        // Nobody watches a headless run of a given number of frames: it runs
+        // as fast as it can. Otherwise a present that waits for the display's
+        // refresh paces the loop (the pacer only keeps a driver that claims
+        // to wait and does not from racing); without one the loop keeps to
+        // 60 frames a second itself.
+        if (!(fixedStep && IsHeadlessVideo())) {
+            pacer.SetInterval(PresentWaitsForRefresh(hwnd) ? kSyncedFloor : CFramePacer::kFrameInterval);
+            QueryPerformanceCounter(&now);
+            const double wait = pacer.Wait(static_cast<double>(now.QuadPart - start.QuadPart) /
+                                           static_cast<double>(frequency.QuadPart));
+            if (wait > 0.0)
+                Sleep(static_cast<DWORD>(wait * 1000.0));
+        }
     }
 
     // The level's objects hold the renderer and the sound manager.
+    logic->RemoveResourceUser(&levelTextsUser);
+    logic->RemoveResourceUser(levelHost);
+    logic->RemoveResourceUser(demo);
     g_pLevelHost = nullptr;
     delete levelHost;
     if (levelTexts)
@@ -402,6 +431,7 @@ int main(int argc, char** argv) {
     renderer->CleanUp();
     renderer->Release();
     logic->ExitCleanUp();
+    g_pLogic = nullptr;
     delete logic;
     DestroyAcceleratorTable(accelerators);
     if (claimed)

@@ -1,5 +1,6 @@
 #include "game/main_logic.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/ext_fallback.h"
@@ -138,14 +139,36 @@ void CMainLogic::SetEffectFolder(bool windowed) {
 
 void CMainLogic::SetDataFolder() { SetCurrentFolder(m_strDataFolder.c_str(), true); }
 
-void CMainLogic::OnFreeResources(CQXRenderer*, EDXResourceType) {
-    // The GUI manager, the game level and the logo movie release theirs here once they exist.
-    LogTimedStep(u"CMainLogic::OnFreeResources()", [] {});
+void CMainLogic::OnFreeResources(CQXRenderer* renderer, EDXResourceType type) {
+    // A default-pool resource still held here would make the device's reset fail.
+    LogTimedStep(u"CMainLogic::OnFreeResources()", [&] {
+        for (IResourceUser* user : m_arrResourceUsers)
+            user->OnFreeResources(renderer, type);
+    });
 }
 
-void CMainLogic::OnRecreateResources(CQXRenderer*, EDXResourceType) {
-    // The GUI manager, the game level and the logo movie re-create theirs here once they exist.
-    LogTimedStep(u"CMainLogic::OnRecreateResources()", [] {});
+void CMainLogic::OnRecreateResources(CQXRenderer* renderer, EDXResourceType type) {
+    LogTimedStep(u"CMainLogic::OnRecreateResources()", [&] {
+        for (IResourceUser* user : m_arrResourceUsers)
+            user->OnRecreateResources(renderer, type);
+    });
+}
+
+bool CMainLogic::ToggleFullScreen() {
+    if (!m_pRenderer)
+        return false;
+    const HRESULT hr = m_pRenderer->IsWindowed() ? m_pRenderer->SwitchToFullscreen() : m_pRenderer->SwitchToWindowed();
+    return SUCCEEDED(hr);
+}
+
+void CMainLogic::AddResourceUser(IResourceUser* user) {
+    if (user && std::find(m_arrResourceUsers.begin(), m_arrResourceUsers.end(), user) == m_arrResourceUsers.end())
+        m_arrResourceUsers.push_back(user);
+}
+
+void CMainLogic::RemoveResourceUser(IResourceUser* user) {
+    m_arrResourceUsers.erase(std::remove(m_arrResourceUsers.begin(), m_arrResourceUsers.end(), user),
+                             m_arrResourceUsers.end());
 }
 
 void CMainLogic::OnDeviceReady(CQXRenderer* renderer) {

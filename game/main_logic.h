@@ -7,8 +7,10 @@
 // steps are here too.
 
 #include <string>
+#include <vector>
 
 #include "core/str_loc_table.h"
+#include "game/resource_user.h"
 #include "platform/window.h"
 #include "render/render_callback.h"
 
@@ -20,6 +22,8 @@ class CMainLogic : public QX20::IQXRenderCallback {
 public:
     static constexpr int kVirtualWidth = 1024;
     static constexpr int kVirtualHeight = 768;
+    // The command of the Alt+Enter accelerator.
+    static constexpr WORD kCmdToggleFullScreen = 32771;
 
     CMainLogic() = default;
     virtual ~CMainLogic();
@@ -50,6 +54,14 @@ public:
     // Null when no settings file was read.
     QX20::CStrLocTable* GetSettings() const { return m_pSettings; }
 
+    // Alt+Enter: windowed to full screen or back. False without a renderer or
+    // when the renderer could not switch.
+    bool ToggleFullScreen();
+    // Told of every resource event from now on (not held); a user leaves
+    // before it goes. Users hear the events in the order they came.
+    void AddResourceUser(IResourceUser* user);
+    void RemoveResourceUser(IResourceUser* user);
+
     // IQXRenderCallback
     void SetEffectFolder(bool windowed) override;
     void SetDataFolder() override;
@@ -69,4 +81,5 @@ private:
     std::u16string m_strEffectFolder;
     std::u16string m_strUserFolder;
     QX20::CStrLocTable* m_pSettings = nullptr;
+    std::vector<IResourceUser*> m_arrResourceUsers;
 };

@@ -104,6 +104,18 @@ void CMaterialScene::DrawOverlay(CQXRenderer* renderer) {
             renderer->DrawMaterialRect(m, kPlaces[i].place, kPlaces[i].argb, CGRect{0, 0, 1, 1});
 }
 
+void CMaterialScene::OnReleaseResources(EDXResourceType type) {
+    for (CQXRMaterial* m : m_arrMaterials)
+        if (m)
+            m->OnReleaseResources(type);
+}
+
+void CMaterialScene::OnCreateResources(EDXResourceType type) {
+    for (CQXRMaterial* m : m_arrMaterials)
+        if (m)
+            m->OnCreateResources(type);
+}
+
 void CMaterialScene::Release() {
     for (CQXRMaterial*& m : m_arrMaterials)
         AssignRef(m, nullptr);

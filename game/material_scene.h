@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "render/render_callback.h"
+
 namespace QX20 {
 class CQXRMaterial;
 class CQXRenderer;
@@ -24,6 +26,9 @@ public:
     // Over the pictures: the rest, the spot light last.
     void DrawOverlay(QX20::CQXRenderer* renderer);
     void Release();
+    // Device loss and mode switches: every material's resources of the class.
+    void OnReleaseResources(QX20::EDXResourceType type);
+    void OnCreateResources(QX20::EDXResourceType type);
 
 private:
     enum { kBackground, kMask, kGlow, kWave, kElectric, kSpotLight, kCount };

@@ -120,6 +120,28 @@ void CSampleEffects::Draw() {
     m_arrShots.Draw(r);
 }
 
+void CSampleEffects::OnReleaseResources(EDXResourceType type) {
+    if (m_pSparks)
+        m_pSparks->OnReleaseResources(type);
+    if (m_pPuff)
+        m_pPuff->OnReleaseResources(type);
+    if (m_pHand)
+        m_pHand->OnReleaseResources(m_pRenderer, type);
+    m_arrPuffs.OnReleaseResources(type);
+    m_arrShots.OnReleaseResources(m_pRenderer, type);
+}
+
+void CSampleEffects::OnCreateResources(EDXResourceType type) {
+    if (m_pSparks)
+        m_pSparks->OnCreateResources(type);
+    if (m_pPuff)
+        m_pPuff->OnCreateResources(type);
+    if (m_pHand)
+        m_pHand->OnCreateResources(m_pRenderer, type);
+    m_arrPuffs.OnCreateResources(type);
+    m_arrShots.OnCreateResources(m_pRenderer, type);
+}
+
 void CSampleEffects::Release() {
     m_arrPuffs.Clear();
     m_arrShots.Clear();

@@ -32,6 +32,9 @@ public:
     // Inside the scene, with the virtual screen's projection set.
     void Draw();
     void Release();
+    // Device loss and mode switches: the emitters', their copies' and the animations' resources of the class.
+    void OnReleaseResources(QX20::EDXResourceType type);
+    void OnCreateResources(QX20::EDXResourceType type);
 
     static constexpr QX20::CGRect kButton{440.0f, 640.0f, 584.0f, 700.0f, 0.0f};
 

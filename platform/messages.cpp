@@ -146,10 +146,11 @@ void TranslateMotion(const SDL_MouseMotionEvent& motion) {
     HWND hwnd = TargetWindow(motion.windowID);
     if (!hwnd)
         return;
+    const POINT at = SystemToClient(hwnd, motion.x, motion.y);
     g_input.mouseWindow = hwnd;
-    g_input.mouseClient = POINT{motion.x, motion.y};
+    g_input.mouseClient = at;
     Enqueue(MakeMessage(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
-    Enqueue(MakeMessage(hwnd, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(motion.x, motion.y)));
+    Enqueue(MakeMessage(hwnd, WM_MOUSEMOVE, MouseKeyState(), MAKELPARAM(at.x, at.y)));
 }
 
 void TranslateButton(const SDL_MouseButtonEvent& button) {
@@ -167,9 +168,10 @@ void TranslateButton(const SDL_MouseButtonEvent& button) {
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
     if (down) g_input.buttons |= flag;
     else g_input.buttons &= ~flag;
+    const POINT at = SystemToClient(hwnd, button.x, button.y);
     g_input.mouseWindow = hwnd;
-    g_input.mouseClient = POINT{button.x, button.y};
-    Enqueue(MakeMessage(hwnd, down ? downMsg : upMsg, MouseKeyState(), MAKELPARAM(button.x, button.y)));
+    g_input.mouseClient = at;
+    Enqueue(MakeMessage(hwnd, down ? downMsg : upMsg, MouseKeyState(), MAKELPARAM(at.x, at.y)));
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& ev) {
@@ -540,6 +542,43 @@ UINT VirtualKeyFromSdl(int32_t sym, int32_t scancode) {
     if (scancode == SDL_SCANCODE_NONUSBACKSLASH)
         return VK_OEM_102;
     return 0;
+}
+
+void keybd_event(BYTE vk, BYTE, DWORD flags, uintptr_t) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    // The key of the current layout that the translation maps to this virtual key.
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode sym = SDLK_UNKNOWN;
+    for (int sc = 1; sc < SDL_NUM_SCANCODES && sym == SDLK_UNKNOWN; ++sc) {
+        const SDL_Keycode candidate = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+        if (candidate != SDLK_UNKNOWN && VirtualKeyFromSdl(candidate, sc) == vk) {
+            scancode = static_cast<SDL_Scancode>(sc);
+            sym = candidate;
+        }
+    }
+    if (sym == SDLK_UNKNOWN)
+        return;
+    const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    // Events pushed into SDL's queue leave its modifier state alone: keep it here.
+    uint16_t mod = 0;
+    switch (vk) {
+    case VK_SHIFT: mod = KMOD_LSHIFT; break;
+    case VK_CONTROL: mod = KMOD_LCTRL; break;
+    case VK_MENU: mod = KMOD_LALT; break;
+    default: break;
+    }
+    if (mod)
+        SDL_SetModState(static_cast<SDL_Keymod>(up ? (SDL_GetModState() & ~mod) : (SDL_GetModState() | mod)));
+    SDL_Event ev{};
+    ev.type = up ? SDL_KEYUP : SDL_KEYDOWN;
+    ev.key.state = up ? SDL_RELEASED : SDL_PRESSED;
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    ev.key.windowID = focus ? SDL_GetWindowID(focus) : 0;
+    ev.key.keysym.scancode = scancode;
+    ev.key.keysym.sym = sym;
+    ev.key.keysym.mod = static_cast<uint16_t>(SDL_GetModState());
+    SDL_PushEvent(&ev);
 }
 
 void DropWindowMessages(HWND hwnd) {

@@ -145,6 +145,13 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
 // FCONTROL | FALT), or -1.
 int FindAccelerator(HACCEL table, UINT virtualKey, BYTE modifiers);
 
+// A synthesised key stroke, as Win32's keybd_event: it enters the system's
+// event queue and reaches the window the way a typed key does, so accelerators
+// and system keys apply. Shift, Ctrl and Alt pressed this way stay held until
+// released this way. The scan code and extra information are not used.
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t extraInfo);
+
 // SDL key and modifier values to virtual keys, for the translation of key
 // events; 0 for a key without a virtual key.
 UINT VirtualKeyFromSdl(int32_t sdlKeycode, int32_t sdlScancode);

@@ -15,11 +15,14 @@ namespace qxplat {
 namespace {
 
 struct PresentState {
+    // With a display: a renderer on the graphics card, else the window's own
+    // surface (no card, or one that only emulates it in software).
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    bool rendererFailed = false;
+    bool chosen = false;
+    bool vsync = false;
     // Headless: the last frame, for tests and screenshots of the window.
     std::vector<uint32_t> frame;
     int frameWidth = 0;
@@ -31,20 +34,44 @@ std::map<HWND, PresentState> g_present;
 
 constexpr int kMaxSide = 16384;
 
-bool ShowOnScreen(SDL_Window* window, PresentState& s, const uint32_t* pixels, int width, int height, int pitch) {
-    if (s.rendererFailed)
+// An OpenGL renderer whose "card" is a rasterizer on the processor (a virtual
+// display, a machine without a driver): it would draw every frame a second
+// time on the processor's cores and cannot wait for a refresh that is not there.
+bool IsSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0 ||
+        !SDL_GL_GetCurrentContext())
         return false;
-    if (!s.renderer) {
-        s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!s.renderer)
-            s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!s.renderer) {
-            PlatformLog("PresentPixels: no SDL renderer: %s", SDL_GetError());
-            s.rendererFailed = true;
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    using GetStringFn = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer") || std::strstr(name, "SWR"));
+}
+
+void ChoosePresenter(SDL_Window* window, HWND hwnd, PresentState& s) {
+    s.chosen = true;
+    s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (s.renderer && IsSoftwareGl(s.renderer)) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
     }
+    if (s.renderer) {
+        SDL_RendererInfo info;
+        s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    } else {
+        // SDL would put the window's surface on an OpenGL texture again: the
+        // system's own image transfer is the cheap way without a card.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    PlatformLog("PresentPixels: window %p shows its frames through %s%s", static_cast<void*>(hwnd),
+                s.renderer ? "the graphics card" : "its own surface",
+                s.vsync ? ", waiting for the display's refresh" : "");
+}
+
+bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch) {
     if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
         if (s.texture)
             SDL_DestroyTexture(s.texture);
@@ -60,6 +87,43 @@ bool ShowOnScreen(SDL_Window* window, PresentState& s, const uint32_t* pixels, i
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);  // scaled to the client area
     SDL_RenderPresent(s.renderer);
     return true;
+}
+
+// The frame into the window's surface: copied as it is when the sizes agree
+// (the back buffer follows the client area), else scaled to the window.
+bool ShowOnSurface(SDL_Window* window, const uint32_t* pixels, int width, int height, int pitch) {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target)
+        return false;
+    const bool sameFormat =
+        target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888;
+    if (sameFormat && target->w == width && target->h == height) {
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+            return false;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(row) * static_cast<size_t>(target->pitch),
+                        pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
+    } else {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                                 pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!source)
+            return false;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_Rect all{0, 0, target->w, target->h};
+        SDL_BlitScaled(source, nullptr, target, &all);
+        SDL_FreeSurface(source);
+    }
+    return SDL_UpdateWindowSurface(window) == 0;
+}
+
+bool ShowOnScreen(SDL_Window* window, HWND hwnd, PresentState& s, const uint32_t* pixels, int width, int height,
+                  int pitch) {
+    if (!s.chosen)
+        ChoosePresenter(window, hwnd, s);
+    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch)
+                      : ShowOnSurface(window, pixels, width, height, pitch);
 }
 
 } // namespace
@@ -80,8 +144,13 @@ bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, i
         return true;
     }
     if (SDL_Window* sdl = GetSdlWindow(window))
-        ShowOnScreen(sdl, s, pixels, width, height, pitchPixels);
+        ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels);
     return true;
+}
+
+bool PresentWaitsForRefresh(HWND hwnd) {
+    auto it = g_present.find(hwnd);
+    return it != g_present.end() && it->second.vsync;
 }
 
 bool GetLastPresentedFrame(HWND hwnd, std::vector<uint32_t>* pixels, int* width, int* height) {

@@ -123,6 +123,18 @@ void ApplyFrame(QxWindow* w) {
     if (!w->sdl)
         return;
     const bool full = IsFullScreenStyle(w->style);
+    if (full && !IsHeadlessVideo()) {
+        // Full screen is a request to the window manager. Without one nobody
+        // acts on it: the window would keep its size while SDL takes it for the
+        // display's, and the frame would be cut. Covering the display by plain
+        // geometry first holds with or without one.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w->sdl), 0), &display) == 0) {
+            SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+            SDL_SetWindowPosition(w->sdl, display.x, display.y);
+            SDL_SetWindowSize(w->sdl, display.w, display.h);
+        }
+    }
     SDL_SetWindowFullscreen(w->sdl, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!full) {
         SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
@@ -244,7 +256,14 @@ HWND CreateWindow(const char16_t* className, const char16_t* title, DWORD style,
     }
     const int sx = defaultPos ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : w->x;
     const int sy = defaultPos ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : w->y;
-    w->sdl = SDL_CreateWindow(Utf16ToUtf8(w->title).c_str(), sx, sy, w->width, w->height, SDL_WINDOW_HIDDEN);
+    // With a display the frames may go through OpenGL. A window made for it
+    // from the start is not made again by the renderer, which would put it
+    // back at its windowed place while full screen.
+    const std::string utf8Title = Utf16ToUtf8(w->title);
+    if (!IsHeadlessVideo())
+        w->sdl = SDL_CreateWindow(utf8Title.c_str(), sx, sy, w->width, w->height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!w->sdl)
+        w->sdl = SDL_CreateWindow(utf8Title.c_str(), sx, sy, w->width, w->height, SDL_WINDOW_HIDDEN);
     if (!w->sdl) {
         PlatformLog("CreateWindow: SDL_CreateWindow failed: %s", SDL_GetError());
         FreeWindow(w);
@@ -548,6 +567,22 @@ void SetDesktopSizeOverride(int width, int height) {
 }
 
 SDL_Window* GetSdlWindow(HWND hwnd) { return IsLive(hwnd) ? hwnd->sdl : nullptr; }
+
+POINT SystemToClient(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    if (!IsLive(hwnd) || !hwnd->sdl || !IsFullScreenStyle(hwnd->style) || IsHeadlessVideo())
+        return p;
+    // A full-screen window the system made smaller than the display shows the
+    // whole frame scaled: its pixels map back onto the client area's.
+    int realW = 0, realH = 0, cw = 0, ch = 0;
+    SDL_GetWindowSize(hwnd->sdl, &realW, &realH);
+    ClientSize(hwnd, &cw, &ch);
+    if (realW > 0 && realH > 0 && cw > 0 && ch > 0 && (realW != cw || realH != ch)) {
+        p.x = static_cast<int>(static_cast<int64_t>(x) * cw / realW);
+        p.y = static_cast<int>(static_cast<int64_t>(y) * ch / realH);
+    }
+    return p;
+}
 
 HWND FindWindowBySdlId(uint32_t sdlWindowId) {
     if (sdlWindowId == 0)

@@ -142,6 +142,9 @@ int GetPresentCount(HWND hwnd);
 
 // --- Shared by the platform's own files; not for engine code. ---
 SDL_Window* GetSdlWindow(HWND hwnd);
+// A point in the system window's pixels as a client point (they differ only
+// for a full-screen window the system did not give the display's size).
+POINT SystemToClient(HWND hwnd, int x, int y);
 HWND FindWindowBySdlId(uint32_t sdlWindowId);
 WNDPROC GetWindowProc(HWND hwnd);
 HCURSOR GetClassCursor(HWND hwnd);

@@ -350,19 +350,41 @@ struct SpotValues {
     float left, top, width, height;  // viewport in target pixels
     float mx, my, rx, ry;
     Rgba dark, light;
+    uint32_t plane;  // the colour from the radius on
 };
 
+uint32_t SpotColor(const SpotValues& s, float t) {
+    return Pack(Rgba{s.light.r + (s.dark.r - s.light.r) * t, s.light.g + (s.dark.g - s.light.g) * t,
+                     s.light.b + (s.dark.b - s.light.b) * t, s.light.a + (s.dark.a - s.light.a) * t});
+}
+
+// The light covers a small part of a plane that fills the screen: only the
+// pixels near it are worked out, the rest take the plane colour (d >= 1 there,
+// as |dx| >= 1 or |dy| >= 1 alone makes it).
 void SpotPixels(const GfxPixelChunk& c, const void* context) {
     const auto& s = *static_cast<const SpotValues*>(context);
+    const bool lit = s.rx > 0 && s.ry > 0;
     const float py = (static_cast<float>(c.y) - s.top) / s.height;
-    const float dy = s.ry > 0 ? (py - s.my) / s.ry : 0.0f;
-    for (int i = 0; i < c.n; ++i) {
-        const float px = (static_cast<float>(c.x + i) - s.left) / s.width;
-        const float dx = s.rx > 0 ? (px - s.mx) / s.rx : 0.0f;
-        const float t = s.rx > 0 && s.ry > 0 ? std::min(std::sqrt(dx * dx + dy * dy), 1.0f) : 1.0f;
-        c.out[i] = Pack(Rgba{s.light.r + (s.dark.r - s.light.r) * t, s.light.g + (s.dark.g - s.light.g) * t,
-                             s.light.b + (s.dark.b - s.light.b) * t, s.light.a + (s.dark.a - s.light.a) * t});
+    const float dy = lit ? (py - s.my) / s.ry : 0.0f;
+    int from = c.n, to = c.n;
+    if (lit && std::fabs(dy) < 1.0f) {
+        // |dx| < 1 lies inside these columns; two more on each side leave the
+        // rounding of the bounds no say.
+        const float lo = std::floor(s.left + s.width * (s.mx - s.rx)) - 2.0f;
+        const float hi = std::ceil(s.left + s.width * (s.mx + s.rx)) + 2.0f;
+        const float first = static_cast<float>(c.x), end = static_cast<float>(c.x + c.n);
+        if (lo < hi) {  // not for a position or radius that is no number
+            from = static_cast<int>(std::clamp(lo, first, end)) - c.x;
+            to = static_cast<int>(std::clamp(hi, first, end)) - c.x;
+        }
     }
+    std::fill(c.out, c.out + from, s.plane);
+    for (int i = from; i < to; ++i) {
+        const float px = (static_cast<float>(c.x + i) - s.left) / s.width;
+        const float dx = (px - s.mx) / s.rx;
+        c.out[i] = SpotColor(s, std::min(std::sqrt(dx * dx + dy * dy), 1.0f));
+    }
+    std::fill(c.out + std::max(from, to), c.out + c.n, s.plane);
 }
 
 // The spot light has no matrix parameter: it draws with the transforms the
@@ -383,6 +405,7 @@ bool SpotPass(GfxDevice* d, const GfxEffect& fx, UINT, UINT) {
     s.ry = radius.y;
     s.dark = ToRgba(fx.Vector("g_vColorDark"));
     s.light = ToRgba(fx.Vector("g_vColorLight"));
+    s.plane = SpotColor(s, 1.0f);
     d->SetTexture(0, nullptr);
     d->SetTexture(1, nullptr);
     SetAlphaBlend(d, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);

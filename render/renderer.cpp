@@ -4,6 +4,7 @@
 
 #include "render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -34,6 +35,11 @@ void LogHr(const char16_t* format, HRESULT hr) {
     WriteLogLine(nullptr, format, GfxErrorString(hr));
     WriteLogLine(nullptr, format, GfxErrorDescription(hr));
 }
+
+// The pace of retries after a failed reset: often enough to come back soon
+// once the cause is gone, never so often that the retries fill the log.
+constexpr uint32_t kFirstResetRetryMs = 250;
+constexpr uint32_t kLongestResetRetryMs = 4000;
 
 const char16_t* ResourceTypeName(EDXResourceType type) {
     switch (type) {
@@ -494,15 +500,31 @@ HRESULT CQXRenderer::ResetDevice() {
             OnCreateResources(nEDXRT_Pure);
             ClearAndPresentBlackFrames();
             SetWideScreenCorrection(m_InitParams.m_blWideScreenCorrection);
+            NoteResetResult(true);
             LogUnindent();
             WriteLogLine(nullptr, u"CQXRenderer::ResetDevice() Successful...\n");
             return S_OK;
         }
         LogHr(u"CQXRenderer::ResetDevice() ->> hr = %s", hr);
+        NoteResetResult(false);
     }
     LogUnindent();
     WriteLogLine(nullptr, u"CQXRenderer::ResetDevice() ->> failed...\n");
     return E_FAIL;
+}
+
+void CQXRenderer::NoteResetResult(bool succeeded) {
+    if (succeeded) {
+        m_dwNextResetTry = m_dwResetRetryDelay = 0;
+        return;
+    }
+    m_dwResetRetryDelay = std::clamp(m_dwResetRetryDelay * 2, kFirstResetRetryMs, kLongestResetRetryMs);
+    // 0 means no wait.
+    m_dwNextResetTry = std::max<uint32_t>(timeGetTime() + m_dwResetRetryDelay, 1);
+}
+
+bool CQXRenderer::IsWaitingForReset() const {
+    return m_dwNextResetTry != 0 && static_cast<int32_t>(timeGetTime() - m_dwNextResetTry) < 0;
 }
 
 HRESULT CQXRenderer::Restore() {
@@ -547,7 +569,13 @@ HRESULT CQXRenderer::Restore() {
         } else if (hr == D3DERR_DEVICENOTRESET) {
             LogHr(u"CQXRenderer::Restore() ->> hr = %s", hr);
             WriteLogLine(nullptr, u"CQXRenderer::Restore() ->> CALL ResetDevice()\n");
-            ResetDevice();
+            if (FAILED(ResetDevice())) {
+                // Tried again by a later frame once the wait is over; the
+                // caller's loop runs on meanwhile, so its keys and its close box work.
+                LogUnindent();
+                WriteLogLine(nullptr, u"CQXRenderer::Restore() ->> failed...");
+                return leave(D3DERR_DEVICENOTRESET);
+            }
         } else if (hr == D3D_OK) {
             LogHr(u"CQXRenderer::Restore() ->> hr = %s", hr);
             LogUnindent();
@@ -560,7 +588,11 @@ HRESULT CQXRenderer::Restore() {
             return leave(hr);
         } else {
             LogHr(u"CQXRenderer::Restore() ->> hr = %s", hr);
-            ResetDevice();
+            if (FAILED(ResetDevice())) {
+                LogUnindent();
+                WriteLogLine(nullptr, u"CQXRenderer::Restore() ->> failed...");
+                return leave(hr);
+            }
         }
     }
 }
@@ -568,6 +600,7 @@ HRESULT CQXRenderer::Restore() {
 void CQXRenderer::CleanUp() {
     m_WorldStack.Empty();
     m_nRestoreCallDepth = 0;
+    m_dwNextResetTry = m_dwResetRetryDelay = 0;
     m_sDesktopSize = m_sWindowSize = m_sClientSize = CQXRSize{};
     m_qxrViewport = CQXRViewport{};
     m_fViewportWidth = m_fViewportHeight = 0.0f;

@@ -293,6 +293,8 @@ public:
     CQXRMatrixStack& GetWorldStack() { return m_WorldStack; }
     int GetVertexFmt() const { return m_nCurrentVertexFmt; }
     int GetRestoreCallDepth() const { return m_nRestoreCallDepth; }
+    // A reset failed and the next try is not due yet: frames are dropped quietly until then.
+    bool IsWaitingForReset() const;
     bool IsMouseAway() const { return m_blMouseAway; }
     float GetMouseX() const { return m_fMouseX; }
     float GetMouseY() const { return m_fMouseY; }
@@ -312,6 +314,9 @@ private:
     HRESULT CreateDevice(const std::u16string& logPrefix);
     HRESULT SwitchMode(bool windowed, const char16_t* step);
     HRESULT SetUpPresentation(const char16_t* step, const qxplat::D3DDISPLAYMODE& mode, bool windowed);
+    // A failed reset waits twice as long as the one before (within bounds)
+    // before the next try; a successful one ends the wait.
+    void NoteResetResult(bool succeeded);
     void ClearAndPresentBlackFrames();
     void DropSharedVB();
     void RecomputeCombined();
@@ -372,6 +377,10 @@ private:
     CQXRSize m_sClientSize;
     CQXRInitParams m_InitParams;
     int32_t m_nRestoreCallDepth = 0;
+    // After a failed reset: when the next may be tried (timeGetTime) and the
+    // wait after that one fails too; 0 while no reset is waiting.
+    uint32_t m_dwNextResetTry = 0;
+    uint32_t m_dwResetRetryDelay = 0;
     qxplat::D3DFORMAT m_fmtDefaultTexture = 21;
     uint32_t m_dwDefaultTextureFilter = 1;
     CQXRDynamicVB* m_pSharedVB = nullptr;

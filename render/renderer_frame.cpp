@@ -35,6 +35,9 @@ HRESULT CQXRenderer::Present(bool showFps) {
     // Counted also while the display is off, for as long as the program runs.
     if (m_nFrameCounter < INT32_MAX)
         ++m_nFrameCounter;
+    // While a failed reset waits for its next try the device draws nothing anyway.
+    if (IsWaitingForReset())
+        return D3DERR_DEVICENOTRESET;
     if (showFps)
         DrawFpsText();
     DrawAnimatedCursor();

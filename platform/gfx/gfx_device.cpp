@@ -374,8 +374,10 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
     if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
     WaitForRaster();  // recorded draws hold textures and the old buffers
-    // As with Direct3D, every default-pool resource must be gone first; a failed
-    // reset leaves the device waiting for another.
+    // A reset loses all state, so what is bound to the device holds nothing
+    // back, as with Direct3D. Every other default-pool resource must be gone
+    // first; a failed reset leaves the device waiting for another.
+    ResetState();
     if (m_tracker->defaultPoolResources > 0) {
         m_lost = Lost::kNotReset;
         return D3DERR_INVALIDCALL;

@@ -153,6 +153,32 @@ TEST_F(MessageTranslation, SdlEventsBecomeWin32Messages) {
     DestroyAcceleratorTable(accel);
 }
 
+TEST_F(MessageTranslation, SynthesisedKeyStrokesArriveAsTypedOnes) {
+    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), kToggleCmd};
+    HACCEL accel = CreateAcceleratorTable(&altEnter, 1);
+    ASSERT_NE(accel, nullptr);
+    // Alt held over Return makes the accelerator's command; released, keys are plain again.
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event('A', 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_F12), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(0xFF, 0, 0, 0);  // no key has this code: nothing
+    Pump(accel);
+    const std::vector<Received> expected = {
+        {WM_SYSKEYDOWN, VK_MENU, 1 | KF_ALTDOWN_BIT},
+        {WM_COMMAND, MAKEWPARAM(kToggleCmd, 1), 0},
+        {WM_SYSKEYUP, VK_RETURN, 1 | KF_ALTDOWN_BIT | kUp},
+        {WM_KEYUP, VK_MENU, 1 | kUp},
+        {WM_KEYDOWN, 'A', 1},
+        {WM_KEYUP, VK_F12, 1 | kUp},
+    };
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(GetKeyState(VK_MENU), 0);
+    DestroyAcceleratorTable(accel);
+}
+
 TEST(Accelerators, MatchKeyAndExactModifiers) {
     const ACCEL table[] = {
         {FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), 32771},

@@ -426,6 +426,36 @@ TEST_F(MaterialTest, SpotLightRadiusAndLightUnderTheMouse) {
     EXPECT_FLOAT_EQ(VectorAfterBegin(m.Get(), "g_vColorLight").x, 0.5f);
 }
 
+TEST_F(MaterialTest, SpotLightIsRoundAndEndsAtItsRadiusOnEverySide) {
+    auto d = Desc<CGSpotLightExpMaterial>();
+    d->m_vColorDark = CGColor{0, 0, 1, 1};
+    d->m_vColorLight = CGColor{1, 1, 0, 1};
+    auto m = Make(d);
+    // A radius of 64 pixels either way; the second place is half off the screen.
+    for (const auto& [mx, my] : {std::pair{512, 384}, std::pair{20, 740}}) {
+        SCOPED_TRACE(testing::Message() << "mouse at " << mx << ", " << my);
+        m_r->OnMouseMove(mx, my);
+        ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 1024, 768}), S_OK);
+        const double kDiagonal = 0.70710678;
+        for (const auto& [ux, uy] : {std::pair{1.0, 0.0}, std::pair{-1.0, 0.0}, std::pair{0.0, 1.0}, std::pair{0.0, -1.0},
+                                     std::pair{kDiagonal, kDiagonal}, std::pair{-kDiagonal, kDiagonal},
+                                     std::pair{kDiagonal, -kDiagonal}, std::pair{-kDiagonal, -kDiagonal}}) {
+            for (const auto& [distance, lit] : {std::pair{61.0, true}, std::pair{67.0, false}}) {
+                const int x = mx + static_cast<int>(std::lround(ux * distance));
+                const int y = my + static_cast<int>(std::lround(uy * distance));
+                if (x < 0 || y < 0 || x >= 1024 || y >= 768)
+                    continue;
+                if (lit)
+                    EXPECT_NE(Pixel(x, y), kBlue) << x << ", " << y << " inside the radius";
+                else
+                    EXPECT_EQ(Pixel(x, y), kBlue) << x << ", " << y << " beyond the radius";
+            }
+        }
+        EXPECT_EQ(Pixel(mx, my), 0xFFFFFF00u);
+        EXPECT_EQ(Pixel(mx < 512 ? 1000 : 10, my), kBlue);
+    }
+}
+
 TEST_F(MaterialTest, DrawMaterialRectRefusesWithoutMaterialOrPassAndMovesCornersForward) {
     EXPECT_EQ(m_r->DrawMaterialRect(nullptr, CGRect{0, 0, 4, 4}, kWhite, CGRect{0, 0, 1, 1}), E_FAIL);
     // No effect file: the material draws nothing.

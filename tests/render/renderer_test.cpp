@@ -4,8 +4,11 @@
 
 #include "renderer_fixture.h"
 
+#include <algorithm>
+
 #include "platform/cursor.h"
 #include "platform/gfx/gfx_device.h"
+#include "platform/time.h"
 
 namespace rendertest {
 namespace {
@@ -147,6 +150,42 @@ TEST_F(RendererTest, ALostDeviceIsResetThroughPresentWithPureResourcesOnly) {
     EXPECT_NE(shared, nullptr);
     if (shared)
         shared->Release();
+}
+
+TEST_F(RendererTest, AResetThatKeepsFailingIsRetriedAtABoundedPaceAndFramesGoOn) {
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    // Something of the default pool that nobody lets go of keeps every reset failing.
+    GfxTexture* held = nullptr;
+    ASSERT_EQ(m_r->GetDevice()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &held, nullptr), D3D_OK);
+    m_r->GetDevice()->SimulateDeviceLost(0);
+    Trace().clear();
+    auto resets = [] {
+        return std::count(Trace().begin(), Trace().end(), std::string("CQXRenderer::ResetDevice() started..."));
+    };
+    // Ten seconds of frames: each returns (the loop keeps its keys and its
+    // close box), none succeeds, and the tries thin out.
+    DWORD now = 0;
+    for (int frame = 0; frame < 600; ++frame, now += 16) {
+        SetFakeTimeGetTime(true, now);
+        EXPECT_TRUE(FAILED(m_r->Present(false))) << frame;
+        EXPECT_EQ(m_r->GetRestoreCallDepth(), 0);
+    }
+    EXPECT_GE(resets(), 4);
+    EXPECT_LE(resets(), 8);
+    EXPECT_LT(Trace().size(), 300u);
+    EXPECT_TRUE(m_r->IsWaitingForReset());
+
+    // Once the cause is gone a later frame resets the device, within the longest wait.
+    held->Release();
+    bool back = false;
+    for (int frame = 0; frame < 300 && !back; ++frame, now += 16) {
+        SetFakeTimeGetTime(true, now);
+        back = m_r->Present(false) == S_OK;
+    }
+    SetFakeTimeGetTime(false);
+    EXPECT_TRUE(back);
+    EXPECT_FALSE(m_r->IsWaitingForReset());
+    EXPECT_EQ(m_r->GetDevice()->TestCooperativeLevel(), D3D_OK);
 }
 
 TEST_F(RendererTest, AModeSwitchReleasesBothClassesAndCreatesPureTwice) {

@@ -60,6 +60,48 @@ TEST(GfxDevice, LostDeviceReportsLostThenNotResetAndResetNeedsDefaultPoolRelease
     EXPECT_EQ(std::u16string(GfxErrorString(0x12345678)), u"Unknown");
 }
 
+TEST(GfxDevice, WhatOnlyTheDeviceStillBindsDoesNotHoldAResetBack) {
+    GfxSystem* sys = GfxSystem::Create(D3D_SDK_VERSION);
+    ASSERT_NE(sys, nullptr);
+    D3DPRESENT_PARAMETERS pp = Windowed(32, 16);
+    GfxDevice* dev = nullptr;
+    ASSERT_EQ(sys->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+    GfxTexture* texture = nullptr;
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+    // Drawn with, then let go of by their owner while still bound: the device's
+    // stream source and texture stage are the last holders.
+    dev->SetTexture(0, texture);
+    dev->SetStreamSource(0, vb, 0, 32);
+    texture->Release();
+    vb->Release();
+    EXPECT_EQ(dev->DefaultPoolResources(), 2);
+
+    D3DPRESENT_PARAMETERS bigger = Windowed(64, 48);
+    ASSERT_EQ(dev->Reset(&bigger), D3D_OK);
+    EXPECT_EQ(dev->DefaultPoolResources(), 0);
+    EXPECT_EQ(dev->PresentParameters().BackBufferWidth, 64u);
+    GfxTexture* bound = nullptr;
+    EXPECT_EQ(dev->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr);
+    D3DVIEWPORT9 vp;
+    ASSERT_EQ(dev->GetViewport(&vp), D3D_OK);
+    EXPECT_EQ(vp.Width, 64u);
+    EXPECT_EQ(vp.Height, 48u);
+
+    // One the caller still holds does.
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    dev->SetTexture(0, texture);
+    EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    texture->Release();
+    EXPECT_EQ(dev->Reset(&pp), D3D_OK);
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(dev->Release(), 0u);
+    sys->Release();
+}
+
 TEST(GfxDevice, WindowedZeroSizeTakesTheClientAreaAndPresentsToTheWindow) {
     ASSERT_TRUE(InitPlatform());
     WNDCLASS wc;
