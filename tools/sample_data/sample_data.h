@@ -2,7 +2,9 @@
 // The sample-data builder: each subsystem contributes one writer of what its
 // loaders read, called in order from main with the data folder made current.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace QX20 {
 class CGLevelFrame;
@@ -12,6 +14,10 @@ namespace sampledata {
 
 // Makes a folder below the data folder (and its parents); true when it exists.
 bool MakeFolder(const char16_t* relative);
+// Adds the pairs to a key/value table below the data folder (the language's
+// "strings.loc"), keeping what it holds.
+using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
+bool AddToTable(const char16_t* name, Pairs pairs);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 // Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample

@@ -13,7 +13,6 @@
 
 #include "core/file.h"
 #include "core/ref_counter.h"
-#include "core/str_loc_table.h"
 #include "level/event.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -36,23 +35,9 @@ namespace {
 
 using namespace QX20;
 
-using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
-
 constexpr int kTile = 32;
 constexpr int kAtlas = 4 * kTile;
 constexpr const char16_t* kFont = u"default";
-
-// Adds the pairs to a table of the language folder, keeping what it holds.
-bool AddToTable(const char16_t* name, Pairs pairs)
-{
-    CStrLocTable table;
-    table.Load(name, false);
-    for (const auto& [key, value] : pairs)
-        if (!table.SetValue(key, value))
-            return false;
-    CGFile file;
-    return file.Create(name) && table.Write(file);
-}
 
 uint32_t Argb(int a, int r, int g, int b)
 {
