@@ -8,6 +8,7 @@
 
 namespace QX20 {
 class CGLevelFrame;
+class CQXRenderer;
 }
 
 namespace sampledata {
@@ -38,9 +39,10 @@ bool WriteTextShowcaseData();
 bool WriteSceneShowcaseData();
 bool WriteControlsShowcaseData();
 bool WriteMediaShowcaseData();
-// The video, path mover and appear-effect part of the media showcase, added to its scene frame. Call it
-// once the frame is in its level: "appear_default" goes to that level's templates frame.
-bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame);
+// The video, path mover and appear-effect part of the media showcase, added to its scene frame (pictures
+// made drawable on the holder). Call it once the frame is in its level: "appear_default" goes to that
+// level's templates frame.
+bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* holder);
 bool WriteHuntData();
 
 } // namespace sampledata
