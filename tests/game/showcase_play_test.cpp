@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hunt_fixture.h"
+#include "objects/edit_string.h"
 
 namespace {
 
@@ -33,6 +34,35 @@ TEST_F(ShowcasePlay, TheAppleFliesIntoTheRowWhereItsIconThenShows)
     EXPECT_NEAR(last.y, icon.y, 40.0f) << "the apple landed at " << last.x << "," << last.y;
     // On the screen all the way.
     EXPECT_TRUE(last.x >= 0.0f && last.x <= 1024.0f && last.y >= 0.0f && last.y <= 768.0f);
+}
+
+// The edit string fills from command strings only: the keys below it send
+// them, so a player can type the code, clear it and type it again.
+TEST_F(ShowcasePlay, TheKeysTypeIntoTheEditStringAndTheRightCodeIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(u"showcase_text.dat"));
+    auto object = Find(u"show_edit");
+    auto* edit = dynamic_cast<CGEditStringLevelObject*>(object.Get());
+    ASSERT_NE(edit, nullptr);
+    auto done = Find(u"show_edit_done");
+    ASSERT_TRUE(done);
+    auto value = [&] { return Narrow(edit->m_strValue.c_str()); };
+    auto press = [&](const char16_t* key) {
+        Click(key);
+        for (int i = 0; i < 5; ++i)
+            Turn();
+    };
+    EXPECT_EQ(value(), "12");
+    EXPECT_FALSE(done->m_nFlags & kFlagVisible);
+    press(u"show_key_3");
+    press(u"show_key_1");
+    EXPECT_EQ(value(), "1231") << "each key adds its digit, over its label too";
+    press(u"show_key_clear");
+    EXPECT_EQ(value(), "");
+    for (const char16_t* key : {u"show_key_1", u"show_key_2", u"show_key_3", u"show_key_4"})
+        press(key);
+    EXPECT_EQ(value(), "1234");
+    EXPECT_TRUE(done->m_nFlags & kFlagVisible) << "the right code is shown";
 }
 
 } // namespace
