@@ -37,7 +37,8 @@ public:
     // The stand-in inventory's cells along the bottom of the screen.
     static constexpr float kCellSize = 80.0f;
     static constexpr float kRowLeft = 80.0f;
-    static constexpr float kRowY = 724.0f;
+    // The row's centre line: a cell (and an item turned in its flight) stays on the screen.
+    static constexpr float kRowY = 700.0f;
     // The stand-in hidden-object list: one column of lines from its corner.
     static constexpr float kListLeft = 800.0f;
     static constexpr float kListTop = 40.0f;

@@ -350,7 +350,7 @@ CGLevel* BuildLevel(Writer& w)
     const uint32_t iconFlags = kFlagEnable | kFlagUILogicClick | kFlagUILogicDrag | kFlagDragAndDrop | kFlagDragPair;
     for (const Item* item : {&kSceneItems[0], &kSceneItems[1], &kSceneItems[2]}) {
         if (CGLevelObject* icon = w.AddPicture(root.Get(), item->icon, item->picture, 64.0f, 64.0f,
-                                               CGVector3{0.0f, 724.0f, 0.0f}, item->tint, iconFlags))
+                                               CGVector3{0.0f, 700.0f, 0.0f}, item->tint, iconFlags))
             icon->m_nInventoryCategory = InvCat_InventoryItems;
     }
     auto counter = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Counter));

@@ -146,7 +146,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
     auto templates = AddFrame(nullptr, u"Templates");
 
     const uint32_t shown = kFlagVisible | kFlagEnable | kFlagClick;
-    AddObject(holder, root.Get(), u"key_icon", u"badge.png", 80.0f, 724.0f, 0.0f, 0);
+    AddObject(holder, root.Get(), u"key_icon", u"badge.png", 80.0f, 700.0f, 0.0f, 0);
     const struct {
         const char16_t* name;
         const char16_t* picture;
