@@ -10,15 +10,29 @@
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "level/level_gui_host.h"
 #include "level/level_object.h"
+#include "level/level_object_factory.h"
 #include "level/logic_predicate.h"
 #include "level/logic_vm.h"
+#include "objects/text_string.h"
 #include "platform/messages.h"
+#include "render/img_font_r.h"
 #include "render/renderer.h"
 
 using namespace QX20;
 
-CLevelHost::~CLevelHost() { Close(); }
+namespace {
+
+constexpr const char16_t* kCompleteText = u"Level complete";
+
+} // namespace
+
+CLevelHost::~CLevelHost()
+{
+    Close();
+    AssignRef(m_pTextHost, static_cast<IGLevelGUIHost*>(nullptr));
+}
 
 bool CLevelHost::Open(const char16_t* fileName, CQXRenderer* renderer, CGSndManager* soundManager,
                       IGLevelGUIHost* textHost)
@@ -36,6 +50,7 @@ bool CLevelHost::Open(const char16_t* fileName, CQXRenderer* renderer, CGSndMana
         return false;
     }
     level->m_strName.Assign(fileName);
+    AssignRef(m_pTextHost, textHost);
     Attach(level);
     level->Release();
     WriteLogLine(nullptr, u"Playing the level %s", fileName);
@@ -68,6 +83,7 @@ bool CLevelHost::Attach(CGLevel* level)
     m_nClicks = 0;
     m_arrRulesRun.clear();
     ArrangeItems();
+    ArrangeList();
     return true;
 }
 
@@ -176,6 +192,19 @@ void CLevelHost::Tick(float dt)
     m_pLevel->OnTimeUpdate(dt);
     m_blInTick = false;
     m_nMostRulesInTick = std::max(m_nMostRulesInTick, m_nRulesInTick);
+    // A finished level runs no rules; the flights of its last finds still
+    // land, so that the end is seen.
+    CGLogicVM* vm = m_pLevel->PeekLogicVM();
+    if (!m_pLevel->m_blEnabled && vm && vm->GetSysHandlerCount() > 0)
+        vm->UpdateSysHandlers(m_pLevel->m_nUpdateStamp, dt);
+    // Counts a landing changed show at once, as the list control's update does.
+    ArrangeList();
+}
+
+bool CLevelHost::IsFinished() const
+{
+    const CGLogicVM* vm = m_pLevel ? m_pLevel->PeekLogicVM() : nullptr;
+    return m_blComplete && (!vm || vm->GetSysHandlerCount() == 0);
 }
 
 void CLevelHost::Draw(CQXRenderer* renderer)
@@ -184,6 +213,26 @@ void CLevelHost::Draw(CQXRenderer* renderer)
         return;
     m_pLevel->Draw(renderer);
     m_pLevel->DrawOverlay(renderer);
+    if (m_blComplete)
+        DrawCompleteNote(renderer);
+}
+
+void CLevelHost::DrawCompleteNote(CQXRenderer* renderer)
+{
+    CGImgFontR* font = m_pTextHost ? m_pTextHost->GetFont(u"default") : nullptr;
+    const char16_t* text = m_pTextHost ? m_pTextHost->FindLocString(u"level_complete") : nullptr;
+    CGMatrix identity;
+    identity.SetIdentity();
+    renderer->SetWorldTransform(identity);
+    renderer->ApplyTransforms();
+    constexpr float kTop = 344.0f, kBottom = 424.0f;
+    renderer->DrawTexturedRect(nullptr, CGRect{0.0f, kTop, 1024.0f, kBottom, 0.0f}, 0xC0000000u,
+                               CGRect{0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
+    renderer->DrawRect(CGRect{0.0f, kTop, 1024.0f, kBottom, 0.0f}, 0xFFFFE080u);
+    if (font)
+        font->DrawText(renderer, text ? text : kCompleteText, 0, 512.0f,
+                       (kTop + kBottom - static_cast<float>(font->GetLineHeight())) / 2.0f, 0.0f, 0xFFFFE080u,
+                       kFontHCenter | kFontDrawShadow);
 }
 
 void CLevelHost::DrawScene(CQXRenderer* renderer)
@@ -219,7 +268,8 @@ void CLevelHost::HandleEvent(CGEvent* event)
                      m_pLevel ? m_pLevel->m_strName.c_str() : u"");
     }
     m_blComplete = true;
-    // As the application does: a finished level no longer reacts.
+    // As the application does: a finished level no longer reacts (its flights
+    // under way still land, Tick).
     if (m_pLevel)
         m_pLevel->m_blEnabled = false;
     event->SetProcessed(true);
@@ -307,5 +357,35 @@ void CLevelHost::ArrangeItems()
         item.object->SetPosition(x, kRowY, at.z);
         x += kCellSize + 10.0f;
         item.object->Release();
+    }
+}
+
+void CLevelHost::ArrangeList()
+{
+    CGLevelFrame* root = m_pLevel ? m_pLevel->PeekRootFrame() : nullptr;
+    if (!root)
+        return;
+    float y = kListTop;
+    const int count = root->GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        CRefPtr<CGLevelObject> list = CRefPtr<CGLevelObject>::Adopt(root->GetChild(i));
+        if (!list || list->GetTypeID() != LOTID_Container || list->m_nInventoryCategory != InvCat_TextItems ||
+            !IsObjectShown(list.Get()))
+            continue;
+        // The lines are placed in the container, wherever it stands.
+        const CGVector3 origin = list->GetWorldPos();
+        for (int k = 0; k < list->GetChildCount(); ++k) {
+            CRefPtr<CGLevelObject> child = CRefPtr<CGLevelObject>::Adopt(list->GetChild(k));
+            auto* line = dynamic_cast<CGTextStringLevelObject*>(child.Get());
+            if (!line || !IsObjectShown(line))
+                continue;
+            line->m_fTextWidth = kListWidth;
+            line->RebuildText();
+            CGRect box;
+            const float h = line->GetBoundingRect(box, true) ? box.bottom - box.top : 0.0f;
+            line->SetPosition(static_cast<float>(static_cast<int>(kListLeft + kListWidth / 2.0f - origin.x)),
+                              static_cast<float>(static_cast<int>(y + h / 2.0f - origin.y)), line->GetPosition().z);
+            y += h;
+        }
     }
 }

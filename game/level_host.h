@@ -6,8 +6,11 @@
 // operations on the virtual screen, ticks it once at least 0.01 s has passed,
 // draws it (the scene, then the overlay with the inventory) and hears what the
 // level reports. Until the HUD exists it also stands in for the inventory
-// control: it answers the flights' slot questions and lines the shown items
-// up along the bottom of the screen.
+// control (it answers the flights' slot questions and lines the shown items
+// up along the bottom of the screen) and for the hidden-object list (it lays
+// the list's lines out in a column on the right and keeps their counts
+// current). Once the level is complete it disables it, still lets the flights
+// under way land, and says on screen that the level is complete.
 
 #include <cstdint>
 #include <string>
@@ -35,7 +38,12 @@ public:
     // The stand-in inventory's cells along the bottom of the screen.
     static constexpr float kCellSize = 80.0f;
     static constexpr float kRowLeft = 80.0f;
-    static constexpr float kRowY = 724.0f;
+    // The row's centre line: a cell (and an item turned in its flight) stays on the screen.
+    static constexpr float kRowY = 700.0f;
+    // The stand-in hidden-object list: one column of lines from its corner.
+    static constexpr float kListLeft = 800.0f;
+    static constexpr float kListTop = 40.0f;
+    static constexpr float kListWidth = 200.0f;
 
     CLevelHost() = default;
     ~CLevelHost();
@@ -62,6 +70,10 @@ public:
     void RButtonDown(float x, float y, uint32_t keys);
     void RButtonUp(float x, float y, uint32_t keys);
 
+    // Lays the lines of the root frame's shown text-item containers out in
+    // one column from the list's corner, each rebuilt with its current count.
+    void ArrangeList();
+
     // Time since the last call; ticks the level with everything gathered once
     // it reaches the shortest step. True when it ticked.
     bool Advance(float dt);
@@ -71,11 +83,15 @@ public:
     void Draw(QX20::CQXRenderer* renderer);
     // Clears the back buffer and draws the level into it in one scene.
     void DrawScene(QX20::CQXRenderer* renderer);
+    // Over a complete level: a band across the screen that says so.
+    void DrawCompleteNote(QX20::CQXRenderer* renderer);
     // A whole frame: the scene, then present (without the frame counter).
     void DrawFrame(QX20::CQXRenderer* renderer);
 
     // What the level told so far.
     bool IsComplete() const { return m_blComplete; }
+    // Complete, and every flight under way at the end has landed.
+    bool IsFinished() const;
     int GetTickCount() const { return m_nTicks; }
     // The most rules any one tick ran (rules run at once by a click are not in a tick).
     int GetMostRulesInATick() const { return m_nMostRulesInTick; }
@@ -100,6 +116,7 @@ public:
 
 private:
     QX20::CGLevel* m_pLevel = nullptr;  // counted
+    QX20::IGLevelGUIHost* m_pTextHost = nullptr;  // counted: the font of the note
     float m_fPending = 0.0f;
     bool m_blComplete = false;
     bool m_blArrangePending = false;

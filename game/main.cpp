@@ -240,6 +240,9 @@ int main(int argc, char** argv) {
     }
     if (frames < 0)
         frames = 0;
+    // A relative picture name is the caller's: resolved before anything here
+    // makes the data folder current.
+    const std::u16string shotPath = shot ? GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str()) : u"";
 
     if (!InitPlatform())
         return 1;
@@ -391,7 +394,7 @@ int main(int argc, char** argv) {
             PostMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(clickX, clickY));
         }
         if (frames > 0 && shown >= frames) {
-            if (shot && !renderer->SaveScreenshot(GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str()).c_str()))
+            if (shot && !renderer->SaveScreenshot(shotPath.c_str()))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
             DestroyWindow(hwnd);  // posts the quit message, as closing does
             continue;

@@ -229,6 +229,10 @@ public:
     bool AddSysHandler(CGSysHandler* handler);
     int GetSysHandlerCount() const { return static_cast<int>(m_arrSysHandlers.GetCount()); }
     CGSysHandler* GetSysHandler(int index) const;
+    // Every handler one step on, each deleted once it has finished (the tick
+    // does this after its rule; a host calls it alone to let the flights of
+    // a finished level land).
+    void UpdateSysHandlers(int32_t stamp, float dt);
     // Every handler, then the held object.
     void DrawOverlay(CQXRenderer* renderer);
 
@@ -286,7 +290,6 @@ private:
     bool StartAutoHintRound();
     bool NextAutoHint();
     void UpdateAutoHints(float dt);
-    void UpdateSysHandlers(int32_t stamp, float dt);
     // The right part of a rule, one letter.
     void ExecRightLetter(CGLevelFrame* frame, CGLogicPredicate* rule, CGLetter* right);
     void SendRuleEvents(CGLevelFrame* frame, CGLogicPredicate* rule);

@@ -103,6 +103,17 @@ CGLevelObject* CGReplaceHandler::GetFlyObject() const
     return m_pFlyObject;
 }
 
+CGVector3 CGReplaceHandler::Destination(const CGLevelObject* fly) const
+{
+    // Where the target is drawn, in the space the flying object is placed in:
+    // either may hang in a container away from the frame's origin (a list's
+    // line, a group's item), where its own position alone would miss it.
+    CGVector3 at = m_pTarget->GetWorldPos();
+    if (fly)
+        at = at - (fly->GetWorldPos() - fly->GetPosition());
+    return at;
+}
+
 CGLogicVM* CGReplaceHandler::FindVM() const { return m_pTarget ? m_pTarget->GetLogicVM() : nullptr; }
 
 void CGReplaceHandler::SendEvents(const CGRefArray<CGEvent>& list, int index)
@@ -304,7 +315,7 @@ int CGReplaceHandler::Update(int32_t stamp, int index, float dt)
         if (!m_pSettings)
             break;
         m_fFlyTime += dt;
-        const CGVector3 destination = m_pTarget ? m_pTarget->GetPosition() : m_vStartPos;
+        const CGVector3 destination = m_pTarget ? Destination(fly.Get()) : m_vStartPos;
         const CGVector3 d = destination - m_vStartPos;
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const float speed = m_pSettings->m_fFlyingSpeed;

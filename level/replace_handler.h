@@ -100,6 +100,9 @@ private:
     void EnterFly(int index);
     void EnterDrop(int index);
     void EnterDone();
+    // The target's place, read again every tick so that the flight follows a
+    // moving target; a target is needed.
+    CGVector3 Destination(const CGLevelObject* fly) const;
     // The rule engine of the target's frame, counted; null without one.
     CGLogicVM* FindVM() const;
     void SendEvents(const CGRefArray<CGEvent>& list, int index);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/log.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
@@ -238,8 +239,11 @@ bool CGVideoLevelObject::OpenVideo()
     if (!m_pRenderer || !m_strVideoFile.HasText())
         return false;
     m_pRenderer->SetDataFolder();
-    if (!VideoClipOpen(&m_Info, m_strVideoFile.c_str(), m_blVideoAlpha))
+    if (!VideoClipOpen(&m_Info, m_strVideoFile.c_str(), m_blVideoAlpha)) {
+        // The object then shows its bare rectangle: say why.
+        WriteLogLine(nullptr, u"The video <%s> could not be opened", m_strVideoFile.c_str());
         return false;
+    }
     // A clip always opens paused; loading or a command starts it.
     VideoClipPause(m_Info.clip);
     uint32_t width = 0, height = 0;

@@ -234,11 +234,16 @@ void CQXRenderer::DrawAnimatedCursor() {
     GetMousePos(&x, &y);
     CGMatrix at;
     at.SetTranslation(x, y, 0.0f);
+    // The placement at the mouse is the cursor's alone: the next frame starts
+    // from the world transform as it was, not from the mouse.
+    PushTransform();
     SetWorldTransform(at);
     if (SUCCEEDED(BeginScene())) {
         animation->Draw(this);
         EndScene();
     }
+    PopTransform();
+    ApplyTransforms();
 }
 
 void CQXRenderer::MoveDeviceCursor(int x, int y) {

@@ -105,9 +105,12 @@ VideoFrame* VideoClip::GetNextFrame() {
     const bool noneFree = m_free.empty();
     bool freed = false;
     // Lateness counts from the end of a frame's own time on screen, so the frame
-    // that covers the clock (after a seek, say) is never dropped.
+    // that covers the clock (after a seek, say) is never dropped. A late frame
+    // goes only for a newer one: a program too slow for the clip (or a clock
+    // gone past its end in one step) still shows its latest picture, the last
+    // one included, instead of nothing.
     const double frameTime = 1.0 / m_fps;
-    while (!m_ready.empty() && m_clock - (m_ready.front()->m_time + frameTime) > kDropLateness) {
+    while (m_ready.size() > 1 && m_clock - (m_ready.front()->m_time + frameTime) > kDropLateness) {
         m_free.push_back(m_ready.front());
         m_ready.pop_front();
         ++m_dropped;

@@ -112,7 +112,8 @@ public:
     // Seconds into the clip (within one pass when it loops).
     double GetTimePosition() const;
     // The frame due now, or null. Frames whose time on screen ended more than
-    // kDropLateness ago are dropped on the way; the returned frame stays queued until PopFrame.
+    // kDropLateness ago are dropped on the way while a newer one is queued; the
+    // returned frame stays queued until PopFrame.
     VideoFrame* GetNextFrame();
     // Gives the front frame back to the decoder.
     void PopFrame();

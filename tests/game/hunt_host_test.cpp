@@ -231,6 +231,7 @@ TEST_F(LevelHostTest, LevelCompleteEndsPlayAndOtherEventsAreLeft)
     EXPECT_TRUE(done->IsProcessed());
     EXPECT_TRUE(m_host.IsComplete());
     EXPECT_FALSE(level->m_blEnabled);
+    EXPECT_TRUE(m_host.IsFinished()) << "no flight under way";
 }
 
 TEST_F(LevelHostTest, TheStandInInventoryAnswersSlotQueriesOfKindTwoOnly)

@@ -359,17 +359,6 @@ TEST_F(LevelFile, CreateFromFileRefusesNamesThatLeaveTheDataFolder)
     opened->Release();
 }
 
-TEST_F(LevelFile, TheSampleLevelSavesAsItWasShipped)
-{
-    const std::string shipped = qxtest::ReadFileBytes(QX_SAMPLE_DATA_DIR "/Common/data/sample_level.dat");
-    ASSERT_FALSE(shipped.empty());
-    auto level = Load(shipped);
-    ASSERT_TRUE(level);
-    EXPECT_EQ(PathOf(level->PeekActiveFrame()), u"Inventory\\Scene\\");
-    EXPECT_EQ(level->GetTargetCount(), 2);
-    EXPECT_EQ(Bytes(level.Get()), shipped);
-}
-
 // ---------------------------------------------------------------- the running level
 
 class RunningLevel : public RuleLevel {

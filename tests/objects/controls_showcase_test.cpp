@@ -115,9 +115,25 @@ protected:
 
 TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
 {
+    // What the player sees: a lamp per light, lit while the light is on, and
+    // a line per device that shows once it is solved.
+    auto shown = [&](const char16_t* name) {
+        auto o = Find(m_level.Get(), name);
+        EXPECT_TRUE(o) << qxplat::Utf16ToUtf8(name);
+        return o && (o->m_nFlags & kFlagVisible) != 0;
+    };
+    auto lampsLit = [&] {
+        std::string lit;
+        for (const char16_t* lamp : {u"lamp_on_0", u"lamp_on_1", u"lamp_on_2"})
+            lit += shown(lamp) ? '1' : '0';
+        return lit;
+    };
     Settle();
     EXPECT_FALSE(VariableIs(m_level.Get(), u"lights_done"));
     EXPECT_FALSE(VariableIs(m_level.Get(), u"sequence_done"));
+    EXPECT_FALSE(shown(u"ctl_lights_done"));
+    EXPECT_FALSE(shown(u"ctl_code_done"));
+    EXPECT_EQ(lampsLit(), "001");
 
     // A wrong digit first: the code starts over.
     for (const char16_t* button : {u"seq_btn_1", u"seq_btn_2", u"seq_btn_1", u"seq_btn_2"}) {
@@ -125,6 +141,8 @@ TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
         Settle();
     }
     EXPECT_TRUE(VariableIs(m_level.Get(), u"sequence_done"));
+    EXPECT_TRUE(shown(u"ctl_code_done"));
+    EXPECT_FALSE(shown(u"ctl_lights_done"));
 
     EXPECT_TRUE(Find(m_level.Get(), u"lever_demo")->IsUIActive());  // no click rule runs for it
     int clicks = 0;
@@ -135,6 +153,9 @@ TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
     }
     EXPECT_TRUE(VariableIs(m_level.Get(), u"lights_done"));
     EXPECT_GE(clicks, 1);
+    // Solved with every lamp lit, and the line says so.
+    EXPECT_EQ(lampsLit(), "111");
+    EXPECT_TRUE(shown(u"ctl_lights_done"));
 
     // The button feeds the fish; the skip button, once charged, scares them.
     auto* fish = dynamic_cast<CGFishLayerLevelObject*>(Find(m_level.Get(), u"fish").Get());

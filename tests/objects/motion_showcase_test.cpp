@@ -82,9 +82,11 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
         GTEST_SKIP() << "showcase_media.dat is not among the built data";
     RendererWindow window;
     ASSERT_NE(window.Get(), nullptr);
-    ASSERT_TRUE(SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR).c_str(), true));
-    std::u16string fileName = qxtest::Wide(name);
-    std::replace(fileName.begin(), fileName.end(), u'/', u'\\');
+    // As the program loads a level: from the folder the level lies in, which
+    // also holds the files it names.
+    const std::filesystem::path file = std::filesystem::path(QX_SAMPLE_DATA_DIR) / name;
+    ASSERT_TRUE(SetCurrentFolder(qxtest::Wide(file.parent_path().string()).c_str(), true));
+    std::u16string fileName = qxtest::Wide(file.filename().string());
     auto level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(fileName.c_str(), window.Get(), nullptr, nullptr));
     ASSERT_TRUE(level) << name;
 
@@ -97,6 +99,14 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
     EXPECT_TRUE(VideoClipIsValid(video->GetClip()));
     EXPECT_FALSE(video->IsClipPaused());  // saved playing: loading starts it
     ASSERT_EQ(path->GetChildCount(), 1);
+    {
+        // The object going round has a picture to be seen by.
+        auto orbiter = CRefPtr<CGLevelObject>::Adopt(path->GetChild(0));
+        CGRect box;
+        ASSERT_TRUE(orbiter && orbiter->GetBoundingRect(box, true));
+        EXPECT_GE(box.right - box.left, 16.0f);
+        EXPECT_TRUE(IsObjectShown(orbiter.Get()));
+    }
     auto appear = CRefPtr<CGLevelObject>::Adopt(level->PeekTemplatesFrame()->FindChild(u"appear_default"));
     // The builder adds it when the scene is already in the level that holds the templates.
     EXPECT_TRUE(appear) << "no appear_default in the templates";

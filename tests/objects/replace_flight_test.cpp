@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,75 @@ TEST_F(Flights, AFlightWithoutSpeedOrDistanceLandsAtTheFirstFlyUpdate)
         const CGVector3 at = item->GetPosition();
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << speed;
         RunFlights();
+    }
+}
+
+// The flight ends where the target is drawn, also when the target or the
+// flying object hangs in a container (a hidden-object list's line, an item of
+// a group): the destination is the target's world position, taken into the
+// flying object's own parent.
+TEST_F(Flights, AFlightLandsOnItsTargetWhateverContainerHoldsEither)
+{
+    m_template->m_blScale = false;
+    struct Row {
+        const char* what;
+        bool flyInGroup;
+        bool targetInGroup;
+    } rows[] = {{"both in the frame", false, false},
+                {"the target in a container", false, true},
+                {"the flying object in a container", true, false},
+                {"both in containers", true, true}};
+    const CGVector3 start{260.0f, 340.0f, 0.0f}, goal{880.0f, 110.0f, 0.0f};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // Groups away from the origin, as a list on the right and a pair in the scene are.
+        auto placed = [&](const char16_t* name, bool inGroup, float gx, float gy, const CGVector3& world) {
+            auto rc = CRefPtr<CGActiveRectLevelObject>::Adopt(new CGActiveRectLevelObject);
+            rc->SetName(name);
+            if (!inGroup) {
+                rc->SetPosition(world.x, world.y, 0.0f);
+                m_scene->AddChild(rc.Get());
+                return CRefPtr<CGLevelObject>::Share(rc.Get());
+            }
+            auto group = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_Container));
+            group->SetPosition(gx, gy, 0.0f);
+            m_scene->AddChild(group.Get());
+            rc->SetPosition(world.x - gx, world.y - gy, 0.0f);
+            group->AddChild(rc.Get());
+            return CRefPtr<CGLevelObject>::Share(rc.Get());
+        };
+        CRefPtr<CGLevelObject> item = placed(u"item", r.flyInGroup, 200.0f, 300.0f, start);
+        CRefPtr<CGLevelObject> line = placed(u"line", r.targetInGroup, 880.0f, 90.0f, goal);
+        ASSERT_EQ(item->GetWorldPos().x, start.x);
+        ASSERT_EQ(line->GetWorldPos().x, goal.x);
+
+        // As the executors start one, with the flying object's own position as the start.
+        auto h = std::make_unique<CGReplaceHandler>();
+        h->SetSysReplaceObject(m_template.Get());
+        h->SetFlyObject(item.Get());
+        h->SetReplacedObject(line.Get());
+        h->m_vStartPos = item->GetPosition();
+        h->SetStage(EGRS_Fly, 0);
+        int ticks = 0;
+        while (h->GetStage() == EGRS_Fly && ticks++ < 400) {
+            h->Update(++m_nStamp, 0, 0.01f);
+            // On the way the object stays on the straight line between the two places on screen.
+            const CGVector3 at = item->GetWorldPos();
+            const float cross = (at.x - start.x) * (goal.y - start.y) - (at.y - start.y) * (goal.x - start.x);
+            ASSERT_NEAR(cross / std::hypot(goal.x - start.x, goal.y - start.y), 0.0f, 0.5f) << "tick " << ticks;
+        }
+        ASSERT_EQ(h->GetStage(), EGRS_Drop);
+        // The last step before landing is at most 10 units (1000 a second for 0.01 s).
+        const CGVector3 landed = item->GetWorldPos();
+        EXPECT_NEAR(landed.x, goal.x, 11.0f);
+        EXPECT_NEAR(landed.y, goal.y, 11.0f);
+        h->Finish(0);
+        h->CleanUp();
+        // The groups' children link back to them: cleared first, they go.
+        while (m_scene->GetChildCount() > 0) {
+            CRefPtr<CGLevelObject>::Adopt(m_scene->GetChild(0))->Clear();
+            m_scene->RemoveChildAt(0);
+        }
     }
 }
 

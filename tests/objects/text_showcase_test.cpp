@@ -135,6 +135,37 @@ TEST_F(TextShowcase, EveryObjectDrawsInItsRectangle)
     EXPECT_GT(ChangedIn(px, CGRect{rc.left, rc.bottom, rc.right, rc.bottom + 32.0f, 0.0f}), 10);
 }
 
+// The balloon's tail hangs from its bottom edge: the body opens into the tail
+// (no border line across it), and the border runs on at both sides of it.
+TEST_F(TextShowcase, TheBalloonsBorderRunsOnAtBothSidesOfItsTail)
+{
+    const std::vector<uint32_t> px = DrawFrame();
+    ASSERT_FALSE(px.empty());
+    CRefPtr<CGLevelObject> object = Object(u"show_balloon");
+    auto* balloon = dynamic_cast<CGBalonMsgLevelObject*>(object.Get());
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_EQ(balloon->m_nAppendixType, CGBalonMsgLevelObject::kAppendixBottomLeft);
+    CGRect box;
+    ASSERT_TRUE(balloon->GetBoundingRect(box, true));
+    const float tile = static_cast<float>(balloon->m_nTileSize);
+    const float tailLeft = box.left + (box.Width() - tile) * balloon->m_fAppendixPos;
+    // The border line is a few pixels below the box, in the edge tiles.
+    auto red = [&](float x, float y) {
+        return static_cast<int>(px[static_cast<size_t>(y) * m_nWidth + static_cast<size_t>(x)] >> 16 & 0xFF);
+    };
+    int lineY = -1;
+    for (int y = static_cast<int>(box.bottom); y < static_cast<int>(box.bottom + tile) && lineY < 0; ++y)
+        if (red(tailLeft - 12.0f, static_cast<float>(y)) < 128)
+            lineY = y;
+    ASSERT_GE(lineY, 0) << "no border line left of the tail";
+    const float y = static_cast<float>(lineY) + 1.0f;
+    EXPECT_LT(red(tailLeft - 12.0f, y), 128) << "the border left of the tail";
+    EXPECT_LT(red(tailLeft + tile + 12.0f, y), 128) << "the border right of the tail";
+    EXPECT_GT(red(tailLeft + tile / 2.0f, y), 180) << "the body opens into the tail";
+    // The tail itself reaches on below the border.
+    EXPECT_GT(ChangedIn(px, CGRect{tailLeft, y + 6.0f, tailLeft + tile, box.bottom + tile, 0.0f}), 20);
+}
+
 TEST_F(TextShowcase, ObjectsReadTheirTextsAndFonts)
 {
     auto line = Object(u"show_line");

@@ -150,16 +150,23 @@ TEST_F(VideoObject, OpensPausedWithTexturesOfThePictureSize)
     EXPECT_EQ(v->GetTextureRect().bottom, static_cast<float>(kH) / static_cast<float>(desc.Height));
     EXPECT_EQ(RunFor(v.Get(), 1.0f), 0);  // a paused clip never ends
 
-    // Without a renderer, a file or a clip the object stays closed and ignores commands.
+    // Without a renderer, a file or a clip the object stays closed and ignores
+    // commands; a clip named but not found says so in the log.
     const struct {
         const char16_t* file;
         bool renderer;
-    } closed[] = {{u"", true}, {u"missing.ogv", true}, {u"clip.ogv", false}};
+        bool logged;
+    } closed[] = {{u"", true, false}, {u"missing.ogv", true, true}, {u"clip.ogv", false, false}};
     for (const auto& c : closed) {
         auto w = CRefPtr<CGVideoLevelObject>::Adopt(new CGVideoLevelObject());
         w->m_strVideoFile.Assign(c.file);
         w->SetDevices(c.renderer ? m_r : nullptr, nullptr);
+        ruletest::LogCapture log;
         EXPECT_FALSE(w->OpenVideo());
+        bool logged = false;
+        for (const std::u16string& line : log.Lines(u""))
+            logged |= line.find(u"The video <missing.ogv> could not be opened") != std::u16string::npos;
+        EXPECT_EQ(logged, c.logged) << qxplat::Utf16ToUtf8(c.file);
         EXPECT_EQ(w->GetClip(), nullptr);
         EXPECT_EQ(w->GetDrawTexture(), nullptr);
         EXPECT_EQ(w->GetTextureRect(), CGRect{});

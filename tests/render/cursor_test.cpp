@@ -270,6 +270,58 @@ TEST_F(CursorTest, AnimatedCursorIsAdvancedDrawnAtTheMouseAndFollowsDeviceEvents
         EXPECT_EQ(a->events, (std::vector<std::string>{"release Pure", "create Pure"}));
 }
 
+// Hovering something that shows an animated cursor: the cursor is drawn at the
+// mouse after the frame, and the next frame still draws where it did before
+// (the cursor's placement does not stay in the renderer's world transform).
+TEST_F(CursorTest, TheFrameAfterTheAnimatedCursorDrawsWhereTheOneBeforeDid) {
+    WriteCursorFiles();
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    CStrLocTable table;
+    FillTable(table);
+    m_r->BuildCursorTable(&table);
+    m_r->SetCustomCursorMode(true);
+    FakeAnimation* busy = AnimationOf(m_r->FindCursor(u"busy"));
+    ASSERT_NE(busy, nullptr);
+    constexpr uint32_t kBack = 0xFF000000u, kPanel = 0xFF30C060u;
+    const auto frame = [&] {
+        m_r->Clear(1.0f);
+        ASSERT_EQ(m_r->BeginScene(), S_OK);
+        m_r->ApplyTransforms();
+        m_r->DrawTexturedRect(nullptr, CGRect{0, 0, 512, 384, 0}, kPanel, CGRect{0, 0, 1, 1, 0});
+        m_r->EndScene();
+    };
+    // Points inside the panel and outside it, in the back buffer (the virtual
+    // screen is the 1024 x 768 client here).
+    const struct {
+        int x, y;
+        uint32_t argb;
+    } probes[] = {{4, 4, kPanel}, {500, 370, kPanel}, {520, 390, kBack}, {1000, 740, kBack}};
+
+    // The mouse over the lower right part of the client, where the window layer puts it.
+    POINT mouse{600, 400};
+    ClientToScreen(m_hwnd, &mouse);
+    SetCursorPos(mouse.x, mouse.y);
+    m_r->OnMouseMove(600, 400);
+    frame();
+    m_r->Present(false);
+    for (const auto& p : probes)
+        EXPECT_EQ(BackPixel(p.x, p.y), p.argb) << "before the hover, at " << p.x << "," << p.y;
+
+    m_r->SetMouseCursor(u"busy");  // the hover
+    frame();
+    m_r->Present(false);
+    ASSERT_EQ(busy->draws, 1);
+    frame();  // the frame after it
+    for (const auto& p : probes)
+        EXPECT_EQ(BackPixel(p.x, p.y), p.argb) << "after the hover, at " << p.x << "," << p.y;
+    m_r->Present(false);
+    EXPECT_EQ(busy->draws, 2);
+    float x = 0, y = 0;
+    m_r->GetMousePos(&x, &y);
+    EXPECT_EQ(busy->drawnAt.x, x) << "the cursor itself is still drawn at the mouse";
+    EXPECT_EQ(busy->drawnAt.y, y);
+}
+
 TEST_F(CursorTest, CursorTableFileIsReadFromTheDataFolder) {
     WriteCursorFiles();
     ASSERT_NE(Start(1920, 1080), nullptr);

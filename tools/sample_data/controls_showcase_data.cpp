@@ -2,8 +2,11 @@
 // over a four-cell texture written here, a three-position lever whose
 // positions drive a lights trigger, two buttons feeding a sequence trigger,
 // a fish layer of three pictures, and rules that set "lights_done" and
-// "sequence_done" when the two devices report solved. Loaded and saved once,
-// so the shipped file is what a save of the loaded level gives.
+// "sequence_done" when the two devices report solved. What a player sees of
+// the two puzzles: a lamp per light that the light's events switch, lines
+// that say what to do, the buttons' digits, and a line each rule shows once
+// its device is solved. Loaded and saved once, so the shipped file is what a
+// save of the loaded level gives.
 
 #include <cstdint>
 #include <initializer_list>
@@ -26,6 +29,7 @@
 #include "objects/sequence_trigger.h"
 #include "objects/skip_button.h"
 #include "objects/static_object.h"
+#include "objects/text_string.h"
 #include "platform/image_encode.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -53,6 +57,21 @@ CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
     e->m_nEventHandler = EGEHT_ToLOID;
     e->m_strLOID.Assign(objectName);
     e->m_strCmdID.Assign(text);
+    return e;
+}
+
+// Shows (or hides) one object of the sender's frame.
+CGLevelEvent* ShowEvent(const char16_t* objectName, bool show)
+{
+    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    // Lamps and lines are not clickable, so not enabled: the event reaches them anyway.
+    e->m_blAvailableForDisabledLO = true;
+    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
     return e;
 }
 
@@ -91,8 +110,23 @@ void AddVariable(CGLevelFrame* frame, const char16_t* name)
     frame->AddVariable(v.Get());
 }
 
-// "object holds" -> "variable is true".
-void AddReport(CGLevelFrame* frame, const char16_t* rule, const char16_t* object, const char16_t* variable)
+// A line of the language's strings (its name is its text id), drawn but not
+// clickable; hidden lines wait for a rule to show them.
+void AddLine(CGLevelFrame* frame, const char16_t* name, float x, float y, uint32_t argb, bool shown)
+{
+    auto* line = Add(frame, new CGTextStringLevelObject(), name);
+    line->SetPosition(x, y, 1.0f);
+    line->m_strFontName.Assign(u"default");
+    line->m_fTextWidth = 320.0f;
+    line->m_dwFontColor = argb;
+    line->m_dwFontTextParams = 0x1;  // centred
+    line->m_nFlags = shown ? static_cast<uint32_t>(kFlagVisible) : 0u;
+    line->m_nAvailableFlags |= kFlagVisible;
+}
+
+// "object holds" -> "variable is true", and the line that says so is shown.
+void AddReport(CGLevelFrame* frame, const char16_t* rule, const char16_t* object, const char16_t* variable,
+               const char16_t* note)
 {
     auto* predicate = new CGLogicPredicate();
     predicate->m_strPredicateName.Assign(rule);
@@ -102,6 +136,7 @@ void AddReport(CGLevelFrame* frame, const char16_t* rule, const char16_t* object
     auto* right = new CGSimpleLetter();
     right->SetName(variable);
     predicate->AddRight(right);
+    predicate->m_arrPredicateEvents.Adopt(ShowEvent(note, true));
     frame->AddPredicate(predicate);
 }
 
@@ -131,8 +166,29 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         input->SetLightIndexes(indexes);
         lights->AddInput(input.Get());
     }
+    // Each light a lamp: the lit picture over the dark one, shown while the
+    // light is on. The last one starts lit: the lever's first two positions
+    // then light all three, and the device (which tests the lights an input
+    // switched) reports solved only with all three lit.
     for (int i = 0; i < 3; ++i) {
+        const bool litAtStart = i == 2;
+        const float x = 240.0f + 60.0f * static_cast<float>(i);
+        CGString dark(u"lamp_off_"), lit(u"lamp_on_");
+        dark.AppendInt(i);
+        lit.AppendInt(i);
+        auto* off = Add(scene, new CGStaticLevelObject(), dark.c_str());
+        off->SetGeometry(DrawableSquarePicture(holder, dark.c_str(), 18, u"sign.png").Get());
+        off->SetRawPosition(x, 300, 12);
+        off->m_nFlags = kFlagVisible;
+        auto* on = Add(scene, new CGStaticLevelObject(), lit.c_str());
+        on->SetGeometry(DrawableSquarePicture(holder, lit.c_str(), 18, u"glow.png").Get());
+        on->SetRawPosition(x, 300, 11);
+        on->m_nFlags = litAtStart ? static_cast<uint32_t>(kFlagVisible) : 0u;
+        on->m_nAvailableFlags |= kFlagVisible;
         auto light = CRefPtr<CGLightStateObject>::Adopt(new CGLightStateObject());
+        light->m_blLightOn = litAtStart;
+        light->m_arrONEvents.Adopt(ShowEvent(lit.c_str(), true));
+        light->m_arrOFFEvents.Adopt(ShowEvent(lit.c_str(), false));
         lights->AddLight(light.Get());
     }
 
@@ -158,7 +214,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         float x;
         const char16_t* digit;
         const char16_t* picture;
-    } digits[] = {{u"seq_btn_1", 600, u"1", u"sign.png"}, {u"seq_btn_2", 720, u"2", u"banner.png"}};
+        const char16_t* label;
+    } digits[] = {{u"seq_btn_1", 600, u"1", u"sign.png", u"ctl_digit_1"},
+                  {u"seq_btn_2", 720, u"2", u"banner.png", u"ctl_digit_2"}};
     for (const auto& d : digits) {
         auto* b = Add(scene, new CGButtonLevelObject(), d.name);
         b->SetRawPosition(d.x, 400, 10);
@@ -166,6 +224,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, u"glow.png", 36, u"glow.png").Get());
         b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, d.picture, 32, d.picture).Get());
         b->m_arrOnClickEvents.Adopt(CommandTo(u"sequence", d.digit));
+        AddLine(scene, d.label, d.x, 440, 0xFFFFFFFFu, true);
     }
 
     // Three fish along the bottom of the screen.
@@ -184,8 +243,12 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
 
     AddVariable(scene, u"lights_done");
     AddVariable(scene, u"sequence_done");
-    AddReport(scene, u"lights_solved", u"lights", u"lights_done");
-    AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done");
+    AddLine(scene, u"ctl_help_lights", 300, 240, 0xFFFFE080u, true);
+    AddLine(scene, u"ctl_help_code", 660, 340, 0xFFFFE080u, true);
+    AddLine(scene, u"ctl_lights_done", 300, 480, 0xFF80FF80u, false);
+    AddLine(scene, u"ctl_code_done", 660, 480, 0xFF80FF80u, false);
+    AddReport(scene, u"lights_solved", u"lights", u"lights_done", u"ctl_lights_done");
+    AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done", u"ctl_code_done");
 }
 
 CGLevel* BuildShowcase(CQXRenderer* holder)
@@ -216,6 +279,13 @@ bool Save(CGLevel* level)
 
 bool WriteControlsShowcaseData()
 {
+    if (!AddToTable(u"English\\strings.loc", {{u"ctl_help_lights", u"Click the lever until all three lamps are lit"},
+                                                {u"ctl_help_code", u"Press the buttons in the order 2-1-2"},
+                                                {u"ctl_digit_1", u"1"},
+                                                {u"ctl_digit_2", u"2"},
+                                                {u"ctl_lights_done", u"All lamps lit: solved"},
+                                                {u"ctl_code_done", u"Code 2-1-2 entered: solved"}}))
+        return false;
     RegisterEventKinds();
     RegisterSceneObjects();
     if (!WriteSkipTexture())

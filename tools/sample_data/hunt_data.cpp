@@ -8,7 +8,8 @@
 //   "it_key_1" shows "key_icon") and counts it;
 // - dropping the key's icon on the chest opens the close-up, drawn over the
 //   scene; opening it lists its hidden objects (shells and a star) in the
-//   inventory with the "str_ispy_default" line, one line per kind with its
+//   inventory's list (a text-items container) with the "str_ispy_default"
+//   line, one line per kind ("Shells 2", from the language's strings) with its
 //   count, and each one found flies onto its line and is counted;
 // - the templates the engine clones: "replace_default" (a quick flight),
 //   "str_ispy_default", "blmsg_default" and a hint object.
@@ -198,9 +199,12 @@ struct Writer {
         }
         object->SetName(name);
         if (auto* line = dynamic_cast<CGTextStringLevelObject*>(object.Get())) {
-            // The list's lines: the default font, below the list's corner.
+            // The list's lines: the default font, greyed once everything of
+            // their kind is found; the list places them.
             line->m_strFontName.Assign(u"default");
-            line->SetPosition(0.0f, 20.0f, 0.0f);
+            line->m_dwFontColor = 0xFFFFF0C0u;
+            line->m_dwGreyFontColor = 0xFF808080u;
+            line->m_blForceShowNumber = true;
             line->m_nFlags |= kFlagVisible;
         }
         if (auto* flight = dynamic_cast<CGFlightTemplate*>(object.Get())) {
@@ -290,9 +294,10 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
 {
     auto list = w.Make(kTypeContainer, "the container class is not registered");
     if (list) {
+        // A text-items container: the hidden-object list shows its lines.
         list->SetName(kISpyList);
-        list->SetPosition(880.0f, 90.0f, 0.0f);
         list->m_nFlags = kFlagVisible;
+        list->m_nInventoryCategory = InvCat_TextItems;
         root->AddChild(list.Get());
     }
 
@@ -345,7 +350,7 @@ CGLevel* BuildLevel(Writer& w)
     const uint32_t iconFlags = kFlagEnable | kFlagUILogicClick | kFlagUILogicDrag | kFlagDragAndDrop | kFlagDragPair;
     for (const Item* item : {&kSceneItems[0], &kSceneItems[1], &kSceneItems[2]}) {
         if (CGLevelObject* icon = w.AddPicture(root.Get(), item->icon, item->picture, 64.0f, 64.0f,
-                                               CGVector3{0.0f, 724.0f, 0.0f}, item->tint, iconFlags))
+                                               CGVector3{0.0f, 700.0f, 0.0f}, item->tint, iconFlags))
             icon->m_nInventoryCategory = InvCat_InventoryItems;
     }
     auto counter = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Counter));
@@ -397,6 +402,10 @@ bool WriteLevel(CGLevel* level, const char16_t* name)
 
 bool WriteHuntData()
 {
+    // What the list's lines show instead of their kinds' names.
+    if (!AddToTable(u"English\\strings.loc", {{u"shell_i", u"Shells"}, {u"star_i", u"Star"},
+                                                {u"level_complete", u"Level complete"}}))
+        return false;
     RegisterEventKinds();
     RegisterSceneObjects();
     // The level is made of scene classes that join the factory one family at

@@ -1,8 +1,10 @@
 // A small level written with the level writers: the inventory root, a scene,
 // a close-up drawn with it, templates, objects with event lists, every kind of
 // variable and letter, rules sending events of many kinds, targets, system
-// commands, text hints and a start frame. It is loaded and saved once, so the
-// shipped file is exactly what a save of the loaded level gives.
+// commands, text hints and a start frame. It is a sample of the records, not a
+// game: its objects are plain pictures, and a line on the screen says so. It is
+// loaded and saved once, so the shipped file is exactly what a save of the
+// loaded level gives.
 
 #include "core/file.h"
 #include "core/ref_counter.h"
@@ -19,8 +21,12 @@
 #include "level/sys_command.h"
 #include "level/target_string.h"
 #include "level/txt_help_array.h"
+#include "objects/scene_objects.h"
+#include "objects/static_object.h"
+#include "objects/text_string.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -45,17 +51,43 @@ CRefPtr<CGLevelEvent> Event(int kind, const char16_t* objectName)
     return event;
 }
 
-CGLevelObject* AddObject(CGLevelFrame* frame, const char16_t* name, float z, uint32_t flags)
+// A plain picture at its own place (a picture's name is its geometry's).
+CGLevelObject* AddObject(CQXRenderer* holder, CGLevelFrame* frame, const char16_t* name, const char16_t* picture,
+                         float x, float y, float z, uint32_t flags)
 {
-    CGLevelObject* object = CreateLevelObject(0);
-    if (!object)
-        return nullptr;
-    object->SetName(name);
-    object->SetPosition(100.0f + z, 200.0f, z);
+    auto* object = new CGStaticLevelObject();
+    object->SetGeometry(DrawableSquarePicture(holder, name, 40.0f, picture).Get());
+    object->SetPosition(x, y, z);
     object->m_nFlags = flags;
     frame->AddChild(object);
     object->Release();
     return object;
+}
+
+// A template of the base class: the engine finds it by name only.
+void AddTemplate(CGLevelFrame* frame, const char16_t* name)
+{
+    CGLevelObject* object = CreateLevelObject(0);
+    if (!object)
+        return;
+    object->SetName(name);
+    frame->AddChild(object);
+    object->Release();
+}
+
+// What the level is, on the screen.
+void AddNote(CGLevelFrame* frame)
+{
+    auto* note = new CGTextStringLevelObject();
+    note->SetName(u"sample_level_note");
+    note->SetPosition(512.0f, 90.0f, 0.0f);
+    note->m_strFontName.Assign(u"default");
+    note->m_fTextWidth = 760.0f;
+    note->m_dwFontColor = 0xFFFFE080u;
+    note->m_dwFontTextParams = 0x1;
+    note->m_nFlags = kFlagVisible;
+    frame->AddChild(note);
+    note->Release();
 }
 
 CGLetter* Letter(int kind, const char16_t* name, bool negated, std::initializer_list<const char16_t*> members = {})
@@ -103,7 +135,7 @@ void AddVariables(CGLevelFrame* frame)
     frame->AddVariable(counter.Get());
 }
 
-CGLevel* BuildLevel()
+CGLevel* BuildLevel(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
     auto root = AddFrame(nullptr, u"Inventory");
@@ -114,18 +146,24 @@ CGLevel* BuildLevel()
     auto templates = AddFrame(nullptr, u"Templates");
 
     const uint32_t shown = kFlagVisible | kFlagEnable | kFlagClick;
-    AddObject(root.Get(), u"key_icon", 0.0f, 0);
-    for (const char16_t* name : {u"key", u"coin", u"lamp"}) {
-        if (CGLevelObject* o = AddObject(scene.Get(), name, 10.0f, shown)) {
+    AddObject(holder, root.Get(), u"key_icon", u"badge.png", 80.0f, 700.0f, 0.0f, 0);
+    const struct {
+        const char16_t* name;
+        const char16_t* picture;
+        float x;
+    } items[] = {{u"key", u"badge.png", 260.0f}, {u"coin", u"glow.png", 512.0f}, {u"lamp", u"sign.png", 764.0f}};
+    for (const auto& item : items) {
+        if (CGLevelObject* o = AddObject(holder, scene.Get(), item.name, item.picture, item.x, 300.0f, 10.0f, shown)) {
             auto click = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
-            click->AddEvent(Event(EGLEID_SoundEvent, name).Get());
+            click->AddEvent(Event(EGLEID_SoundEvent, item.name).Get());
             AssignRef(o->m_pArrOnClickEvents, click.Get());
         }
     }
-    AddObject(scene.Get(), u"chest", 5.0f, shown | kFlagWantDropObjects);
-    AddObject(closeUp.Get(), u"ring", 1.0f, shown);
+    AddObject(holder, scene.Get(), u"chest", u"noise.png", 512.0f, 520.0f, 5.0f, shown | kFlagWantDropObjects);
+    AddObject(holder, closeUp.Get(), u"ring", u"glow.png", 512.0f, 384.0f, 1.0f, shown);
+    AddNote(scene.Get());
     for (const char16_t* name : {u"blmsg_default", u"replace_default", u"str_ispy_default"})
-        AddObject(templates.Get(), name, 0.0f, 0);
+        AddTemplate(templates.Get(), name);
 
     AddVariables(scene.Get());
     AddRule(scene.Get(), u"take_key", {Letter(EGLetterKind_Simple, u"key", false)},
@@ -171,10 +209,17 @@ bool WriteLevel(CGLevel* level, const char16_t* name)
 
 bool WriteLevelData()
 {
+    if (!AddToTable(u"English\\strings.loc",
+                    {{u"sample_level_note", u"The rule engine's sample: every kind of variable, letter, rule event and "
+                                            u"target in one level. Its objects are plain pictures; sample_hunt is the "
+                                            u"level to play."}}))
+        return false;
     RegisterEventKinds();
     RegisterLevelObjectBase();
+    RegisterSceneObjects();
     constexpr const char16_t* kName = u"Common\\data\\sample_level.dat";
-    CGLevel* built = BuildLevel();
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    CGLevel* built = BuildLevel(holder.Get());
     bool ok = WriteLevel(built, kName);
     built->CleanUp(nullptr);
     built->Release();

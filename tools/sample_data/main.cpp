@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/str_loc_table.h"
 #include "platform/file_api.h"
 #include "platform/text_convert.h"
 #include "sample_data.h"
@@ -12,6 +13,17 @@
 namespace sampledata {
 
 bool MakeFolder(const char16_t* relative) { return qxplat::CreateDirectoryTree(relative); }
+
+bool AddToTable(const char16_t* name, Pairs pairs)
+{
+    QX20::CStrLocTable table;
+    table.Load(name, false);
+    for (const auto& [key, value] : pairs)
+        if (!table.SetValue(key, value))
+            return false;
+    QX20::CGFile file;
+    return file.Create(name) && table.Write(file);
+}
 
 } // namespace sampledata
 

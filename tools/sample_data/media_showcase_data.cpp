@@ -250,7 +250,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     // The motion part finds the templates through the level.
-    const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get());
+    const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get(), holder);
     level->InitLogic();
     level->SetActiveFrame(scene.Get());
     if (!built) {

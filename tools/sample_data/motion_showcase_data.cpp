@@ -19,9 +19,11 @@
 #include "level/logic_variable.h"
 #include "objects/appear_effect_object.h"
 #include "objects/path_object.h"
+#include "objects/static_object.h"
 #include "objects/video_object.h"
 #include "platform/video/video_encode.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -29,7 +31,9 @@ namespace {
 
 using namespace QX20;
 
-constexpr const char16_t* kClipName = u"Common\\video\\showcase_clip.ogv";
+// Beside the level and its pictures, where the program looks for data files.
+constexpr const char16_t* kClipName = u"showcase_clip.ogv";
+constexpr const char16_t* kClipFile = u"Common\\data\\showcase_clip.ogv";
 constexpr int kClipW = 64, kClipH = 48, kClipFrames = 24;  // one second at 24 frames
 
 // A ball of light crossing a dark field from left to right.
@@ -53,7 +57,7 @@ bool WriteShowcaseClip()
             }
     }, &bytes);
     CGFile file;
-    return encoded && MakeFolder(u"Common\\video") && file.Create(kClipName) &&
+    return encoded && MakeFolder(u"Common\\data") && file.Create(kClipFile) &&
            file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
@@ -80,18 +84,17 @@ bool AddVideo(CGLevelFrame* frame)
     return frame->AddChild(video.Get()) && AddVariable(frame, u"showcase_video.OnVideoEnd");
 }
 
-// The moved object: a static picture where that class is built, else a plain object.
-CRefPtr<CGLevelObject> MovedObject()
+// The moved object: a picture, so that its way round the circle is seen.
+CRefPtr<CGLevelObject> MovedObject(CQXRenderer* holder)
 {
-    auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_Static));
-    if (!object)
-        object = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    object->SetName(u"showcase_orbiter");
+    auto object = CRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject());
+    // A picture's name is its geometry's.
+    object->SetGeometry(DrawableSquarePicture(holder, u"showcase_orbiter", 20.0f, u"badge.png").Get());
     object->m_nFlags |= kFlagVisible;
-    return object;
+    return CRefPtr<CGLevelObject>::Share(object.Get());
 }
 
-bool AddPath(CGLevelFrame* frame)
+bool AddPath(CGLevelFrame* frame, CQXRenderer* holder)
 {
     auto path = CRefPtr<CGPathLevelObject>::Adopt(new CGPathLevelObject());
     path->SetName(u"showcase_path");
@@ -107,7 +110,7 @@ bool AddPath(CGLevelFrame* frame)
     path->SetVelocityFunction(speed.Get());
     path->m_blCorrectVelocityByPath = true;
 
-    CRefPtr<CGLevelObject> orbiter = MovedObject();
+    CRefPtr<CGLevelObject> orbiter = MovedObject(holder);
     if (!path->AddChild(orbiter.Get()))
         return false;
     // Half way round the handler sets the frame's marker variable.
@@ -143,9 +146,9 @@ bool AddAppearTemplate(CGLevelFrame* templates)
 
 } // namespace
 
-bool AddMotionShowcaseObjects(CGLevelFrame* frame)
+bool AddMotionShowcaseObjects(CGLevelFrame* frame, CQXRenderer* holder)
 {
-    if (!frame || !WriteShowcaseClip() || !AddVideo(frame) || !AddPath(frame))
+    if (!frame || !WriteShowcaseClip() || !AddVideo(frame) || !AddPath(frame, holder))
         return false;
     // The template goes to the level's templates when the frame is in a level already.
     CGLevel* level = frame->PeekLevel();

@@ -2,16 +2,23 @@
 // The sample-data builder: each subsystem contributes one writer of what its
 // loaders read, called in order from main with the data folder made current.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace QX20 {
 class CGLevelFrame;
+class CQXRenderer;
 }
 
 namespace sampledata {
 
 // Makes a folder below the data folder (and its parents); true when it exists.
 bool MakeFolder(const char16_t* relative);
+// Adds the pairs to a key/value table below the data folder (the language's
+// "strings.loc"), keeping what it holds.
+using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
+bool AddToTable(const char16_t* name, Pairs pairs);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 // Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample
@@ -32,9 +39,10 @@ bool WriteTextShowcaseData();
 bool WriteSceneShowcaseData();
 bool WriteControlsShowcaseData();
 bool WriteMediaShowcaseData();
-// The video, path mover and appear-effect part of the media showcase, added to its scene frame. Call it
-// once the frame is in its level: "appear_default" goes to that level's templates frame.
-bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame);
+// The video, path mover and appear-effect part of the media showcase, added to its scene frame (pictures
+// made drawable on the holder). Call it once the frame is in its level: "appear_default" goes to that
+// level's templates frame.
+bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* holder);
 bool WriteHuntData();
 
 } // namespace sampledata

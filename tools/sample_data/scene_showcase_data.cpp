@@ -77,9 +77,11 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
     auto scene = Frame(root.Get(), u"Scene");
     auto templates = Frame(nullptr, u"Templates");
 
-    // The apple's icon waits hidden in the inventory.
+    // The apple's icon waits hidden in the inventory; as an inventory item it
+    // is shown in the row where the flight lands.
     auto icon = Static(holder, u"apple_icon", u"showcase_apple.png", 24.0f, 960.0f, 700.0f, 0.0f);
     icon->m_nFlags = kFlagEnable;
+    icon->m_nInventoryCategory = InvCat_InventoryItems;
     root->AddChild(icon.Get());
 
     scene->AddChild(Static(holder, u"backdrop", u"showcase_floor.png", 100.0f, 200.0f, 200.0f, 50.0f).Get());

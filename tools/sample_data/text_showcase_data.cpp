@@ -2,7 +2,9 @@
 // tiles), the texts in the language's "strings.loc", the system font alias in
 // its "fonts.loc", and "showcase_text.dat": one object of each text class in a
 // scene, and the templates the rule engine clones for its dialogs, text hints
-// and the hidden-object test line.
+// and the hidden-object test line. The edit string fills from command strings
+// only: a row of keys below it sends them (a digit each, and "cmd_clean"), and
+// a rule shows a line once it holds its true value.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,13 +15,16 @@
 
 #include "core/file.h"
 #include "core/ref_counter.h"
-#include "core/str_loc_table.h"
 #include "level/event.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "objects/balloon.h"
+#include "objects/button_object.h"
 #include "objects/counter.h"
 #include "objects/edit_string.h"
 #include "objects/number.h"
@@ -29,6 +34,7 @@
 #include "platform/image_encode.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -36,28 +42,34 @@ namespace {
 
 using namespace QX20;
 
-using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
-
 constexpr int kTile = 32;
 constexpr int kAtlas = 4 * kTile;
 constexpr const char16_t* kFont = u"default";
-
-// Adds the pairs to a table of the language folder, keeping what it holds.
-bool AddToTable(const char16_t* name, Pairs pairs)
-{
-    CStrLocTable table;
-    table.Load(name, false);
-    for (const auto& [key, value] : pairs)
-        if (!table.SetValue(key, value))
-            return false;
-    CGFile file;
-    return file.Create(name) && table.Write(file);
-}
 
 uint32_t Argb(int a, int r, int g, int b)
 {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
            static_cast<uint32_t>(b);
+}
+
+// A tail tile, drawn over the edge tile where the tail hangs: `out` runs away
+// from the balloon, `across` along its edge. The edge's own fill band shows
+// through, the border line goes on at both sides, and between them the body
+// opens into a pale triangle outlined in the border's colour.
+uint32_t TailPixel(int out, int across)
+{
+    const uint32_t fill = Argb(235, 250, 246, 225), rim = Argb(255, 90, 70, 40), clear = 0;
+    // The edge tiles' bands, counted from the balloon: fill, then the border line.
+    constexpr int kFillBand = 8, kLineEnd = 12, kOutline = 6;
+    if (out < kFillBand)
+        return clear;
+    // Twice the distance inside the triangle's sides (its apex at the far side).
+    const int inside = (kTile - out) - std::abs(2 * across - (kTile - 1));
+    if (inside > kOutline)
+        return fill;
+    if (inside > 0)
+        return rim;
+    return out < kLineEnd ? rim : clear;
 }
 
 // One tile's pixel: the fill is pale, the edges and corners a darker rim
@@ -76,9 +88,9 @@ uint32_t TilePixel(int col, int row, int x, int y)
         return d < 20 ? clear : (d < 24 ? rim : fill);
     }
     if (col == 3 && row == 0)  // left / right tail, pointing right
-        return x < kTile - std::abs(y - kTile / 2) * 2 ? (x < 2 ? fill : rim) : clear;
+        return TailPixel(x, y);
     if (col == 3 && row == 1)  // top / bottom tail, pointing down
-        return y < kTile - std::abs(x - kTile / 2) * 2 ? (y < 2 ? fill : rim) : clear;
+        return TailPixel(y, x);
     if (col == 3 && row == 2) {  // ornament
         const int dx = x - kTile / 2, dy = y - kTile / 2;
         return dx * dx + dy * dy < 36 ? rim : clear;
@@ -129,7 +141,86 @@ CRefPtr<CGLevelFrame> NewFrame(const char16_t* name)
     return frame;
 }
 
-bool AddScene(CGLevelFrame* scene)
+// A command string for one object of the sender's frame.
+CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
+{
+    auto* e = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    e->m_strCmdID.Assign(text);
+    return e;
+}
+
+// A line of the language's strings (its name is its text id), drawn over
+// whatever lies below it but never clicked.
+CGTextStringLevelObject* AddLabel(CGLevelFrame* scene, const char16_t* name, float x, float y, uint32_t argb)
+{
+    auto* label = Make<CGTextStringLevelObject>(scene, LOTID_TextString, name);
+    if (!label)
+        return nullptr;
+    label->SetPosition(x, y, 1.0f);
+    label->m_strFontName.Assign(kFont);
+    label->m_fTextWidth = 420.0f;
+    label->m_dwFontColor = argb;
+    label->m_dwFontTextParams = 0x1;
+    label->m_nFlags = kFlagVisible;
+    label->m_nAvailableFlags |= kFlagVisible;
+    return label;
+}
+
+// The keys under the edit string, each sending its command to it, and the
+// rule that shows a line when it holds its true value.
+bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
+{
+    const struct {
+        const char16_t* name;
+        const char16_t* command;
+        const char16_t* label;
+    } keys[] = {{u"show_key_1", u"1", u"show_key_1_text"}, {u"show_key_2", u"2", u"show_key_2_text"},
+                {u"show_key_3", u"3", u"show_key_3_text"}, {u"show_key_4", u"4", u"show_key_4_text"},
+                {u"show_key_clear", u"cmd_clean", u"show_key_clear_text"}};
+    float x = 740.0f;
+    for (const auto& k : keys) {
+        auto key = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
+        key->SetName(k.name);
+        key->SetRawPosition(x, 710.0f, 10.0f);
+        key->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(holder, k.name, 20, u"panel.jpg").Get());
+        key->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, k.name, 20, u"glow.png").Get());
+        key->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, k.name, 18, u"glow.png").Get());
+        key->m_arrOnClickEvents.Adopt(CommandTo(u"show_edit", k.command));
+        scene->AddChild(key.Get());
+        if (!AddLabel(scene, k.label, x, 706.0f, 0xFFFFFFFFu))
+            return false;
+        x += 52.0f;
+    }
+    if (!AddLabel(scene, u"show_edit_help", 820.0f, 604.0f, 0xFFFFE080u))
+        return false;
+    CGTextStringLevelObject* done = AddLabel(scene, u"show_edit_done", 844.0f, 668.0f, 0xFF80FF80u);
+    if (!done)
+        return false;
+    done->m_nFlags = 0;
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(u"edit_solved");
+    auto* left = new CGSimpleLetter();
+    left->SetName(u"show_edit");
+    rule->AddLeft(left);
+    auto* show = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (show) {
+        show->m_nFrameAddr = EGEFA_ToCurrent;
+        show->m_nEventHandler = EGEHT_ToLOID;
+        show->m_strLOID.Assign(u"show_edit_done");
+        show->m_blAvailableForDisabledLO = true;  // a line is not enabled
+        show->m_nOn = static_cast<int32_t>(kFlagVisible);
+        rule->m_arrPredicateEvents.Adopt(show);
+    }
+    scene->AddPredicate(rule);
+    return true;
+}
+
+bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
 {
     auto* line = Make<CGTextStringLevelObject>(scene, LOTID_TextString, u"show_line");
     auto* message = Make<CGTxtMsgLevelObject>(scene, LOTID_TxtMsg, u"show_msg");
@@ -203,6 +294,8 @@ bool AddScene(CGLevelFrame* scene)
     edit->m_strTrueValue.Assign(u"1234");
     edit->m_nMaxStrLen = 4;
     edit->m_dwFontColor = 0xFF80C0FFu;
+    if (!AddEditKeys(scene, holder))
+        return false;
 
     // Set when the showcase dialog closes.
     auto closed = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
@@ -235,7 +328,8 @@ bool WriteShowcaseLevel()
     auto scene = NewFrame(u"Showcase");
     auto templates = NewFrame(u"Templates");
     root->AddFrame(scene.Get());
-    bool ok = AddScene(scene.Get()) && AddTemplates(templates.Get());
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    bool ok = AddScene(scene.Get(), holder.Get()) && AddTemplates(templates.Get());
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     ok = ok && level->InitLogic();
@@ -261,6 +355,13 @@ bool WriteTextShowcaseData()
                                                  {u"blmsg_default", u"..."},
                                                  {u"blmsg_DefTextHint", u"Look around the scene."},
                                                  {u"dlg_showcase", u"Click anywhere to close this dialog."},
+                                                 {u"show_key_1_text", u"1"},
+                                                 {u"show_key_2_text", u"2"},
+                                                 {u"show_key_3_text", u"3"},
+                                                 {u"show_key_4_text", u"4"},
+                                                 {u"show_key_clear_text", u"C"},
+                                                 {u"show_edit_help", u"Enter 1234 with the keys, C clears"},
+                                                 {u"show_edit_done", u"1234: right"},
                                              }))
         return false;
     const CGString root(g_HomeFolder);

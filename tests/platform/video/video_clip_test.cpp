@@ -229,6 +229,34 @@ TEST_F(VideoClipTest, ClockDecidesWhichFrameIsDueAndDropsLateOnes) {
     m_manager.DestroyVideoClip(clip);
 }
 
+// A program too slow for the clip: its clock passes the clip's end in one
+// step. The late frames go, but each time the newest one queued is shown, so
+// the clip ends on its last picture instead of showing nothing at all.
+TEST_F(VideoClipTest, AClockPastTheEndStillShowsTheLastPicture) {
+    VideoClip* clip = Open(MakeClip(Settings(32, 32, 8), 10));
+    ASSERT_NE(clip, nullptr);
+    m_manager.Update(0);
+    ASSERT_EQ(Due(clip), 0);
+    clip->PopFrame();
+    m_manager.Update(2.0f);  // the clip lasts 1.25 s
+    int last = -1, shown = 0;
+    for (int i = 0; i < 20 && !clip->IsDone(); ++i) {
+        const int due = Due(clip);
+        if (due < 0)
+            break;
+        EXPECT_GT(due, last) << "frames come in order";
+        last = due;
+        ++shown;
+        clip->PopFrame();
+    }
+    EXPECT_EQ(last, 9);
+    EXPECT_GE(shown, 1);
+    EXPECT_LT(shown, 9) << "late frames are still dropped";
+    Settle(clip);
+    EXPECT_TRUE(clip->IsDone());
+    m_manager.DestroyVideoClip(clip);
+}
+
 TEST_F(VideoClipTest, SeekStopAndRestartResumeAtTheRightFrame) {
     // Keyframes every 4 frames: seeking to 6 must decode from 4 to get frame 6 right.
     VideoClip* clip = Open(MakeClip(Settings(32, 32, 8, 1, false, 4), 10));
