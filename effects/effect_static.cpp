@@ -144,12 +144,9 @@ bool CGStaticEffect::Serialize(CGRecord& r)
         }
         return true;
     }
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     for (int32_t i = 0; i < count; ++i) {
         // A geometry of an unknown kind leaves the bytes after it unplaceable.
-        auto loaded = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(file));
+        auto loaded = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
         if (!loaded)
             return r.Fail();
         auto drawable =

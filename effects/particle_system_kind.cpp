@@ -391,12 +391,7 @@ bool CGParticleSystemKind::SerializeMaterial(CGRecord& r)
     if (!r.Int32(present))
         return false;
     if (r.IsWriting()) {
-        if (!present)
-            return true;
-        if (CGFile* file = r.GetFile())
-            return m_pMaterial->WriteExpMaterial(file) || r.Fail();
-        CGExpMaterial* slot = description.Get();
-        return SerializeExpMaterial(r, slot);
+        return !present || m_pMaterial->WriteExpMaterial(r) || r.Fail();
     }
     SetMaterial(nullptr);
     if (present == 0)

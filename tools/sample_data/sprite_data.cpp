@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/str_loc_table.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_system_list.h"
@@ -212,7 +213,7 @@ public:
     void End() override {}
     void BeginPass(UINT) override {}
     void EndPass() override {}
-    bool WriteExpMaterial(CGFile* stream) override { return m_pDescription && m_pDescription->Write(stream); }
+    bool WriteExpMaterial(CGRecord& r) override { return m_pDescription && m_pDescription->Serialize(r) && r.Ok(); }
     void OnCreateResources(EDXResourceType) override {}
     void OnReleaseResources(EDXResourceType) override {}
 
