@@ -191,10 +191,7 @@ bool CGAnimEffect::Serialize(CGRecord& r)
             auto animation = CRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation);
             if (!animation)
                 return r.Fail();
-            animation->SetReadSoundManager(m_pSndManager);
-            const bool whole = animation->Serialize(r);
-            animation->SetReadSoundManager(nullptr);
-            if (!whole)
+            if (!animation->Serialize(r))
                 return r.Fail();
             SetAnimation(animation.Get());
         }

@@ -202,13 +202,10 @@ bool CGParticleEffect::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pPS->Write(file) || r.Fail();
+        return m_pPS->Serialize(r) || r.Fail();
     // A system that cannot be read leaves the bytes after it unplaceable.
-    auto system = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, m_pRenderer, m_blBuildOnRead));
+    auto system = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(r));
     if (!system)
         return r.Fail();
     // A read system has no particles until its first reset.

@@ -150,7 +150,7 @@ bool CGStaticEffect::Serialize(CGRecord& r)
         if (!loaded)
             return r.Fail();
         auto drawable =
-            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(loaded.Get(), m_pRenderer, m_blBuildOnRead));
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(loaded.Get(), m_pRenderer, r.LoadNow()));
         if (drawable && !AddGeometry(drawable.Get()))
             return r.Fail();
     }

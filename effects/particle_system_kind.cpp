@@ -400,7 +400,7 @@ bool CGParticleSystemKind::SerializeMaterial(CGRecord& r)
     if (!SerializeExpMaterial(r, read))
         return false;
     // A description without a renderer material (no renderer) leaves the system without one.
-    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(read, m_pRenderer, m_blCreateResources));
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(read, m_pRenderer, r.LoadNow()));
     read->Release();
     SetMaterial(material.Get());
     return true;

@@ -22,12 +22,13 @@ bool CGLevelObject::Write(CGFile* file) const
     return const_cast<CGLevelObject*>(this)->Serialize(r) && r.Ok();
 }
 
-bool CGLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool)
+bool CGLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
 {
     if (!file || !file->IsOpen())
         return false;
     SetDevices(renderer, soundManager);
-    return ReadRecord(*this, *file);
+    CGRecord r(*file, CGRecord::Mode::Read, {.pRenderer = renderer, .pSoundManager = soundManager, .blLoadNow = loadNow});
+    return Serialize(r) && r.Ok();
 }
 
 bool CGLevelObject::Serialize(CGRecord& r)

@@ -55,7 +55,8 @@ public:
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
+    // Reading makes the animation's drawables on the record's renderer, built
+    // at once when the record loads now.
     bool Serialize(CGRecord& r) override;
 
     // The local matrix with pulse factor k (z is never pulsed).
@@ -83,9 +84,6 @@ private:
     static void OnFrameMarker(void* user);
 
     CGSpriteAnimation* m_pAnim = nullptr;  // counted
-    CQXRenderer* m_pReadRenderer = nullptr;  // not held: set for one read
-    CGSndManager* m_pReadSoundManager = nullptr;
-    bool m_blReadBuild = false;
 };
 
 } // namespace QX20

@@ -125,7 +125,7 @@ bool WriteHandAnimation() {
     if (!anim->GetSoundPalette()->AddSound(chime.Get()))
         return false;
     CGFile file;
-    return file.Create(u"hand.sat") && anim->Write(&file);
+    return file.Create(u"hand.sat") && WriteRecord(*anim, file);
 }
 
 // An arrow: a white triangle with a dark edge, its point at the top left.
@@ -236,7 +236,7 @@ CRefPtr<CQXRMaterial> SimpleMaterial(const char16_t* picture) {
 
 bool WriteSystem(const char16_t* name, CParticleSystem* system) {
     CGFile file;
-    return file.Create(name) && WriteParticleSystem(system, &file);
+    return file.Create(name) && WriteRecord(*system, file);
 }
 
 bool WriteSparks() {
