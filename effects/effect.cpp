@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "effects/effect_event_handler.h"

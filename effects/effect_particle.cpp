@@ -1,6 +1,5 @@
 #include "effects/effect_particle.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"

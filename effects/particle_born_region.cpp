@@ -1,7 +1,6 @@
 #include "effects/particle_born_region.h"
 
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
 #include "render/exp_geometry.h"
 #include "render/renderer.h"

@@ -5,7 +5,6 @@
 #include "core/record.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
-#include "core/file.h"
 #include "render/exp_material.h"
 #include "render/face_stream.h"
 #include "render/material.h"

@@ -1,7 +1,7 @@
 #include "game/demo_scene.h"
 
-#include "core/record.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "render/font_loader.h"
@@ -83,7 +83,8 @@ void CDemoScene::LoadButton()
     m_pRenderer->SetDataFolder();
     auto* button = new QX20::CGButton;
     const QX20::CGRecordContext context{.pRenderer = m_pRenderer, .blLoadNow = true};
-    if (!QX20::ReadRecordFile(u"sample_button.btn", context, [button](QX20::CGRecord& r) { return button->Serialize(r); })) {
+    if (!QX20::ReadRecordFile(u"sample_button.btn", context,
+                              [button](QX20::CGRecord& r) { return button->Serialize(r); })) {
         QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
         button->Release();
         return;

@@ -1,6 +1,5 @@
 #include "objects/anim_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"

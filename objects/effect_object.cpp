@@ -1,6 +1,5 @@
 #include "objects/effect_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"

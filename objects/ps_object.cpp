@@ -1,6 +1,5 @@
 #include "objects/ps_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"

@@ -89,7 +89,6 @@ public:
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void PauseSounds() override;
     void ResumeSounds() override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     bool Serialize(CGRecord& r) override;
 
     // Without a new reference; null after Clear until a record brings one.
@@ -102,7 +101,6 @@ public:
 
 private:
     CGSoundPalette* m_pSndPalette = nullptr;  // counted
-    CGSndManager* m_pReadSoundManager = nullptr;  // not held: set for one read
 };
 
 } // namespace QX20

@@ -11,8 +11,8 @@
 #include "render/exp_material.h"
 #include "render/material.h"
 #include "support/core_records.h"
-#include "support/record_files.h"
 #include "render/renderer_fixture.h"
+#include "support/record_files.h"
 #include "support/recording_material.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/file.h"
-#include "core/record.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_container.h"
 #include "effects/effect_event.h"

@@ -5,6 +5,7 @@
 // shipped file is exactly what a save of the loaded level gives.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_array.h"
@@ -164,7 +165,7 @@ CGLevel* BuildLevel()
 bool WriteLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
-    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

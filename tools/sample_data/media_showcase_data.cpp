@@ -267,7 +267,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
 bool WriteLevel(CGLevel* level)
 {
     CGFile file;
-    return file.Create(kLevelName) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(kLevelName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace
