@@ -1,5 +1,5 @@
-// Effect files: the factory of the four kinds, the reader of a whole tree and
-// the application's misclick effect.
+// Effect files: the factory of the four kinds, the reader of a whole tree, the
+// loader of a tree file and the application's misclick effect.
 
 #include <new>
 

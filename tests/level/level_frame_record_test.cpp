@@ -304,6 +304,25 @@ TEST_F(FrameRecord, UnknownKindsHugeCountsAndDeepNestingFailTheRead)
     EXPECT_EQ(log.Lines(u""), std::vector<std::u16string>{u"CGLevelFrame::Read() frames nested deeper than 64 levels\r\n"});
 }
 
+TEST_F(FrameRecord, ObjectsNestOneLevelBelowTheFrameThatHoldsThem)
+{
+    auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_LevelObject));
+    const std::string object = leveltest::Written(
+        m_dir, [&](CGFile* f) { return qxtest::WriteOn(*f, [&](CGRecord& r) { return WriteLevelObject(r, *o); }); });
+    // A chain of frames whose last holds the object.
+    auto nested = [&](int depth) {
+        std::string b;
+        for (int i = 0; i < depth; ++i)
+            b += DefaultHeader(u"N") + I32(0) + I32(0) + I32(0) + I32(1);
+        return b + DefaultHeader(u"Leaf") + I32(1) + object + I32(0) + I32(0) + I32(0);
+    };
+    EXPECT_TRUE(Read(nested(CGLevelFrame::kMaxDepth - 1)));
+    LogCapture log;
+    EXPECT_FALSE(Read(nested(CGLevelFrame::kMaxDepth)));
+    EXPECT_EQ(log.Lines(u""),
+              std::vector<std::u16string>{u"ReadLevelObject() objects nested deeper than 64 levels\r\n"});
+}
+
 TEST_F(FrameRecord, DamagedCopiesOfAFullFrameReturnWithoutLeaks)
 {
     auto frame = NewFrame(u"Scene");
