@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/mem_buffer.h"
+#include "core/record.h"
 #include "level/event.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -62,7 +63,7 @@ bool WriteSampleLevel(const std::u16string& path)
     }
     level->InitLogic();
     CGFile file;
-    const bool ok = file.Create(path.c_str()) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    const bool ok = file.Create(path.c_str()) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
     file.Close();
     root->Release();
     level->CleanUp(nullptr);
@@ -75,8 +76,9 @@ void LoadLevel(benchmark::State& state)
     qxbench::Timed(state, &g_ratio.fFirstSeconds, [] {
         CGFile file;
         file.Open(g_world.path.c_str());
+        CGRecord r(file, CGRecord::Mode::Read, {.pRenderer = g_world.renderer});
         auto* level = new CGLevel();
-        const bool ok = level->Load(nullptr, &file, g_world.renderer, nullptr, nullptr, nullptr);
+        const bool ok = level->Load(nullptr, r);
         benchmark::DoNotOptimize(ok);
         level->CleanUp(nullptr);
         level->Release();

@@ -45,7 +45,7 @@ public:
     void End() override {}
     void BeginPass(UINT) override {}
     void EndPass() override {}
-    bool WriteExpMaterial(CGFile*) override { return false; }
+    bool WriteExpMaterial(CGRecord&) override { return false; }
     void OnCreateResources(EDXResourceType) override {}
     void OnReleaseResources(EDXResourceType) override {}
 };

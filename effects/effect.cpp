@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "effects/effect_event_handler.h"
@@ -90,23 +90,10 @@ void CGEffect::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 
 // ---------------------------------------------------------------- record
 
-bool CGEffect::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffect::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    SetDevices(renderer, soundManager);
-    // The kinds pass it on to what they create while reading.
-    m_blBuildOnRead = build;
-    return ReadRecord(*this, *file);
-}
-
 bool CGEffect::Serialize(CGRecord& r)
 {
+    if (r.IsReading())
+        SetDevices(r.Renderer(), r.SoundManager());
     KindOnWrite(r, m_nKindID);
     // A vector is one field: its three floats move in one call.
     int32_t version = kRecordVersion;

@@ -22,7 +22,6 @@ namespace QX20 {
 class CGEffect;
 class CGEffectEvent;
 class CGEffectEventHandler;
-class CGFile;
 class CGSndManager;
 class CQXRenderer;
 
@@ -88,10 +87,6 @@ public:
     virtual void Clear();
     // Releases the old devices and keeps the new ones counted; nulls allowed.
     virtual void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager);
-    // The base part of the record, kind id first; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The devices, then the record after the kind id; the lists are appended to.
-    virtual bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build);
     virtual void OnCreateResources(EDXResourceType type) = 0;
     virtual void OnReleaseResources(EDXResourceType type) = 0;
     virtual void CreateDeviceResources() = 0;
@@ -197,7 +192,10 @@ public:
     // The Show and Hide commands: the flags stored, then the notice.
     void SetVisibleWithNotice(bool visible);
 
-    // Both directions of the base part (kind id written, not read).
+    // Both directions of the base part (kind id written, not read). Reading
+    // keeps the record's devices and appends to the lists; the kinds make
+    // what they read on those devices, building device resources at once
+    // when the record loads now.
     virtual bool Serialize(CGRecord& r);
 
     // Scale x rotation about z x translation.
@@ -265,8 +263,6 @@ protected:
     bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
     // A clone of the template the event names, placed in this container.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
-    // What the kinds create while reading: device resources at once, or later.
-    bool m_blBuildOnRead = true;
 
     const int32_t m_nKindID;
     CGString m_strID;
@@ -299,13 +295,17 @@ inline constexpr uint32_t kMinEffectRecordBytes = 88;
 CGEffect* CreateEffect(int kind);
 // The deepest effect tree a file may hold (the root is level 1); a deeper one
 // fails the read with a log line.
-inline constexpr int kMaxEffectTreeDepth = 32;
-// A whole tree: the kind, the node's record, then the full IDs. Null when the
-// kind is unknown or the record cannot be read whole (what was read is let go).
-CGEffect* ReadEffect(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build);
-// "click_penalty.gef" from the search folders or the current folder, else
-// under its fallback name; built at once, without a sound manager. Null when
-// neither opens or the tree cannot be read.
+inline constexpr int kMaxEffectTreeDepth = CGRecordDepth::kMaxEffects;
+// A whole tree: the kind, the node's record, then the full IDs; the devices
+// and the building come from the record's context. Null, and the record
+// failed, when the kind is unknown or the record cannot be read whole (what
+// was read is let go).
+CGEffect* ReadEffect(CGRecord& r);
+// The tree of an effect file (".gef") from the search folders or the current
+// folder, else under its fallback name, read with the context given. Null
+// when neither opens or the tree cannot be read.
+CGEffect* LoadEffectFile(const char16_t* name, const CGRecordContext& context);
+// "click_penalty.gef" (LoadEffectFile), built at once, without a sound manager.
 CGEffect* LoadClickPenaltyEffect(CQXRenderer* renderer);
 
 // The node itself or the first node below it, depth first, whose full ID is

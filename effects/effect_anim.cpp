@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_record.h"
@@ -191,10 +190,7 @@ bool CGAnimEffect::Serialize(CGRecord& r)
             auto animation = CRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation);
             if (!animation)
                 return r.Fail();
-            animation->SetReadSoundManager(m_pSndManager);
-            const bool whole = animation->Serialize(r);
-            animation->SetReadSoundManager(nullptr);
-            if (!whole)
+            if (!animation->Serialize(r))
                 return r.Fail();
             SetAnimation(animation.Get());
         }

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"
@@ -430,7 +429,7 @@ bool CGEffectContainer::Serialize(CGRecord& r)
         for (int32_t i = 0; i < count; ++i) {
             // A child that cannot be read (an unknown kind among them) leaves
             // the rest of the record unplaceable: the whole read fails.
-            CGEffect* child = ReadEffect(r.GetFile(), m_pRenderer, m_pSndManager, m_blBuildOnRead);
+            CGEffect* child = ReadEffect(r);
             if (!child)
                 return r.Fail();
             if (!m_arrChildren.Add(static_cast<CRefCounter*>(child))) {
@@ -450,14 +449,14 @@ bool CGEffectContainer::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
-    if (r.IsWriting())
-        return m_pArrSndPalette->Write(*file) || r.Fail();
-    if (!m_pArrSndPalette)
-        EnableSoundPalette(true);
-    return (m_pArrSndPalette && m_pArrSndPalette->Read(*file, m_pSndManager)) || r.Fail();
+    if (r.IsReading()) {
+        if (!m_pArrSndPalette)
+            EnableSoundPalette(true);
+        if (!m_pArrSndPalette)
+            return r.Fail();
+        m_pArrSndPalette->SetManager(m_pSndManager);
+    }
+    return m_pArrSndPalette->Serialize(r) || r.Fail();
 }
 
 } // namespace QX20

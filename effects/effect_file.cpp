@@ -1,10 +1,9 @@
-// Effect files: the factory of the four kinds, the reader of a whole tree and
-// the application's misclick effect.
+// Effect files: the factory of the four kinds, the reader of a whole tree, the
+// loader of a tree file and the application's misclick effect.
 
 #include <new>
 
-#include "core/file.h"
-#include "core/log.h"
+#include "core/record.h"
 #include "effects/effect.h"
 #include "effects/effect_anim.h"
 #include "effects/effect_container.h"
@@ -34,54 +33,43 @@ CGEffect* CreateEffect(int kind)
     }
 }
 
-namespace {
-
-// Containers read their children through ReadEffect: the depth of the tree
-// being read, so that a crafted file cannot exhaust the stack.
-int g_nEffectReadDepth = 0;
-
-struct EffectReadLevel {
-    EffectReadLevel() { ++g_nEffectReadDepth; }
-    ~EffectReadLevel() { --g_nEffectReadDepth; }
-    EffectReadLevel(const EffectReadLevel&) = delete;
-    EffectReadLevel& operator=(const EffectReadLevel&) = delete;
-};
-
-} // namespace
-
-CGEffect* ReadEffect(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool build)
+CGEffect* ReadEffect(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return nullptr;
-    EffectReadLevel level;
-    if (g_nEffectReadDepth > kMaxEffectTreeDepth) {
-        WriteLogLine(nullptr, u"ReadEffect() effect tree deeper than %d levels", kMaxEffectTreeDepth);
-        return nullptr;
-    }
+    // Containers read their children through here: a crafted file must not
+    // exhaust the stack.
+    CGRecordDepth level(r, ERecordNesting::Effects, u"ReadEffect() effect tree deeper than %d levels");
     int32_t kind = 5;
-    if (!file->ReadInt32(kind))
+    if (level.TooDeep() || !r.IsReading() || !r.Int32(kind))
         return nullptr;
     CGEffect* effect = CreateEffect(kind);
-    if (!effect)
+    if (!effect) {
+        r.Fail();
         return nullptr;
+    }
     // A tree read in part is let go: a host that embeds the record must stop its own read.
-    if (!effect->Read(file, renderer, soundManager, build)) {
+    if (!effect->Serialize(r) || !r.Ok()) {
         effect->Clear();
         effect->Release();
+        r.Fail();
         return nullptr;
     }
     effect->UpdateFullID();
     return effect;
 }
 
+CGEffect* LoadEffectFile(const char16_t* name, const CGRecordContext& context)
+{
+    CGEffect* effect = nullptr;
+    ReadRecordFile(name, context, [&effect](CGRecord& r) {
+        effect = ReadEffect(r);
+        return effect != nullptr;
+    });
+    return effect;
+}
+
 CGEffect* LoadClickPenaltyEffect(CQXRenderer* renderer)
 {
-    CGFile file;
-    if (!file.OpenWithFallback(u"click_penalty.gef"))
-        return nullptr;
-    CGEffect* effect = ReadEffect(&file, renderer, nullptr, true);
-    file.Close();
-    return effect;
+    return LoadEffectFile(u"click_penalty.gef", {.pRenderer = renderer, .blLoadNow = true});
 }
 
 } // namespace QX20

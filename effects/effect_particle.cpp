@@ -1,6 +1,5 @@
 #include "effects/effect_particle.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"
@@ -202,13 +201,10 @@ bool CGParticleEffect::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pPS->Write(file) || r.Fail();
+        return m_pPS->Serialize(r) || r.Fail();
     // A system that cannot be read leaves the bytes after it unplaceable.
-    auto system = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(file, m_pRenderer, m_blBuildOnRead));
+    auto system = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(r));
     if (!system)
         return r.Fail();
     // A read system has no particles until its first reset.

@@ -1,6 +1,5 @@
 #include "effects/effect_static.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_record.h"
@@ -144,16 +143,13 @@ bool CGStaticEffect::Serialize(CGRecord& r)
         }
         return true;
     }
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     for (int32_t i = 0; i < count; ++i) {
         // A geometry of an unknown kind leaves the bytes after it unplaceable.
-        auto loaded = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(file));
+        auto loaded = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
         if (!loaded)
             return r.Fail();
         auto drawable =
-            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(loaded.Get(), m_pRenderer, m_blBuildOnRead));
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(loaded.Get(), m_pRenderer, r.LoadNow()));
         if (drawable && !AddGeometry(drawable.Get()))
             return r.Fail();
     }

@@ -1,7 +1,6 @@
 #include "effects/particle_born_region.h"
 
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
 #include "render/exp_geometry.h"
 #include "render/renderer.h"
@@ -39,16 +38,6 @@ bool CGPSBornRegion::Serialize(CGRecord& r)
     if (r.IsReading())
         RebuildMatrix();
     return r.Ok();
-}
-
-bool CGPSBornRegion::Write(CGFile* file) const
-{
-    return file && file->IsOpen() && WriteRecord(*this, *file);
-}
-
-bool CGPSBornRegion::Read(CGFile* file)
-{
-    return file && file->IsOpen() && ReadRecord(*this, *file);
 }
 
 void CGPSBornRegion::CopyFrom(const CGPSBornRegion* other)
@@ -228,20 +217,6 @@ bool SerializeBornRegion(CGRecord& r, CGPSBornRegion*& slot)
     }
     slot = region;
     return true;
-}
-
-CGPSBornRegion* ReadBornRegion(CGFile* file)
-{
-    if (!file || !file->IsOpen())
-        return nullptr;
-    CGPSBornRegion* region = nullptr;
-    CGRecord r(*file, CGRecord::Mode::Read);
-    if (!SerializeBornRegion(r, region) || !r.Ok()) {
-        if (region)
-            region->Release();
-        return nullptr;
-    }
-    return region;
 }
 
 } // namespace QX20

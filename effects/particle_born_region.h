@@ -18,7 +18,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGExpSimpleGeometry;
 class CQXRenderer;
@@ -43,8 +42,6 @@ public:
     virtual void GetRandomPoint(CGVector3& out) = 0;
     // Writing puts the kind first; reading starts after it.
     virtual bool Serialize(CGRecord& r);
-    bool Write(CGFile* file) const;
-    bool Read(CGFile* file);
     virtual void CopyFrom(const CGPSBornRegion* other);
 
     int32_t GetKind() const { return m_nCLSID; }
@@ -104,9 +101,6 @@ private:
 
 // A new region (count 1) of kind 0; null for any other kind.
 CGPSBornRegion* CreateBornRegion(int32_t kind);
-// The kind, then the region: null when the file is not open, the kind is not
-// known or the region cannot be read whole.
-CGPSBornRegion* ReadBornRegion(CGFile* file);
 // The region object inside another record. Writing moves the slot's region;
 // reading puts a new region into the slot or fails the record (an unknown
 // kind cannot be skipped: the object carries no length).

@@ -155,19 +155,6 @@ bool CParticleSystem::Serialize(CGRecord& r)
     return SerializeKind(r);
 }
 
-bool CParticleSystem::Write(CGFile* file) const
-{
-    return file && file->IsOpen() && WriteRecord(*this, *file);
-}
-
-bool CParticleSystem::Read(CGFile* file, bool createResources)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    m_blCreateResources = createResources;
-    return ReadRecord(*this, *file);
-}
-
 const char16_t* CParticleSystem::GetBornRegionKindName(int kind)
 {
     switch (kind) {
@@ -204,18 +191,19 @@ const char16_t* GetParticleSystemKindName(int kind)
     }
 }
 
-CParticleSystem* ReadParticleSystem(CGFile* file, CQXRenderer* renderer, bool createResources)
+CParticleSystem* ReadParticleSystem(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return nullptr;
     int32_t kind = 0;
-    if (!file->ReadInt32(kind))
+    if (!r.IsReading() || !r.Int32(kind))
         return nullptr;
-    CParticleSystem* system = CreateParticleSystem(kind, renderer);
-    if (!system)
+    CParticleSystem* system = CreateParticleSystem(kind, r.Renderer());
+    if (!system) {
+        r.Fail();
         return nullptr;
-    if (!system->Read(file, createResources)) {
+    }
+    if (!system->Serialize(r) || !r.Ok()) {
         system->Release();
+        r.Fail();
         return nullptr;
     }
     return system;
@@ -225,11 +213,11 @@ CParticleSystem* LoadParticleSystemFile(const char16_t* path, CQXRenderer* rende
 {
     if (!path || !CheckDataFileName(path))
         return nullptr;
-    CGFile file;
-    if (!file.Open(path))
-        return nullptr;
-    CParticleSystem* system = ReadParticleSystem(&file, renderer, true);
-    file.Close();
+    CParticleSystem* system = nullptr;
+    ReadRecordFile(path, {.pRenderer = renderer, .blLoadNow = true}, [&system](CGRecord& r) {
+        system = ReadParticleSystem(r);
+        return system != nullptr;
+    });
     return system;
 }
 

@@ -23,7 +23,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGPSBornRegion;
 class CQXRenderer;
@@ -96,12 +95,11 @@ public:
     virtual bool GetEnableParticleBorn() const { return m_blEnableParticleBorn; }
     virtual void SetDeadIfNoAliveParticles(bool on) { m_blDeadIfNoAliveParticles = on; }
     virtual bool GetDeadIfNoAliveParticles() const { return m_blDeadIfNoAliveParticles; }
-    // The base record then the kind's; writing puts the kind first, reading starts after it.
+    // The base record then the kind's; writing puts the kind first, reading
+    // starts after it. A material read with the system is made on the
+    // system's renderer and creates its device resources at once when the
+    // record loads now.
     virtual bool Serialize(CGRecord& r);
-    bool Write(CGFile* file) const;
-    // The record after the kind. The flag says whether a material read with
-    // the system creates its device resources at once.
-    bool Read(CGFile* file, bool createResources);
     // Base fields and a clone of the other's region; not the kind or its parameters.
     virtual bool CopyFrom(const CParticleSystem* other);
 
@@ -154,8 +152,6 @@ protected:
     float m_fEmissionDelayLeft = -1.0f;
     CGPSBornRegion* m_pBornRegion = nullptr;  // counted
     bool m_blSaveDynamicParams = false;
-    // What the material of a record read with this system is to do with device resources.
-    bool m_blCreateResources = true;
 };
 
 // A new system (count 1) of kind 0, 1 or 2; null otherwise.
@@ -163,11 +159,13 @@ CParticleSystem* CreateParticleSystem(int kind, CQXRenderer* renderer);
 // The choice index itself for 0, 1, 2; 4 otherwise.
 int GetParticleSystemKindID(int index);
 const char16_t* GetParticleSystemKindName(int kind);
-// The kind, then the system's record; null when the file is not open, the
-// kind is unknown or the record cannot be read whole. The system is not reset.
-CParticleSystem* ReadParticleSystem(CGFile* file, CQXRenderer* renderer, bool createResources);
-// An emitter file (".psf2"), searched and unscrambled as every data file,
-// without an extension fallback; null when it cannot be opened or read.
+// The kind, then the system's record, the system made on the record's
+// renderer; null, and the record failed, when the kind is unknown or the
+// record cannot be read whole. The system is not reset.
+CParticleSystem* ReadParticleSystem(CGRecord& r);
+// An emitter file (".psf2"), searched (else under its fallback name) and
+// unscrambled as every data file, its material's resources made at once;
+// null when it cannot be opened or read.
 CParticleSystem* LoadParticleSystemFile(const char16_t* path, CQXRenderer* renderer);
 
 } // namespace QX20

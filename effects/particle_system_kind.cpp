@@ -5,7 +5,6 @@
 #include "core/record.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
-#include "core/file.h"
 #include "render/exp_material.h"
 #include "render/face_stream.h"
 #include "render/material.h"
@@ -391,12 +390,7 @@ bool CGParticleSystemKind::SerializeMaterial(CGRecord& r)
     if (!r.Int32(present))
         return false;
     if (r.IsWriting()) {
-        if (!present)
-            return true;
-        if (CGFile* file = r.GetFile())
-            return m_pMaterial->WriteExpMaterial(file) || r.Fail();
-        CGExpMaterial* slot = description.Get();
-        return SerializeExpMaterial(r, slot);
+        return !present || m_pMaterial->WriteExpMaterial(r) || r.Fail();
     }
     SetMaterial(nullptr);
     if (present == 0)
@@ -405,7 +399,7 @@ bool CGParticleSystemKind::SerializeMaterial(CGRecord& r)
     if (!SerializeExpMaterial(r, read))
         return false;
     // A description without a renderer material (no renderer) leaves the system without one.
-    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(read, m_pRenderer, m_blCreateResources));
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(read, m_pRenderer, r.LoadNow()));
     read->Release();
     SetMaterial(material.Get());
     return true;

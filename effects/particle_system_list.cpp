@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/record.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -128,9 +129,9 @@ bool CGPSInstanceArray::RemoveAt(int i)
     return true;
 }
 
-bool WriteParticleSystem(const CParticleSystem* system, CGFile* stream)
+bool WriteParticleSystem(CGRecord& r, const CParticleSystem* system)
 {
-    return system && system->Write(stream);
+    return system && r.IsWriting() && const_cast<CParticleSystem*>(system)->Serialize(r) && r.Ok();
 }
 
 } // namespace QX20

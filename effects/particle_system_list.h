@@ -15,7 +15,7 @@
 
 namespace QX20 {
 
-class CGFile;
+class CGRecord;
 class CQXRenderer;
 
 struct CGPSInstance {
@@ -72,6 +72,6 @@ private:
 
 // The system's record (kind first) for an owner's own record; false for null
 // or when the write fails.
-bool WriteParticleSystem(const CParticleSystem* system, CGFile* stream);
+bool WriteParticleSystem(CGRecord& r, const CParticleSystem* system);
 
 } // namespace QX20

@@ -293,7 +293,7 @@ bool CGSpriteAnimation::Serialize(CGRecord& r)
                 return false;
             continue;
         }
-        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadGeometry(r, m_pReadRenderer, m_blReadBuild));
+        auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadGeometry(r, r.Renderer(), r.LoadNow()));
         if (!geometry)
             return r.Fail();
         AddGeometry(geometry.Get());  // a repeated id is dropped
@@ -328,29 +328,12 @@ bool CGSpriteAnimation::Serialize(CGRecord& r)
             if (r.IsReading()) {
                 if (!EnableSoundPalette(true))
                     return r.Fail();
-                m_pArrSndPalette->SetManager(m_pReadManager);
+                m_pArrSndPalette->SetManager(r.SoundManager());
             }
             m_pArrSndPalette->Serialize(r);
         }
     }
     return r.Ok();
-}
-
-bool CGSpriteAnimation::Read(CGFile* stream, CQXRenderer* renderer, CGSndManager* manager, int pool)
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    m_pReadManager = manager;
-    SetReadRenderer(renderer, pool != 0);
-    ReadRecord(*this, *stream);  // a record that ends early keeps what was read
-    m_pReadManager = nullptr;
-    SetReadRenderer(nullptr, false);
-    return true;
-}
-
-bool CGSpriteAnimation::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
 }
 
 int32_t CGSpriteAnimation::StepFrames(bool& markerMet, SpriteAnimMarkerCallback callback, void* user)
@@ -626,12 +609,12 @@ CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t
 {
     if (!renderer || !path || !CheckDataFileName(path))
         return nullptr;
-    CGFile file;
-    if (!file.Open(path))
-        return nullptr;
-    auto* animation = New<CGSpriteAnimation>();
-    if (animation)
-        animation->Read(&file, renderer, nullptr, 1);
+    CGSpriteAnimation* animation = nullptr;
+    // A record that ends early keeps what was read.
+    ReadRecordFile(path, {.pRenderer = renderer, .blLoadNow = true}, [&animation](CGRecord& r) {
+        animation = New<CGSpriteAnimation>();
+        return animation && animation->Serialize(r);
+    });
     return animation;
 }
 

@@ -32,7 +32,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGSndCmdArray;
 class CGSndManager;
@@ -144,19 +143,15 @@ public:
 
     int GetClassID() const override { return kClassID; }
 
-    // The record in either direction. Reading appends to what the animation
-    // holds; the sound manager of a palette read is the one set beforehand
-    // (SetReadSoundManager). A count larger than the bytes left, a geometry of
-    // an unknown kind or a cut field ends the reading: what was read whole
+    // The record in either direction; writing stores version 7 and every
+    // field. Reading appends to what the animation holds: the palette's
+    // drawables are made on the record's renderer (without one they are
+    // empty: no id, no faces) and build their device resources at once when
+    // the record loads now; a sound palette read is made with the record's
+    // sound manager. A count larger than the bytes left, a geometry of an
+    // unknown kind or a cut field ends the reading: what was read whole
     // stays, and the routine answers false.
     bool Serialize(CGRecord& r);
-    // Reads a record into the animation; true for an open stream, also when
-    // the record ends early (what was read stays). Renderer and pool are for
-    // the drawable geometries, which build their device resources with them.
-    bool Read(CGFile* stream, CQXRenderer* renderer, CGSndManager* manager, int pool);
-    // Version 7 and every field; false when the stream is missing, closed or a
-    // write fails.
-    bool Write(CGFile* stream) const;
 
     // Advances by dt seconds; true when the current frame, or one stepped into
     // during the call, has a marker that is not consumed.
@@ -250,16 +245,6 @@ public:
     CGSoundPalette* GetSoundPalette() const { return m_pArrSndPalette; }
     // Gives the animation an empty palette when it has none, or lets it go.
     bool EnableSoundPalette(bool enable);
-    // The manager that palettes read by Serialize are made with.
-    void SetReadSoundManager(CGSndManager* manager) { m_pReadManager = manager; }
-    // The renderer the palette's drawables are made with when Serialize reads,
-    // and whether they build their device resources at once. Without one the
-    // drawables are empty (no id, no faces).
-    void SetReadRenderer(CQXRenderer* renderer, bool build)
-    {
-        m_pReadRenderer = renderer;
-        m_blReadBuild = build;
-    }
 
     QX_DECLARE_EDIT_PARAMS();
 
@@ -282,14 +267,12 @@ private:
     CGRefArray<CGSpriteAnimFrame> m_arrFrames;
     CGRefArray<CGExpSimpleGeometryR, CGSortedPtrArray> m_arrGeometry;
     CGSoundPalette* m_pArrSndPalette = nullptr;  // counted
-    CGSndManager* m_pReadManager = nullptr;       // not held: set for one read
-    CQXRenderer* m_pReadRenderer = nullptr;      // not held: set for one read
-    bool m_blReadBuild = false;
 };
 
-// The animation of a .sat file (search folders and scrambled files, no
-// extension fallback), owned by the caller; null when the renderer or path is
-// null or the file cannot be opened.
+// The animation of a .sat file (search folders, else its fallback name, and
+// scrambled files), its drawables built at once, owned by the caller: what
+// was read whole also when the record ends early; null when the renderer or
+// path is null or the file cannot be opened.
 CGSpriteAnimation* LoadSpriteAnimationFile(CQXRenderer* renderer, const char16_t* path);
 
 // Makes the renderer's animated cursors sprite animation files; the program

@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scalar_function.h"
 #include "core/vector_function.h"
@@ -30,6 +31,15 @@ void WriteBack(const T* record)
     CGFile out;
     if (record && out.Create(u"out.bin"))
         record->Write(&out);
+}
+
+// The families read through a record are written back through one.
+template <class T>
+void WriteRecordBack(const T* record)
+{
+    CGFile out;
+    if (record && out.Create(u"out.bin"))
+        WriteRecord(*record, out);
 }
 
 void ReadEffectFile(CGFile& file)
@@ -59,13 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     switch (pick % 9) {
     case 0: {
-        auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&file));
-        WriteBack(geometry.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
+        WriteRecordBack(geometry.Get());
         break;
     }
     case 1: {
-        auto material = CRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(&file));
-        WriteBack(material.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto material = CRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(r));
+        WriteRecordBack(material.Get());
         break;
     }
     case 2: {

@@ -4,6 +4,7 @@
 // run for a few steps and written back.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/particle_system.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0: {
         auto ps = CRefPtr<CParticleSystem>::Adopt(LoadParticleSystemFile(u"input.bin", renderer.Get()));
         if (ps)
-            ps->Write(&out);
+            WriteRecord(*ps, out);
         break;
     }
     case 1: {
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (anim) {
             anim->Restart();
             anim->Update(0.25f, nullptr, nullptr);
-            anim->Write(&out);
+            WriteRecord(*anim, out);
         }
         break;
     }
@@ -46,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CGFile file;
         if (!file.OpenNoSearch(u"input.bin", qxplat::GENERIC_READ))
             return 0;
-        auto effect = CRefPtr<CGEffect>::Adopt(ReadEffect(&file, renderer.Get(), sound.Get(), (pick & 4) != 0));
+        CGRecord r(file, CGRecord::Mode::Read,
+                   {.pRenderer = renderer.Get(), .pSoundManager = sound.Get(), .blLoadNow = (pick & 4) != 0});
+        auto effect = CRefPtr<CGEffect>::Adopt(ReadEffect(r));
         if (effect) {
-            effect->Write(&out);
+            WriteRecord(*effect, out);
             effect->Clear();
         }
         break;

@@ -1,6 +1,7 @@
 // Image fonts (".tf3") read through the file layer and written back.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "render/img_font.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (font->LoadFromFile(u"font.tf3")) {
         CGFile out;
         if (out.Create(u"out.tf3"))
-            font->Write(&out);
+            WriteRecord(*font, out);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // have no device, every scene class registered.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
     qxfuzz::SoundManager sound;
+    CGRecord r(file, CGRecord::Mode::Read, {.pRenderer = renderer.Get(), .pSoundManager = sound.Get()});
     auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
-    level->Load(nullptr, &file, renderer.Get(), sound.Get(), nullptr, nullptr);
+    level->Load(nullptr, r);
     // Loaded or not, the frames hold cycles back to the level until cleaned up.
     level->CleanUp(nullptr);
     return 0;

@@ -2,6 +2,7 @@
 // every registered kind. The first byte picks whether resources load now.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
@@ -25,12 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
     qxfuzz::SoundManager sound;
-    auto object = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&file, renderer.Get(), sound.Get(), loadNow));
+    CGRecord r(file, CGRecord::Mode::Read,
+               {.pRenderer = renderer.Get(), .pSoundManager = sound.Get(), .blLoadNow = loadNow});
+    auto object = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
     if (object) {
         // What was read writes back.
         CGFile out;
-        if (out.Create(u"out.bin"))
-            object->Write(&out);
+        if (out.Create(u"out.bin")) {
+            CGRecord w(out, CGRecord::Mode::Write);
+            WriteLevelObject(w, *object);
+        }
         // As a frame does with its children: held children count their
         // holder, so only a clear breaks the cycle.
         object->Clear();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
@@ -54,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qxfuzz::SoundManager sound;
         auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
         auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
-        if (frame->Read(&file, renderer.Get(), sound.Get(), level.Get(), nullptr, nullptr))
-            frame->Write(&out, nullptr, nullptr, 0, nullptr);
+        CGRecord r(file, CGRecord::Mode::Read,
+                   {.pRenderer = renderer.Get(), .pSoundManager = sound.Get(), .pLevel = level.Get()});
+        if (frame->Serialize(r) && r.Ok())
+            WriteRecord(*frame, out);
         frame->CleanUp(nullptr);
         level->CleanUp(nullptr);
         break;

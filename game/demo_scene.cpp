@@ -1,7 +1,7 @@
 #include "game/demo_scene.h"
 
-#include "core/file.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "render/font_loader.h"
@@ -81,9 +81,10 @@ void CDemoScene::LoadPictures()
 void CDemoScene::LoadButton()
 {
     m_pRenderer->SetDataFolder();
-    QX20::CGFile file;
     auto* button = new QX20::CGButton;
-    if (!file.Open(u"sample_button.btn") || !button->Read(&file, m_pRenderer, true)) {
+    const QX20::CGRecordContext context{.pRenderer = m_pRenderer, .blLoadNow = true};
+    if (!QX20::ReadRecordFile(u"sample_button.btn", context,
+                              [button](QX20::CGRecord& r) { return button->Serialize(r); })) {
         QX20::WriteLogLine(nullptr, u"The sample button could not be loaded");
         button->Release();
         return;

@@ -1,6 +1,5 @@
 #include "game/effect_showcase.h"
 
-#include "core/file.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"
@@ -50,9 +49,7 @@ bool CEffectShowcase::Load(CQXRenderer* renderer)
     m_pClick->SetExternalHandler(this);
     if (renderer)
         renderer->SetDataFolder();
-    CGFile file;
-    if (file.OpenWithFallback(u"demo.gef"))
-        m_pDemo = ReadEffect(&file, renderer, nullptr, true);
+    m_pDemo = LoadEffectFile(u"demo.gef", {.pRenderer = renderer, .blLoadNow = true});
     if (m_pDemo)
         m_pDemo->Reset();
     else

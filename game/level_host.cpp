@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/event_base.h"
-#include "core/file.h"
 #include "core/log.h"
 #include "core/math.h"
+#include "core/record.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -41,10 +41,11 @@ bool CLevelHost::Open(const char16_t* fileName, CQXRenderer* renderer, CGSndMana
     if (!fileName || !renderer)
         return false;
     // The name is the program's own (its command line), not one read from data.
-    CGFile file;
-    CGLevel* level = file.OpenWithFallback(fileName, qxplat::GENERIC_READ)
-                         ? CGLevel::CreateFromOpenFile(&file, renderer, soundManager, textHost)
-                         : nullptr;
+    CGLevel* level = nullptr;
+    ReadRecordFile(fileName, {.pRenderer = renderer, .pSoundManager = soundManager}, [&](CGRecord& r) {
+        level = CGLevel::CreateFromRecord(r, textHost);
+        return level != nullptr;
+    });
     if (!level) {
         WriteLogLine(nullptr, u"The level %s could not be loaded", fileName);
         return false;

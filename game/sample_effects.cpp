@@ -1,6 +1,5 @@
 #include "game/sample_effects.h"
 
-#include "core/file.h"
 #include "core/log.h"
 #include "effects/particle_system.h"
 #include "effects/sprite_anim.h"
@@ -39,10 +38,8 @@ void CSampleEffects::Load(CQXRenderer* renderer) {
     // Read without a sound manager: its frame's chime would sound at every
     // turn of the loop; the entry plays the chime once at the start instead.
     renderer->SetDataFolder();
-    CGFile file;
-    if (file.Open(u"hand.sat")) {
-        m_pHand = new CGSpriteAnimation;
-        m_pHand->Read(&file, renderer, nullptr, 1);
+    m_pHand = LoadSpriteAnimationFile(renderer, u"hand.sat");
+    if (m_pHand) {
         m_pHand->Restart();
     } else {
         WriteLogLine(nullptr, u"The sample animation %s could not be loaded", u"hand.sat");

@@ -17,7 +17,6 @@ namespace QX20 {
 
 class CGBasicLogicVariable;
 class CGChanelData;
-class CGFile;
 class CGImgFontR;
 class CGLogicVM;
 class CGRecord;
@@ -103,21 +102,23 @@ public:
     // data folders is refused (CheckDataFileName).
     static CGLevel* CreateFromFile(const char16_t* name, CQXRenderer* renderer, CGSndManager* soundManager,
                                    IGLevelGUIHost* guiHost);
-    // The level of a file the program opened itself; null when it cannot be read.
-    static CGLevel* CreateFromOpenFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                                       IGLevelGUIHost* guiHost);
-    // False without a renderer or an open file.
-    bool Load(IGLevelGUIHost* guiHost, CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-              PFNLevelProgress progress, void* userData);
+    // The level of a record the program made itself, read with its context
+    // (Load); null when it cannot be read.
+    static CGLevel* CreateFromRecord(CGRecord& r, IGLevelGUIHost* guiHost);
+    // Reads the level file with the record's context: its devices, and its
+    // progress routine told the fraction read. False without the context's
+    // renderer.
+    bool Load(IGLevelGUIHost* guiHost, CGRecord& r);
     // A read that fails leaves what was read for the caller's CleanUp and Release.
-    bool ReadLevelDataFromFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                               PFNLevelProgress progress, void* userData);
+    bool ReadLevelDataFromFile(CGRecord& r);
     // False without a rule engine; else puts back what is held and finishes
     // the flights, and gives 4 steps per frame of both trees.
     bool PrepareWrite(int* stepCount);
-    bool WriteLevelDataToFile(CGFile* file, PFNLevelProgress progress, void* userData);
-    // The whole file in order; reading and writing need the context that
-    // ReadLevelDataFromFile and WriteLevelDataToFile set.
+    // Writes the level file; the context's progress routine is told steps /
+    // total, the total counted here.
+    bool WriteLevelDataToFile(CGRecord& r);
+    // The whole file in order, with the record's context (the level being
+    // read is this one).
     bool Serialize(CGRecord& r);
     // Every frame's objects by depth, farthest first.
     void SortFrameObjects();
@@ -222,11 +223,10 @@ public:
     CGRect m_rcScreen;
 
 private:
-    struct FileContext;
-
-    bool ReadSections(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, PFNLevelProgress progress,
-                      void* userData);
-    bool ReportFileProgress(CGRecord& r);
+    bool ReadSections(CGRecord& r);
+    // Tells the progress routine the fraction read, or the steps written after
+    // adding steps to them; false (the record failed) when it answers -1.
+    bool ReportFileProgress(CGRecord& r, int steps);
     bool SerializeFrame(CGRecord& r, CGLevelFrame*& slot, void (CGLevel::*set)(CGLevelFrame*));
     template <class T>
     bool SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBytes);
@@ -256,7 +256,6 @@ private:
     CGString m_strDefaultTextHint;
     // The start frame's path while the file is read or written.
     CGString m_strStartFramePath;
-    FileContext* m_pFileContext = nullptr;
 };
 
 } // namespace QX20

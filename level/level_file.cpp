@@ -38,21 +38,24 @@ int CountFrames(const CGLevelFrame* frame) { return frame != nullptr ? frame->Co
 CGLevel* CGLevel::CreateFromFile(const char16_t* name, CQXRenderer* renderer, CGSndManager* soundManager,
                                  IGLevelGUIHost* guiHost)
 {
-    CGFile file;
-    if (name == nullptr || !CheckDataFileName(name) || !file.OpenWithFallback(name, qxplat::GENERIC_READ)) {
+    if (name == nullptr || !CheckDataFileName(name)) {
         return nullptr;
     }
-    return CreateFromOpenFile(&file, renderer, soundManager, guiHost);
+    CGLevel* level = nullptr;
+    ReadRecordFile(name, {.pRenderer = renderer, .pSoundManager = soundManager}, [&](CGRecord& r) {
+        level = CreateFromRecord(r, guiHost);
+        return level != nullptr;
+    });
+    return level;
 }
 
-CGLevel* CGLevel::CreateFromOpenFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                                     IGLevelGUIHost* guiHost)
+CGLevel* CGLevel::CreateFromRecord(CGRecord& r, IGLevelGUIHost* guiHost)
 {
     auto* level = new (std::nothrow) CGLevel();
     if (level == nullptr) {
         return nullptr;
     }
-    if (!level->Load(guiHost, file, renderer, soundManager, nullptr, nullptr)) {
+    if (!level->Load(guiHost, r)) {
         // A partly read level still holds cycles between its frames.
         level->CleanUp(nullptr);
         level->Release();
@@ -61,24 +64,22 @@ CGLevel* CGLevel::CreateFromOpenFile(CGFile* file, CQXRenderer* renderer, CGSndM
     return level;
 }
 
-bool CGLevel::Load(IGLevelGUIHost* guiHost, CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                   PFNLevelProgress progress, void* userData)
+bool CGLevel::Load(IGLevelGUIHost* guiHost, CGRecord& r)
 {
-    if (renderer == nullptr || file == nullptr || !file->IsOpen()) {
+    if (r.Renderer() == nullptr || !r.IsReading()) {
         return false;
     }
     SetGUIManager(guiHost);
-    return ReadLevelDataFromFile(file, renderer, soundManager, progress, userData);
+    return ReadLevelDataFromFile(r);
 }
 
 // ---------------------------------------------------------------- reading
 
-bool CGLevel::ReadLevelDataFromFile(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                                    PFNLevelProgress progress, void* userData)
+bool CGLevel::ReadLevelDataFromFile(CGRecord& r)
 {
     WriteLogLine(nullptr, u"CGLevel::ReadLevelDataFromFile() started \n");
     LogIndent();
-    const bool ok = ReadSections(file, renderer, soundManager, progress, userData);
+    const bool ok = ReadSections(r);
     LogUnindent();
     if (ok) {
         WriteLogLine(nullptr, u"CGLevel::ReadLevelDataFromFile() ended OK\n");
@@ -86,33 +87,17 @@ bool CGLevel::ReadLevelDataFromFile(CGFile* file, CQXRenderer* renderer, CGSndMa
     return ok;
 }
 
-// What one read or write of the file needs beside the record.
-struct CGLevel::FileContext {
-    CQXRenderer* renderer = nullptr;
-    CGSndManager* soundManager = nullptr;
-    PFNLevelProgress progress = nullptr;
-    void* userData = nullptr;
-    int steps = 0;
-    int totalSteps = 0;
-    bool first = true;
-};
-
-bool CGLevel::ReadSections(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager,
-                           PFNLevelProgress progress, void* userData)
+bool CGLevel::ReadSections(CGRecord& r)
 {
-    if (file == nullptr || !file->IsOpen()) {
+    if (!r.IsReading()) {
         return false;
     }
-    SetRenderer(renderer);
-    SetSoundManager(soundManager);
-    if (renderer != nullptr) {
-        renderer->SetDataFolder();
+    SetRenderer(r.Renderer());
+    SetSoundManager(r.SoundManager());
+    if (r.Renderer() != nullptr) {
+        r.Renderer()->SetDataFolder();
     }
-    FileContext context{renderer, soundManager, progress, userData};
-    m_pFileContext = &context;
-    const bool ok = ReadRecord(*this, *file);
-    m_pFileContext = nullptr;
-    if (!ok) {
+    if (!Serialize(r) || !r.Ok()) {
         return false;
     }
     InitLogic();
@@ -124,25 +109,20 @@ bool CGLevel::ReadSections(CGFile* file, CQXRenderer* renderer, CGSndManager* so
     return true;
 }
 
-bool CGLevel::ReportFileProgress(CGRecord& r)
+bool CGLevel::ReportFileProgress(CGRecord& r, int steps)
 {
-    FileContext& c = *m_pFileContext;
-    if (c.progress == nullptr || !r.Ok()) {
-        c.first = false;
+    CGRecordContext& c = r.Context();
+    if (c.pfnProgress == nullptr || !r.Ok()) {
         return r.Ok();
     }
     float fraction = 0.0f;
     if (r.IsReading()) {
-        fraction = r.GetFile() != nullptr ? r.GetFile()->GetReadProgress() : 0.0f;
+        fraction = r.ReadProgress();
     } else {
-        // Writing: the first report comes before anything is written.
-        if (!c.first) {
-            c.steps += kSectionSteps;
-        }
-        fraction = static_cast<float>(c.steps) / static_cast<float>(c.totalSteps);
+        c.nSteps += steps;
+        fraction = c.nTotalSteps > 0 ? static_cast<float>(c.nSteps) / static_cast<float>(c.nTotalSteps) : 0.0f;
     }
-    c.first = false;
-    return c.progress(fraction, c.userData) != -1 || r.Fail();
+    return c.pfnProgress(fraction, c.pUserData) != -1 || r.Fail();
 }
 
 bool CGLevel::SerializeFrame(CGRecord& r, CGLevelFrame*& slot, void (CGLevel::*set)(CGLevelFrame*))
@@ -151,13 +131,8 @@ bool CGLevel::SerializeFrame(CGRecord& r, CGLevelFrame*& slot, void (CGLevel::*s
     if (!r.Int32(present) || present == 0) {
         return r.Ok();
     }
-    FileContext& c = *m_pFileContext;
-    CGFile* file = r.GetFile();
-    if (file == nullptr) {
-        return r.Fail();
-    }
     if (r.IsWriting()) {
-        return slot->Write(file, c.progress, c.userData, c.totalSteps, &c.steps) || r.Fail();
+        return slot->Serialize(r) || r.Fail();
     }
     auto* frame = new (std::nothrow) CGLevelFrame();
     if (frame == nullptr) {
@@ -165,7 +140,7 @@ bool CGLevel::SerializeFrame(CGRecord& r, CGLevelFrame*& slot, void (CGLevel::*s
     }
     (this->*set)(frame);
     frame->Release();
-    return slot->Read(file, c.renderer, c.soundManager, this, c.progress, c.userData) || r.Fail();
+    return slot->Serialize(r) || r.Fail();
 }
 
 template <class T>
@@ -175,13 +150,9 @@ bool CGLevel::SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBy
     if (!r.Count(count, minItemBytes)) {
         return false;
     }
-    CGFile* file = r.GetFile();
-    if (file == nullptr) {
-        return r.Fail();
-    }
     for (int32_t i = 0; i < count; ++i) {
         if (r.IsWriting()) {
-            if (!list.ObjectAt(static_cast<uint32_t>(i))->Write(file)) {
+            if (!list.ObjectAt(static_cast<uint32_t>(i))->Serialize(r)) {
                 return r.Fail();
             }
             continue;
@@ -190,7 +161,7 @@ bool CGLevel::SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBy
         if (item == nullptr) {
             return r.Fail();
         }
-        const bool read = item->Read(file);
+        const bool read = item->Serialize(r) && r.Ok();
         if (read) {
             OnItemRead(item);
             list.AddObject(item);
@@ -209,19 +180,23 @@ bool CGLevel::Serialize(CGRecord& r)
 {
     // A file cut short fails as a whole: the sections carry no lengths, so
     // nothing after a short field can be trusted.
+    if (r.IsReading()) {
+        r.Context().pLevel = this;
+    }
     int32_t version = kLevelFileVersion;
-    if (!r.Int32(version) || !ReportFileProgress(r)) {
+    // Writing, the first report comes before any section: it counts no steps.
+    if (!r.Int32(version) || !ReportFileProgress(r, 0)) {
         return false;
     }
     const auto uversion = static_cast<uint32_t>(version);
-    if (!SerializeFrame(r, m_pRootFrame, &CGLevel::SetRootFrame) || !ReportFileProgress(r)) {
+    if (!SerializeFrame(r, m_pRootFrame, &CGLevel::SetRootFrame) || !ReportFileProgress(r, kSectionSteps)) {
         return false;
     }
-    if (uversion >= 2 &&
-        (!SerializeFrame(r, m_pTemplatesFrame, &CGLevel::SetTemplatesFrame) || !ReportFileProgress(r))) {
+    if (uversion >= 2 && (!SerializeFrame(r, m_pTemplatesFrame, &CGLevel::SetTemplatesFrame) ||
+                          !ReportFileProgress(r, kSectionSteps))) {
         return false;
     }
-    if (uversion >= 3 && (!SerializeList(r, m_arrTargets, kMinTargetBytes) || !ReportFileProgress(r))) {
+    if (uversion >= 3 && (!SerializeList(r, m_arrTargets, kMinTargetBytes) || !ReportFileProgress(r, kSectionSteps))) {
         return false;
     }
     if (r.IsReading() && m_pTemplatesFrame == nullptr) {
@@ -247,7 +222,8 @@ bool CGLevel::Serialize(CGRecord& r)
     if (uversion >= 4) {
         r.String(m_strDefaultTextHint);
     }
-    if (uversion >= 5 && (!r.Ok() || !SerializeList(r, m_arrSysCommands, kMinCommandBytes) || !ReportFileProgress(r))) {
+    if (uversion >= 5 &&
+        (!r.Ok() || !SerializeList(r, m_arrSysCommands, kMinCommandBytes) || !ReportFileProgress(r, kSectionSteps))) {
         return false;
     }
     if (uversion >= 6) {
@@ -263,7 +239,7 @@ bool CGLevel::Serialize(CGRecord& r)
                 return r.Fail();
             }
         }
-        if (!ReportFileProgress(r)) {
+        if (!ReportFileProgress(r, kSectionSteps)) {
             return false;
         }
     }
@@ -294,20 +270,18 @@ bool CGLevel::PrepareWrite(int* stepCount)
     return true;
 }
 
-bool CGLevel::WriteLevelDataToFile(CGFile* file, PFNLevelProgress progress, void* userData)
+bool CGLevel::WriteLevelDataToFile(CGRecord& r)
 {
-    if (file == nullptr || !file->IsOpen()) {
+    if (!r.IsWriting()) {
         return false;
     }
     PrepareWrite(nullptr);
     // The frames add their steps whether or not there was an engine to
     // prepare, so the total counts them always and the fraction stays in 0..1.
-    FileContext context{nullptr, nullptr, progress, userData};
-    context.totalSteps = kStepsPerFrame * (CountFrames(m_pRootFrame) + CountFrames(m_pTemplatesFrame)) + kFixedSteps;
-    m_pFileContext = &context;
-    const bool ok = WriteRecord(*this, *file);
-    m_pFileContext = nullptr;
-    return ok;
+    CGRecordContext& c = r.Context();
+    c.nSteps = 0;
+    c.nTotalSteps = kStepsPerFrame * (CountFrames(m_pRootFrame) + CountFrames(m_pTemplatesFrame)) + kFixedSteps;
+    return Serialize(r) && r.Ok();
 }
 
 } // namespace QX20

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/record.h"
 #include "core/string.h"
 #include "core/typed_array.h"
 #include "level/scene_node.h"
@@ -17,7 +18,6 @@ namespace QX20 {
 
 class CGBasicLogicVariable;
 class CGEventArray;
-class CGFile;
 class CGImgFontR;
 class CGLevel;
 class CGLogicPredicate;
@@ -51,9 +51,9 @@ enum : int32_t {
 class CGLevelFrame : public IGLVCAPI {
 public:
     static constexpr int32_t kRecordVersion = 7;
-    // Frames nested deeper than this fail the read: a crafted file cannot
-    // exhaust the stack.
-    static constexpr int kMaxDepth = 64;
+    // Frames (with the objects they hold) nested deeper than this fail the
+    // read: a crafted file cannot exhaust the stack.
+    static constexpr int kMaxDepth = CGRecordDepth::kMaxObjects;
 
     CGLevelFrame();
     ~CGLevelFrame() override;
@@ -217,15 +217,13 @@ public:
     bool DeleteSysCommand(const char16_t* id);
 
     // ---- record
-    // Fails without a renderer, with a closed file, for an object, variable,
-    // rule or child frame that cannot be read, past the nesting bound or when
-    // the progress routine answers -1.
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, CGLevel* level,
-              PFNLevelProgress progress, void* userData);
-    // Adds four steps per frame to the counter and reports steps / total.
-    bool Write(CGFile* file, PFNLevelProgress progress, void* userData, int totalSteps, int* stepCounter) const;
     // The whole record in file order: header, objects, variables, rules, child
-    // frames (recursively). Reading needs the context that Read sets.
+    // frames (recursively), with the record's context: reading gives the
+    // frames its level and reports progress to its routine when both are set;
+    // writing adds four steps per frame to its step count and reports
+    // steps / total. Reading fails without the context's renderer, for an
+    // object, variable, rule or child frame that cannot be read, past the
+    // nesting bound or when the progress routine answers -1.
     bool Serialize(CGRecord& r);
 
     // Releases events, links, objects, rules, variables and child frames,
@@ -255,8 +253,6 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    struct RecordContext;
-
     template <class Fn>
     void ForEachObject(Fn&& fn, bool withChildren);
 
@@ -276,9 +272,6 @@ private:
     CGRefArray<CGLevelObject> m_arrObjects;
     CGOwnedArray<CGLogicPredicate> m_arrRules;
     CGRefArray<CGBasicLogicVariable> m_arrVariables;
-    // The devices, level, progress routine and step counter of the Read or
-    // Write in progress; null otherwise.
-    mutable RecordContext* m_pContext = nullptr;
 };
 
 // How variables, rules and frame-path components compare with a name: an

@@ -48,18 +48,6 @@ CGBasicLogicVariable* FindIn(const CGRefArray<CGBasicLogicVariable>& list, const
 
 } // namespace
 
-struct CGLevelFrame::RecordContext {
-    CQXRenderer* pRenderer = nullptr;
-    CGSndManager* pSoundManager = nullptr;
-    CGLevel* pLevel = nullptr;
-    PFNLevelProgress pfnProgress = nullptr;
-    void* pUserData = nullptr;
-    int nDepth = 0;
-    // Writing.
-    int nTotalSteps = 0;
-    int* pSteps = nullptr;
-};
-
 // ---------------------------------------------------------------- variables
 
 CGBasicLogicVariable* CGLevelFrame::FindVariable(const char16_t* name) const { return FindIn(m_arrVariables, name, Want::Any); }
@@ -180,84 +168,30 @@ CGLogicPredicate* CGLevelFrame::FindPairOrClick(CGLevelObject* first, CGLevelObj
 
 // ---------------------------------------------------------------- record
 
-bool CGLevelFrame::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, CGLevel* level,
-                        PFNLevelProgress progress, void* userData)
-{
-    if (!renderer || !file || !file->IsOpen())
-        return false;
-    RecordContext context;
-    context.pRenderer = renderer;
-    context.pSoundManager = soundManager;
-    context.pLevel = level;
-    context.pfnProgress = progress;
-    context.pUserData = userData;
-    m_pContext = &context;
-    const bool ok = ReadRecord(*this, *file);
-    m_pContext = nullptr;
-    return ok;
-}
-
-bool CGLevelFrame::Write(CGFile* file, PFNLevelProgress progress, void* userData, int totalSteps,
-                         int* stepCounter) const
-{
-    if (!file || !file->IsOpen())
-        return false;
-    int steps = 0;
-    RecordContext context;
-    context.pfnProgress = progress;
-    context.pUserData = userData;
-    context.nTotalSteps = totalSteps;
-    context.pSteps = stepCounter ? stepCounter : &steps;
-    m_pContext = &context;
-    const bool ok = WriteRecord(*this, *file);
-    m_pContext = nullptr;
-    return ok;
-}
-
 bool CGLevelFrame::ReportProgress(CGRecord& r, int steps) const
 {
-    RecordContext* c = m_pContext;
-    if (!c)
-        return true;
+    CGRecordContext& c = r.Context();
     if (r.IsWriting()) {
-        if (!c->pSteps)
-            return true;
-        *c->pSteps += steps;
+        c.nSteps += steps;
         // The level writer checks its own calls; the frame writer goes on.
-        if (c->pfnProgress && m_pLevel)
-            c->pfnProgress(c->nTotalSteps > 0 ? static_cast<float>(*c->pSteps) / static_cast<float>(c->nTotalSteps)
-                                              : 0.0f,
-                           c->pUserData);
+        if (c.pfnProgress && m_pLevel)
+            c.pfnProgress(c.nTotalSteps > 0 ? static_cast<float>(c.nSteps) / static_cast<float>(c.nTotalSteps) : 0.0f,
+                          c.pUserData);
         return true;
     }
-    if (!c->pLevel || !c->pfnProgress || !r.GetFile())
+    if (!c.pLevel || !c.pfnProgress)
         return true;
-    if (c->pfnProgress(r.GetFile()->GetReadProgress(), c->pUserData) == -1)
+    if (c.pfnProgress(r.ReadProgress(), c.pUserData) == -1)
         return r.Fail();
     return true;
 }
 
 bool CGLevelFrame::Serialize(CGRecord& r)
 {
-    // Objects, variables and letters are read by their families' readers,
-    // which work on files.
-    if (!r.GetFile())
+    if (r.IsReading() && !r.Renderer())
         return r.Fail();
-    RecordContext local;
-    if (!m_pContext)
-        m_pContext = &local;
-    struct Restore {
-        CGLevelFrame* self;
-        RecordContext* local;
-        ~Restore()
-        {
-            if (self->m_pContext == local)
-                self->m_pContext = nullptr;
-        }
-    } restore{this, &local};
-
-    if (r.IsWriting() && m_pContext->pSteps)
-        ++*m_pContext->pSteps;
+    if (r.IsWriting())
+        ++r.Context().nSteps;
     int32_t version = kRecordVersion;
     r.Int32(version);
     const uint32_t v = static_cast<uint32_t>(version);
@@ -303,7 +237,7 @@ bool CGLevelFrame::Serialize(CGRecord& r)
     if (r.IsReading()) {
         m_blVisible = visible != 0;
         m_blResourcesPending = m_blOnDemandLoading;
-        SetLevel(m_pContext->pLevel);
+        SetLevel(r.Context().pLevel);
     }
     if (!ReportProgress(r, 1))
         return false;
@@ -325,16 +259,24 @@ bool CGLevelFrame::SerializeObjects(CGRecord& r)
     int32_t n = GetChildCount();
     if (!r.Count(n, kMinObjectBytes))
         return false;
-    for (int32_t i = 0; i < n; ++i) {
-        if (r.IsWriting()) {
-            if (!m_arrObjects.ObjectAt(static_cast<uint32_t>(i))->Write(r.GetFile()))
+    if (r.IsWriting()) {
+        for (int32_t i = 0; i < n; ++i)
+            if (!WriteLevelObject(r, *m_arrObjects.ObjectAt(static_cast<uint32_t>(i))))
                 return r.Fail();
-            continue;
-        }
+        return true;
+    }
+    // The frame decides whether its objects make their device resources now
+    // or when it is first shown.
+    struct LoadNow {
+        CGRecordContext& context;
+        bool saved;
+        ~LoadNow() { context.blLoadNow = saved; }
+    } loadNow{r.Context(), r.Context().blLoadNow};
+    r.Context().blLoadNow = !m_blOnDemandLoading;
+    for (int32_t i = 0; i < n; ++i) {
         // An object that cannot be made fails the frame: its record has no
         // length, so the rest of the file could not be found.
-        CGLevelObject* object = ReadLevelObject(r.GetFile(), m_pContext->pRenderer, m_pContext->pSoundManager,
-                                                !m_blOnDemandLoading);
+        CGLevelObject* object = ReadLevelObject(r);
         if (!object)
             return r.Fail();
         const bool added = AddChild(object);
@@ -398,12 +340,12 @@ bool CGLevelFrame::SerializeFrames(CGRecord& r)
     int32_t n = GetFrameCount();
     if (!r.Count(n, kMinFrameBytes))
         return false;
-    if (n > 0 && m_pContext->nDepth >= kMaxDepth) {
-        if (r.IsReading())
-            WriteLogLine(nullptr, u"CGLevelFrame::Read() frames nested deeper than %d levels", kMaxDepth);
-        return r.Fail();
-    }
     for (int32_t i = 0; i < n; ++i) {
+        // Frames and the objects they hold count one nesting.
+        CGRecordDepth level(r, ERecordNesting::Objects,
+                            r.IsReading() ? u"CGLevelFrame::Read() frames nested deeper than %d levels" : nullptr);
+        if (level.TooDeep())
+            return false;
         CGLevelFrame* child = nullptr;
         if (r.IsWriting()) {
             child = m_arrFrames.ObjectAt(static_cast<uint32_t>(i));
@@ -416,12 +358,7 @@ bool CGLevelFrame::SerializeFrames(CGRecord& r)
             if (!added)
                 return r.Fail();
         }
-        RecordContext inner = *m_pContext;
-        ++inner.nDepth;
-        child->m_pContext = &inner;
-        const bool ok = child->Serialize(r);
-        child->m_pContext = nullptr;
-        if (!ok)
+        if (!child->Serialize(r))
             return r.Fail();
     }
     return true;

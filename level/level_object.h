@@ -17,7 +17,6 @@
 namespace QX20 {
 
 class CGEventArray;
-class CGFile;
 class CGLogicVM;
 class CGRecord;
 class CGSndManager;
@@ -206,19 +205,17 @@ public:
     // Chosen by Enable; null when the chosen text is empty.
     virtual const char16_t* GetModalDialogTemplateName() const;
     virtual const char16_t* GetClickSoundName() const;
-    // The type id, then the record; false, nothing written, when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after the type id; hands the devices over first. Classes with
-    // device resources create them at once when loadNow is set.
-    virtual bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow);
     virtual void CreateDeviceResources(CQXRenderer*, CGSndManager*) {}
     // Starts the fades and pulses of a visibility change.
     virtual void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared);
     // The base part of every clone: state, strings and clones of the event arrays.
     virtual void CopyCommonProperties(const CGLevelObject* source);
 
-    // The record after the type id: version, then the fields by version gates;
-    // each class appends its own part after calling its base.
+    // The record after the type id (ReadLevelObject and WriteLevelObject move
+    // the whole object): version, then the fields by version gates; each
+    // class appends its own part after calling its base. Reading takes the
+    // devices from the record's context; classes with device resources make
+    // them at once when the record loads now.
     virtual bool Serialize(CGRecord& r);
 
     // ---- non-virtual

@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "core/file.h"
-#include "core/log.h"
-#include "level/level_frame.h"
+#include "core/record.h"
 #include "level/level_object.h"
 
 namespace QX20 {
@@ -142,35 +140,36 @@ const char16_t* GetLevelObjectTypeName(int32_t id)
     return slot >= 0 ? kTypeNames[slot] : nullptr;
 }
 
-CGLevelObject* ReadLevelObject(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
+CGLevelObject* ReadLevelObject(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return nullptr;
-    // Object records nest (containers hold whole object records): a crafted
-    // file must not exhaust the stack. Frames use the same bound.
-    static int s_nDepth = 0;
-    if (s_nDepth >= CGLevelFrame::kMaxDepth) {
-        WriteLogLine(nullptr, u"ReadLevelObject() objects nested deeper than %d levels", CGLevelFrame::kMaxDepth);
-        return nullptr;
-    }
-    struct DepthGuard {
-        DepthGuard() { ++s_nDepth; }
-        ~DepthGuard() { --s_nDepth; }
-    } guard;
+    // Object records nest (containers hold whole object records) and frames
+    // hold objects: a crafted file must not exhaust the stack.
+    CGRecordDepth level(r, ERecordNesting::Objects, u"ReadLevelObject() objects nested deeper than %d levels");
     int32_t id = 0;
-    if (!file->ReadInt32(id))
+    if (level.TooDeep() || !r.IsReading() || !r.Int32(id))
         return nullptr;
     CGLevelObject* object = CreateLevelObject(id);
-    if (!object)
+    if (!object) {
+        r.Fail();
         return nullptr;
+    }
     // A half-read object would carry the rest of the stream as its fields.
-    if (!object->Read(file, renderer, soundManager, loadNow)) {
+    if (!object->Serialize(r) || !r.Ok()) {
         // Clearing breaks the links a half-read container made with its children.
         object->Clear();
         object->Release();
+        r.Fail();
         return nullptr;
     }
     return object;
+}
+
+bool WriteLevelObject(CGRecord& r, const CGLevelObject& object)
+{
+    int32_t id = object.m_nCLSID;
+    if (!r.IsWriting() || !r.Int32(id))
+        return r.Fail();
+    return const_cast<CGLevelObject&>(object).Serialize(r) && r.Ok();
 }
 
 } // namespace QX20

@@ -2,16 +2,14 @@
 // Level objects by type id: the ids with their editor names, the table of
 // constructors that each layer fills by an explicit registration call (static
 // libraries drop files that only register themselves), and the reader of one
-// whole object (type id, then its record).
+// whole object (type id, then its record) with its writer.
 
 #include <cstdint>
 
 namespace QX20 {
 
-class CGFile;
 class CGLevelObject;
-class CGSndManager;
-class CQXRenderer;
+class CGRecord;
 
 // The type ids are file data. 35 builds nothing and has no name.
 enum LevelObjectTypeId : int32_t {
@@ -111,9 +109,13 @@ void RegisterLevelObjectBase();
 CGLevelObject* CreateLevelObject(int32_t id);
 // The editor name of the id; null for 35 and ids outside the table.
 const char16_t* GetLevelObjectTypeName(int32_t id);
-// The int32 type id, then the object's record: the new object, or null when
-// the file is not open (nothing read), the id builds nothing (the record is
-// left unread) or the record cannot be read (nothing leaked).
-CGLevelObject* ReadLevelObject(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow);
+// The int32 type id, then the object's record, read with the devices and the
+// building of the record's context: the new object, or null with the record
+// failed when the id builds nothing (the record is left unread), the record
+// cannot be read (nothing leaked) or objects and frames nest deeper than
+// their bound (logged).
+CGLevelObject* ReadLevelObject(CGRecord& r);
+// The object's type id, then its record; false when a field cannot be written.
+bool WriteLevelObject(CGRecord& r, const CGLevelObject& object);
 
 } // namespace QX20

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/event_array.h"
 #include "level/event_kinds.h"
@@ -11,24 +10,6 @@
 #include "level/record_fields.h"
 
 namespace QX20 {
-
-bool CGLevelObject::Write(CGFile* file) const
-{
-    if (!file || !file->IsOpen())
-        return false;
-    CGRecord r(*file, CGRecord::Mode::Write);
-    int32_t id = m_nCLSID;
-    r.Int32(id);
-    return const_cast<CGLevelObject*>(this)->Serialize(r) && r.Ok();
-}
-
-bool CGLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    SetDevices(renderer, soundManager);
-    return ReadRecord(*this, *file);
-}
 
 bool CGLevelObject::Serialize(CGRecord& r)
 {

@@ -215,15 +215,6 @@ void CGActiveMeshLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSnd
         m_pGeom->RecreateBuffers(renderer);
 }
 
-bool CGActiveMeshLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    return ok;
-}
-
 bool CGActiveMeshLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -238,7 +229,7 @@ bool CGActiveMeshLevelObject::Serialize(CGRecord& r)
     CGExpSimpleGeometryR* geometry = m_pGeom;
     if (r.IsReading())
         geometry = nullptr;
-    if (!SerializeGeometrySlot(r, geometry, m_pReadRenderer, m_blReadLoadNow))
+    if (!SerializeGeometrySlot(r, geometry))
         return false;
     if (r.IsReading()) {
         SetGeometry(geometry);

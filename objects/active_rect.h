@@ -62,7 +62,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     CGLevelObject* Clone() const override;
     void Clear() override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
@@ -77,10 +76,6 @@ public:
     CGExpSimpleGeometryR* m_pGeom = nullptr;  // counted
 
     QX_DECLARE_EDIT_PARAMS();
-
-private:
-    CQXRenderer* m_pReadRenderer = nullptr;
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

@@ -1,6 +1,5 @@
 #include "objects/anim_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"
@@ -257,18 +256,6 @@ void CGAnimLevelObject::OnEvent(CGEvent* event)
 
 // ---------------------------------------------------------------- record
 
-bool CGAnimLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_pReadSoundManager = soundManager;
-    m_blReadBuild = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    m_pReadSoundManager = nullptr;
-    m_blReadBuild = false;
-    return ok;
-}
-
 bool CGAnimLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -297,19 +284,12 @@ bool CGAnimLevelObject::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pAnim->Write(file) || r.Fail();
+        return m_pAnim->Serialize(r) || r.Fail();
     auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation());
-    anim->SetReadRenderer(m_pReadRenderer, m_blReadBuild);
-    anim->SetReadSoundManager(m_pReadSoundManager);
     // A cut animation leaves the rest of the file unreadable (records carry no
     // lengths): the object's read fails with it, keeping what was read.
-    const bool whole = ReadRecord(*anim, *file);
-    anim->SetReadRenderer(nullptr, false);
-    anim->SetReadSoundManager(nullptr);
+    const bool whole = anim->Serialize(r) && r.Ok();
     AssignRef(m_pAnim, anim.Get());
     m_pAnim->SetDrawFiltered(m_blDrawFiltered);
     if (m_nSavedAnimFrame > 0)

@@ -46,7 +46,8 @@ public:
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
+    // Reading makes the animation's drawables on the record's renderer, built
+    // at once when the record loads now.
     bool Serialize(CGRecord& r) override;
 
     // Without a new reference.
@@ -72,9 +73,6 @@ private:
     static void OnFrameMarker(void* user);
 
     CGSpriteAnimation* m_pAnim = nullptr;  // counted
-    CQXRenderer* m_pReadRenderer = nullptr;  // not held: set for one read
-    CGSndManager* m_pReadSoundManager = nullptr;
-    bool m_blReadBuild = false;
 };
 
 } // namespace QX20

@@ -283,15 +283,6 @@ void CGBalonMsgLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndMa
     LoadTileTexture();
 }
 
-bool CGBalonMsgLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    if (!CGTextMessageBase::Read(file, renderer, soundManager, loadNow))
-        return false;
-    if (loadNow)
-        LoadTileTexture();
-    return true;
-}
-
 CGLevelObject* CGBalonMsgLevelObject::Clone() const
 {
     auto* copy = new CGBalonMsgLevelObject();
@@ -426,6 +417,8 @@ bool CGBalonMsgLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGBalonMsgLevelObject::Serialize(CGRecord& r)
 {
+    if (r.IsReading())
+        AssignRef(m_pRenderer, r.Renderer());
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = kClassVersion;
@@ -459,6 +452,8 @@ bool CGBalonMsgLevelObject::Serialize(CGRecord& r)
         m_nFlags |= kFlagWantDropObjects;
         m_nAvailableFlags |= kFlagWantDropObjects;
     }
+    if (r.Ok() && r.IsReading() && r.LoadNow())
+        LoadTileTexture();
     return r.Ok();
 }
 

@@ -64,8 +64,9 @@ public:
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* z) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    // Reading keeps the record's renderer and loads the tiles at once when the
+    // record loads now.
     bool Serialize(CGRecord& r) override;
 
     // A shown modal balloon hides, and sets its on-close variable (found in

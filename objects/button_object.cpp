@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/level_frame.h"
 #include "level/list_params.h"
@@ -62,8 +61,7 @@ bool IsCommandText(const CGString& text, const char16_t* word)
 
 // ---------------------------------------------------------------- geometry slots
 
-bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotCount, CQXRenderer* renderer,
-                            bool loadNow)
+bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotCount)
 {
     int32_t count = slotCount;
     // Every entry takes at least its presence word.
@@ -84,7 +82,8 @@ bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotC
         // Entries past the slots are read so the stream stays in step, then let go.
         if (i >= slotCount)
             continue;
-        auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), renderer, loadNow));
+        auto drawable =
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), r.Renderer(), r.LoadNow()));
         AssignRef(slots[i], drawable.Get());
     }
     return r.Ok();
@@ -287,15 +286,6 @@ bool CGButtonLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
-bool CGButtonLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    return ok;
-}
-
 bool CGButtonLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -305,7 +295,7 @@ bool CGButtonLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strName);
     SerializeVector3(r, m_vPos);
-    if (!SerializeGeometrySlots(r, m_Geometry.m_p, kGeometryCount, m_pReadRenderer, m_blReadLoadNow))
+    if (!SerializeGeometrySlots(r, m_Geometry.m_p, kGeometryCount))
         return false;
     SerializeEventList(r, m_arrOnClickEvents, true);
     if (version > 1)

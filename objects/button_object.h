@@ -64,7 +64,6 @@ public:
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
@@ -86,9 +85,6 @@ private:
     CGGeometrySlots<kGeometryCount> m_Geometry;  // normal, over, click, disable
     int32_t m_nState = kStateNormal;
     bool m_blHover = false;
-    // Kept from the last read, for the geometries a record brings.
-    CQXRenderer* m_pReadRenderer = nullptr;  // not owned: only used during Read
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

@@ -8,7 +8,6 @@
 
 #include "core/crt.h"
 #include "core/edit_params.h"
-#include "core/file.h"
 #include "core/math.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
@@ -463,17 +462,6 @@ CGLevelObject* CGContainerLevelObject::Clone() const
 
 // ---------------------------------------------------------------- record
 
-bool CGContainerLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_pReadSoundManager = soundManager;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    m_pReadSoundManager = nullptr;
-    return ok;
-}
-
 bool CGContainerLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -489,24 +477,20 @@ bool CGContainerLevelObject::Serialize(CGRecord& r)
     r.String(m_strID);
     if (version >= 3)
         r.Bool8(m_blRemoveIfDeadChilds);
-    // Children are whole object records (type id first): they need the file.
-    CGFile* file = r.GetFile();
-    if (!r.Ok() || !file)
-        return r.Fail();
+    // Children are whole object records, type id first.
     int32_t count = GetChildCount();
-    if (!r.Count(count, 4))
+    if (!r.Ok() || !r.Count(count, 4))
         return false;
     if (r.IsWriting()) {
         for (int i = 0; i < count; ++i)
-            if (!PeekChild(i)->Write(file))
+            if (!WriteLevelObject(r, *PeekChild(i)))
                 return r.Fail();
         return true;
     }
     for (int i = 0; i < count; ++i) {
         // A child that cannot be made fails the container: its record has no
         // length, so what follows it could not be found.
-        CRefPtr<CGLevelObject> child = CRefPtr<CGLevelObject>::Adopt(
-            ReadLevelObject(file, m_pReadRenderer, m_pReadSoundManager, m_blReadLoadNow));
+        CRefPtr<CGLevelObject> child = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
         if (!child)
             return r.Fail();
         AddChild(child.Get());

@@ -72,7 +72,6 @@ public:
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
     bool Serialize(CGRecord& r) override;
@@ -102,10 +101,6 @@ private:
     void DropChildren();
 
     CGRefArray<CGLevelObject> m_arrChilds;
-    // Handed to the children's readers while a record is read.
-    CQXRenderer* m_pReadRenderer = nullptr;
-    CGSndManager* m_pReadSoundManager = nullptr;
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

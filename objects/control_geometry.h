@@ -9,14 +9,13 @@
 namespace QX20 {
 
 class CGRecord;
-class CQXRenderer;
 
 // int32 count, then per entry an int32 presence word and a geometry record.
-// Writing stores slotCount entries; reading keeps the first slotCount and
+// Writing stores slotCount entries; reading keeps the first slotCount, made
+// on the record's renderer (built at once when the record loads now), and
 // reads and lets go of the rest, so the stream stays in step. A count beyond
 // the bytes left, or a geometry that cannot be read, fails the record.
-bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotCount, CQXRenderer* renderer,
-                            bool loadNow);
+bool SerializeGeometrySlots(CGRecord& r, CGExpSimpleGeometryR** slots, int slotCount);
 
 // The merged transformed bounds of the pictures added, starting from the first
 // one that has bounds.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
@@ -244,18 +243,6 @@ bool CGCounterLevelObject::GetBoundingRect(CGRect& rect, bool world)
     return true;
 }
 
-bool CGCounterLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_pReadSound = soundManager;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    m_pReadSound = nullptr;
-    m_blReadLoadNow = false;
-    return ok;
-}
-
 bool CGCounterLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -269,15 +256,12 @@ bool CGCounterLevelObject::Serialize(CGRecord& r)
     if (!r.Int32(hasAnchor))
         return false;
     if (hasAnchor != 0) {
-        // The anchor is a whole object record, type id first; it needs the file itself.
-        CGFile* file = r.GetFile();
-        if (!file)
-            return r.Fail();
+        // The anchor is a whole object record, type id first.
         if (r.IsWriting()) {
-            if (!m_pAnchor->Write(file))
+            if (!WriteLevelObject(r, *m_pAnchor))
                 return r.Fail();
         } else {
-            CGLevelObject* anchor = ReadLevelObject(file, m_pReadRenderer, m_pReadSound, m_blReadLoadNow);
+            CGLevelObject* anchor = ReadLevelObject(r);
             if (!anchor)
                 return r.Fail();
             AddChild(anchor);

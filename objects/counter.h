@@ -56,7 +56,6 @@ public:
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* z) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
@@ -98,9 +97,6 @@ protected:
 private:
     CGLevelObject* m_pAnchor = nullptr;  // counted
     CGImgFontR* m_pFont = nullptr;       // counted
-    CQXRenderer* m_pReadRenderer = nullptr;
-    CGSndManager* m_pReadSound = nullptr;
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

@@ -1,6 +1,5 @@
 #include "objects/effect_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"
@@ -255,18 +254,13 @@ void CGEffectLevelObject::OnEvent(CGEvent* event)
 
 // ---------------------------------------------------------------- record
 
-bool CGEffectLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_blLoadNow = loadNow;
-    AssignRef(m_pRenderer, renderer);
-    AssignRef(m_pSndManager, soundManager);
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_blLoadNow = true;
-    return ok;
-}
-
 bool CGEffectLevelObject::Serialize(CGRecord& r)
 {
+    // A read effect runs on the devices of its read.
+    if (r.IsReading()) {
+        AssignRef(m_pRenderer, r.Renderer());
+        AssignRef(m_pSndManager, r.SoundManager());
+    }
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = kVersion;
@@ -278,14 +272,11 @@ bool CGEffectLevelObject::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pEffect->Write(file) || r.Fail();
+        return m_pEffect->Serialize(r) || r.Fail();
     // Records carry no lengths: an effect that cannot be read leaves the rest
     // of the file unreadable, so the object fails with it.
-    auto effect = CRefPtr<CGEffect>::Adopt(ReadEffect(file, m_pRenderer, m_pSndManager, m_blLoadNow));
+    auto effect = CRefPtr<CGEffect>::Adopt(ReadEffect(r));
     if (!effect)
         return r.Fail();
     SetEffect(effect.Get());

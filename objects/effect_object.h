@@ -42,7 +42,6 @@ public:
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     bool Serialize(CGRecord& r) override;
 
     // The effect's outward events.
@@ -70,7 +69,6 @@ private:
     CGEffect* m_pEffect = nullptr;          // counted
     CQXRenderer* m_pRenderer = nullptr;     // counted
     CGSndManager* m_pSndManager = nullptr;  // counted
-    bool m_blLoadNow = true;                // for the effect of the record being read
 };
 
 } // namespace QX20

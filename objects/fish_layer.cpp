@@ -281,14 +281,6 @@ bool CGFishLayerLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
-bool CGFishLayerLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    if (!CGContainerLevelObject::Read(file, renderer, soundManager, loadNow))
-        return false;
-    InitFish();
-    return true;
-}
-
 void CGFishLayerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
     CGContainerLevelObject::CreateDeviceResources(renderer, soundManager);
@@ -317,6 +309,9 @@ bool CGFishLayerLevelObject::Serialize(CGRecord& r)
     r.Float(m_fTimeFactor);
     r.Float(m_fUpdatePriod);
     r.Float(m_fScaleFactor);
+    // A layer read whole starts its school at once.
+    if (r.IsReading() && r.Ok())
+        InitFish();
     return r.Ok();
 }
 

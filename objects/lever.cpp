@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
 #include "level/event_array.h"
 #include "level/event_kinds.h"
@@ -145,28 +144,12 @@ CGLeverState* CGLeverState::Copy() const
     return copy;
 }
 
-bool CGLeverState::Write(CGFile* file) const
-{
-    if (!file || !file->IsOpen())
-        return false;
-    CGRecord r(*file, CGRecord::Mode::Write);
-    return const_cast<CGLeverState*>(this)->Serialize(r, nullptr, false) && r.Ok();
-}
-
-bool CGLeverState::Read(CGFile* file, CQXRenderer* renderer, bool loadNow)
-{
-    if (!file || !file->IsOpen())
-        return false;
-    CGRecord r(*file, CGRecord::Mode::Read);
-    return Serialize(r, renderer, loadNow) && r.Ok();
-}
-
-bool CGLeverState::Serialize(CGRecord& r, CQXRenderer* renderer, bool loadNow)
+bool CGLeverState::Serialize(CGRecord& r)
 {
     int32_t version = 1;
     if (!r.Version(version, kVersion))
         return false;
-    if (!SerializeGeometrySlots(r, m_Geometry, kGeometryCount, renderer, loadNow))
+    if (!SerializeGeometrySlots(r, m_Geometry, kGeometryCount))
         return false;
     SerializeEventList(r, m_arrEvents, true);
     if (version >= 2) {
@@ -432,15 +415,6 @@ bool CGLeverLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
-bool CGLeverLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    return ok;
-}
-
 bool CGLeverLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -463,13 +437,13 @@ bool CGLeverLevelObject::Serialize(CGRecord& r)
         if (!r.Int32(present) || present == 0)
             continue;
         if (r.IsWriting()) {
-            GetState(i)->Serialize(r, nullptr, false);
+            GetState(i)->Serialize(r);
             continue;
         }
         auto state = CRefPtr<CGLeverState>::Adopt(new (std::nothrow) CGLeverState());
         if (!state)
             return r.Fail();
-        if (state->Serialize(r, m_pReadRenderer, m_blReadLoadNow))
+        if (state->Serialize(r))
             m_arrLeverStates.Add(state.Get());
     }
     SerializeEventList(r, m_arrDefaultEvents, true);

@@ -36,10 +36,9 @@ public:
     virtual void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
     virtual void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
     virtual bool RecreateBuffers(CQXRenderer* renderer);
-    // False, nothing moved, when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    virtual bool Read(CGFile* file, CQXRenderer* renderer, bool loadNow);
-    bool Serialize(CGRecord& r, CQXRenderer* renderer, bool loadNow);
+    // Reading makes the pictures on the record's renderer, built at once when
+    // the record loads now.
+    bool Serialize(CGRecord& r);
 
     // A new state (count 1): same placement, the same pictures shared, clones of the events.
     CGLeverState* Copy() const;
@@ -93,7 +92,6 @@ public:
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
@@ -133,8 +131,6 @@ private:
     CGRefList<CGLeverState> m_arrLeverStates;
     int32_t m_nCurrentState = 0;
     int32_t m_nHoverIndex = 0;
-    CQXRenderer* m_pReadRenderer = nullptr;  // not owned: only during Read
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

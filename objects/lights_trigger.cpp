@@ -51,13 +51,6 @@ CGString FormatNumberList(const CGIntList& list, char16_t separator)
 
 // ---------------------------------------------------------------- input
 
-bool CGLeverInput::Write(CGFile* file) const
-{
-    return file && file->IsOpen() && WriteRecord(*this, *file);
-}
-
-bool CGLeverInput::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 bool CGLeverInput::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -82,13 +75,6 @@ void CGLightStateObject::Clear()
     m_arrONEvents.Clear();
     m_arrOFFEvents.Clear();
 }
-
-bool CGLightStateObject::Write(CGFile* file) const
-{
-    return file && file->IsOpen() && WriteRecord(*this, *file);
-}
-
-bool CGLightStateObject::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 bool CGLightStateObject::Serialize(CGRecord& r)
 {

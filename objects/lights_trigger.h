@@ -37,9 +37,6 @@ public:
 
     int GetClassID() const override { return 1085; }
     virtual void Clear() { m_arrIndexes.Free(); }
-    // False, nothing moved, when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    virtual bool Read(CGFile* file);
     bool Serialize(CGRecord& r);
 
     // The editor's text form, "1,3,5".
@@ -63,8 +60,6 @@ public:
     int GetClassID() const override { return 1086; }
     // Light off, both event lists let go.
     virtual void Clear();
-    virtual bool Write(CGFile* file) const;
-    virtual bool Read(CGFile* file);
     bool Serialize(CGRecord& r);
 
     QX_DECLARE_EDIT_PARAMS();

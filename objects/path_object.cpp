@@ -670,19 +670,14 @@ void CGPathLevelObject::OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared)
 
 // ---------------------------------------------------------------- record
 
-bool CGPathLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
+bool CGPathLevelObject::Serialize(CGRecord& r)
 {
-    m_pReadRenderer = renderer;
-    m_pReadSoundManager = soundManager;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    m_pReadSoundManager = nullptr;
+    if (SerializeFields(r) || r.IsWriting())
+        return r.Ok();
     // The objects read so far point back at the path; let them go now, or
     // the references would keep the failed path alive.
-    if (!ok)
-        Clear();
-    return ok;
+    Clear();
+    return r.Fail();
 }
 
 bool CGPathLevelObject::SerializeEntry(CGRecord& r, Entry*& entry)
@@ -702,9 +697,9 @@ bool CGPathLevelObject::SerializeEntry(CGRecord& r, Entry*& entry)
     if (!r.Int32(present) || present == 0)
         return r.Ok();
     if (r.IsWriting())
-        return entry->m_pLO->Write(r.GetFile()) || r.Fail();
+        return WriteLevelObject(r, *entry->m_pLO) || r.Fail();
     // An object that cannot be read fails the path: nothing records its length.
-    CGLevelObject* object = ReadLevelObject(r.GetFile(), m_pReadRenderer, m_pReadSoundManager, m_blReadLoadNow);
+    CGLevelObject* object = ReadLevelObject(r);
     if (!object)
         return r.Fail();
     object->SetLevelFrame(GetLevelFrame());
@@ -715,7 +710,7 @@ bool CGPathLevelObject::SerializeEntry(CGRecord& r, Entry*& entry)
     return true;
 }
 
-bool CGPathLevelObject::Serialize(CGRecord& r)
+bool CGPathLevelObject::SerializeFields(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
         return false;

@@ -113,10 +113,10 @@ public:
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
     void CopyCommonProperties(const CGLevelObject* source) override;
+    // A read that fails leaves the path cleared.
     bool Serialize(CGRecord& r) override;
 
     // Every object back at its start distance with its clock at 0.
@@ -149,16 +149,13 @@ private:
     void TurnObject(CGLevelObject* object, float distance);
     // x and y from the path point at a distance, z kept.
     void PlaceObject(CGLevelObject* object, float distance);
+    bool SerializeFields(CGRecord& r);
     bool SerializeEntry(CGRecord& r, CGPathControlledObjectData*& entry);
 
     IGVectorFunction* m_pPath = nullptr;      // counted
     IGScalarFunction* m_pVelocity = nullptr;  // counted
     CGRefList<CGPathControlledObjectData> m_arrObjects;
     CGRefList<CGPathEventHandler> m_arrHandlers;
-    // Only while Read runs: what the controlled objects are read with.
-    CQXRenderer* m_pReadRenderer = nullptr;
-    CGSndManager* m_pReadSoundManager = nullptr;
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

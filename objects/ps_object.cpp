@@ -1,6 +1,5 @@
 #include "objects/ps_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
@@ -221,16 +220,11 @@ void CGPSLevelObject::OnEvent(CGEvent* event)
 
 // ---------------------------------------------------------------- record
 
-bool CGPSLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_blLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_blLoadNow = true;
-    return ok;
-}
-
 bool CGPSLevelObject::Serialize(CGRecord& r)
 {
+    // A read emitter draws on the renderer of its read.
+    if (r.IsReading())
+        AssignRef(m_pRenderer, r.Renderer());
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = kVersion;
@@ -254,15 +248,12 @@ bool CGPSLevelObject::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pPS->Write(file) || r.Fail();
+        return m_pPS->Serialize(r) || r.Fail();
     // Records carry no lengths: an emitter that cannot be read leaves the rest
     // of the file unreadable, so the object fails with it.
     AssignRef(m_pPS, nullptr);
-    m_pPS = ReadParticleSystem(file, m_pRenderer, m_blLoadNow);
+    m_pPS = ReadParticleSystem(r);
     if (!m_pPS)
         return r.Fail();
     if (!m_blPaused)

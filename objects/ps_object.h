@@ -45,7 +45,6 @@ public:
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     bool Serialize(CGRecord& r) override;
 
     // The emitter's clip rectangle moved by the world position; false without
@@ -73,7 +72,6 @@ protected:
 private:
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CParticleSystem* m_pPS = nullptr;    // counted
-    bool m_blLoadNow = true;             // for the emitter of the record being read
 };
 
 } // namespace QX20

@@ -302,19 +302,10 @@ bool CGSkipButtonLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
-bool CGSkipButtonLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    if (!CGLevelObject::Read(file, renderer, soundManager, loadNow))
-        return false;
-    m_nState = kStateCharging;
-    m_fElapsed = 0.0f;
-    if (loadNow)
-        LoadTexture();
-    return true;
-}
-
 bool CGSkipButtonLevelObject::Serialize(CGRecord& r)
 {
+    if (r.IsReading())
+        AssignRef(m_pRenderer, r.Renderer());
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = 1;
@@ -341,6 +332,13 @@ bool CGSkipButtonLevelObject::Serialize(CGRecord& r)
     // Older records carried a colour that levels never showed.
     if (r.IsReading() && version < 5)
         m_dwFillColor = kDefaultFillColor;
+    // A button read whole starts charging, its picture loaded at once when the record loads now.
+    if (r.IsReading() && r.Ok()) {
+        m_nState = kStateCharging;
+        m_fElapsed = 0.0f;
+        if (r.LoadNow())
+            LoadTexture();
+    }
     return r.Ok();
 }
 

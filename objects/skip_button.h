@@ -47,7 +47,7 @@ public:
     float GetRealZ() const override { return m_rcButtonRect.z + m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
+    // Reading keeps the record's renderer; a button read whole starts charging.
     bool Serialize(CGRecord& r) override;
 
     // Lets go of the texture held and loads the file's; whether one is held.

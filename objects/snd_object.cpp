@@ -1,6 +1,5 @@
 #include "objects/snd_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
@@ -198,6 +197,9 @@ void CGSndLevelObject::Clear()
 
 bool CGSndLevelObject::Serialize(CGRecord& r)
 {
+    // A read sound is made on the record's sound manager.
+    if (r.IsReading())
+        AssignRef(m_pSndManager, r.SoundManager());
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = kVersion;
@@ -284,14 +286,6 @@ void CGSndPaletteLevelObject::Clear()
     CGLevelObject::Clear();
 }
 
-bool CGSndPaletteLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadSoundManager = soundManager;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadSoundManager = nullptr;
-    return ok;
-}
-
 bool CGSndPaletteLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -306,19 +300,16 @@ bool CGSndPaletteLevelObject::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pSndPalette->Write(*file) || r.Fail();
+        return m_pSndPalette->Serialize(r) || r.Fail();
     if (m_pSndPalette)
         m_pSndPalette->Clear();
     else
         m_pSndPalette = new CGSoundPalette();
-    // A damaged palette leaves the rest of the file unreadable: the object fails with it.
-    const bool whole = m_pSndPalette->Read(*file, m_pReadSoundManager);
-    m_pSndPalette->SetManager(m_pReadSoundManager);
-    return whole || r.Fail();
+    // The palette's sounds are made on the record's sound manager. A damaged
+    // palette leaves the rest of the file unreadable: the object fails with it.
+    m_pSndPalette->SetManager(r.SoundManager());
+    return m_pSndPalette->Serialize(r) || r.Fail();
 }
 
 } // namespace QX20

@@ -90,7 +90,6 @@ public:
     void Clear() override;
     // Gives the palette the manager (nothing without a palette).
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     bool Serialize(CGRecord& r) override;
 
     // Without a new reference; null after Clear until a record brings one.
@@ -106,7 +105,6 @@ protected:
 
 private:
     CGSoundPalette* m_pSndPalette = nullptr;  // counted
-    CGSndManager* m_pReadSoundManager = nullptr;  // not held: set for one read
 };
 
 } // namespace QX20

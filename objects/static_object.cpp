@@ -29,7 +29,7 @@ bool SameText(const char16_t* a, const char16_t* b)
 
 } // namespace
 
-bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot, CQXRenderer* renderer, bool loadNow)
+bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot)
 {
     int32_t present = slot ? 1 : 0;
     if (!r.Int32(present))
@@ -44,7 +44,7 @@ bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot, CQXRenderer
     if (!geometry)
         return r.Fail();
     CRefPtr<CGExpSimpleGeometryR> drawable =
-        CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), renderer, loadNow));
+        CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), r.Renderer(), r.LoadNow()));
     AssignRef(slot, drawable.Get());
     return true;
 }
@@ -296,15 +296,6 @@ CGLevelObject* CGStaticLevelObject::Clone() const
     return copy;
 }
 
-bool CGStaticLevelObject::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    return ok;
-}
-
 bool CGStaticLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
@@ -323,10 +314,9 @@ bool CGStaticLevelObject::Serialize(CGRecord& r)
     }
     if (!r.Ok())
         return false;
-    if (!SerializeGeometrySlot(r, m_pGeometry, m_pReadRenderer, m_blReadLoadNow) ||
-        !SerializeGeometrySlot(r, m_pSmallGeometry, m_pReadRenderer, m_blReadLoadNow))
+    if (!SerializeGeometrySlot(r, m_pGeometry) || !SerializeGeometrySlot(r, m_pSmallGeometry))
         return false;
-    if (version >= 3 && !SerializeGeometrySlot(r, m_pMouseGeometry, m_pReadRenderer, m_blReadLoadNow))
+    if (version >= 3 && !SerializeGeometrySlot(r, m_pMouseGeometry))
         return false;
     return r.Ok();
 }

@@ -13,9 +13,9 @@ namespace QX20 {
 class CGExpSimpleGeometryR;
 
 // The presence word, then (when non-zero) the geometry record. Reading builds
-// the drawable on the renderer (with its device resources when loadNow is set)
-// and keeps it in the slot with a reference of its own.
-bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot, CQXRenderer* renderer, bool loadNow);
+// the drawable on the record's renderer (with its device resources when the
+// record loads now) and keeps it in the slot with a reference of its own.
+bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
 
 // A drawable of its own that shares the source's triangles, material and
 // textures, with the same ID and matrix; null for null.
@@ -60,7 +60,6 @@ public:
     float GetRealZ() const override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Clear() override;
     bool Serialize(CGRecord& r) override;
@@ -91,9 +90,6 @@ public:
 private:
     // The current geometry's own translation.
     CGVector3 GeometryOffset() const;
-
-    CQXRenderer* m_pReadRenderer = nullptr;
-    bool m_blReadLoadNow = false;
 };
 
 } // namespace QX20

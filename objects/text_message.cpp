@@ -1,6 +1,5 @@
 #include "objects/text_message.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
@@ -103,18 +102,6 @@ bool CGTextMessageBase::GetBoundingRect(CGRect& rect, bool world)
     return true;
 }
 
-bool CGTextMessageBase::Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow)
-{
-    m_pReadRenderer = renderer;
-    m_pReadSound = soundManager;
-    m_blReadLoadNow = loadNow;
-    const bool ok = CGLevelObject::Read(file, renderer, soundManager, loadNow);
-    m_pReadRenderer = nullptr;
-    m_pReadSound = nullptr;
-    m_blReadLoadNow = false;
-    return ok;
-}
-
 void CGTextMessageBase::Relayout()
 {
     if (!UpdateObjectFont(this, m_pFont, m_strFontName))
@@ -182,13 +169,10 @@ bool CGTextMessageBase::SerializeShared(CGRecord& r)
     int32_t hasIcon = m_pIcon ? 1 : 0;
     if (!r.Int32(hasIcon) || hasIcon == 0)
         return r.Ok();
-    // The icon is a whole object record, type id first; it needs the file itself.
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
+    // The icon is a whole object record, type id first.
     if (r.IsWriting())
-        return m_pIcon->Write(file) || r.Fail();
-    CGLevelObject* icon = ReadLevelObject(file, m_pReadRenderer, m_pReadSound, m_blReadLoadNow);
+        return WriteLevelObject(r, *m_pIcon) || r.Fail();
+    CGLevelObject* icon = ReadLevelObject(r);
     if (!icon)
         return r.Fail();
     AddChild(icon);

@@ -42,7 +42,6 @@ public:
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     bool GetBoundingRect(CGRect& rect, bool world) override;
-    bool Read(CGFile* file, CQXRenderer* renderer, CGSndManager* soundManager, bool loadNow) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void OnFlagsChanged(uint32_t newlySet, uint32_t newlyCleared) override;
 
@@ -98,10 +97,6 @@ protected:
     CGLevelObject* m_pIcon = nullptr;  // counted
 
 private:
-    // The devices of the Read in progress, for the icon's record.
-    CQXRenderer* m_pReadRenderer = nullptr;
-    CGSndManager* m_pReadSound = nullptr;
-    bool m_blReadLoadNow = false;
     CGTextLayout m_Layout;
 };
 

@@ -482,6 +482,9 @@ void CGVideoLevelObject::Clear()
 
 bool CGVideoLevelObject::Serialize(CGRecord& r)
 {
+    // A read clip opens on the devices of its read.
+    if (r.IsReading())
+        SetDevices(r.Renderer(), r.SoundManager());
     if (!CGLevelObject::Serialize(r))
         return false;
     int32_t version = kRecordVersion;

@@ -3,7 +3,6 @@
 #include <bit>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -117,16 +116,6 @@ bool TVFG::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool TVFG::Read(CGFile* stream)
-{
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream);
-}
-
-bool TVFG::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
-
 // ---------------------------------------------------------------- geometry
 
 void CGExpGeometry::Clear()
@@ -155,16 +144,6 @@ bool CGExpGeometry::Serialize(CGRecord& r)
     r.Int32(version);
     r.String(m_strName);
     return r.Ok();
-}
-
-bool CGExpGeometry::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
-
-bool CGExpGeometry::Read(CGFile* stream)
-{
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream);
 }
 
 CGExpSimpleGeometry::CGExpSimpleGeometry() : CGExpGeometry(nEGK_Simple)
@@ -278,11 +257,6 @@ bool CGExpSimpleGeometry::Append(const CGExpSimpleGeometry* other)
 CGExpGeometry* CreateExpGeometry(int kind)
 {
     return kind == nEGK_Simple ? new (std::nothrow) CGExpSimpleGeometry : nullptr;
-}
-
-CGExpGeometry* ReadExpGeometry(CGFile* stream)
-{
-    return ReadKindAndRecord(stream, &CreateExpGeometry);
 }
 
 CGExpGeometry* ReadExpGeometry(CGRecord& r)

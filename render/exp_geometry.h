@@ -26,7 +26,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // The vertex of every geometry, in files and vertex buffers alike: the
@@ -106,8 +105,6 @@ public:
     // whose faces are not all in the stream, an unknown or cut material or a
     // cut record fails it and leaves the group empty.
     bool Serialize(CGRecord& r);
-    bool Read(CGFile* stream);
-    bool Write(CGFile* stream) const;
 
 private:
     int m_nGrowStep = kGrowStep;
@@ -139,14 +136,9 @@ public:
     virtual float GetMinZ() const = 0;
 
     // The record in either direction: writing puts the kind first, reading
-    // starts after it.
+    // starts after it. A record that cannot be read whole leaves the
+    // geometry cleared.
     virtual bool Serialize(CGRecord& r);
-    // The kind, then the record; false when the stream is missing or closed
-    // or any field could not be written.
-    bool Write(CGFile* stream) const;
-    // The record after the kind; false when the stream is missing or closed
-    // or the record cannot be read whole, which leaves the geometry cleared.
-    bool Read(CGFile* stream);
 
 protected:
     explicit CGExpGeometry(int32_t kind) : m_nKind(kind) {}
@@ -208,11 +200,9 @@ bool ComputeScreenBounds(const CVertexCT1* vertices, uint32_t count, const CGMat
 // A new geometry (count 1) of kind 1; null otherwise.
 CGExpGeometry* CreateExpGeometry(int kind);
 // The kind, then the record: the new geometry (count 1), or null when the
-// stream is missing or closed, the kind is not 1 (its four bytes are
-// consumed) or the record cannot be read whole; nothing is leaked.
-CGExpGeometry* ReadExpGeometry(CGFile* stream);
-// The same inside another record: the new geometry (count 1), or null when
-// the record fails (an unknown kind fails it: its length is not known).
+// record fails: a kind other than 1 fails it (its four bytes are consumed,
+// its length is not known), as does a record that cannot be read whole.
+// Nothing is leaked.
 CGExpGeometry* ReadExpGeometry(CGRecord& r);
 
 } // namespace QX20

@@ -5,7 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "render/face_stream.h"
 #include "render/material.h"
@@ -515,19 +514,10 @@ bool CGExpSimpleGeometryR::SerializeAsGeometry(CGRecord& r) const
     return geometry->Serialize(r);
 }
 
-bool CGExpSimpleGeometryR::WriteAsGeometry(CGFile* stream) const
+bool CGExpSimpleGeometryR::WriteID(CGRecord& r) const
 {
-    if (!stream || !stream->IsOpen())
-        return false;
-    CGRecord r(*stream, CGRecord::Mode::Write);
-    return SerializeAsGeometry(r) && r.Ok();
-}
-
-bool CGExpSimpleGeometryR::WriteID(CGFile* stream) const
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    CGRecord r(*stream, CGRecord::Mode::Write);
+    if (r.IsReading())
+        return r.Fail();
     CGString id;
     id.Append(m_strID.c_str());
     return r.String(id);

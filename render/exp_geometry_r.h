@@ -22,7 +22,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CQXRenderer;
 class CQXRMaterial;
@@ -187,10 +186,8 @@ public:
     virtual bool SetFaceGroupR(TVFGR* group);
     // With a new reference; null when none.
     virtual TVFGR* GetFaceGroupR() const;
-    // The geometry record (kind first) this drawable was made from, as it is now.
-    virtual bool WriteAsGeometry(CGFile* stream) const;
-    // The id as a string record.
-    virtual bool WriteID(CGFile* stream) const;
+    // The id as a string record (writing only).
+    virtual bool WriteID(CGRecord& r) const;
     // Exchange two axes of every vertex and put the exchange into the matrix,
     // so the picture stays where it was. False without faces.
     virtual bool SwapXY();
@@ -202,8 +199,9 @@ public:
     virtual float RaiseAlpha(float x, float y, float radius, float amount);
     virtual float RaiseAlphaTransformed(float x, float y, const CGMatrix& m, float radius, float amount);
 
-    // The geometry record in a record of its owner (writing only: readers
-    // read a geometry and make its drawable with CreateRenderableGeometry).
+    // The geometry record (kind first) this drawable was made from, as it is
+    // now, in a record of its owner (writing only: readers read a geometry and
+    // make its drawable with CreateRenderableGeometry).
     bool SerializeAsGeometry(CGRecord& r) const;
 
     const CGMatrix& GetMatrix() const { return m_mtrxWorld; }

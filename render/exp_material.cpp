@@ -3,7 +3,6 @@
 #include <bit>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -41,16 +40,6 @@ bool CGExpMaterial::Serialize(CGRecord& r)
     if (r.IsWriting())
         r.Int32(m_nKind);
     return r.Ok();
-}
-
-bool CGExpMaterial::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
-
-bool CGExpMaterial::Read(CGFile* stream)
-{
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream);
 }
 
 // ---------------------------------------------------------------- kinds
@@ -200,9 +189,10 @@ CGExpMaterial* CreateExpMaterial(int kind)
     }
 }
 
-CGExpMaterial* ReadExpMaterial(CGFile* stream)
+CGExpMaterial* ReadExpMaterial(CGRecord& r)
 {
-    return ReadKindAndRecord(stream, &CreateExpMaterial);
+    CGExpMaterial* material = nullptr;
+    return SerializeExpMaterial(r, material) ? material : nullptr;
 }
 
 bool SerializeExpMaterial(CGRecord& r, CGExpMaterial*& slot)

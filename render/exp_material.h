@@ -30,7 +30,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 enum EGExpMaterialKind : int32_t {
@@ -52,14 +51,8 @@ public:
     virtual void Clear() = 0;
     // The record in either direction: writing puts the kind first, reading
     // starts after it.
+    // A record cut short fails, the fields before the cut read.
     virtual bool Serialize(CGRecord& r);
-
-    // The kind, then the record; false when the stream is missing or closed
-    // or any field could not be written.
-    bool Write(CGFile* stream) const;
-    // The record after the kind; false when the stream is missing or closed
-    // or the record is cut short (the fields before the cut are read).
-    bool Read(CGFile* stream);
 
 protected:
     explicit CGExpMaterial(int32_t kind) : m_nKind(kind) {}
@@ -195,9 +188,9 @@ public:
 // A new description (count 1) of kind 1-6 with its defaults; null otherwise.
 CGExpMaterial* CreateExpMaterial(int kind);
 // The kind, then its record: the new description (count 1), or null when the
-// stream is missing or closed, the kind is unknown (its four bytes are
-// consumed) or the record is cut short; nothing is leaked.
-CGExpMaterial* ReadExpMaterial(CGFile* stream);
+// kind is unknown (its four bytes are consumed; the record fails) or the
+// record is cut short; nothing is leaked.
+CGExpMaterial* ReadExpMaterial(CGRecord& r);
 // The kind and record inside another record. Writing moves the slot's
 // description (a null slot fails the record); reading puts a new description
 // of the stored kind into the slot, or fails the record for an unknown kind

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -185,7 +184,15 @@ bool CGButton::GetBounds(CGRect* out) const
     return true;
 }
 
-bool CGButton::Serialize(CGRecord& r, CQXRenderer* renderer, bool build)
+bool CGButton::Serialize(CGRecord& r)
+{
+    if (SerializeFields(r) || r.IsWriting())
+        return r.Ok();
+    Clear();
+    return r.Fail();
+}
+
+bool CGButton::SerializeFields(CGRecord& r)
 {
     int32_t version = kVersion;  // not checked
     r.Int32(version);
@@ -212,26 +219,11 @@ bool CGButton::Serialize(CGRecord& r, CQXRenderer* renderer, bool build)
         auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
         if (!geometry)
             return r.Fail();
-        auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), renderer, build));
+        auto drawable =
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(geometry.Get(), r.Renderer(), r.LoadNow()));
         SetGeometry(i, drawable.Get());
     }
     return r.Ok();
-}
-
-bool CGButton::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
-}
-
-bool CGButton::Read(CGFile* stream, CQXRenderer* renderer, bool build)
-{
-    if (!stream || !stream->IsOpen())
-        return false;
-    CGRecord r(*stream, CGRecord::Mode::Read);
-    if (Serialize(r, renderer, build) && r.Ok())
-        return true;
-    Clear();
-    return false;
 }
 
 // ---------------------------------------------------------------- editor

@@ -17,7 +17,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGExpSimpleGeometryR;
 class CQXRenderer;
@@ -69,15 +68,13 @@ public:
     // The union of the present geometries' bounds (depth from the first);
     // false for a null rect, which is left untouched when no geometry is present.
     virtual bool GetBounds(CGRect* out) const;
-    virtual bool Write(CGFile* stream) const;
-    // The owner clears the button first. False for a closed stream; false
-    // for a geometry count outside 0..4, an unreadable geometry or a record
-    // cut short, which leave the button cleared.
-    virtual bool Read(CGFile* stream, CQXRenderer* renderer, bool build);
     virtual void RecreateBuffers(CQXRenderer* renderer);
 
-    // Reading makes the drawables for renderer with the build flag.
-    bool Serialize(CGRecord& r, CQXRenderer* renderer = nullptr, bool build = false);
+    // Reading makes the drawables on the record's renderer, building their
+    // buffers at once when the record loads now. The owner clears the button
+    // first; a geometry count outside 0..4, an unreadable geometry or a
+    // record cut short fail the read and leave the button cleared.
+    bool Serialize(CGRecord& r);
 
     int32_t GetState() const { return m_nState; }
     void SetState(int32_t state) { m_nState = state; }
@@ -89,6 +86,7 @@ public:
 private:
     CGMatrix Placement() const;
     bool Hits(float x, float y) const;
+    bool SerializeFields(CGRecord& r);
 
     CGVector3 m_vPos;
     int32_t m_nState = nEGBS_Normal;

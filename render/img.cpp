@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -66,20 +65,6 @@ bool CGImg32::Serialize(CGRecord& r)
         return r.Fail();
     }
     return true;
-}
-
-bool CGImg32::Read(CGFile* stream)
-{
-    if (!stream || !stream->IsOpen()) {
-        FreePixels();
-        return false;
-    }
-    return ReadRecord(*this, *stream);
-}
-
-bool CGImg32::Write(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream);
 }
 
 namespace {

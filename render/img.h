@@ -10,7 +10,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // A rectangle of mask pixels: left, top, width, height.
@@ -68,8 +67,6 @@ public:
     // leaves the image empty then. Writing an empty image stores size and a
     // present word of 0, which no reader accepts.
     bool Serialize(CGRecord& r);
-    bool Read(CGFile* stream);
-    bool Write(CGFile* stream) const;
 };
 
 // An 8-bit coverage mask: 0 empty, 255 fully covered.

@@ -50,21 +50,6 @@ bool SerializePresent(CGRecord& r, T*& slot)
     return true;
 }
 
-// The stream forms of a record: a missing or closed stream fails, and a
-// reader starts from an empty object whatever happens.
-template <class T>
-bool ReadFrom(T& object, CGFile* stream)
-{
-    object.Clear();
-    return stream && stream->IsOpen() && ReadRecord(object, *stream);
-}
-
-template <class T>
-bool WriteTo(const T& object, CGFile* stream)
-{
-    return stream && stream->IsOpen() && WriteRecord(object, *stream);
-}
-
 } // namespace
 
 void CFontSymbolsMarkup::Clear()
@@ -136,10 +121,6 @@ bool CFontSymbolsMarkup::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CFontSymbolsMarkup::Read(CGFile* stream) { return ReadFrom(*this, stream); }
-
-bool CFontSymbolsMarkup::Write(CGFile* stream) const { return WriteTo(*this, stream); }
-
 void CGImgFont::Clear()
 {
     m_strName.Free();
@@ -160,14 +141,9 @@ bool CGImgFont::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CGImgFont::Read(CGFile* stream) { return ReadFrom(*this, stream); }
-
-bool CGImgFont::Write(CGFile* stream) const { return WriteTo(*this, stream); }
-
 bool CGImgFont::LoadFromFile(const char16_t* name)
 {
-    CGFile file;
-    if (!name || !CheckDataFileName(name) || !file.OpenWithFallback(name) || !Read(&file))
+    if (!name || !CheckDataFileName(name) || !ReadRecordFile(name, {}, [this](CGRecord& r) { return Serialize(r); }))
         return false;
     m_strName.Assign(name);
     return true;
@@ -176,7 +152,7 @@ bool CGImgFont::LoadFromFile(const char16_t* name)
 bool CGImgFont::SaveToFile(const char16_t* name) const
 {
     CGFile file;
-    if (!name || !file.CreateReplacing(name) || !Write(&file))
+    if (!name || !file.CreateReplacing(name) || !WriteRecord(*this, file))
         return false;  // an uncommitted file is abandoned: an old one stays
     return file.Commit();
 }

@@ -20,7 +20,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // One glyph: seven int32 values, in file order.
@@ -70,8 +69,6 @@ public:
     // markup empty) when a count does not fit in what is left of the stream or
     // a group's glyph count is not last - first + 1.
     bool Serialize(CGRecord& r);
-    bool Read(CGFile* stream);
-    bool Write(CGFile* stream) const;
 
 private:
     CGOwnedArray<CFontSymbolsGroup> m_arrGroups;
@@ -101,8 +98,6 @@ public:
     // first; a record cut short, a bad count or an atlas without pixels fails
     // it and leaves the font cleared.
     bool Serialize(CGRecord& r);
-    bool Read(CGFile* stream);
-    bool Write(CGFile* stream) const;
     // Opens the file through the search folders, else under its fallback name,
     // and reads it; the name passed in (not the fallback) becomes the font's name.
     bool LoadFromFile(const char16_t* name);

@@ -3,7 +3,7 @@
 
 #include "render/material.h"
 
-#include "core/file.h"
+#include "core/record.h"
 #include "render/exp_material.h"
 #include "render/material_kinds.h"
 #include "render/renderer.h"
@@ -133,13 +133,13 @@ CQXRMaterial* CreateRendererMaterial(CGExpMaterial* description, CQXRenderer* re
     }
 }
 
-CQXRMaterial* ReadRendererMaterial(CGFile* stream, CQXRenderer* renderer) {
-    if (!renderer || !stream || !stream->IsOpen())
+CQXRMaterial* ReadRendererMaterial(CGRecord& r) {
+    if (!r.Renderer())
         return nullptr;
-    CGExpMaterial* description = ReadExpMaterial(stream);
+    CGExpMaterial* description = ReadExpMaterial(r);
     if (!description)
         return nullptr;
-    CQXRMaterial* m = CreateRendererMaterial(description, renderer, true);
+    CQXRMaterial* m = CreateRendererMaterial(description, r.Renderer(), true);
     description->Release();
     return m;
 }

@@ -24,7 +24,7 @@
 namespace QX20 {
 
 class CGExpMaterial;
-class CGFile;
+class CGRecord;
 class CQXRenderer;
 class CQXRTexture;
 
@@ -78,9 +78,9 @@ public:
     virtual void End() = 0;
     virtual void BeginPass(UINT pass) = 0;
     virtual void EndPass() = 0;
-    // The description's kind and record; false for a closed stream, a missing
-    // description or a failed write.
-    virtual bool WriteExpMaterial(CGFile* stream) = 0;
+    // The description's kind and record; false for a missing description or
+    // a failed write.
+    virtual bool WriteExpMaterial(CGRecord& r) = 0;
     virtual void OnCreateResources(EDXResourceType type) = 0;
     virtual void OnReleaseResources(EDXResourceType type) = 0;
 
@@ -153,8 +153,9 @@ protected:
 // The description stays the caller's; the material keeps its own reference.
 CQXRMaterial* CreateRendererMaterial(CGExpMaterial* description, CQXRenderer* renderer, bool createResources);
 // Reads a description (kind and record) and makes its material with
-// resources; null for a null renderer, a closed stream or an unreadable record.
-CQXRMaterial* ReadRendererMaterial(CGFile* stream, CQXRenderer* renderer);
+// resources on the record's renderer; null without a renderer or for an
+// unreadable record.
+CQXRMaterial* ReadRendererMaterial(CGRecord& r);
 // "EQXM_QXRMaterial" ... "EQXM_QXRWaveMaterial" for types 0-8; null otherwise.
 const char16_t* GetMaterialTypeName(int type);
 

@@ -11,7 +11,7 @@
 //   spot light  0x504     7     5            "spot_light.fxo"
 //   wave        0x505     8     6            "one_tex_adv_waves.fxo"
 
-#include "core/file.h"
+#include "core/record.h"
 #include "render/exp_material.h"
 #include "render/material.h"
 #include "render/material_edit.h"
@@ -52,12 +52,12 @@ public:
     }
     int32_t GetTextureWidth(int) override { return material_detail::TextureWidth(MainTexture()); }
     int32_t GetTextureHeight(int) override { return material_detail::TextureHeight(MainTexture()); }
-    bool WriteExpMaterial(CGFile* stream) override {
-        if (!stream || !stream->IsOpen() || !m_pMaterial)
+    bool WriteExpMaterial(CGRecord& r) override {
+        if (!r.IsWriting() || !m_pMaterial)
             return false;
         if constexpr (Kind::kWritesForcedColor)
             m_pMaterial->m_vColor = m_vForcedColor;
-        return m_pMaterial->Write(stream);
+        return m_pMaterial->Serialize(r) && r.Ok();
     }
     // The effect and its handles belong to nEDXRT_Pure; a kind with textures drops them first.
     void OnReleaseResources(EDXResourceType type) override {

@@ -72,7 +72,7 @@ protected:
 
     std::string Valid(TestEffect& fx)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return fx.Write(f); }).substr(4);
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(fx, *f); }).substr(4);
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(DamagedEffectInput, EffectRecordsKeepOnlyWholeItems)
     auto read = [&](const std::string& bytes, const std::string& what) {
         qxtest::FileWith in(m_dir, bytes);
         EffectPtr back = MakeEffect(u"back");
-        const bool ok = back->Read(&in.f, nullptr, nullptr, false);
+        const bool ok = ReadRecord(*back, in.f);
         const auto size = static_cast<int64_t>(bytes.size());
         EXPECT_LE(int64_t{back->GetVariables().GetCount()} * 28, size) << what;
         EXPECT_LE(int64_t{back->GetPredicates().GetCount()} * 36, size) << what;

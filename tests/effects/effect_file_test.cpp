@@ -15,6 +15,7 @@
 #include "render/sound/sound_palette.h"
 #include "support/core_records.h"
 #include "support/damaged_input.h"
+#include "support/record_files.h"
 #include "tests/effects/record_bytes.h"
 #include "tests/effects/tree_fixture.h"
 
@@ -41,13 +42,13 @@ protected:
 
     std::string Write(CGEffect* fx)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return fx->Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*fx, *f); });
     }
     // The tree of these bytes; null when the reader refuses them.
     CRefPtr<CGEffect> Read(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return CRefPtr<CGEffect>::Adopt(ReadEffect(&in.f, m_renderer.Get(), nullptr, false));
+        return CRefPtr<CGEffect>::Adopt(qxtest::ReadOn(in.f, &ReadEffect, {.pRenderer = m_renderer.Get()}));
     }
     // Read back, kept for clearing.
     CGEffect* ReadKept(const std::string& bytes)
@@ -217,7 +218,6 @@ TEST_F(EffectFileTest, UnknownKindsCutRecordsAndDamagedBytesGiveNull)
 {
     EXPECT_EQ(Read(Base(7, u"x").bytes).Get(), nullptr);
     EXPECT_EQ(Read(Base(-1, u"x").bytes).Get(), nullptr);
-    EXPECT_EQ(ReadEffect(nullptr, nullptr, nullptr, false), nullptr);
     // A child of an unknown kind fails its container: the rest cannot be placed.
     EXPECT_EQ(Read(Base(0, u"c").I(3).I(1).Raw(Base(7, u"s").I(1).I(0).bytes).I(0).B(1).I(0).bytes).Get(), nullptr);
     // A geometry of an unknown kind fails its static effect.
@@ -249,11 +249,11 @@ TEST_F(EffectFileTest, WritersAnswerFalseWhenAWriteFails)
         qxplat::FileFaults faults;
         faults.writeBudget = static_cast<int64_t>(budget);
         qxplat::SetFileFaults(faults);
-        EXPECT_FALSE(tree->Write(&f)) << "budget " << budget;
+        EXPECT_FALSE(WriteRecord(*tree, f)) << "budget " << budget;
         qxplat::ClearFileFaults();
     }
     CGFile closed;
-    EXPECT_FALSE(tree->Write(&closed));
+    EXPECT_FALSE(WriteRecord(*tree, closed));
     tree->Clear();
 }
 

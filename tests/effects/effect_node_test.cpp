@@ -211,7 +211,7 @@ TEST_F(EffectNodeInFolder, BasePartRoundTripsAndVersionOneHasNoProcs)
     fx->GetPredicates().Add(Rule({{u"v"}}, {{u"w"}}, {u"e"}));
     auto h = CRefPtr<CGEffectEventHandler>::Adopt(fx->GetOrCreateHandler(u"OnReset"));
     fx->GetDynProcs().Add(CreateDynParamProc(0));
-    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return fx->Write(f); });
+    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*fx, *f); });
     // Kind, version, ID, namespace, flags, position as three floats.
     const std::string head = Rec().I(-1).I(2).S(u"node").S(u"ns").I(9).F(1.0f).F(2.0f).F(3.0f).bytes;
     EXPECT_EQ(bytes.substr(0, head.size()), head);
@@ -219,7 +219,7 @@ TEST_F(EffectNodeInFolder, BasePartRoundTripsAndVersionOneHasNoProcs)
     {
         qxtest::FileWith in(m_dir, bytes.substr(4));  // the kind id belongs to the effect reader
         EffectPtr back = MakeEffect(u"other");
-        ASSERT_TRUE(back->Read(&in.f, nullptr, nullptr, false));
+        ASSERT_TRUE(ReadRecord(*back, in.f));
         EXPECT_EQ(Text(back->GetID()), u"node");
         EXPECT_EQ(back->GetFlags(), fx->GetFlags());
         EXPECT_EQ(back->m_fAngleZ, 0.5f);
@@ -228,7 +228,7 @@ TEST_F(EffectNodeInFolder, BasePartRoundTripsAndVersionOneHasNoProcs)
         EXPECT_EQ(back->GetPredicates().GetCount(), 1u);
         EXPECT_TRUE(back->HasHandler(u"OnReset"));
         EXPECT_EQ(back->GetDynProcs().GetCount(), 1u);
-        EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return back->Write(f); }), bytes);
+        EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*back, *f); }), bytes);
         back->Clear();
     }
     {
@@ -239,14 +239,14 @@ TEST_F(EffectNodeInFolder, BasePartRoundTripsAndVersionOneHasNoProcs)
         v1 = v1.substr(0, procs);
         qxtest::FileWith in(m_dir, v1);
         EffectPtr back = MakeEffect(u"other");
-        ASSERT_TRUE(back->Read(&in.f, nullptr, nullptr, false));
+        ASSERT_TRUE(ReadRecord(*back, in.f));
         EXPECT_EQ(back->GetDynProcs().GetCount(), 0u);
         EXPECT_EQ(in.f.GetBytesLeft(), 0);
         back->Clear();
     }
     CGFile closed;
-    EXPECT_FALSE(fx->Write(&closed));
-    EXPECT_FALSE(fx->Read(&closed, nullptr, nullptr, false));
+    EXPECT_FALSE(WriteRecord(*fx, closed));
+    EXPECT_FALSE(ReadRecord(*fx, closed));
     fx->Clear();
 }
 
@@ -254,14 +254,14 @@ TEST_F(EffectNodeInFolder, AnUnknownVariableKindFailsTheRead)
 {
     EffectPtr fx = MakeEffect(u"node");
     fx->AddVar(u"v", true);
-    std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return fx->Write(f); }).substr(4);
+    std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*fx, *f); }).substr(4);
     const std::string kind0 = Rec().I(1).I(0).I(1).bytes;  // variable count 1, class id 0, version 1
     const size_t at = bytes.find(kind0);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 4, 4, Rec().I(9).bytes);
     qxtest::FileWith in(m_dir, bytes);
     EffectPtr back = MakeEffect(u"other");
-    EXPECT_FALSE(back->Read(&in.f, nullptr, nullptr, false));
+    EXPECT_FALSE(ReadRecord(*back, in.f));
     EXPECT_EQ(back->GetVariables().GetCount(), 0u);
     fx->Clear();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
@@ -23,7 +24,7 @@ class DamagedEmitterFile : public qxtest::FileLayerTest {
 protected:
     std::string WrittenBy(const CParticleSystem& ps)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return ps.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(ps, *f); });
     }
 
     void Sweep(const std::string& valid)

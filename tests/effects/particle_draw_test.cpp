@@ -12,6 +12,7 @@
 #include "render/material.h"
 #include "support/core_records.h"
 #include "render/renderer_fixture.h"
+#include "support/record_files.h"
 #include "support/recording_material.h"
 
 namespace {
@@ -205,20 +206,20 @@ TEST_F(ParticleDrawTest, TheEditorMakesARendererMaterialWhichTheRecordCarries)
     ASSERT_EQ(m_r->EndScene(), S_OK);
 
     qxtest::TempDir dir;
-    const std::string bytes = qxtest::Written(dir, [&](CGFile* f) { return ps->Write(f); });
+    const std::string bytes = qxtest::Written(dir, [&](CGFile* f) { return WriteRecord(*ps, *f); });
     qxtest::FileWith in(dir, bytes);
-    auto back = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&in.f, m_r, false));
+    auto back = CRefPtr<CParticleSystem>::Adopt(qxtest::ReadOn(in.f, &ReadParticleSystem, {.pRenderer = m_r}));
     ASSERT_TRUE(back);
     CQXRMaterial* material = static_cast<CGParticleSystemKind*>(back.Get())->GetMaterial();
     ASSERT_NE(material, nullptr);
     auto description = CRefPtr<CGExpMaterial>::Adopt(material->GetExpMaterial());
     ASSERT_EQ(description->GetKind(), nEMK_Simple);
     EXPECT_FLOAT_EQ(static_cast<CGSimpleExpMaterial*>(description.Get())->m_vColor.a, 0.5f);
-    EXPECT_EQ(qxtest::Written(dir, [&](CGFile* f) { return back->Write(f); }), bytes);
+    EXPECT_EQ(qxtest::Written(dir, [&](CGFile* f) { return WriteRecord(*back, *f); }), bytes);
 
     // Read without a renderer, the description makes no material and the rest still reads.
     qxtest::FileWith again(dir, bytes);
-    auto noRenderer = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&again.f, nullptr, false));
+    auto noRenderer = CRefPtr<CParticleSystem>::Adopt(qxtest::ReadOn(again.f, &ReadParticleSystem));
     ASSERT_TRUE(noRenderer);
     EXPECT_EQ(static_cast<CGParticleSystemKind*>(noRenderer.Get())->GetMaterial(), nullptr);
     EXPECT_EQ(again.f.GetPosition(), static_cast<int64_t>(bytes.size()));

@@ -11,6 +11,7 @@
 #include "effects/particle_system_list.h"
 #include "effects/particle_systems.h"
 #include "render/exp_material.h"
+#include "support/record_files.h"
 #include "support/recording_material.h"
 #include "render/renderer_fixture.h"
 #include "support/temp_dir.h"
@@ -117,18 +118,20 @@ TEST(ParticleList, WriterPutsTheKindBeforeTheRecord)
     {
         CGFile f;
         ASSERT_TRUE(f.Create(path.c_str()));
-        EXPECT_FALSE(WriteParticleSystem(nullptr, &f));
-        EXPECT_TRUE(WriteParticleSystem(ps.Get(), &f));
+        CGRecord r(f, CGRecord::Mode::Write);
+        EXPECT_FALSE(WriteParticleSystem(r, nullptr));
+        EXPECT_TRUE(WriteParticleSystem(r, ps.Get()));
     }
     CGFile f;
     ASSERT_TRUE(f.Open(path.c_str()));
-    auto back = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&f, nullptr, false));
+    auto back = CRefPtr<CParticleSystem>::Adopt(qxtest::ReadOn(f, &ReadParticleSystem));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetKind(), nEPSK_3State);
     EXPECT_EQ(static_cast<C3StateParticleSystem*>(back.Get())->m_nParticlesCount, 17);
     EXPECT_EQ(f.GetBytesLeft(), 0);
     CGFile closed;
-    EXPECT_FALSE(WriteParticleSystem(ps.Get(), &closed)) << "a write that fails answers false";
+    CGRecord r(closed, CGRecord::Mode::Write);
+    EXPECT_FALSE(WriteParticleSystem(r, ps.Get())) << "a write that fails answers false";
 }
 
 // Records where and with what alpha each chunk was drawn, and the device events.

@@ -16,6 +16,7 @@
 #include "render/exp_material.h"
 #include "render/exp_test_records.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 namespace {
 
@@ -491,12 +492,12 @@ class ParticleRecordTest : public qxtest::FileLayerTest {
 protected:
     std::string WrittenBy(const CParticleSystem& ps)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return ps.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(ps, *f); });
     }
     CRefPtr<CParticleSystem> ReadBack(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&in.f, nullptr, false));
+        return CRefPtr<CParticleSystem>::Adopt(qxtest::ReadOn(in.f, &ReadParticleSystem));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"
 #include "render/exp_geometry_r.h"
@@ -68,7 +69,7 @@ protected:
         auto item = CRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI);
         item->m_strID.Assign(u"x");
         anim->GetSoundPalette()->AddSound(item.Get());
-        return qxtest::Written(m_dir, [&](CGFile* f) { return anim->Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*anim, *f); });
     }
 };
 
@@ -88,7 +89,7 @@ TEST_F(DamagedAnimationFile, WhatWasReadWholePlaysAndWritesBack)
         anim->Update(0.35f, nullptr, nullptr);
         CGRect r;
         anim->GetBoundingRect(r);
-        EXPECT_FALSE(qxtest::Written(m_dir, [&](CGFile* f) { return anim->Write(f); }).empty()) << v.what;
+        EXPECT_FALSE(qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*anim, *f); }).empty()) << v.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "effects/sprite_anim.h"
 #include "effects/sprite_anim_list.h"
 #include "render/cursor.h"
@@ -255,7 +256,7 @@ TEST_F(SpriteAnimDrawTest, InstalledLoaderMakesSpriteAnimationsCursors)
     {
         CGFile f;
         ASSERT_TRUE(f.Create(path.c_str()));
-        ASSERT_TRUE(anim->Write(&f));
+        ASSERT_TRUE(WriteRecord(*anim, f));
     }
     SetCursorAnimationLoader(nullptr);
     InstallCursorAnimationLoader();

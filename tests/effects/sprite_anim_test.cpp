@@ -321,12 +321,14 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
-        EXPECT_TRUE(anim->Read(&in.f, m_renderer.Get(), manager, 1));
+        // A record that ends early keeps what was read.
+        qxtest::ReadOn(in.f, [&](CGRecord& r) { return anim->Serialize(r); },
+                       {.pRenderer = m_renderer.Get(), .pSoundManager = manager, .blLoadNow = true});
         return anim;
     }
     std::string Bytes(const CGSpriteAnimation& anim)
     {
-        return WrittenBy([&](CGFile* f) { return anim.Write(f); });
+        return WrittenBy([&](CGFile* f) { return WriteRecord(anim, *f); });
     }
     // Without a device: the drawables keep their ids and faces.
     CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
@@ -391,7 +393,7 @@ TEST_F(SpriteAnimRecordTest, RoundTripKeepsSoundsPaletteOrderAndLinks)
     ASSERT_NE(back->GetSoundPalette(), nullptr);
     EXPECT_EQ(back->GetSoundPalette()->GetCount(), 1);
 
-    ExpectShortWritesFail([&](CGFile* f) { return anim->Write(f); }, bytes.size(), "animation");
+    ExpectShortWritesFail([&](CGFile* f) { return WriteRecord(*anim, *f); }, bytes.size(), "animation");
 }
 
 TEST_F(SpriteAnimRecordTest, VersionOneRecordKeepsTheDefaults)

@@ -6,6 +6,7 @@
 
 #include "core/file.h"
 #include "core/log.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_container.h"
 #include "effects/effect_event.h"
@@ -94,7 +95,7 @@ protected:
         root->UpdateFullID();
         CGFile f;
         ASSERT_TRUE(f.Create(name));
-        ASSERT_TRUE(root->Write(&f));
+        ASSERT_TRUE(WriteRecord(*root, f));
         root->Clear();
     }
 };

@@ -32,6 +32,7 @@
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 #include "support/temp_dir.h"
 
 namespace hunttest {
@@ -273,7 +274,7 @@ protected:
         const std::string path = m_dir / name;
         CGFile file;
         EXPECT_TRUE(file.Create(qxtest::Wide(path).c_str()));
-        EXPECT_TRUE(level->WriteLevelDataToFile(&file, nullptr, nullptr));
+        EXPECT_TRUE(WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile));
         file.Close();
         return qxtest::ReadFileBytes(path);
     }
@@ -287,7 +288,8 @@ protected:
         m_renderer->SetDataFolder();
         CGFile saved;
         EXPECT_TRUE(saved.Open(qxtest::Wide(m_dir / (name + "_1.sav")).c_str())) << name;
-        CGLevel* again = CGLevel::CreateFromOpenFile(&saved, m_renderer, nullptr, m_text.Get());
+        CGLevel* again = qxtest::ReadOn(
+            saved, [&](CGRecord& r) { return CGLevel::CreateFromRecord(r, m_text.Get()); }, {.pRenderer = m_renderer});
         EXPECT_NE(again, nullptr) << name;
         if (!again)
             return {};

@@ -10,6 +10,7 @@
 
 #include "core/crt.h"
 #include "core/file.h"
+#include "core/record.h"
 #include "core/str_loc_table.h"
 #include "effects/particle_system.h"
 #include "level/cmd_listener.h"
@@ -654,7 +655,7 @@ TEST_F(Executor, ParticleObjectsComeFromEmitterFilesThroughTheHost)
         ASSERT_TRUE(system);
         CGFile out;
         ASSERT_TRUE(out.Create(file.c_str()));
-        ASSERT_TRUE(system->Write(&out));
+        ASSERT_TRUE(WriteRecord(*system, out));
     }
     auto e = Make<CGCreatePSLOEvent>(EGLEID_CreatePSLOEvent);
     e->m_nEventHandler = EGEHT_ToSystem;

@@ -13,6 +13,7 @@
 #include "render/renderer.h"
 #include "rule_support.h"
 #include "support/damaged_input.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 using namespace ruletest;
@@ -60,7 +61,7 @@ protected:
 
     std::string Bytes(const CGLevelFrame& frame)
     {
-        return leveltest::Written(m_dir, [&](CGFile* f) { return frame.Write(f, nullptr, nullptr, 0, nullptr); });
+        return leveltest::Written(m_dir, [&](CGFile* f) { return WriteRecord(frame, *f); });
     }
     // A frame read from the bytes; null when the read failed (the frame is
     // then cleaned up here, so a failure leaks nothing).
@@ -69,7 +70,8 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        const bool ok = frame->Read(&in.f, m_renderer.Get(), nullptr, level, progress, nullptr);
+        const bool ok =
+            ReadFrame(*frame, in.f, {.pRenderer = m_renderer.Get(), .pLevel = level, .pfnProgress = progress});
         if (left)
             *left = in.f.GetBytesLeft();
         if (!ok) {
@@ -78,6 +80,10 @@ protected:
         }
         m_read.push_back(frame);
         return frame;
+    }
+    static bool ReadFrame(CGLevelFrame& frame, CGFile& f, const CGRecordContext& context)
+    {
+        return qxtest::ReadOn(f, [&](CGRecord& r) { return frame.Serialize(r) && r.Ok(); }, context);
     }
     void TearDown() override
     {
@@ -187,11 +193,10 @@ TEST_F(FrameRecord, ReadingNeedsARendererAndAnOpenFile)
 {
     qxtest::FileWith in(m_dir, DefaultHeader(u"F") + EmptyLists());
     auto frame = NewFrame(u"x");
-    EXPECT_FALSE(frame->Read(&in.f, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(ReadFrame(*frame, in.f, {}));
     CGFile closed;
-    EXPECT_FALSE(frame->Read(&closed, m_renderer.Get(), nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(frame->Read(nullptr, m_renderer.Get(), nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(frame->Write(&closed, nullptr, nullptr, 0, nullptr));
+    EXPECT_FALSE(ReadFrame(*frame, closed, {.pRenderer = m_renderer.Get()}));
+    EXPECT_FALSE(WriteRecord(*frame, closed));
 }
 
 TEST_F(FrameRecord, ObjectsJoinTheFrameAndRoundTrip)
@@ -244,7 +249,16 @@ TEST_F(FrameRecord, ProgressIsReportedAndAMinusOneStopsTheRead)
     auto tree = NewFrame(u"Root");
     AddFrame(tree.Get(), u"Child");
     int steps = 3;
-    leveltest::Written(m_dir, [&](CGFile* f) { return tree->Write(f, nullptr, nullptr, 20, &steps); });
+    leveltest::Written(m_dir, [&](CGFile* f) {
+        return qxtest::WriteOn(
+            *f,
+            [&](CGRecord& r) {
+                const bool ok = tree->Serialize(r);
+                steps = r.Context().nSteps;
+                return ok;
+            },
+            {.nTotalSteps = 20, .nSteps = steps});
+    });
     EXPECT_EQ(steps, 11);
     tree->CleanUp(nullptr);
 }
@@ -288,6 +302,25 @@ TEST_F(FrameRecord, UnknownKindsHugeCountsAndDeepNestingFailTheRead)
     LogCapture log;
     EXPECT_FALSE(Read(nested(CGLevelFrame::kMaxDepth + 1)));
     EXPECT_EQ(log.Lines(u""), std::vector<std::u16string>{u"CGLevelFrame::Read() frames nested deeper than 64 levels\r\n"});
+}
+
+TEST_F(FrameRecord, ObjectsNestOneLevelBelowTheFrameThatHoldsThem)
+{
+    auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_LevelObject));
+    const std::string object = leveltest::Written(
+        m_dir, [&](CGFile* f) { return qxtest::WriteOn(*f, [&](CGRecord& r) { return WriteLevelObject(r, *o); }); });
+    // A chain of frames whose last holds the object.
+    auto nested = [&](int depth) {
+        std::string b;
+        for (int i = 0; i < depth; ++i)
+            b += DefaultHeader(u"N") + I32(0) + I32(0) + I32(0) + I32(1);
+        return b + DefaultHeader(u"Leaf") + I32(1) + object + I32(0) + I32(0) + I32(0);
+    };
+    EXPECT_TRUE(Read(nested(CGLevelFrame::kMaxDepth - 1)));
+    LogCapture log;
+    EXPECT_FALSE(Read(nested(CGLevelFrame::kMaxDepth)));
+    EXPECT_EQ(log.Lines(u""),
+              std::vector<std::u16string>{u"ReadLevelObject() objects nested deeper than 64 levels\r\n"});
 }
 
 TEST_F(FrameRecord, DamagedCopiesOfAFullFrameReturnWithoutLeaks)

@@ -15,6 +15,7 @@
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level_object_support.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 using namespace leveltest;
@@ -42,13 +43,15 @@ protected:
 
     std::string Bytes(const CGLevelObject& o)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return o.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) {
+            return qxtest::WriteOn(*f, [&](CGRecord& r) { return WriteLevelObject(r, o); });
+        });
     }
     // A whole object (type id first) through the factory; whether every byte was used.
     CRefPtr<CGLevelObject> ReadObject(const std::string& bytes, int64_t* left = nullptr)
     {
         qxtest::FileWith in(m_dir, bytes);
-        auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, nullptr, nullptr, true));
+        auto o = CRefPtr<CGLevelObject>::Adopt(qxtest::ReadOn(in.f, &ReadLevelObject, {.blLoadNow = true}));
         if (left)
             *left = in.f.GetBytesLeft();
         return o;
@@ -58,7 +61,7 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto o = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-        EXPECT_EQ(o->Read(&in.f, nullptr, nullptr, false), expectOk);
+        EXPECT_EQ(ReadRecord(*o, in.f), expectOk);
         return o;
     }
 
@@ -216,10 +219,9 @@ TEST_F(LevelObjectRecord, DamagedRecordsGiveNoObject)
     }
 
     CGFile closed;
-    EXPECT_EQ(ReadLevelObject(&closed, nullptr, nullptr, false), nullptr);
-    EXPECT_EQ(ReadLevelObject(nullptr, nullptr, nullptr, false), nullptr);
-    EXPECT_FALSE(o->Write(&closed));
-    EXPECT_FALSE(o->Read(&closed, nullptr, nullptr, false));
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadLevelObject), nullptr);
+    EXPECT_FALSE(qxtest::WriteOn(closed, [&](CGRecord& r) { return WriteLevelObject(r, *o); }));
+    EXPECT_FALSE(ReadRecord(*o, closed));
 }
 
 TEST_F(LevelObjectRecord, FactoryBuildsRegisteredIdsAndNamesEveryListedOne)

@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "rule_support.h"
 #include "support/current_folder.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 using namespace ruletest;
@@ -84,11 +85,14 @@ protected:
 
     std::string Bytes(CGLevel* level, PFNLevelProgress progress = nullptr, void* user = nullptr)
     {
-        return leveltest::Written(m_dir, [&](CGFile* f) { return level->WriteLevelDataToFile(f, progress, user); });
+        return leveltest::Written(m_dir, [&](CGFile* f) {
+            return qxtest::WriteOn(*f, [&](CGRecord& r) { return level->WriteLevelDataToFile(r); },
+                                   {.pfnProgress = progress, .pUserData = user});
+        });
     }
     std::string FrameBytes(const CGLevelFrame* frame)
     {
-        return leveltest::Written(m_dir, [&](CGFile* f) { return frame->Write(f, nullptr, nullptr, 0, nullptr); });
+        return leveltest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*frame, *f); });
     }
 
     // A level read from the bytes, or null (then cleaned up: nothing leaks).
@@ -96,7 +100,9 @@ protected:
     {
         qxtest::FileWith in(m_dir, bytes);
         auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
-        if (!level->Load(nullptr, &in.f, m_renderer.Get(), nullptr, progress, user)) {
+        CGRecord r(in.f, CGRecord::Mode::Read,
+                   {.pRenderer = m_renderer.Get(), .pfnProgress = progress, .pUserData = user});
+        if (!level->Load(nullptr, r)) {
             level->CleanUp(nullptr);
             return nullptr;
         }
@@ -286,7 +292,8 @@ TEST_F(LevelFile, ProgressStaysInRangeAndMinusOneAbortsAtEveryCall)
         abort.abortAt = i;
         bool written = true;
         leveltest::Written(m_dir, [&](CGFile* f) {
-            written = level->WriteLevelDataToFile(f, &RecordProgress, &abort);
+            written = qxtest::WriteOn(*f, [&](CGRecord& r) { return level->WriteLevelDataToFile(r); },
+                                      {.pfnProgress = &RecordProgress, .pUserData = &abort});
             return true;
         });
         EXPECT_FALSE(written);
@@ -353,7 +360,8 @@ TEST_F(LevelFile, CreateFromFileRefusesNamesThatLeaveTheDataFolder)
     }
     CGFile own;
     ASSERT_TRUE(own.Open(absolute.c_str()));
-    CGLevel* opened = CGLevel::CreateFromOpenFile(&own, m_renderer.Get(), nullptr, nullptr);
+    CGRecord r(own, CGRecord::Mode::Read, {.pRenderer = m_renderer.Get()});
+    CGLevel* opened = CGLevel::CreateFromRecord(r, nullptr);
     ASSERT_NE(opened, nullptr);
     opened->CleanUp(nullptr);
     opened->Release();

@@ -9,6 +9,7 @@
 #include "effects/sprite_anim.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "objects/anim_object.h"
 #include "objects/media_test_support.h"
 #include "objects/scene_objects.h"
@@ -238,7 +239,7 @@ TEST_F(AnimObjectRecord, WriterStoresTheFieldsInRecordOrder)
     qxtest::LeRecord own;
     own.I32(5).F32(1.0f).F32(2.0f).F32(3.0f).F32(2.0f).F32(2.0f).F32(1.0f).F32(0.25f).I32(4).U8(1);
     own.I32(0).F32(1.5f).I32(2).I32(0);  // saved frame 0 without an animation, no animation
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     EXPECT_EQ(written, mediatest::BasePart(m_dir, *object) + own.bytes);
 }
 
@@ -249,7 +250,7 @@ TEST_F(AnimObjectRecord, VersionOneLeavesTheDefaults)
     own.I32(1).F32(4.0f).F32(5.0f).F32(6.0f).I32(0);
     mediatest::RecordFile file(m_dir, mediatest::BasePart(m_dir, *like) + own.bytes);
     auto object = CRefPtr<CGAnimLevelObject>::Adopt(new CGAnimLevelObject());
-    ASSERT_TRUE(object->Read(file.Get(), nullptr, nullptr, false));
+    ASSERT_TRUE(leveltest::ReadInto(*object, *file.Get()));
     EXPECT_EQ(object->m_vPos, (CGVector3{4.0f, 5.0f, 6.0f}));
     EXPECT_EQ(object->m_vScale, (CGVector3{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(object->m_nMaxLifeCycles, -1);
@@ -265,12 +266,12 @@ TEST_F(AnimObjectRecord, SavedFrameIsRestoredAndACutAnimationFailsTheRead)
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     EXPECT_EQ(object->m_nSavedAnimFrame, 3);
     {
         mediatest::RecordFile file(m_dir, written);
         auto back = CRefPtr<CGAnimLevelObject>::Adopt(new CGAnimLevelObject());
-        ASSERT_TRUE(back->Read(file.Get(), nullptr, nullptr, false));
+        ASSERT_TRUE(leveltest::ReadInto(*back, *file.Get()));
         ASSERT_TRUE(back->GetAnimation());
         EXPECT_EQ(back->GetAnimation()->GetCurrentFrame(), 3);
         EXPECT_EQ(back->GetAnimation()->GetFrameCount(), 4);
@@ -279,7 +280,7 @@ TEST_F(AnimObjectRecord, SavedFrameIsRestoredAndACutAnimationFailsTheRead)
     {
         mediatest::RecordFile file(m_dir, written.substr(0, written.size() - 6));
         auto back = CRefPtr<CGAnimLevelObject>::Adopt(new CGAnimLevelObject());
-        EXPECT_FALSE(back->Read(file.Get(), nullptr, nullptr, false));
+        EXPECT_FALSE(leveltest::ReadInto(*back, *file.Get()));
     }
 }
 

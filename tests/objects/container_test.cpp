@@ -12,6 +12,7 @@
 #include "level/event_kinds.h"
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "objects/container.h"
 #include "objects/hint_object.h"
 #include "objects/scene_objects.h"
@@ -53,12 +54,12 @@ protected:
 
     std::string Bytes(const CGLevelObject& o)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return o.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
     }
     CRefPtr<CGLevelObject> ReadObject(const std::string& bytes, int64_t* left = nullptr)
     {
         qxtest::FileWith in(m_dir, bytes);
-        auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, nullptr, nullptr, true));
+        auto o = leveltest::ReadObject(in.f, {.blLoadNow = true});
         if (left)
             *left = in.f.GetBytesLeft();
         return o;

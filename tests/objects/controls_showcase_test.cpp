@@ -15,6 +15,7 @@
 #include "platform/text_convert.h"
 #include "render/renderer_fixture.h"
 #include "sample_renderer.h"
+#include "support/record_files.h"
 
 using namespace controlstest;
 
@@ -26,7 +27,10 @@ CGLevel* LoadShowcase(CQXRenderer* renderer)
 {
     CGFile file;
     const std::u16string path = qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data/showcase_controls.dat");
-    return file.Open(path.c_str()) ? CGLevel::CreateFromOpenFile(&file, renderer, nullptr, nullptr) : nullptr;
+    if (!file.Open(path.c_str()))
+        return nullptr;
+    return qxtest::ReadOn(
+        file, [](CGRecord& r) { return CGLevel::CreateFromRecord(r, nullptr); }, {.pRenderer = renderer});
 }
 
 // Delivers what reaches the client to the object the event names in the

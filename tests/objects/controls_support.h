@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "level/rule_support.h"
 #include "level/event_bytes.h"
 #include "objects/scene_objects.h"
@@ -123,12 +124,12 @@ inline std::string BasePart(const qxtest::TempDir& dir, int32_t typeId, uint32_t
     base->m_nCLSID = typeId;
     base->m_nFlags = flags;
     base->m_nAvailableFlags = available;
-    return qxtest::Written(dir, [&](CGFile* f) { return base->Write(f); });
+    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, *base); });
 }
 
 inline std::string Bytes(const qxtest::TempDir& dir, const CGLevelObject& o)
 {
-    return qxtest::Written(dir, [&](CGFile* f) { return o.Write(f); });
+    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
 }
 
 // A whole object through the factory; *left receives the bytes not used.
@@ -136,7 +137,7 @@ inline CRefPtr<CGLevelObject> ReadObject(const qxtest::TempDir& dir, const std::
                                          CQXRenderer* renderer = nullptr, int64_t* left = nullptr)
 {
     qxtest::FileWith in(dir, bytes);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, renderer, nullptr, false));
+    auto o = leveltest::ReadObject(in.f, {.pRenderer = renderer});
     if (left)
         *left = in.f.GetBytesLeft();
     return o;

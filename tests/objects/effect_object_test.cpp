@@ -10,6 +10,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "objects/effect_object.h"
 #include "objects/media_test_support.h"
 #include "objects/scene_objects.h"
@@ -176,20 +177,20 @@ TEST_F(EffectObjectRecord, WriterStoresTheFieldsInRecordOrder)
     object->m_fAngleZ = 0.75f;
     qxtest::LeRecord own;
     own.I32(1).Str(u"e").F32(1.0f).F32(2.0f).F32(3.0f).F32(4.0f).F32(5.0f).F32(6.0f).F32(0.75f).I32(0);
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     EXPECT_EQ(written, mediatest::BasePart(m_dir, *object) + own.bytes);
 }
 
 TEST_F(EffectObjectRecord, ReadEffectIsLinkedAndABrokenOneFailsTheRead)
 {
     auto object = Holding(Tree().Get());
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     {
         FrameWithVariables f;
         auto complete = f.Add(u"fx.OnComplete");
         mediatest::RecordFile file(m_dir, written);
         auto back = CRefPtr<CGEffectLevelObject>::Adopt(new CGEffectLevelObject());
-        ASSERT_TRUE(back->Read(file.Get(), nullptr, nullptr, false));
+        ASSERT_TRUE(leveltest::ReadInto(*back, *file.Get()));
         ASSERT_TRUE(back->GetEffect());
         EXPECT_EQ(back->GetEffect()->GetExternalHandler(), back.Get());
         f.Hold(back.Get());
@@ -199,7 +200,7 @@ TEST_F(EffectObjectRecord, ReadEffectIsLinkedAndABrokenOneFailsTheRead)
     {
         mediatest::RecordFile file(m_dir, written.substr(0, written.size() - 8));
         auto back = CRefPtr<CGEffectLevelObject>::Adopt(new CGEffectLevelObject());
-        EXPECT_FALSE(back->Read(file.Get(), nullptr, nullptr, false));
+        EXPECT_FALSE(leveltest::ReadInto(*back, *file.Get()));
         EXPECT_FALSE(back->GetEffect());
     }
 }

@@ -21,6 +21,7 @@
 #include "render/renderer.h"
 #include "sample_renderer.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 
@@ -82,7 +83,7 @@ TEST_F(LevelPictureNames, AMaterialNamingAFileAboveTheDataFolderIsRefusedAndNeve
         level->SetActiveFrame(scene.Get());
         CGFile out;
         ASSERT_TRUE(out.Create(u"level.dat"));
-        ASSERT_TRUE(level->WriteLevelDataToFile(&out, nullptr, nullptr));
+        ASSERT_TRUE(WriteRecord(*level, out, &CGLevel::WriteLevelDataToFile));
         level->CleanUp(nullptr);
     }
 

@@ -209,6 +209,6 @@ TEST_F(LightsTest, RecordIsWrittenAsTheTableSaysAndReadBack)
     EXPECT_FALSE(ReadObject(m_dir, huge));
 
     CGFile closed;
-    EXPECT_FALSE(input->Write(&closed));
-    EXPECT_FALSE(light->Read(&closed));
+    EXPECT_FALSE(WriteRecord(*input, closed));
+    EXPECT_FALSE(ReadRecord(*light, closed));
 }

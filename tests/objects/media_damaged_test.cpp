@@ -10,6 +10,7 @@
 #include "effects/effect_container.h"
 #include "effects/particle_systems.h"
 #include "effects/sprite_anim.h"
+#include "level/object_records.h"
 #include "objects/anim_object.h"
 #include "objects/effect_object.h"
 #include "objects/media_test_support.h"
@@ -92,12 +93,12 @@ TEST(MediaDamagedRecords, ReadersSurviveEveryDamageAndRefuseEveryCut)
     limits.flips = 8;
     for (const Case& c : cases) {
         CRefPtr<CGLevelObject> full = c.make();
-        const std::string valid = qxtest::Written(dir, [&](CGFile* f) { return full->Write(f); });
+        const std::string valid = qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, *full); });
         full->Clear();
         {
             mediatest::RecordFile file(dir, valid);
             auto back = c.make();
-            EXPECT_TRUE(back->Read(file.Get(), nullptr, nullptr, false)) << c.name;
+            EXPECT_TRUE(leveltest::ReadInto(*back, *file.Get())) << c.name;
             back->Clear();
         }
         for (const auto& variant : qxtest::Damaged(valid, limits)) {
@@ -105,7 +106,7 @@ TEST(MediaDamagedRecords, ReadersSurviveEveryDamageAndRefuseEveryCut)
                 continue;
             mediatest::RecordFile file(dir, variant.bytes);
             auto back = c.make();
-            const bool read = back->Read(file.Get(), nullptr, nullptr, false);
+            const bool read = leveltest::ReadInto(*back, *file.Get());
             if (variant.what.rfind("cut at ", 0) == 0) {
                 EXPECT_FALSE(read) << c.name << ": " << variant.what;
             }

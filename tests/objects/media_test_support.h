@@ -13,6 +13,7 @@
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/logic_variable.h"
+#include "level/object_records.h"
 #include "render/exp_test_records.h"
 #include "support/core_records.h"
 
@@ -49,7 +50,7 @@ inline std::string BasePart(const qxtest::TempDir& dir, const CGLevelObject& lik
     base->m_nFlags = like.m_nFlags;
     base->m_nAvailableFlags = like.m_nAvailableFlags;
     base->m_nInventoryCategory = like.m_nInventoryCategory;
-    return qxtest::Written(dir, [&](CGFile* f) { return base->Write(f); });
+    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, *base); });
 }
 
 // The bytes after the int32 type id, open for an object's Read.

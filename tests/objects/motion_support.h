@@ -16,6 +16,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "level/rule_support.h"
 #include "objects/scene_objects.h"
 #include "platform/startup.h"
@@ -69,7 +70,7 @@ inline CRefPtr<CGLevelEvent> TracedEvent(const char16_t* name, const char16_t* l
 // The bytes an object's writer leaves, type id first.
 inline std::string ObjectBytes(const qxtest::TempDir& dir, const CGLevelObject& o)
 {
-    return qxtest::Written(dir, [&](CGFile* f) { return o.Write(f); });
+    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
 }
 
 // The base record an object of that type id and those flags writes: what
@@ -88,7 +89,7 @@ inline CRefPtr<CGLevelObject> ReadObject(const qxtest::TempDir& dir, const std::
                                          CQXRenderer* renderer = nullptr, int64_t* left = nullptr)
 {
     qxtest::FileWith in(dir, bytes);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, renderer, nullptr, true));
+    auto o = leveltest::ReadObject(in.f, {.pRenderer = renderer, .blLoadNow = true});
     if (left)
         *left = in.f.GetBytesLeft();
     return o;

@@ -8,6 +8,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "level/object_interfaces.h"
+#include "level/object_records.h"
 #include "objects/ps_object.h"
 #include "objects/scene_objects.h"
 #include "objects/media_test_support.h"
@@ -253,7 +254,7 @@ TEST_F(PSObjectRecord, WriterStoresTheFieldsInRecordOrder)
     qxtest::LeRecord own;
     own.I32(5).I32(1).I32(1).F32(2.0f).F32(3.0f).F32(1.0f).F32(0.5f).I32(1).U8(0);
     own.F32(7.0f).F32(8.0f).F32(9.0f).Str(u"ps1").I32(0);
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     EXPECT_EQ(written, mediatest::BasePart(m_dir, *object) + own.bytes);
 }
 
@@ -265,7 +266,7 @@ TEST_F(PSObjectRecord, VersionOneLeavesTheLaterFieldsAtTheirDefaults)
     mediatest::RecordFile file(m_dir, mediatest::BasePart(m_dir, *like) + own.bytes);
     auto object = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
     object->m_blMoveEmitterPos = true;  // kept: version 1 does not store it
-    ASSERT_TRUE(object->Read(file.Get(), nullptr, nullptr, false));
+    ASSERT_TRUE(leveltest::ReadInto(*object, *file.Get()));
     EXPECT_TRUE(object->m_blPaused);  // any non-zero word
     EXPECT_TRUE(object->m_blMoveEmitterPos);
     EXPECT_EQ(object->m_vScale, (CGVector3{1.0f, 1.0f, 1.0f}));
@@ -280,11 +281,11 @@ TEST_F(PSObjectRecord, EmitterTravelsWithTheObjectAndABrokenOneFailsTheRead)
 {
     auto object = Holding(ShortLived().Get());
     object->m_blPaused = true;
-    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+    const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     {
         mediatest::RecordFile file(m_dir, written);
         auto back = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
-        ASSERT_TRUE(back->Read(file.Get(), nullptr, nullptr, false));
+        ASSERT_TRUE(leveltest::ReadInto(*back, *file.Get()));
         ASSERT_TRUE(back->GetParticleSystem());
         EXPECT_EQ(back->GetParticleSystem()->GetKind(), nEPSK_General);
         EXPECT_EQ(std::u16string(back->GetName()), u"smoke");
@@ -293,7 +294,7 @@ TEST_F(PSObjectRecord, EmitterTravelsWithTheObjectAndABrokenOneFailsTheRead)
     for (size_t cut : {size_t{4}, size_t{40}}) {
         mediatest::RecordFile file(m_dir, written.substr(0, written.size() - cut));
         auto back = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
-        EXPECT_FALSE(back->Read(file.Get(), nullptr, nullptr, false)) << "cut " << cut;
+        EXPECT_FALSE(leveltest::ReadInto(*back, *file.Get())) << "cut " << cut;
         EXPECT_FALSE(back->GetParticleSystem());
     }
 }

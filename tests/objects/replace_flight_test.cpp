@@ -13,6 +13,7 @@
 #include "core/ref_counter.h"
 #include "level/cmd_listener.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "level/replace_events.h"
 #include "level/replace_handler.h"
 #include "level/rule_support.h"
@@ -467,7 +468,7 @@ TEST_F(Flights, ReplaceTemplateRecordKeepsTheSwitchesOfOlderVersions)
                            Byte(0) + F32(2.0f) + F32(3.0f) + I32(2) + I32(4) + I32(8) + I32(16);
     std::string bytes = v1;
     qxtest::FileWith in(m_dir, bytes);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, nullptr, nullptr, false));
+    auto o = leveltest::ReadObject(in.f);
     ASSERT_TRUE(o);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* t = dynamic_cast<CGReplaceLevelObject*>(o.Get());
@@ -482,5 +483,5 @@ TEST_F(Flights, ReplaceTemplateRecordKeepsTheSwitchesOfOlderVersions)
     t->m_blFly = false;
     const std::string v3 = I32(LOTID_Replace) + sysPart + I32(3) + I32(0) + I32(0) + I32(0) + Byte(0) + F32(2.0f) +
                            F32(3.0f) + I32(2) + I32(4) + I32(8) + I32(16) + Byte(1) + Byte(0);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return o->Write(f); }), v3);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *o); }), v3);
 }

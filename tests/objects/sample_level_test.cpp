@@ -20,6 +20,7 @@
 #include "platform/text_convert.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
@@ -36,7 +37,8 @@ protected:
         m_shipped = qxtest::ReadFileBytes(QX_SAMPLE_DATA_DIR "/Common/data/sample_level.dat");
         ASSERT_FALSE(m_shipped.empty());
         qxtest::FileWith in(m_dir, m_shipped);
-        m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromOpenFile(&in.f, m_renderer.Get(), nullptr, nullptr));
+        CGRecord r(in.f, CGRecord::Mode::Read, {.pRenderer = m_renderer.Get()});
+        m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromRecord(r, nullptr));
         ASSERT_TRUE(m_level);
     }
     void TearDown() override
@@ -62,7 +64,9 @@ TEST_F(SampleLevel, SavesAsItWasShipped)
     EXPECT_EQ(std::u16string(path.c_str()), u"Inventory\\Scene\\");
     EXPECT_EQ(m_level->GetTargetCount(), 2);
     const std::string saved =
-        qxtest::Written(m_dir, [&](CGFile* f) { return m_level->WriteLevelDataToFile(f, nullptr, nullptr); });
+        qxtest::Written(m_dir, [&](CGFile* f) {
+            return qxtest::WriteOn(*f, [&](CGRecord& r) { return m_level->WriteLevelDataToFile(r); });
+        });
     EXPECT_EQ(saved, m_shipped);
 }
 

@@ -7,6 +7,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "objects/media_test_support.h"
 #include "objects/scene_objects.h"
 #include "objects/snd_object.h"
@@ -48,7 +49,7 @@ protected:
     static bool Playing(const CGSndLevelObject& o) { return o.GetSound() && o.GetSound()->IsPlaying(); }
     std::string WrittenBy(CGLevelObject* object)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return object->Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     }
 };
 
@@ -162,7 +163,7 @@ TEST_F(SndObjectTest, MusicSavedPlayingPlaysAfterLoadingAndEffectsOnlyWithAutoPl
         object->Clear();
         mediatest::RecordFile file(m_dir, bytes);
         auto back = CRefPtr<CGSndLevelObject>::Adopt(new CGSndLevelObject());
-        ASSERT_TRUE(back->Read(file.Get(), nullptr, m_mgr, true));
+        ASSERT_TRUE(leveltest::ReadInto(*back, *file.Get(), {.pSoundManager = m_mgr, .blLoadNow = true}));
         EXPECT_EQ(Playing(*back), c.playsAfter) << "type " << c.type << " flags " << std::hex << c.flags;
         back->Clear();
     }
@@ -225,7 +226,7 @@ TEST_F(SndObjectTest, PaletteRecordRoundTripsAndADamagedPaletteFailsTheRead)
     {
         mediatest::RecordFile file(m_dir, full);
         auto back = CRefPtr<CGSndPaletteLevelObject>::Adopt(new CGSndPaletteLevelObject());
-        ASSERT_TRUE(back->Read(file.Get(), nullptr, m_mgr, true));
+        ASSERT_TRUE(leveltest::ReadInto(*back, *file.Get(), {.pSoundManager = m_mgr, .blLoadNow = true}));
         EXPECT_EQ(back->GetPalette()->GetCount(), 1);
         EXPECT_EQ(back->GetPalette()->GetManager(), m_mgr);
         EXPECT_FALSE(back->m_blMusicContent);
@@ -233,7 +234,7 @@ TEST_F(SndObjectTest, PaletteRecordRoundTripsAndADamagedPaletteFailsTheRead)
     {
         mediatest::RecordFile file(m_dir, full.substr(0, full.size() - 3));
         auto back = CRefPtr<CGSndPaletteLevelObject>::Adopt(new CGSndPaletteLevelObject());
-        EXPECT_FALSE(back->Read(file.Get(), nullptr, m_mgr, true));
+        EXPECT_FALSE(leveltest::ReadInto(*back, *file.Get(), {.pSoundManager = m_mgr, .blLoadNow = true}));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "sample_renderer.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 
@@ -45,7 +46,8 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     ASSERT_NE(StartOnSampleData(), nullptr);
     CGFile file;
     ASSERT_TRUE(file.Open((data + u"/Common/data/showcase_scene.dat").c_str()));
-    CGLevel* level = CGLevel::CreateFromOpenFile(&file, m_r, nullptr, nullptr);
+    CGLevel* level =
+        qxtest::ReadOn(file, [](CGRecord& r) { return CGLevel::CreateFromRecord(r, nullptr); }, {.pRenderer = m_r});
     ASSERT_NE(level, nullptr);
 
     m_r->Clear(1.0f);

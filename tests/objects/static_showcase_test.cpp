@@ -22,6 +22,7 @@
 #include "objects/static_object.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 
@@ -52,7 +53,8 @@ protected:
         const std::string path = QX_SAMPLE_DATA_DIR "/Common/data/showcase_scene.dat";
         CGFile file;
         ASSERT_TRUE(file.Open(qxtest::Wide(path).c_str()));
-        m_level = CGLevel::CreateFromOpenFile(&file, m_renderer, nullptr, nullptr);
+        m_level = qxtest::ReadOn(
+            file, [](CGRecord& r) { return CGLevel::CreateFromRecord(r, nullptr); }, {.pRenderer = m_renderer});
         ASSERT_NE(m_level, nullptr);
         m_scene = m_level->PeekActiveFrame();
         ASSERT_NE(m_scene, nullptr);

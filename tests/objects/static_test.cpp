@@ -12,6 +12,7 @@
 #include "level/event.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "objects/active_rect.h"
 #include "objects/black_bar.h"
 #include "objects/scene_objects.h"
@@ -40,12 +41,12 @@ protected:
 
     std::string Bytes(const CGLevelObject& o)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return o.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
     }
     CRefPtr<CGLevelObject> ReadObject(const std::string& bytes, int64_t* left = nullptr)
     {
         qxtest::FileWith in(m_dir, bytes);
-        auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(&in.f, &m_renderer, nullptr, false));
+        auto o = leveltest::ReadObject(in.f, {.pRenderer = &m_renderer});
         if (left)
             *left = in.f.GetBytesLeft();
         return o;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "level/event_bytes.h"
+#include "level/object_records.h"
 #include "objects/balloon.h"
 #include "render/renderer_fixture.h"
 #include "support/core_records.h"
@@ -340,7 +341,7 @@ TEST_F(Balloon, WritesTheGoldenRecordAndReadsOlderOnes)
     b->m_nCenterDY = 5;
     b->m_blModalDialogPosByTemplate = true;
     const std::string golden = BaseRecord(LOTID_BalonMsg, 0x60000226, 0x780002E6) + BalloonRecord(8);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return b->Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *b); }), golden);
 
     int64_t left = -1;
     auto back = ReadObjectBytes(m_dir, golden, &left);

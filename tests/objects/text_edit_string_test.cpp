@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/event_bytes.h"
+#include "level/object_records.h"
 #include "objects/edit_string.h"
 #include "platform/text_convert.h"
 #include "support/core_records.h"
@@ -95,7 +96,7 @@ TEST_F(EditString, SavedPartialEntryIsJudgedAgainAfterLoading)
     const std::string golden = BaseRecord(LOTID_EditString, 0x6, 0x180000C7) + I32(2) + Vec3(3.0f, 4.0f, 0.0f) +
                                F32(1.0f) + Str(u"mono") + Str(u"code") + Str(u"12") + Str(u"12") + I32(0xFFFFFFFF) +
                                I32(3) + I32(4);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f2) { return f->Write(f2); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f2) { return leveltest::WriteObject(f2, *f); }), golden);
 
     // Version 1 has no length limit.
     const std::string v1 = golden.substr(0, BaseRecord(LOTID_EditString, 0x6, 0x180000C7).size()) + I32(1) +

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level/event_bytes.h"
+#include "level/object_records.h"
 #include "objects/text_message.h"
 #include "support/core_records.h"
 #include "text_fixture.h"
@@ -216,7 +217,7 @@ TEST_F(FramedMessage, WritesTheGoldenRecordWithItsIconAndReadsItBack)
     icon->m_nFlags = kFlagVisible;
     msg->AddChild(icon.Get());
     const std::string golden = BaseRecord(LOTID_TxtMsg, 0x60000426, 0x780004E6) + MessageRecord(3, true);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return msg->Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *msg); }), golden);
     msg->Clear();
 
     int64_t left = -1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level/event_bytes.h"
+#include "level/object_records.h"
 #include "objects/counter.h"
 #include "objects/number.h"
 #include "objects/text_message.h"
@@ -273,7 +274,8 @@ TEST_F(NumberAndCounter, CounterRecordKeepsTheTotalOfEachVersion)
     c->m_blShowTotal = true;
     c->m_blTotalForwardCounter = true;
     const std::string base = BaseRecord(LOTID_Counter, 0x6, 0x180000C7);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return c->Write(f); }), base + CounterRecord(5, 300 & 0xFF, 300));
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *c); }),
+              base + CounterRecord(5, 300 & 0xFF, 300));
 
     struct Case {
         int version, lowTotal, total, expected;
@@ -303,7 +305,7 @@ TEST_F(NumberAndCounter, NumberRecordIsWrittenAsGoldenBytes)
     const std::string golden = BaseRecord(LOTID_Number, 0x6, 0x180000C7) + I32(2) + Vec3(1.0f, 2.0f, 3.0f) +
                                F32(1.0f) + Str(u"mono") + Str(u"num") + I32(0xFFFFFFFF) + I32(3) + I32(1) + I32(6) +
                                I32(2) + I32(5) + Byte(1);
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return n->Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *n); }), golden);
     auto back = ReadObjectBytes(m_dir, golden);
     auto* read = dynamic_cast<CGNumberLevelObject*>(back.Get());
     ASSERT_NE(read, nullptr);

@@ -9,6 +9,7 @@
 #include "level/event_bytes.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
+#include "level/object_records.h"
 #include "support/core_records.h"
 
 namespace texttest {
@@ -32,7 +33,7 @@ inline QX20::CRefPtr<QX20::CGLevelObject> ReadObjectBytes(const qxtest::TempDir&
                                                          int64_t* left = nullptr)
 {
     qxtest::FileWith in(dir, bytes);
-    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(&in.f, nullptr, nullptr, false));
+    auto o = leveltest::ReadObject(in.f);
     if (left)
         *left = in.f.GetBytesLeft();
     return o;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level/event_bytes.h"
+#include "level/object_records.h"
 #include "objects/text_string.h"
 #include "support/core_records.h"
 #include "text_fixture.h"
@@ -193,7 +194,7 @@ TEST_F(TextLine, WritesTheGoldenRecordAndReadsItBack)
     line->m_dwGreyFontColor = 0xFF404040u;
     line->m_strCounterPrefix.Assign(u"x");
     const std::string golden = BaseRecord(LOTID_TextString, 0x6, 0x18000006) + LineRecord();
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return line->Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *line); }), golden);
 
     auto back = ReadObjectBytes(m_dir, golden);
     auto* read = dynamic_cast<CGTextStringLevelObject*>(back.Get());
@@ -228,7 +229,7 @@ TEST_F(TextLine, TruncatedOrNewerRecordFailsWithoutLeaking)
         auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_TextString));
         int32_t id = 0;
         ASSERT_TRUE(in.f.ReadInt32(id));
-        EXPECT_FALSE(o->Read(&in.f, nullptr, nullptr, false)) << cut;
+        EXPECT_FALSE(leveltest::ReadInto(*o, in.f)) << cut;
     }
     std::string newer = whole;
     const size_t classVersionAt = BaseRecord(LOTID_TextString, 0x6, 0x18000006).size();
@@ -237,7 +238,7 @@ TEST_F(TextLine, TruncatedOrNewerRecordFailsWithoutLeaking)
     auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_TextString));
     int32_t id = 0;
     ASSERT_TRUE(in.f.ReadInt32(id));
-    EXPECT_FALSE(o->Read(&in.f, nullptr, nullptr, false));
+    EXPECT_FALSE(leveltest::ReadInto(*o, in.f));
 }
 
 } // namespace

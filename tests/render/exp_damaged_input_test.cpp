@@ -16,6 +16,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_material.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 using namespace QX20;
 
@@ -111,9 +112,9 @@ TEST_F(DamagedExpInput, GeometriesAreReadWholeOrNotAtAll)
 
     for (bool scrambled : {false, true}) {
         SCOPED_TRACE(scrambled ? "scrambled" : "plain");
-        const std::string valid = Build([&](CGFile* f) { return geometry.Write(f); }, scrambled);
+        const std::string valid = Build([&](CGFile* f) { return WriteRecord(geometry, *f); }, scrambled);
         Sweep(valid, scrambled, [&](CGFile& f, const std::string& what) {
-            auto back = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(&f));
+            auto back = CRefPtr<CGExpGeometry>::Adopt(qxtest::ReadOn(f, &ReadExpGeometry));
             if (!back)
                 return false;
             EXPECT_EQ(back->GetKind(), nEGK_Simple) << what;
@@ -137,9 +138,9 @@ TEST_F(DamagedExpInput, MaterialsAreReadWholeOrNotAtAll)
     for (int kind = nEMK_Simple; kind <= nEMK_Wave; ++kind) {
         SCOPED_TRACE(kind);
         auto material = CRefPtr<CGExpMaterial>::Adopt(CreateExpMaterial(kind));
-        const std::string valid = Build([&](CGFile* f) { return material->Write(f); }, false);
+        const std::string valid = Build([&](CGFile* f) { return WriteRecord(*material, *f); }, false);
         Sweep(valid, false, [&](CGFile& f, const std::string& what) {
-            auto back = CRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(&f));
+            auto back = CRefPtr<CGExpMaterial>::Adopt(qxtest::ReadOn(f, &ReadExpMaterial));
             if (!back)
                 return false;
             EXPECT_GE(back->GetKind(), nEMK_Simple) << what;

@@ -75,6 +75,12 @@ std::vector<CGExpFace> Grid(int n)
     return faces;
 }
 
+// The geometry record a drawable writes of itself, over one record on the file.
+bool AsGeometry(const CGExpSimpleGeometryR& d, CGFile& f)
+{
+    return qxtest::WriteOn(f, [&](CGRecord& r) { return d.SerializeAsGeometry(r); });
+}
+
 class DrawableTest : public rendertest::RendererTest {
 protected:
     void SetUp() override
@@ -382,7 +388,7 @@ TEST_F(DrawableTest, WritesItselfBackAsTheGeometryRecord)
     auto d = Drawable(g.Get());
     d->SetColor(0xFF00FF00u);
     d->SetAlpha(0.5f);
-    const std::string bytes = qxtest::Written(m_files, [&](CGFile* f) { return d->WriteAsGeometry(f); });
+    const std::string bytes = qxtest::Written(m_files, [&](CGFile* f) { return AsGeometry(*d, *f); });
     LeRecord want;
     want.I32(1).I32(1).Str(u"pic").I32(3);
     want.Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1});
@@ -391,11 +397,12 @@ TEST_F(DrawableTest, WritesItselfBackAsTheGeometryRecord)
     want.U32(0xFF00FF00u).F32(0.5f).U8(1);
     EXPECT_EQ(bytes, want.bytes);
 
-    const std::string id = qxtest::Written(m_files, [&](CGFile* f) { return d->WriteID(f); });
+    const std::string id = qxtest::Written(m_files, [&](CGFile* f) {
+        return qxtest::WriteOn(*f, [&](CGRecord& r) { return d->WriteID(r); });
+    });
     EXPECT_EQ(id, LeRecord().Str(u"pic").bytes);
     CGFile closed;
-    EXPECT_FALSE(d->WriteAsGeometry(&closed));
-    EXPECT_FALSE(d->WriteAsGeometry(nullptr));
+    EXPECT_FALSE(AsGeometry(*d, closed));
 }
 
 TEST_F(DrawableTest, ARecordReadBackWritesTheSameColourAndAlpha)
@@ -410,7 +417,7 @@ TEST_F(DrawableTest, ARecordReadBackWritesTheSameColourAndAlpha)
         return g->Serialize(r) && r.Ok();
     });
     auto d = Drawable(g.Get());
-    const std::string again = qxtest::Written(m_files, [&](CGFile* f) { return d->WriteAsGeometry(f); });
+    const std::string again = qxtest::Written(m_files, [&](CGFile* f) { return AsGeometry(*d, *f); });
     EXPECT_EQ(again, original);
     const std::string tail = LeRecord().U32(0x80102030u).F32(0.25f).U8(0).bytes;
     ASSERT_GE(again.size(), tail.size());

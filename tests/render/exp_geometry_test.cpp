@@ -80,7 +80,7 @@ protected:
     GeometryPtr ReadFrom(const std::string& bytes, int64_t used) { return ReadBack(&ReadExpGeometry, bytes, used); }
     std::string Write(const CGExpGeometry& g)
     {
-        return WrittenBy([&](CGFile* f) { return g.Write(f); });
+        return WrittenBy([&](CGFile* f) { return WriteRecord(g, *f); });
     }
 };
 
@@ -216,22 +216,20 @@ TEST_F(ExpGeometryRecord, AFaceGroupThatCannotBeReadFailsTheGeometry)
     };
     for (const BadGroup& c : cases) {
         qxtest::FileWith in(m_dir, Head(3, kIdentity, 1).bytes + c.group + tail);
-        EXPECT_EQ(ReadExpGeometry(&in.f), nullptr) << c.what;
+        EXPECT_EQ(qxtest::ReadOn(in.f, &ReadExpGeometry), nullptr) << c.what;
     }
 }
 
 TEST_F(ExpGeometryRecord, MissingOrClosedStreamsReadAndWriteNothing)
 {
     CGFile closed;
-    EXPECT_EQ(ReadExpGeometry(&closed), nullptr);
-    EXPECT_EQ(ReadExpGeometry(nullptr), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadExpGeometry), nullptr);
     CGExpSimpleGeometry g;
-    EXPECT_FALSE(g.Write(&closed));
-    EXPECT_FALSE(g.Write(nullptr));
-    EXPECT_FALSE(g.Read(&closed));
+    EXPECT_FALSE(WriteRecord(g, closed));
+    EXPECT_FALSE(ReadRecord(g, closed));
     TVFG group;
-    EXPECT_FALSE(group.Write(&closed));
-    EXPECT_FALSE(group.Read(nullptr));
+    EXPECT_FALSE(WriteRecord(group, closed));
+    EXPECT_FALSE(ReadRecord(group, closed));
 }
 
 TEST_F(ExpGeometryRecord, AWriteThatFailsIsReported)
@@ -240,20 +238,20 @@ TEST_F(ExpGeometryRecord, AWriteThatFailsIsReported)
     g.SetName(u"door");
     auto group = SampleGroup();
     g.SetFaceGroup(group.Get());
-    ExpectShortWritesFail([&](CGFile* f) { return g.Write(f); }, Write(g).size(), "geometry");
+    ExpectShortWritesFail([&](CGFile* f) { return WriteRecord(g, *f); }, Write(g).size(), "geometry");
 }
 
 TEST_F(ExpGeometryRecord, AGroupReadsAndWritesItsOwnRecord)
 {
     const std::string bytes = SampleGroupBytes().bytes;
     auto group = SampleGroup();
-    EXPECT_EQ(WrittenBy([&](CGFile* f) { return group->Write(f); }), bytes);
+    EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(*group, *f); }), bytes);
     TVFG back;
     back.AddFace(FaceAt(1, 1, 1, 0));
     qxtest::FileWith in(m_dir, bytes);
-    ASSERT_TRUE(back.Read(&in.f));
+    ASSERT_TRUE(ReadRecord(back, in.f));
     EXPECT_EQ(back.GetFaceCount(), 2u);
-    EXPECT_EQ(WrittenBy([&](CGFile* f) { return back.Write(f); }), bytes);
+    EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(back, *f); }), bytes);
 }
 
 TEST(ExpGeometry, DepthIsTheSmallestVertexZ)

@@ -160,7 +160,7 @@ TEST_F(ExpMaterialRecord, EveryKindWritesItsHandWrittenBytesAndReadsThemBack)
         MaterialPtr m = MaterialPtr::Adopt(CreateExpMaterial(c.kind));
         ASSERT_TRUE(m);
         c.fill(*m);
-        EXPECT_EQ(WrittenBy([&](CGFile* f) { return m->Write(f); }), c.golden);
+        EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(*m, *f); }), c.golden);
 
         // Every field is away from its default, so a field the reader missed
         // would come out of the writer as its default.
@@ -169,7 +169,7 @@ TEST_F(ExpMaterialRecord, EveryKindWritesItsHandWrittenBytesAndReadsThemBack)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetKind(), c.kind);
         EXPECT_EQ(back->GetRefCount(), 1);
-        EXPECT_EQ(WrittenBy([&](CGFile* f) { return back->Write(f); }), c.golden);
+        EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(*back, *f); }), c.golden);
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(ExpMaterialRecord, OlderVersionsKeepTheDefaultsOfWhatTheyLack)
         MaterialPtr m = ReadFrom(c.old + "tail", static_cast<int64_t>(c.old.size()));
         ASSERT_TRUE(m);
         c.check(*m);
-        EXPECT_EQ(WrittenBy([&](CGFile* f) { return m->Write(f); }), c.newest);
+        EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(*m, *f); }), c.newest);
     }
 }
 
@@ -320,7 +320,7 @@ TEST_F(ExpMaterialRecord, ClearEmptiesWhatEachKindLoads)
             expected = LeRecord().Raw(c.golden);
             break;
         }
-        EXPECT_EQ(WrittenBy([&](CGFile* f) { return m->Write(f); }), expected.bytes);
+        EXPECT_EQ(WrittenBy([&](CGFile* f) { return WriteRecord(*m, *f); }), expected.bytes);
     }
 }
 
@@ -334,12 +334,10 @@ TEST_F(ExpMaterialRecord, AnUnknownKindConsumesOnlyItsFourBytes)
 TEST_F(ExpMaterialRecord, MissingOrClosedStreamsReadAndWriteNothing)
 {
     CGFile closed;
-    EXPECT_EQ(ReadExpMaterial(&closed), nullptr);
-    EXPECT_EQ(ReadExpMaterial(nullptr), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadExpMaterial), nullptr);
     MaterialPtr m = MaterialPtr::Adopt(CreateExpMaterial(1));
-    EXPECT_FALSE(m->Write(&closed));
-    EXPECT_FALSE(m->Write(nullptr));
-    EXPECT_FALSE(m->Read(&closed));
+    EXPECT_FALSE(WriteRecord(*m, closed));
+    EXPECT_FALSE(ReadRecord(*m, closed));
 }
 
 // A record cut anywhere is refused as a whole, so the record that holds it
@@ -349,7 +347,7 @@ TEST_F(ExpMaterialRecord, ARecordCutShortIsRefused)
     for (const KindCase& c : KindCases()) {
         for (size_t len = 4; len < c.golden.size(); ++len) {
             qxtest::FileWith in(m_dir, c.golden.substr(0, len));
-            EXPECT_EQ(ReadExpMaterial(&in.f), nullptr) << c.what << " cut at " << len;
+            EXPECT_EQ(qxtest::ReadOn(in.f, &ReadExpMaterial), nullptr) << c.what << " cut at " << len;
         }
     }
 }
@@ -359,7 +357,7 @@ TEST_F(ExpMaterialRecord, AWriteThatFailsIsReported)
     for (const KindCase& c : KindCases()) {
         MaterialPtr m = MaterialPtr::Adopt(CreateExpMaterial(c.kind));
         c.fill(*m);
-        ExpectShortWritesFail([&](CGFile* f) { return m->Write(f); }, c.golden.size(), c.what);
+        ExpectShortWritesFail([&](CGFile* f) { return WriteRecord(*m, *f); }, c.golden.size(), c.what);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/ref_counter.h"
 #include "platform/file_api.h"
 #include "support/core_records.h"
+#include "support/record_files.h"
 
 namespace qxtest {
 
@@ -80,10 +81,10 @@ protected:
     }
     // What read makes of these bytes, which must consume exactly used of them.
     template <class T>
-    QX20::CRefPtr<T> ReadBack(T* (*read)(QX20::CGFile*), const std::string& bytes, int64_t used)
+    QX20::CRefPtr<T> ReadBack(T* (*read)(QX20::CGRecord&), const std::string& bytes, int64_t used)
     {
         FileWith in(m_dir, bytes);
-        auto object = QX20::CRefPtr<T>::Adopt(read(&in.f));
+        auto object = QX20::CRefPtr<T>::Adopt(ReadOn(in.f, read));
         EXPECT_EQ(in.f.GetPosition(), used);
         return object;
     }

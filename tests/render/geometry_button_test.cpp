@@ -55,6 +55,12 @@ protected:
         return b;
     }
 
+    // The button's record over a record on the file, its drawables on the test's renderer.
+    bool ReadButton(CGButton& b, CGFile& f)
+    {
+        return qxtest::ReadOn(f, [&](CGRecord& r) { return b.Serialize(r) && r.Ok(); }, {.pRenderer = m_r});
+    }
+
     qxtest::TempDir m_files;
 };
 
@@ -183,7 +189,7 @@ TEST_F(ButtonTest, TheRecordRoundTripsThroughBytesWrittenByHand)
     auto b = CRefPtr<CGButton>::Adopt(new CGButton);
     b->SetPos({1, 2, 3});
     b->SetGeometry(nEGBS_Over, CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(bare.Get(), m_r, false)).Get());
-    const std::string bytes = qxtest::Written(m_files, [&](CGFile* f) { return b->Write(f); });
+    const std::string bytes = qxtest::Written(m_files, [&](CGFile* f) { return WriteRecord(*b, *f); });
     EXPECT_EQ(bytes, OverOnlyBytes().bytes);
 
     // Present words other than 1 count as present; fewer than four entries leave the rest empty.
@@ -196,7 +202,7 @@ TEST_F(ButtonTest, TheRecordRoundTripsThroughBytesWrittenByHand)
     for (const Case& c : cases) {
         qxtest::FileWith in(m_files, c.bytes);
         auto r = CRefPtr<CGButton>::Adopt(new CGButton);
-        ASSERT_TRUE(r->Read(&in.f, m_r, false)) << c.what;
+        ASSERT_TRUE(ReadButton(*r, in.f)) << c.what;
         EXPECT_EQ(in.f.GetPosition(), static_cast<int64_t>(c.bytes.size())) << c.what;
         EXPECT_FLOAT_EQ(r->GetPos().y, 2.0f);
         auto over = CRefPtr<CGExpSimpleGeometryR>::Adopt(r->GetGeometry(nEGBS_Over));
@@ -207,12 +213,12 @@ TEST_F(ButtonTest, TheRecordRoundTripsThroughBytesWrittenByHand)
     }
     qxtest::FileWith in(m_files, seven);
     auto r = CRefPtr<CGButton>::Adopt(new CGButton);
-    ASSERT_TRUE(r->Read(&in.f, m_r, false));
+    ASSERT_TRUE(ReadButton(*r, in.f));
     EXPECT_NE(CRefPtr<CGExpSimpleGeometryR>::Adopt(r->GetGeometry(nEGBS_Over)).Get(), nullptr);
 
     CGFile closed;
-    EXPECT_FALSE(b->Write(&closed));
-    EXPECT_FALSE(r->Read(&closed, m_r, false));
+    EXPECT_FALSE(WriteRecord(*b, closed));
+    EXPECT_FALSE(ReadButton(*r, closed));
 }
 
 TEST_F(ButtonTest, RecordsThatDoNotFitFourSlotsAreRefused)
@@ -234,7 +240,7 @@ TEST_F(ButtonTest, RecordsThatDoNotFitFourSlotsAreRefused)
     for (const Case& c : cases) {
         qxtest::FileWith in(m_files, c.bytes);
         auto b = CRefPtr<CGButton>::Adopt(new CGButton);
-        EXPECT_FALSE(b->Read(&in.f, m_r, false)) << c.what;
+        EXPECT_FALSE(ReadButton(*b, in.f)) << c.what;
         EXPECT_EQ(b->GetGeometry(nEGBS_Over), nullptr) << c.what;  // left cleared
         EXPECT_FLOAT_EQ(b->GetPos().x, 0.0f) << c.what;
     }

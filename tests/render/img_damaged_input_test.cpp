@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "render/img.h"
 #include "render/img_font.h"
 #include "support/core_records.h"
@@ -72,11 +73,11 @@ TEST_F(DamagedImageInput, ImageRecordsAreReadWholeOrLeftEmpty)
     ASSERT_TRUE(image.Create(5, 3));
     for (int i = 0; i < 15; ++i)
         image.GetPixels()[i] = 0x11223344u * static_cast<uint32_t>(i + 1);
-    const std::string valid = Build([&](CGFile* f) { return image.Write(f); }, false);
+    const std::string valid = Build([&](CGFile* f) { return WriteRecord(image, *f); }, false);
     Sweep(valid, [&](CGFile& f, const std::string& what) {
         CGImg32 back;
         EXPECT_TRUE(back.Create(2, 2));
-        const bool ok = back.Read(&f);
+        const bool ok = ReadRecord(back, f);
         EXPECT_EQ(ok, back.GetPixels() != nullptr) << what;
         ExpectWholeOrEmpty(back, f.GetSize(), what);
         return ok && back.GetWidth() == 5 && back.GetHeight() == 3;
@@ -100,10 +101,10 @@ TEST_F(DamagedImageInput, FontFilesAreReadWholeOrLeftCleared)
     font->SetAtlas(atlas.Get());
 
     for (bool scrambled : {false, true}) {
-        const std::string valid = Build([&](CGFile* f) { return font->Write(f); }, scrambled);
+        const std::string valid = Build([&](CGFile* f) { return WriteRecord(*font, *f); }, scrambled);
         Sweep(valid, [&](CGFile& f, const std::string& what) {
             CGImgFont back;
-            const bool ok = back.Read(&f);
+            const bool ok = ReadRecord(back, f);
             if (!ok) {
                 EXPECT_EQ(back.GetMarkup(), nullptr) << what;
                 EXPECT_EQ(back.GetAtlas(), nullptr) << what;

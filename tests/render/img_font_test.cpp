@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "support/core_records.h"
 
 using namespace QX20;
@@ -123,7 +124,7 @@ TEST_F(FontFile, PartsMarkedAbsentAreLeftOut)
     CGImgFont bare;
     bare.SetMetrics({10, 8, 2, 0});
     const std::string bytes = Le({10, 8, 2, 0, 0, 0});
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return bare.Write(f); }), bytes);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(bare, *f); }), bytes);
     Put("bare.tf3", bytes);
     CGImgFont back;
     ASSERT_TRUE(back.LoadFromFile(u"bare.tf3"));
@@ -157,7 +158,6 @@ TEST_F(FontFile, LoadsThroughSearchFoldersThenUnderTheFallbackName)
     }
     CGImgFont font;
     EXPECT_FALSE(font.LoadFromFile(nullptr));
-    EXPECT_FALSE(font.Read(nullptr));
 }
 
 TEST_F(FontFile, RoundTripsPlainAndScrambled)
@@ -182,7 +182,7 @@ TEST_F(FontFile, RoundTripsPlainAndScrambled)
             CGFile f;
             f.SetScrambled(scrambled);
             ASSERT_TRUE(f.Create(u"round.tf3"));
-            ASSERT_TRUE(font->Write(&f));
+            ASSERT_TRUE(WriteRecord(*font, f));
         }
         CGImgFont back;
         ASSERT_TRUE(back.LoadFromFile(u"round.tf3")) << (scrambled ? "scrambled" : "plain");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "support/core_records.h"
 
 using namespace QX20;
@@ -207,7 +208,7 @@ protected:
     bool ReadBack(const std::string& bytes, CGImg32& image)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return image.Read(&in.f);
+        return ReadRecord(image, in.f);
     }
 };
 
@@ -224,7 +225,7 @@ TEST_F(Img32Record, WritesAndReadsTheHandWrittenBytes)
     ASSERT_TRUE(image.Create(2, 1));
     image.GetPixels()[0] = 0x80FF0000u;
     image.GetPixels()[1] = 0x000000FFu;
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return image.Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(image, *f); }), golden);
 
     CGImg32 back;
     ASSERT_TRUE(ReadBack(golden, back));
@@ -235,7 +236,7 @@ TEST_F(Img32Record, WritesAndReadsTheHandWrittenBytes)
 
     // An empty image stores no pixels, which no reader accepts.
     CGImg32 empty;
-    const std::string none = qxtest::Written(m_dir, [&](CGFile* f) { return empty.Write(f); });
+    const std::string none = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(empty, *f); });
     EXPECT_EQ(none, qxtest::Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(ReadBack(none, back));
     EXPECT_EQ(back.GetPixels(), nullptr);
@@ -265,10 +266,11 @@ TEST_F(Img32Record, RecordsWithoutTheirPixelsFailAndLeaveTheImageEmpty)
         EXPECT_EQ(image.GetWidth(), 0) << c.what;
     }
     CGImg32 image;
-    EXPECT_FALSE(image.Read(nullptr));
+    ASSERT_TRUE(image.Create(3, 3));
     CGFile closed;
-    EXPECT_FALSE(image.Read(&closed));
-    EXPECT_FALSE(image.Write(&closed));
+    EXPECT_FALSE(ReadRecord(image, closed));
+    EXPECT_EQ(image.GetPixels(), nullptr);
+    EXPECT_FALSE(WriteRecord(image, closed));
 }
 
 } // namespace

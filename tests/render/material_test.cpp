@@ -103,7 +103,13 @@ protected:
 
     // The bytes WriteExpMaterial leaves in a file.
     std::string WrittenBy(CQXRMaterial* m) {
-        return qxtest::Written(m_dir, [m](CGFile* f) { return m->WriteExpMaterial(f); });
+        return qxtest::Written(m_dir, [m](CGFile* f) { return WriteExpMaterialTo(m, *f); });
+    }
+    static bool WriteExpMaterialTo(CQXRMaterial* m, CGFile& f) {
+        return qxtest::WriteOn(f, [m](CGRecord& r) { return m->WriteExpMaterial(r); });
+    }
+    CQXRMaterial* ReadMaterial(CGFile& f, CQXRenderer* renderer) {
+        return qxtest::ReadOn(f, &ReadRendererMaterial, {.pRenderer = renderer});
     }
 };
 
@@ -152,10 +158,10 @@ TEST_F(MaterialTest, FactoryAndReaderRefuseWhatTheyCannotUse) {
     EXPECT_EQ(CreateRendererMaterial(nullptr, m_r, true), nullptr);
     EXPECT_EQ(CreateRendererMaterial(d.Get(), nullptr, true), nullptr);
 
-    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return d->Write(f); });
+    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*d, *f); });
     {
         qxtest::FileWith in(m_dir, bytes);
-        auto m = Adopt(ReadRendererMaterial(&in.f, m_r));
+        auto m = Adopt(ReadMaterial(in.f, m_r));
         ASSERT_TRUE(m);
         EXPECT_EQ(m->GetMaterialType(), EQXM_QXRSimpleMaterial);
         auto desc = Adopt(m->GetExpMaterial());
@@ -163,13 +169,12 @@ TEST_F(MaterialTest, FactoryAndReaderRefuseWhatTheyCannotUse) {
     }
     {
         qxtest::FileWith in(m_dir, bytes.substr(0, bytes.size() - 3));
-        EXPECT_EQ(ReadRendererMaterial(&in.f, m_r), nullptr);
+        EXPECT_EQ(ReadMaterial(in.f, m_r), nullptr);
         qxtest::FileWith again(m_dir, bytes);
-        EXPECT_EQ(ReadRendererMaterial(&again.f, nullptr), nullptr);
+        EXPECT_EQ(ReadMaterial(again.f, nullptr), nullptr);
     }
     CGFile closed;
-    EXPECT_EQ(ReadRendererMaterial(&closed, m_r), nullptr);
-    EXPECT_EQ(ReadRendererMaterial(nullptr, m_r), nullptr);
+    EXPECT_EQ(ReadMaterial(closed, m_r), nullptr);
 }
 
 TEST_F(MaterialTest, InitialisationNeedsARendererAndMostKindsADescription) {
@@ -561,16 +566,15 @@ TEST_F(MaterialTest, ForcedColourIsWrittenBackOnlyByTheKindsThatOwnIt) {
         qxplat::SetFileFaults(faults);
         CGFile cut;
         EXPECT_TRUE(cut.Create(qxtest::Wide(m_dir / "cut.bin").c_str()));
-        EXPECT_FALSE(m->WriteExpMaterial(&cut)) << budget;
+        EXPECT_FALSE(WriteExpMaterialTo(m.Get(), cut)) << budget;
         qxplat::ClearFileFaults();
     }
     CGFile closed;
-    EXPECT_FALSE(m->WriteExpMaterial(&closed));
-    EXPECT_FALSE(m->WriteExpMaterial(nullptr));
+    EXPECT_FALSE(WriteExpMaterialTo(m.Get(), closed));
     m->Clear();
     CGFile out;
     ASSERT_TRUE(out.Create(qxtest::Wide(m_dir / "none.bin").c_str()));
-    EXPECT_FALSE(m->WriteExpMaterial(&out));  // no description
+    EXPECT_FALSE(WriteExpMaterialTo(m.Get(), out));  // no description
 }
 
 TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedColour) {
@@ -585,7 +589,7 @@ TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedCo
         m->SetForcedColor(forced);
         const std::string written = WrittenBy(m.Get());
         // The record is the description's own (its golden bytes are held by the description tests).
-        EXPECT_EQ(written, qxtest::Written(m_dir, [&](CGFile* f) { return d->Write(f); })) << c.kind;
+        EXPECT_EQ(written, qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*d, *f); })) << c.kind;
         // The forced colour is in the record exactly when the kind writes it back.
         const std::string bytes = LeRecord().Color(forced.r, forced.g, forced.b, forced.a).bytes;
         EXPECT_EQ(written.find(bytes) != std::string::npos, c.takesForcedColour) << c.kind;

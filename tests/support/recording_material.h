@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file.h"
+#include "core/record.h"
 #include "render/exp_material.h"
 #include "render/material.h"
 #include "render/renderer.h"
@@ -72,7 +72,10 @@ public:
             m_pDescription->AddRef();
         return m_pDescription;
     }
-    bool WriteExpMaterial(QX20::CGFile* stream) override { return m_pDescription && m_pDescription->Write(stream); }
+    bool WriteExpMaterial(QX20::CGRecord& r) override
+    {
+        return m_pDescription && m_pDescription->Serialize(r) && r.Ok();
+    }
     void OnCreateResources(QX20::EDXResourceType type) override
     {
         m_pLog->calls.push_back("Create " + std::to_string(static_cast<int>(type)));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -56,7 +57,7 @@ bool WriteButtonData() {
     for (int i = 0; i < QX20::CGButton::kGeometryCount; ++i)
         button->SetGeometry(i, StateGeometry(names[i], tints[i]).Get());
     QX20::CGFile file;
-    return file.Create(u"sample_button.btn") && button->Write(&file);
+    return file.Create(u"sample_button.btn") && QX20::WriteRecord(*button, file);
 }
 
 } // namespace sampledata

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
@@ -272,7 +273,7 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
 bool Save(CGLevel* level)
 {
     CGFile file;
-    return file.Create(kShowcaseName) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(kShowcaseName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

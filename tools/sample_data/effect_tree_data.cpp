@@ -19,6 +19,7 @@
 #include <initializer_list>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_anim.h"
 #include "effects/effect_container.h"
@@ -101,7 +102,7 @@ bool WriteTree(CGEffect* root, const char16_t* name)
 {
     root->UpdateFullID();
     CGFile file;
-    const bool written = file.Create(name) && root->Write(&file);
+    const bool written = file.Create(name) && WriteRecord(*root, file);
     file.Close();
     root->Clear();
     return written;

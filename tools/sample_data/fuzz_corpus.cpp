@@ -14,6 +14,7 @@
 
 #include "core/event_base.h"
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/level_object.h"
@@ -114,7 +115,10 @@ bool WriteRecords(const fs::path& dir)
         auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
         if (!object)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return object->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) {
+            CGRecord r(*f, CGRecord::Mode::Write);
+            return WriteLevelObject(r, *object);
+        });
         ok &= SaveRecord(dir / "level_object", "type_" + std::to_string(id), {0}, bytes);
         ok &= SaveRecord(dir / "level_object", "type_" + std::to_string(id) + "_now", {1}, bytes);
     }
@@ -143,7 +147,7 @@ bool WriteRecords(const fs::path& dir)
         auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
         auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
         ok &= SaveRecord(dir / "level_record", "frame", {0},
-                   Written(scratch, [&](CGFile* f) { return frame->Write(f, nullptr, nullptr, 0, nullptr); }));
+                   Written(scratch, [&](CGFile* f) { return WriteRecord(*frame, *f); }));
         frame->CleanUp(nullptr);
         level->CleanUp(nullptr);
     }

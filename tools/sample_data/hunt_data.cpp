@@ -23,6 +23,7 @@
 
 #include "core/edit_params.h"
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "level/event.h"
@@ -395,7 +396,7 @@ CGLevel* BuildLevel(Writer& w)
 bool WriteLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
-    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // loaded level gives.
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_array.h"
@@ -202,7 +203,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
 bool WriteLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
-    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

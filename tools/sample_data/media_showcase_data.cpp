@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_container.h"
 #include "effects/effect_event.h"
@@ -178,10 +179,12 @@ CRefPtr<CGEffect> CompletingTree(CQXRenderer* holder)
 
 CRefPtr<CParticleSystem> ReadEmitter(const char16_t* name, CQXRenderer* holder)
 {
-    CGFile file;
-    if (!file.Open(name))
-        return nullptr;
-    return CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(&file, holder, false));
+    CParticleSystem* system = nullptr;
+    ReadRecordFile(name, {.pRenderer = holder}, [&system](CGRecord& r) {
+        system = ReadParticleSystem(r);
+        return system != nullptr;
+    });
+    return CRefPtr<CParticleSystem>::Adopt(system);
 }
 
 template <class T>
@@ -264,7 +267,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
 bool WriteLevel(CGLevel* level)
 {
     CGFile file;
-    return file.Create(kLevelName) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(kLevelName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

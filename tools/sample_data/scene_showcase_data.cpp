@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
@@ -139,7 +140,7 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
 bool WriteLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
-    return file.Create(name) && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
 }
 
 } // namespace

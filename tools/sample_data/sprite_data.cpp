@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/str_loc_table.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_system_list.h"
@@ -124,7 +125,7 @@ bool WriteHandAnimation() {
     if (!anim->GetSoundPalette()->AddSound(chime.Get()))
         return false;
     CGFile file;
-    return file.Create(u"hand.sat") && anim->Write(&file);
+    return file.Create(u"hand.sat") && WriteRecord(*anim, file);
 }
 
 // An arrow: a white triangle with a dark edge, its point at the top left.
@@ -212,7 +213,7 @@ public:
     void End() override {}
     void BeginPass(UINT) override {}
     void EndPass() override {}
-    bool WriteExpMaterial(CGFile* stream) override { return m_pDescription && m_pDescription->Write(stream); }
+    bool WriteExpMaterial(CGRecord& r) override { return m_pDescription && m_pDescription->Serialize(r) && r.Ok(); }
     void OnCreateResources(EDXResourceType) override {}
     void OnReleaseResources(EDXResourceType) override {}
 
@@ -235,7 +236,7 @@ CRefPtr<CQXRMaterial> SimpleMaterial(const char16_t* picture) {
 
 bool WriteSystem(const char16_t* name, CParticleSystem* system) {
     CGFile file;
-    return file.Create(name) && WriteParticleSystem(system, &file);
+    return file.Create(name) && WriteRecord(*system, file);
 }
 
 bool WriteSparks() {

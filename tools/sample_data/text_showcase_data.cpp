@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/level.h"
@@ -335,7 +336,8 @@ bool WriteShowcaseLevel()
     ok = ok && level->InitLogic();
     level->SetActiveFrame(scene.Get());
     CGFile file;
-    ok = ok && file.Create(u"Common\\data\\showcase_text.dat") && level->WriteLevelDataToFile(&file, nullptr, nullptr);
+    ok = ok && file.Create(u"Common\\data\\showcase_text.dat") &&
+         WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
     level->CleanUp(nullptr);
     return ok;
 }
