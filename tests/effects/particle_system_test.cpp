@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -847,6 +849,28 @@ TEST(ParticleEditParams, TextureRectangleTravelsInPixelsOfA1024Texture)
     CEditParamValue back;
     ASSERT_TRUE(ps->GetParamValue(u"m_fImgTURect", back));
     EXPECT_EQ(back.m_rcIntValue, (CEditIntRect{256, 512, 128, 256}));
+}
+
+TEST(ParticleEditParams, TextureEdgesOutOfIntRangeOrNotNumbersShowSaturated)
+{
+    // The edges come from the file as they are; the editor's pixel rectangle
+    // holds each to int's range (NaN as 0), and so its width and height.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        float left, right, top, bottom;
+        CEditIntRect shown;  // left, top, width, height
+    } cases[] = {
+        {nan, 1e30f, -inf, inf, {0, INT32_MIN, INT32_MAX, INT32_MAX}},
+        {1e30f, -1e30f, inf, nan, {INT32_MAX, INT32_MAX, INT32_MIN, -INT32_MAX}},
+        {0.25f, 0.5f, 0.0f, 1.0f, {256, 0, 256, 1024}},
+    };
+    for (const auto& c : cases) {
+        auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+        ps->SetImgTURect(c.left, c.right, c.top, c.bottom);
+        CEditParamValue back;
+        ASSERT_TRUE(ps->GetParamValue(u"m_fImgTURect", back));
+        EXPECT_EQ(back.m_rcIntValue, c.shown) << c.left << " " << c.right << " " << c.top << " " << c.bottom;
+    }
 }
 
 } // namespace
