@@ -475,11 +475,7 @@ namespace {
 
 uint32_t PackChannel(float c)
 {
-    if (c > 1.0f)
-        return 255u;
-    if (!(c >= 0.0f))  // below 0, or NaN
-        return 0u;
-    return static_cast<uint32_t>(c * 255.0f);
+    return SaturatedByte(c * 255.0f);
 }
 
 } // namespace
@@ -498,13 +494,8 @@ CGColor UnpackARGB(uint32_t w)
 uint32_t ScaleColorAlpha(uint32_t argb, float f)
 {
     const float q = static_cast<float>(static_cast<double>(argb >> 24) / 255.0);
-    float v = q * f * 255.0f;
     // Callers pass 0..1; a stray factor must not wrap into the colour bytes.
-    if (!(v >= 0.0f))
-        v = 0.0f;
-    if (v > 255.0f)
-        v = 255.0f;
-    return (argb & 0x00FFFFFFu) | (static_cast<uint32_t>(v) << 24);
+    return (argb & 0x00FFFFFFu) | (static_cast<uint32_t>(SaturatedByte(q * f * 255.0f)) << 24);
 }
 
 } // namespace QX20

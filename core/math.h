@@ -24,6 +24,14 @@ float SqrtF(float v);
 // Truncation toward zero held to int's range, NaN giving 0: for values that
 // come from files, where a plain conversion out of range is undefined.
 int SaturatedInt(float v);
+// The same held to a byte's range, 0..255 (colour channels from files);
+// inline, as pixel programs convert every channel of every pixel.
+inline uint8_t SaturatedByte(float v)
+{
+    if (!(v > 0.0f))  // below 0, or NaN
+        return 0;
+    return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
+}
 
 struct CGMatrix;
 struct CGVector3;

@@ -1,5 +1,6 @@
 #include "core/ptr_array.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace QX20 {
@@ -12,7 +13,10 @@ void CGPtrArray::Init() {
 }
 
 bool CGPtrArray::Grow() {
-    const uint32_t cap = m_nCapacity + static_cast<uint32_t>(m_nGrowStep);
+    const uint32_t add = GrowthAfter(m_nCapacity, m_nGrowStep);
+    if (add == 0)
+        return false;
+    const uint32_t cap = m_nCapacity + add;
     void** block = new (std::nothrow) void*[cap]();
     if (!block)
         return false;
@@ -90,7 +94,7 @@ void CGPtrArray::ReserveForAppend(uint32_t n) {
 
 void CGPtrArray::AppendItems(const CGPtrArray& other) {
     const uint32_t n = other.m_nCount;
-    ReserveForAppend(n);
+    ReserveForAppend(m_nCount + n);
     for (uint32_t i = 0; i < n; ++i)
         if (!AddItem(reinterpret_cast<intptr_t>(other.m_pItems[i])))
             return;
@@ -143,7 +147,7 @@ bool CGPtrArray::RemoveObjectAt(uint32_t i) {
 
 void CGPtrArray::AppendObjects(const CGPtrArray& other) {
     const uint32_t n = other.m_nCount;
-    ReserveForAppend(n);
+    ReserveForAppend(m_nCount + n);
     for (uint32_t i = 0; i < n; ++i)
         if (CRefCounter* obj = other.ObjectAt<CRefCounter>(i))
             if (!AddObject(obj))
@@ -239,12 +243,33 @@ int CGSortedPtrArray::InsertSlot(void* p, bool counted) {
 
 int CGSortedPtrArray::Insert(void* p) { return InsertSlot(p, false); }
 
+void CGSortedPtrArray::SortKeepingFirst(void (*drop)(void*)) {
+    if (!m_pItems || !m_pCompare || m_nCount < 2)
+        return;
+    const PtrArrayCompare cmp = m_pCompare;
+    // Stable, so of equal items the one that came first stays, as when each
+    // is inserted in turn.
+    std::stable_sort(m_pItems, m_pItems + m_nCount, [cmp](void* a, void* b) { return cmp(&a, &b) < 0; });
+    uint32_t kept = 1;
+    for (uint32_t i = 1; i < m_nCount; ++i) {
+        if (cmp(&m_pItems[i], &m_pItems[kept - 1]) == 0) {
+            if (drop)
+                drop(m_pItems[i]);
+            continue;
+        }
+        m_pItems[kept++] = m_pItems[i];
+    }
+    for (uint32_t i = kept; i < m_nCount; ++i)
+        m_pItems[i] = nullptr;
+    m_nCount = kept;
+}
+
 bool CGSortedPtrArray::InsertObject(CRefCounter* obj) {
     return InsertSlot(obj, true) >= 0;
 }
 
 void CGSortedPtrArray::InsertAll(const CGPtrArray& other) {
-    ReserveForAppend(other.GetCount());
+    ReserveForAppend(m_nCount + other.GetCount());
     for (uint32_t i = 0; i < other.GetCount(); ++i) {
         CRefCounter* obj = other.ObjectAt<CRefCounter>(i);
         if (!obj)

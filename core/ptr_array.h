@@ -74,6 +74,18 @@ protected:
     void** m_pItems = nullptr;
 };
 
+// The slots a full block grows by: the grow step, or half the capacity when
+// that is more, so that filling an array item by item copies each slot a few
+// times at most (a fixed step copies the whole block every few items); 0 when
+// no larger block can be counted.
+inline uint32_t GrowthAfter(uint32_t capacity, int growStep) {
+    constexpr uint32_t kMaxSlots = UINT32_MAX / sizeof(void*);
+    uint32_t add = growStep > 0 ? static_cast<uint32_t>(growStep) : 0u;
+    if (add < capacity / 2)
+        add = capacity / 2;
+    return capacity >= kMaxSlots || add > kMaxSlots - capacity ? 0u : add;
+}
+
 // Key and item are addresses of slots: the first holds the key item, the second an array slot.
 using PtrArrayCompare = int (*)(const void* keySlot, const void* itemSlot);
 
@@ -89,6 +101,11 @@ public:
     void* Find(const void* key) const;
     // Index where p stands (or the equal item's index); -1 on failure.
     int Insert(void* p);
+    // For a bulk read, where inserting item by item moves the items after
+    // each one: items appended in any order (Add) are put in order at once,
+    // as inserting them in turn would, and each item equal to one before it
+    // is left out and handed to drop (owned items are the caller's).
+    void SortKeepingFirst(void (*drop)(void*));
     bool InsertObject(CRefCounter* obj);
     void InsertAll(const CGPtrArray& other);
     // Index of the equal item, -1 when none.
@@ -111,7 +128,10 @@ public:
     CGValueArray8& operator=(const CGValueArray8&) = delete;
 
     bool Grow() {
-        const uint32_t cap = m_nCapacity + static_cast<uint32_t>(m_nGrowStep);
+        const uint32_t add = GrowthAfter(m_nCapacity, m_nGrowStep);
+        if (add == 0)
+            return false;
+        const uint32_t cap = m_nCapacity + add;
         T* block = new (std::nothrow) T[cap]();
         if (!block)
             return false;

@@ -242,14 +242,24 @@ bool CGSetEffectLetter::Serialize(CGRecord& r)
         }
         return true;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    // Appended as read and put in order once: inserting each in order would
+    // move the members after it, and a long list read in reverse order would
+    // take time by the square of its length.
+    bool ok = true;
+    for (int32_t i = 0; i < n && ok; ++i) {
         CGString member;
-        if (!r.String(member))
-            return false;
-        if (!AddMember(member.c_str()))
-            return r.Fail();
+        if (!r.String(member)) {
+            ok = false;
+            break;
+        }
+        auto* s = new (std::nothrow) CGString(member.c_str());
+        if (!s || !m_arrMembers.Add(s)) {
+            delete s;
+            ok = r.Fail();
+        }
     }
-    return true;
+    m_arrMembers.SortKeepingFirst([](void* s) { delete static_cast<CGString*>(s); });
+    return ok;
 }
 
 // ---------------------------------------------------------------- factory

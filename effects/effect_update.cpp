@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/math.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_dyn_param_proc.h"
@@ -166,13 +167,8 @@ int DepthOrder(const void* a, const void* b, bool ascending)
     if (!first || !second)
         return 0;
     const float d = ascending ? first->GetDepth() - second->GetDepth() : second->GetDepth() - first->GetDepth();
-    const float scaled = d * 10000.0f;
     // Out-of-range depths would make the conversion undefined; they order by sign.
-    if (!(scaled > -2.0e9f))
-        return scaled < 0.0f ? -2000000000 : 0;
-    if (scaled > 2.0e9f)
-        return 2000000000;
-    return static_cast<int>(scaled);
+    return SaturatedInt(d * 10000.0f);
 }
 
 } // namespace

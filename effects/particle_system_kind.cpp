@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/crt.h"
+#include "core/log.h"
 #include "core/record.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
@@ -86,7 +87,7 @@ bool CGParticleSystemKind::SetParticlesCount(int n)
 
 void CGParticleSystemKind::Reset()
 {
-    const size_t count = static_cast<size_t>(std::clamp(m_nParticlesCount, 0, kMaxParticles));
+    const size_t count = static_cast<size_t>(std::clamp(m_nParticlesCount, 0, kMaxLiveParticles));
     if (m_arrParticles.size() != count)
         m_arrParticles.assign(count, CGParticle{});
     for (CGParticle& p : m_arrParticles) {
@@ -354,6 +355,9 @@ bool CGParticleSystemKind::SerializeParticlesCount(CGRecord& r)
     // A pool is allocated from this count on the next reset.
     if (r.IsReading() && (m_nParticlesCount < 0 || m_nParticlesCount > kMaxParticles))
         return r.Fail();
+    if (r.IsReading() && m_nParticlesCount > kMaxLiveParticles)
+        WriteLogLine(nullptr, u"Particle system asks for %d particles: %d live at most", m_nParticlesCount,
+                     kMaxLiveParticles);
     return true;
 }
 

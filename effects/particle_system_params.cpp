@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "core/math.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
 #include "render/exp_geometry.h"
@@ -160,11 +162,15 @@ bool GetImgRect(const CEditParams* self, const CEditParamDesc&, CEditParamValue&
     const float* r = static_cast<const CGParticleSystemKind*>(self)->GetImgTURect();
     float W = 0.0f, H = 0.0f;
     TextureSize(self, W, H);
+    // The edges come from the file: saturated, and so are the extents.
+    auto extent = [](int32_t from, int32_t to) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{to} - from, INT32_MIN, INT32_MAX));
+    };
     CEditIntRect rc;
-    rc.left = static_cast<int32_t>(r[0] * W);
-    rc.top = static_cast<int32_t>(r[2] * H);
-    rc.right = static_cast<int32_t>(W * r[1]) - rc.left;   // width
-    rc.bottom = static_cast<int32_t>(H * r[3]) - rc.top;   // height
+    rc.left = SaturatedInt(r[0] * W);
+    rc.top = SaturatedInt(r[2] * H);
+    rc.right = extent(rc.left, SaturatedInt(W * r[1]));   // width
+    rc.bottom = extent(rc.top, SaturatedInt(H * r[3]));   // height
     out.SetIntRect(rc);
     return true;
 }

@@ -56,6 +56,10 @@ public:
     static constexpr int32_t kParticleBytes = 6 * static_cast<int32_t>(sizeof(CVertexCT1));
     // Pools larger than this are refused when read.
     static constexpr int32_t kMaxParticles = 1 << 20;
+    // Particles live at once at most: every one is updated and drawn each
+    // frame, and a pool of a million took half a minute a draw. A larger count
+    // is kept as read (and written back) but the pool holds this many.
+    static constexpr int32_t kMaxLiveParticles = 16384;
 
     ~CGParticleSystemKind() override;
 

@@ -1,6 +1,7 @@
 #include "effects/sprite_anim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/file.h"
@@ -343,6 +344,10 @@ int32_t CGSpriteAnimation::StepFrames(bool& markerMet, SpriteAnimMarkerCallback 
     int32_t newBits = 0;
     // A looping animation stops once a whole cycle within this update used up
     // no time: delays of 0 or less (or not numbers) would otherwise step forever.
+    // A cycle that used some time gives the time left its whole cycles at once:
+    // tiny delays would otherwise step frame by frame through millions of them.
+    // Past kMaxCyclesPerUpdate cycles (only delays of mixed signs get there)
+    // the rest of the time waits for the next update.
     int steps = 0;
     float cycleStart = m_fFrameTime;
     for (;;) {
@@ -386,8 +391,11 @@ int32_t CGSpriteAnimation::StepFrames(bool& markerMet, SpriteAnimMarkerCallback 
             break;
         }
         if (++steps % count == 0) {
-            if (!(m_fFrameTime < cycleStart))
+            const float cycle = cycleStart - m_fFrameTime;
+            if (!(cycle > 0.0f) || steps >= kMaxCyclesPerUpdate * count)
                 break;
+            if (m_fFrameTime >= cycle)
+                m_fFrameTime = std::fmod(m_fFrameTime, cycle);
             cycleStart = m_fFrameTime;
         }
     }

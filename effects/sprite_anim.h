@@ -253,6 +253,8 @@ private:
 
     bool SerializeFrame(CGRecord& r, CGSpriteAnimFrame& frame, int32_t version);
     bool SerializeLayer(CGRecord& r, CGSpriteAnimFrameLayer& layer, int32_t version);
+    // Whole cycles one update steps through at most (see StepFrames).
+    static constexpr int kMaxCyclesPerUpdate = 4;
     // Uses up frames while the frame time covers their delays; answers the new flag bits.
     int32_t StepFrames(bool& markerMet, SpriteAnimMarkerCallback callback, void* user);
 

@@ -1,7 +1,8 @@
 // The core records; the first byte picks the reader: geometry (with its
 // material), materials, scalar and vector curves, message channels, message
 // lists, colour lines, control bindings and the graphics device's effect
-// files. What reads is written back.
+// files. What reads is written back; geometry and materials are then drawn
+// once on the headless device.
 
 #include <memory>
 
@@ -17,9 +18,12 @@
 #include "core/vector_function.h"
 #include "fuzz/fuzz_common.h"
 #include "fuzz/headless_device.h"
+#include "fuzz/headless_renderer.h"
 #include "platform/gfx/gfx_effect.h"
 #include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/material.h"
 
 using namespace QX20;
 
@@ -57,6 +61,31 @@ void ReadEffectFile(CGFile& file)
         errors->Release();
 }
 
+// A geometry is drawn as the program draws its pictures: built on the
+// renderer with its material, drawn once.
+void DrawGeometry(CGExpGeometry* geometry)
+{
+    CQXRenderer* renderer = qxfuzz::HeadlessRenderer();
+    if (!geometry || !renderer)
+        return;
+    auto drawn = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    if (drawn->InitFromGeometry(geometry, renderer, true))
+        qxfuzz::DrawOnce([&](CQXRenderer* r) { drawn->Draw(r); });
+    drawn->Clear();
+}
+
+void DrawMaterial(CGExpMaterial* description)
+{
+    CQXRenderer* renderer = qxfuzz::HeadlessRenderer();
+    if (!description || !renderer)
+        return;
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(description, renderer, true));
+    if (material)
+        qxfuzz::DrawOnce([&](CQXRenderer* r) {
+            r->DrawMaterialRect(material.Get(), CGRect{10, 10, 300, 200}, 0xFFFFFFFFu, CGRect{0, 0, 1, 1});
+        });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,12 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CGRecord r(file, CGRecord::Mode::Read);
         auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
         WriteRecordBack(geometry.Get());
+        DrawGeometry(geometry.Get());
         break;
     }
     case 1: {
         CGRecord r(file, CGRecord::Mode::Read);
         auto material = CRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(r));
         WriteRecordBack(material.Get());
+        DrawMaterial(material.Get());
         break;
     }
     case 2: {
@@ -117,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadEffectFile(file);
         break;
     }
+    qxfuzz::FreeUnused();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Event records and event arrays (first byte: 0 one event, 1 an array), each
-// written back when read.
+// written back when read, then used as the engine uses events: sent through
+// the rules of a small level (a root frame with a scene), which then ticks.
 
 #include "core/event_base.h"
 #include "core/file.h"
@@ -7,9 +8,41 @@
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
 #include "level/event_array.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_vm.h"
 #include "objects/scene_objects.h"
 
 using namespace QX20;
+
+namespace {
+
+void SendThroughALevel(CGEvent* event, CGEventArray* array)
+{
+    auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
+    root->SetName(u"Root");
+    auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
+    scene->SetName(u"Scene");
+    root->AddFrame(scene.Get());
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame);
+    templates->SetName(u"Templates");
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    if (level->InitLogic()) {
+        level->SetActiveFrame(scene.Get());
+        auto vm = CRefPtr<CGLogicVM>::Adopt(level->GetLogicVM());
+        if (vm && event)
+            vm->SendEvent(event, scene.Get());
+        for (int i = 0; vm && array && i < array->GetCount(); ++i)
+            vm->SendEvent(array->GetEvent(i), scene.Get());
+        for (int i = 0; i < 3; ++i)
+            level->OnTimeUpdate(0.05f);
+    }
+    level->CleanUp(nullptr);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,12 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (pick & 1) {
         auto array = CRefPtr<CGEventArray>::Adopt(new CGEventArray);
-        if (array->Read(&file))
+        if (array->Read(&file)) {
             array->Write(&out);
+            SendThroughALevel(nullptr, array.Get());
+        }
     } else {
         auto event = CRefPtr<CGEvent>::Adopt(ReadEvent(&file));
-        if (event)
+        if (event) {
             event->Write(&out);
+            SendThroughALevel(event.Get(), nullptr);
+        }
     }
     return 0;
 }

@@ -18,6 +18,7 @@ namespace qxfuzz {
 namespace {
 
 std::filesystem::path g_folder;
+std::u16string g_folder16;
 
 void RemoveFolder()
 {
@@ -42,6 +43,7 @@ void MakeFolderOnce()
     }
     if (g_folder.empty())
         std::abort();  // nowhere to put the inputs: nothing could run
+    g_folder16 = qxplat::Utf8ToUtf16(g_folder.string());
     std::atexit(RemoveFolder);
     QX20::InitScrambleVersion();
     QX20::LoadScrambleKey();
@@ -58,11 +60,16 @@ void BeginInput()
     for (const auto& entry : std::filesystem::directory_iterator(g_folder, ec))
         std::filesystem::remove_all(entry.path(), ec);
     QX20::ClearSearchPaths();
-    const std::u16string folder = qxplat::Utf8ToUtf16(g_folder.string());
-    QX20::SetCurrentFolder(folder.c_str(), true);
+    QX20::SetCurrentFolder(g_folder16.c_str(), true);
     QX20::SeedRandom(1);
     while (QX20::GetLogIndent() > 0)
         QX20::LogUnindent();
+}
+
+const char16_t* DataFolder()
+{
+    MakeFolderOnce();
+    return g_folder16.c_str();
 }
 
 bool PutFile(const char16_t* name, const uint8_t* data, size_t size)

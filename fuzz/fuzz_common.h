@@ -18,6 +18,8 @@ namespace qxfuzz {
 // and home folder with no search folders; scrambling and the extension
 // fallback table are set up, the generator is seeded, the log indent is 0.
 void BeginInput();
+// The data folder's path, as the engine takes it (made on the first input).
+const char16_t* DataFolder();
 // The bytes as a file of that name in the data folder.
 bool PutFile(const char16_t* name, const uint8_t* data, size_t size);
 // The bytes as "input.bin", opened through the file layer (scramble detected).

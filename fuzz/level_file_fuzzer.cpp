@@ -1,10 +1,12 @@
-// Whole level files: CGLevel::Load with a renderer and a sound manager that
-// have no device, every scene class registered.
+// Whole level files: CGLevel::Load with a renderer on the headless device and
+// a sound manager that has no device, every scene class registered. A level
+// that loads is ticked a few times and drawn once, as the program plays it.
 
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
+#include "fuzz/headless_renderer.h"
 #include "level/event.h"
 #include "level/level.h"
 #include "objects/scene_objects.h"
@@ -21,12 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CGFile file;
     if (!qxfuzz::OpenInput(file, data, size))
         return 0;
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    CQXRenderer* renderer = qxfuzz::HeadlessRenderer();
+    auto bare = CRefPtr<CQXRenderer>::Adopt(renderer ? nullptr : new CQXRenderer);
     qxfuzz::SoundManager sound;
-    CGRecord r(file, CGRecord::Mode::Read, {.pRenderer = renderer.Get(), .pSoundManager = sound.Get()});
+    CGRecord r(file, CGRecord::Mode::Read, {.pRenderer = renderer ? renderer : bare.Get(), .pSoundManager = sound.Get()});
     auto level = CRefPtr<CGLevel>::Adopt(new CGLevel);
-    level->Load(nullptr, r);
+    if (level->Load(nullptr, r)) {
+        for (int i = 0; i < 3; ++i)
+            level->OnTimeUpdate(0.05f);
+        qxfuzz::DrawOnce([&](CQXRenderer* r) {
+            level->Draw(r);
+            level->DrawOverlay(r);
+        });
+    }
     // Loaded or not, the frames hold cycles back to the level until cleaned up.
     level->CleanUp(nullptr);
+    level.Reset();
+    qxfuzz::FreeUnused();
     return 0;
 }

@@ -1,10 +1,13 @@
 // Level-object records through the factory: the type id in the bytes reaches
 // every registered kind. The first byte picks whether resources load now.
+// What reads is written back, updated a few steps and drawn once on the
+// headless device.
 
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
+#include "fuzz/headless_renderer.h"
 #include "level/event.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
@@ -24,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CGFile file;
     if (!qxfuzz::OpenInput(file, in.data, in.size))
         return 0;
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
+    CQXRenderer* headless = qxfuzz::HeadlessRenderer();
+    auto bare = CRefPtr<CQXRenderer>::Adopt(headless ? nullptr : new CQXRenderer);
+    CQXRenderer* renderer = headless ? headless : bare.Get();
     qxfuzz::SoundManager sound;
-    CGRecord r(file, CGRecord::Mode::Read,
-               {.pRenderer = renderer.Get(), .pSoundManager = sound.Get(), .blLoadNow = loadNow});
+    CGRecord r(file, CGRecord::Mode::Read, {.pRenderer = renderer, .pSoundManager = sound.Get(), .blLoadNow = loadNow});
     auto object = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
     if (object) {
         // What was read writes back.
@@ -36,9 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CGRecord w(out, CGRecord::Mode::Write);
             WriteLevelObject(w, *object);
         }
+        // Then it is used as a frame uses its objects: made ready, ticked, drawn.
+        if (!loadNow)
+            object->CreateDeviceResources(renderer, sound.Get());
+        for (int32_t stamp = 1; stamp <= 3; ++stamp)
+            object->Update(stamp, 0.05f);
+        qxfuzz::DrawOnce([&](CQXRenderer* r) { object->Draw(r); });
         // As a frame does with its children: held children count their
         // holder, so only a clear breaks the cycle.
         object->Clear();
     }
+    object.Reset();
+    qxfuzz::FreeUnused();
     return 0;
 }

@@ -1,13 +1,17 @@
 // Pictures through the texture loader: a colour file and a grey alpha file
 // (the first two bytes give the colour file's length) read through the file
 // layer and decoded onto a headless device, plain and with the default sizes
-// rounded up, mipmapped, as the renderer asks.
+// rounded up, mipmapped, as the renderer asks; then through the renderer as
+// one texture with its alpha, drawn once.
 
 #include "core/file.h"
 #include "core/mem_buffer.h"
+#include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "platform/gfx/gfx_d3dx.h"
 #include "fuzz/headless_device.h"
+#include "fuzz/headless_renderer.h"
+#include "render/texture.h"
 
 using namespace QX20;
 using namespace qxplat;
@@ -48,7 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const UINT mips = (pick & 1) ? 0 : 1;
     const DWORD filter = (pick & 2) ? D3DX_FILTER_NONE : D3DX_DEFAULT;
-    if (Decode(device, u"pic.png", mips, filter))
-        Decode(device, u"pic_a.png", mips, filter);
+    if (!Decode(device, u"pic.png", mips, filter))
+        return 0;
+    Decode(device, u"pic_a.png", mips, filter);
+    // As the program uses a picture: a texture of the colour file with the
+    // grey file as its alpha, through the renderer, drawn once.
+    if (QX20::CQXRenderer* renderer = qxfuzz::HeadlessRenderer()) {
+        auto texture = CRefPtr<QX20::CQXRTexture>::Adopt(renderer->CreateTextureFromFile(
+            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, false, u"pic.png", (pick & 4) ? u"pic_a.png" : nullptr, filter, filter));
+        if (texture)
+            qxfuzz::DrawOnce([&](QX20::CQXRenderer* r) {
+                r->DrawTexturedRect(texture->GetD3DTexture(), QX20::CGRect{10, 10, 300, 200}, 0xFFFFFFFFu,
+                                    QX20::CGRect{0, 0, 1, 1});
+            });
+    }
+    qxfuzz::FreeUnused();
     return 0;
 }

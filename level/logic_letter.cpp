@@ -118,14 +118,28 @@ bool CGLetterNameSet::Serialize(CGRecord& r)
         return true;
     }
     Clear();
-    for (int32_t i = 0; i < n; ++i) {
+    // Appended as read and put in order once: inserting each in order would
+    // move the names after it, and a long list read in reverse order would
+    // take time by the square of its length.
+    bool ok = true;
+    for (int32_t i = 0; i < n && ok; ++i) {
         CGString name;
-        if (!r.String(name))
-            return false;
-        if (!Insert(name.c_str()))
-            return r.Fail();
+        if (!r.String(name)) {
+            ok = false;
+            break;
+        }
+        auto* s = new (std::nothrow) CGString(name.c_str());
+        if (s && s->GetBuffer() == nullptr && !s->Assign(u"")) {
+            delete s;
+            s = nullptr;
+        }
+        if (!s || !m_arr.Add(s)) {
+            delete s;
+            ok = r.Fail();
+        }
     }
-    return true;
+    m_arr.SortKeepingFirst([](void* s) { delete static_cast<CGString*>(s); });
+    return ok;
 }
 
 // ---------------------------------------------------------------- base

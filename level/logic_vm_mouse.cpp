@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/math.h"
 #include "core/ptr_array.h"
 #include "level/event_array.h"
 #include "level/event_kinds.h"
@@ -47,7 +48,8 @@ std::vector<CRefPtr<CGLevelObject>> ObjectsAt(CGLevelFrame* frame, float x, floa
     return out;
 }
 
-inline int Whole(float v) { return static_cast<int>(v); }
+// Positions may come from data (events that click at an object): saturated.
+inline int Whole(float v) { return SaturatedInt(v); }
 
 // One pass of a mouse event: the active frame, then the root frame when it is
 // another one and no HUD control hosts its input; the results or-ed. Both

@@ -1,5 +1,6 @@
 #include "objects/fish_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -44,8 +45,46 @@ int32_t CGFishLayerLevelObject::DrawTargetCount() const
     return Whole(RandomUnit() * static_cast<float>(range) + static_cast<float>(m_nMinFishCount));
 }
 
+void CGFishLayerLevelObject::KeepPlacements()
+{
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CGLevelObject* child = PeekChild(i);
+        if (!child)
+            continue;
+        const bool kept = std::any_of(m_arrPlacements.begin(), m_arrPlacements.end(),
+                                      [child](const Placement& p) { return p.fish.Get() == child; });
+        if (!kept)
+            m_arrPlacements.push_back(
+                {CRefPtr<CGLevelObject>::Share(child), child->GetPosition(), child->GetRawPosition(), child->GetScale()});
+    }
+}
+
+void CGFishLayerLevelObject::SwapPlacements()
+{
+    for (Placement& p : m_arrPlacements) {
+        CGLevelObject* fish = p.fish.Get();
+        if (IndexOfChild(fish) < 0)
+            continue;
+        const Placement now{p.fish, fish->GetPosition(), fish->GetRawPosition(), fish->GetScale()};
+        // The stored position last: where a class keeps one apart from what
+        // GetPosition answers, it is the one written.
+        fish->SetPosition(p.position.x, p.position.y, p.position.z);
+        fish->SetRawPosition(p.raw.x, p.raw.y, p.raw.z);
+        fish->SetScale(p.scale.x, p.scale.y, p.scale.z);
+        p = now;
+    }
+}
+
+void CGFishLayerLevelObject::SortByZ(bool ascending)
+{
+    SwapPlacements();
+    CGContainerLevelObject::SortByZ(ascending);
+    SwapPlacements();
+}
+
 void CGFishLayerLevelObject::InitFish()
 {
+    KeepPlacements();
     m_fRefillTimer = 0.0f;
     m_fWavePhase = 0.0f;
     m_nTargetCount = DrawTargetCount();
@@ -224,6 +263,7 @@ void CGFishLayerLevelObject::OnEvent(CGEvent* event)
 void CGFishLayerLevelObject::Clear()
 {
     DropFish();
+    m_arrPlacements.clear();
     CGContainerLevelObject::Clear();
 }
 
@@ -289,7 +329,12 @@ void CGFishLayerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndM
 
 bool CGFishLayerLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGContainerLevelObject::Serialize(r))
+    if (r.IsWriting())
+        SwapPlacements();
+    const bool container = CGContainerLevelObject::Serialize(r);
+    if (r.IsWriting())
+        SwapPlacements();
+    if (!container)
         return false;
     int32_t version = 1;
     if (!r.Version(version, kVersion))

@@ -50,7 +50,10 @@ public:
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    // The children are written, and sorted by depth, where they stood before
+    // their first launch (see m_arrPlacements).
     bool Serialize(CGRecord& r) override;
+    void SortByZ(bool ascending) override;
 
     // A new shoal: every child waiting, a new target count, that many launched.
     void InitFish();
@@ -87,12 +90,31 @@ public:
     float m_fScaleFactor = 1.0f;
 
 private:
+    // A child's place and scale.
+    struct Placement {
+        CRefPtr<CGLevelObject> fish;
+        CGVector3 position;
+        CGVector3 raw;  // the position as stored, where the class keeps one apart
+        CGVector3 scale;
+    };
+
     int32_t DrawTargetCount() const;
     void DropFish();
+    // Keeps the placement of each child not kept yet (before its first launch).
+    void KeepPlacements();
+    // Puts every child still held at its kept placement and keeps the one it
+    // had instead: a second call puts them back.
+    void SwapPlacements();
 
     mutable bool m_blClickMark = false;
     std::vector<FishEntry> m_arrSwimming;
     std::vector<FishEntry> m_arrWaiting;
+    // Where each child stood before the layer first launched it. Launching
+    // moves and turns the fish for play only: a save right after a load must
+    // write what the load read, and the depth order a load sorts them into
+    // must not follow random launch depths, or every save and load would
+    // move them about.
+    std::vector<Placement> m_arrPlacements;
     int32_t m_nTargetCount = 0;
     float m_fRefillTimer = 0.0f;
     float m_fWavePhase = 0.0f;

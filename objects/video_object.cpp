@@ -1,5 +1,7 @@
 #include "objects/video_object.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "core/log.h"
@@ -51,10 +53,16 @@ bool SetSpeed(CEditParams* self, const CEditParamDesc&, const CEditParamValue& i
     return true;
 }
 
+// An edge a file gives as origin and extent, saturated: the sum may pass int's range.
+int32_t FarEdge(int32_t origin, int32_t extent)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{origin} + extent, INT32_MIN, INT32_MAX));
+}
+
 bool GetFrameRect(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
     const int32_t* r = AsVideo(self)->m_rcFrameRGB;
-    out.SetIntRect({r[0], r[1], r[0] + r[2], r[1] + r[3]});
+    out.SetIntRect({r[0], r[1], FarEdge(r[0], r[2]), FarEdge(r[1], r[3])});
     return true;
 }
 
@@ -65,8 +73,8 @@ bool SetFrameRect(CEditParams* self, const CEditParamDesc&, const CEditParamValu
     int32_t* r = AsVideo(self)->m_rcFrameRGB;
     r[0] = rc.left;
     r[1] = rc.top;
-    r[2] = rc.right - rc.left;
-    r[3] = rc.bottom - rc.top;
+    r[2] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{rc.right} - rc.left, INT32_MIN, INT32_MAX));
+    r[3] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{rc.bottom} - rc.top, INT32_MIN, INT32_MAX));
     AsVideo(self)->OpenVideo();
     return true;
 }
@@ -207,8 +215,8 @@ bool CGVideoLevelObject::MakeDrawTexture(CQXRenderer* renderer)
     if (SUCCEEDED(m_pDrawTexture->GetDesc(&desc)) && desc.Width > 0 && desc.Height > 0) {
         m_rcTexture.left = 0.0f;
         m_rcTexture.top = 0.0f;
-        m_rcTexture.right = static_cast<float>(m_rcFrameRGB[0] + m_rcFrameRGB[2]) / static_cast<float>(desc.Width);
-        m_rcTexture.bottom = static_cast<float>(m_rcFrameRGB[1] + m_rcFrameRGB[3]) / static_cast<float>(desc.Height);
+        m_rcTexture.right = static_cast<float>(int64_t{m_rcFrameRGB[0]} + m_rcFrameRGB[2]) / static_cast<float>(desc.Width);
+        m_rcTexture.bottom = static_cast<float>(int64_t{m_rcFrameRGB[1]} + m_rcFrameRGB[3]) / static_cast<float>(desc.Height);
     }
     renderer->FillTexture(m_pDrawTexture, 0);
     return true;

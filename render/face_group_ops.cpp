@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/math.h"
 #include "render/exp_geometry.h"
 
 namespace QX20 {
@@ -115,8 +116,7 @@ void TVFG::SwapYZ()
 void TVFG::SetAlpha(float alpha)
 {
     // Held in range: a float outside 0..255 has no byte to convert to.
-    const float a = alpha > 0.0f ? std::min(alpha, 1.0f) : 0.0f;
-    const uint32_t byte = static_cast<uint32_t>(a * 255.0f);
+    const uint32_t byte = SaturatedByte(alpha * 255.0f);
     ForEachVertex(m_pFaces, m_nFaceCount, [byte](CVertexCT1& v) { v.color = (v.color & 0x00FFFFFFu) | (byte << 24); });
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math.h"
 #include "platform/gfx/gfx_effect.h"
 #include "platform/gfx/gfx_pixel.h"
 #include "platform/gfx/gfx_sampler.h"
@@ -35,7 +36,8 @@ Rgba Unpack(uint32_t argb) {
                 static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
 }
 
-uint32_t ToByte(float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// Colours come from files: NaN gives 0 (clamping would keep it).
+uint32_t ToByte(float v) { return SaturatedByte(v * 255.0f + 0.5f); }
 
 uint32_t Pack(const Rgba& c) { return ToByte(c.a) << 24 | ToByte(c.r) << 16 | ToByte(c.g) << 8 | ToByte(c.b); }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/math.h"
 #include "render/material.h"
 #include "render/renderer.h"
 
@@ -52,8 +53,9 @@ void RectLines(CVertexCT1* out, float l, float t, float r, float b, float z, uin
     std::memcpy(out, lines, sizeof lines);
 }
 
-// Truncated toward zero, then moved half a pixel.
-float Snap(float v, float offset) { return static_cast<float>(static_cast<int>(v)) + offset; }
+// Truncated toward zero, then moved half a pixel. Rectangles come from files:
+// beyond int's range (or NaN) they saturate rather than convert undefined.
+float Snap(float v, float offset) { return static_cast<float>(SaturatedInt(v)) + offset; }
 
 } // namespace
 

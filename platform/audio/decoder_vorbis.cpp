@@ -97,6 +97,14 @@ size_t VorbisDecoder::Read(float* out, size_t frames) {
         const long got = ov_read_float(&m_vf, &pcm, static_cast<int>(want), &link);
         if (got == OV_HOLE && ++damaged < 16)
             continue;  // a gap in the data: decoding goes on after it
+        if (got < 0 && got != OV_HOLE) {
+            // The library could not go on (its decoder would not set up, or a
+            // link is bad): asked again it may go on half set up, so the
+            // stream ends here.
+            ov_clear(&m_vf);
+            m_open = false;
+            break;
+        }
         if (got <= 0)
             break;
         const vorbis_info* info = ov_info(&m_vf, link);
@@ -136,8 +144,9 @@ bool VorbisDecoder::Seek(uint64_t frame) {
 std::unique_ptr<AudioDecoder> OpenVorbisDecoder(const uint8_t* data, size_t size) {
     if (!data || size == 0)
         return nullptr;
-    // libvorbis trusts parts of the setup header it should not: such a stream
-    // would fail on the mixing thread, so it fails to load instead.
+    // libvorbis trusts parts of the setup header it should not, and a decoder
+    // it cannot set up once it sets up half the second time: such a stream
+    // would fail on the mixing thread, so it fails to open instead.
     if (!VorbisStreamsAreSafe(data, size))
         return nullptr;
     auto dec = std::make_unique<VorbisDecoder>();

@@ -1,11 +1,14 @@
 #include "platform/audio/vorbis_setup.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+
+#include "platform/platform_log.h"
 
 namespace qxplat {
 
@@ -68,26 +71,55 @@ uint64_t Lookup1Values(uint32_t entries, uint32_t dimensions) {
     return v;
 }
 
+// The Kraft sum of a book's code lengths, in units of 2^-32, and enough about
+// its used entries to tell the single-entry code.
+struct CodeSpace {
+    uint64_t used = 0;      // sum of 2^(32 - length) over used entries
+    uint64_t entries = 0;   // used entries
+    uint32_t lastLength = 0;
+
+    void Add(uint64_t count, uint32_t length) {
+        if (count == 0)
+            return;
+        used += count << (32 - length);
+        entries += count;
+        lastLength = length;
+    }
+    // A whole prefix code, the one-entry code of length 1 (a decoder reads no
+    // bit for it), or no code at all: anything else is over-subscribed (two
+    // entries would share a code) or leaves codes that decode to nothing.
+    bool Complete() const {
+        return entries == 0 || (entries == 1 && lastLength == 1) || used == uint64_t{1} << 32;
+    }
+};
+
 bool ReadBook(BitReader& r, VorbisSetup::Book* book) {
     if (r.Read(24) != 0x564342)
         return false;
     book->dimensions = r.Read(16);
     book->entries = r.Read(24);
     const uint32_t entries = book->entries;
-    if (r.Read(1)) {  // ordered lengths
+    CodeSpace code;
+    if (r.Read(1)) {  // ordered lengths: runs of entries of one length, each run one longer
         uint32_t length = r.Read(5) + 1;
         uint32_t current = 0;
         while (current < entries && !r.Failed()) {
-            current += r.Read(ILog(entries - current));
-            if (current > entries || ++length > 32)
+            if (length > 32)
                 return false;
+            const uint32_t number = r.Read(ILog(entries - current));
+            if (number > entries - current)
+                return false;
+            code.Add(number, length);
+            current += number;
+            ++length;
         }
     } else {
         const bool sparse = r.Read(1) != 0;
         for (uint32_t i = 0; i < entries && !r.Failed(); ++i)
             if (!sparse || r.Read(1))
-                r.Read(5);
+                code.Add(1, r.Read(5) + 1);
     }
+    book->complete = code.Complete();
     book->lookupType = r.Read(4);
     if (book->lookupType > 2)
         return false;
@@ -236,27 +268,73 @@ bool ParseVorbisSetup(const uint8_t* packet, size_t size, int channels, VorbisSe
     return r.Read(1) == 1 && !r.Failed();
 }
 
-bool VorbisSetupIsSafe(const VorbisSetup& setup) {
+bool VorbisSetupIsSafe(const VorbisSetup& setup, std::string* why) {
+    auto refuse = [&](const char* what, size_t index) {
+        if (why)
+            *why = what + std::to_string(index);
+        return false;
+    };
+    // libvorbis builds every book when decoding starts; one it cannot build
+    // fails that once and leaves the books empty for the next try.
+    for (size_t i = 0; i < setup.books.size(); ++i)
+        if (!setup.books[i].complete)
+            return refuse("lengths that make no whole code in codebook ", i);
     // The decoder divides by a class book's dimension (the partitions one
     // class word covers) and by a stage book's (the values one entry gives).
     auto usable = [&](int book) {
         return book >= 0 && static_cast<size_t>(book) < setup.books.size() && setup.books[book].dimensions > 0;
     };
-    for (const VorbisResidueSetup& res : setup.residues) {
+    for (size_t i = 0; i < setup.residues.size(); ++i) {
+        const VorbisResidueSetup& res = setup.residues[i];
         if (!usable(static_cast<int>(res.groupBook)))
-            return false;
+            return refuse("a class book it cannot use in residue ", i);
         for (int book : res.books)
             if (book >= 0 && !usable(book))
-                return false;
+                return refuse("a stage book it cannot use in residue ", i);
     }
     return true;
 }
+
+namespace {
+
+// The headers of one stream, kept until the third arrives: libvorbis is asked
+// to set its decoder up from them, so that a setup our reading passes and the
+// library still refuses fails here, once, and not on the mixing thread.
+bool DecoderSetsUp(const std::vector<uint8_t> (&headers)[3]) {
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_info_init(&vi);
+    vorbis_comment_init(&vc);
+    bool read = true;
+    for (int i = 0; i < 3 && read; ++i) {
+        ogg_packet op{};
+        op.packet = const_cast<unsigned char*>(headers[i].data());
+        op.bytes = static_cast<long>(headers[i].size());
+        op.b_o_s = i == 0 ? 1 : 0;
+        op.packetno = i;
+        read = vorbis_synthesis_headerin(&vi, &vc, &op) == 0;
+    }
+    // Headers the library does not take are the decoder's to refuse.
+    bool ok = true;
+    if (read) {
+        vorbis_dsp_state vd;
+        ok = vorbis_synthesis_init(&vd, &vi) == 0;
+        if (ok)
+            vorbis_dsp_clear(&vd);
+    }
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return ok;
+}
+
+} // namespace
 
 bool VorbisStreamsAreSafe(const uint8_t* data, size_t size) {
     struct Stream {
         ogg_stream_state state{};
         int packets = 0;
         int channels = 0;
+        std::vector<uint8_t> headers[3];
     };
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -306,9 +384,19 @@ bool VorbisStreamsAreSafe(const uint8_t* data, size_t size) {
             }
             if (s.packets == 0)
                 s.channels = n >= 12 ? p[11] : 0;
+            s.headers[s.packets].assign(p, p + n);
             if (s.packets == 2) {
                 VorbisSetup setup;
-                safe = ParseVorbisSetup(p, n, s.channels, &setup) && VorbisSetupIsSafe(setup);
+                std::string why;
+                if (!ParseVorbisSetup(p, n, s.channels, &setup))
+                    why = "a setup header that does not parse";
+                else if (!VorbisSetupIsSafe(setup, &why) || !DecoderSetsUp(s.headers))
+                    why = why.empty() ? "a setup the decoder refuses" : why;
+                safe = why.empty();
+                if (!safe)
+                    PlatformLog("audio: Vorbis stream %d refused: %s", serial, why.c_str());
+                for (std::vector<uint8_t>& h : s.headers)
+                    std::vector<uint8_t>().swap(h);
             }
             ++s.packets;
         }

@@ -1,10 +1,13 @@
 #pragma once
 // Our own reading of Vorbis setup headers, so that streams libvorbis would
 // decode unsafely are refused before it sees them: a damaged residue setup
-// makes libvorbis divide by zero while decoding (an open fault of the library).
+// makes libvorbis divide by zero while decoding (an open fault of the library),
+// and so does a codebook it refuses to build once: a second try then goes on
+// with the books left empty.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qxplat {
@@ -26,6 +29,10 @@ struct VorbisSetup {
         uint32_t entries = 0;
         uint32_t lookupType = 0;
         size_t bit = 0;  // where the book starts, in bits from the packet's start
+        // The code the lengths make is a whole prefix code (their Kraft sum
+        // is exactly 1), or a single entry of length 1, or no entry at all:
+        // the only codes a decoder can build.
+        bool complete = false;
     };
     std::vector<Book> books;
     std::vector<VorbisResidueSetup> residues;
@@ -36,13 +43,15 @@ struct VorbisSetup {
 // identification header.
 bool ParseVorbisSetup(const uint8_t* packet, size_t size, int channels, VorbisSetup* out);
 
-// True when every residue names books that exist and have a dimension: the
-// decoder divides by a residue's class book and stage book dimensions.
-bool VorbisSetupIsSafe(const VorbisSetup& setup);
+// True when every codebook is complete and every residue names books that
+// exist and have a dimension: the decoder divides by a residue's class book
+// and stage book dimensions. `why` (optional) says what was refused.
+bool VorbisSetupIsSafe(const VorbisSetup& setup, std::string* why = nullptr);
 
-// Every Vorbis stream in the Ogg data: false when a setup header found in it
-// does not parse or is unsafe. Streams whose headers are missing or cut are
-// left to the decoder, which refuses them.
+// Every Vorbis stream in the Ogg data: false, with a log line, when a setup
+// header found in it does not parse, is unsafe, or the decoder cannot be set
+// up from its headers. Streams whose headers are missing or cut are left to
+// the decoder, which refuses them.
 bool VorbisStreamsAreSafe(const uint8_t* data, size_t size);
 
 } // namespace qxplat

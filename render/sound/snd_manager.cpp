@@ -5,6 +5,7 @@
 
 #include "core/file.h"
 #include "core/log.h"
+#include "core/math.h"
 #include "platform/audio/audio.h"
 
 namespace QX20 {
@@ -19,7 +20,12 @@ constexpr uint32_t kStreamFlags = qxplat::kAudioUnicode;
 constexpr uint32_t kSlideEndSync = qxplat::kAudioSyncMixTime | qxplat::kAudioSyncSlide;
 constexpr float kMinFadeTime = 0.1f;
 
-uint32_t FadeMilliseconds(float seconds) { return static_cast<uint32_t>(seconds * 1000.0f); }
+// Volumes (and so fade times) come from files: saturated, NaN giving 0.
+uint32_t FadeMilliseconds(float seconds)
+{
+    const int ms = SaturatedInt(seconds * 1000.0f);
+    return ms > 0 ? static_cast<uint32_t>(ms) : 0u;
+}
 
 } // namespace
 

@@ -347,3 +347,18 @@ TEST(Conversion, SaturatedIntTruncatesWithinRangeAndHoldsToItsEnds)
     for (const auto& c : cases)
         EXPECT_EQ(QX20::SaturatedInt(c.v), c.expected) << c.v;
 }
+
+TEST(Conversion, SaturatedByteTruncatesWithinRangeAndHoldsToItsEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float v;
+        int expected;
+    } cases[] = {
+        {0.0f, 0},   {0.99f, 0},  {1.5f, 1},    {254.99f, 254}, {255.0f, 255}, {255.5f, 255},
+        {-0.5f, 0},  {-1e30f, 0}, {1e30f, 255}, {inf, 255},     {-inf, 0},     {nan, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QX20::SaturatedByte(c.v), c.expected) << c.v;
+}

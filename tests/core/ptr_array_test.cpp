@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using namespace QX20;
@@ -104,7 +105,7 @@ TEST(PtrArray, PlainFormsAnswerAsFixed) {
 
     for (int i = 0; i < 6; ++i)
         a.AddItem(i);
-    EXPECT_EQ(a.GetCapacity(), 16u);  // fixed step, not geometric
+    EXPECT_EQ(a.GetCapacity(), 16u);  // the step, while it is more than half the block
 
     a.ClearNoRelease();
     EXPECT_EQ(a.GetCount(), 0u);
@@ -233,6 +234,67 @@ TEST(SortedPtrArray, KeepsOrderAndRefusesEqualItems) {
     fresh->Release();
     twin->Release();
     EXPECT_EQ(deaths, 5);
+}
+
+TEST(SortedPtrArray, SortKeepingFirstEndsAsInsertingOneByOneWould) {
+    // Plain values in the slots, many repeated, in a scrambled order: the
+    // bulk form keeps the first of equal values (told apart by their tens)
+    // and hands the rest over, as inserting in turn keeps the first.
+    auto compareUnits = [](const void* keySlot, const void* itemSlot) {
+        const auto a = *static_cast<const intptr_t*>(keySlot) % 10, b = *static_cast<const intptr_t*>(itemSlot) % 10;
+        return static_cast<int>((a > b) - (a < b));
+    };
+    CGSortedPtrArray one(compareUnits), bulk(compareUnits);
+    bulk.Add(reinterpret_cast<void*>(intptr_t{5}));  // already there: it stays
+    one.Insert(reinterpret_cast<void*>(intptr_t{5}));
+    uint32_t state = 7;
+    for (int i = 0; i < 500; ++i) {
+        state = state * 1103515245u + 12345u;
+        const auto value = static_cast<intptr_t>(10 * (i + 1) + (state >> 16) % 10);
+        one.Insert(reinterpret_cast<void*>(value));
+        bulk.Add(reinterpret_cast<void*>(value));
+    }
+    static std::vector<intptr_t> dropped;
+    dropped.clear();
+    bulk.SortKeepingFirst([](void* p) { dropped.push_back(reinterpret_cast<intptr_t>(p)); });
+    ASSERT_EQ(bulk.GetCount(), one.GetCount());
+    for (uint32_t i = 0; i < one.GetCount(); ++i)
+        EXPECT_EQ(bulk.GetAt(i), one.GetAt(i)) << i;
+    EXPECT_EQ(dropped.size() + bulk.GetCount(), 501u);
+}
+
+TEST(PtrArray, FillingItemByItemCopiesEachSlotAFewTimesAtMost) {
+    // A block grows by half of itself once that is more than the step: the
+    // number of new blocks, and so of copies, grows with the log of the count.
+    CGPtrArray arr;
+    CGValueArray8<int> values;
+    int blocks = 0, valueBlocks = 0;
+    void** last = nullptr;
+    uint32_t lastCapacity = 0;
+    for (int i = 0; i < 200000; ++i) {
+        ASSERT_TRUE(arr.AddItem(i));
+        ASSERT_TRUE(values.Add(i));
+        if (arr.GetItems() != last)
+            ++blocks;
+        if (values.GetCapacity() != lastCapacity)
+            ++valueBlocks;
+        last = arr.GetItems();
+        lastCapacity = values.GetCapacity();
+    }
+    EXPECT_LE(blocks, 32);
+    EXPECT_LE(valueBlocks, 32);
+    EXPECT_EQ(arr.IntAt(199999), 199999);
+    EXPECT_EQ(*values.GetAt(123456), 123456);
+
+    // Appending reserves for what is there plus what comes.
+    CGPtrArray to;
+    for (int round = 0; round < 3; ++round) {
+        const uint32_t before = to.GetCapacity();
+        to.AppendItems(arr);
+        EXPECT_GE(to.GetCapacity(), to.GetCount());
+        EXPECT_LE(to.GetCapacity(), before + 2 * arr.GetCount() + 8) << round;
+    }
+    EXPECT_EQ(to.GetCount(), 600000u);
 }
 
 TEST(ValueArray8, GrowsByStepAndRemovesInPlace) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <vector>
 
 #include "core/crt.h"
 #include "core/file.h"
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "effects/particle_born_region.h"
 #include "effects/particle_systems.h"
@@ -176,11 +179,13 @@ TEST(ParticleEmission, PreWarmOfAHugePoolTakesFewerSteps)
     EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(100000), 167);
     EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(1 << 20), 16);
     EXPECT_EQ(CParticleSystem::MaxPrewarmSteps(1 << 30), 1);
+    // A pool never holds more than the live bound, so it pre-warms as that size says.
     auto ps = CRefPtr<CountingSystem>::Adopt(new CountingSystem());
     ps->m_nParticlesCount = 1 << 20;
-    ps->SetOnResetForceTimeUpdateTime(1.0e6f);
+    ps->SetOnResetForceTimeUpdateTime(1.0f);
     ps->Reset();
-    EXPECT_EQ(ps->steps.size(), 16u);
+    EXPECT_EQ(ps->GetParticleCount(), CGParticleSystemKind::kMaxLiveParticles);
+    EXPECT_EQ(ps->steps.size(), 25u);
 }
 
 TEST(ParticleEmission, ForcedUpdatesTakeATenthForNoTimeAndAnswerTrueForNoSteps)
@@ -580,6 +585,39 @@ TEST_F(ParticleRecordTest, EachKindReadsBackWhatItWrote)
     EXPECT_EQ(WrittenBy(*er), eb);
 }
 
+TEST_F(ParticleRecordTest, APoolCountAboveTheLiveBoundIsKeptButHoldsTheBoundAlive)
+{
+    // A flame (extended kind) whose record asks for a pool of 2^20: every
+    // particle is updated and drawn each frame, so the pool holds the bound,
+    // a log line says so, and the count is written back as it was read.
+    static std::vector<std::u16string> lines;
+    lines.clear();
+    SetLogLineObserver([](const char16_t*, const char16_t* line) { lines.emplace_back(line ? line : u""); });
+    for (int32_t count : {CGParticleSystemKind::kMaxParticles, CGParticleSystemKind::kMaxLiveParticles + 1,
+                          CGParticleSystemKind::kMaxLiveParticles}) {
+        SCOPED_TRACE(count);
+        lines.clear();
+        auto e = Make<CExtParticleSystem>();
+        e->m_vColorLine.AddKey(0.0f, {1, 0.5f, 0, 1});
+        e->m_nParticlesCount = count;
+        const std::string bytes = WrittenBy(*e);
+        auto back = ReadBack(bytes);
+        ASSERT_NE(back.Get(), nullptr);
+        const bool over = count > CGParticleSystemKind::kMaxLiveParticles;
+        ASSERT_EQ(lines.size(), over ? 1u : 0u);
+        if (over) {
+            EXPECT_NE(lines[0].find(u"live at most"), std::u16string::npos);
+        }
+        back->Reset();
+        EXPECT_EQ(back->GetParticleCount(), CGParticleSystemKind::kMaxLiveParticles);
+        for (int i = 0; i < 5; ++i)
+            back->Update(0.05f, nullptr, nullptr);
+        EXPECT_EQ(static_cast<CGParticleSystemKind*>(back.Get())->m_nParticlesCount, count);
+        EXPECT_EQ(WrittenBy(*back), bytes);
+    }
+    SetLogLineObserver(nullptr);
+}
+
 TEST_F(ParticleRecordTest, AVersionOneBaseRecordCarriesOnlyThePreWarmTime)
 {
     LeRecord r;
@@ -848,6 +886,28 @@ TEST(ParticleEditParams, TextureRectangleTravelsInPixelsOfA1024Texture)
     CEditParamValue back;
     ASSERT_TRUE(ps->GetParamValue(u"m_fImgTURect", back));
     EXPECT_EQ(back.m_rcIntValue, (CEditIntRect{256, 512, 128, 256}));
+}
+
+TEST(ParticleEditParams, TextureEdgesOutOfIntRangeOrNotNumbersShowSaturated)
+{
+    // The edges come from the file as they are; the editor's pixel rectangle
+    // holds each to int's range (NaN as 0), and so its width and height.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        float left, right, top, bottom;
+        CEditIntRect shown;  // left, top, width, height
+    } cases[] = {
+        {nan, 1e30f, -inf, inf, {0, INT32_MIN, INT32_MAX, INT32_MAX}},
+        {1e30f, -1e30f, inf, nan, {INT32_MAX, INT32_MAX, INT32_MIN, -INT32_MAX}},
+        {0.25f, 0.5f, 0.0f, 1.0f, {256, 0, 256, 1024}},
+    };
+    for (const auto& c : cases) {
+        auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+        ps->SetImgTURect(c.left, c.right, c.top, c.bottom);
+        CEditParamValue back;
+        ASSERT_TRUE(ps->GetParamValue(u"m_fImgTURect", back));
+        EXPECT_EQ(back.m_rcIntValue, c.shown) << c.left << " " << c.right << " " << c.top << " " << c.bottom;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/effect_dyn_param_proc.h"
 #include "support/core_records.h"
@@ -219,6 +220,31 @@ TEST_F(EffectRecords, SetLetterHoldsARepeatedMemberOnce)
     ASSERT_EQ(set->GetMemberCount(), 2u);
     EXPECT_EQ(Text(set->GetMember(0)), u"a");
     EXPECT_EQ(Text(set->GetMember(1)), u"b");
+}
+
+TEST_F(EffectRecords, ALongSetLetterInReverseOrderReadsSortedWithEachMemberOnce)
+{
+    // 40,000 members written last first, each twice: put in order at once,
+    // not moved one insertion at a time, the second of each left out.
+    std::vector<std::u16string> names;
+    for (int i = 39999; i >= 0; --i) {
+        const std::string digits = std::to_string(100000 + i).substr(1);
+        names.push_back(u"m" + std::u16string(digits.begin(), digits.end()));
+    }
+    Rec bytes;
+    bytes.I(2).I(1).I(1).I(0).I(1).S(u"s").I(80000);
+    for (int round = 0; round < 2; ++round)
+        for (const std::u16string& n : names)
+            bytes.S(n);
+    qxtest::FileWith in(m_dir, bytes.bytes);
+    std::unique_ptr<CGEffectLetter> l(ReadEffectLetter(&in.f));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(in.f.GetBytesLeft(), 0);
+    auto* set = static_cast<CGSetEffectLetter*>(l.get());
+    ASSERT_EQ(set->GetMemberCount(), 40000u);
+    for (uint32_t i = 0; i < set->GetMemberCount(); ++i)
+        ASSERT_EQ(Text(set->GetMember(i)), names[39999 - i]) << i;
+    EXPECT_TRUE(set->Match(u"m12345"));
 }
 
 TEST_F(EffectRecords, AnUnknownKindInAListFailsTheWholeRecord)

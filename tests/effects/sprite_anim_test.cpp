@@ -178,6 +178,36 @@ TEST(SpriteAnimPlay, LoopWithoutPositiveDelaysStepsThroughItsFramesOncePerUpdate
     EXPECT_TRUE(zero->GetFlags() & kEnded);
 }
 
+TEST(SpriteAnimPlay, TinyDelaysStepAFewCyclesPerUpdateAndWholeCyclesAtOnce)
+{
+    // Delays of nanoseconds: one 1/60 s update holds millions of cycles. After
+    // the first cycle the whole ones left are dropped at once, so every
+    // update visits a few cycles' frames at most.
+    for (const std::vector<float>& delays :
+         {std::vector<float>{1e-9f}, std::vector<float>{1e-9f, 3e-9f, 2e-9f}, std::vector<float>{1e-6f, 0.0f}}) {
+        auto anim = MakeAnim(delays, SpriteAnim_PlayLooping);
+        const int count = anim->GetFrameCount();
+        for (int i = 0; i < count; ++i)
+            anim->GetFrame(i)->SetMarkerID(u"m");
+        Calls calls;
+        for (int i = 0; i < 60; ++i) {
+            anim->Update(1.0f / 60.0f, &Calls::Count, &calls);
+            float cycle = 0.0f;
+            for (float d : delays)
+                cycle += d;
+            EXPECT_LT(anim->GetFrameTime(), cycle) << delays.size();
+        }
+        EXPECT_LE(calls.n, 60 * 5 * count) << delays.size();
+        EXPECT_GE(calls.n, 60);
+    }
+    // Whole cycles dropped at once land where stepping frame by frame would.
+    auto anim = MakeAnim({0.1f, 0.1f, 0.1f}, SpriteAnim_PlayLooping);
+    anim->Update(1.05f, nullptr, nullptr);
+    EXPECT_EQ(anim->GetCurrentFrame(), 1);
+    EXPECT_NEAR(anim->GetFrameTime(), 0.05f, 1e-5f);
+    EXPECT_TRUE(anim->GetFlags() & kEnded);
+}
+
 TEST(SpriteAnimPlay, LayerTintMultipliesTheAnimationsColourAndAlpha)
 {
     CGSpriteAnimation anim;

@@ -75,6 +75,23 @@ TEST_F(EventRecords, CommonPartIsWrittenAtVersionThreeWithEveryObjectId)
     EXPECT_EQ(std::u16string(back->m_arrStrLOIDS.GetText(1)), u"bc");
 }
 
+TEST_F(EventRecords, AnObjectListOfManyEmptyNamesReadsWhole)
+{
+    // 160,000 names without text, eight bytes each: a 1.28 MB record. Its list
+    // grows by half of itself, so reading it takes time in proportion to its size.
+    auto e = New<CGCmdStringEvent>(EGLEID_CmdStringEvent);
+    for (int i = 0; i < 160000; ++i)
+        ASSERT_TRUE(e->m_arrStrLOIDS.Add(u""));
+    const std::string bytes = EventBytes(m_dir, *e);
+    EXPECT_GT(bytes.size(), 160000u * 8);
+    bool usedAll = false;
+    CRefPtr<CGLevelEvent> back = ReadEventBytes(m_dir, bytes, &usedAll);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(usedAll);
+    ASSERT_EQ(back->m_arrStrLOIDS.GetCount(), 160000u);
+    EXPECT_EQ(std::u16string(back->m_arrStrLOIDS.GetText(159999)), u"");
+}
+
 TEST_F(EventRecords, OlderCommonPartsLeaveTheLaterFieldsAtTheirDefaults)
 {
     struct Case {

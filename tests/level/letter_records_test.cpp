@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file.h"
 #include "event_bytes.h"
@@ -99,6 +100,29 @@ TEST_F(LetterRecords, HandWrittenRecordsReadBackSorted)
     // A record written again comes out in sorted order.
     EXPECT_EQ(Bytes(*ispy), I32(3) + I32(3) + I32(1) + I32(0) + I32(0) + I32(1) + Str(u"i") + Strings({}) + I32(1) +
                                 Strings({u"coin_1", u"coin_2", u"lamp_1"}));
+}
+
+TEST_F(LetterRecords, ALongSetInReverseOrderReadsSortedWithEachNameOnce)
+{
+    // 40,000 names written last first, each twice: they are put in order at
+    // once, not moved one insertion at a time, and the second of each is left out.
+    std::vector<std::u16string> names;
+    for (int i = 39999; i >= 0; --i) {
+        const std::string digits = std::to_string(100000 + i).substr(1);
+        names.push_back(u"n" + std::u16string(digits.begin(), digits.end()));
+    }
+    std::string bytes = I32(2) + I32(3) + I32(0) + I32(0) + I32(0) + I32(1) + Str(u"s") + I32(80000);
+    for (int round = 0; round < 2; ++round)
+        for (const std::u16string& n : names)
+            bytes += Str(n);
+    LetterPtr set = Read(bytes);
+    ASSERT_TRUE(set);
+    const CGLetterNameSet& members = static_cast<CGSetLetter*>(set.get())->GetSet();
+    ASSERT_EQ(members.GetCount(), 40000u);
+    for (uint32_t i = 0; i < members.GetCount(); ++i)
+        ASSERT_EQ(std::u16string(members.GetAt(i)), names[39999 - i]) << i;
+    EXPECT_TRUE(set->Match(u"n00000"));
+    EXPECT_TRUE(set->Match(u"n39999"));
 }
 
 TEST_F(LetterRecords, OlderBaseVersionsReadWithDefaults)

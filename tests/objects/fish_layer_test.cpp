@@ -6,6 +6,7 @@
 #include "objects/container.h"
 #include "objects/controls_support.h"
 #include "objects/fish_layer.h"
+#include "objects/static_object.h"
 
 using namespace controlstest;
 
@@ -275,5 +276,38 @@ TEST_F(FishTest, RecordIsWrittenAfterTheContainersAndStartsANewShoal)
     EXPECT_FALSE(ReadObject(m_dir, golden.substr(0, golden.size() - 4)));
     EXPECT_EQ(layer->Clone(), nullptr);
     read->Clear();
+    layer->Clear();
+}
+
+TEST_F(FishTest, ALoadedLayerWritesItsFishWhereTheyWereReadAndInTheirOrder)
+{
+    // Loading launches the fish at random sides, heights and depths, and a
+    // level's load then sorts children by depth: neither may reach the file,
+    // or every save and load would move the fish about.
+    auto layer = CRefPtr<CGFishLayerLevelObject>::Adopt(new CGFishLayerLevelObject());
+    layer->m_rcGame.Set(0, 0, 800, 600);
+    layer->m_nMinFishCount = layer->m_nMaxFishCount = 3;
+    int i = 0;
+    for (const char16_t* name : {u"fish_a", u"fish_b", u"fish_c"}) {
+        auto fish = CRefPtr<CGStaticLevelObject>::Adopt(new CGStaticLevelObject());
+        fish->SetName(name);
+        fish->SetRawPosition(10.0f * static_cast<float>(++i), 20.0f, 0.0f);
+        layer->AddChild(fish.Get());
+    }
+    const std::string bytes = Bytes(m_dir, *layer);  // never launched
+    for (int round = 0; round < 3; ++round) {
+        SeedRandom(static_cast<uint32_t>(round + 1));
+        auto back = ReadObject(m_dir, bytes);
+        ASSERT_TRUE(back);
+        auto* read = static_cast<CGFishLayerLevelObject*>(back.Get());
+        ASSERT_EQ(read->GetSwimmingCount(), 3);
+        EXPECT_NE(read->GetSwimming(0).fish->GetPosition().x, 10.0f);  // launched at an edge
+        read->SortByZ(false);
+        read->Update(1, 0.5f);
+        EXPECT_EQ(Bytes(m_dir, *read), bytes) << round;
+        // The fish swim on from where they were.
+        EXPECT_NE(read->GetSwimming(0).fish->GetPosition().x, 10.0f);
+        read->Clear();
+    }
     layer->Clear();
 }

@@ -16,11 +16,11 @@
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
+#include "level/level_records.h"
 #include "objects/scene_objects.h"
 #include "platform/text_convert.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
-#include "support/record_files.h"
 #include "support/temp_dir.h"
 
 using namespace QX20;
@@ -37,8 +37,7 @@ protected:
         m_shipped = qxtest::ReadFileBytes(QX_SAMPLE_DATA_DIR "/Common/data/sample_level.dat");
         ASSERT_FALSE(m_shipped.empty());
         qxtest::FileWith in(m_dir, m_shipped);
-        CGRecord r(in.f, CGRecord::Mode::Read, {.pRenderer = m_renderer.Get()});
-        m_level = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromRecord(r, nullptr));
+        m_level = leveltest::ReadLevel(in.f, {.pRenderer = m_renderer.Get()});
         ASSERT_TRUE(m_level);
     }
     void TearDown() override
@@ -63,10 +62,7 @@ TEST_F(SampleLevel, SavesAsItWasShipped)
     m_level->PeekActiveFrame()->GetPath(path);
     EXPECT_EQ(std::u16string(path.c_str()), u"Inventory\\Scene\\");
     EXPECT_EQ(m_level->GetTargetCount(), 2);
-    const std::string saved =
-        qxtest::Written(m_dir, [&](CGFile* f) {
-            return qxtest::WriteOn(*f, [&](CGRecord& r) { return m_level->WriteLevelDataToFile(r); });
-        });
+    const std::string saved = leveltest::SavedLevel(m_dir, *m_level);
     EXPECT_EQ(saved, m_shipped);
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +353,45 @@ TEST_F(VideoObject, HitsItsTransformedOutputAndBoundsItMovedOnly)
     EXPECT_TRUE(v->Draw(m_r));
     m_r->EndScene();
     EXPECT_FALSE(v->Draw(nullptr));
+}
+
+TEST_F(VideoObject, RectanglesOutOfRangeOrNotNumbersDrawAndReadBackAsStored)
+{
+    // The output rectangle is snapped to whole pixels when drawn, and the
+    // frame rectangle's far edges are its origin plus its extent: from a
+    // file, either may lie beyond int's range.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        CGRect output;
+        int32_t frame[4];
+        CEditIntRect shownFrame;  // left, top, right, bottom
+    } cases[] = {
+        {{1e25f, -1e25f, 1e25f, 1e25f, 0.0f}, {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+         {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}},
+        {{nan, nan, nan, nan, nan}, {-5, INT32_MAX, INT32_MIN, 1}, {-5, INT32_MAX, INT32_MIN, INT32_MAX}},
+        {{-inf, 0.0f, inf, 1e30f, 0.0f}, {0, 0, kW, kH}, {0, 0, kW, kH}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.left);
+        auto v = CRefPtr<CGVideoLevelObject>::Adopt(new CGVideoLevelObject());
+        v->SetName(u"vid");
+        v->m_strVideoFile.Assign(u"clip.ogv");
+        v->m_rcOutput = c.output;
+        std::memcpy(v->m_rcFrameRGB, c.frame, sizeof c.frame);
+        const std::string bytes = ObjectBytes(m_dir, *v);
+        auto back = ReadObject(m_dir, bytes, m_r);
+        ASSERT_TRUE(back);
+        auto* read = dynamic_cast<CGVideoLevelObject*>(back.Get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(std::memcmp(&read->m_rcOutput, &c.output, sizeof c.output), 0);
+        ASSERT_EQ(m_r->BeginScene(), S_OK);
+        read->Draw(m_r);
+        m_r->EndScene();
+        CEditParamValue shown;
+        ASSERT_TRUE(read->GetParamValue(u"m_rcFrameRGB", shown));
+        EXPECT_EQ(shown.m_rcIntValue, c.shownFrame);
+        EXPECT_EQ(ObjectBytes(m_dir, *read), bytes);
+    }
 }
 
 TEST_F(VideoObject, PropertyChangesReopenOrReapplyTheClip)

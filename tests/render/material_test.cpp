@@ -286,6 +286,21 @@ TEST_F(MaterialTest, DeviceValuesOutOfRangeFromAFileStillDraw) {
     }
 }
 
+TEST_F(MaterialTest, ColourChannelsOutOfRangeOrNotNumbersDrawAsTheNearestByte) {
+    // A description's colour comes from the file as it is: NaN draws as 0,
+    // values beyond 0..1 as its ends.
+    PutPlainPng("white.png", 4, 4, 0xFFFFFFFFu);
+    auto d = Desc<CGSimpleExpMaterial>();
+    d->m_pTexDiffuse.Assign(u"white.png");
+    d->m_vColor = CGColor{std::nanf(""), 2.0f, -1.0f, 1.0f};
+    auto m = Make(d);
+    ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
+    EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u);
+    m->SetForcedColor(CGColor{1.0f, std::nanf(""), 1e30f, std::nanf("")});
+    ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
+    EXPECT_EQ(Pixel(2, 2), 0xFF000000u);  // no alpha: nothing drawn on the black target
+}
+
 TEST_F(MaterialTest, WaveTimeIsCommonSpeedTimesRunningTime) {
     m_r->Update(10.0f);
     for (float speed : {1.0f, 0.5f}) {

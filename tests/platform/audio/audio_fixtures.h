@@ -4,6 +4,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/vorbis_setup.h"
 #include "support/le_bytes.h"
+#include "support/ogg_page.h"
 
 namespace audiotest {
 
@@ -152,6 +155,61 @@ inline size_t ZeroCrossings(const std::vector<float>& v, uint32_t channels, size
         if (v[(i - 1) * channels] < 0.0f && v[i * channels] >= 0.0f)
             ++n;
     return n;
+}
+
+// Where the Vorbis setup header (its type byte) starts in the bytes, or their size.
+inline size_t SetupHeaderAt(const Bytes& ogg) {
+    static const uint8_t kSetup[7] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    return static_cast<size_t>(std::search(ogg.begin(), ogg.end(), kSetup, kSetup + 7) - ogg.begin());
+}
+
+// The bytes with `count` bits of the setup header, `bit` bits after its start,
+// set to `value`, and the page's checksum made right again: a damaged header
+// no encoder writes, met by the reader and not refused for its checksum.
+inline Bytes WithSetupBits(const Bytes& ogg, size_t bit, int count, uint32_t value) {
+    Bytes b = ogg;
+    const size_t at = SetupHeaderAt(ogg);
+    if (at >= ogg.size())
+        return {};
+    for (int k = 0; k < count; ++k) {
+        const size_t q = at * 8 + bit + static_cast<size_t>(k);
+        if (q / 8 >= b.size())
+            return {};
+        b[q / 8] = static_cast<uint8_t>((b[q / 8] & ~(1u << (q % 8))) | (((value >> k) & 1u) << (q % 8)));
+    }
+    return qxtest::FixOggPageCrc(b, at) ? b : Bytes{};
+}
+
+// The bytes with one code length in the first codebook that stores a length
+// for every entry made one shorter (`shorter`) or one longer: the lengths then
+// make more codes than there are (two entries share one) or fewer (some bit
+// strings decode to nothing). Empty when the stream has no such book.
+inline Bytes WithCodeLengthChanged(const Bytes& ogg, bool shorter) {
+    const size_t at = SetupHeaderAt(ogg);
+    qxplat::VorbisSetup setup;
+    if (at >= ogg.size() || !qxplat::ParseVorbisSetup(ogg.data() + at, ogg.size() - at, 2, &setup))
+        return {};
+    auto bits = [&](size_t bit, int count) {
+        uint32_t v = 0;
+        for (int k = 0; k < count; ++k) {
+            const size_t q = at * 8 + bit + static_cast<size_t>(k);
+            v |= static_cast<uint32_t>((ogg[q / 8] >> (q % 8)) & 1u) << k;
+        }
+        return v;
+    };
+    for (const qxplat::VorbisSetup::Book& book : setup.books) {
+        // After the sync pattern, dimensions and entry count: the ordered and
+        // sparse flags, then five bits (length - 1) per entry.
+        if (bits(book.bit + 64, 1) != 0 || bits(book.bit + 65, 1) != 0 || book.entries < 2)
+            continue;
+        for (uint32_t i = 0; i < book.entries; ++i) {
+            const size_t field = book.bit + 66 + 5 * size_t{i};
+            const uint32_t stored = bits(field, 5);
+            if (shorter ? stored > 0 : stored < 31)
+                return WithSetupBits(ogg, field, 5, shorter ? stored - 1 : stored + 1);
+        }
+    }
+    return {};
 }
 
 } // namespace audiotest

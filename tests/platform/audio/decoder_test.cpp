@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/vorbis_setup.h"
+#include "platform/platform_log.h"
 #include "support/ogg_page.h"
 #include "support/temp_dir.h"
 #include "tests/platform/audio/audio_fixtures.h"
@@ -234,29 +235,23 @@ TEST(VorbisDecoder, DecodesAnEncodedToneAndSeeksToTheFrame) {
 TEST(VorbisDecoder, SetupHeadersThatWouldDivideByZeroAreRefusedBeforeDecoding) {
     // libvorbis divides by a residue's class book dimension while decoding
     // (the partitions each class word covers) and trusts the setup header
-    // for it: such a stream would fail on the mixing thread, so it must fail
-    // to load. The setup header is changed in place and its page's checksum
-    // made right again.
+    // for it. It also builds every codebook when decoding starts: one whose
+    // lengths make no whole code fails that once, and the next try goes on
+    // with empty books, which divides by zero too. Such a stream would fail
+    // on the mixing thread, so it must fail to open, with a log line. The
+    // setup header is changed in place and its page's checksum made right.
     const uint32_t rate = 22050;
     const Bytes valid = EncodeVorbis(rate, 1, 4000, Sine(440, 0.5, rate), 0.0f);
-    static const uint8_t kSetup[7] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
-    const size_t at = static_cast<size_t>(std::search(valid.begin(), valid.end(), kSetup, kSetup + 7) - valid.begin());
+    const size_t at = SetupHeaderAt(valid);
     ASSERT_LT(at, valid.size());
     qxplat::VorbisSetup setup;
     ASSERT_TRUE(qxplat::ParseVorbisSetup(valid.data() + at, valid.size() - at, 1, &setup));
     ASSERT_FALSE(setup.residues.empty());
     const qxplat::VorbisResidueSetup& residue = setup.residues[0];
     ASSERT_LT(residue.groupBook, setup.books.size());
+    for (const qxplat::VorbisSetup::Book& book : setup.books)
+        EXPECT_TRUE(book.complete);
 
-    auto withBits = [&](size_t bit, int count, uint32_t value) {
-        Bytes b = valid;
-        for (int k = 0; k < count; ++k) {
-            const size_t q = at * 8 + bit + static_cast<size_t>(k);
-            b[q / 8] = static_cast<uint8_t>((b[q / 8] & ~(1u << (q % 8))) | (((value >> k) & 1u) << (q % 8)));
-        }
-        EXPECT_TRUE(qxtest::FixOggPageCrc(b, at));
-        return b;
-    };
     const size_t dimensionBit = setup.books[residue.groupBook].bit + 24;
     const struct {
         const char* what;
@@ -264,18 +259,31 @@ TEST(VorbisDecoder, SetupHeadersThatWouldDivideByZeroAreRefusedBeforeDecoding) {
         bool loads;
     } cases[] = {
         {"as encoded", valid, true},
-        {"class book of no dimension", withBits(dimensionBit, 16, 0), false},
-        {"class book beyond the books", withBits(residue.groupBookBit, 8, static_cast<uint32_t>(setup.books.size())), false},
+        {"class book of no dimension", WithSetupBits(valid, dimensionBit, 16, 0), false},
+        {"class book beyond the books",
+         WithSetupBits(valid, residue.groupBookBit, 8, static_cast<uint32_t>(setup.books.size())), false},
+        {"codebook lengths that make too many codes", WithCodeLengthChanged(valid, true), false},
+        {"codebook lengths that leave codes unused", WithCodeLengthChanged(valid, false), false},
     };
+    static std::vector<std::string> lines;
+    qxplat::SetPlatformLogSink([](const char* line) { lines.emplace_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        lines.clear();
         EXPECT_EQ(qxplat::VorbisStreamsAreSafe(c.bytes.data(), c.bytes.size()), c.loads);
         auto dec = AudioDecoder::Open(c.bytes.data(), c.bytes.size());
         ASSERT_EQ(static_cast<bool>(dec), c.loads);
         if (dec) {
             EXPECT_EQ(ReadAll(*dec).size(), 4000u);
+            EXPECT_TRUE(dec->Seek(0));
+        } else {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("Vorbis stream") != std::string::npos && l.find("refused") != std::string::npos;
+            }));
         }
     }
+    qxplat::SetPlatformLogSink(nullptr);
 }
 
 TEST(Mp3Decoder, DecodesTheFixtureAndSeeksToTheFrame) {

@@ -448,3 +448,15 @@ TEST_F(Mixer, CompressedStreamsLoopAndEndThroughTheMixer) {
         AudioStreamFree(ch);
     }
 }
+
+TEST_F(Mixer, VorbisDataWhoseDecoderCannotSetUpFailsToOpenAsSampleOrStream) {
+    // Codebook lengths that make more codes than there are: libvorbis fails
+    // to set up once, then decodes half set up and divides by zero, whether
+    // a looping stream reads on or a seek starts it again.
+    Bytes bad = WithCodeLengthChanged(EncodeVorbis(kRate, 2, 11025, Sine(440.0, 0.5, kRate)), true);
+    ASSERT_FALSE(bad.empty());
+    EXPECT_EQ(AudioSampleLoad(true, bad.data(), 0, static_cast<uint32_t>(bad.size()), 2, 0), 0u);
+    EXPECT_EQ(AudioErrorGetCode(), kAudioErrFormat);
+    EXPECT_EQ(Stream(std::move(bad)), 0u);
+    EXPECT_EQ(AudioErrorGetCode(), kAudioErrFormat);
+}
