@@ -1,6 +1,5 @@
 #include "core/controlable.h"
 
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -83,10 +82,6 @@ bool CGControlBinding::Serialize(CGRecord& r)
     return r.Int32(m_nParamType);
 }
 
-bool CGControlBinding::Write(CGFile* stream) const { return stream && stream->IsOpen() && WriteRecord(*this, *stream); }
-
-bool CGControlBinding::Read(CGFile* stream) { return stream && stream->IsOpen() && ReadRecord(*this, *stream); }
-
 bool CGControlBinding::WriteValue(const CEditParamValue& value) const
 {
     if (!m_pTarget || !CEditParams::IsTagAccepted(static_cast<EEditParamType>(m_nParamType), value.m_nType))
@@ -163,16 +158,6 @@ bool CGControlable::SerializeBindings(CGRecord& r)
         }
     }
     return true;
-}
-
-bool CGControlable::WriteBindings(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream, &CGControlable::SerializeBindings);
-}
-
-bool CGControlable::ReadBindings(CGFile* stream)
-{
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream, &CGControlable::SerializeBindings);
 }
 
 void CGControlable::ApplyControllers()

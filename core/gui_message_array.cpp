@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -210,10 +209,6 @@ bool CGUIMessage3CPI::Serialize(CGRecord& r)
     return r.String(m_Msg.m_strUserCmdID);
 }
 
-bool CGUIMessage3CPI::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGUIMessage3CPI::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 // ---------------------------------------------------------------- list
 
 CGUIMessageArray* CGUIMessageArray::Clone() const
@@ -314,8 +309,5 @@ bool CGUIMessageArray::Serialize(CGRecord& r)
     return ok || r.Fail();
 }
 
-bool CGUIMessageArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGUIMessageArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 } // namespace QX20

@@ -6,7 +6,6 @@
 
 #include "core/color_line.h"
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -484,10 +483,6 @@ bool CGBaseScalarFunction::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CGBaseScalarFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGBaseScalarFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 CEditParams* CGBaseScalarFunction::QueryInterface(int id)
 {
     if (id != nEIID_EditParams && id != nEIID_ScalarFunction)
@@ -840,6 +835,6 @@ IGScalarFunction* CreateScalarFunction(int kind)
     }
 }
 
-IGScalarFunction* ReadScalarFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateScalarFunction); }
+IGScalarFunction* ReadScalarFunction(CGRecord& r) { return ReadKindAndRecord(r, &CreateScalarFunction); }
 
 } // namespace QX20

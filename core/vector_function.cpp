@@ -5,7 +5,6 @@
 
 #include "core/color_line.h"
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
 
 namespace QX20 {
@@ -374,10 +373,6 @@ bool CGBaseVectorFunction::Serialize(CGRecord& r)
     return m_arrMarkers.GetCount() == static_cast<uint32_t>(count) || r.Fail();
 }
 
-bool CGBaseVectorFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGBaseVectorFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 CEditParams* CGBaseVectorFunction::QueryInterface(int id)
 {
     if (id != nEIID_EditParams && id != nEIID_VectorFunction)
@@ -716,6 +711,6 @@ IGVectorFunction* CreateVectorFunction(int kind)
     }
 }
 
-IGVectorFunction* ReadVectorFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateVectorFunction); }
+IGVectorFunction* ReadVectorFunction(CGRecord& r) { return ReadKindAndRecord(r, &CreateVectorFunction); }
 
 } // namespace QX20

@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scalar_function.h"
 #include "core/vector_function.h"
@@ -30,6 +31,15 @@ void WriteBack(const T* record)
     CGFile out;
     if (record && out.Create(u"out.bin"))
         record->Write(&out);
+}
+
+// The records read through a CGRecord are written back through one.
+template <class T>
+void WriteBackRecord(const T* record)
+{
+    CGFile out;
+    if (record && out.Create(u"out.bin"))
+        WriteRecord(*record, out);
 }
 
 void ReadEffectFile(CGFile& file)
@@ -69,13 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2: {
-        auto curve = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&file));
-        WriteBack(curve.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto curve = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(r));
+        WriteBackRecord(curve.Get());
         break;
     }
     case 3: {
-        auto curve = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(&file));
-        WriteBack(curve.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto curve = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(r));
+        WriteBackRecord(curve.Get());
         break;
     }
     case 4: {
@@ -85,20 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 5: {
         auto list = CRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
-        if (list->Read(&file))
-            WriteBack(list.Get());
+        if (ReadRecord(*list, file))
+            WriteBackRecord(list.Get());
         break;
     }
     case 6: {
         CGColorLine line;
-        if (line.Read(&file))
-            WriteBack(&line);
+        if (ReadRecord(line, file))
+            WriteBackRecord(&line);
         break;
     }
     case 7: {
         CGControlBinding binding;
-        if (binding.Read(&file))
-            WriteBack(&binding);
+        if (ReadRecord(binding, file))
+            WriteBackRecord(&binding);
         break;
     }
     default:

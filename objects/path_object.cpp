@@ -742,10 +742,10 @@ bool CGPathLevelObject::Serialize(CGRecord& r)
         return false;
     if (present) {
         if (r.IsWriting()) {
-            if (!m_pVelocity->Write(r.GetFile()))
+            if (!m_pVelocity->Serialize(r))
                 return r.Fail();
         } else {
-            IGScalarFunction* read = ReadScalarFunction(r.GetFile());
+            IGScalarFunction* read = ReadScalarFunction(r);
             if (!read)
                 return r.Fail();
             SetVelocityFunction(read);
@@ -757,10 +757,10 @@ bool CGPathLevelObject::Serialize(CGRecord& r)
         return false;
     if (present) {
         if (r.IsWriting()) {
-            if (!m_pPath->Write(r.GetFile()))
+            if (!m_pPath->Serialize(r))
                 return r.Fail();
         } else {
-            IGVectorFunction* read = ReadVectorFunction(r.GetFile());
+            IGVectorFunction* read = ReadVectorFunction(r);
             if (!read)
                 return r.Fail();
             SetPathFunction(read);

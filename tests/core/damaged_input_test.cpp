@@ -21,6 +21,7 @@
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
 #include "core/profile_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scalar_function.h"
 #include "core/scramble.h"
@@ -270,10 +271,10 @@ TEST_F(DamagedInput, ColorLineKeepsOnlyKeysThatArrived)
     CGColorLine line;
     for (int k = 0; k < 5; ++k)
         ASSERT_GE(line.AddKey(static_cast<float>(k), CGColor{0.1f * k, 0.2f, 0.3f, 1.0f}), 0);
-    const std::string valid = Build([&](CGFile& f) { return line.Write(&f); });
+    const std::string valid = Build([&](CGFile& f) { return WriteRecord(line, f); });
     Sweep(valid, [&](CGFile& f, const std::string& what) {
         CGColorLine back;
-        const bool ok = back.Read(&f);
+        const bool ok = ReadRecord(back, f);
         EXPECT_LE(static_cast<int64_t>(back.GetCount()) * 20, f.GetSize()) << what;
         back.GetColor(0.5f);
         return ok && back.GetCount() == 5;
@@ -286,10 +287,11 @@ TEST_F(DamagedInput, ControllerBindingsKeepOnlyWholeRecords)
     control.AddRecord(u"door", u"m_vPos", nEPT_Vector3);
     control.AddRecord(u"lamp_with_a_long_name", u"m_fAlpha", nEPT_Float);
     control.AddRecord(u"", u"m_fAngle", nEPT_Float);
-    const std::string valid = Build([&](CGFile& f) { return control.WriteBindings(&f); });
+    const std::string valid =
+        Build([&](CGFile& f) { return WriteRecord<CGControlable>(control, f, &CGControlable::SerializeBindings); });
     Sweep(valid, [&](CGFile& f, const std::string& what) {
         SweepControl back;
-        const bool ok = back.ReadBindings(&f);
+        const bool ok = ReadRecord<CGControlable>(back, f, &CGControlable::SerializeBindings);
         // A binding record is at least version, two counts and the type.
         EXPECT_LE(static_cast<int64_t>(back.GetBindingCount()) * 16, f.GetSize()) << what;
         for (int i = 0; i < back.GetBindingCount(); ++i)
@@ -315,11 +317,11 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
     circle->SetRadius(20.0f);
     ASSERT_GE(circle->AddMarker(u"top", 3.0f), 0);
 
-    const std::string scalars = Build([&](CGFile& f) { return spline->Write(&f) && linear->Write(&f); });
+    const std::string scalars = Build([&](CGFile& f) { return WriteRecord(*spline, f) && WriteRecord(*linear, f); });
     Sweep(scalars, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGScalarFunction* fn = ReadScalarFunction(&f);
+            IGScalarFunction* fn = qxtest::ReadOver(f, &ReadScalarFunction);
             if (!fn)
                 break;
             ++got;
@@ -334,11 +336,11 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
         }
         return got == 2;
     });
-    const std::string vectors = Build([&](CGFile& f) { return path->Write(&f) && circle->Write(&f); });
+    const std::string vectors = Build([&](CGFile& f) { return WriteRecord(*path, f) && WriteRecord(*circle, f); });
     Sweep(vectors, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGVectorFunction* fn = ReadVectorFunction(&f);
+            IGVectorFunction* fn = qxtest::ReadOver(f, &ReadVectorFunction);
             if (!fn)
                 break;
             ++got;
@@ -417,10 +419,10 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     CGUIMessageArray list;
     ASSERT_GE(list.AddMessage(u"a\\b", c_nGUIMsg3_SetText, 5, u"text", 2), 0);
     ASSERT_GE(list.AddMessage(u"c", c_nGUIMsg3_PlayFx, 0, u"fx_bell", 0), 0);
-    const std::string messages = Build([&](CGFile& f) { return list.Write(&f); });
+    const std::string messages = Build([&](CGFile& f) { return WriteRecord(list, f); });
     Sweep(messages, [&](CGFile& f, const std::string& what) {
         CGUIMessageArray back;
-        const bool ok = back.Read(&f);
+        const bool ok = ReadRecord(back, f);
         // A message is at least three ints and two string counts.
         EXPECT_LE(static_cast<int64_t>(back.GetCount()) * 20, f.GetSize()) << what;
         return ok && back.GetCount() == 2;

@@ -388,8 +388,9 @@ TEST_F(PathMover, RecordIsWrittenAsTheTableShowsAndReadBack)
     path->GetEntry(0)->m_fDelay = 1.0f;
     AddHandler(path.Get(), u"mk", u"", u"ev");
 
-    const std::string velocity = qxtest::Written(m_dir, [&](CGFile* f) { return path->GetVelocityFunction()->Write(f); });
-    const std::string curve = qxtest::Written(m_dir, [&](CGFile* f) { return circle->Write(f); });
+    const std::string velocity =
+        qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*path->GetVelocityFunction(), *f); });
+    const std::string curve = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*circle, *f); });
     const std::string object = ObjectBytes(m_dir, *plain);
     const std::string events = qxtest::Written(m_dir, [&](CGFile* f) { return path->GetHandler(0)->m_pEventArray->Write(f); });
     const std::string base = BaseRecord(m_dir, *path);
