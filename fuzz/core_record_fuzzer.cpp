@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 4: {
-        auto chanel = CRefPtr<CGChanelData>::Adopt(ReadChanelData(&file));
-        WriteBack(chanel.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto chanel = CRefPtr<CGChanelData>::Adopt(ReadChanelData(r));
+        WriteBackRecord(chanel.Get());
         break;
     }
     case 5: {

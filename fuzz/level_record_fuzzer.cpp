@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
@@ -29,8 +30,8 @@ template <class T>
 void ReadCounted(CGFile& file, CGFile& out)
 {
     auto record = CRefPtr<T>::Adopt(new T);
-    if (record->Read(&file))
-        record->Write(&out);
+    if (ReadRecord(*record, file))
+        WriteRecord(*record, out);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
@@ -41,10 +40,6 @@ bool CGEventArray::AppendCopies(const CGEventArray* source)
         m_arrEvents.AppendClones(source->m_arrEvents);
     return true;
 }
-
-bool CGEventArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGEventArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 bool CGEventArray::Serialize(CGRecord& r)
 {

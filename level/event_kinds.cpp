@@ -3,7 +3,6 @@
 #include <iterator>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
 #include "level/record_fields.h"
@@ -555,14 +554,11 @@ bool CGChanelDataEvent::Serialize(CGRecord& r)
     int32_t present = m_pChanelData ? 1 : 0;
     if (!r.Int32(present) || present == 0)
         return r.Ok();
-    // Channels move through the file: a channel that no reader knows, or
-    // one that cannot be moved, fails the event (nothing after it could be found).
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
+    // A channel that no reader knows, or one that cannot be moved, fails the
+    // event (nothing after it could be found).
     if (r.IsWriting())
-        return m_pChanelData->Write(file) || r.Fail();
-    CGChanelData* chanel = ReadChanelData(file);
+        return m_pChanelData->Serialize(r) || r.Fail();
+    CGChanelData* chanel = ReadChanelData(r);
     if (!chanel)
         return r.Fail();
     AssignRef(m_pChanelData, chanel);
@@ -658,9 +654,6 @@ bool Element::Serialize(CGRecord& r)
     r.String(m_strPropertyName);
     return r.Ok();
 }
-
-bool Element::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-bool Element::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 constinit const CEditParamDesc CGColorEvent::s_arrEditParams[] = {
     EditParamGroup(u"Color Event"),

@@ -175,13 +175,9 @@ bool CGLevel::SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBy
     if (!r.Count(count, minItemBytes)) {
         return false;
     }
-    CGFile* file = r.GetFile();
-    if (file == nullptr) {
-        return r.Fail();
-    }
     for (int32_t i = 0; i < count; ++i) {
         if (r.IsWriting()) {
-            if (!list.ObjectAt(static_cast<uint32_t>(i))->Write(file)) {
+            if (!list.ObjectAt(static_cast<uint32_t>(i))->Serialize(r)) {
                 return r.Fail();
             }
             continue;
@@ -190,7 +186,7 @@ bool CGLevel::SerializeList(CGRecord& r, CGRefArray<T>& list, uint32_t minItemBy
         if (item == nullptr) {
             return r.Fail();
         }
-        const bool read = item->Read(file);
+        const bool read = item->Serialize(r);
         if (read) {
             OnItemRead(item);
             list.AddObject(item);

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/event_array.h"
 #include "level/record_fields.h"
@@ -87,10 +86,6 @@ bool CGSysCommand::CopyFrom(const CGSysCommand* other)
     m_pEventsArray->m_arrEvents.Clear();
     return true;
 }
-
-bool CGSysCommand::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGSysCommand::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 bool CGSysCommand::Serialize(CGRecord& r)
 {

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -109,16 +108,6 @@ int CTxtHelpArray::IndexOf(const char16_t* id) const
     CEntry key;
     key.m_strID.Assign(id);
     return m_arrHints.FindIndex(&key);
-}
-
-bool CTxtHelpArray::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CTxtHelpArray::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 bool CTxtHelpArray::Serialize(CGRecord& r)

@@ -47,8 +47,7 @@ public:
         return e;
     }
     int GetEventID() const override { return 1; }
-    bool Write(CGFile* f) const override { return f && f->IsOpen() && f->WriteInt32(1) && f->WriteInt32(m_nPayload); }
-    bool Read(CGFile* f) override { return f && f->IsOpen() && f->ReadInt32(m_nPayload); }
+    bool Serialize(CGRecord& r) override { return r.Int32(m_nPayload); }
     void CopyFrom(const CGEvent* source) override
     {
         if (auto* e = dynamic_cast<const SweepEvent*>(source))
@@ -374,9 +373,9 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     ASSERT_GE(msgs->GetMessageArray()->AddMessage(u"", c_nGUIMsg3_CloseWnd, 0, u"", 0), 0);
 
     // Each channel's own record, so the sweep knows where every one ends.
-    const std::string records[] = {Build([&](CGFile& f) { return lvm->Write(&f); }),
-                                   Build([&](CGFile& f) { return button->Write(&f); }),
-                                   Build([&](CGFile& f) { return msgs->Write(&f); })};
+    const std::string records[] = {Build([&](CGFile& f) { return WriteRecord(*lvm, f); }),
+                                   Build([&](CGFile& f) { return WriteRecord(*button, f); }),
+                                   Build([&](CGFile& f) { return WriteRecord(*msgs, f); })};
     const std::string chanels = records[0] + records[1] + records[2];
     Sweep(chanels, [&](CGFile& f, const std::string& what) {
         std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
@@ -390,12 +389,13 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
             const bool untouched = atItsPlace && bytes.compare(start, record.size(), record) == 0;
             const bool cutShort = atItsPlace && start + record.size() > bytes.size();
             start += record.size();
-            CGChanelData* c = ReadChanelData(&f);
+            // Each channel is a record of its own, as its reader's callers make it.
+            CGChanelData* c = qxtest::ReadOver(f, &ReadChanelData);
             // Whole: a record the damage did not reach reads back as written.
             if (untouched) {
                 EXPECT_NE(c, nullptr) << what << ": channel " << k << " is intact but was refused";
                 if (c) {
-                    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* out) { return WriteRecord(*c, *out); }), record)
                         << what << ": channel " << k << " did not come back whole";
                 }
             }
@@ -405,7 +405,7 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
             // return channels that could not be read are left out), so such
             // a channel may come back, but never as what was written.
             if (cutShort && c) {
-                EXPECT_NE(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                EXPECT_NE(qxtest::Written(m_dir, [&](CGFile* out) { return WriteRecord(*c, *out); }), record)
                     << what << ": channel " << k << " was cut short but came back whole";
             }
             if (!c)

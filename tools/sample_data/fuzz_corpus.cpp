@@ -14,6 +14,7 @@
 
 #include "core/event_base.h"
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/level_object.h"
@@ -122,7 +123,9 @@ bool WriteRecords(const fs::path& dir)
         auto event = CRefPtr<CGEvent>::Adopt(CreateEvent(kind));
         if (!event)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return event->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) {
+            return RunRecord(*f, CGRecord::Mode::Write, [&](CGRecord& r) { return WriteEvent(r, event.Get()); });
+        });
         ok &= SaveRecord(dir / "event", "kind_" + std::to_string(kind), {0}, bytes);
     }
     for (int kind = 0; kind < 3; ++kind) {
@@ -154,12 +157,14 @@ bool WriteRecords(const fs::path& dir)
     {
         auto command = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
         ok &= SaveRecord(dir / "level_record", "sys_command", {4},
-                   Written(scratch, [&](CGFile* f) { return command->Write(f); }));
+                   Written(scratch, [&](CGFile* f) { return WriteRecord(*command, *f); }));
         auto target = CRefPtr<CGTargetString>::Adopt(new CGTargetString);
-        ok &= SaveRecord(dir / "level_record", "target", {5}, Written(scratch, [&](CGFile* f) { return target->Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "target", {5},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(*target, *f); }));
         auto hints = CRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray);
         hints->Add(1, u"hint_id", u"hint text");
-        ok &= SaveRecord(dir / "level_record", "text_hints", {6}, Written(scratch, [&](CGFile* f) { return hints->Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "text_hints", {6},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(*hints, *f); }));
     }
     {
         auto palette = CRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
