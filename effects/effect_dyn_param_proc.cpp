@@ -3,7 +3,6 @@
 #include <cmath>
 #include <new>
 
-#include "core/file.h"
 #include "core/math.h"
 #include "effects/effect_record.h"
 
@@ -36,16 +35,6 @@ void CGEffectDynParamProc::Clear()
 {
     m_nResultFieldID = kFieldAngleZ;
     m_fTime = 0.0f;
-}
-
-bool CGEffectDynParamProc::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectDynParamProc::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 void CGEffectDynParamProc::Update(float dt, float* block)
@@ -220,9 +209,9 @@ int GetDynParamProcKindID(int index)
     return index < 1 ? index : 2;
 }
 
-CGEffectDynParamProc* ReadDynParamProc(CGFile* file)
+CGEffectDynParamProc* ReadDynParamProc(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateDynParamProc);
+    return ReadKindAndRecord(r, &CreateDynParamProc);
 }
 
 } // namespace QX20

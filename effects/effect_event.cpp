@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -61,16 +60,6 @@ CGEffectEvent::CGEffectEvent(int32_t kind, const char16_t* name) : m_nCLSID(kind
 }
 
 CGEffectEvent::~CGEffectEvent() = default;
-
-bool CGEffectEvent::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectEvent::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
 
 bool CGEffectEvent::SetProcessed(bool processed)
 {
@@ -336,9 +325,9 @@ CGEffectEvent* CreateEffectEvent(int kind)
     }
 }
 
-CGEffectEvent* ReadEffectEvent(CGFile* file)
+CGEffectEvent* ReadEffectEvent(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectEvent);
+    return ReadKindAndRecord(r, &CreateEffectEvent);
 }
 
 } // namespace QX20

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
@@ -52,11 +51,6 @@ bool CGEffectEventArray::Serialize(CGRecord& r)
     return VersionWord(r, 1) && SerializeItemList(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
 }
 
-bool CGEffectEventArray::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
 bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* array, const CGEffectEventContext* context)
 {
     if (!effect)
@@ -69,11 +63,6 @@ bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* arr
             any = true;
     }
     return any;
-}
-
-bool ReadEffectEvents(CGFile* file, CGEffectEventArray* array)
-{
-    return file && file->IsOpen() && array && ReadRecord(*array, *file);
 }
 
 // The event list, edited element by element as objects of the three kinds.
@@ -180,16 +169,6 @@ CGEffectEventHandler* CGEffectEventHandler::Clone() const
     return h;
 }
 
-bool CGEffectEventHandler::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectEventHandler::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 bool CGEffectEventHandler::Execute(CGEffect* effect, const CGEffectEventContext* context,
                                    PFNEffectExtVarCallback callback, void* user)
 {
@@ -236,13 +215,16 @@ bool CGEffectEventHandler::Serialize(CGRecord& r)
            SerializeItemList(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate);
 }
 
-CGEffectEventHandler* ReadEffectEventHandler(CGFile* file)
+CGEffectEventHandler* ReadEffectEventHandler(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return nullptr;
     auto* h = new (std::nothrow) CGEffectEventHandler;
-    if (h && !h->Read(file)) {
+    if (!h) {
+        r.Fail();
+        return nullptr;
+    }
+    if (!h->Serialize(r) || !r.Ok()) {
         h->Release();
+        r.Fail();
         return nullptr;
     }
     return h;

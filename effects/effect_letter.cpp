@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_logic_variable.h"
@@ -23,16 +22,6 @@ constexpr uint32_t kMinMemberBytes = 4;  // an empty string record
 CGEffectLetter::~CGEffectLetter()
 {
     Unresolve();
-}
-
-bool CGEffectLetter::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectLetter::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 bool CGEffectLetter::Resolve(CGEffect* effect, const CGPtrArray* list, bool byValue)
@@ -266,9 +255,9 @@ CGEffectLetter* CreateEffectLetter(int kind)
     }
 }
 
-CGEffectLetter* ReadEffectLetter(CGFile* file)
+CGEffectLetter* ReadEffectLetter(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectLetter);
+    return ReadKindAndRecord(r, &CreateEffectLetter);
 }
 
 } // namespace QX20

@@ -14,7 +14,6 @@ namespace QX20 {
 
 class CGBasicEffectLogicVariable;
 class CGEffect;
-class CGFile;
 
 class CGEffectLetter {
 public:
@@ -27,9 +26,6 @@ public:
     virtual ~CGEffectLetter();
 
     virtual CGEffectLetter* Clone() const = 0;
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind.
-    virtual bool Read(CGFile* file);
     // Binds the first fitting variable: the list first, then the effect and
     // each ancestor up to the root. By value, a negated letter wants a variable
     // that reads false and any other one that reads true. False (an earlier
@@ -44,6 +40,8 @@ public:
     virtual void SetVariable(CGBasicEffectLogicVariable* variable);
     virtual void CopyFrom(const CGEffectLetter* other);
 
+    // Both directions of the record, kind included when writing (the family's
+    // reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
     // The owner lets go of the letter (the shape the family readers expect).
@@ -120,6 +118,6 @@ private:
 
 CGEffectLetter* CreateEffectLetter(int kind);
 // A kind and its record; null (nothing leaked) for an unknown kind or a damaged record.
-CGEffectLetter* ReadEffectLetter(CGFile* file);
+CGEffectLetter* ReadEffectLetter(CGRecord& r);
 
 } // namespace QX20

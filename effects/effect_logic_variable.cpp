@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/crt.h"
-#include "core/file.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -59,16 +58,6 @@ bool CGBasicEffectLogicVariable::Not(PFNEffectExtVarCallback callback, void* use
 {
     SetValue(!GetValue(), callback, user);
     return GetValue();
-}
-
-bool CGBasicEffectLogicVariable::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGBasicEffectLogicVariable::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
@@ -294,9 +283,9 @@ CGBasicEffectLogicVariable* CreateEffectLogicVariable(int kind)
     }
 }
 
-CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile* file)
+CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectLogicVariable);
+    return ReadKindAndRecord(r, &CreateEffectLogicVariable);
 }
 
 CGBasicEffectLogicVariable* FindEffectVariableInList(const CGPtrArray* list, const char16_t* name)

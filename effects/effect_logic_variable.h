@@ -13,8 +13,6 @@
 
 namespace QX20 {
 
-class CGFile;
-
 // Reports a change of an External variable: (name, user object, new reading).
 using PFNEffectExtVarCallback = void (*)(const char16_t* name, void* user, bool value);
 
@@ -35,15 +33,13 @@ public:
     // Sets the negation of the current reading; answers the new reading.
     virtual bool Not(PFNEffectExtVarCallback callback, void* user);
     CGBasicEffectLogicVariable* Clone() const override = 0;
-    virtual bool Write(CGFile* file) const;
-    // The record after its class id.
-    virtual bool Read(CGFile* file);
     virtual void Reset(PFNEffectExtVarCallback callback, void* user) = 0;
     virtual void OnTimeUpdate(float dt) { (void)dt; }
     virtual void GetText(CGString& out) const = 0;
     virtual void CopyFrom(const CGBasicEffectLogicVariable* other);
 
-    // Both directions of the record, class id included when writing.
+    // Both directions of the record, class id included when writing (the
+    // family's reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
     const char16_t* GetParamCaption(const char16_t* name) const override;
@@ -135,7 +131,7 @@ private:
 const char16_t* GetEffectVariableKindName(int kind);
 CGBasicEffectLogicVariable* CreateEffectLogicVariable(int kind);
 // A class id and its record; null (nothing leaked) for an unknown class id or a damaged record.
-CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile* file);
+CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGRecord& r);
 
 // The first variable of the list with that name (and, for the True / False
 // forms, with that reading), with a new reference; null for a missing list or name.

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
@@ -21,16 +20,6 @@ void DeleteLetters(CGPtrArray& letters)
 } // namespace
 
 // ---------------------------------------------------------------- base
-
-bool CGEffectLogicProc::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectLogicProc::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
 
 void CGEffectLogicProc::CopyFrom(const CGEffectLogicProc* other)
 {
@@ -187,9 +176,9 @@ CGEffectLogicProc* CreateEffectPredicate(int kind)
     return kind == CGEffectLogicProc::kKindPredicate ? new (std::nothrow) CGEffectLogicPredicate : nullptr;
 }
 
-CGEffectLogicProc* ReadEffectPredicate(CGFile* file)
+CGEffectLogicProc* ReadEffectPredicate(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectPredicate);
+    return ReadKindAndRecord(r, &CreateEffectPredicate);
 }
 
 void RunEffectPredicates(const CGPtrArray& procs, int32_t execType, CGEffect* effect, const CGPtrArray* list,

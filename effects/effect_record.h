@@ -80,7 +80,7 @@ void AppendClones(const CGPtrArray& source, CGPtrArray& target)
 // one reference. An item the reader cannot make (an unknown kind, a damaged
 // record) fails the whole list: the bytes after it cannot be trusted.
 template <class T>
-bool SerializeItemList(CGRecord& r, CGPtrArray& list, uint32_t minItemBytes, T* (*read)(CGFile*))
+bool SerializeItemList(CGRecord& r, CGPtrArray& list, uint32_t minItemBytes, T* (*read)(CGRecord&))
 {
     int32_t n = static_cast<int32_t>(list.GetCount());
     if (!r.Count(n, minItemBytes))
@@ -93,9 +93,8 @@ bool SerializeItemList(CGRecord& r, CGPtrArray& list, uint32_t minItemBytes, T* 
         }
         return r.Ok();
     }
-    CGFile* file = r.GetFile();
     for (int32_t i = 0; i < n; ++i) {
-        T* item = file ? read(file) : nullptr;
+        T* item = read(r);
         if (!item)
             return r.Fail();
         if (!list.Add(item)) {

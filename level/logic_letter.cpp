@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/effect_record.h"
 #include "level/level.h"
@@ -133,16 +132,6 @@ bool CGLetterNameSet::Serialize(CGRecord& r)
 CGLetter::~CGLetter()
 {
     Unresolve();
-}
-
-bool CGLetter::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGLetter::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 bool CGLetter::Resolve(CGLevelFrame* frame, uint32_t mask, bool valueRequired)
@@ -375,9 +364,9 @@ CGLetter* CreateLetter(int kind)
     }
 }
 
-CGLetter* ReadLetter(CGFile* file)
+CGLetter* ReadLetter(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateLetter);
+    return ReadKindAndRecord(r, &CreateLetter);
 }
 
 } // namespace QX20

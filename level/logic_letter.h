@@ -14,7 +14,6 @@
 namespace QX20 {
 
 class CGBasicLogicVariable;
-class CGFile;
 class CGEvent;
 class CGLevelFrame;
 class CGLevelObject;
@@ -40,10 +39,6 @@ public:
 
     // A new letter of the same kind with this one's contents; null for the bare base.
     virtual CGLetter* Clone() const { return nullptr; }
-    // The kind, then the record; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind (ReadLetter reads the kind).
-    virtual bool Read(CGFile* file);
     // Binds the first object or variable that satisfies the letter, from the
     // frame up through its parents, then among the level-wide variables.
     // False for a null frame or when nothing satisfies it.
@@ -63,6 +58,8 @@ public:
     // The value flag, negated and hint letter; classes add their own parts.
     virtual void CopyFrom(const CGLetter* other);
 
+    // Both directions of the record; the kind is written, never read here
+    // (ReadLetter reads it).
     virtual bool Serialize(CGRecord& r);
 
     // The owner lets go of the letter (the shape the kind-plus-record readers expect).
@@ -203,10 +200,10 @@ bool SameLetterName(const char16_t* a, const char16_t* b);
 
 // A new letter of the kind; null for any other value.
 CGLetter* CreateLetter(int kind);
-// The int32 kind and the kind's record: the new letter, or null when the file
-// is not open, the kind is unknown or the record is damaged (the letter is
+// The int32 kind and the kind's record: the new letter, or null when the kind
+// is unknown or the record is damaged (which fails the record; the letter is
 // deleted).
-CGLetter* ReadLetter(CGFile* file);
+CGLetter* ReadLetter(CGRecord& r);
 
 // The smallest letter record with its kind (kind, version, value, negated,
 // hint letter, version, empty name): for checking counts against the bytes left.

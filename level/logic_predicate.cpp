@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
@@ -121,10 +120,6 @@ bool CGLogicPredicate::OnISpyEvent(CGLogicVM* vm, CGEvent* event)
 
 // ---------------------------------------------------------------- record
 
-bool CGLogicPredicate::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
-bool CGLogicPredicate::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
 bool CGLogicPredicate::SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& letters)
 {
     int32_t n = static_cast<int32_t>(letters.GetCount());
@@ -132,13 +127,13 @@ bool CGLogicPredicate::SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& let
         return false;
     for (int32_t i = 0; i < n; ++i) {
         if (r.IsWriting()) {
-            if (!letters.PtrAt(static_cast<uint32_t>(i))->Write(r.GetFile()))
+            if (!letters.PtrAt(static_cast<uint32_t>(i))->Serialize(r))
                 return r.Fail();
             continue;
         }
         // An unknown kind fails the rule: a letter record has no length, so
         // what follows could not be found.
-        CGLetter* letter = ReadLetter(r.GetFile());
+        CGLetter* letter = ReadLetter(r);
         if (!letter)
             return r.Fail();
         if (!letters.Add(letter)) {
@@ -151,9 +146,6 @@ bool CGLogicPredicate::SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& let
 
 bool CGLogicPredicate::Serialize(CGRecord& r)
 {
-    // Letters are read by their family's reader, which works on files.
-    if (!r.GetFile())
-        return r.Fail();
     int32_t version = kRecordVersion;
     if (!r.Int32(version))
         return false;

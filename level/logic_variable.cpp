@@ -3,7 +3,6 @@
 #include <new>
 
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/log.h"
 #include "effects/effect_record.h"
 #include "level/list_params.h"
@@ -51,16 +50,6 @@ bool CGBasicLogicVariable::Not()
 {
     SetValue(!GetValue());
     return GetValue();
-}
-
-bool CGBasicLogicVariable::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGBasicLogicVariable::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 void CGBasicLogicVariable::GetText(const char16_t* logFile) const
@@ -419,9 +408,9 @@ CGBasicLogicVariable* CreateLogicVariable(int kind)
     }
 }
 
-CGBasicLogicVariable* ReadLogicVariable(CGFile* file)
+CGBasicLogicVariable* ReadLogicVariable(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateLogicVariable);
+    return ReadKindAndRecord(r, &CreateLogicVariable);
 }
 
 } // namespace QX20

@@ -14,8 +14,6 @@
 
 namespace QX20 {
 
-class CGFile;
-
 enum EGLogicVariableKind : int32_t {
     EGLVK_Plain = 0,
     EGLVK_Timered = 1,
@@ -45,10 +43,6 @@ public:
     virtual bool Or(bool v) = 0;
     virtual bool And(bool v) = 0;
     virtual bool Xor(bool v) = 0;
-    // The kind, then the record; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind (ReadLogicVariable reads the kind).
-    virtual bool Read(CGFile* file);
     // One step of the owner's tick: the level's stamp and the elapsed seconds.
     virtual void OnTimeUpdate(int32_t stamp, float dt) { (void)stamp; (void)dt; }
     // Writes " [<word> <name> = TRUE|FALSE]" into the given log file.
@@ -59,7 +53,8 @@ public:
     CGBasicLogicVariable* Clone() const override = 0;
     virtual void CopyFrom(const CGBasicLogicVariable* other);
 
-    // Both directions of the record; the kind is written, never read here.
+    // Both directions of the record; the kind is written, never read here
+    // (ReadLogicVariable reads it).
     virtual bool Serialize(CGRecord& r);
 
     QX_DECLARE_EDIT_PARAMS();
@@ -205,9 +200,9 @@ const char16_t* GetLogicVariableKindName(int kind);
 // A new variable (count 1) of kind 0, 1 or 2; null for any other kind.
 CGBasicLogicVariable* CreateLogicVariable(int kind);
 // The int32 kind and the kind's record: the new variable, or null when the
-// file is not open, the kind is unknown (its record is left unread) or the
-// record is damaged (nothing leaked).
-CGBasicLogicVariable* ReadLogicVariable(CGFile* file);
+// kind is unknown (its record is left unread) or the record is damaged (which
+// fails the record; nothing leaked).
+CGBasicLogicVariable* ReadLogicVariable(CGRecord& r);
 
 // The smallest variable record with its kind (kind, version, empty name,
 // flags, version, value): for checking counts against the bytes left.

@@ -282,7 +282,10 @@ CGExpGeometry* CreateExpGeometry(int kind)
 
 CGExpGeometry* ReadExpGeometry(CGFile* stream)
 {
-    return ReadKindAndRecord(stream, &CreateExpGeometry);
+    if (!stream || !stream->IsOpen())
+        return nullptr;
+    CGRecord r(*stream, CGRecord::Mode::Read);
+    return ReadKindAndRecord(r, &CreateExpGeometry);
 }
 
 CGExpGeometry* ReadExpGeometry(CGRecord& r)

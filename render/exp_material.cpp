@@ -202,7 +202,10 @@ CGExpMaterial* CreateExpMaterial(int kind)
 
 CGExpMaterial* ReadExpMaterial(CGFile* stream)
 {
-    return ReadKindAndRecord(stream, &CreateExpMaterial);
+    if (!stream || !stream->IsOpen())
+        return nullptr;
+    CGRecord r(*stream, CGRecord::Mode::Read);
+    return ReadKindAndRecord(r, &CreateExpMaterial);
 }
 
 bool SerializeExpMaterial(CGRecord& r, CGExpMaterial*& slot)

@@ -132,14 +132,14 @@ bool WriteRecords(const fs::path& dir)
         auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(kind));
         if (!variable)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return variable->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return WriteRecord(*variable, *f); });
         ok &= SaveRecord(dir / "level_record", "variable_" + std::to_string(kind), {1}, bytes);
     }
     for (int kind = 1; kind <= 3; ++kind) {
         std::unique_ptr<CGLetter> letter(CreateLetter(kind));
         if (!letter)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return letter->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return WriteRecord(*letter, *f); });
         ok &= SaveRecord(dir / "level_record", "letter_" + std::to_string(kind), {3}, bytes);
     }
     {
@@ -152,7 +152,8 @@ bool WriteRecords(const fs::path& dir)
     }
     {
         CGLogicPredicate rule;
-        ok &= SaveRecord(dir / "level_record", "rule", {2}, Written(scratch, [&](CGFile* f) { return rule.Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "rule", {2},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(rule, *f); }));
     }
     {
         auto command = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
