@@ -5,6 +5,7 @@
 #include "core/event_base.h"
 #include "core/gui_message_array.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -440,15 +441,7 @@ bool CGGUIMsgChanelData::SerializeKind(CGRecord& r)
 {
     int32_t version = 1;
     r.Int32(version);
-    int32_t present = m_parrGUIMsg ? 1 : 0;
-    if (!r.Int32(present) || present == 0)
-        return r.Ok();
-    if (!m_parrGUIMsg) {
-        m_parrGUIMsg = new (std::nothrow) CGUIMessageArray();
-        if (!m_parrGUIMsg)
-            return r.Fail();
-    }
-    return m_parrGUIMsg->Serialize(r);
+    return PresenceThenRecord(r, m_parrGUIMsg);
 }
 
 // ---------------------------------------------------------------- module

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/math.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -54,8 +55,8 @@ void CGEffectDynParamProc::CopyFrom(const CGEffectDynParamProc* other)
 
 bool CGEffectDynParamProc::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nClassID);
-    return VersionWord(r, 1) && r.Int32(m_nResultFieldID) && r.String(m_strID);
+    KindWordOnWrite(r, m_nClassID);
+    return AnyVersionWord(r, 1) && r.Int32(m_nResultFieldID) && r.String(m_strID);
 }
 
 int CGEffectDynParamProc::SlotOf(int32_t field)
@@ -165,7 +166,7 @@ void CGEffectDynParamProcTimeFunc::CopyFrom(const CGEffectDynParamProc* other)
 
 bool CGEffectDynParamProcTimeFunc::Serialize(CGRecord& r)
 {
-    return CGEffectDynParamProc::Serialize(r) && VersionWord(r, 1) && r.Int32(m_nFuncID) && r.Float(m_fA) &&
+    return CGEffectDynParamProc::Serialize(r) && AnyVersionWord(r, 1) && r.Int32(m_nFuncID) && r.Float(m_fA) &&
            r.Float(m_fB) && r.Float(m_fC) && r.Float(m_fD) && r.Bool8(m_blConvertArgToRradians) &&
            r.Bool8(m_blConvertResultToRradians);
 }

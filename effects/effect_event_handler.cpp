@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
@@ -48,7 +49,7 @@ CGEffectEvent* CGEffectEventArray::GetAt(uint32_t i) const
 
 bool CGEffectEventArray::Serialize(CGRecord& r)
 {
-    return VersionWord(r, 1) && SerializeItemList(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
+    return AnyVersionWord(r, 1) && CountedKindRecords(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
 }
 
 bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* array, const CGEffectEventContext* context)
@@ -199,20 +200,13 @@ bool CGEffectEventHandler::Execute(CGEffect* effect, const CGEffectEventContext*
 bool CGEffectEventHandler::Serialize(CGRecord& r)
 {
     int32_t kindWord = 0;
-    bool hasEvents = m_pArrEvents != nullptr;
-    if (!(r.Int32(kindWord) && VersionWord(r, 1) && r.Int32(m_nFieldMask) && r.String(m_strHandlerID) &&
+    if (!(r.Int32(kindWord) && AnyVersionWord(r, 1) && r.Int32(m_nFieldMask) && r.String(m_strHandlerID) &&
           r.String(m_strVarName) && r.String(m_strToParentVarName) && r.String(m_strParentProcName) &&
-          r.Bool32(hasEvents)))
+          PresenceThenRecord(r, m_pArrEvents)))
         return false;
-    if (hasEvents) {
-        if (!m_pArrEvents && !(m_pArrEvents = new (std::nothrow) CGEffectEventArray))
-            return r.Fail();
-        if (!m_pArrEvents->Serialize(r))
-            return false;
-    }
     return r.Int32(m_nExecType) &&
-           SerializeItemList(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
-           SerializeItemList(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate);
+           CountedKindRecords(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
+           CountedKindRecords(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate);
 }
 
 CGEffectEventHandler* ReadEffectEventHandler(CGRecord& r)

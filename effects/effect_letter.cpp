@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_logic_variable.h"
@@ -81,8 +82,8 @@ void CGEffectLetter::CopyFrom(const CGEffectLetter* other)
 
 bool CGEffectLetter::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nKind);
-    return VersionWord(r, 1) && r.Bool32(m_blValueFlag) && r.Bool32(m_blNegated) && VersionWord(r, 1);
+    KindWordOnWrite(r, m_nKind);
+    return AnyVersionWord(r, 1) && r.Bool32(m_blValueFlag) && r.Bool32(m_blNegated) && AnyVersionWord(r, 1);
 }
 
 // ---------------------------------------------------------------- simple

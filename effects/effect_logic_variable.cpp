@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/crt.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -70,8 +71,8 @@ void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* othe
 
 bool CGBasicEffectLogicVariable::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nCLSID);
-    return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
+    KindWordOnWrite(r, m_nCLSID);
+    return AnyVersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
 }
 
 void CGBasicEffectLogicVariable::Report(bool changed, bool reading, PFNEffectExtVarCallback callback, void* user) const
@@ -136,7 +137,7 @@ void CGEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
 
 bool CGEffectLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Bool32(m_blInitValue) &&
+    return CGBasicEffectLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Bool32(m_blInitValue) &&
            r.Bool32(m_blValue);
 }
 
@@ -217,7 +218,7 @@ void CGTimeredEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* ot
 
 bool CGTimeredEffectLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Float(m_fElapsed) &&
+    return CGBasicEffectLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Float(m_fElapsed) &&
            r.Float(m_fCurDelay) && r.Float(m_fDelayMin) && r.Float(m_fDelayMax) && r.Bool32(m_blInitValue) &&
            r.Bool32(m_blValue);
 }

@@ -2,7 +2,7 @@
 
 #include "core/record.h"
 #include "level/list_params.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -100,7 +100,7 @@ bool CGLevelEvent::Serialize(CGRecord& r)
     if (version >= 2)
         r.Bool32(m_blAvailableForDisabledLO);
     if (version >= 3)
-        SerializeStrings(r, m_arrStrLOIDS, true);
+        CountedPresentStrings(r, m_arrStrLOIDS);
     return r.Ok();
 }
 

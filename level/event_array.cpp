@@ -5,7 +5,7 @@
 #include "core/record.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -44,7 +44,7 @@ bool CGEventArray::AppendCopies(const CGEventArray* source)
 bool CGEventArray::Serialize(CGRecord& r)
 {
     // Any version word is accepted: it gates nothing.
-    return SerializeAnyVersion(r, 1) && SerializeEventList(r, m_arrEvents, false);
+    return AnyVersionWord(r, 1) && SerializeEventList(r, m_arrEvents, false);
 }
 
 bool CGEventArray::SendAll(CGLogicVM* vm, CGLevelFrame* frame)

@@ -5,7 +5,7 @@
 
 #include "core/record.h"
 #include "level/list_params.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -289,7 +289,7 @@ bool CGCreatePSLOEvent::Serialize(CGRecord& r)
     r.String(m_strCreatedLOID);
     r.String(m_strEmitterFilename);
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.Bool32(m_blPaused);
     if (version >= 2)
         r.Bool32(m_blSortFrameObjByZ);
@@ -360,8 +360,8 @@ bool CGMoveEvent::Serialize(CGRecord& r)
         return false;
     r.Int32(m_nCmdID);
     r.Int32(m_nFieldMask);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
+    Vector3As12ByteBlock(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);
     if (version >= 2)
         r.Float(m_fVibroTime);
@@ -392,7 +392,7 @@ bool CGCloneTemplateLOEvent::Serialize(CGRecord& r)
     r.String(m_strCreatedLOID);
     r.String(m_strTemplateID);
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2)
         r.Bool8(m_blSortFrameObjByZ);
     return r.Ok();
@@ -473,7 +473,7 @@ bool CGShowDialogEvent::Serialize(CGRecord& r)
     if (!CGLevelEvent::Serialize(r) || !r.Version(version, 2))
         return false;
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strLocID);
     r.String(m_strOnCloseVarName);
     r.String(m_strTemplateDlgName);
@@ -593,7 +593,7 @@ bool CGTargetListEvent::Serialize(CGRecord& r)
     if (!CGLevelEvent::Serialize(r) || !r.Version(version, 1))
         return false;
     r.Int32(m_nCmd);
-    return SerializeStrings(r, m_arrTargets, false);
+    return CountedStrings(r, m_arrTargets);
 }
 
 // ---------------------------------------------------------------- kind 21
@@ -648,7 +648,7 @@ Element* Element::Clone() const
 
 bool Element::Serialize(CGRecord& r)
 {
-    SerializeAnyVersion(r, 1);
+    AnyVersionWord(r, 1);
     r.Int32(m_nPropertyType);
     r.UInt32(m_dwColor);
     r.String(m_strPropertyName);

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/ref_counter.h"
-#include "effects/effect_record.h"
+#include "core/record_fields.h"
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
@@ -218,7 +218,7 @@ void CGLetter::CopyFrom(const CGLetter* other)
 
 bool CGLetter::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nKind);
+    KindWordOnWrite(r, m_nKind);
     int32_t version = 3;
     if (!r.Int32(version) || !r.Bool32(m_blValue))
         return false;
@@ -268,7 +268,7 @@ void CGSimpleLetter::CopyFrom(const CGLetter* other)
 
 bool CGSimpleLetter::Serialize(CGRecord& r)
 {
-    return CGLetter::Serialize(r) && VersionWord(r, 1) && r.String(m_strName);
+    return CGLetter::Serialize(r) && AnyVersionWord(r, 1) && r.String(m_strName);
 }
 
 // ---------------------------------------------------------------- set
@@ -313,7 +313,7 @@ void CGSetLetter::CopyFrom(const CGLetter* other)
 
 bool CGSetLetter::Serialize(CGRecord& r)
 {
-    return CGLetter::Serialize(r) && VersionWord(r, 1) && r.String(m_strName) && m_Set.Serialize(r);
+    return CGLetter::Serialize(r) && AnyVersionWord(r, 1) && r.String(m_strName) && m_Set.Serialize(r);
 }
 
 // ---------------------------------------------------------------- I-spy
@@ -345,7 +345,7 @@ void CGISpyLetter::CopyFrom(const CGLetter* other)
 
 bool CGISpyLetter::Serialize(CGRecord& r)
 {
-    return CGSetLetter::Serialize(r) && VersionWord(r, 1) && m_FullSet.Serialize(r);
+    return CGSetLetter::Serialize(r) && AnyVersionWord(r, 1) && m_FullSet.Serialize(r);
 }
 
 // ---------------------------------------------------------------- factory

@@ -83,9 +83,6 @@ public:
     CGOwnedArray<CGLetter> m_arrLeftLetters;
     CGOwnedArray<CGLetter> m_arrRightLetters;
     CGEventList m_arrPredicateEvents;
-
-private:
-    bool SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& letters);
 };
 
 } // namespace QX20

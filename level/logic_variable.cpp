@@ -4,6 +4,7 @@
 
 #include "core/crt.h"
 #include "core/log.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 #include "level/list_params.h"
 
@@ -70,8 +71,8 @@ void CGBasicLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 
 bool CGBasicLogicVariable::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nCLSID);
-    return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
+    KindWordOnWrite(r, m_nCLSID);
+    return AnyVersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
 }
 
 constinit const CEditParamDesc CGBasicLogicVariable::s_arrEditParams[] = {
@@ -130,7 +131,7 @@ void CGLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 
 bool CGLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Bool32(m_blValue);
+    return CGBasicLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Bool32(m_blValue);
 }
 
 constinit const CEditParamDesc CGLogicVariable::s_arrEditParams[] = {
@@ -343,7 +344,7 @@ void CGRefCounterLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 
 bool CGRefCounterLogicVariable::Serialize(CGRecord& r)
 {
-    if (!CGBasicLogicVariable::Serialize(r) || !VersionWord(r, 1) || !r.Int32(m_nCounter))
+    if (!CGBasicLogicVariable::Serialize(r) || !AnyVersionWord(r, 1) || !r.Int32(m_nCounter))
         return false;
     int32_t n = m_arrTrueIntervals.GetCount();
     if (!r.Count(n, kIntervalBytes))

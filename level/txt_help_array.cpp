@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "effects/effect_record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -113,7 +113,7 @@ int CTxtHelpArray::IndexOf(const char16_t* id) const
 bool CTxtHelpArray::Serialize(CGRecord& r)
 {
     int32_t n = GetCount();
-    if (!VersionWord(r, 1) || !r.Count(n, kMinEntryBytes))
+    if (!AnyVersionWord(r, 1) || !r.Count(n, kMinEntryBytes))
         return false;
     if (r.IsWriting()) {
         for (int i = 0; i < n; ++i) {

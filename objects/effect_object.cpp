@@ -7,7 +7,7 @@
 #include "effects/effect_logic_variable.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -335,8 +335,8 @@ bool CGEffectLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kVersion))
         return false;
     r.String(m_strID);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
+    Vector3As12ByteBlock(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);
     bool present = m_pEffect != nullptr;
     if (!r.Bool32(present))

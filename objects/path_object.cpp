@@ -15,7 +15,7 @@
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -79,11 +79,11 @@ Handler::~CGPathEventHandler() { AssignRef(m_pEventArray, nullptr); }
 
 bool Handler::Serialize(CGRecord& r)
 {
-    if (!SerializeAnyVersion(r, kRecordVersion))
+    if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strMarkerID);
     r.String(m_strObjectID);
-    return SerializePresent(r, m_pEventArray) && r.Ok();
+    return PresenceThenRecord(r, m_pEventArray) && r.Ok();
 }
 
 bool Handler::Answers(const char16_t* markerID, const char16_t* objectName) const
@@ -699,7 +699,7 @@ bool CGPathLevelObject::SerializeEntry(CGRecord& r, Entry*& entry)
         if (!entry)
             return r.Fail();
     }
-    if (!SerializeAnyVersion(r, Entry::kRecordVersion))
+    if (!AnyVersionWord(r, Entry::kRecordVersion))
         return false;
     r.Float(entry->m_fStartLength);
     r.Float(entry->m_fElapsedTime);
@@ -726,9 +726,9 @@ bool CGPathLevelObject::Serialize(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
         return false;
-    if (!SerializeAnyVersion(r, kRecordVersion))
+    if (!AnyVersionWord(r, kRecordVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strID);
     r.Bool8(m_blUseDirection);
     r.Bool8(m_blCorrectVelocityByPath);

@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -498,8 +498,8 @@ bool CGVideoLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kRecordVersion, 1))
         return false;
     r.String(m_strID);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
+    Vector3As12ByteBlock(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);
     r.UInt32(m_dwColor);
     r.Bool8(m_blVideoAlpha);
