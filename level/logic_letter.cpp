@@ -13,8 +13,6 @@ namespace QX20 {
 
 namespace {
 
-constexpr uint32_t kMinStringBytes = 4;  // an empty string record
-
 const char16_t* Text(const char16_t* s) { return s ? s : u""; }
 
 } // namespace
@@ -28,103 +26,6 @@ bool SameLetterName(const char16_t* a, const char16_t* b)
         ++b;
     }
     return *a == *b;
-}
-
-// ---------------------------------------------------------------- name set
-
-CGLetterNameSet::CGLetterNameSet() : m_arr(&CompareByNameKey)
-{
-    m_arr.SetGrowStep(8);
-}
-
-CGLetterNameSet& CGLetterNameSet::operator=(const CGLetterNameSet& other)
-{
-    if (this != &other) {
-        Clear();
-        for (uint32_t i = 0; i < other.GetCount(); ++i)
-            Insert(other.GetAt(i));
-    }
-    return *this;
-}
-
-bool CGLetterNameSet::Insert(const char16_t* name)
-{
-    // Every member has text (an empty one too), so the comparator sees no null.
-    auto* s = new (std::nothrow) CGString(Text(name));
-    if (!s)
-        return false;
-    if (s->GetBuffer() == nullptr && !s->Assign(u"")) {
-        delete s;
-        return false;
-    }
-    const int at = m_arr.Insert(s);
-    if (at < 0 || m_arr.PtrAt<CGString>(static_cast<uint32_t>(at)) != s) {
-        delete s;  // refused, or the name is there already
-        return at >= 0;
-    }
-    return true;
-}
-
-bool CGLetterNameSet::Contains(const char16_t* name) const
-{
-    // Binary search on the members' own order, without making a key.
-    int lo = 0;
-    int hi = static_cast<int>(m_arr.GetCount()) - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int order = m_arr.PtrAt<CGString>(static_cast<uint32_t>(mid))->Compare(Text(name));
-        if (order == 0)
-            return SameLetterName(GetAt(static_cast<uint32_t>(mid)), name);
-        if (order < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return false;
-}
-
-void CGLetterNameSet::Clear()
-{
-    m_arr.DeleteAll<CGString>();
-}
-
-const char16_t* CGLetterNameSet::GetAt(uint32_t i) const
-{
-    const CGString* s = i < m_arr.GetCount() ? m_arr.PtrAt<CGString>(i) : nullptr;
-    return s ? s->c_str() : nullptr;
-}
-
-void CGLetterNameSet::AppendJoined(CGString& out) const
-{
-    for (uint32_t i = 0; i < GetCount(); ++i) {
-        if (i > 0)
-            out.Append(u", ");
-        out.Append(GetAt(i));
-    }
-}
-
-bool CGLetterNameSet::Serialize(CGRecord& r)
-{
-    int32_t n = static_cast<int32_t>(GetCount());
-    if (!r.Count(n, kMinStringBytes))
-        return false;
-    if (r.IsWriting()) {
-        for (uint32_t i = 0; i < GetCount(); ++i) {
-            CGString* s = m_arr.PtrAt<CGString>(i);
-            if (!r.String(*s))
-                return false;
-        }
-        return true;
-    }
-    Clear();
-    for (int32_t i = 0; i < n; ++i) {
-        CGString name;
-        if (!r.String(name))
-            return false;
-        if (!Insert(name.c_str()))
-            return r.Fail();
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- base
@@ -189,7 +90,7 @@ bool CGLetter::Resolve(CGLevelFrame* frame, uint32_t mask, bool valueRequired)
 void CGLetter::Unresolve()
 {
     ReleaseAndNull(m_pObject);
-    ReleaseAndNull(m_pVariable);
+    CGLetterOf::Unresolve();
 }
 
 void CGLetter::SetObject(CGLevelObject* object)
@@ -200,19 +101,11 @@ void CGLetter::SetObject(CGLevelObject* object)
     AssignRef(m_pObject, object);
 }
 
-void CGLetter::SetVariable(CGBasicLogicVariable* variable)
-{
-    CRefPtr<CGBasicLogicVariable> keep = CRefPtr<CGBasicLogicVariable>::Share(variable);
-    Unresolve();
-    AssignRef(m_pVariable, variable);
-}
-
 void CGLetter::CopyFrom(const CGLetter* other)
 {
     if (!other)
         return;
-    m_blValue = other->m_blValue;
-    m_blNegated = other->m_blNegated;
+    CopyCommon(*other);
     m_blHintLetter = other->m_blHintLetter;
 }
 
@@ -250,13 +143,7 @@ bool CGSimpleLetter::Match(const char16_t* name) const
 
 bool CGSimpleLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(m_strName.c_str());
-    return true;
+    return ComposeSimpleLetterText(out, m_blNegated, m_strName.c_str());
 }
 
 void CGSimpleLetter::CopyFrom(const CGLetter* other)
@@ -288,17 +175,7 @@ bool CGSetLetter::Match(const char16_t* name) const
 
 bool CGSetLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(u"<");
-    out->Append(m_strName.c_str());
-    out->Append(u"> one of { ");
-    m_Set.AppendJoined(*out);
-    out->Append(u" }");
-    return true;
+    return ComposeSetLetterText(out, m_blNegated, m_strName.c_str(), m_Set);
 }
 
 void CGSetLetter::CopyFrom(const CGLetter* other)
