@@ -220,8 +220,7 @@ bool CGChanelData::SerializeRecord(CGRecord& r)
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Int32(m_nMethod);
     r.Int32(m_nHdl);
     r.String(m_strAddrPath);
@@ -280,8 +279,7 @@ void CGLVMEventChanelData::Clear()
 
 bool CGLVMEventChanelData::SerializeKind(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     int32_t count = GetEventCount();
     if (!r.Count(count, kMinEventBytes))
         return false;
@@ -355,8 +353,7 @@ void CGGUIButtonChanelData::Clear() { DeleteReturnChanelData(); }
 bool CGGUIButtonChanelData::SerializeKind(CGRecord& r)
 {
     // The return channel is a whole channel record, kind first.
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strChanelID);
     r.Int32(m_nCmdFlags);
     r.Bool8(m_blVisible);
@@ -398,8 +395,7 @@ void CGCmdStringChanelData::Clear()
 
 bool CGCmdStringChanelData::SerializeKind(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strCmd);
     return r.String(m_strCmd2);
 }
@@ -439,8 +435,7 @@ void CGGUIMsgChanelData::Clear()
 
 bool CGGUIMsgChanelData::SerializeKind(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     return PresenceThenRecord(r, m_parrGUIMsg);
 }
 

@@ -1,6 +1,7 @@
 #include "core/controlable.h"
 
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -75,8 +76,7 @@ CGControlable* CGControlBinding::GetTarget() const
 
 bool CGControlBinding::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strControlName);
     r.String(m_strParamName);
     return r.Int32(m_nParamType);
@@ -136,8 +136,7 @@ void CGControlable::ClearBindings()
 
 bool CGControlable::SerializeBindings(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     // A binding record takes at least 16 bytes: version, two string counts, type.
     int32_t count = static_cast<int32_t>(m_arrBindings.GetCount());
     if (!r.Count(count, 16))

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -284,8 +285,7 @@ bool CGUIMessageArray::SwapMessages(int i, int j)
 
 bool CGUIMessageArray::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     int32_t count = GetCount();
     if (!r.Count(count, kMinMessageBytes))
         return false;

@@ -7,6 +7,7 @@
 #include "core/color_line.h"
 #include "core/crt.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -469,8 +470,7 @@ bool CGBaseScalarFunction::Serialize(CGRecord& r)
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Bool8(m_blNormInterval);
     r.Float(m_fMinX);
     r.Float(m_fMaxX);
@@ -780,8 +780,7 @@ bool CGSplineScalarFinction::Serialize(CGRecord& r)
 {
     if (!CGBaseScalarFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Int32(m_nSplineType);
     r.Bool8(m_blLooped);
     int32_t count = m_nPointCount;
@@ -815,8 +814,7 @@ bool CGLinearScalarFinction::Serialize(CGRecord& r)
 {
     if (!CGBaseScalarFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Float(m_fK);
     return r.Float(m_fB);
 }
