@@ -52,6 +52,7 @@ PFNCreateEvent GetEventFactory();
 // A new event (count 1) of kind 0-23; null for any other number or while no
 // factory is installed.
 CGEvent* CreateEvent(int kind);
+
 // Event and channel records nest inside each other (lists in events, events in
 // channels, channels in events): every reader or writer of such a record holds
 // one level of the record's events family for the whole record (CGRecordDepth),

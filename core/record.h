@@ -202,12 +202,12 @@ bool RunRecord(Stream& stream, CGRecord::Mode mode, Routine routine)
 }
 
 // Reads a family's record as its int32 kind, then the record of the object
-// that create makes for that kind (count 1), through its Serialize; the
-// family's Serialize writes the kind itself. Null, nothing leaked, when the
-// kind cannot be read, when create makes nothing for it (the record is left
-// as it is, for the caller to decide) and when the object's record cannot be
-// read (the record then fails: records carry no length, so nothing after it
-// could be found).
+// that create makes for that kind (count 1), through its Serialize (a writer
+// puts the kind first: the family's Serialize or its writer). Null, nothing
+// leaked, when the kind cannot be read, when create makes nothing for it (the
+// record is left as it is, for the caller to decide) and when the object's
+// record cannot be read (the record then fails: records carry no length, so
+// nothing after it could be found).
 template <class T>
 T* ReadKindAndRecord(CGRecord& r, T* (*create)(int kind))
 {
