@@ -3,9 +3,9 @@
 #include <new>
 
 #include "core/event_base.h"
-#include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -206,15 +206,21 @@ bool CGChanelData::Serialize(CGRecord& r)
 {
     // Channels count their depth together with the events they carry and are
     // carried by. A read is counted by ReadChanelData, which every nested
-    // channel goes through; a write by the kinds that hold records.
-    CGRecordNesting depth(CGRecordNesting::nWriting, r.IsWriting() && HoldsRecords());
-    if (depth.TooDeep())
-        return false;
+    // channel goes through; a write only by the kinds that hold records (a
+    // channel that holds none cannot recurse).
+    if (r.IsWriting() && HoldsRecords()) {
+        CGRecordDepth depth(r, ERecordNesting::Events, kEventNestingRefusal);
+        return !depth.TooDeep() && SerializeRecord(r);
+    }
+    return SerializeRecord(r);
+}
+
+bool CGChanelData::SerializeRecord(CGRecord& r)
+{
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Int32(m_nMethod);
     r.Int32(m_nHdl);
     r.String(m_strAddrPath);
@@ -222,10 +228,6 @@ bool CGChanelData::Serialize(CGRecord& r)
 }
 
 bool CGChanelData::SerializeKind(CGRecord&) { return true; }
-
-bool CGChanelData::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGChanelData::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 // ---------------------------------------------------------------- kind 1
 
@@ -277,12 +279,7 @@ void CGLVMEventChanelData::Clear()
 
 bool CGLVMEventChanelData::SerializeKind(CGRecord& r)
 {
-    // Events are records of the level layer, moved by their own file calls.
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     int32_t count = GetEventCount();
     if (!r.Count(count, kMinEventBytes))
         return false;
@@ -290,7 +287,7 @@ bool CGLVMEventChanelData::SerializeKind(CGRecord& r)
         // Readers fail on a kind they do not know, so none is stored.
         for (int32_t i = 0; i < count; ++i) {
             const int kind = GetEvent(i)->GetEventID();
-            if (kind < 0 || kind >= kEventKindCount || !GetEvent(i)->Write(file))
+            if (kind < 0 || kind >= kEventKindCount || !WriteEvent(r, GetEvent(i)))
                 return r.Fail();
         }
         return true;
@@ -300,7 +297,7 @@ bool CGLVMEventChanelData::SerializeKind(CGRecord& r)
     for (int32_t i = 0; i < count; ++i) {
         // Records carry no length: after an event of an unknown kind, or one
         // that cannot be read, the rest cannot be found, so the channel fails.
-        CGEvent* e = ReadEvent(file);
+        CGEvent* e = ReadEvent(r);
         const bool added = e && AddEvent(e);
         if (e)
             e->Release();
@@ -356,11 +353,7 @@ void CGGUIButtonChanelData::Clear() { DeleteReturnChanelData(); }
 bool CGGUIButtonChanelData::SerializeKind(CGRecord& r)
 {
     // The return channel is a whole channel record, kind first.
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strChanelID);
     r.Int32(m_nCmdFlags);
     r.Bool8(m_blVisible);
@@ -368,11 +361,11 @@ bool CGGUIButtonChanelData::SerializeKind(CGRecord& r)
     if (!r.Int32(present) || present == 0)
         return r.Ok();
     if (r.IsWriting())
-        return m_pReturnChanelData->Write(file) || r.Fail();
+        return m_pReturnChanelData->Serialize(r) || r.Fail();
     // A return channel of an unknown kind is left out.
     DeleteReturnChanelData();
-    m_pReturnChanelData = ReadChanelData(file);
-    return true;
+    m_pReturnChanelData = ReadChanelData(r);
+    return r.Ok();
 }
 
 // ---------------------------------------------------------------- kind 3
@@ -402,8 +395,7 @@ void CGCmdStringChanelData::Clear()
 
 bool CGCmdStringChanelData::SerializeKind(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strCmd);
     return r.String(m_strCmd2);
 }
@@ -443,17 +435,8 @@ void CGGUIMsgChanelData::Clear()
 
 bool CGGUIMsgChanelData::SerializeKind(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
-    int32_t present = m_parrGUIMsg ? 1 : 0;
-    if (!r.Int32(present) || present == 0)
-        return r.Ok();
-    if (!m_parrGUIMsg) {
-        m_parrGUIMsg = new (std::nothrow) CGUIMessageArray();
-        if (!m_parrGUIMsg)
-            return r.Fail();
-    }
-    return m_parrGUIMsg->Serialize(r);
+    AnyVersionWord(r, 1);
+    return PresenceThenRecord(r, m_parrGUIMsg);
 }
 
 // ---------------------------------------------------------------- module
@@ -474,11 +457,12 @@ CGChanelData* CreateChanelData(int kind)
     }
 }
 
-CGChanelData* ReadChanelData(CGFile* file)
+CGChanelData* ReadChanelData(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
+    CGRecordDepth depth(r, ERecordNesting::Events, kEventNestingRefusal);
+    if (depth.TooDeep())
         return nullptr;
-    return CGRecordNesting::ReadLevel([file] { return ReadKindAndRecord(file, &CreateChanelData); });
+    return ReadKindAndRecord(r, &CreateChanelData);
 }
 
 int GetChanelDataKindByIndex(int index) { return (index >= 0 && index < 4) ? index + 1 : -1; }

@@ -15,7 +15,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGUIMessageArray;
 
@@ -60,14 +59,10 @@ public:
     virtual void Clear();
     // A new channel of the same kind copied from this one.
     CGChanelData* Clone() const override = 0;
-    // The record, kind first; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after the kind; false when the file is not open or the record
-    // does not fit in what is left of the file.
-    virtual bool Read(CGFile* file);
     // Both directions of the record: writing starts with the kind, reading
-    // after it. The base part goes first, then the kind's own (SerializeKind);
-    // the kinds that hold events or channels move them through the record's file.
+    // after it (ReadChanelData takes the kind). The base part goes first, then
+    // the kind's own (SerializeKind); the events and channels a kind holds are
+    // moved through the same record.
     bool Serialize(CGRecord& r);
 
     int32_t m_nMethod = nCDM_Send;
@@ -76,9 +71,9 @@ public:
     CGString m_strAddrObj;
 
     // Channels nest (a return channel, an event that holds a channel): records
-    // deeper than this, counted together with the events (CGRecordNesting), are
-    // refused, so a crafted file cannot exhaust the stack.
-    static constexpr int kMaxNesting = CGRecordNesting::kMaxDepth;
+    // deeper than this, counted together with the events (kEventNestingRefusal),
+    // are refused, so a crafted file cannot exhaust the stack.
+    static constexpr int kMaxNesting = CGRecordDepth::kMaxEvents;
 
     QX_DECLARE_EDIT_PARAMS();
 
@@ -101,6 +96,10 @@ protected:
     }
 
     int32_t m_nKind = nCDK_None;
+
+private:
+    // The record without the writer's nesting level.
+    bool SerializeRecord(CGRecord& r);
 };
 
 // Kind 1: rule events, shared by counted reference.
@@ -215,10 +214,11 @@ private:
 
 // A new channel (count 1) of kind 1-4 with its defaults; null otherwise.
 CGChanelData* CreateChanelData(int kind);
-// Null when the file is not open; reads the int32 kind (0 when unreadable),
-// creates the channel and lets it read its record. Null for an unknown kind
-// (the rest of that record stays unread) and for a record that cannot be read.
-CGChanelData* ReadChanelData(CGFile* file);
+// Reads the int32 kind, creates the channel and lets it read its record, one
+// nesting level deeper. Null for an unreadable or unknown kind (the rest of
+// that record stays unread, the record left to the caller), for a record that
+// cannot be read and past the nesting bound (both fail the record).
+CGChanelData* ReadChanelData(CGRecord& r);
 // 0, 1, 2, 3 give 1, 2, 3, 4; anything else -1.
 int GetChanelDataKindByIndex(int index);
 // "LVM Events", "GUI Button", "Command String", "GUI Message" for 1-4; null otherwise.

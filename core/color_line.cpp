@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/file.h"
 #include "core/math.h"
 #include "core/ptr_array.h"
 #include "core/record.h"
@@ -161,9 +160,6 @@ bool CGColorLine::Serialize(CGRecord& r)
     return true;
 }
 
-bool CGColorLine::Write(CGFile* stream) const { return stream && stream->IsOpen() && WriteRecord(*this, *stream); }
-
-bool CGColorLine::Read(CGFile* stream) { return stream && stream->IsOpen() && ReadRecord(*this, *stream); }
 
 CGVector3 CubicBSplinePoint(const CGVector3& p0, const CGVector3& p1, const CGVector3& p2, const CGVector3& p3,
                             float t)

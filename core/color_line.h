@@ -8,7 +8,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // One key of a colour line: 20 bytes in memory and in the record.
@@ -49,11 +48,9 @@ public:
 
     // The record: int32 key count, then per key one 20-byte block (float position,
     // floats r, g, b, a). Read replaces the keys and adds them with AddKey, so they
-    // end up sorted and near-duplicates are dropped. False for a stream that is
-    // not open or a record cut short (the keys read before stay).
+    // end up sorted and near-duplicates are dropped. False for a record cut
+    // short (the keys read before stay).
     bool Serialize(CGRecord& r);
-    bool Write(CGFile* stream) const;
-    bool Read(CGFile* stream);
 
     int GetCount() const { return m_nCount; }
     const CGColorKey* GetKey(int i) const { return (i >= 0 && i < m_nCount) ? &m_pKeys[i] : nullptr; }

@@ -1,7 +1,7 @@
 #include "core/controlable.h"
 
-#include "core/file.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -76,16 +76,11 @@ CGControlable* CGControlBinding::GetTarget() const
 
 bool CGControlBinding::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strControlName);
     r.String(m_strParamName);
     return r.Int32(m_nParamType);
 }
-
-bool CGControlBinding::Write(CGFile* stream) const { return stream && stream->IsOpen() && WriteRecord(*this, *stream); }
-
-bool CGControlBinding::Read(CGFile* stream) { return stream && stream->IsOpen() && ReadRecord(*this, *stream); }
 
 bool CGControlBinding::WriteValue(const CEditParamValue& value) const
 {
@@ -141,8 +136,7 @@ void CGControlable::ClearBindings()
 
 bool CGControlable::SerializeBindings(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     // A binding record takes at least 16 bytes: version, two string counts, type.
     int32_t count = static_cast<int32_t>(m_arrBindings.GetCount());
     if (!r.Count(count, 16))
@@ -163,16 +157,6 @@ bool CGControlable::SerializeBindings(CGRecord& r)
         }
     }
     return true;
-}
-
-bool CGControlable::WriteBindings(CGFile* stream) const
-{
-    return stream && stream->IsOpen() && WriteRecord(*this, *stream, &CGControlable::SerializeBindings);
-}
-
-bool CGControlable::ReadBindings(CGFile* stream)
-{
-    return stream && stream->IsOpen() && ReadRecord(*this, *stream, &CGControlable::SerializeBindings);
 }
 
 void CGControlable::ApplyControllers()

@@ -17,7 +17,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 class CGControlable;
 
@@ -42,10 +41,8 @@ public:
 
     // The binding record: int32 version 1 (read and not checked), control
     // name, parameter name, int32 type.
+    // Reading takes names and type; the target stays unresolved.
     bool Serialize(CGRecord& r);
-    bool Write(CGFile* stream) const;
-    // Reads names and type; the target stays unresolved.
-    bool Read(CGFile* stream);
 
     // Writes one value the way every controller does: through the value pointer,
     // else the callback, else the target's SetParamValue (which applies the
@@ -90,12 +87,9 @@ public:
 
     // Releases every target and controller and deletes the binding and link records.
     virtual void ClearBindings();
-    // int32 version 1, int32 count, the binding records; false when the stream is not open.
-    virtual bool WriteBindings(CGFile* stream) const;
-    // Appends the bindings read (names and type only); false when the stream is
-    // not open or the block is cut short (the bindings read before stay).
-    virtual bool ReadBindings(CGFile* stream);
-    // Both directions of the bindings block; reading appends.
+    // Both directions of the bindings block: int32 version 1, int32 count, the
+    // binding records. Reading appends the bindings read (names and type only);
+    // false for a block cut short (the bindings read before stay).
     bool SerializeBindings(CGRecord& r);
     // Lets every linked controller write its current value again.
     virtual void ApplyControllers();

@@ -1,7 +1,6 @@
 #include "core/event_base.h"
 
-#include "core/file.h"
-#include "core/log.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -43,39 +42,25 @@ CGEvent* CreateEvent(int kind)
     return g_pfnCreateEvent(kind);
 }
 
-CGEvent* ReadEvent(CGFile* file)
+CGEvent* ReadEvent(CGRecord& r)
 {
-    return CGRecordNesting::ReadLevel([file] { return ReadKindAndRecord(file, &CreateEvent); });
+    CGRecordDepth depth(r, ERecordNesting::Events, kEventNestingRefusal);
+    if (depth.TooDeep())
+        return nullptr;
+    return ReadKindAndRecord(r, &CreateEvent);
 }
 
-namespace {
-
-int g_nNestingDepth[2] = {0, 0};
-bool g_blNestingRefused[2] = {false, false};
-
-} // namespace
-
-CGRecordNesting::CGRecordNesting(EDirection direction, bool counted) : m_eDirection(direction), m_blCounted(counted)
+bool WriteEvent(CGRecord& r, const CGEvent* event)
 {
-    if (!counted)
-        return;
-    if (++g_nNestingDepth[direction] == 1)
-        g_blNestingRefused[direction] = false;
-    m_blTooDeep = g_nNestingDepth[direction] > kMaxDepth;
-    if (m_blTooDeep && !g_blNestingRefused[direction])
-        WriteLogLine(nullptr, u"Event records nested deeper than %d levels: the %s fails", kMaxDepth,
-                     direction == nReading ? u"read" : u"write");
-    if (m_blTooDeep)
-        g_blNestingRefused[direction] = true;
+    CGRecordDepth depth(r, ERecordNesting::Events, kEventNestingRefusal);
+    if (depth.TooDeep())
+        return false;
+    if (!event)
+        return r.Fail();
+    int32_t kind = event->GetEventID();
+    // Writing only reads the event's fields.
+    return (r.Int32(kind) && const_cast<CGEvent*>(event)->Serialize(r) && r.Ok()) || r.Fail();
 }
-
-CGRecordNesting::~CGRecordNesting()
-{
-    if (m_blCounted)
-        --g_nNestingDepth[m_eDirection];
-}
-
-bool CGRecordNesting::WasRefused(EDirection direction) { return g_blNestingRefused[direction]; }
 
 int GetEventKindCount() { return kEventKindCount; }
 

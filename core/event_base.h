@@ -7,10 +7,9 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
+#include "core/record.h"
 
 namespace QX20 {
-
-class CGFile;
 
 class CGEvent : public CEditParams {
 public:
@@ -19,10 +18,9 @@ public:
     CGEvent* Clone() const override = 0;
     // The kind number (0-23).
     virtual int GetEventID() const = 0;
-    // The whole record, beginning with the int32 kind; false when the file is not open.
-    virtual bool Write(CGFile* file) const = 0;
-    // The record after the kind; false when the file is not open.
-    virtual bool Read(CGFile* file) = 0;
+    // Both directions of the record after the kind (WriteEvent and ReadEvent
+    // move the kind and count the nesting).
+    virtual bool Serialize(CGRecord& r) = 0;
     virtual bool SetProcessed(bool processed)
     {
         m_blProcessed = processed;
@@ -54,58 +52,24 @@ PFNCreateEvent GetEventFactory();
 // A new event (count 1) of kind 0-23; null for any other number or while no
 // factory is installed.
 CGEvent* CreateEvent(int kind);
-// Null when the file is not open; reads the int32 kind, creates the event and
-// lets it read the rest of its record. Null (nothing leaked) for an unreadable
-// or unknown kind, for a record that cannot be read, and past the nesting bound:
-// records carry no length, so the caller cannot skip what was not understood.
-CGEvent* ReadEvent(CGFile* file);
 
 // Event and channel records nest inside each other (lists in events, events in
-// channels, channels in events). Each reader or writer of such a record holds
-// one level for the whole record, so one bound counts every family together and
-// a crafted file cannot exhaust the stack. Main thread only.
-class CGRecordNesting {
-public:
-    enum EDirection { nReading = 0, nWriting = 1 };
-    static constexpr int kMaxDepth = 32;
+// channels, channels in events): every reader or writer of such a record holds
+// one level of the record's events family for the whole record (CGRecordDepth),
+// so one bound counts both together and a crafted file cannot exhaust the
+// stack. A refused level fails the whole record; this is its one log line.
+inline constexpr const char16_t* kEventNestingRefusal = u"Event records nested deeper than %d levels: the %s fails";
 
-    // Enters one level; entering the outermost record forgets an earlier refusal.
-    // A guard made with counted false counts nothing (a routine that serves both
-    // directions counts only the one its callers do not).
-    explicit CGRecordNesting(EDirection direction, bool counted = true);
-    ~CGRecordNesting();
-    CGRecordNesting(const CGRecordNesting&) = delete;
-    CGRecordNesting& operator=(const CGRecordNesting&) = delete;
-
-    // This level lies beyond the bound (the refusal is remembered, see below).
-    bool TooDeep() const { return m_blTooDeep; }
-    // A level was refused since the outermost record began: a reader that keeps
-    // going past a missing part (an optional channel) still fails as a whole.
-    static bool WasRefused(EDirection direction);
-
-    // What every reader of a nesting record does: reads it through `read` (a
-    // new object or null) one reading level deeper. Null past the bound, and
-    // null (the object released) when a level below was refused: a nested
-    // record refused spoils the whole chain.
-    template <class Read>
-    static auto ReadLevel(Read read) -> decltype(read())
-    {
-        CGRecordNesting depth(nReading);
-        if (depth.TooDeep())
-            return nullptr;
-        auto* record = read();
-        if (record && WasRefused(nReading)) {
-            record->Release();
-            return nullptr;
-        }
-        return record;
-    }
-
-private:
-    EDirection m_eDirection;
-    bool m_blCounted;
-    bool m_blTooDeep = false;
-};
+// Reads the int32 kind, creates the event and lets it read the rest of its
+// record, one nesting level deeper. Null (nothing leaked) for an unreadable or
+// unknown kind (the record is left to the caller), for a record that cannot be
+// read and past the nesting bound (both fail the record): records carry no
+// length, so the caller cannot skip what was not understood.
+CGEvent* ReadEvent(CGRecord& r);
+// The int32 kind, then the event's record, one nesting level deeper; false
+// (the record failed) for a null event, past the bound or when a field cannot
+// be written.
+bool WriteEvent(CGRecord& r, const CGEvent* event);
 
 inline constexpr int kEventKindCount = 24;
 int GetEventKindCount();

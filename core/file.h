@@ -141,27 +141,6 @@ extern CGStringArray g_SearchPaths;
 // The full path of the folder last made current with remember.
 extern CGString g_HomeFolder;
 
-// Reads a family's record as its int32 kind then the record: the object made
-// by create for that kind, or null (nothing leaked) when the file is not open,
-// the kind is unreadable or unknown, or the record cannot be read.
-template <class T>
-T* ReadKindAndRecord(CGFile* file, T* (*create)(int kind))
-{
-    if (!file || !file->IsOpen())
-        return nullptr;
-    int32_t kind = 0;
-    if (!file->ReadInt32(kind))
-        return nullptr;
-    T* object = create(kind);
-    if (!object)
-        return nullptr;
-    if (!object->Read(file)) {
-        object->Release();
-        return nullptr;
-    }
-    return object;
-}
-
 // Names read from data (levels, saves, effects, tables) must stay inside the
 // data folders: relative, no drive letter or leading separator, no ".."
 // component once backslashes are slashes, no NUL or colon. An empty name

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -210,10 +210,6 @@ bool CGUIMessage3CPI::Serialize(CGRecord& r)
     return r.String(m_Msg.m_strUserCmdID);
 }
 
-bool CGUIMessage3CPI::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGUIMessage3CPI::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 // ---------------------------------------------------------------- list
 
 CGUIMessageArray* CGUIMessageArray::Clone() const
@@ -289,8 +285,7 @@ bool CGUIMessageArray::SwapMessages(int i, int j)
 
 bool CGUIMessageArray::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     int32_t count = GetCount();
     if (!r.Count(count, kMinMessageBytes))
         return false;
@@ -314,8 +309,5 @@ bool CGUIMessageArray::Serialize(CGRecord& r)
     return ok || r.Fail();
 }
 
-bool CGUIMessageArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGUIMessageArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 } // namespace QX20

@@ -12,7 +12,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // Message ids (m_nMsgID).
@@ -68,8 +67,6 @@ public:
 
     // The record (no kind, no version): ids, flags, control id, user command.
     bool Serialize(CGRecord& r);
-    bool Write(CGFile* file) const;
-    bool Read(CGFile* file);
 
     CGUIMsg3 m_Msg;
 
@@ -92,9 +89,6 @@ public:
     // int32 version 1 (read and not checked), int32 count, the messages;
     // reading appends the stored messages to those already held.
     bool Serialize(CGRecord& r);
-    bool Write(CGFile* file) const;
-    // Appends the stored messages to those already held.
-    bool Read(CGFile* file);
 
     int GetCount() const { return static_cast<int>(m_arrMessages.GetCount()); }
     // The message without a new reference; null out of range.

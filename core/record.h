@@ -190,6 +190,41 @@ bool WriteRecord(const T& object, Stream& stream, bool (T::*routine)(CGRecord&))
     return (const_cast<T&>(object).*routine)(record) && record.Ok();
 }
 
+// Runs routine, a callable taking the CGRecord&, over a stream in one
+// direction: true only when it answered true and every field moved. What an
+// entry point that reads or writes a whole stream does (a tool, a harness, a
+// test); a nested record never makes a record of its own.
+template <class Stream, class Routine>
+bool RunRecord(Stream& stream, CGRecord::Mode mode, Routine routine)
+{
+    CGRecord record(stream, mode);
+    return routine(record) && record.Ok();
+}
+
+// Reads a family's record as its int32 kind, then the record of the object
+// that create makes for that kind (count 1), through its Serialize (a writer
+// puts the kind first: the family's Serialize or its writer). Null, nothing
+// leaked, when the kind cannot be read, when create makes nothing for it (the
+// record is left as it is, for the caller to decide) and when the object's
+// record cannot be read (the record then fails: records carry no length, so
+// nothing after it could be found).
+template <class T>
+T* ReadKindAndRecord(CGRecord& r, T* (*create)(int kind))
+{
+    int32_t kind = 0;
+    if (!r.IsReading() || !r.Int32(kind))
+        return nullptr;
+    T* object = create(kind);
+    if (!object)
+        return nullptr;
+    if (!object->Serialize(r) || !r.Ok()) {
+        object->Release();
+        r.Fail();
+        return nullptr;
+    }
+    return object;
+}
+
 // Opens a data file by name (or its extension's fallback) and runs read, a
 // callable taking the CGRecord&, over it: true only when the file opened,
 // read answered true and every field moved. Names read from data pass

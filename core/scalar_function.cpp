@@ -6,8 +6,8 @@
 
 #include "core/color_line.h"
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -470,8 +470,7 @@ bool CGBaseScalarFunction::Serialize(CGRecord& r)
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Bool8(m_blNormInterval);
     r.Float(m_fMinX);
     r.Float(m_fMaxX);
@@ -483,10 +482,6 @@ bool CGBaseScalarFunction::Serialize(CGRecord& r)
         m_blCacheValid = false;
     return r.Ok();
 }
-
-bool CGBaseScalarFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGBaseScalarFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 CEditParams* CGBaseScalarFunction::QueryInterface(int id)
 {
@@ -785,8 +780,7 @@ bool CGSplineScalarFinction::Serialize(CGRecord& r)
 {
     if (!CGBaseScalarFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Int32(m_nSplineType);
     r.Bool8(m_blLooped);
     int32_t count = m_nPointCount;
@@ -820,8 +814,7 @@ bool CGLinearScalarFinction::Serialize(CGRecord& r)
 {
     if (!CGBaseScalarFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Float(m_fK);
     return r.Float(m_fB);
 }
@@ -840,6 +833,6 @@ IGScalarFunction* CreateScalarFunction(int kind)
     }
 }
 
-IGScalarFunction* ReadScalarFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateScalarFunction); }
+IGScalarFunction* ReadScalarFunction(CGRecord& r) { return ReadKindAndRecord(r, &CreateScalarFunction); }
 
 } // namespace QX20

@@ -10,7 +10,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 // The spline types shared by the scalar and the vector curves.
@@ -81,10 +80,10 @@ public:
     virtual void GetYRange(float& min, float& max) const = 0;
     virtual void SetXRange(float a, float b) = 0;
     virtual void SetYRange(float a, float b) = 0;
-    // The record, kind first; false when the file is not open.
-    virtual bool Write(CGFile* file) const = 0;
-    // The record after the kind; leaves the cache invalid.
-    virtual bool Read(CGFile* file) = 0;
+    // Both directions of the record: writing starts with the kind, reading
+    // after it (ReadScalarFunction takes the kind). Reading leaves the cache
+    // invalid.
+    virtual bool Serialize(CGRecord& r) = 0;
     virtual float Integrate(float a, float b, float epsilon) const = 0;
     virtual void RebuildIntegralCache() = 0;
     virtual void RescaleX(float a, float b, float c, float d) = 0;
@@ -109,12 +108,8 @@ public:
     void GetYRange(float& min, float& max) const override { min = m_fMinY; max = m_fMaxY; }
     void SetXRange(float a, float b) override;
     void SetYRange(float a, float b) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
-    // Both directions of the record: writing starts with the kind, reading
-    // after it; each kind moves the base part first, then its own. Reading
-    // leaves the cache invalid.
-    virtual bool Serialize(CGRecord& r);
+    // Each kind moves the base part first, then its own.
+    bool Serialize(CGRecord& r) override;
     float Integrate(float a, float b, float epsilon) const override;
     void RebuildIntegralCache() override;
     void RescaleX(float a, float b, float c, float d) override;
@@ -242,9 +237,9 @@ private:
 
 // A new function (count 1) of kind 0 (spline) or 1 (linear); null otherwise.
 IGScalarFunction* CreateScalarFunction(int kind);
-// Reads the kind and the record; null when the file is not open, the kind is
-// unknown or the record cannot be read.
-IGScalarFunction* ReadScalarFunction(CGFile* file);
+// Reads the kind and the record; null when the kind is unknown or the record
+// cannot be read (which fails the record).
+IGScalarFunction* ReadScalarFunction(CGRecord& r);
 // The editor's kind list: choice i is kind i, "Spline" and "Linear".
 extern const CEditKindTable g_ScalarFunctionKinds;
 

@@ -5,8 +5,8 @@
 
 #include "core/color_line.h"
 #include "core/crt.h"
-#include "core/file.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -326,8 +326,7 @@ void CGBaseVectorFunction::ClearMarkers() { m_arrMarkers.ReleaseAll(); }
 
 bool CGBaseVectorFunction::CGVFMarker::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.String(m_strMarkerID);
     return r.Float(m_fLength);
 }
@@ -337,8 +336,7 @@ bool CGBaseVectorFunction::Serialize(CGRecord& r)
     // The kind leads the record; a reader has taken it before the object existed.
     if (r.IsWriting())
         r.Int32(m_nKind);
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Bool8(m_blClosed);
     r.Bool8(m_blLoopedMotion);
     r.Float(m_fEpsilon);
@@ -374,10 +372,6 @@ bool CGBaseVectorFunction::Serialize(CGRecord& r)
     return m_arrMarkers.GetCount() == static_cast<uint32_t>(count) || r.Fail();
 }
 
-bool CGBaseVectorFunction::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGBaseVectorFunction::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 CEditParams* CGBaseVectorFunction::QueryInterface(int id)
 {
     if (id != nEIID_EditParams && id != nEIID_VectorFunction)
@@ -406,8 +400,7 @@ bool CGCircleVectorFinction::Serialize(CGRecord& r)
 {
     if (!CGBaseVectorFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Float(m_fRadius);
     if (r.IsReading())
         UpdateLength();
@@ -658,8 +651,7 @@ CGVector3 CGSplineVectorFunction::GetPoint(float s)
 
 bool CGVFVSplineKey::Serialize(CGRecord& r)
 {
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     // Position and normal go as one block of six floats.
     float block[6] = {m_vPos.x, m_vPos.y, m_vPos.z, m_vNormal.x, m_vNormal.y, m_vNormal.z};
     if (!r.Bytes(block, sizeof block))
@@ -673,8 +665,7 @@ bool CGSplineVectorFunction::Serialize(CGRecord& r)
 {
     if (!CGBaseVectorFunction::Serialize(r))
         return false;
-    int32_t version = 1;
-    r.Int32(version);
+    AnyVersionWord(r, 1);
     r.Int32(m_nSplineType);
     // Each key is its version and six floats.
     int32_t count = GetKeyCount();
@@ -716,6 +707,6 @@ IGVectorFunction* CreateVectorFunction(int kind)
     }
 }
 
-IGVectorFunction* ReadVectorFunction(CGFile* file) { return ReadKindAndRecord(file, &CreateVectorFunction); }
+IGVectorFunction* ReadVectorFunction(CGRecord& r) { return ReadKindAndRecord(r, &CreateVectorFunction); }
 
 } // namespace QX20

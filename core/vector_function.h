@@ -13,7 +13,6 @@
 
 namespace QX20 {
 
-class CGFile;
 class CGRecord;
 
 enum EGVectorFunctionKind : int32_t {
@@ -33,10 +32,10 @@ public:
     virtual int GetKeyCount() const = 0;
     virtual bool GetKey(int index, CGVector3& pos, CGVector3& normal) const = 0;
     virtual bool SetKey(int index, const CGVector3& pos, const CGVector3& normal) = 0;
-    // The record, kind first; false when the file is not open.
-    virtual bool Write(CGFile* file) const = 0;
-    // The record after the kind; ends with a length update.
-    virtual bool Read(CGFile* file) = 0;
+    // Both directions of the record: writing starts with the kind, reading
+    // after it (ReadVectorFunction takes the kind). Reading ends with a
+    // length update.
+    virtual bool Serialize(CGRecord& r) = 0;
     virtual void UpdateLength() = 0;
     virtual int GetMarkerCount() const = 0;
     // The marker with a new reference; null out of range.
@@ -71,11 +70,8 @@ public:
     int GetKeyCount() const override { return 0; }
     bool GetKey(int index, CGVector3& pos, CGVector3& normal) const override;
     bool SetKey(int index, const CGVector3& pos, const CGVector3& normal) override;
-    bool Write(CGFile* file) const override;
-    bool Read(CGFile* file) override;
-    // Both directions of the record: writing starts with the kind, reading
-    // after it; each kind moves the base part first, then its own.
-    virtual bool Serialize(CGRecord& r);
+    // Each kind moves the base part first, then its own.
+    bool Serialize(CGRecord& r) override;
     int GetMarkerCount() const override { return static_cast<int>(m_arrMarkers.GetCount()); }
     CEditParams* GetMarker(int index) const override;
 
@@ -208,9 +204,9 @@ private:
 
 // A new path (count 1) of kind 0 (circle) or 1 (spline); null otherwise.
 IGVectorFunction* CreateVectorFunction(int kind);
-// Reads the kind and the record; null when the file is not open, the kind is
-// unknown or the record cannot be read.
-IGVectorFunction* ReadVectorFunction(CGFile* file);
+// Reads the kind and the record; null when the kind is unknown or the record
+// cannot be read (which fails the record).
+IGVectorFunction* ReadVectorFunction(CGRecord& r);
 // The editor's kind list: choice i is kind i, "Circle" and "Spline".
 extern const CEditKindTable g_VectorFunctionKinds;
 

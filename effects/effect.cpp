@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "effects/effect_event_handler.h"
@@ -94,7 +95,7 @@ bool CGEffect::Serialize(CGRecord& r)
 {
     if (r.IsReading())
         SetDevices(r.Renderer(), r.SoundManager());
-    KindOnWrite(r, m_nKindID);
+    KindWordOnWrite(r, m_nKindID);
     // A vector is one field: its three floats move in one call.
     int32_t version = kRecordVersion;
     if (!(r.Int32(version) && r.String(m_strID) && r.String(m_strNamespaceID) && r.Int32(m_nFlags) &&
@@ -102,12 +103,12 @@ bool CGEffect::Serialize(CGRecord& r)
           r.Float(m_fForcedAlpha) && r.Float(m_fFadeInSpeed) && r.Float(m_fFadeOutSpeed) && r.Int32(m_nFadeState) &&
           r.Int32(m_nExecType)))
         return false;
-    if (!(SerializeItemList(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
-          SerializeItemList(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate) &&
-          SerializeItemList(r, m_arrHandlers, kMinEffectHandlerBytes, &ReadEffectEventHandler)))
+    if (!(CountedKindRecords(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
+          CountedKindRecords(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate) &&
+          CountedKindRecords(r, m_arrHandlers, kMinEffectHandlerBytes, &ReadEffectEventHandler)))
         return false;
     // Version 1 records have no proc list.
-    return version < 2 || SerializeItemList(r, m_arrDynProcs, kMinEffectProcBytes, &ReadDynParamProc);
+    return version < 2 || CountedKindRecords(r, m_arrDynProcs, kMinEffectProcBytes, &ReadDynParamProc);
 }
 
 // ---------------------------------------------------------------- flags and host

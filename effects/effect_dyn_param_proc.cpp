@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "core/file.h"
 #include "core/math.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -38,16 +38,6 @@ void CGEffectDynParamProc::Clear()
     m_fTime = 0.0f;
 }
 
-bool CGEffectDynParamProc::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectDynParamProc::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 void CGEffectDynParamProc::Update(float dt, float* block)
 {
     (void)block;
@@ -65,8 +55,8 @@ void CGEffectDynParamProc::CopyFrom(const CGEffectDynParamProc* other)
 
 bool CGEffectDynParamProc::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nClassID);
-    return VersionWord(r, 1) && r.Int32(m_nResultFieldID) && r.String(m_strID);
+    KindWordOnWrite(r, m_nClassID);
+    return AnyVersionWord(r, 1) && r.Int32(m_nResultFieldID) && r.String(m_strID);
 }
 
 int CGEffectDynParamProc::SlotOf(int32_t field)
@@ -176,7 +166,7 @@ void CGEffectDynParamProcTimeFunc::CopyFrom(const CGEffectDynParamProc* other)
 
 bool CGEffectDynParamProcTimeFunc::Serialize(CGRecord& r)
 {
-    return CGEffectDynParamProc::Serialize(r) && VersionWord(r, 1) && r.Int32(m_nFuncID) && r.Float(m_fA) &&
+    return CGEffectDynParamProc::Serialize(r) && AnyVersionWord(r, 1) && r.Int32(m_nFuncID) && r.Float(m_fA) &&
            r.Float(m_fB) && r.Float(m_fC) && r.Float(m_fD) && r.Bool8(m_blConvertArgToRradians) &&
            r.Bool8(m_blConvertResultToRradians);
 }
@@ -220,9 +210,9 @@ int GetDynParamProcKindID(int index)
     return index < 1 ? index : 2;
 }
 
-CGEffectDynParamProc* ReadDynParamProc(CGFile* file)
+CGEffectDynParamProc* ReadDynParamProc(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateDynParamProc);
+    return ReadKindAndRecord(r, &CreateDynParamProc);
 }
 
 } // namespace QX20

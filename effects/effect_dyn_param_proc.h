@@ -12,7 +12,6 @@
 
 namespace QX20 {
 
-class CGFile;
 
 // The part of an effect's state a proc may write, in this order.
 enum EEffectParamSlot : int {
@@ -47,9 +46,6 @@ public:
 
     virtual void Clear();
     CGEffectDynParamProc* Clone() const override = 0;
-    virtual bool Write(CGFile* file) const;
-    // The record after its class id.
-    virtual bool Read(CGFile* file);
     virtual const char16_t* GetID() const { return m_strID.GetBuffer(); }
     virtual void SetID(const char16_t* id) { m_strID.Assign(id); }
     virtual void Reset() { m_fTime = 0.0f; }
@@ -58,6 +54,8 @@ public:
     // The result field and the kind's fields; the ID gets "_clone"; the time is not copied.
     virtual void CopyFrom(const CGEffectDynParamProc* other);
 
+    // Both directions of the record, class id included when writing (the
+    // family's reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
     const char16_t* GetParamCaption(const char16_t* name) const override;
@@ -117,6 +115,6 @@ CGEffectDynParamProc* CreateDynParamProc(int kind);
 // The class id offered at a position of an effect's proc-kind list: the index below 1, else 2.
 int GetDynParamProcKindID(int index);
 // A class id and its record; null (nothing leaked) for an unknown class id or a damaged record.
-CGEffectDynParamProc* ReadDynParamProc(CGFile* file);
+CGEffectDynParamProc* ReadDynParamProc(CGRecord& r);
 
 } // namespace QX20

@@ -2,14 +2,12 @@
 
 #include <new>
 
-#include "core/file.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
 
 namespace {
-
-constexpr uint32_t kMinAddrIDBytes = 4;  // a present word of 0
 
 bool GetKindName(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
@@ -62,16 +60,6 @@ CGEffectEvent::CGEffectEvent(int32_t kind, const char16_t* name) : m_nCLSID(kind
 
 CGEffectEvent::~CGEffectEvent() = default;
 
-bool CGEffectEvent::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectEvent::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 bool CGEffectEvent::SetProcessed(bool processed)
 {
     m_blProcessed = processed;
@@ -92,29 +80,9 @@ void CGEffectEvent::CopyFrom(const CGEffectEvent* other)
 
 bool CGEffectEvent::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nCLSID);
-    int32_t n = static_cast<int32_t>(m_arrAddrID.GetCount());
-    if (!(VersionWord(r, 1) && r.String(m_strEventName) && r.Int32(m_nAddrType) && r.Int32(m_nEventHandler) &&
-          r.Count(n, kMinAddrIDBytes)))
-        return false;
-    if (r.IsWriting()) {
-        for (uint32_t i = 0; i < m_arrAddrID.GetCount(); ++i) {
-            CGString* id = m_arrAddrID.GetString(i);
-            bool present = id != nullptr;
-            if (!r.Bool32(present) || (present && !r.String(*id)))
-                return false;
-        }
-        return true;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        bool present = false;
-        CGString id;
-        if (!r.Bool32(present) || (present && !r.String(id)))
-            return false;
-        if (present && !m_arrAddrID.Add(id.c_str()))
-            return r.Fail();
-    }
-    return true;
+    KindWordOnWrite(r, m_nCLSID);
+    return AnyVersionWord(r, 1) && r.String(m_strEventName) && r.Int32(m_nAddrType) && r.Int32(m_nEventHandler) &&
+           CountedPresentStrings(r, m_arrAddrID);
 }
 
 const char16_t* CGEffectEvent::GetParamCaption(const char16_t* name) const
@@ -258,10 +226,9 @@ void CGCloneEffectEvent::CopyFrom(const CGEffectEvent* other)
 
 bool CGCloneEffectEvent::Serialize(CGRecord& r)
 {
-    // The position is one field: its three floats move in one call.
-    return CGEffectEvent::Serialize(r) && VersionWord(r, 1) && r.String(m_strCreatedObjectID) &&
+    return CGEffectEvent::Serialize(r) && AnyVersionWord(r, 1) && r.String(m_strCreatedObjectID) &&
            r.String(m_strTemplateSrcID) && r.Int32(m_nTemplateSrcAddrType) && r.Int32(m_nPosSrc) &&
-           r.Bytes(&m_vPos, sizeof(m_vPos)) && r.Bool8(m_blSortEffectsByZ);
+           Vector3As12ByteBlock(r, m_vPos) && r.Bool8(m_blSortEffectsByZ);
 }
 
 constinit const CEditParamDesc CGCloneEffectEvent::s_arrEditParams[] = {
@@ -297,7 +264,7 @@ void CGSoundEffectEvent::CopyFrom(const CGEffectEvent* other)
 
 bool CGSoundEffectEvent::Serialize(CGRecord& r)
 {
-    return CGEffectEvent::Serialize(r) && VersionWord(r, 1) && r.Int32(m_nCmdID) && r.String(m_strSoundID);
+    return CGEffectEvent::Serialize(r) && AnyVersionWord(r, 1) && r.Int32(m_nCmdID) && r.String(m_strSoundID);
 }
 
 const char16_t* CGSoundEffectEvent::GetParamCaption(const char16_t* name) const
@@ -336,9 +303,9 @@ CGEffectEvent* CreateEffectEvent(int kind)
     }
 }
 
-CGEffectEvent* ReadEffectEvent(CGFile* file)
+CGEffectEvent* ReadEffectEvent(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectEvent);
+    return ReadKindAndRecord(r, &CreateEffectEvent);
 }
 
 } // namespace QX20

@@ -14,7 +14,6 @@
 
 namespace QX20 {
 
-class CGFile;
 
 class CGEffectEvent : public CEditParams {
 public:
@@ -39,14 +38,13 @@ public:
 
     CGEffectEvent* Clone() const override = 0;
     virtual int32_t GetEventID() const { return m_nCLSID; }
-    virtual bool Write(CGFile* file) const;
-    // The record after its class id.
-    virtual bool Read(CGFile* file);
     virtual bool SetProcessed(bool processed);
     virtual bool IsProcessed() const { return m_blProcessed; }
     // Common fields and the other's IDs appended; the kind's fields only from the same kind.
     virtual void CopyFrom(const CGEffectEvent* other);
 
+    // Both directions of the record, class id included when writing (the
+    // family's reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
     const char16_t* GetParamCaption(const char16_t* name) const override;
@@ -165,7 +163,7 @@ public:
 const char16_t* GetEffectEventKindName(int kind);
 CGEffectEvent* CreateEffectEvent(int kind);
 // A class id and its record; null (nothing leaked) for an unknown class id or a damaged record.
-CGEffectEvent* ReadEffectEvent(CGFile* file);
+CGEffectEvent* ReadEffectEvent(CGRecord& r);
 
 // The editor's kind list of event arrays: ids 0..2 with their names.
 extern const CEditKindTable kEffectEventKinds;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/file.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
@@ -49,12 +49,7 @@ CGEffectEvent* CGEffectEventArray::GetAt(uint32_t i) const
 
 bool CGEffectEventArray::Serialize(CGRecord& r)
 {
-    return VersionWord(r, 1) && SerializeItemList(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
-}
-
-bool CGEffectEventArray::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
+    return AnyVersionWord(r, 1) && CountedKindRecords(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
 }
 
 bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* array, const CGEffectEventContext* context)
@@ -69,11 +64,6 @@ bool CGEffectEventArray::SendAll(CGEffect* effect, const CGEffectEventArray* arr
             any = true;
     }
     return any;
-}
-
-bool ReadEffectEvents(CGFile* file, CGEffectEventArray* array)
-{
-    return file && file->IsOpen() && array && ReadRecord(*array, *file);
 }
 
 // The event list, edited element by element as objects of the three kinds.
@@ -180,16 +170,6 @@ CGEffectEventHandler* CGEffectEventHandler::Clone() const
     return h;
 }
 
-bool CGEffectEventHandler::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectEventHandler::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 bool CGEffectEventHandler::Execute(CGEffect* effect, const CGEffectEventContext* context,
                                    PFNEffectExtVarCallback callback, void* user)
 {
@@ -220,29 +200,25 @@ bool CGEffectEventHandler::Execute(CGEffect* effect, const CGEffectEventContext*
 bool CGEffectEventHandler::Serialize(CGRecord& r)
 {
     int32_t kindWord = 0;
-    bool hasEvents = m_pArrEvents != nullptr;
-    if (!(r.Int32(kindWord) && VersionWord(r, 1) && r.Int32(m_nFieldMask) && r.String(m_strHandlerID) &&
+    if (!(r.Int32(kindWord) && AnyVersionWord(r, 1) && r.Int32(m_nFieldMask) && r.String(m_strHandlerID) &&
           r.String(m_strVarName) && r.String(m_strToParentVarName) && r.String(m_strParentProcName) &&
-          r.Bool32(hasEvents)))
+          PresenceThenRecord(r, m_pArrEvents)))
         return false;
-    if (hasEvents) {
-        if (!m_pArrEvents && !(m_pArrEvents = new (std::nothrow) CGEffectEventArray))
-            return r.Fail();
-        if (!m_pArrEvents->Serialize(r))
-            return false;
-    }
     return r.Int32(m_nExecType) &&
-           SerializeItemList(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
-           SerializeItemList(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate);
+           CountedKindRecords(r, m_arrVariables, kMinEffectVariableBytes, &ReadEffectLogicVariable) &&
+           CountedKindRecords(r, m_arrPredicates, kMinEffectPredicateBytes, &ReadEffectPredicate);
 }
 
-CGEffectEventHandler* ReadEffectEventHandler(CGFile* file)
+CGEffectEventHandler* ReadEffectEventHandler(CGRecord& r)
 {
-    if (!file || !file->IsOpen())
-        return nullptr;
     auto* h = new (std::nothrow) CGEffectEventHandler;
-    if (h && !h->Read(file)) {
+    if (!h) {
+        r.Fail();
+        return nullptr;
+    }
+    if (!h->Serialize(r) || !r.Ok()) {
         h->Release();
+        r.Fail();
         return nullptr;
     }
     return h;

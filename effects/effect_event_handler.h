@@ -16,7 +16,6 @@ namespace QX20 {
 
 class CGEffect;
 class CGEffectEvent;
-class CGFile;
 struct CGEffectEventContext;
 
 class CGEffectEventArray : public CEditParams {
@@ -40,7 +39,6 @@ public:
 
     // The version, the count and each event's record.
     bool Serialize(CGRecord& r);
-    bool Write(CGFile* file) const;
 
     // Sends every event from the effect in list order, each held during its
     // call; false for a null effect, else whether any send answered true.
@@ -54,10 +52,6 @@ private:
 
     CGPtrArray m_arrEvents{8};  // counted events
 };
-
-// Appends the events of an event array record; false when the file is not
-// open or the record is damaged.
-bool ReadEffectEvents(CGFile* file, CGEffectEventArray* array);
 
 class CGEffectEventHandler : public CEditParams {
 public:
@@ -82,9 +76,6 @@ public:
     CGEffectEventHandler* Clone() const override;
     virtual const char16_t* GetID() const { return m_strHandlerID.GetBuffer(); }
     virtual void SetID(const char16_t* id) { m_strHandlerID.Assign(id); }
-    virtual bool Write(CGFile* file) const;
-    // The whole record (a handler has no kind word of its own to dispatch on).
-    virtual bool Read(CGFile* file);
     // By the mask, always in this order: SetVar, SetParentVar, SendEvents,
     // ExecParentProc, ExecProc. False for a null effect.
     virtual bool Execute(CGEffect* effect, const CGEffectEventContext* context, PFNEffectExtVarCallback callback,
@@ -96,6 +87,8 @@ public:
         return name && m_strHandlerID.GetBuffer() && m_strHandlerID.Compare(name) == 0;
     }
 
+    // Both directions of the whole record (a handler has no kind word of its
+    // own to dispatch on: the word it begins with is moved as it stands).
     bool Serialize(CGRecord& r);
 
     CGEffectEventArray* GetEvents() const { return m_pArrEvents; }
@@ -120,7 +113,8 @@ private:
     CGPtrArray m_arrPredicates{8};               // owned predicates
 };
 
-// A new handler that reads the record; null (nothing leaked) when it cannot.
-CGEffectEventHandler* ReadEffectEventHandler(CGFile* file);
+// A new handler that reads the record; null (nothing leaked) when it cannot
+// (which fails the record).
+CGEffectEventHandler* ReadEffectEventHandler(CGRecord& r);
 
 } // namespace QX20

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/file.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_logic_variable.h"
@@ -14,26 +14,9 @@ namespace {
 
 using ListFinder = CGBasicEffectLogicVariable* (*)(const CGPtrArray*, const char16_t*);
 
-constexpr uint32_t kMinMemberBytes = 4;  // an empty string record
-
 } // namespace
 
 // ---------------------------------------------------------------- base
-
-CGEffectLetter::~CGEffectLetter()
-{
-    Unresolve();
-}
-
-bool CGEffectLetter::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectLetter::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
 
 bool CGEffectLetter::Resolve(CGEffect* effect, const CGPtrArray* list, bool byValue)
 {
@@ -68,32 +51,16 @@ bool CGEffectLetter::Resolve(CGEffect* effect, const CGPtrArray* list, bool byVa
     return false;
 }
 
-void CGEffectLetter::Unresolve()
-{
-    if (CGBasicEffectLogicVariable* v = m_pVariable) {
-        m_pVariable = nullptr;
-        v->Release();
-    }
-}
-
-void CGEffectLetter::SetVariable(CGBasicEffectLogicVariable* variable)
-{
-    Unresolve();
-    AssignRef(m_pVariable, variable);
-}
-
 void CGEffectLetter::CopyFrom(const CGEffectLetter* other)
 {
-    if (!other)
-        return;
-    m_blValueFlag = other->m_blValueFlag;
-    m_blNegated = other->m_blNegated;
+    if (other)
+        CopyCommon(*other);
 }
 
 bool CGEffectLetter::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nKind);
-    return VersionWord(r, 1) && r.Bool32(m_blValueFlag) && r.Bool32(m_blNegated) && VersionWord(r, 1);
+    KindWordOnWrite(r, m_nKind);
+    return AnyVersionWord(r, 1) && r.Bool32(m_blValue) && r.Bool32(m_blNegated) && AnyVersionWord(r, 1);
 }
 
 // ---------------------------------------------------------------- simple
@@ -110,13 +77,7 @@ bool CGSimpleEffectLetter::Match(const char16_t* text) const
 
 bool CGSimpleEffectLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(m_strName.c_str());
-    return true;
+    return ComposeSimpleLetterText(out, m_blNegated, m_strName.c_str());
 }
 
 void CGSimpleEffectLetter::CopyFrom(const CGEffectLetter* other)
@@ -133,86 +94,19 @@ bool CGSimpleEffectLetter::Serialize(CGRecord& r)
 
 // ---------------------------------------------------------------- set
 
-CGSetEffectLetter::CGSetEffectLetter() : CGEffectLetter(kKindSet, true), m_arrMembers(&CompareByNameKey)
-{
-    m_arrMembers.SetGrowStep(8);
-}
-
-CGSetEffectLetter::~CGSetEffectLetter()
-{
-    ClearMembers();
-}
-
 CGSetEffectLetter* CGSetEffectLetter::Clone() const
 {
     return NewCopyOf<CGSetEffectLetter>(this);
 }
 
-bool CGSetEffectLetter::AddMember(const char16_t* name)
-{
-    // Every member has text (an empty one too), so none compares equal to everything.
-    CGString key(name ? name : u"");
-    if (m_arrMembers.FindIndex(&key) >= 0)
-        return true;
-    auto* s = new (std::nothrow) CGString(key);
-    if (!s)
-        return false;
-    if (m_arrMembers.Insert(s) < 0) {
-        delete s;
-        return false;
-    }
-    return true;
-}
-
-void CGSetEffectLetter::ClearMembers()
-{
-    m_arrMembers.DeleteAll<CGString>();
-}
-
-const char16_t* CGSetEffectLetter::GetMember(uint32_t i) const
-{
-    const CGString* s = m_arrMembers.PtrAt<CGString>(i);
-    return s ? s->GetBuffer() : nullptr;
-}
-
 bool CGSetEffectLetter::Match(const char16_t* text) const
 {
-    if (!text)
-        return false;
-    // The members' own order, searched without making a key: Match runs in every rule step.
-    int lo = 0;
-    int hi = static_cast<int>(m_arrMembers.GetCount()) - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int order = m_arrMembers.PtrAt<CGString>(static_cast<uint32_t>(mid))->Compare(text);
-        if (order == 0)
-            return true;
-        if (order < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return false;
+    return text && m_Members.Contains(text);
 }
 
 bool CGSetEffectLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(u"<");
-    out->Append(m_strLabel.c_str());
-    out->Append(u">");
-    out->Append(u" one of { ");
-    for (uint32_t i = 0; i < m_arrMembers.GetCount(); ++i) {
-        if (i > 0)
-            out->Append(u", ");
-        out->Append(GetMember(i));
-    }
-    out->Append(u" }");
-    return true;
+    return ComposeSetLetterText(out, m_blNegated, m_strLabel.c_str(), m_Members);
 }
 
 void CGSetEffectLetter::CopyFrom(const CGEffectLetter* other)
@@ -222,44 +116,12 @@ void CGSetEffectLetter::CopyFrom(const CGEffectLetter* other)
         return;
     const auto* o = static_cast<const CGSetEffectLetter*>(other);
     m_strLabel = o->m_strLabel;
-    ClearMembers();
-    for (uint32_t i = 0; i < o->GetMemberCount(); ++i)
-        AddMember(o->GetMember(i));
+    m_Members = o->m_Members;
 }
 
 bool CGSetEffectLetter::Serialize(CGRecord& r)
 {
-    if (!CGEffectLetter::Serialize(r) || !r.String(m_strLabel))
-        return false;
-    int32_t n = static_cast<int32_t>(m_arrMembers.GetCount());
-    if (!r.Count(n, kMinMemberBytes))
-        return false;
-    if (r.IsWriting()) {
-        for (uint32_t i = 0; i < m_arrMembers.GetCount(); ++i) {
-            CGString* s = m_arrMembers.PtrAt<CGString>(i);
-            if (!s || !r.String(*s))
-                return r.Fail();
-        }
-        return true;
-    }
-    // Appended as read and put in order once: inserting each in order would
-    // move the members after it, and a long list read in reverse order would
-    // take time by the square of its length.
-    bool ok = true;
-    for (int32_t i = 0; i < n && ok; ++i) {
-        CGString member;
-        if (!r.String(member)) {
-            ok = false;
-            break;
-        }
-        auto* s = new (std::nothrow) CGString(member.c_str());
-        if (!s || !m_arrMembers.Add(s)) {
-            delete s;
-            ok = r.Fail();
-        }
-    }
-    m_arrMembers.SortKeepingFirst([](void* s) { delete static_cast<CGString*>(s); });
-    return ok;
+    return CGEffectLetter::Serialize(r) && r.String(m_strLabel) && m_Members.Serialize(r);
 }
 
 // ---------------------------------------------------------------- factory
@@ -276,9 +138,9 @@ CGEffectLetter* CreateEffectLetter(int kind)
     }
 }
 
-CGEffectLetter* ReadEffectLetter(CGFile* file)
+CGEffectLetter* ReadEffectLetter(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectLetter);
+    return ReadKindAndRecord(r, &CreateEffectLetter);
 }
 
 } // namespace QX20

@@ -9,62 +9,39 @@
 #include "core/ptr_array.h"
 #include "core/record.h"
 #include "core/string.h"
+#include "effects/effect_logic_variable.h"
+#include "effects/letter_base.h"
 
 namespace QX20 {
 
-class CGBasicEffectLogicVariable;
 class CGEffect;
-class CGFile;
 
-class CGEffectLetter {
+class CGEffectLetter : public CGLetterOf<CGBasicEffectLogicVariable> {
 public:
     static constexpr int32_t kKindSimple = 1;
     static constexpr int32_t kKindSet = 2;
 
-    CGEffectLetter(const CGEffectLetter&) = delete;
-    CGEffectLetter& operator=(const CGEffectLetter&) = delete;
-    // Unbinds first.
-    virtual ~CGEffectLetter();
-
     virtual CGEffectLetter* Clone() const = 0;
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind.
-    virtual bool Read(CGFile* file);
     // Binds the first fitting variable: the list first, then the effect and
     // each ancestor up to the root. By value, a negated letter wants a variable
     // that reads false and any other one that reads true. False (an earlier
     // binding kept) when nothing fits.
     virtual bool Resolve(CGEffect* effect, const CGPtrArray* list, bool byValue);
-    virtual void Unresolve();
     // A simple letter's variable name, a set letter's label (null when never given text).
     virtual const char16_t* GetName() const = 0;
     virtual bool Match(const char16_t* text) const = 0;
     virtual bool GetText(CGString* out) const = 0;
-    virtual bool IsResolved() const { return m_pVariable != nullptr; }
-    virtual void SetVariable(CGBasicEffectLogicVariable* variable);
     virtual void CopyFrom(const CGEffectLetter* other);
 
+    // Both directions of the record, kind included when writing (the family's
+    // reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
-    // The owner lets go of the letter (the shape the family readers expect).
-    void Release() { delete this; }
-
-    int32_t GetKind() const { return m_nKind; }
-    bool IsNegated() const { return m_blNegated; }
-    void SetNegated(bool negated) { m_blNegated = negated; }
-    bool GetValueFlag() const { return m_blValueFlag; }
-    CGBasicEffectLogicVariable* GetVariable() const { return m_pVariable; }
-
 protected:
-    CGEffectLetter(int32_t kind, bool valueFlag) : m_nKind(kind), m_blValueFlag(valueFlag) {}
+    CGEffectLetter(int32_t kind, bool valueFlag) : CGLetterOf(kind, valueFlag) {}
     // The candidate names, tried in order in every scope before the next scope.
     virtual uint32_t GetCandidateCount() const = 0;
     virtual const char16_t* GetCandidate(uint32_t i) const = 0;
-
-    const int32_t m_nKind;
-    bool m_blValueFlag;
-    bool m_blNegated = false;
-    CGBasicEffectLogicVariable* m_pVariable = nullptr;  // counted while bound
 };
 
 class CGSimpleEffectLetter : public CGEffectLetter {
@@ -91,8 +68,7 @@ private:
 
 class CGSetEffectLetter : public CGEffectLetter {
 public:
-    CGSetEffectLetter();
-    ~CGSetEffectLetter() override;
+    CGSetEffectLetter() : CGEffectLetter(kKindSet, true) {}
 
     CGSetEffectLetter* Clone() const override;
     const char16_t* GetName() const override { return m_strLabel.GetBuffer(); }
@@ -104,22 +80,22 @@ public:
 
     void SetLabel(const char16_t* label) { m_strLabel.Assign(label); }
     // Keeps the members sorted; a name already present is not stored twice.
-    bool AddMember(const char16_t* name);
-    void ClearMembers();
-    uint32_t GetMemberCount() const { return m_arrMembers.GetCount(); }
-    const char16_t* GetMember(uint32_t i) const;
+    bool AddMember(const char16_t* name) { return m_Members.Insert(name); }
+    void ClearMembers() { m_Members.Clear(); }
+    uint32_t GetMemberCount() const { return m_Members.GetCount(); }
+    const char16_t* GetMember(uint32_t i) const { return m_Members.GetAt(i); }
 
 protected:
-    uint32_t GetCandidateCount() const override { return m_arrMembers.GetCount(); }
+    uint32_t GetCandidateCount() const override { return m_Members.GetCount(); }
     const char16_t* GetCandidate(uint32_t i) const override { return GetMember(i); }
 
 private:
     CGString m_strLabel;
-    CGSortedPtrArray m_arrMembers;  // owned CGString items
+    CGLetterNameSet m_Members;
 };
 
 CGEffectLetter* CreateEffectLetter(int kind);
 // A kind and its record; null (nothing leaked) for an unknown kind or a damaged record.
-CGEffectLetter* ReadEffectLetter(CGFile* file);
+CGEffectLetter* ReadEffectLetter(CGRecord& r);
 
 } // namespace QX20

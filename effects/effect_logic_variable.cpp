@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "core/crt.h"
-#include "core/file.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 
 namespace QX20 {
@@ -20,19 +19,6 @@ constexpr const char16_t* kFlagNames[] = {u"WantTU", u"Constant", u"External"};
 constexpr int32_t kFlagValues[] = {CGBasicEffectLogicVariable::kFlagWantTU, CGBasicEffectLogicVariable::kFlagConstant,
                                    CGBasicEffectLogicVariable::kFlagExternal};
 constexpr CEditEnumTable kFlagTable = {kFlagNames, kFlagValues, 3};
-
-// Appends " [<word> <name> = TRUE|FALSE]".
-void ComposeText(CGString& out, const char16_t* word, const CGString& name, bool reading)
-{
-    out.Clear();
-    out.Append(u" [");
-    out.Append(word);
-    out.Append(u" <");
-    out.Append(name.c_str());
-    out.Append(u"> = ");
-    out.Append(reading ? u"TRUE" : u"FALSE");
-    out.Append(u"]");
-}
 
 template <bool WantValue, bool AnyValue>
 CGBasicEffectLogicVariable* FindInList(const CGPtrArray* list, const char16_t* name)
@@ -61,28 +47,10 @@ bool CGBasicEffectLogicVariable::Not(PFNEffectExtVarCallback callback, void* use
     return GetValue();
 }
 
-bool CGBasicEffectLogicVariable::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGBasicEffectLogicVariable::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 void CGBasicEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
 {
-    if (!other)
-        return;
-    m_nFlags = other->m_nFlags;
-    m_strName = other->m_strName;
-}
-
-bool CGBasicEffectLogicVariable::Serialize(CGRecord& r)
-{
-    KindOnWrite(r, m_nCLSID);
-    return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
+    if (other)
+        CopyCommon(*other);
 }
 
 void CGBasicEffectLogicVariable::Report(bool changed, bool reading, PFNEffectExtVarCallback callback, void* user) const
@@ -132,7 +100,7 @@ void CGEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void* user)
 
 void CGEffectLogicVariable::GetText(CGString& out) const
 {
-    ComposeText(out, u"var", m_strName, GetValue());
+    ComposeVariableText(out, u"var", m_strName, GetValue());
 }
 
 void CGEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
@@ -147,7 +115,7 @@ void CGEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
 
 bool CGEffectLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Bool32(m_blInitValue) &&
+    return CGBasicEffectLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Bool32(m_blInitValue) &&
            r.Bool32(m_blValue);
 }
 
@@ -161,34 +129,17 @@ QX_DEFINE_EDIT_PARAMS(CGEffectLogicVariable, &CGBasicEffectLogicVariable::s_Edit
 
 // ---------------------------------------------------------------- timered
 
-CGTimeredEffectLogicVariable::CGTimeredEffectLogicVariable() : CGBasicEffectLogicVariable(kKind)
+CGTimeredEffectLogicVariable::CGTimeredEffectLogicVariable() : CGLogicTimer(kKind)
 {
     m_strName.Assign(u"timevar");
-    m_nFlags = kFlagWantTU;
 }
 
 void CGTimeredEffectLogicVariable::SetValue(bool value, PFNEffectExtVarCallback callback, void* user)
 {
     const bool old = m_blValue;
-    if (!(m_nFlags & kFlagConstant)) {
-        m_blValue = value;
-        if (value) {
-            RollDelay();
-            m_fElapsed = 0.0f;
-        }
-    }
+    SetTimerValue(value);
     // The reading is reported, not the raw value: a wait still running reads false.
     Report(m_blValue != old, GetValue(), callback, user);
-}
-
-bool CGTimeredEffectLogicVariable::GetValue() const
-{
-    return m_blValue && m_fCurDelay <= m_fElapsed;
-}
-
-void CGTimeredEffectLogicVariable::RollDelay()
-{
-    m_fCurDelay = m_fDelayMin + (m_fDelayMax - m_fDelayMin) * RandomFraction();
 }
 
 CGTimeredEffectLogicVariable* CGTimeredEffectLogicVariable::Clone() const
@@ -201,15 +152,11 @@ void CGTimeredEffectLogicVariable::Reset(PFNEffectExtVarCallback callback, void*
     SetValue(m_blInitValue, callback, user);
 }
 
-void CGTimeredEffectLogicVariable::OnTimeUpdate(float dt)
-{
-    if (m_blValue)
-        m_fElapsed += dt;
-}
+void CGTimeredEffectLogicVariable::OnTimeUpdate(float dt) { CountElapsed(dt); }
 
 void CGTimeredEffectLogicVariable::GetText(CGString& out) const
 {
-    ComposeText(out, u"timevar", m_strName, GetValue());
+    ComposeVariableText(out, u"timevar", m_strName, GetValue());
 }
 
 void CGTimeredEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* other)
@@ -218,52 +165,25 @@ void CGTimeredEffectLogicVariable::CopyFrom(const CGBasicEffectLogicVariable* ot
     if (other && other->GetKind() == kKind) {
         const auto* o = static_cast<const CGTimeredEffectLogicVariable*>(other);
         m_blInitValue = o->m_blInitValue;
-        m_blValue = o->m_blValue;
-        m_fDelayMin = o->m_fDelayMin;
-        m_fDelayMax = o->m_fDelayMax;
-        m_fCurDelay = o->m_fCurDelay;
-        m_fElapsed = o->m_fElapsed;
+        CopyTimer(*o);
     }
 }
 
 bool CGTimeredEffectLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicEffectLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Float(m_fElapsed) &&
+    return CGBasicEffectLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Float(m_fElapsed) &&
            r.Float(m_fCurDelay) && r.Float(m_fDelayMin) && r.Float(m_fDelayMax) && r.Bool32(m_blInitValue) &&
            r.Bool32(m_blValue);
 }
-
-bool CGTimeredEffectLogicVariable::SetParamValue(const char16_t* name, const CEditParamValue& value)
-{
-    // Only this class's own entries are exempt; its table lists them first.
-    const CEditParamTable own(nullptr, s_EditParams.pEntries, s_EditParams.nCount);
-    const bool timerEntry = own.Find(name) != nullptr;
-    const bool ok = CGBasicEffectLogicVariable::SetParamValue(name, value);
-    if (!timerEntry)
-        m_nFlags |= kFlagWantTU;
-    return ok;
-}
-
-struct CGTimeredEffectLogicVariable::Access {
-    // A new bound draws a new delay; the time waited so far stays.
-    template <float CGTimeredEffectLogicVariable::*Bound>
-    static bool SetBound(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        auto* v = static_cast<CGTimeredEffectLogicVariable*>(self);
-        v->*Bound = in.m_fValue;
-        v->RollDelay();
-        return true;
-    }
-};
 
 constinit const CEditParamDesc CGTimeredEffectLogicVariable::s_arrEditParams[] = {
     EditParamMarker(u"Timer properties", nEPT_GroupBegin),
     EditParam<&CGTimeredEffectLogicVariable::m_blValue>(u"m_blValue", u"Value"),
     EditParam<&CGTimeredEffectLogicVariable::m_blInitValue>(u"m_blInitValue", u"Init Value"),
     EditParam<&CGTimeredEffectLogicVariable::m_fDelayMin>(u"m_fDelayMin", u"Delay min (s)")
-        .WithSet(&Access::SetBound<&CGTimeredEffectLogicVariable::m_fDelayMin>),
+        .WithSet(&SetBound<&CGTimeredEffectLogicVariable::m_fDelayMin>),
     EditParam<&CGTimeredEffectLogicVariable::m_fDelayMax>(u"m_fDelayMax", u"Delay max (s)")
-        .WithSet(&Access::SetBound<&CGTimeredEffectLogicVariable::m_fDelayMax>),
+        .WithSet(&SetBound<&CGTimeredEffectLogicVariable::m_fDelayMax>),
     EditParamMarker(u"__Timer properties", nEPT_GroupEnd),
 };
 QX_DEFINE_EDIT_PARAMS(CGTimeredEffectLogicVariable, &CGBasicEffectLogicVariable::s_EditParams);
@@ -294,9 +214,9 @@ CGBasicEffectLogicVariable* CreateEffectLogicVariable(int kind)
     }
 }
 
-CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile* file)
+CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectLogicVariable);
+    return ReadKindAndRecord(r, &CreateEffectLogicVariable);
 }
 
 CGBasicEffectLogicVariable* FindEffectVariableInList(const CGPtrArray* list, const char16_t* name)

@@ -10,53 +10,34 @@
 #include "core/ptr_array.h"
 #include "core/record.h"
 #include "core/string.h"
+#include "effects/logic_variable_base.h"
 
 namespace QX20 {
-
-class CGFile;
 
 // Reports a change of an External variable: (name, user object, new reading).
 using PFNEffectExtVarCallback = void (*)(const char16_t* name, void* user, bool value);
 
-class CGBasicEffectLogicVariable : public CEditParams {
+class CGBasicEffectLogicVariable : public CGLogicVariableBase {
 public:
-    static constexpr int32_t kFlagConstant = 0x1;
+    // A change of the reading is reported to the owner's callback.
     static constexpr int32_t kFlagExternal = 0x2;
-    static constexpr int32_t kFlagWantTU = 0x20000000;
-
-    int32_t GetKind() const { return m_nCLSID; }
-    int32_t GetFlags() const { return m_nFlags; }
-    void SetFlags(int32_t flags) { m_nFlags = flags; }
-    const CGString& GetName() const { return m_strName; }
-    void SetName(const char16_t* name) { m_strName.Assign(name); }
 
     virtual void SetValue(bool value, PFNEffectExtVarCallback callback, void* user) = 0;
-    virtual bool GetValue() const = 0;
     // Sets the negation of the current reading; answers the new reading.
     virtual bool Not(PFNEffectExtVarCallback callback, void* user);
     CGBasicEffectLogicVariable* Clone() const override = 0;
-    virtual bool Write(CGFile* file) const;
-    // The record after its class id.
-    virtual bool Read(CGFile* file);
     virtual void Reset(PFNEffectExtVarCallback callback, void* user) = 0;
     virtual void OnTimeUpdate(float dt) { (void)dt; }
     virtual void GetText(CGString& out) const = 0;
     virtual void CopyFrom(const CGBasicEffectLogicVariable* other);
 
-    // Both directions of the record, class id included when writing.
-    virtual bool Serialize(CGRecord& r);
-
     const char16_t* GetParamCaption(const char16_t* name) const override;
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
-    explicit CGBasicEffectLogicVariable(int32_t kind) : m_nCLSID(kind) {}
+    explicit CGBasicEffectLogicVariable(int32_t kind) : CGLogicVariableBase(kind) {}
     // Calls the callback for an External variable whose reading changed.
     void Report(bool changed, bool reading, PFNEffectExtVarCallback callback, void* user) const;
-
-    const int32_t m_nCLSID;
-    int32_t m_nFlags = 0;
-    CGString m_strName;
 };
 
 class CGEffectLogicVariable : public CGBasicEffectLogicVariable {
@@ -85,7 +66,7 @@ private:
     bool m_blValue = false;
 };
 
-class CGTimeredEffectLogicVariable : public CGBasicEffectLogicVariable {
+class CGTimeredEffectLogicVariable : public CGLogicTimer<CGBasicEffectLogicVariable> {
 public:
     static constexpr int32_t kKind = 1;
     static constexpr int32_t kClassID = 4097;
@@ -95,47 +76,27 @@ public:
     int GetClassID() const override { return kClassID; }
     // Every set to true starts the wait again with a newly drawn delay.
     void SetValue(bool value, PFNEffectExtVarCallback callback, void* user) override;
-    // True once set and due: the delay has elapsed (equality counts).
-    bool GetValue() const override;
     CGTimeredEffectLogicVariable* Clone() const override;
     void Reset(PFNEffectExtVarCallback callback, void* user) override;
     void OnTimeUpdate(float dt) override;
     void GetText(CGString& out) const override;
     void CopyFrom(const CGBasicEffectLogicVariable* other) override;
     bool Serialize(CGRecord& r) override;
-    // A base-group property is followed by WantTU again: a timered variable keeps it.
-    bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
 
-    // A new delay between the bounds from the program-wide generator.
-    void RollDelay();
-
-    bool GetRawValue() const { return m_blValue; }
     bool GetInitValue() const { return m_blInitValue; }
     void SetInitValue(bool v) { m_blInitValue = v; }
-    void SetDelay(float minSeconds, float maxSeconds) { m_fDelayMin = minSeconds; m_fDelayMax = maxSeconds; }
-    float GetDelayMin() const { return m_fDelayMin; }
-    float GetDelayMax() const { return m_fDelayMax; }
-    float GetCurrentDelay() const { return m_fCurDelay; }
-    float GetElapsed() const { return m_fElapsed; }
 
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    struct Access;
-
     bool m_blInitValue = false;
-    bool m_blValue = false;
-    float m_fDelayMin = 1.0f;
-    float m_fDelayMax = 1.0f;
-    float m_fCurDelay = 1.0f;
-    float m_fElapsed = 0.0f;
 };
 
 // "GEffectLogicVariable" (0), "GTimeredEffectLogicVariable" (1), null otherwise.
 const char16_t* GetEffectVariableKindName(int kind);
 CGBasicEffectLogicVariable* CreateEffectLogicVariable(int kind);
 // A class id and its record; null (nothing leaked) for an unknown class id or a damaged record.
-CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGFile* file);
+CGBasicEffectLogicVariable* ReadEffectLogicVariable(CGRecord& r);
 
 // The first variable of the list with that name (and, for the True / False
 // forms, with that reading), with a new reference; null for a missing list or name.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/file.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
@@ -22,16 +22,6 @@ void DeleteLetters(CGPtrArray& letters)
 
 // ---------------------------------------------------------------- base
 
-bool CGEffectLogicProc::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGEffectLogicProc::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 void CGEffectLogicProc::CopyFrom(const CGEffectLogicProc* other)
 {
     if (!other)
@@ -43,8 +33,8 @@ void CGEffectLogicProc::CopyFrom(const CGEffectLogicProc* other)
 
 bool CGEffectLogicProc::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nClassID);
-    return VersionWord(r, 1) && r.Int32(m_nInitFlags) && r.Int32(m_nFlags) && r.String(m_strName);
+    KindWordOnWrite(r, m_nClassID);
+    return AnyVersionWord(r, 1) && r.Int32(m_nInitFlags) && r.Int32(m_nFlags) && r.String(m_strName);
 }
 
 // ---------------------------------------------------------------- predicate
@@ -174,10 +164,10 @@ int CGEffectLogicPredicate::Execute(CGEffect* effect, const CGPtrArray* list, co
 
 bool CGEffectLogicPredicate::Serialize(CGRecord& r)
 {
-    return CGEffectLogicProc::Serialize(r) && VersionWord(r, 1) &&
-           SerializeItemList(r, m_arrConditions, kMinEffectLetterBytes, &ReadEffectLetter) &&
-           SerializeItemList(r, m_arrResults, kMinEffectLetterBytes, &ReadEffectLetter) &&
-           SerializeItemList(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
+    return CGEffectLogicProc::Serialize(r) && AnyVersionWord(r, 1) &&
+           CountedKindRecords(r, m_arrConditions, kMinEffectLetterBytes, &ReadEffectLetter) &&
+           CountedKindRecords(r, m_arrResults, kMinEffectLetterBytes, &ReadEffectLetter) &&
+           CountedKindRecords(r, m_arrEvents, kMinEffectEventBytes, &ReadEffectEvent);
 }
 
 // ---------------------------------------------------------------- lists
@@ -187,9 +177,9 @@ CGEffectLogicProc* CreateEffectPredicate(int kind)
     return kind == CGEffectLogicProc::kKindPredicate ? new (std::nothrow) CGEffectLogicPredicate : nullptr;
 }
 
-CGEffectLogicProc* ReadEffectPredicate(CGFile* file)
+CGEffectLogicProc* ReadEffectPredicate(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateEffectPredicate);
+    return ReadKindAndRecord(r, &CreateEffectPredicate);
 }
 
 void RunEffectPredicates(const CGPtrArray& procs, int32_t execType, CGEffect* effect, const CGPtrArray* list,

@@ -16,7 +16,6 @@ namespace QX20 {
 class CGEffect;
 class CGEffectEvent;
 class CGEffectLetter;
-class CGFile;
 struct CGEffectEventContext;
 
 class CGEffectLogicProc {
@@ -31,9 +30,6 @@ public:
     virtual ~CGEffectLogicProc() = default;
 
     virtual void Clear() { m_strName.Clear(); }
-    virtual bool Write(CGFile* file) const;
-    // The record after its class id.
-    virtual bool Read(CGFile* file);
     virtual void CopyFrom(const CGEffectLogicProc* other);
     virtual CGEffectLogicProc* Clone() const = 0;
     virtual void Reset() { m_nFlags = m_nInitFlags; }
@@ -41,6 +37,8 @@ public:
     virtual int Execute(CGEffect* effect, const CGPtrArray* list, const CGEffectEventContext* context,
                         PFNEffectExtVarCallback callback, void* user) = 0;
 
+    // Both directions of the record, class id included when writing (the
+    // family's reader takes it before the record).
     virtual bool Serialize(CGRecord& r);
 
     // The owning list lets go of the procedure (the shape the family readers expect).
@@ -101,7 +99,7 @@ private:
 // A new predicate for class id 0; null otherwise.
 CGEffectLogicProc* CreateEffectPredicate(int kind);
 // A class id and its record; null (nothing leaked) for an unknown class id or a damaged record.
-CGEffectLogicProc* ReadEffectPredicate(CGFile* file);
+CGEffectLogicProc* ReadEffectPredicate(CGRecord& r);
 
 // Runs a list of procedures by execution type: 0 in order until the first
 // one fires, 1 all of them, any other value none.

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces shared by the families of the effect logic (variables, letters,
-// events, procs, predicates, handlers): their records' kind and version
-// words, item lists read through each family's kind-plus-record reader,
-// copies and clones, and the caption rule of the effect editors.
+// events, procs, predicates, handlers): the smallest sizes of their records,
+// copies and clones, and the caption rule of the effect editors. Their field
+// shapes live in core/record_fields.h.
 
 #include <cstdint>
 #include <new>
@@ -23,32 +23,11 @@ inline constexpr uint32_t kMinEffectPredicateBytes = 36;
 inline constexpr uint32_t kMinEffectHandlerBytes = 40;
 inline constexpr uint32_t kMinEffectProcBytes = 42;
 
-// A version word that no reader interprets: `written` goes out, whatever is
-// stored comes back (so a later version still reads).
-inline bool VersionWord(CGRecord& r, int32_t written)
-{
-    int32_t v = written;
-    return r.Int32(v);
-}
-
-// The kind word that opens a family's record: written here, while the
-// family's reader takes it before the record (ReadKindAndRecord).
-inline bool KindOnWrite(CGRecord& r, int32_t kind)
-{
-    return !r.IsWriting() || r.Int32(kind);
-}
-
-// The record operations' file wrappers: false when the file is not open.
+// A whole-file entry point's record: false when the file is not open.
 template <class T>
 bool WriteToFile(const T& object, CGFile* file)
 {
     return file && file->IsOpen() && WriteRecord(object, *file);
-}
-
-template <class T>
-bool ReadFromFile(T& object, CGFile* file)
-{
-    return file && file->IsOpen() && ReadRecord(object, *file);
 }
 
 // A new object of the source's class made a copy with CopyFrom (Clone's shape).
@@ -72,38 +51,6 @@ void AppendClones(const CGPtrArray& source, CGPtrArray& target)
         if (copy && !target.Add(copy))
             copy->Release();
     }
-}
-
-// A count and that many items. Writing lets each item write its own record
-// (kind first); reading takes each item from read (the family's
-// ReadKindAndRecord reader) and appends it to the list, which takes over its
-// one reference. An item the reader cannot make (an unknown kind, a damaged
-// record) fails the whole list: the bytes after it cannot be trusted.
-template <class T>
-bool SerializeItemList(CGRecord& r, CGPtrArray& list, uint32_t minItemBytes, T* (*read)(CGFile*))
-{
-    int32_t n = static_cast<int32_t>(list.GetCount());
-    if (!r.Count(n, minItemBytes))
-        return false;
-    if (r.IsWriting()) {
-        for (uint32_t i = 0; i < list.GetCount(); ++i) {
-            T* item = static_cast<T*>(list.GetAt(i));
-            if (!item || !item->Serialize(r))
-                return r.Fail();
-        }
-        return r.Ok();
-    }
-    CGFile* file = r.GetFile();
-    for (int32_t i = 0; i < n; ++i) {
-        T* item = file ? read(file) : nullptr;
-        if (!item)
-            return r.Fail();
-        if (!list.Add(item)) {
-            item->Release();
-            return r.Fail();
-        }
-    }
-    return true;
 }
 
 // The effect editors caption a name their tables do not list with the name itself.

@@ -29,17 +29,9 @@ using namespace QX20;
 
 namespace {
 
+// The records read through a CGRecord are written back through one.
 template <class T>
-void WriteBack(const T* record)
-{
-    CGFile out;
-    if (record && out.Create(u"out.bin"))
-        record->Write(&out);
-}
-
-// The families read through a record are written back through one.
-template <class T>
-void WriteRecordBack(const T* record)
+void WriteBackRecord(const T* record)
 {
     CGFile out;
     if (record && out.Create(u"out.bin"))
@@ -100,48 +92,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0: {
         CGRecord r(file, CGRecord::Mode::Read);
         auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
-        WriteRecordBack(geometry.Get());
+        WriteBackRecord(geometry.Get());
         DrawGeometry(geometry.Get());
         break;
     }
     case 1: {
         CGRecord r(file, CGRecord::Mode::Read);
         auto material = CRefPtr<CGExpMaterial>::Adopt(ReadExpMaterial(r));
-        WriteRecordBack(material.Get());
+        WriteBackRecord(material.Get());
         DrawMaterial(material.Get());
         break;
     }
     case 2: {
-        auto curve = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&file));
-        WriteBack(curve.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto curve = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(r));
+        WriteBackRecord(curve.Get());
         break;
     }
     case 3: {
-        auto curve = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(&file));
-        WriteBack(curve.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto curve = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(r));
+        WriteBackRecord(curve.Get());
         break;
     }
     case 4: {
-        auto chanel = CRefPtr<CGChanelData>::Adopt(ReadChanelData(&file));
-        WriteBack(chanel.Get());
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto chanel = CRefPtr<CGChanelData>::Adopt(ReadChanelData(r));
+        WriteBackRecord(chanel.Get());
         break;
     }
     case 5: {
         auto list = CRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray);
-        if (list->Read(&file))
-            WriteBack(list.Get());
+        if (ReadRecord(*list, file))
+            WriteBackRecord(list.Get());
         break;
     }
     case 6: {
         CGColorLine line;
-        if (line.Read(&file))
-            WriteBack(&line);
+        if (ReadRecord(line, file))
+            WriteBackRecord(&line);
         break;
     }
     case 7: {
         CGControlBinding binding;
-        if (binding.Read(&file))
-            WriteBack(&binding);
+        if (ReadRecord(binding, file))
+            WriteBackRecord(&binding);
         break;
     }
     default:

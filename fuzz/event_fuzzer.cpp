@@ -4,6 +4,7 @@
 
 #include "core/event_base.h"
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
 #include "level/event.h"
@@ -59,14 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (pick & 1) {
         auto array = CRefPtr<CGEventArray>::Adopt(new CGEventArray);
-        if (array->Read(&file)) {
-            array->Write(&out);
+        if (ReadRecord(*array, file)) {
+            WriteRecord(*array, out);
             SendThroughALevel(nullptr, array.Get());
         }
     } else {
-        auto event = CRefPtr<CGEvent>::Adopt(ReadEvent(&file));
+        CGRecord in(file, CGRecord::Mode::Read);
+        auto event = CRefPtr<CGEvent>::Adopt(ReadEvent(in));
         if (event) {
-            event->Write(&out);
+            RunRecord(out, CGRecord::Mode::Write, [&](CGRecord& r) { return WriteEvent(r, event.Get()); });
             SendThroughALevel(event.Get(), nullptr);
         }
     }

@@ -30,8 +30,8 @@ template <class T>
 void ReadCounted(CGFile& file, CGFile& out)
 {
     auto record = CRefPtr<T>::Adopt(new T);
-    if (record->Read(&file))
-        record->Write(&out);
+    if (ReadRecord(*record, file))
+        WriteRecord(*record, out);
 }
 
 } // namespace
@@ -64,21 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 1: {
-        auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(ReadLogicVariable(&file));
+        CGRecord r(file, CGRecord::Mode::Read);
+        auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(ReadLogicVariable(r));
         if (variable)
-            variable->Write(&out);
+            WriteRecord(*variable, out);
         break;
     }
     case 2: {
         CGLogicPredicate rule;
-        if (rule.Read(&file))
-            rule.Write(&out);
+        if (ReadRecord(rule, file))
+            WriteRecord(rule, out);
         break;
     }
     case 3: {
-        std::unique_ptr<CGLetter> letter(ReadLetter(&file));
+        CGRecord r(file, CGRecord::Mode::Read);
+        std::unique_ptr<CGLetter> letter(ReadLetter(r));
         if (letter)
-            letter->Write(&out);
+            WriteRecord(*letter, out);
         break;
     }
     case 4:

@@ -1,7 +1,7 @@
 #include "level/appear_event.h"
 
 #include "core/record.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -26,7 +26,7 @@ QX_DEFINE_EDIT_PARAMS(CGAppearLOEvent, &CGLogicEvent::s_EditParams);
 
 bool CGAppearLOEvent::Serialize(CGRecord& r)
 {
-    if (!CGLogicEvent::Serialize(r) || !SerializeAnyVersion(r, 1))
+    if (!CGLogicEvent::Serialize(r) || !AnyVersionWord(r, 1))
         return false;
     r.Bool8(m_blAppear);
     r.Int32(m_nSysAppearEffectLOAddr);

@@ -1,9 +1,8 @@
 #include "level/event.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -88,22 +87,6 @@ void CGLevelEvent::CopyFrom(const CGEvent* source)
         m_arrStrLOIDS.Add(src->m_arrStrLOIDS.GetText(i));
 }
 
-bool CGLevelEvent::Write(CGFile* file) const
-{
-    if (!file || !file->IsOpen())
-        return false;
-    CGRecordNesting depth(CGRecordNesting::nWriting);
-    if (depth.TooDeep())
-        return false;
-    int32_t kind = m_nEventID;
-    return file->WriteInt32(kind) && WriteRecord(*this, *file);
-}
-
-bool CGLevelEvent::Read(CGFile* file)
-{
-    return file && file->IsOpen() && ReadRecord(*this, *file);
-}
-
 bool CGLevelEvent::Serialize(CGRecord& r)
 {
     int32_t version = 3;
@@ -117,7 +100,7 @@ bool CGLevelEvent::Serialize(CGRecord& r)
     if (version >= 2)
         r.Bool32(m_blAvailableForDisabledLO);
     if (version >= 3)
-        SerializeStrings(r, m_arrStrLOIDS, true);
+        CountedPresentStrings(r, m_arrStrLOIDS);
     return r.Ok();
 }
 
@@ -152,12 +135,11 @@ CGLevelEvent* CreateLevelEvent(int32_t kind)
 
 bool SerializeEventRecord(CGRecord& r, CGLevelEvent*& event)
 {
-    CGFile* file = r.GetFile();
-    if (!r.Ok() || !file)
-        return r.Fail();
+    if (!r.Ok())
+        return false;
     if (r.IsWriting())
-        return (event && event->Write(file)) || r.Fail();
-    CGEvent* read = ReadEvent(file);
+        return WriteEvent(r, event);
+    CGEvent* read = ReadEvent(r);
     event = AsLevelEvent(read);
     if (read && !event)
         read->Release();

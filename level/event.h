@@ -84,12 +84,6 @@ public:
     int GetEventID() const final { return m_nEventID; }
     // A new event of this kind with this one's content: count 1, not processed.
     CGLevelEvent* Clone() const override;
-    // The int32 kind, then the record; false when the file is not open or a
-    // nested record cannot be written.
-    bool Write(CGFile* file) const override;
-    // The record after the kind; false when the file is not open or the record
-    // cannot be read whole.
-    bool Read(CGFile* file) override;
     // The common part: address, names, the disabled-object switch and the
     // handler index; the LOID entries of the source are appended. Never the
     // kind or the processed flag. Kinds add their own fields from a source of
@@ -97,8 +91,8 @@ public:
     void CopyFrom(const CGEvent* source) override;
 
     // The record after the kind: the common part, then each class its own part,
-    // base first. Nested events and channels are moved through the record's file.
-    virtual bool Serialize(CGRecord& r);
+    // base first. Nested events and channels are moved through the same record.
+    bool Serialize(CGRecord& r) override;
 
     void GetAddress(CGEventAddress& out) const;
     // Readdresses the event at one object of the inventory frame.
@@ -175,10 +169,10 @@ void RegisterEventKinds();
 // A list of counted events.
 using CGEventList = CGRefList<CGLevelEvent>;
 
-// An event record (int32 kind, then the record) through the record's file:
-// writing stores the event; reading makes the event (count 1) through
-// ReadEvent. Fails the record for an unknown kind, a record that cannot be
-// moved, a record past the nesting bound, or a record that runs over no file.
+// An event record (int32 kind, then the record): writing stores the event
+// through WriteEvent; reading makes the event (count 1) through ReadEvent.
+// Fails the record for an unknown kind or an event of another layer, a record
+// that cannot be moved and a record past the nesting bound.
 bool SerializeEventRecord(CGRecord& r, CGLevelEvent*& event);
 // An event list: int32 count, then the event records, each after an int32
 // presence word when withPresence (a zero word is an empty entry). Reading

@@ -2,11 +2,10 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -42,14 +41,10 @@ bool CGEventArray::AppendCopies(const CGEventArray* source)
     return true;
 }
 
-bool CGEventArray::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGEventArray::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 bool CGEventArray::Serialize(CGRecord& r)
 {
     // Any version word is accepted: it gates nothing.
-    return SerializeAnyVersion(r, 1) && SerializeEventList(r, m_arrEvents, false);
+    return AnyVersionWord(r, 1) && SerializeEventList(r, m_arrEvents, false);
 }
 
 bool CGEventArray::SendAll(CGLogicVM* vm, CGLevelFrame* frame)

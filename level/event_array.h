@@ -26,10 +26,8 @@ public:
     // Appends clones of the source's events; false for a null source.
     bool AppendCopies(const CGEventArray* source);
 
-    // int32 version 1, int32 count, the event records. Read appends, and fails
-    // on an event of an unknown kind or one that cannot be read.
-    bool Write(CGFile* file) const;
-    bool Read(CGFile* file);
+    // int32 version 1, int32 count, the event records. Reading appends, and
+    // fails on an event of an unknown kind or one that cannot be read.
     bool Serialize(CGRecord& r);
 
     // Sends every event in order through the rule engine with the frame as

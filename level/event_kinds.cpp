@@ -3,10 +3,9 @@
 #include <iterator>
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/list_params.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -290,7 +289,7 @@ bool CGCreatePSLOEvent::Serialize(CGRecord& r)
     r.String(m_strCreatedLOID);
     r.String(m_strEmitterFilename);
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.Bool32(m_blPaused);
     if (version >= 2)
         r.Bool32(m_blSortFrameObjByZ);
@@ -361,8 +360,8 @@ bool CGMoveEvent::Serialize(CGRecord& r)
         return false;
     r.Int32(m_nCmdID);
     r.Int32(m_nFieldMask);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
+    Vector3As12ByteBlock(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);
     if (version >= 2)
         r.Float(m_fVibroTime);
@@ -393,7 +392,7 @@ bool CGCloneTemplateLOEvent::Serialize(CGRecord& r)
     r.String(m_strCreatedLOID);
     r.String(m_strTemplateID);
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2)
         r.Bool8(m_blSortFrameObjByZ);
     return r.Ok();
@@ -474,7 +473,7 @@ bool CGShowDialogEvent::Serialize(CGRecord& r)
     if (!CGLevelEvent::Serialize(r) || !r.Version(version, 2))
         return false;
     r.Int32(m_nPosSrc);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strLocID);
     r.String(m_strOnCloseVarName);
     r.String(m_strTemplateDlgName);
@@ -555,14 +554,11 @@ bool CGChanelDataEvent::Serialize(CGRecord& r)
     int32_t present = m_pChanelData ? 1 : 0;
     if (!r.Int32(present) || present == 0)
         return r.Ok();
-    // Channels move through the file: a channel that no reader knows, or
-    // one that cannot be moved, fails the event (nothing after it could be found).
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
+    // A channel that no reader knows, or one that cannot be moved, fails the
+    // event (nothing after it could be found).
     if (r.IsWriting())
-        return m_pChanelData->Write(file) || r.Fail();
-    CGChanelData* chanel = ReadChanelData(file);
+        return m_pChanelData->Serialize(r) || r.Fail();
+    CGChanelData* chanel = ReadChanelData(r);
     if (!chanel)
         return r.Fail();
     AssignRef(m_pChanelData, chanel);
@@ -597,7 +593,7 @@ bool CGTargetListEvent::Serialize(CGRecord& r)
     if (!CGLevelEvent::Serialize(r) || !r.Version(version, 1))
         return false;
     r.Int32(m_nCmd);
-    return SerializeStrings(r, m_arrTargets, false);
+    return CountedStrings(r, m_arrTargets);
 }
 
 // ---------------------------------------------------------------- kind 21
@@ -652,15 +648,12 @@ Element* Element::Clone() const
 
 bool Element::Serialize(CGRecord& r)
 {
-    SerializeAnyVersion(r, 1);
+    AnyVersionWord(r, 1);
     r.Int32(m_nPropertyType);
     r.UInt32(m_dwColor);
     r.String(m_strPropertyName);
     return r.Ok();
 }
-
-bool Element::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-bool Element::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
 
 constinit const CEditParamDesc CGColorEvent::s_arrEditParams[] = {
     EditParamGroup(u"Color Event"),

@@ -346,8 +346,6 @@ public:
     public:
         int GetClassID() const override { return 1074; }
         CGColorEventElement* Clone() const override;
-        bool Write(CGFile* file) const;
-        bool Read(CGFile* file);
         bool Serialize(CGRecord& r);
 
         int32_t m_nPropertyType = 0;  // 0 Normal, 1 Over, 2 Click, 3 Disable, 4 Property Name

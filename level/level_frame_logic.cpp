@@ -296,11 +296,11 @@ bool CGLevelFrame::SerializeVariables(CGRecord& r)
         return false;
     for (int32_t i = 0; i < n; ++i) {
         if (r.IsWriting()) {
-            if (!m_arrVariables.ObjectAt(static_cast<uint32_t>(i))->Write(r.GetFile()))
+            if (!m_arrVariables.ObjectAt(static_cast<uint32_t>(i))->Serialize(r))
                 return r.Fail();
             continue;
         }
-        CGBasicLogicVariable* variable = ReadLogicVariable(r.GetFile());
+        CGBasicLogicVariable* variable = ReadLogicVariable(r);
         if (!variable)
             return r.Fail();
         const bool added = AddVariable(variable);

@@ -7,7 +7,7 @@
 #include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level_object.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -38,7 +38,7 @@ bool CGLevelObject::Serialize(CGRecord& r)
     if (version >= 8)
         r.Int32(m_nInventoryCategory);
     if (version >= 9) {
-        SerializeVector3(r, m_vHintPos);
+        Vector3As12ByteBlock(r, m_vHintPos);
         r.Bool32(m_blHintPosEnable);
     }
     if (version >= 16) {
@@ -62,17 +62,17 @@ bool CGLevelObject::Serialize(CGRecord& r)
     if (version >= 22)
         r.Int32(m_nUserExecFlags);
     if (version >= 23)
-        SerializeVector3(r, m_vInitialPos);
+        Vector3As12ByteBlock(r, m_vInitialPos);
     if (version >= 24)
         r.String(m_strInitialPosFramePath);
     if (version >= 25) {
-        SerializePresent(r, m_pArrOnSetToCursorEvents);
-        SerializePresent(r, m_pArrOnDropFromCursorEvents);
+        PresenceThenRecord(r, m_pArrOnSetToCursorEvents);
+        PresenceThenRecord(r, m_pArrOnDropFromCursorEvents);
     }
     if (version >= 32)
-        SerializeVector3(r, m_vDragPosDelta);
+        Vector3As12ByteBlock(r, m_vDragPosDelta);
     if (version >= 33)
-        SerializePresent(r, m_pArrOnClickEvents);
+        PresenceThenRecord(r, m_pArrOnClickEvents);
     if (!r.Ok() || r.IsWriting())
         return r.Ok();
 

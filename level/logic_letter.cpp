@@ -2,9 +2,8 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/ref_counter.h"
-#include "effects/effect_record.h"
+#include "core/record_fields.h"
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
@@ -13,8 +12,6 @@
 namespace QX20 {
 
 namespace {
-
-constexpr uint32_t kMinStringBytes = 4;  // an empty string record
 
 const char16_t* Text(const char16_t* s) { return s ? s : u""; }
 
@@ -31,132 +28,11 @@ bool SameLetterName(const char16_t* a, const char16_t* b)
     return *a == *b;
 }
 
-// ---------------------------------------------------------------- name set
-
-CGLetterNameSet::CGLetterNameSet() : m_arr(&CompareByNameKey)
-{
-    m_arr.SetGrowStep(8);
-}
-
-CGLetterNameSet& CGLetterNameSet::operator=(const CGLetterNameSet& other)
-{
-    if (this != &other) {
-        Clear();
-        for (uint32_t i = 0; i < other.GetCount(); ++i)
-            Insert(other.GetAt(i));
-    }
-    return *this;
-}
-
-bool CGLetterNameSet::Insert(const char16_t* name)
-{
-    // Every member has text (an empty one too), so the comparator sees no null.
-    auto* s = new (std::nothrow) CGString(Text(name));
-    if (!s)
-        return false;
-    if (s->GetBuffer() == nullptr && !s->Assign(u"")) {
-        delete s;
-        return false;
-    }
-    const int at = m_arr.Insert(s);
-    if (at < 0 || m_arr.PtrAt<CGString>(static_cast<uint32_t>(at)) != s) {
-        delete s;  // refused, or the name is there already
-        return at >= 0;
-    }
-    return true;
-}
-
-bool CGLetterNameSet::Contains(const char16_t* name) const
-{
-    // Binary search on the members' own order, without making a key.
-    int lo = 0;
-    int hi = static_cast<int>(m_arr.GetCount()) - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int order = m_arr.PtrAt<CGString>(static_cast<uint32_t>(mid))->Compare(Text(name));
-        if (order == 0)
-            return SameLetterName(GetAt(static_cast<uint32_t>(mid)), name);
-        if (order < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return false;
-}
-
-void CGLetterNameSet::Clear()
-{
-    m_arr.DeleteAll<CGString>();
-}
-
-const char16_t* CGLetterNameSet::GetAt(uint32_t i) const
-{
-    const CGString* s = i < m_arr.GetCount() ? m_arr.PtrAt<CGString>(i) : nullptr;
-    return s ? s->c_str() : nullptr;
-}
-
-void CGLetterNameSet::AppendJoined(CGString& out) const
-{
-    for (uint32_t i = 0; i < GetCount(); ++i) {
-        if (i > 0)
-            out.Append(u", ");
-        out.Append(GetAt(i));
-    }
-}
-
-bool CGLetterNameSet::Serialize(CGRecord& r)
-{
-    int32_t n = static_cast<int32_t>(GetCount());
-    if (!r.Count(n, kMinStringBytes))
-        return false;
-    if (r.IsWriting()) {
-        for (uint32_t i = 0; i < GetCount(); ++i) {
-            CGString* s = m_arr.PtrAt<CGString>(i);
-            if (!r.String(*s))
-                return false;
-        }
-        return true;
-    }
-    Clear();
-    // Appended as read and put in order once: inserting each in order would
-    // move the names after it, and a long list read in reverse order would
-    // take time by the square of its length.
-    bool ok = true;
-    for (int32_t i = 0; i < n && ok; ++i) {
-        CGString name;
-        if (!r.String(name)) {
-            ok = false;
-            break;
-        }
-        auto* s = new (std::nothrow) CGString(name.c_str());
-        if (s && s->GetBuffer() == nullptr && !s->Assign(u"")) {
-            delete s;
-            s = nullptr;
-        }
-        if (!s || !m_arr.Add(s)) {
-            delete s;
-            ok = r.Fail();
-        }
-    }
-    m_arr.SortKeepingFirst([](void* s) { delete static_cast<CGString*>(s); });
-    return ok;
-}
-
 // ---------------------------------------------------------------- base
 
 CGLetter::~CGLetter()
 {
     Unresolve();
-}
-
-bool CGLetter::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGLetter::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 bool CGLetter::Resolve(CGLevelFrame* frame, uint32_t mask, bool valueRequired)
@@ -214,7 +90,7 @@ bool CGLetter::Resolve(CGLevelFrame* frame, uint32_t mask, bool valueRequired)
 void CGLetter::Unresolve()
 {
     ReleaseAndNull(m_pObject);
-    ReleaseAndNull(m_pVariable);
+    CGLetterOf::Unresolve();
 }
 
 void CGLetter::SetObject(CGLevelObject* object)
@@ -225,25 +101,17 @@ void CGLetter::SetObject(CGLevelObject* object)
     AssignRef(m_pObject, object);
 }
 
-void CGLetter::SetVariable(CGBasicLogicVariable* variable)
-{
-    CRefPtr<CGBasicLogicVariable> keep = CRefPtr<CGBasicLogicVariable>::Share(variable);
-    Unresolve();
-    AssignRef(m_pVariable, variable);
-}
-
 void CGLetter::CopyFrom(const CGLetter* other)
 {
     if (!other)
         return;
-    m_blValue = other->m_blValue;
-    m_blNegated = other->m_blNegated;
+    CopyCommon(*other);
     m_blHintLetter = other->m_blHintLetter;
 }
 
 bool CGLetter::Serialize(CGRecord& r)
 {
-    KindOnWrite(r, m_nKind);
+    KindWordOnWrite(r, m_nKind);
     int32_t version = 3;
     if (!r.Int32(version) || !r.Bool32(m_blValue))
         return false;
@@ -275,13 +143,7 @@ bool CGSimpleLetter::Match(const char16_t* name) const
 
 bool CGSimpleLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(m_strName.c_str());
-    return true;
+    return ComposeSimpleLetterText(out, m_blNegated, m_strName.c_str());
 }
 
 void CGSimpleLetter::CopyFrom(const CGLetter* other)
@@ -293,7 +155,7 @@ void CGSimpleLetter::CopyFrom(const CGLetter* other)
 
 bool CGSimpleLetter::Serialize(CGRecord& r)
 {
-    return CGLetter::Serialize(r) && VersionWord(r, 1) && r.String(m_strName);
+    return CGLetter::Serialize(r) && AnyVersionWord(r, 1) && r.String(m_strName);
 }
 
 // ---------------------------------------------------------------- set
@@ -313,17 +175,7 @@ bool CGSetLetter::Match(const char16_t* name) const
 
 bool CGSetLetter::GetText(CGString* out) const
 {
-    if (!out)
-        return false;
-    out->Clear();
-    if (m_blNegated)
-        out->Append(u" NOT ");
-    out->Append(u"<");
-    out->Append(m_strName.c_str());
-    out->Append(u"> one of { ");
-    m_Set.AppendJoined(*out);
-    out->Append(u" }");
-    return true;
+    return ComposeSetLetterText(out, m_blNegated, m_strName.c_str(), m_Set);
 }
 
 void CGSetLetter::CopyFrom(const CGLetter* other)
@@ -338,7 +190,7 @@ void CGSetLetter::CopyFrom(const CGLetter* other)
 
 bool CGSetLetter::Serialize(CGRecord& r)
 {
-    return CGLetter::Serialize(r) && VersionWord(r, 1) && r.String(m_strName) && m_Set.Serialize(r);
+    return CGLetter::Serialize(r) && AnyVersionWord(r, 1) && r.String(m_strName) && m_Set.Serialize(r);
 }
 
 // ---------------------------------------------------------------- I-spy
@@ -370,7 +222,7 @@ void CGISpyLetter::CopyFrom(const CGLetter* other)
 
 bool CGISpyLetter::Serialize(CGRecord& r)
 {
-    return CGSetLetter::Serialize(r) && VersionWord(r, 1) && m_FullSet.Serialize(r);
+    return CGSetLetter::Serialize(r) && AnyVersionWord(r, 1) && m_FullSet.Serialize(r);
 }
 
 // ---------------------------------------------------------------- factory
@@ -389,9 +241,9 @@ CGLetter* CreateLetter(int kind)
     }
 }
 
-CGLetter* ReadLetter(CGFile* file)
+CGLetter* ReadLetter(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateLetter);
+    return ReadKindAndRecord(r, &CreateLetter);
 }
 
 } // namespace QX20

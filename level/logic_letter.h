@@ -10,11 +10,11 @@
 #include "core/ptr_array.h"
 #include "core/record.h"
 #include "core/string.h"
+#include "effects/letter_base.h"
+#include "level/logic_variable.h"
 
 namespace QX20 {
 
-class CGBasicLogicVariable;
-class CGFile;
 class CGEvent;
 class CGLevelFrame;
 class CGLevelObject;
@@ -31,65 +31,47 @@ enum EGLetterKind : int32_t {
 // bits a rule consumes (AutoLogic, UILogicClick, UILogicDrag).
 inline constexpr uint32_t kLetterStateBits = 0xC1;
 
-class CGLetter {
+class CGLetter : public CGLetterOf<CGBasicLogicVariable> {
 public:
-    CGLetter(const CGLetter&) = delete;
-    CGLetter& operator=(const CGLetter&) = delete;
     // Releases the bindings.
-    virtual ~CGLetter();
+    ~CGLetter() override;
 
     // A new letter of the same kind with this one's contents; null for the bare base.
     virtual CGLetter* Clone() const { return nullptr; }
-    // The kind, then the record; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind (ReadLetter reads the kind).
-    virtual bool Read(CGFile* file);
     // Binds the first object or variable that satisfies the letter, from the
     // frame up through its parents, then among the level-wide variables.
     // False for a null frame or when nothing satisfies it.
     virtual bool Resolve(CGLevelFrame* frame, uint32_t mask, bool valueRequired);
     // Releases the object and the variable binding.
-    virtual void Unresolve();
+    void Unresolve() override;
     virtual const char16_t* GetName() const { return nullptr; }
     virtual bool Match(const char16_t* name) const { (void)name; return false; }
     virtual bool GetText(CGString* out) const { (void)out; return false; }
     // Only an I-spy letter acts, on an I-spy event.
     virtual bool OnISpyEvent(CGLogicVM* engine, CGEvent* event) { (void)engine; (void)event; return false; }
-    virtual bool IsResolved() const { return m_pObject || m_pVariable; }
+    bool IsResolved() const override { return m_pObject || m_pVariable; }
     virtual bool IsObject() const { return m_pObject != nullptr; }
     // Unresolve, then bind (counted); null leaves the letter unbound.
     virtual void SetObject(CGLevelObject* object);
-    virtual void SetVariable(CGBasicLogicVariable* variable);
     // The value flag, negated and hint letter; classes add their own parts.
     virtual void CopyFrom(const CGLetter* other);
 
+    // Both directions of the record; the kind is written, never read here
+    // (ReadLetter reads it).
     virtual bool Serialize(CGRecord& r);
 
-    // The owner lets go of the letter (the shape the kind-plus-record readers expect).
-    void Release() { delete this; }
-
-    int32_t GetKind() const { return m_nKind; }
-    bool GetValueFlag() const { return m_blValue; }
-    void SetValueFlag(bool v) { m_blValue = v; }
-    bool IsNegated() const { return m_blNegated; }
-    void SetNegated(bool v) { m_blNegated = v; }
     bool IsHintLetter() const { return m_blHintLetter; }
     void SetHintLetter(bool v) { m_blHintLetter = v; }
-    // The bindings, without a new reference.
+    // The object binding, without a new reference.
     CGLevelObject* GetObject() const { return m_pObject; }
-    CGBasicLogicVariable* GetVariable() const { return m_pVariable; }
 
 protected:
-    CGLetter(int32_t kind, bool value) : m_nKind(kind), m_blValue(value) {}
+    CGLetter(int32_t kind, bool value) : CGLetterOf(kind, value) {}
     // The names tried in each scope, in order (the set's sorted order).
     virtual uint32_t GetCandidateCount() const { return 0; }
     virtual const char16_t* GetCandidate(uint32_t i) const { (void)i; return nullptr; }
 
-    const int32_t m_nKind;
-    bool m_blValue;
-    bool m_blNegated = false;
-    CGLevelObject* m_pObject = nullptr;            // counted while bound
-    CGBasicLogicVariable* m_pVariable = nullptr;  // counted while bound
+    CGLevelObject* m_pObject = nullptr;  // counted while bound
     bool m_blHintLetter = false;
 };
 
@@ -113,29 +95,6 @@ protected:
 
 private:
     CGString m_strName;
-};
-
-// A sorted set of owned names, ordinal order of UTF-16 code units, no duplicates.
-class CGLetterNameSet {
-public:
-    CGLetterNameSet();
-    ~CGLetterNameSet() { Clear(); }
-    CGLetterNameSet(const CGLetterNameSet&) = delete;
-    CGLetterNameSet& operator=(const CGLetterNameSet& other);
-
-    bool Insert(const char16_t* name);
-    bool Contains(const char16_t* name) const;
-    void Clear();
-    uint32_t GetCount() const { return m_arr.GetCount(); }
-    // Null out of range.
-    const char16_t* GetAt(uint32_t i) const;
-    // "a, b, c".
-    void AppendJoined(CGString& out) const;
-    // int32 count, then the strings; reading replaces what is there.
-    bool Serialize(CGRecord& r);
-
-private:
-    CGSortedPtrArray m_arr;  // owned CGString items, grow step 8
 };
 
 class CGSetLetter : public CGLetter {
@@ -203,10 +162,10 @@ bool SameLetterName(const char16_t* a, const char16_t* b);
 
 // A new letter of the kind; null for any other value.
 CGLetter* CreateLetter(int kind);
-// The int32 kind and the kind's record: the new letter, or null when the file
-// is not open, the kind is unknown or the record is damaged (the letter is
+// The int32 kind and the kind's record: the new letter, or null when the kind
+// is unknown or the record is damaged (which fails the record; the letter is
 // deleted).
-CGLetter* ReadLetter(CGFile* file);
+CGLetter* ReadLetter(CGRecord& r);
 
 // The smallest letter record with its kind (kind, version, value, negated,
 // hint letter, version, empty name): for checking counts against the bytes left.

@@ -4,13 +4,12 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/logic_letter.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -121,46 +120,18 @@ bool CGLogicPredicate::OnISpyEvent(CGLogicVM* vm, CGEvent* event)
 
 // ---------------------------------------------------------------- record
 
-bool CGLogicPredicate::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
-bool CGLogicPredicate::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGLogicPredicate::SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& letters)
-{
-    int32_t n = static_cast<int32_t>(letters.GetCount());
-    if (!r.Count(n, kMinLetterBytes))
-        return false;
-    for (int32_t i = 0; i < n; ++i) {
-        if (r.IsWriting()) {
-            if (!letters.PtrAt(static_cast<uint32_t>(i))->Write(r.GetFile()))
-                return r.Fail();
-            continue;
-        }
-        // An unknown kind fails the rule: a letter record has no length, so
-        // what follows could not be found.
-        CGLetter* letter = ReadLetter(r.GetFile());
-        if (!letter)
-            return r.Fail();
-        if (!letters.Add(letter)) {
-            delete letter;
-            return r.Fail();
-        }
-    }
-    return true;
-}
-
 bool CGLogicPredicate::Serialize(CGRecord& r)
 {
-    // Letters are read by their family's reader, which works on files.
-    if (!r.GetFile())
-        return r.Fail();
     int32_t version = kRecordVersion;
     if (!r.Int32(version))
         return false;
     r.String(m_strPredicateName);
     if (version >= 2 || r.IsWriting())
         r.Int32(m_nPredicateFlags);
-    if (!r.Ok() || !SerializeLetters(r, m_arrLeftLetters) || !SerializeLetters(r, m_arrRightLetters))
+    // An unknown kind fails the rule: a letter record has no length, so what
+    // follows could not be found.
+    if (!r.Ok() || !CountedKindRecords(r, m_arrLeftLetters, kMinLetterBytes, &ReadLetter) ||
+        !CountedKindRecords(r, m_arrRightLetters, kMinLetterBytes, &ReadLetter))
         return false;
     if (!SerializeEventList(r, m_arrPredicateEvents, false))
         return r.Fail();

@@ -12,7 +12,6 @@
 namespace QX20 {
 
 class CGEvent;
-class CGFile;
 class CGISpyLetter;
 class CGLetter;
 class CGLogicVM;
@@ -75,8 +74,6 @@ public:
     // The record: version 3, name, flags (from 2), the left letters, the right
     // letters and the events, each list after its count. Versions 1 and 2 read
     // with Enable added. A letter or event of an unknown kind fails the read.
-    bool Read(CGFile* file);
-    bool Write(CGFile* file) const;
     bool Serialize(CGRecord& r);
 
     int32_t m_nPredicateFlags = EGPF_Enable;
@@ -86,9 +83,6 @@ public:
     CGOwnedArray<CGLetter> m_arrLeftLetters;
     CGOwnedArray<CGLetter> m_arrRightLetters;
     CGEventList m_arrPredicateEvents;
-
-private:
-    bool SerializeLetters(CGRecord& r, CGOwnedArray<CGLetter>& letters);
 };
 
 } // namespace QX20

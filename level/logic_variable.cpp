@@ -2,9 +2,8 @@
 
 #include <new>
 
-#include "core/crt.h"
-#include "core/file.h"
 #include "core/log.h"
+#include "core/record_fields.h"
 #include "effects/effect_record.h"
 #include "level/list_params.h"
 
@@ -25,24 +24,11 @@ constexpr const char16_t* kFlagNames[] = {u"WantTU", u"Constant"};
 constexpr int32_t kFlagValues[] = {CGBasicLogicVariable::kFlagWantTU, CGBasicLogicVariable::kFlagConstant};
 constexpr CEditEnumTable kFlagTable = {kFlagNames, kFlagValues, 2};
 
-// " [<word> <name> = TRUE|FALSE]".
-void ComposeVariableText(CGString& out, const char16_t* word, const CGString& name, bool reading)
-{
-    out.Clear();
-    out.Append(u" [");
-    out.Append(word);
-    out.Append(u" <");
-    out.Append(name.c_str());
-    out.Append(u"> = ");
-    out.Append(reading ? u"TRUE" : u"FALSE");
-    out.Append(u"]");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- base
 
-CGBasicLogicVariable::CGBasicLogicVariable(int32_t kind, const char16_t* defaultName) : m_nCLSID(kind)
+CGBasicLogicVariable::CGBasicLogicVariable(int32_t kind, const char16_t* defaultName) : CGLogicVariableBase(kind)
 {
     m_strName.Assign(defaultName);
 }
@@ -51,16 +37,6 @@ bool CGBasicLogicVariable::Not()
 {
     SetValue(!GetValue());
     return GetValue();
-}
-
-bool CGBasicLogicVariable::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGBasicLogicVariable::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 void CGBasicLogicVariable::GetText(const char16_t* logFile) const
@@ -73,16 +49,8 @@ void CGBasicLogicVariable::GetText(const char16_t* logFile) const
 
 void CGBasicLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 {
-    if (!other)
-        return;
-    m_nFlags = other->m_nFlags;
-    m_strName = other->m_strName;
-}
-
-bool CGBasicLogicVariable::Serialize(CGRecord& r)
-{
-    KindOnWrite(r, m_nCLSID);
-    return VersionWord(r, 1) && r.String(m_strName) && r.Int32(m_nFlags);
+    if (other)
+        CopyCommon(*other);
 }
 
 constinit const CEditParamDesc CGBasicLogicVariable::s_arrEditParams[] = {
@@ -141,7 +109,7 @@ void CGLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 
 bool CGLogicVariable::Serialize(CGRecord& r)
 {
-    return CGBasicLogicVariable::Serialize(r) && VersionWord(r, 1) && r.Bool32(m_blValue);
+    return CGBasicLogicVariable::Serialize(r) && AnyVersionWord(r, 1) && r.Bool32(m_blValue);
 }
 
 constinit const CEditParamDesc CGLogicVariable::s_arrEditParams[] = {
@@ -153,26 +121,9 @@ QX_DEFINE_EDIT_PARAMS(CGLogicVariable, &CGBasicLogicVariable::s_EditParams);
 
 // ---------------------------------------------------------------- timered
 
-CGTimeredLogicVariable::CGTimeredLogicVariable() : CGBasicLogicVariable(EGLVK_Timered, u"timevar_")
-{
-    m_nFlags = kFlagWantTU;
-}
+CGTimeredLogicVariable::CGTimeredLogicVariable() : CGLogicTimer(EGLVK_Timered, u"timevar_") {}
 
-void CGTimeredLogicVariable::SetValue(bool value)
-{
-    if (IsConstant())
-        return;
-    m_blValue = value;
-    if (value) {
-        DrawDelay();
-        m_fElapsed = 0.0f;
-    }
-}
-
-bool CGTimeredLogicVariable::GetValue() const
-{
-    return m_blValue && m_fCurDelay <= m_fElapsed;
-}
+void CGTimeredLogicVariable::SetValue(bool value) { SetTimerValue(value); }
 
 // Each works on the reading, not the raw value, and goes through SetValue, so
 // a combination that ends true starts the wait again.
@@ -203,13 +154,7 @@ void CGTimeredLogicVariable::OnTimeUpdate(int32_t stamp, float dt)
     if (stamp == m_nLastStamp)
         return;
     m_nLastStamp = stamp;
-    if (m_blValue)
-        m_fElapsed += dt;
-}
-
-void CGTimeredLogicVariable::DrawDelay()
-{
-    m_fCurDelay = m_fDelayMin + (m_fDelayMax - m_fDelayMin) * RandomFraction();
+    CountElapsed(dt);
 }
 
 void CGTimeredLogicVariable::ComposeText(CGString& out) const
@@ -228,11 +173,7 @@ void CGTimeredLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
     if (other && other->GetKind() == EGLVK_Timered) {
         const auto* o = static_cast<const CGTimeredLogicVariable*>(other);
         m_nLastStamp = o->m_nLastStamp;
-        m_blValue = o->m_blValue;
-        m_fDelayMin = o->m_fDelayMin;
-        m_fDelayMax = o->m_fDelayMax;
-        m_fCurDelay = o->m_fCurDelay;
-        m_fElapsed = o->m_fElapsed;
+        CopyTimer(*o);
     }
 }
 
@@ -254,36 +195,13 @@ bool CGTimeredLogicVariable::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-bool CGTimeredLogicVariable::SetParamValue(const char16_t* name, const CEditParamValue& value)
-{
-    // Only this class's own entries keep the flags as given.
-    const CEditParamTable own(nullptr, s_EditParams.pEntries, s_EditParams.nCount);
-    const bool timerEntry = own.Find(name) != nullptr;
-    const bool ok = CGBasicLogicVariable::SetParamValue(name, value);
-    if (!timerEntry)
-        m_nFlags |= kFlagWantTU;
-    return ok;
-}
-
-struct CGTimeredLogicVariable::Access {
-    // A new bound draws a new delay at once; the time waited so far stays.
-    template <float CGTimeredLogicVariable::*Bound>
-    static bool SetBound(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        auto* v = static_cast<CGTimeredLogicVariable*>(self);
-        v->*Bound = in.m_fValue;
-        v->DrawDelay();
-        return true;
-    }
-};
-
 constinit const CEditParamDesc CGTimeredLogicVariable::s_arrEditParams[] = {
     EditParamGroup(u"Timer properties"),
     EditParam<&CGTimeredLogicVariable::m_blValue>(u"m_blValue", u"Value"),
     EditParam<&CGTimeredLogicVariable::m_fDelayMin>(u"m_fDelayMin", u"Delay min (s)")
-        .WithSet(&Access::SetBound<&CGTimeredLogicVariable::m_fDelayMin>),
+        .WithSet(&SetBound<&CGTimeredLogicVariable::m_fDelayMin>),
     EditParam<&CGTimeredLogicVariable::m_fDelayMax>(u"m_fDelayMax", u"Delay max (s)")
-        .WithSet(&Access::SetBound<&CGTimeredLogicVariable::m_fDelayMax>),
+        .WithSet(&SetBound<&CGTimeredLogicVariable::m_fDelayMax>),
     QX_EDIT_GROUP_END(u"Timer properties"),
 };
 QX_DEFINE_EDIT_PARAMS(CGTimeredLogicVariable, &CGBasicLogicVariable::s_EditParams);
@@ -354,7 +272,7 @@ void CGRefCounterLogicVariable::CopyFrom(const CGBasicLogicVariable* other)
 
 bool CGRefCounterLogicVariable::Serialize(CGRecord& r)
 {
-    if (!CGBasicLogicVariable::Serialize(r) || !VersionWord(r, 1) || !r.Int32(m_nCounter))
+    if (!CGBasicLogicVariable::Serialize(r) || !AnyVersionWord(r, 1) || !r.Int32(m_nCounter))
         return false;
     int32_t n = m_arrTrueIntervals.GetCount();
     if (!r.Count(n, kIntervalBytes))
@@ -419,9 +337,9 @@ CGBasicLogicVariable* CreateLogicVariable(int kind)
     }
 }
 
-CGBasicLogicVariable* ReadLogicVariable(CGFile* file)
+CGBasicLogicVariable* ReadLogicVariable(CGRecord& r)
 {
-    return ReadKindAndRecord(file, &CreateLogicVariable);
+    return ReadKindAndRecord(r, &CreateLogicVariable);
 }
 
 } // namespace QX20

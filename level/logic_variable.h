@@ -10,11 +10,10 @@
 #include "core/edit_params.h"
 #include "core/record.h"
 #include "core/string.h"
+#include "effects/logic_variable_base.h"
 #include "level/ref_list.h"
 
 namespace QX20 {
-
-class CGFile;
 
 enum EGLogicVariableKind : int32_t {
     EGLVK_Plain = 0,
@@ -22,33 +21,17 @@ enum EGLogicVariableKind : int32_t {
     EGLVK_Counter = 2,
 };
 
-class CGBasicLogicVariable : public CEditParams {
+// Constant: the value cannot be changed through SetValue, Not, Or, And or
+// Xor. WantTU: the owner ticks the variable (OnTimeUpdate) every level tick.
+class CGBasicLogicVariable : public CGLogicVariableBase {
 public:
-    // The value cannot be changed through SetValue, Not, Or, And or Xor.
-    static constexpr int32_t kFlagConstant = 0x1;
-    // The owner ticks the variable (OnTimeUpdate) every level tick.
-    static constexpr int32_t kFlagWantTU = 0x20000000;
-
-    int32_t GetKind() const { return m_nCLSID; }
-    int32_t GetFlags() const { return m_nFlags; }
-    void SetFlags(int32_t flags) { m_nFlags = flags; }
-    bool IsConstant() const { return (m_nFlags & kFlagConstant) != 0; }
-    bool WantsTimeUpdate() const { return (m_nFlags & kFlagWantTU) != 0; }
-    const CGString& GetName() const { return m_strName; }
-    void SetName(const char16_t* name) { m_strName.Assign(name); }
-
     virtual void SetValue(bool value) = 0;
-    virtual bool GetValue() const = 0;
     // Sets the negation of the current reading; answers the new reading.
     virtual bool Not();
     // Each combines the current reading with v (unless Constant) and answers the new reading.
     virtual bool Or(bool v) = 0;
     virtual bool And(bool v) = 0;
     virtual bool Xor(bool v) = 0;
-    // The kind, then the record; false when the file is not open.
-    virtual bool Write(CGFile* file) const;
-    // The record after its kind (ReadLogicVariable reads the kind).
-    virtual bool Read(CGFile* file);
     // One step of the owner's tick: the level's stamp and the elapsed seconds.
     virtual void OnTimeUpdate(int32_t stamp, float dt) { (void)stamp; (void)dt; }
     // Writes " [<word> <name> = TRUE|FALSE]" into the given log file.
@@ -59,17 +42,10 @@ public:
     CGBasicLogicVariable* Clone() const override = 0;
     virtual void CopyFrom(const CGBasicLogicVariable* other);
 
-    // Both directions of the record; the kind is written, never read here.
-    virtual bool Serialize(CGRecord& r);
-
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
     CGBasicLogicVariable(int32_t kind, const char16_t* defaultName);
-
-    const int32_t m_nCLSID;
-    int32_t m_nFlags = 0;
-    CGString m_strName;
 };
 
 // Kind 0: a plain boolean.
@@ -97,7 +73,7 @@ private:
 };
 
 // Kind 1: true once set and a delay drawn between the bounds has passed.
-class CGTimeredLogicVariable : public CGBasicLogicVariable {
+class CGTimeredLogicVariable : public CGLogicTimer<CGBasicLogicVariable> {
 public:
     static constexpr int32_t kClassID = 1080;
 
@@ -106,8 +82,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Setting true draws a new delay and starts the wait again.
     void SetValue(bool value) override;
-    // Set, and the delay has passed (equality counts).
-    bool GetValue() const override;
     bool Or(bool v) override;
     bool And(bool v) override;
     bool Xor(bool v) override;
@@ -117,35 +91,13 @@ public:
     CGTimeredLogicVariable* Clone() const override;
     void CopyFrom(const CGBasicLogicVariable* other) override;
     bool Serialize(CGRecord& r) override;
-    // A common property set through the table brings WantTU back.
-    bool SetParamValue(const char16_t* name, const CEditParamValue& value) override;
 
-    // A new current delay from the program-wide generator; the time waited stays.
-    void DrawDelay();
-
-    bool GetRawValue() const { return m_blValue; }
-    void SetDelay(float minSeconds, float maxSeconds)
-    {
-        m_fDelayMin = minSeconds;
-        m_fDelayMax = maxSeconds;
-    }
-    float GetDelayMin() const { return m_fDelayMin; }
-    float GetDelayMax() const { return m_fDelayMax; }
-    float GetCurrentDelay() const { return m_fCurDelay; }
-    float GetElapsed() const { return m_fElapsed; }
     int32_t GetLastStamp() const { return m_nLastStamp; }
 
     QX_DECLARE_EDIT_PARAMS();
 
 private:
-    struct Access;
-
     int32_t m_nLastStamp = -1;
-    bool m_blValue = false;
-    float m_fDelayMin = 1.0f;
-    float m_fDelayMax = 1.0f;
-    float m_fCurDelay = 1.0f;
-    float m_fElapsed = 0.0f;
 };
 
 // Kind 2: true while the counter lies in one of the intervals (both ends
@@ -205,9 +157,9 @@ const char16_t* GetLogicVariableKindName(int kind);
 // A new variable (count 1) of kind 0, 1 or 2; null for any other kind.
 CGBasicLogicVariable* CreateLogicVariable(int kind);
 // The int32 kind and the kind's record: the new variable, or null when the
-// file is not open, the kind is unknown (its record is left unread) or the
-// record is damaged (nothing leaked).
-CGBasicLogicVariable* ReadLogicVariable(CGFile* file);
+// kind is unknown (its record is left unread) or the record is damaged (which
+// fails the record; nothing leaked).
+CGBasicLogicVariable* ReadLogicVariable(CGRecord& r);
 
 // The smallest variable record with its kind (kind, version, empty name,
 // flags, version, value): for checking counts against the bytes left.

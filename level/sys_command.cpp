@@ -2,10 +2,9 @@
 
 #include <new>
 
-#include "core/file.h"
 #include "core/record.h"
 #include "level/event_array.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -88,16 +87,12 @@ bool CGSysCommand::CopyFrom(const CGSysCommand* other)
     return true;
 }
 
-bool CGSysCommand::Write(CGFile* file) const { return file && file->IsOpen() && WriteRecord(*this, *file); }
-
-bool CGSysCommand::Read(CGFile* file) { return file && file->IsOpen() && ReadRecord(*this, *file); }
-
 bool CGSysCommand::Serialize(CGRecord& r)
 {
-    SerializeAnyVersion(r, 1);
+    AnyVersionWord(r, 1);
     r.String(m_strCmdID);
     r.Int32(m_nCmdFlags);
-    return SerializePresent(r, m_pEventsArray);
+    return PresenceThenRecord(r, m_pEventsArray);
 }
 
 // ---------------------------------------------------------------- event
@@ -146,7 +141,7 @@ bool CGSysCommandEvent::Serialize(CGRecord& r)
     if (!CGLevelEvent::Serialize(r) || !r.Version(version, 2))
         return false;
     r.Int32(m_nOpCode);
-    SerializePresent(r, m_pSysCmd);
+    PresenceThenRecord(r, m_pSysCmd);
     if (version >= 2) {
         r.String(m_strSubRoutineID);
         r.String(m_strCallFrame);

@@ -39,8 +39,6 @@ public:
 
     // int32 version (any), id, flags, presence word and the event-array record;
     // read into the existing array, made when missing.
-    bool Write(CGFile* file) const;
-    bool Read(CGFile* file);
     bool Serialize(CGRecord& r);
 
     int32_t m_nCmdFlags = 0;

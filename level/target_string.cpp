@@ -1,7 +1,6 @@
 #include "level/target_string.h"
 
-#include "core/file.h"
-#include "effects/effect_record.h"
+#include "core/record.h"
 
 namespace QX20 {
 
@@ -12,16 +11,6 @@ void CGTargetString::SetType(int32_t type)
         m_fValue = 1.0f;
     else if (type == kTypeLeaving)
         m_fValue = 0.0f;
-}
-
-bool CGTargetString::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CGTargetString::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
 }
 
 bool CGTargetString::Serialize(CGRecord& r)

@@ -11,8 +11,6 @@
 
 namespace QX20 {
 
-class CGFile;
-
 class CGTargetString : public CRefCounter {
 public:
     static constexpr int32_t kRecordVersion = 2;
@@ -27,9 +25,7 @@ public:
     // Stores the type; shown sets the value to 1, leaving to 0, others keep it.
     void SetType(int32_t type);
 
-    // The record; false when the file is not open.
-    bool Write(CGFile* file) const;
-    bool Read(CGFile* file);
+    // Both directions of the record.
     bool Serialize(CGRecord& r);
 
     int32_t m_nType = 0;

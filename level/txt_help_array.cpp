@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "core/file.h"
-#include "effects/effect_record.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -111,20 +110,10 @@ int CTxtHelpArray::IndexOf(const char16_t* id) const
     return m_arrHints.FindIndex(&key);
 }
 
-bool CTxtHelpArray::Write(CGFile* file) const
-{
-    return WriteToFile(*this, file);
-}
-
-bool CTxtHelpArray::Read(CGFile* file)
-{
-    return ReadFromFile(*this, file);
-}
-
 bool CTxtHelpArray::Serialize(CGRecord& r)
 {
     int32_t n = GetCount();
-    if (!VersionWord(r, 1) || !r.Count(n, kMinEntryBytes))
+    if (!AnyVersionWord(r, 1) || !r.Count(n, kMinEntryBytes))
         return false;
     if (r.IsWriting()) {
         for (int i = 0; i < n; ++i) {

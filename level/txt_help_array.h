@@ -12,8 +12,6 @@
 
 namespace QX20 {
 
-class CGFile;
-
 class CTxtHelpArray : public CRefCounter {
 public:
     // One hint, owned by the array.
@@ -43,10 +41,8 @@ public:
     // One more than the largest order taken so far (0 when none).
     int32_t GetNextOrder() const { return m_nNextOrder; }
 
-    // The record; false when the file is not open.
-    bool Write(CGFile* file) const;
-    // Replaces the entries with the record's; of entries with one id the first stays.
-    bool Read(CGFile* file);
+    // Both directions of the record. Reading replaces the entries with the
+    // record's; of entries with one id the first stays.
     bool Serialize(CGRecord& r);
 
 private:

@@ -6,7 +6,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -121,7 +121,7 @@ bool CGActiveRectLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kRecordVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     static_assert(sizeof(CGRect) == 20, "left, top, right, bottom, depth as stored");
     r.Bytes(&m_rcActiveRect, sizeof m_rcActiveRect);
     r.Bool32(m_blEnableDrawing);
@@ -223,7 +223,7 @@ bool CGActiveMeshLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kRecordVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (!r.Ok())
         return false;
     CGExpSimpleGeometryR* geometry = m_pGeom;

@@ -5,7 +5,7 @@
 #include "effects/sprite_anim.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -265,9 +265,9 @@ bool CGAnimLevelObject::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Version(version, kVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2) {
-        SerializeVector3(r, m_vScale);
+        Vector3As12ByteBlock(r, m_vScale);
         r.Float(m_fAngleZ);
     }
     if (version >= 3)

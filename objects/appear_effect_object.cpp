@@ -8,7 +8,7 @@
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -61,7 +61,7 @@ bool CGAppearEffectLevelObject::Serialize(CGRecord& r)
     if (!CGLevelObject::Serialize(r))
         return false;
     // The version gates nothing: every record has the same fields.
-    if (!SerializeAnyVersion(r, kRecordVersion))
+    if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strName);
     SerializeEventList(r, m_arrOnAppearEvents, true);

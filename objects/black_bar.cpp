@@ -4,7 +4,6 @@
 
 #include "core/chanel_data.h"
 #include "core/edit_params.h"
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
@@ -68,11 +67,8 @@ bool CGSendMsgToBlackBarLevelObject::Serialize(CGRecord& r)
         return false;
     if (!present)
         return true;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting())
-        return m_pChanelData->Write(file) || r.Fail();
+        return WriteEvent(r, m_pChanelData);
     if (!m_pChanelData)
         m_pChanelData = new CGChanelDataEvent;
     // The kind word must name a channel-data event: any other kind's record
@@ -82,7 +78,7 @@ bool CGSendMsgToBlackBarLevelObject::Serialize(CGRecord& r)
         return false;
     if (kind != EGLEID_ChanelDataEvent)
         return r.Fail();
-    return m_pChanelData->Read(file) || r.Fail();
+    return m_pChanelData->Serialize(r) || r.Fail();
 }
 
 } // namespace QX20

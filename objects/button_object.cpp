@@ -6,7 +6,7 @@
 #include "level/level_frame.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/control_geometry.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -294,7 +294,7 @@ bool CGButtonLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (!SerializeGeometrySlots(r, m_Geometry.m_p, kGeometryCount))
         return false;
     SerializeEventList(r, m_arrOnClickEvents, true);

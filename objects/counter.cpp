@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/text_object_common.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -251,7 +251,7 @@ bool CGCounterLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kClassVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     int32_t hasAnchor = m_pAnchor ? 1 : 0;
     if (!r.Int32(hasAnchor))
         return false;
@@ -271,7 +271,7 @@ bool CGCounterLevelObject::Serialize(CGRecord& r)
     r.String(m_strFontName);
     r.String(m_strPrefix);
     r.String(m_strSuffix);
-    SerializeVector3(r, m_vCounterPos);
+    Vector3As12ByteBlock(r, m_vCounterPos);
     r.Int32(m_nCounterPosType);
     r.UInt32(m_dwFontColor);
     r.UInt32(m_dwFontTextParams);

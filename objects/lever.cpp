@@ -8,7 +8,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/button_object.h"
 #include "objects/control_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -153,8 +153,8 @@ bool CGLeverState::Serialize(CGRecord& r)
         return false;
     SerializeEventList(r, m_arrEvents, true);
     if (version >= 2) {
-        SerializeVector3(r, m_vPos);
-        SerializeVector3(r, m_vScale);
+        Vector3As12ByteBlock(r, m_vPos);
+        Vector3As12ByteBlock(r, m_vScale);
         r.Float(m_fAngleZ);
     }
     return r.Ok();
@@ -423,9 +423,9 @@ bool CGLeverLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2) {
-        SerializeVector3(r, m_vScale);
+        Vector3As12ByteBlock(r, m_vScale);
         r.Float(m_fAngleZ);
     }
     int32_t count = GetStateCount();

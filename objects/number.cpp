@@ -3,7 +3,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/text_object_common.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -88,7 +88,7 @@ bool CGNumberLevelObject::Serialize(CGRecord& r)
     int32_t version = kClassVersion;
     if (!r.Version(version, kClassVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.Float(m_fAlpha);
     r.String(m_strFontName);
     r.String(m_strName);

@@ -15,7 +15,7 @@
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "render/renderer.h"
 
@@ -80,11 +80,11 @@ Handler::~CGPathEventHandler() { AssignRef(m_pEventArray, nullptr); }
 
 bool Handler::Serialize(CGRecord& r)
 {
-    if (!SerializeAnyVersion(r, kRecordVersion))
+    if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strMarkerID);
     r.String(m_strObjectID);
-    return SerializePresent(r, m_pEventArray) && r.Ok();
+    return PresenceThenRecord(r, m_pEventArray) && r.Ok();
 }
 
 bool Handler::Answers(const char16_t* markerID, const char16_t* objectName) const
@@ -687,7 +687,7 @@ bool CGPathLevelObject::SerializeEntry(CGRecord& r, Entry*& entry)
         if (!entry)
             return r.Fail();
     }
-    if (!SerializeAnyVersion(r, Entry::kRecordVersion))
+    if (!AnyVersionWord(r, Entry::kRecordVersion))
         return false;
     r.Float(entry->m_fStartLength);
     r.Float(entry->m_fElapsedTime);
@@ -714,9 +714,9 @@ bool CGPathLevelObject::SerializeFields(CGRecord& r)
 {
     if (!CGLevelObject::Serialize(r))
         return false;
-    if (!SerializeAnyVersion(r, kRecordVersion))
+    if (!AnyVersionWord(r, kRecordVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strID);
     r.Bool8(m_blUseDirection);
     r.Bool8(m_blCorrectVelocityByPath);
@@ -730,10 +730,10 @@ bool CGPathLevelObject::SerializeFields(CGRecord& r)
         return false;
     if (present) {
         if (r.IsWriting()) {
-            if (!m_pVelocity->Write(r.GetFile()))
+            if (!m_pVelocity->Serialize(r))
                 return r.Fail();
         } else {
-            IGScalarFunction* read = ReadScalarFunction(r.GetFile());
+            IGScalarFunction* read = ReadScalarFunction(r);
             if (!read)
                 return r.Fail();
             SetVelocityFunction(read);
@@ -745,10 +745,10 @@ bool CGPathLevelObject::SerializeFields(CGRecord& r)
         return false;
     if (present) {
         if (r.IsWriting()) {
-            if (!m_pPath->Write(r.GetFile()))
+            if (!m_pPath->Serialize(r))
                 return r.Fail();
         } else {
-            IGVectorFunction* read = ReadVectorFunction(r.GetFile());
+            IGVectorFunction* read = ReadVectorFunction(r);
             if (!read)
                 return r.Fail();
             SetPathFunction(read);

@@ -1,7 +1,7 @@
 #include "objects/placed_object.h"
 
 #include "core/record.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -51,8 +51,8 @@ void CGPlacedLevelObject::ClonePlacement(const CGPlacedLevelObject& source)
 void CGPlacedLevelObject::SerializePlacement(CGRecord& r)
 {
     r.String(m_strID);
-    SerializeVector3(r, m_vPos);
-    SerializeVector3(r, m_vScale);
+    Vector3As12ByteBlock(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);
 }
 

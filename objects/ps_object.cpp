@@ -5,7 +5,7 @@
 #include "effects/particle_system.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -234,14 +234,14 @@ bool CGPSLevelObject::Serialize(CGRecord& r)
     if (version >= 2)
         r.Bool32(m_blMoveEmitterPos);
     if (version >= 3) {
-        SerializeVector3(r, m_vScale);
+        Vector3As12ByteBlock(r, m_vScale);
         r.Float(m_fAngleZ);
     }
     if (version >= 4)
         r.Bool32(m_blImmortal);
     if (version >= 5)
         r.Bool8(m_blOnDeadSetPaused);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strID);
     bool present = m_pPS != nullptr;
     if (!r.Bool32(present))

@@ -6,7 +6,7 @@
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 
 namespace QX20 {
 
@@ -128,9 +128,9 @@ bool CGSequenceTriggerLevelObject::Serialize(CGRecord& r)
         if (r.Int32(value) && r.IsReading() && !m_arrSequence.Add(value))
             return r.Fail();
     }
-    SerializePresent(r, m_pOnCorrectEvents);
-    SerializePresent(r, m_pOnIncorrectEvents);
-    SerializePresent(r, m_pOnCompleteEvents);
+    PresenceThenRecord(r, m_pOnCorrectEvents);
+    PresenceThenRecord(r, m_pOnIncorrectEvents);
+    PresenceThenRecord(r, m_pOnCompleteEvents);
     return r.Ok();
 }
 

@@ -8,7 +8,7 @@
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
 #include "level/logic_vm.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/button_object.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -312,7 +312,7 @@ bool CGSkipButtonLevelObject::Serialize(CGRecord& r)
     if (!r.Version(version, kVersion))
         return false;
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.Float(m_rcButtonRect.left);
     r.Float(m_rcButtonRect.top);
     r.Float(m_rcButtonRect.right);

@@ -4,7 +4,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "render/sound/snd_manager.h"
 #include "render/sound/sound_palette.h"
 
@@ -205,7 +205,7 @@ bool CGSndLevelObject::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Version(version, kVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.UInt32(m_dwSndFlags);
     r.Int32(m_dwSndType);
     r.String(m_strID);

@@ -7,7 +7,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -303,9 +303,9 @@ bool CGStaticLevelObject::Serialize(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion))
         return false;
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2) {
-        SerializeVector3(r, m_vScale);
+        Vector3As12ByteBlock(r, m_vScale);
         r.Float(m_fAngleZ);
     }
     if (version < 3) {

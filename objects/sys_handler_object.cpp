@@ -2,7 +2,6 @@
 
 #include "objects/sys_handler_object.h"
 
-#include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
@@ -109,16 +108,13 @@ bool SerializeMarkedEvents(CGRecord& r, CGRefArray<CGEvent>& list)
     int32_t count = static_cast<int32_t>(list.GetCount());
     if (!r.Count(count, 4))
         return false;
-    CGFile* file = r.GetFile();
-    if (!file)
-        return r.Fail();
     if (r.IsWriting()) {
         for (int32_t i = 0; i < count; ++i) {
             CGEvent* event = list.ObjectAt(static_cast<uint32_t>(i));
             int32_t marker = event ? 1 : 0;
             if (!r.Int32(marker))
                 return false;
-            if (event && !event->Write(file))
+            if (event && !WriteEvent(r, event))
                 return r.Fail();
         }
         return true;
@@ -131,7 +127,7 @@ bool SerializeMarkedEvents(CGRecord& r, CGRefArray<CGEvent>& list)
             continue;
         // An event that cannot be made fails the list: its record has no
         // length, so what follows could not be found.
-        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Adopt(ReadEvent(file));
+        CRefPtr<CGEvent> event = CRefPtr<CGEvent>::Adopt(ReadEvent(r));
         if (!event)
             return r.Fail();
         list.AddObject(event.Get());

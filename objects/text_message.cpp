@@ -4,7 +4,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/text_object_common.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -153,7 +153,7 @@ void CGTextMessageBase::LayoutText(const char16_t* text)
 bool CGTextMessageBase::SerializeShared(CGRecord& r)
 {
     r.String(m_strName);
-    SerializeVector3(r, m_vPos);
+    Vector3As12ByteBlock(r, m_vPos);
     r.Float(m_fAlpha);
     r.String(m_strFontName);
     r.String(m_strLocID);

@@ -9,7 +9,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "level/record_fields.h"
+#include "core/record_fields.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"

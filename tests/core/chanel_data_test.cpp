@@ -9,6 +9,7 @@
 #include "core/event_base.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
+#include "core/record.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +21,7 @@ using qxtest::Bytes;
 using qxtest::Wide;
 
 // A rule event as the level layer would make one: its record is the kind and
-// one int32 payload, then the record of a channel it may carry.
+// one int32 payload, then (written only) the record of a channel it may carry.
 class TestEvent : public CGEvent {
 public:
     explicit TestEvent(int kind) : m_nKind(kind) {}
@@ -41,12 +42,10 @@ public:
         return e;
     }
     int GetEventID() const override { return m_nKind; }
-    bool Write(CGFile* f) const override
+    bool Serialize(CGRecord& r) override
     {
-        return f && f->IsOpen() && f->WriteInt32(m_nKind) && f->WriteInt32(m_nPayload) &&
-               (!m_pChanel || m_pChanel->Write(f));
+        return r.Int32(m_nPayload) && (r.IsReading() || !m_pChanel || m_pChanel->Serialize(r));
     }
-    bool Read(CGFile* f) override { return f && f->IsOpen() && f->ReadInt32(m_nPayload); }
     void CopyFrom(const CGEvent* source) override
     {
         if (auto* t = dynamic_cast<const TestEvent*>(source))
@@ -82,12 +81,12 @@ protected:
 
     std::string Written(const CGChanelData& c)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return c.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(c, *f); });
     }
     CRefPtr<CGChanelData> ReadBack(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return CRefPtr<CGChanelData>::Adopt(ReadChanelData(&in.f));
+        return CRefPtr<CGChanelData>::Adopt(qxtest::ReadOver(in.f, &ReadChanelData));
     }
 
     qxtest::TempDir m_dir;
@@ -244,7 +243,7 @@ TEST_F(Chanels, DamagedRecordsAreRefusedOrSkippedAsStored)
         unknown->AddEvent(NewEvent(24, 0).Get());
         CGFile f;
         ASSERT_TRUE(f.Create(Wide(m_dir / "unknown.bin").c_str()));
-        EXPECT_FALSE(unknown->Write(&f));
+        EXPECT_FALSE(WriteRecord(*unknown, f));
     }
 
     // An event that carries the channel that carries it: writing stops at the
@@ -256,15 +255,14 @@ TEST_F(Chanels, DamagedRecordsAreRefusedOrSkippedAsStored)
         e->SetChanel(loop.Get());
         CGFile f;
         ASSERT_TRUE(f.Create(Wide(m_dir / "loop.bin").c_str()));
-        EXPECT_FALSE(loop->Write(&f));
+        EXPECT_FALSE(WriteRecord(*loop, f));
         e->SetChanel(nullptr);
     }
 
     CGFile closed;
-    EXPECT_EQ(ReadChanelData(&closed), nullptr);
-    EXPECT_EQ(ReadChanelData(nullptr), nullptr);
-    EXPECT_FALSE(NewChanel<CGChanelData>(nCDK_LVMEvents)->Write(&closed));
-    EXPECT_FALSE(NewChanel<CGChanelData>(nCDK_GUIMessage)->Read(&closed));
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadChanelData), nullptr);
+    EXPECT_FALSE(WriteRecord(*NewChanel<CGChanelData>(nCDK_LVMEvents), closed));
+    EXPECT_FALSE(ReadRecord(*NewChanel<CGChanelData>(nCDK_GUIMessage), closed));
 }
 
 TEST_F(Chanels, CopiesShareEventsAndCloneEverythingElse)
@@ -339,7 +337,7 @@ TEST_F(Chanels, CopiesShareEventsAndCloneEverythingElse)
     ASSERT_TRUE(qxtest::WriteFileBytes(path, list.data(), list.size()));
     CGFile f;
     ASSERT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
-    EXPECT_TRUE(msgs->Read(&f));
+    EXPECT_TRUE(ReadRecord(*msgs, f));
     ASSERT_NE(msgs->GetMessageArray(), nullptr);
     EXPECT_EQ(msgs->GetMessageArray()->GetCount(), 0);
 }
@@ -472,17 +470,16 @@ TEST(EventSeam, FactoryIsTheUpperLayersAndNamesAreFixed)
     EXPECT_FALSE(e->IsProcessed());
 
     CGFile closed;
-    EXPECT_EQ(ReadEvent(&closed), nullptr);
-    EXPECT_EQ(ReadEvent(nullptr), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEvent), nullptr);
     // An event whose own record cannot be read is released, never answered half read.
     qxtest::TempDir dir;
     for (const std::string& bytes : {Bytes({3, 0, 0, 0, 9, 0}), Bytes({23, 0, 0, 0, 9, 0, 0, 0}), Bytes({3, 0})}) {
         qxtest::FileWith in(dir, bytes);
-        EXPECT_EQ(ReadEvent(&in.f), nullptr);
+        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadEvent), nullptr);
     }
     {
         qxtest::FileWith in(dir, Bytes({3, 0, 0, 0, 9, 0, 0, 0}));
-        auto whole = CRefPtr<CGEvent>::Adopt(ReadEvent(&in.f));
+        auto whole = CRefPtr<CGEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEvent));
         ASSERT_TRUE(whole);
         EXPECT_EQ(static_cast<TestEvent*>(whole.Get())->m_nPayload, 9);
     }

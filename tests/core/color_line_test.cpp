@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -92,7 +93,7 @@ TEST(ColorLine, RecordIsACountAndTwentyBytesPerKey)
     {
         CGFile f;
         ASSERT_TRUE(f.Create(Wide(path).c_str()));
-        EXPECT_TRUE(line.Write(&f));
+        EXPECT_TRUE(WriteRecord(line, f));
     }
     const unsigned char golden[] = {
         0x02, 0x00, 0x00, 0x00,                                              // key count
@@ -117,7 +118,7 @@ TEST(ColorLine, RecordIsACountAndTwentyBytesPerKey)
     {
         CGFile f;
         ASSERT_TRUE(f.OpenNoSearch(Wide(in).c_str(), qxplat::GENERIC_READ));
-        ASSERT_TRUE(back.Read(&f));
+        ASSERT_TRUE(ReadRecord(back, f));
     }
     ASSERT_EQ(back.GetCount(), 2);
     EXPECT_EQ(back.GetKey(0)->m_fPos, 0.0f);
@@ -146,14 +147,13 @@ TEST(ColorLine, DamagedRecordsFailWithoutReadingPastTheEnd)
         CGFile f;
         ASSERT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
         CGColorLine line;
-        EXPECT_FALSE(line.Read(&f));
+        EXPECT_FALSE(ReadRecord(line, f));
         EXPECT_EQ(line.GetCount(), 0);
     }
     CGFile closed;
     CGColorLine line;
-    EXPECT_FALSE(line.Read(&closed));
-    EXPECT_FALSE(line.Write(&closed));
-    EXPECT_FALSE(line.Read(nullptr));
+    EXPECT_FALSE(ReadRecord(line, closed));
+    EXPECT_FALSE(WriteRecord(line, closed));
 }
 
 TEST(BSpline, PointWeightsTheFourControlPoints)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -258,7 +259,7 @@ TEST(ControlBindings, BlockIsWrittenByNamesAndResolvedAfterReading)
     {
         CGFile f;
         ASSERT_TRUE(f.Create(Wide(path).c_str()));
-        EXPECT_TRUE(vectors.WriteBindings(&f));
+        EXPECT_TRUE(WriteRecord<CGControlable>(vectors, f, &CGControlable::SerializeBindings));
     }
     const unsigned char golden[] = {
         0x01, 0x00, 0x00, 0x00,  // block version
@@ -285,7 +286,7 @@ TEST(ControlBindings, BlockIsWrittenByNamesAndResolvedAfterReading)
     {
         CGFile f;
         ASSERT_TRUE(f.OpenNoSearch(Wide(in).c_str(), qxplat::GENERIC_READ));
-        ASSERT_TRUE(loaded.ReadBindings(&f));
+        ASSERT_TRUE(ReadRecord<CGControlable>(loaded, f, &CGControlable::SerializeBindings));
     }
     ASSERT_EQ(loaded.GetBindingCount(), 2);
     CGString name;
@@ -344,12 +345,11 @@ TEST(ControlBindings, DamagedBlocksFailAndEmptyOnesReadAsNothing)
         CGFile f;
         ASSERT_TRUE(f.OpenNoSearch(Wide(path).c_str(), qxplat::GENERIC_READ));
         CController ctl(u"c", nEPT_Float);
-        EXPECT_EQ(ctl.ReadBindings(&f), c.ok);
+        EXPECT_EQ(ReadRecord<CGControlable>(ctl, f, &CGControlable::SerializeBindings), c.ok);
         EXPECT_EQ(ctl.GetBindingCount(), c.bindings);
     }
     CGFile closed;
     CController ctl(u"c", nEPT_Float);
-    EXPECT_FALSE(ctl.ReadBindings(&closed));
-    EXPECT_FALSE(ctl.WriteBindings(&closed));
-    EXPECT_FALSE(ctl.ReadBindings(nullptr));
+    EXPECT_FALSE(ReadRecord<CGControlable>(ctl, closed, &CGControlable::SerializeBindings));
+    EXPECT_FALSE(WriteRecord<CGControlable>(ctl, closed, &CGControlable::SerializeBindings));
 }

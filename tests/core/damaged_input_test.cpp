@@ -21,6 +21,7 @@
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
 #include "core/profile_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scalar_function.h"
 #include "core/scramble.h"
@@ -46,8 +47,7 @@ public:
         return e;
     }
     int GetEventID() const override { return 1; }
-    bool Write(CGFile* f) const override { return f && f->IsOpen() && f->WriteInt32(1) && f->WriteInt32(m_nPayload); }
-    bool Read(CGFile* f) override { return f && f->IsOpen() && f->ReadInt32(m_nPayload); }
+    bool Serialize(CGRecord& r) override { return r.Int32(m_nPayload); }
     void CopyFrom(const CGEvent* source) override
     {
         if (auto* e = dynamic_cast<const SweepEvent*>(source))
@@ -270,10 +270,10 @@ TEST_F(DamagedInput, ColorLineKeepsOnlyKeysThatArrived)
     CGColorLine line;
     for (int k = 0; k < 5; ++k)
         ASSERT_GE(line.AddKey(static_cast<float>(k), CGColor{0.1f * k, 0.2f, 0.3f, 1.0f}), 0);
-    const std::string valid = Build([&](CGFile& f) { return line.Write(&f); });
+    const std::string valid = Build([&](CGFile& f) { return WriteRecord(line, f); });
     Sweep(valid, [&](CGFile& f, const std::string& what) {
         CGColorLine back;
-        const bool ok = back.Read(&f);
+        const bool ok = ReadRecord(back, f);
         EXPECT_LE(static_cast<int64_t>(back.GetCount()) * 20, f.GetSize()) << what;
         back.GetColor(0.5f);
         return ok && back.GetCount() == 5;
@@ -286,10 +286,11 @@ TEST_F(DamagedInput, ControllerBindingsKeepOnlyWholeRecords)
     control.AddRecord(u"door", u"m_vPos", nEPT_Vector3);
     control.AddRecord(u"lamp_with_a_long_name", u"m_fAlpha", nEPT_Float);
     control.AddRecord(u"", u"m_fAngle", nEPT_Float);
-    const std::string valid = Build([&](CGFile& f) { return control.WriteBindings(&f); });
+    const std::string valid =
+        Build([&](CGFile& f) { return WriteRecord<CGControlable>(control, f, &CGControlable::SerializeBindings); });
     Sweep(valid, [&](CGFile& f, const std::string& what) {
         SweepControl back;
-        const bool ok = back.ReadBindings(&f);
+        const bool ok = ReadRecord<CGControlable>(back, f, &CGControlable::SerializeBindings);
         // A binding record is at least version, two counts and the type.
         EXPECT_LE(static_cast<int64_t>(back.GetBindingCount()) * 16, f.GetSize()) << what;
         for (int i = 0; i < back.GetBindingCount(); ++i)
@@ -315,11 +316,11 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
     circle->SetRadius(20.0f);
     ASSERT_GE(circle->AddMarker(u"top", 3.0f), 0);
 
-    const std::string scalars = Build([&](CGFile& f) { return spline->Write(&f) && linear->Write(&f); });
+    const std::string scalars = Build([&](CGFile& f) { return WriteRecord(*spline, f) && WriteRecord(*linear, f); });
     Sweep(scalars, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGScalarFunction* fn = ReadScalarFunction(&f);
+            IGScalarFunction* fn = qxtest::ReadOver(f, &ReadScalarFunction);
             if (!fn)
                 break;
             ++got;
@@ -334,11 +335,11 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
         }
         return got == 2;
     });
-    const std::string vectors = Build([&](CGFile& f) { return path->Write(&f) && circle->Write(&f); });
+    const std::string vectors = Build([&](CGFile& f) { return WriteRecord(*path, f) && WriteRecord(*circle, f); });
     Sweep(vectors, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGVectorFunction* fn = ReadVectorFunction(&f);
+            IGVectorFunction* fn = qxtest::ReadOver(f, &ReadVectorFunction);
             if (!fn)
                 break;
             ++got;
@@ -372,9 +373,9 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     ASSERT_GE(msgs->GetMessageArray()->AddMessage(u"", c_nGUIMsg3_CloseWnd, 0, u"", 0), 0);
 
     // Each channel's own record, so the sweep knows where every one ends.
-    const std::string records[] = {Build([&](CGFile& f) { return lvm->Write(&f); }),
-                                   Build([&](CGFile& f) { return button->Write(&f); }),
-                                   Build([&](CGFile& f) { return msgs->Write(&f); })};
+    const std::string records[] = {Build([&](CGFile& f) { return WriteRecord(*lvm, f); }),
+                                   Build([&](CGFile& f) { return WriteRecord(*button, f); }),
+                                   Build([&](CGFile& f) { return WriteRecord(*msgs, f); })};
     const std::string chanels = records[0] + records[1] + records[2];
     Sweep(chanels, [&](CGFile& f, const std::string& what) {
         std::string bytes(static_cast<size_t>(f.GetSize()), '\0');
@@ -388,12 +389,13 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
             const bool untouched = atItsPlace && bytes.compare(start, record.size(), record) == 0;
             const bool cutShort = atItsPlace && start + record.size() > bytes.size();
             start += record.size();
-            CGChanelData* c = ReadChanelData(&f);
+            // Each channel is a record of its own, as its reader's callers make it.
+            CGChanelData* c = qxtest::ReadOver(f, &ReadChanelData);
             // Whole: a record the damage did not reach reads back as written.
             if (untouched) {
                 EXPECT_NE(c, nullptr) << what << ": channel " << k << " is intact but was refused";
                 if (c) {
-                    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* out) { return WriteRecord(*c, *out); }), record)
                         << what << ": channel " << k << " did not come back whole";
                 }
             }
@@ -403,7 +405,7 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
             // return channels that could not be read are left out), so such
             // a channel may come back, but never as what was written.
             if (cutShort && c) {
-                EXPECT_NE(qxtest::Written(m_dir, [&](CGFile* out) { return c->Write(out); }), record)
+                EXPECT_NE(qxtest::Written(m_dir, [&](CGFile* out) { return WriteRecord(*c, *out); }), record)
                     << what << ": channel " << k << " was cut short but came back whole";
             }
             if (!c)
@@ -417,10 +419,10 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
     CGUIMessageArray list;
     ASSERT_GE(list.AddMessage(u"a\\b", c_nGUIMsg3_SetText, 5, u"text", 2), 0);
     ASSERT_GE(list.AddMessage(u"c", c_nGUIMsg3_PlayFx, 0, u"fx_bell", 0), 0);
-    const std::string messages = Build([&](CGFile& f) { return list.Write(&f); });
+    const std::string messages = Build([&](CGFile& f) { return WriteRecord(list, f); });
     Sweep(messages, [&](CGFile& f, const std::string& what) {
         CGUIMessageArray back;
-        const bool ok = back.Read(&f);
+        const bool ok = ReadRecord(back, f);
         // A message is at least three ints and two string counts.
         EXPECT_LE(static_cast<int64_t>(back.GetCount()) * 20, f.GetSize()) << what;
         return ok && back.GetCount() == 2;

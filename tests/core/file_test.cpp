@@ -8,6 +8,7 @@
 
 #include "core/ext_fallback.h"
 #include "core/mem_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scramble.h"
 #include "platform/text_convert.h"
@@ -281,7 +282,7 @@ TEST_F(FileLayer, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
 struct CKindRecord : CRefCounter {
     explicit CKindRecord(int kind) : m_nKind(kind) { ++s_nLive; }
     ~CKindRecord() override { --s_nLive; }
-    bool Read(CGFile* f) { return f->ReadInt32(m_nValue); }
+    bool Serialize(CGRecord& r) { return r.Int32(m_nValue); }
 
     int m_nKind;
     int32_t m_nValue = 0;
@@ -294,6 +295,8 @@ CKindRecord* CreateKindRecord(int kind)
     ++CKindRecord::s_nCreateCalls;
     return (kind == 0 || kind == 1) ? new CKindRecord(kind) : nullptr;
 }
+
+CKindRecord* ReadKindRecord(CGRecord& r) { return ReadKindAndRecord(r, &CreateKindRecord); }
 
 TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
     const struct {
@@ -314,7 +317,7 @@ TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
         SCOPED_TRACE(c.what);
         CKindRecord::s_nCreateCalls = 0;
         qxtest::FileWith in(m_dir, c.bytes);
-        auto r = CRefPtr<CKindRecord>::Adopt(ReadKindAndRecord(&in.f, &CreateKindRecord));
+        auto r = CRefPtr<CKindRecord>::Adopt(qxtest::ReadOver(in.f, ReadKindRecord));
         EXPECT_EQ(CKindRecord::s_nCreateCalls, c.createCalls);
         if (c.kind < 0) {
             EXPECT_FALSE(r);
@@ -326,8 +329,7 @@ TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
         EXPECT_EQ(r->m_nValue, c.value);
     }
     CGFile closed;
-    EXPECT_EQ(ReadKindAndRecord(&closed, &CreateKindRecord), nullptr);
-    EXPECT_EQ(ReadKindAndRecord<CKindRecord>(nullptr, &CreateKindRecord), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, ReadKindRecord), nullptr);
 }
 
 } // namespace

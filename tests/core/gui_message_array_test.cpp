@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -43,7 +44,7 @@ TEST(GUIMessageArray, RecordIsAVersionACountAndTheMessages)
     {
         CGFile f;
         ASSERT_TRUE(f.Create(Wide(path).c_str()));
-        EXPECT_TRUE(list->Write(&f));
+        EXPECT_TRUE(WriteRecord(*list, f));
     }
     EXPECT_EQ(qxtest::ReadFileBytes(path), kTwoMessages);
 
@@ -53,7 +54,7 @@ TEST(GUIMessageArray, RecordIsAVersionACountAndTheMessages)
     FileWith in(dir, stored);
     auto back = CRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray());
     back->AddMessage(u"first", c_nGUIMsg3_KeyEsc, 0, nullptr, 0);
-    ASSERT_TRUE(back->Read(&in.f));
+    ASSERT_TRUE(ReadRecord(*back, in.f));
     ASSERT_EQ(back->GetCount(), 3);
     EXPECT_EQ(Text(back->GetMessage(0)->m_Msg.m_strCtrlID), u"first");
     const CGUIMsg3& cmd = back->GetMessage(1)->m_Msg;
@@ -65,9 +66,8 @@ TEST(GUIMessageArray, RecordIsAVersionACountAndTheMessages)
     EXPECT_EQ(back->GetMessage(3), nullptr);
 
     CGFile closed;
-    EXPECT_FALSE(list->Write(&closed));
-    EXPECT_FALSE(list->Read(&closed));
-    EXPECT_FALSE(list->Read(nullptr));
+    EXPECT_FALSE(WriteRecord(*list, closed));
+    EXPECT_FALSE(ReadRecord(*list, closed));
 }
 
 TEST(GUIMessageArray, DamagedRecordsAreRefusedWithoutLeaks)
@@ -91,7 +91,7 @@ TEST(GUIMessageArray, DamagedRecordsAreRefusedWithoutLeaks)
         SCOPED_TRACE(c.what);
         FileWith in(dir, c.bytes);
         auto list = CRefPtr<CGUIMessageArray>::Adopt(new CGUIMessageArray());
-        EXPECT_FALSE(list->Read(&in.f));
+        EXPECT_FALSE(ReadRecord(*list, in.f));
         EXPECT_EQ(list->GetCount(), c.kept);
     }
 }

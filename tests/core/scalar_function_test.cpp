@@ -19,6 +19,7 @@ namespace {
 
 using qxtest::Bytes;
 using qxtest::FileWith;
+using qxtest::ReadOver;
 using qxtest::Written;
 
 CRefPtr<CGSplineScalarFinction> MakeSpline(int type, std::initializer_list<CGVector2> points, bool looped = false)
@@ -222,7 +223,7 @@ TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
         0x01, 0x00, 0x00, 0x00,  // linear version
         0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F,  // K 2, B 0.5
     });
-    EXPECT_EQ(Written(dir, [&](CGFile* f) { return linear->Write(f); }), linearGolden);
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return WriteRecord(*linear, *f); }), linearGolden);
 
     auto spline = MakeSpline(nGST_BezierCubic, {}, true);
     CGScalarPoint p{0.5f, 0.25f, 0.0f, {1.0f, 2.0f, -1.0f}};
@@ -237,12 +238,12 @@ TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
         0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x00, 0x00,  // x 0.5, y 0.25, z 0
         0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0xBF,  // carried floats 1, 2, -1
     });
-    EXPECT_EQ(Written(dir, [&](CGFile* f) { return spline->Write(f); }), splineGolden);
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return WriteRecord(*spline, *f); }), splineGolden);
 
     // Both read back through the factory reader.
     {
         FileWith in(dir, splineGolden);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
         ASSERT_TRUE(back);
         auto* s = static_cast<CGSplineScalarFinction*>(back.Get());
         EXPECT_EQ(s->GetClassID(), 1540);
@@ -256,7 +257,7 @@ TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
     }
     {
         FileWith in(dir, linearGolden);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetValue(1.0f), 2.5f);
     }
@@ -287,15 +288,14 @@ TEST(ScalarFunction, DamagedRecordsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileWith in(dir, c.bytes);
-        auto f = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        auto f = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
         EXPECT_FALSE(f);
     }
     CGFile closed;
-    EXPECT_EQ(ReadScalarFunction(&closed), nullptr);
-    EXPECT_EQ(ReadScalarFunction(nullptr), nullptr);
+    EXPECT_EQ(ReadOver(closed, &ReadScalarFunction), nullptr);
     auto f = MakeSpline(nGST_Linear, {{0, 0}});
-    EXPECT_FALSE(f->Write(&closed));
-    EXPECT_FALSE(f->Read(&closed));
+    EXPECT_FALSE(WriteRecord(*f, closed));
+    EXPECT_FALSE(ReadRecord(*f, closed));
     EXPECT_EQ(CreateScalarFunction(2), nullptr);
     EXPECT_EQ(CreateScalarFunction(-1), nullptr);
 }
@@ -440,13 +440,13 @@ TEST(ScalarFunction, PointsOutOfOrderOrNotFiniteAreRefusedOnRead)
         auto spline = CRefPtr<CGSplineScalarFinction>::Adopt(new CGSplineScalarFinction());
         for (const CGVector2& p : c.points)
             ASSERT_TRUE(spline->AppendPoint(CGScalarPoint{p.x, p.y}));
-        const std::string bytes = Written(dir, [&](CGFile* f) { return spline->Write(f); });
+        const std::string bytes = Written(dir, [&](CGFile* f) { return WriteRecord(*spline, *f); });
         FileWith in(dir, bytes);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadScalarFunction(&in.f));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
         EXPECT_EQ(static_cast<bool>(back), c.readable);
     }
     FileWith in(dir, fuzzed);
-    EXPECT_EQ(ReadScalarFunction(&in.f), nullptr);
+    EXPECT_EQ(ReadOver(in.f, &ReadScalarFunction), nullptr);
 }
 
 TEST(ScalarFunction, IntegrationStopsOnAValueThatIsNotFinite)

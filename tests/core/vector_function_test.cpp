@@ -15,6 +15,7 @@ namespace {
 
 using qxtest::Bytes;
 using qxtest::FileWith;
+using qxtest::ReadOver;
 using qxtest::Written;
 
 CRefPtr<CGSplineVectorFunction> MakePath(int type, std::initializer_list<CGVector3> keys, bool closed = false,
@@ -162,7 +163,7 @@ TEST(VectorFunction, RecordsMatchTheirFieldLayout)
         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0x48, 0x42,  // v1, "A", 50
         0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC8, 0x42,  // circle version, radius 100
     });
-    EXPECT_EQ(Written(dir, [&](CGFile* f) { return circle->Write(f); }), circleGolden);
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return WriteRecord(*circle, *f); }), circleGolden);
 
     auto spline = MakePath(nGST_Linear, {}, false, true);
     spline->AppendKey({1, 2, 0}, {0, 0, 1});
@@ -176,11 +177,11 @@ TEST(VectorFunction, RecordsMatchTheirFieldLayout)
         0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,  // position 1, 2, 0
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F,  // normal 0, 0, 1
     });
-    EXPECT_EQ(Written(dir, [&](CGFile* f) { return spline->Write(f); }), splineGolden);
+    EXPECT_EQ(Written(dir, [&](CGFile* f) { return WriteRecord(*spline, *f); }), splineGolden);
 
     {
         FileWith in(dir, circleGolden);
-        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(&in.f));
+        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetClassID(), 1536);
         EXPECT_NEAR(back->GetLength(), 628.31855f, 1e-3f);
@@ -196,7 +197,7 @@ TEST(VectorFunction, RecordsMatchTheirFieldLayout)
         twoKeys += Bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0xB0, 0x40, 0, 0, 0, 0,
                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // (1, 5.5, 0)
         FileWith in(dir, twoKeys);
-        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(&in.f));
+        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
         ASSERT_TRUE(back);
         EXPECT_TRUE(static_cast<CGBaseVectorFunction*>(back.Get())->IsLengthValid());
         EXPECT_EQ(back->GetLength(), 3.5f);
@@ -228,13 +229,12 @@ TEST(VectorFunction, DamagedRecordsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileWith in(dir, c.bytes);
-        auto f = CRefPtr<IGVectorFunction>::Adopt(ReadVectorFunction(&in.f));
+        auto f = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
         EXPECT_FALSE(f);
     }
     CGFile closed;
-    EXPECT_EQ(ReadVectorFunction(&closed), nullptr);
-    EXPECT_EQ(ReadVectorFunction(nullptr), nullptr);
-    EXPECT_FALSE(MakePath(nGST_Linear, {})->Write(&closed));
+    EXPECT_EQ(ReadOver(closed, &ReadVectorFunction), nullptr);
+    EXPECT_FALSE(WriteRecord(*MakePath(nGST_Linear, {}), closed));
     EXPECT_EQ(CreateVectorFunction(2), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "core/record.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "support/core_records.h"
 #include "tests/effects/effect_fixture.h"
@@ -108,19 +109,21 @@ TEST_F(DamagedEffectInput, KindReadersAnswerNullOrAWholeItem)
     auto* rule = source->GetPredicates().PtrAt<CGEffectLogicPredicate>(0);
     auto h = CRefPtr<CGEffectEventHandler>::Adopt(source->FindHandler(u"OnReset"));
     const std::string valid = qxtest::Written(m_dir, [&](CGFile* f) {
-        return source->GetVariables().ObjectAt<CGBasicEffectLogicVariable>(1)->Write(f) &&
-               rule->GetConditions().PtrAt<CGEffectLetter>(1)->Write(f) &&
-               rule->GetEvents().ObjectAt<CGEffectEvent>(1)->Write(f) && h->Write(f) &&
-               source->GetDynProcs().ObjectAt<CGEffectDynParamProc>(0)->Write(f);
+        return RunRecord(*f, CGRecord::Mode::Write, [&](CGRecord& r) {
+            return source->GetVariables().ObjectAt<CGBasicEffectLogicVariable>(1)->Serialize(r) &&
+                   rule->GetConditions().PtrAt<CGEffectLetter>(1)->Serialize(r) &&
+                   rule->GetEvents().ObjectAt<CGEffectEvent>(1)->Serialize(r) && h->Serialize(r) &&
+                   source->GetDynProcs().ObjectAt<CGEffectDynParamProc>(0)->Serialize(r);
+        });
     });
     auto read = [&](const std::string& bytes, const std::string&) {
         qxtest::FileWith in(m_dir, bytes);
-        CGFile* f = &in.f;
-        auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(ReadEffectLogicVariable(f));
-        std::unique_ptr<CGEffectLetter> l(v ? ReadEffectLetter(f) : nullptr);
-        auto e = CRefPtr<CGEffectEvent>::Adopt(l ? ReadEffectEvent(f) : nullptr);
-        auto hh = CRefPtr<CGEffectEventHandler>::Adopt(e ? ReadEffectEventHandler(f) : nullptr);
-        auto proc = CRefPtr<CGEffectDynParamProc>::Adopt(hh ? ReadDynParamProc(f) : nullptr);
+        CGRecord r(in.f, CGRecord::Mode::Read);
+        auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(ReadEffectLogicVariable(r));
+        std::unique_ptr<CGEffectLetter> l(v ? ReadEffectLetter(r) : nullptr);
+        auto e = CRefPtr<CGEffectEvent>::Adopt(l ? ReadEffectEvent(r) : nullptr);
+        auto hh = CRefPtr<CGEffectEventHandler>::Adopt(e ? ReadEffectEventHandler(r) : nullptr);
+        auto proc = CRefPtr<CGEffectDynParamProc>::Adopt(hh ? ReadDynParamProc(r) : nullptr);
         if (l) {
             CGString text;
             l->GetText(&text);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "support/core_records.h"
 #include "tests/effects/effect_fixture.h"
@@ -41,10 +42,10 @@ TEST_F(EffectRecords, PlainVariableMatchesGoldenBytes)
     v.SetFlags(CGBasicEffectLogicVariable::kFlagExternal);
     v.SetInitValue(true);
     const std::string golden = Rec().I(0).I(1).S(u"x").I(2).I(1).I(1).I(0).bytes;
-    EXPECT_EQ(Bytes([&](CGFile* f) { return v.Write(f); }), golden);
+    EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(v, *f); }), golden);
 
     qxtest::FileWith in(m_dir, golden);
-    auto back = CRefPtr<CGBasicEffectLogicVariable>::Adopt(ReadEffectLogicVariable(&in.f));
+    auto back = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadEffectLogicVariable));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetClassID(), CGEffectLogicVariable::kClassID);
     EXPECT_EQ(Text(back->GetName()), u"x");
@@ -61,7 +62,7 @@ TEST_F(EffectRecords, CommandEventMatchesGoldenBytes)
     e.m_nCmdID = CGCmdEffectEvent::kCmdExecHandler;
     e.m_strArg1.Assign(u"h");
     const std::string golden = Rec().I(0).I(1).S(u"go").I(0).I(0).I(1).I(1).S(u"a").I(2).I(8).S(u"h").bytes;
-    EXPECT_EQ(Bytes([&](CGFile* f) { return e.Write(f); }), golden);
+    EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(e, *f); }), golden);
 }
 
 TEST_F(EffectRecords, PredicateMatchesGoldenBytes)
@@ -76,10 +77,10 @@ TEST_F(EffectRecords, PredicateMatchesGoldenBytes)
     golden.I(0).I(1).I(3).I(1).S(u"p").I(1).I(1);
     SimpleLetterA(golden).I(1);
     golden.I(2).I(1).I(1).I(0).I(1).S(u"s").I(2).S(u"a").S(u"b").I(0);
-    EXPECT_EQ(Bytes([&](CGFile* f) { return p.Write(f); }), golden.bytes);
+    EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(p, *f); }), golden.bytes);
 
     qxtest::FileWith in(m_dir, golden.bytes);
-    std::unique_ptr<CGEffectLogicProc> back(ReadEffectPredicate(&in.f));
+    std::unique_ptr<CGEffectLogicProc> back(qxtest::ReadOver(in.f, &ReadEffectPredicate));
     ASSERT_TRUE(back);
     auto* pred = static_cast<CGEffectLogicPredicate*>(back.get());
     EXPECT_EQ(pred->GetInitFlags(), 3);
@@ -98,8 +99,8 @@ TEST_F(EffectRecords, VersionOneCommandEventHasNoArgument)
                                   .I(0).I(1).S(u"new").I(0).I(1).I(-1).I(2).I(-1).S(u"x")
                                   .bytes;
     qxtest::FileWith in(m_dir, bytes);
-    auto first = CRefPtr<CGEffectEvent>::Adopt(ReadEffectEvent(&in.f));
-    auto second = CRefPtr<CGEffectEvent>::Adopt(ReadEffectEvent(&in.f));
+    auto first = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
+    auto second = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     auto* old = static_cast<CGCmdEffectEvent*>(first.Get());
@@ -119,7 +120,7 @@ TEST_F(EffectRecords, AbsentIDsAreSkipped)
     const std::string bytes =
         Rec().I(2).I(1).S(u"snd").I(0).I(0).I(3).I(0).I(1).S(u"b").I(0).I(1).I(2).S(u"boom").bytes;
     qxtest::FileWith in(m_dir, bytes);
-    auto e = CRefPtr<CGEffectEvent>::Adopt(ReadEffectEvent(&in.f));
+    auto e = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
     ASSERT_TRUE(e);
     ASSERT_EQ(e->GetAddrIDCount(), 1u);
     EXPECT_EQ(Text(e->GetAddrID(0)), u"b");
@@ -141,15 +142,17 @@ TEST_F(EffectRecords, EveryEventKindRoundTrips)
     auto sound = CRefPtr<CGSoundEffectEvent>::Adopt(new CGSoundEffectEvent);
     sound->m_strSoundID.Assign(u"ding");
     auto cmd = CRefPtr<CGCmdEffectEvent>::Adopt(Command(u"c", CGCmdEffectEvent::kCmdVisibleOff));
-    const std::string bytes = Bytes([&](CGFile* f) { return clone->Write(f) && sound->Write(f) && cmd->Write(f); });
+    const std::string bytes =
+        Bytes([&](CGFile* f) { return WriteRecord(*clone, *f) && WriteRecord(*sound, *f) && WriteRecord(*cmd, *f); });
     // The clone event's tail: the position as three floats, the sort flag as one byte.
     EXPECT_EQ(bytes.substr(bytes.find(Rec().F(1.5f).bytes), 13), Rec().F(1.5f).F(-2.0f).F(0.25f).B(1).bytes);
     qxtest::FileWith in(m_dir, bytes);
     for (CGEffectEvent* original : std::initializer_list<CGEffectEvent*>{clone.Get(), sound.Get(), cmd.Get()}) {
-        auto back = CRefPtr<CGEffectEvent>::Adopt(ReadEffectEvent(&in.f));
+        auto back = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
         ASSERT_TRUE(back);
         // Written again, the copy gives the same bytes.
-        EXPECT_EQ(Bytes([&](CGFile* f) { return back->Write(f); }), Bytes([&](CGFile* f) { return original->Write(f); }))
+        EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(*back, *f); }),
+                  Bytes([&](CGFile* f) { return WriteRecord(*original, *f); }))
             << Narrow(original->m_strEventName.c_str());
     }
     auto back = CRefPtr<CGEffectEvent>::Adopt(clone->Clone());
@@ -183,14 +186,15 @@ TEST_F(EffectRecords, VariablesLettersProcsAndHandlersRoundTrip)
     std::unique_ptr<CGSetEffectLetter> set(SetLetter(u"label", {u"z", u"y"}, true));
 
     const std::string bytes = Bytes([&](CGFile* f) {
-        return timered->Write(f) && proc->Write(f) && handler->Write(f) && bare->Write(f) && set->Write(f);
+        return WriteRecord(*timered, *f) && WriteRecord(*proc, *f) && WriteRecord(*handler, *f) &&
+               WriteRecord(*bare, *f) && WriteRecord(*set, *f);
     });
     qxtest::FileWith in(m_dir, bytes);
-    auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(ReadEffectLogicVariable(&in.f));
-    auto p = CRefPtr<CGEffectDynParamProc>::Adopt(ReadDynParamProc(&in.f));
-    auto h = CRefPtr<CGEffectEventHandler>::Adopt(ReadEffectEventHandler(&in.f));
-    auto b = CRefPtr<CGEffectEventHandler>::Adopt(ReadEffectEventHandler(&in.f));
-    std::unique_ptr<CGEffectLetter> l(ReadEffectLetter(&in.f));
+    auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadEffectLogicVariable));
+    auto p = CRefPtr<CGEffectDynParamProc>::Adopt(qxtest::ReadOver(in.f, &ReadDynParamProc));
+    auto h = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEventHandler));
+    auto b = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEventHandler));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
     ASSERT_TRUE(v && p && h && b && l);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* t = static_cast<CGTimeredEffectLogicVariable*>(v.Get());
@@ -198,8 +202,10 @@ TEST_F(EffectRecords, VariablesLettersProcsAndHandlersRoundTrip)
     EXPECT_EQ(t->GetElapsed(), 0.25f);
     EXPECT_EQ(t->GetDelayMax(), 2.0f);
     EXPECT_TRUE(t->GetRawValue());
-    EXPECT_EQ(Bytes([&](CGFile* f) { return p->Write(f); }), Bytes([&](CGFile* f) { return proc->Write(f); }));
-    EXPECT_EQ(Bytes([&](CGFile* f) { return h->Write(f); }), Bytes([&](CGFile* f) { return handler->Write(f); }));
+    EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(*p, *f); }),
+              Bytes([&](CGFile* f) { return WriteRecord(*proc, *f); }));
+    EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(*h, *f); }),
+              Bytes([&](CGFile* f) { return WriteRecord(*handler, *f); }));
     EXPECT_EQ(h->GetPredicates().GetCount(), 1u);
     EXPECT_EQ(h->GetLocalVariables().GetCount(), 1u);
     // A record without events leaves the new handler's own empty array.
@@ -214,7 +220,7 @@ TEST_F(EffectRecords, SetLetterHoldsARepeatedMemberOnce)
 {
     const std::string bytes = Rec().I(2).I(1).I(1).I(0).I(1).S(u"s").I(3).S(u"b").S(u"a").S(u"b").bytes;
     qxtest::FileWith in(m_dir, bytes);
-    std::unique_ptr<CGEffectLetter> l(ReadEffectLetter(&in.f));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
     ASSERT_TRUE(l);
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
     ASSERT_EQ(set->GetMemberCount(), 2u);
@@ -237,7 +243,7 @@ TEST_F(EffectRecords, ALongSetLetterInReverseOrderReadsSortedWithEachMemberOnce)
         for (const std::u16string& n : names)
             bytes.S(n);
     qxtest::FileWith in(m_dir, bytes.bytes);
-    std::unique_ptr<CGEffectLetter> l(ReadEffectLetter(&in.f));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
     ASSERT_TRUE(l);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
@@ -254,23 +260,22 @@ TEST_F(EffectRecords, AnUnknownKindInAListFailsTheWholeRecord)
     bytes.I(0).I(1).I(1).I(1).S(u"p").I(1).I(2);
     SimpleLetterA(bytes).I(7).I(1).I(0).I(0).I(1).S(u"q").I(0).I(0);
     qxtest::FileWith in(m_dir, bytes.bytes);
-    EXPECT_EQ(ReadEffectPredicate(&in.f), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(in.f, &ReadEffectPredicate), nullptr);
     // Unknown kinds at the top answer null after their kind.
-    for (auto read : {+[](CGFile* f) { return ReadEffectLogicVariable(f) != nullptr; },
-                      +[](CGFile* f) { return ReadEffectEvent(f) != nullptr; },
-                      +[](CGFile* f) { return ReadDynParamProc(f) != nullptr; }}) {
+    for (auto read : {+[](CGFile* f) { return qxtest::ReadOver(*f, &ReadEffectLogicVariable) != nullptr; },
+                      +[](CGFile* f) { return qxtest::ReadOver(*f, &ReadEffectEvent) != nullptr; },
+                      +[](CGFile* f) { return qxtest::ReadOver(*f, &ReadDynParamProc) != nullptr; }}) {
         qxtest::FileWith unknown(m_dir, Rec().I(5).I(1).bytes);
         EXPECT_FALSE(read(&unknown.f));
         EXPECT_EQ(unknown.f.GetBytesLeft(), 4);
     }
     CGFile closed;
-    EXPECT_EQ(ReadEffectLetter(&closed), nullptr);
-    EXPECT_EQ(ReadEffectEventHandler(&closed), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEffectLetter), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEffectEventHandler), nullptr);
     CGEffectLogicVariable v;
-    EXPECT_FALSE(v.Write(&closed));
-    EXPECT_FALSE(v.Read(nullptr));
+    EXPECT_FALSE(WriteRecord(v, closed));
     CGEffectEventArray array;
-    EXPECT_FALSE(ReadEffectEvents(&closed, &array));
+    EXPECT_FALSE(ReadRecord(array, closed));
 }
 
 TEST_F(EffectRecords, EventArrayRecordAppendsToTheArray)
@@ -278,12 +283,12 @@ TEST_F(EffectRecords, EventArrayRecordAppendsToTheArray)
     CGEffectEventArray source;
     source.Add(Command(u"one"));
     source.Add(new CGSoundEffectEvent);
-    const std::string bytes = Bytes([&](CGFile* f) { return source.Write(f); });
+    const std::string bytes = Bytes([&](CGFile* f) { return WriteRecord(source, *f); });
     EXPECT_EQ(bytes.substr(0, 8), Rec().I(1).I(2).bytes);
     qxtest::FileWith in(m_dir, bytes);
     CGEffectEventArray target;
     target.Add(Command(u"kept"));
-    ASSERT_TRUE(ReadEffectEvents(&in.f, &target));
+    ASSERT_TRUE(ReadRecord(target, in.f));
     ASSERT_EQ(target.GetCount(), 3u);
     EXPECT_EQ(Text(target.GetAt(0)->m_strEventName), u"kept");
     EXPECT_EQ(target.GetAt(2)->GetEventID(), CGEffectEvent::kKindSound);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "support/core_records.h"
@@ -57,7 +58,10 @@ std::string Written(const qxtest::TempDir& dir, Write&& write)
 
 inline std::string EventBytes(const qxtest::TempDir& dir, const QX20::CGEvent& e)
 {
-    return qxtest::Written(dir, [&](QX20::CGFile* f) { return e.Write(f); });
+    return qxtest::Written(dir, [&](QX20::CGFile* f) {
+        return QX20::RunRecord(*f, QX20::CGRecord::Mode::Write,
+                               [&](QX20::CGRecord& r) { return QX20::WriteEvent(r, &e); });
+    });
 }
 
 // Reads one event from the bytes; also answers whether the whole file was used.
@@ -65,7 +69,7 @@ inline QX20::CRefPtr<QX20::CGLevelEvent> ReadEventBytes(const qxtest::TempDir& d
                                                           bool* usedAll = nullptr)
 {
     qxtest::FileWith in(dir, bytes);
-    auto e = QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(QX20::AsLevelEvent(QX20::ReadEvent(&in.f)));
+    auto e = QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(QX20::AsLevelEvent(qxtest::ReadOver(in.f, &QX20::ReadEvent)));
     if (usedAll)
         *usedAll = in.f.GetBytesLeft() == 0;
     return e;

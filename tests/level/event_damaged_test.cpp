@@ -79,7 +79,7 @@ TEST_F(DamagedEvents, AnUnknownKindFailsTheRecordThatHoldsIt)
     {
         auto array = CRefPtr<CGEventArray>::Adopt(new CGEventArray);
         qxtest::FileWith in(m_dir, I32(1) + I32(2) + CmdString(u"a") + unknown);
-        EXPECT_FALSE(array->Read(&in.f));
+        EXPECT_FALSE(ReadRecord(*array, in.f));
     }
     EXPECT_FALSE(Read(Common(EGLEID_ReplaceLOEvent, 1, 3, u"r") + I32(2) + Str(u"") + Str(u"") + Str(u"") + Byte(1) +
                       Byte(1) + Byte(0) + Byte(1) + Byte(1) + I32(0) + I32(0) + I32(1) + unknown + I32(0)));
@@ -90,7 +90,7 @@ TEST_F(DamagedEvents, AnUnknownKindFailsTheRecordThatHoldsIt)
     EXPECT_FALSE(Read(Common(EGLEID_ChanelDataEvent, 5, 3, u"c") + I32(1) + Str(u"") + I32(1) + chanel));
     {
         qxtest::FileWith in(m_dir, chanel);
-        EXPECT_EQ(ReadChanelData(&in.f), nullptr);
+        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadChanelData), nullptr);
     }
     // A channel of an unknown kind inside a channel-data event.
     EXPECT_FALSE(Read(Common(EGLEID_ChanelDataEvent, 5, 3, u"c") + I32(1) + Str(u"") + I32(1) + I32(9) + I32(1)));
@@ -101,10 +101,10 @@ TEST_F(DamagedEvents, AnUnknownKindFailsTheRecordThatHoldsIt)
 TEST_F(DamagedEvents, NestingIsBoundedAcrossEventsAndChannels)
 {
     // Events alone: the outermost record and 31 nested ones are read, one more is not.
-    EXPECT_TRUE(Read(NestedReplace(CGRecordNesting::kMaxDepth)));
+    EXPECT_TRUE(Read(NestedReplace(CGRecordDepth::kMaxEvents)));
     {
         ruletest::LogCapture log;
-        EXPECT_FALSE(Read(NestedReplace(CGRecordNesting::kMaxDepth + 1)));
+        EXPECT_FALSE(Read(NestedReplace(CGRecordDepth::kMaxEvents + 1)));
         EXPECT_EQ(log.Lines(u""),
                   std::vector<std::u16string>{u"Event records nested deeper than 32 levels: the read fails\r\n"});
     }
@@ -121,14 +121,14 @@ TEST_F(DamagedEvents, NestingIsBoundedAcrossEventsAndChannels)
     auto chainWrites = [&] {
         CGFile f;
         EXPECT_TRUE(f.Create(qxtest::Wide(m_dir / "deep.bin").c_str()));
-        return outer->Write(&f);
+        return RunRecord(f, CGRecord::Mode::Write, [&](CGRecord& r) { return WriteEvent(r, outer.Get()); });
     };
     auto lengthen = [&] {
         auto next = New<CGReplaceLOEvent>(EGLEID_ReplaceLOEvent);
         last->m_arrOnFlyEventsExt.Add(next.Get());
         last = next.Get();
     };
-    for (int length = 1; length < CGRecordNesting::kMaxDepth; ++length)
+    for (int length = 1; length < CGRecordDepth::kMaxEvents; ++length)
         lengthen();
     EXPECT_TRUE(chainWrites());
     lengthen();
@@ -149,7 +149,7 @@ TEST_F(DamagedEvents, HugeCountsFailBeforeAnythingGrows)
                           Byte(1) + Byte(1) + Byte(0) + Byte(1) + Byte(1) + I32(0) + I32(0) + I32(count) + I32(0)));
         auto array = CRefPtr<CGEventArray>::Adopt(new CGEventArray);
         qxtest::FileWith in(m_dir, I32(1) + I32(count) + CmdString(u"a"));
-        EXPECT_FALSE(array->Read(&in.f));
+        EXPECT_FALSE(ReadRecord(*array, in.f));
     }
     // A version beyond the writer's is not guessed at.
     EXPECT_FALSE(Read(Common(EGLEID_CounterEvent, 1, 1, u"n") + I32(3) + I32(1) + I32(1) + I32(0)));
@@ -165,9 +165,9 @@ TEST_F(DamagedEvents, EventChannelsCarryLevelEventsBothWays)
         SetEveryParam(e.Get(), 0, seed);
         ASSERT_TRUE(chanel->AddEvent(e.Get()));
     }
-    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return chanel->Write(f); });
+    const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*chanel, *f); });
     qxtest::FileWith in(m_dir, bytes);
-    auto back = CRefPtr<CGChanelData>::Adopt(ReadChanelData(&in.f));
+    auto back = CRefPtr<CGChanelData>::Adopt(qxtest::ReadOver(in.f, &ReadChanelData));
     ASSERT_TRUE(back);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* events = static_cast<CGLVMEventChanelData*>(back.Get());

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "core/chanel_data.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
 #include "event_bytes.h"
 #include "event_params.h"
 #include "level/appear_event.h"
@@ -363,14 +367,14 @@ TEST_F(EventRecords, EventArraysAndCommandsHoldTheirRecordsInOrder)
     array->AddEvent(a.Get());
     array->AddEvent(b.Get());
     const std::string golden = I32(1) + I32(2) + CmdStringRecord(u"a") + CmdStringRecord(u"b");
-    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return array->Write(f); }), golden);
+    EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*array, *f); }), golden);
 
     // Any version word is accepted; reading appends.
     auto back = CRefPtr<CGEventArray>::Adopt(new CGEventArray);
     back->AddEvent(b.Get());
     {
         qxtest::FileWith in(m_dir, I32(7) + golden.substr(4));
-        EXPECT_TRUE(back->Read(&in.f));
+        EXPECT_TRUE(ReadRecord(*back, in.f));
     }
     ASSERT_EQ(back->GetCount(), 3);
     EXPECT_EQ(back->GetEvent(0), b.Get());
@@ -380,7 +384,7 @@ TEST_F(EventRecords, EventArraysAndCommandsHoldTheirRecordsInOrder)
     auto cmd = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
     {
         qxtest::FileWith in(m_dir, I32(1) + Str(u"SysCmd_BtnHelp") + I32(0x80000001) + I32(0));
-        EXPECT_TRUE(cmd->Read(&in.f));
+        EXPECT_TRUE(ReadRecord(*cmd, in.f));
     }
     EXPECT_EQ(std::u16string(cmd->m_strCmdID.c_str()), u"SysCmd_BtnHelp");
     EXPECT_EQ(cmd->m_nCmdFlags, static_cast<int32_t>(0x80000001));
@@ -398,4 +402,75 @@ TEST_F(EventRecords, EventArraysAndCommandsHoldTheirRecordsInOrder)
     ASSERT_NE(sys->m_pSysCmd, nullptr);
     EXPECT_EQ(std::u16string(sys->m_pSysCmd->m_strCmdID.c_str()), u"SysCmd_");
     EXPECT_FALSE(sys->m_strSubRoutineID.HasText());
+}
+
+// An event that holds a channel that holds events (one of them again an event
+// holding a channel) is one record: over a memory buffer it reads and writes
+// exactly the bytes it does over a file, and a cut anywhere fails it whole.
+TEST_F(EventRecords, NestedEventsAndChannelsMoveTheSameBytesOverABufferAsOverAFile)
+{
+    auto chanelEvent = [](const char16_t* id, std::initializer_list<CGLevelEvent*> events) {
+        auto chanel = CRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData);
+        for (CGLevelEvent* e : events)
+            chanel->AddEvent(e);
+        auto e = New<CGChanelDataEvent>(EGLEID_ChanelDataEvent);
+        e->m_strChanelID.Assign(id);
+        AssignRef<CGChanelData>(e->m_pChanelData, chanel.Get());
+        return e;
+    };
+    auto go = New<CGCmdStringEvent>(EGLEID_CmdStringEvent);
+    go->m_strCmdID.Assign(u"go");
+    auto deep = New<CGCmdStringEvent>(EGLEID_CmdStringEvent);
+    deep->m_strCmdID.Assign(u"deep");
+    auto inner = chanelEvent(u"in", {deep.Get()});
+    auto outer = chanelEvent(u"out", {go.Get(), inner.Get()});
+
+    // A kind-1 channel with its default base part, and the event that holds it.
+    auto chanelRecord = [](int count, const std::string& events) {
+        return I32(nCDK_LVMEvents) + I32(1) + I32(nCDM_Send) + I32(nCDH_ToSystem) + Str(u"") + Str(u"") + I32(1) +
+               I32(count) + events;
+    };
+    auto chanelEventRecord = [](const std::u16string& id, const std::string& chanel) {
+        return Common(EGLEID_ChanelDataEvent, EGEFA_ToSystem, EGEHT_ToSystem, u"chanel_event_") + I32(1) + Str(id) +
+               I32(1) + chanel;
+    };
+    const std::string innerRecord = chanelEventRecord(u"in", chanelRecord(1, CmdStringRecord(u"deep")));
+    const std::string golden = chanelEventRecord(u"out", chanelRecord(2, CmdStringRecord(u"go") + innerRecord));
+    ASSERT_EQ(Bytes(*outer), golden);
+
+    CGMemBuffer buffer;
+    ASSERT_TRUE(buffer.Reserve(64));
+    buffer.SetSize(0);
+    ASSERT_TRUE(RunRecord(buffer, CGRecord::Mode::Write, [&](CGRecord& r) { return WriteEvent(r, outer.Get()); }));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()), golden);
+
+    CGRecord r(buffer, CGRecord::Mode::Read);
+    auto back = CRefPtr<CGLevelEvent>::Adopt(AsLevelEvent(ReadEvent(r)));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Depth(ERecordNesting::Events), 0);
+    EXPECT_EQ(buffer.GetBytesLeft(), 0u);
+    auto* outerChanel = dynamic_cast<CGLVMEventChanelData*>(static_cast<CGChanelDataEvent*>(back.Get())->m_pChanelData);
+    ASSERT_NE(outerChanel, nullptr);
+    ASSERT_EQ(outerChanel->GetEventCount(), 2);
+    auto* innerEvent = dynamic_cast<CGChanelDataEvent*>(outerChanel->GetEvent(1));
+    ASSERT_NE(innerEvent, nullptr);
+    EXPECT_EQ(std::u16string(innerEvent->m_strChanelID.c_str()), u"in");
+    auto* innerChanel = dynamic_cast<CGLVMEventChanelData*>(innerEvent->m_pChanelData);
+    ASSERT_NE(innerChanel, nullptr);
+    ASSERT_EQ(innerChanel->GetEventCount(), 1);
+    EXPECT_EQ(std::u16string(static_cast<CGCmdStringEvent*>(innerChanel->GetEvent(0))->m_strCmdID.c_str()), u"deep");
+    // What the buffer gave back writes the same bytes over a file.
+    EXPECT_EQ(Bytes(*back), golden);
+
+    for (size_t n = 0; n < golden.size(); ++n) {
+        SCOPED_TRACE(n);
+        CGMemBuffer cut;
+        ASSERT_TRUE(cut.SetSize(static_cast<uint32_t>(n) + 1));
+        cut.Assign(static_cast<uint32_t>(n), golden.data());
+        cut.SetSize(static_cast<uint32_t>(n));
+        CGRecord part(cut, CGRecord::Mode::Read);
+        EXPECT_FALSE(CRefPtr<CGEvent>::Adopt(ReadEvent(part)));
+        EXPECT_TRUE(part.Failed());
+    }
 }

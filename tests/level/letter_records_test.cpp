@@ -31,11 +31,11 @@ protected:
     LetterPtr Read(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return LetterPtr(ReadLetter(&in.f));
+        return LetterPtr(qxtest::ReadOver(in.f, &ReadLetter));
     }
     std::string Bytes(const CGLetter& l)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return l.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(l, *f); });
     }
 
     qxtest::TempDir m_dir;
@@ -156,15 +156,14 @@ TEST_F(LetterRecords, UnknownKindsAndDamagedRecordsYieldNoLetter)
         SCOPED_TRACE(kind);
         EXPECT_EQ(CreateLetter(kind), nullptr);
         qxtest::FileWith in(m_dir, I32(kind) + I32(3) + I32(0) + I32(0) + I32(0) + I32(1) + Str(u"x"));
-        EXPECT_EQ(ReadLetter(&in.f), nullptr);
+        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadLetter), nullptr);
         EXPECT_EQ(in.f.GetPosition(), 4);
     }
     CGFile closed;
-    EXPECT_EQ(ReadLetter(&closed), nullptr);
-    EXPECT_EQ(ReadLetter(nullptr), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadLetter), nullptr);
     CGSimpleLetter simple;
-    EXPECT_FALSE(simple.Write(&closed));
-    EXPECT_FALSE(simple.Read(&closed));
+    EXPECT_FALSE(WriteRecord(simple, closed));
+    EXPECT_FALSE(ReadRecord(simple, closed));
 
     // Huge counts in the set and in the full set are refused before anything is made.
     const std::string head = I32(3) + I32(3) + I32(1) + I32(0) + I32(0) + I32(1) + Str(u"i");

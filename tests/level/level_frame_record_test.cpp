@@ -363,7 +363,7 @@ TEST_F(FrameRecord, RuleRecordsOfEveryVersion)
     const std::string expected = I32(3) + Str(u"pair") + I32(6) + I32(1) + I32(EGLetterKind_Set) + I32(3) + I32(1) +
                                  I32(0) + I32(0) + I32(1) + Str(u"keys") + I32(2) + Str(u"key_1") + Str(u"key_2") +
                                  I32(1) + SimpleLetterRecord(u"door", true) + I32(1) + CmdStringRecord(u"go");
-    EXPECT_EQ(leveltest::Written(m_dir, [&](CGFile* f) { return rule->Write(f); }), expected);
+    EXPECT_EQ(leveltest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*rule, *f); }), expected);
 
     struct Case {
         std::string bytes;
@@ -382,13 +382,13 @@ TEST_F(FrameRecord, RuleRecordsOfEveryVersion)
     for (const Case& c : cases) {
         qxtest::FileWith in(m_dir, c.bytes);
         CGLogicPredicate back;
-        ASSERT_TRUE(back.Read(&in.f));
+        ASSERT_TRUE(ReadRecord(back, in.f));
         EXPECT_EQ(back.m_nPredicateFlags, c.flags);
         EXPECT_EQ(in.f.GetBytesLeft(), 0);
     }
     qxtest::FileWith in(m_dir, expected);
     CGLogicPredicate back;
-    ASSERT_TRUE(back.Read(&in.f));
+    ASSERT_TRUE(ReadRecord(back, in.f));
     ASSERT_EQ(back.GetLeftCount(), 1);
     EXPECT_TRUE(back.GetLeft(0)->Match(u"key_1"));
     EXPECT_TRUE(back.GetRight(0)->IsNegated());

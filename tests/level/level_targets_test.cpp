@@ -23,13 +23,13 @@ protected:
     template <class T>
     std::string Bytes(const T& object)
     {
-        return qxtest::Written(m_dir, [&](CGFile* f) { return object.Write(f); });
+        return qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(object, *f); });
     }
     template <class T>
     bool Read(T& object, const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return object.Read(&in.f);
+        return ReadRecord(object, in.f);
     }
 
     qxtest::TempDir m_dir;
@@ -91,9 +91,8 @@ TEST_F(LevelTargets, TargetRecordGoldenBytesAndVersions)
         EXPECT_FALSE(Read(cut, golden.substr(0, n))) << n;
     }
     CGFile closed;
-    EXPECT_FALSE(t.Write(&closed));
-    EXPECT_FALSE(t.Read(&closed));
-    EXPECT_FALSE(t.Read(nullptr));
+    EXPECT_FALSE(WriteRecord(t, closed));
+    EXPECT_FALSE(ReadRecord(t, closed));
 }
 
 TEST_F(LevelTargets, TextHintRecordIsWrittenInIDOrder)
@@ -164,6 +163,6 @@ TEST_F(LevelTargets, DamagedTextHintsFailWithoutALeak)
     EXPECT_FALSE(Read(huge, I32(1) + I32(0x7FFFFFFF) + I32(0) + Str(u"") + Str(u"")));
     EXPECT_EQ(huge.GetCount(), 0);
     CGFile closed;
-    EXPECT_FALSE(huge.Read(&closed));
-    EXPECT_FALSE(huge.Write(&closed));
+    EXPECT_FALSE(ReadRecord(huge, closed));
+    EXPECT_FALSE(WriteRecord(huge, closed));
 }

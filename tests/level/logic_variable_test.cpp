@@ -28,12 +28,12 @@ CRefPtr<CGBasicLogicVariable> Make(int kind)
 CRefPtr<CGBasicLogicVariable> ReadBytes(const qxtest::TempDir& dir, const std::string& bytes)
 {
     qxtest::FileWith in(dir, bytes);
-    return CRefPtr<CGBasicLogicVariable>::Adopt(ReadLogicVariable(&in.f));
+    return CRefPtr<CGBasicLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadLogicVariable));
 }
 
 std::string Bytes(const qxtest::TempDir& dir, const CGBasicLogicVariable& v)
 {
-    return qxtest::Written(dir, [&](CGFile* f) { return v.Write(f); });
+    return qxtest::Written(dir, [&](CGFile* f) { return WriteRecord(v, *f); });
 }
 
 // The expected first draw of the shared generator from a seed, without disturbing a test's own draws.
@@ -389,15 +389,14 @@ TEST_F(LogicVariableRecords, WriteThenReadKeepsEveryStoredField)
 TEST_F(LogicVariableRecords, UnknownKindIsNotConsumedAndClosedFilesFail)
 {
     qxtest::FileWith in(m_dir, I32(3) + I32(1) + Str(u"x") + I32(0));
-    EXPECT_EQ(ReadLogicVariable(&in.f), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(in.f, &ReadLogicVariable), nullptr);
     EXPECT_EQ(in.f.GetPosition(), 4);  // the kind only
 
     CGFile closed;
-    EXPECT_EQ(ReadLogicVariable(&closed), nullptr);
-    EXPECT_EQ(ReadLogicVariable(nullptr), nullptr);
+    EXPECT_EQ(qxtest::ReadOver(closed, &ReadLogicVariable), nullptr);
     CGLogicVariable v;
-    EXPECT_FALSE(v.Write(&closed));
-    EXPECT_FALSE(v.Read(&closed));
+    EXPECT_FALSE(WriteRecord(v, closed));
+    EXPECT_FALSE(ReadRecord(v, closed));
 }
 
 TEST_F(LogicVariableRecords, DamagedRecordsFailWithoutALeak)

@@ -167,7 +167,7 @@ TEST_F(AppearEffect, RecordIsWrittenAsTheTableShowsAndReadBack)
     effect->SetName(u"ap");
     auto shown = TracedEvent(u"shown");
     effect->m_arrOnAppearEvents.Add(shown.Get());
-    const std::string eventRecord = qxtest::Written(m_dir, [&](CGFile* f) { return shown->Write(f); });
+    const std::string eventRecord = leveltest::EventBytes(m_dir, *shown);
 
     const std::string own = I32(1) + Str(u"ap") + I32(1) + I32(1) + eventRecord + I32(0);
     const std::string bytes = ObjectBytes(m_dir, *effect);

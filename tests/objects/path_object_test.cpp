@@ -388,10 +388,12 @@ TEST_F(PathMover, RecordIsWrittenAsTheTableShowsAndReadBack)
     path->GetEntry(0)->m_fDelay = 1.0f;
     AddHandler(path.Get(), u"mk", u"", u"ev");
 
-    const std::string velocity = qxtest::Written(m_dir, [&](CGFile* f) { return path->GetVelocityFunction()->Write(f); });
-    const std::string curve = qxtest::Written(m_dir, [&](CGFile* f) { return circle->Write(f); });
+    const std::string velocity =
+        qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*path->GetVelocityFunction(), *f); });
+    const std::string curve = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*circle, *f); });
     const std::string object = ObjectBytes(m_dir, *plain);
-    const std::string events = qxtest::Written(m_dir, [&](CGFile* f) { return path->GetHandler(0)->m_pEventArray->Write(f); });
+    const std::string events =
+        qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*path->GetHandler(0)->m_pEventArray, *f); });
     const std::string base = BaseRecord(m_dir, *path);
     const std::string own = I32(1) + Vec3(1.0f, 2.0f, 3.0f) + Str(u"path") + qxtest::Bytes({0, 0}) + F32(2.0f) +
                             I32(1) + velocity + I32(1) + curve + I32(1) + I32(1) + F32(5.0f) + F32(4.0f) +

@@ -126,21 +126,23 @@ bool WriteRecords(const fs::path& dir)
         auto event = CRefPtr<CGEvent>::Adopt(CreateEvent(kind));
         if (!event)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return event->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) {
+            return RunRecord(*f, CGRecord::Mode::Write, [&](CGRecord& r) { return WriteEvent(r, event.Get()); });
+        });
         ok &= SaveRecord(dir / "event", "kind_" + std::to_string(kind), {0}, bytes);
     }
     for (int kind = 0; kind < 3; ++kind) {
         auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(kind));
         if (!variable)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return variable->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return WriteRecord(*variable, *f); });
         ok &= SaveRecord(dir / "level_record", "variable_" + std::to_string(kind), {1}, bytes);
     }
     for (int kind = 1; kind <= 3; ++kind) {
         std::unique_ptr<CGLetter> letter(CreateLetter(kind));
         if (!letter)
             continue;
-        const Bytes bytes = Written(scratch, [&](CGFile* f) { return letter->Write(f); });
+        const Bytes bytes = Written(scratch, [&](CGFile* f) { return WriteRecord(*letter, *f); });
         ok &= SaveRecord(dir / "level_record", "letter_" + std::to_string(kind), {3}, bytes);
     }
     {
@@ -153,17 +155,20 @@ bool WriteRecords(const fs::path& dir)
     }
     {
         CGLogicPredicate rule;
-        ok &= SaveRecord(dir / "level_record", "rule", {2}, Written(scratch, [&](CGFile* f) { return rule.Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "rule", {2},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(rule, *f); }));
     }
     {
         auto command = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand);
         ok &= SaveRecord(dir / "level_record", "sys_command", {4},
-                   Written(scratch, [&](CGFile* f) { return command->Write(f); }));
+                   Written(scratch, [&](CGFile* f) { return WriteRecord(*command, *f); }));
         auto target = CRefPtr<CGTargetString>::Adopt(new CGTargetString);
-        ok &= SaveRecord(dir / "level_record", "target", {5}, Written(scratch, [&](CGFile* f) { return target->Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "target", {5},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(*target, *f); }));
         auto hints = CRefPtr<CTxtHelpArray>::Adopt(new CTxtHelpArray);
         hints->Add(1, u"hint_id", u"hint text");
-        ok &= SaveRecord(dir / "level_record", "text_hints", {6}, Written(scratch, [&](CGFile* f) { return hints->Write(f); }));
+        ok &= SaveRecord(dir / "level_record", "text_hints", {6},
+                         Written(scratch, [&](CGFile* f) { return WriteRecord(*hints, *f); }));
     }
     {
         auto palette = CRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
