@@ -101,8 +101,6 @@ public:
     int64_t BytesLeft() const;
     // How far a read has come through its stream, 0..1 (0 when writing).
     float ReadProgress() const;
-    CGFile* GetFile() const { return m_pFile; }
-    CGMemBuffer* GetBuffer() const { return m_pBuffer; }
 
     CGRecordContext& Context() { return m_Context; }
     const CGRecordContext& Context() const { return m_Context; }

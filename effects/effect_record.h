@@ -8,7 +8,6 @@
 #include <new>
 
 #include "core/edit_params.h"
-#include "core/file.h"
 #include "core/ptr_array.h"
 #include "core/record.h"
 
@@ -22,13 +21,6 @@ inline constexpr uint32_t kMinEffectEventBytes = 32;
 inline constexpr uint32_t kMinEffectPredicateBytes = 36;
 inline constexpr uint32_t kMinEffectHandlerBytes = 40;
 inline constexpr uint32_t kMinEffectProcBytes = 42;
-
-// A whole-file entry point's record: false when the file is not open.
-template <class T>
-bool WriteToFile(const T& object, CGFile* file)
-{
-    return file && file->IsOpen() && WriteRecord(object, *file);
-}
 
 // A new object of the source's class made a copy with CopyFrom (Clone's shape).
 template <class T>
