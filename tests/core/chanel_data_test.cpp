@@ -86,7 +86,7 @@ protected:
     CRefPtr<CGChanelData> ReadBack(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return CRefPtr<CGChanelData>::Adopt(qxtest::ReadOver(in.f, &ReadChanelData));
+        return CRefPtr<CGChanelData>::Adopt(qxtest::ReadOn(in.f, &ReadChanelData));
     }
 
     qxtest::TempDir m_dir;
@@ -260,7 +260,7 @@ TEST_F(Chanels, DamagedRecordsAreRefusedOrSkippedAsStored)
     }
 
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadChanelData), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadChanelData), nullptr);
     EXPECT_FALSE(WriteRecord(*NewChanel<CGChanelData>(nCDK_LVMEvents), closed));
     EXPECT_FALSE(ReadRecord(*NewChanel<CGChanelData>(nCDK_GUIMessage), closed));
 }
@@ -470,16 +470,16 @@ TEST(EventSeam, FactoryIsTheUpperLayersAndNamesAreFixed)
     EXPECT_FALSE(e->IsProcessed());
 
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEvent), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadEvent), nullptr);
     // An event whose own record cannot be read is released, never answered half read.
     qxtest::TempDir dir;
     for (const std::string& bytes : {Bytes({3, 0, 0, 0, 9, 0}), Bytes({23, 0, 0, 0, 9, 0, 0, 0}), Bytes({3, 0})}) {
         qxtest::FileWith in(dir, bytes);
-        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadEvent), nullptr);
+        EXPECT_EQ(qxtest::ReadOn(in.f, &ReadEvent), nullptr);
     }
     {
         qxtest::FileWith in(dir, Bytes({3, 0, 0, 0, 9, 0, 0, 0}));
-        auto whole = CRefPtr<CGEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEvent));
+        auto whole = CRefPtr<CGEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEvent));
         ASSERT_TRUE(whole);
         EXPECT_EQ(static_cast<TestEvent*>(whole.Get())->m_nPayload, 9);
     }

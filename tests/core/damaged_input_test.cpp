@@ -320,7 +320,7 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
     Sweep(scalars, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGScalarFunction* fn = qxtest::ReadOver(f, &ReadScalarFunction);
+            IGScalarFunction* fn = qxtest::ReadOn(f, &ReadScalarFunction);
             if (!fn)
                 break;
             ++got;
@@ -339,7 +339,7 @@ TEST_F(DamagedInput, CurvesAreReadWholeOrNotAtAll)
     Sweep(vectors, [&](CGFile& f, const std::string& what) {
         int got = 0;
         for (int k = 0; k < 2; ++k) {
-            IGVectorFunction* fn = qxtest::ReadOver(f, &ReadVectorFunction);
+            IGVectorFunction* fn = qxtest::ReadOn(f, &ReadVectorFunction);
             if (!fn)
                 break;
             ++got;
@@ -390,7 +390,7 @@ TEST_F(DamagedInput, ChannelsAndMessageListsAreReadWholeOrNotAtAll)
             const bool cutShort = atItsPlace && start + record.size() > bytes.size();
             start += record.size();
             // Each channel is a record of its own, as its reader's callers make it.
-            CGChanelData* c = qxtest::ReadOver(f, &ReadChanelData);
+            CGChanelData* c = qxtest::ReadOn(f, &ReadChanelData);
             // Whole: a record the damage did not reach reads back as written.
             if (untouched) {
                 EXPECT_NE(c, nullptr) << what << ": channel " << k << " is intact but was refused";

@@ -317,7 +317,7 @@ TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
         SCOPED_TRACE(c.what);
         CKindRecord::s_nCreateCalls = 0;
         qxtest::FileWith in(m_dir, c.bytes);
-        auto r = CRefPtr<CKindRecord>::Adopt(qxtest::ReadOver(in.f, ReadKindRecord));
+        auto r = CRefPtr<CKindRecord>::Adopt(qxtest::ReadOn(in.f, ReadKindRecord));
         EXPECT_EQ(CKindRecord::s_nCreateCalls, c.createCalls);
         if (c.kind < 0) {
             EXPECT_FALSE(r);
@@ -329,7 +329,7 @@ TEST_F(FileLayer, KindAndRecordReadsAnswerTheObjectOrNullWithNothingLeft) {
         EXPECT_EQ(r->m_nValue, c.value);
     }
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, ReadKindRecord), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, ReadKindRecord), nullptr);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 using qxtest::Bytes;
 using qxtest::FileWith;
-using qxtest::ReadOver;
+using qxtest::ReadOn;
 using qxtest::Written;
 
 CRefPtr<CGSplineScalarFinction> MakeSpline(int type, std::initializer_list<CGVector2> points, bool looped = false)
@@ -243,7 +243,7 @@ TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
     // Both read back through the factory reader.
     {
         FileWith in(dir, splineGolden);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOn(in.f, &ReadScalarFunction));
         ASSERT_TRUE(back);
         auto* s = static_cast<CGSplineScalarFinction*>(back.Get());
         EXPECT_EQ(s->GetClassID(), 1540);
@@ -257,7 +257,7 @@ TEST(ScalarFunction, RecordsMatchTheirFieldLayout)
     }
     {
         FileWith in(dir, linearGolden);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOn(in.f, &ReadScalarFunction));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetValue(1.0f), 2.5f);
     }
@@ -288,11 +288,11 @@ TEST(ScalarFunction, DamagedRecordsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileWith in(dir, c.bytes);
-        auto f = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
+        auto f = CRefPtr<IGScalarFunction>::Adopt(ReadOn(in.f, &ReadScalarFunction));
         EXPECT_FALSE(f);
     }
     CGFile closed;
-    EXPECT_EQ(ReadOver(closed, &ReadScalarFunction), nullptr);
+    EXPECT_EQ(ReadOn(closed, &ReadScalarFunction), nullptr);
     auto f = MakeSpline(nGST_Linear, {{0, 0}});
     EXPECT_FALSE(WriteRecord(*f, closed));
     EXPECT_FALSE(ReadRecord(*f, closed));
@@ -442,11 +442,11 @@ TEST(ScalarFunction, PointsOutOfOrderOrNotFiniteAreRefusedOnRead)
             ASSERT_TRUE(spline->AppendPoint(CGScalarPoint{p.x, p.y}));
         const std::string bytes = Written(dir, [&](CGFile* f) { return WriteRecord(*spline, *f); });
         FileWith in(dir, bytes);
-        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOver(in.f, &ReadScalarFunction));
+        auto back = CRefPtr<IGScalarFunction>::Adopt(ReadOn(in.f, &ReadScalarFunction));
         EXPECT_EQ(static_cast<bool>(back), c.readable);
     }
     FileWith in(dir, fuzzed);
-    EXPECT_EQ(ReadOver(in.f, &ReadScalarFunction), nullptr);
+    EXPECT_EQ(ReadOn(in.f, &ReadScalarFunction), nullptr);
 }
 
 TEST(ScalarFunction, IntegrationStopsOnAValueThatIsNotFinite)

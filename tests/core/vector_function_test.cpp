@@ -15,7 +15,7 @@ namespace {
 
 using qxtest::Bytes;
 using qxtest::FileWith;
-using qxtest::ReadOver;
+using qxtest::ReadOn;
 using qxtest::Written;
 
 CRefPtr<CGSplineVectorFunction> MakePath(int type, std::initializer_list<CGVector3> keys, bool closed = false,
@@ -181,7 +181,7 @@ TEST(VectorFunction, RecordsMatchTheirFieldLayout)
 
     {
         FileWith in(dir, circleGolden);
-        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
+        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOn(in.f, &ReadVectorFunction));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetClassID(), 1536);
         EXPECT_NEAR(back->GetLength(), 628.31855f, 1e-3f);
@@ -197,7 +197,7 @@ TEST(VectorFunction, RecordsMatchTheirFieldLayout)
         twoKeys += Bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0xB0, 0x40, 0, 0, 0, 0,
                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // (1, 5.5, 0)
         FileWith in(dir, twoKeys);
-        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
+        auto back = CRefPtr<IGVectorFunction>::Adopt(ReadOn(in.f, &ReadVectorFunction));
         ASSERT_TRUE(back);
         EXPECT_TRUE(static_cast<CGBaseVectorFunction*>(back.Get())->IsLengthValid());
         EXPECT_EQ(back->GetLength(), 3.5f);
@@ -229,11 +229,11 @@ TEST(VectorFunction, DamagedRecordsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileWith in(dir, c.bytes);
-        auto f = CRefPtr<IGVectorFunction>::Adopt(ReadOver(in.f, &ReadVectorFunction));
+        auto f = CRefPtr<IGVectorFunction>::Adopt(ReadOn(in.f, &ReadVectorFunction));
         EXPECT_FALSE(f);
     }
     CGFile closed;
-    EXPECT_EQ(ReadOver(closed, &ReadVectorFunction), nullptr);
+    EXPECT_EQ(ReadOn(closed, &ReadVectorFunction), nullptr);
     EXPECT_FALSE(WriteRecord(*MakePath(nGST_Linear, {}), closed));
     EXPECT_EQ(CreateVectorFunction(2), nullptr);
 }

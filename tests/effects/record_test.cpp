@@ -45,7 +45,7 @@ TEST_F(EffectRecords, PlainVariableMatchesGoldenBytes)
     EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(v, *f); }), golden);
 
     qxtest::FileWith in(m_dir, golden);
-    auto back = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadEffectLogicVariable));
+    auto back = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOn(in.f, &ReadEffectLogicVariable));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetClassID(), CGEffectLogicVariable::kClassID);
     EXPECT_EQ(Text(back->GetName()), u"x");
@@ -80,7 +80,7 @@ TEST_F(EffectRecords, PredicateMatchesGoldenBytes)
     EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(p, *f); }), golden.bytes);
 
     qxtest::FileWith in(m_dir, golden.bytes);
-    std::unique_ptr<CGEffectLogicProc> back(qxtest::ReadOver(in.f, &ReadEffectPredicate));
+    std::unique_ptr<CGEffectLogicProc> back(qxtest::ReadOn(in.f, &ReadEffectPredicate));
     ASSERT_TRUE(back);
     auto* pred = static_cast<CGEffectLogicPredicate*>(back.get());
     EXPECT_EQ(pred->GetInitFlags(), 3);
@@ -99,8 +99,8 @@ TEST_F(EffectRecords, VersionOneCommandEventHasNoArgument)
                                   .I(0).I(1).S(u"new").I(0).I(1).I(-1).I(2).I(-1).S(u"x")
                                   .bytes;
     qxtest::FileWith in(m_dir, bytes);
-    auto first = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
-    auto second = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
+    auto first = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEvent));
+    auto second = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEvent));
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     auto* old = static_cast<CGCmdEffectEvent*>(first.Get());
@@ -120,7 +120,7 @@ TEST_F(EffectRecords, AbsentIDsAreSkipped)
     const std::string bytes =
         Rec().I(2).I(1).S(u"snd").I(0).I(0).I(3).I(0).I(1).S(u"b").I(0).I(1).I(2).S(u"boom").bytes;
     qxtest::FileWith in(m_dir, bytes);
-    auto e = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
+    auto e = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEvent));
     ASSERT_TRUE(e);
     ASSERT_EQ(e->GetAddrIDCount(), 1u);
     EXPECT_EQ(Text(e->GetAddrID(0)), u"b");
@@ -148,7 +148,7 @@ TEST_F(EffectRecords, EveryEventKindRoundTrips)
     EXPECT_EQ(bytes.substr(bytes.find(Rec().F(1.5f).bytes), 13), Rec().F(1.5f).F(-2.0f).F(0.25f).B(1).bytes);
     qxtest::FileWith in(m_dir, bytes);
     for (CGEffectEvent* original : std::initializer_list<CGEffectEvent*>{clone.Get(), sound.Get(), cmd.Get()}) {
-        auto back = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEvent));
+        auto back = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEvent));
         ASSERT_TRUE(back);
         // Written again, the copy gives the same bytes.
         EXPECT_EQ(Bytes([&](CGFile* f) { return WriteRecord(*back, *f); }),
@@ -190,11 +190,11 @@ TEST_F(EffectRecords, VariablesLettersProcsAndHandlersRoundTrip)
                WriteRecord(*bare, *f) && WriteRecord(*set, *f);
     });
     qxtest::FileWith in(m_dir, bytes);
-    auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadEffectLogicVariable));
-    auto p = CRefPtr<CGEffectDynParamProc>::Adopt(qxtest::ReadOver(in.f, &ReadDynParamProc));
-    auto h = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEventHandler));
-    auto b = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOver(in.f, &ReadEffectEventHandler));
-    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
+    auto v = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOn(in.f, &ReadEffectLogicVariable));
+    auto p = CRefPtr<CGEffectDynParamProc>::Adopt(qxtest::ReadOn(in.f, &ReadDynParamProc));
+    auto h = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEventHandler));
+    auto b = CRefPtr<CGEffectEventHandler>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEventHandler));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOn(in.f, &ReadEffectLetter));
     ASSERT_TRUE(v && p && h && b && l);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* t = static_cast<CGTimeredEffectLogicVariable*>(v.Get());
@@ -220,7 +220,7 @@ TEST_F(EffectRecords, SetLetterHoldsARepeatedMemberOnce)
 {
     const std::string bytes = Rec().I(2).I(1).I(1).I(0).I(1).S(u"s").I(3).S(u"b").S(u"a").S(u"b").bytes;
     qxtest::FileWith in(m_dir, bytes);
-    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOn(in.f, &ReadEffectLetter));
     ASSERT_TRUE(l);
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
     ASSERT_EQ(set->GetMemberCount(), 2u);
@@ -243,7 +243,7 @@ TEST_F(EffectRecords, ALongSetLetterInReverseOrderReadsSortedWithEachMemberOnce)
         for (const std::u16string& n : names)
             bytes.S(n);
     qxtest::FileWith in(m_dir, bytes.bytes);
-    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOver(in.f, &ReadEffectLetter));
+    std::unique_ptr<CGEffectLetter> l(qxtest::ReadOn(in.f, &ReadEffectLetter));
     ASSERT_TRUE(l);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
@@ -260,18 +260,18 @@ TEST_F(EffectRecords, AnUnknownKindInAListFailsTheWholeRecord)
     bytes.I(0).I(1).I(1).I(1).S(u"p").I(1).I(2);
     SimpleLetterA(bytes).I(7).I(1).I(0).I(0).I(1).S(u"q").I(0).I(0);
     qxtest::FileWith in(m_dir, bytes.bytes);
-    EXPECT_EQ(qxtest::ReadOver(in.f, &ReadEffectPredicate), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(in.f, &ReadEffectPredicate), nullptr);
     // Unknown kinds at the top answer null after their kind.
-    for (auto read : {+[](CGFile* f) { return qxtest::ReadOver(*f, &ReadEffectLogicVariable) != nullptr; },
-                      +[](CGFile* f) { return qxtest::ReadOver(*f, &ReadEffectEvent) != nullptr; },
-                      +[](CGFile* f) { return qxtest::ReadOver(*f, &ReadDynParamProc) != nullptr; }}) {
+    for (auto read : {+[](CGFile* f) { return qxtest::ReadOn(*f, &ReadEffectLogicVariable) != nullptr; },
+                      +[](CGFile* f) { return qxtest::ReadOn(*f, &ReadEffectEvent) != nullptr; },
+                      +[](CGFile* f) { return qxtest::ReadOn(*f, &ReadDynParamProc) != nullptr; }}) {
         qxtest::FileWith unknown(m_dir, Rec().I(5).I(1).bytes);
         EXPECT_FALSE(read(&unknown.f));
         EXPECT_EQ(unknown.f.GetBytesLeft(), 4);
     }
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEffectLetter), nullptr);
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadEffectEventHandler), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadEffectLetter), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadEffectEventHandler), nullptr);
     CGEffectLogicVariable v;
     EXPECT_FALSE(WriteRecord(v, closed));
     CGEffectEventArray array;

@@ -69,7 +69,7 @@ inline QX20::CRefPtr<QX20::CGLevelEvent> ReadEventBytes(const qxtest::TempDir& d
                                                           bool* usedAll = nullptr)
 {
     qxtest::FileWith in(dir, bytes);
-    auto e = QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(QX20::AsLevelEvent(qxtest::ReadOver(in.f, &QX20::ReadEvent)));
+    auto e = QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(QX20::AsLevelEvent(qxtest::ReadOn(in.f, &QX20::ReadEvent)));
     if (usedAll)
         *usedAll = in.f.GetBytesLeft() == 0;
     return e;

@@ -90,7 +90,7 @@ TEST_F(DamagedEvents, AnUnknownKindFailsTheRecordThatHoldsIt)
     EXPECT_FALSE(Read(Common(EGLEID_ChanelDataEvent, 5, 3, u"c") + I32(1) + Str(u"") + I32(1) + chanel));
     {
         qxtest::FileWith in(m_dir, chanel);
-        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadChanelData), nullptr);
+        EXPECT_EQ(qxtest::ReadOn(in.f, &ReadChanelData), nullptr);
     }
     // A channel of an unknown kind inside a channel-data event.
     EXPECT_FALSE(Read(Common(EGLEID_ChanelDataEvent, 5, 3, u"c") + I32(1) + Str(u"") + I32(1) + I32(9) + I32(1)));
@@ -167,7 +167,7 @@ TEST_F(DamagedEvents, EventChannelsCarryLevelEventsBothWays)
     }
     const std::string bytes = qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*chanel, *f); });
     qxtest::FileWith in(m_dir, bytes);
-    auto back = CRefPtr<CGChanelData>::Adopt(qxtest::ReadOver(in.f, &ReadChanelData));
+    auto back = CRefPtr<CGChanelData>::Adopt(qxtest::ReadOn(in.f, &ReadChanelData));
     ASSERT_TRUE(back);
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
     auto* events = static_cast<CGLVMEventChanelData*>(back.Get());

@@ -31,7 +31,7 @@ protected:
     LetterPtr Read(const std::string& bytes)
     {
         qxtest::FileWith in(m_dir, bytes);
-        return LetterPtr(qxtest::ReadOver(in.f, &ReadLetter));
+        return LetterPtr(qxtest::ReadOn(in.f, &ReadLetter));
     }
     std::string Bytes(const CGLetter& l)
     {
@@ -156,11 +156,11 @@ TEST_F(LetterRecords, UnknownKindsAndDamagedRecordsYieldNoLetter)
         SCOPED_TRACE(kind);
         EXPECT_EQ(CreateLetter(kind), nullptr);
         qxtest::FileWith in(m_dir, I32(kind) + I32(3) + I32(0) + I32(0) + I32(0) + I32(1) + Str(u"x"));
-        EXPECT_EQ(qxtest::ReadOver(in.f, &ReadLetter), nullptr);
+        EXPECT_EQ(qxtest::ReadOn(in.f, &ReadLetter), nullptr);
         EXPECT_EQ(in.f.GetPosition(), 4);
     }
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadLetter), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadLetter), nullptr);
     CGSimpleLetter simple;
     EXPECT_FALSE(WriteRecord(simple, closed));
     EXPECT_FALSE(ReadRecord(simple, closed));

@@ -28,7 +28,7 @@ CRefPtr<CGBasicLogicVariable> Make(int kind)
 CRefPtr<CGBasicLogicVariable> ReadBytes(const qxtest::TempDir& dir, const std::string& bytes)
 {
     qxtest::FileWith in(dir, bytes);
-    return CRefPtr<CGBasicLogicVariable>::Adopt(qxtest::ReadOver(in.f, &ReadLogicVariable));
+    return CRefPtr<CGBasicLogicVariable>::Adopt(qxtest::ReadOn(in.f, &ReadLogicVariable));
 }
 
 std::string Bytes(const qxtest::TempDir& dir, const CGBasicLogicVariable& v)
@@ -389,11 +389,11 @@ TEST_F(LogicVariableRecords, WriteThenReadKeepsEveryStoredField)
 TEST_F(LogicVariableRecords, UnknownKindIsNotConsumedAndClosedFilesFail)
 {
     qxtest::FileWith in(m_dir, I32(3) + I32(1) + Str(u"x") + I32(0));
-    EXPECT_EQ(qxtest::ReadOver(in.f, &ReadLogicVariable), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(in.f, &ReadLogicVariable), nullptr);
     EXPECT_EQ(in.f.GetPosition(), 4);  // the kind only
 
     CGFile closed;
-    EXPECT_EQ(qxtest::ReadOver(closed, &ReadLogicVariable), nullptr);
+    EXPECT_EQ(qxtest::ReadOn(closed, &ReadLogicVariable), nullptr);
     CGLogicVariable v;
     EXPECT_FALSE(WriteRecord(v, closed));
     EXPECT_FALSE(ReadRecord(v, closed));

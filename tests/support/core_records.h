@@ -23,6 +23,7 @@
 #include "core/scramble.h"
 #include "platform/file_api.h"
 #include "platform/text_convert.h"
+#include "support/record_files.h"
 #include "support/temp_dir.h"
 
 namespace qxtest {
@@ -62,15 +63,6 @@ std::string Written(const TempDir& dir, Write&& write)
         EXPECT_TRUE(write(&f));
     }
     return ReadFileBytes(path);
-}
-
-// What a family reader taking the CGRecord& answers over one record of an
-// open file, as an entry point reading the file would make it.
-template <class Read>
-auto ReadOver(QX20::CGFile& file, Read&& read)
-{
-    QX20::CGRecord r(file, QX20::CGRecord::Mode::Read);
-    return read(r);
 }
 
 // A file holding exactly these bytes, open for reading.
