@@ -41,16 +41,9 @@
 
 namespace sampledata {
 
-namespace {
-
-using namespace QX20;
-
-constexpr const char16_t* kShowcaseName = u"Common\\data\\showcase_controls.dat";
-constexpr const char16_t* kSkipTexture = u"skip_cells.png";
-
-// A command string for one object of the sender's frame.
-CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
+QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
 {
+    using namespace QX20;
     auto* e = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
     if (!e)
         return nullptr;
@@ -60,6 +53,13 @@ CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
     e->m_strCmdID.Assign(text);
     return e;
 }
+
+namespace {
+
+using namespace QX20;
+
+constexpr const char16_t* kShowcaseName = u"Common\\data\\showcase_controls.dat";
+constexpr const char16_t* kSkipTexture = u"skip_cells.png";
 
 // Shows (or hides) one object of the sender's frame.
 CGLevelEvent* ShowEvent(const char16_t* objectName, bool show)

@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace QX20 {
+class CGLevelEvent;
 class CGLevelFrame;
 class CQXRenderer;
 }
@@ -19,6 +20,8 @@ bool MakeFolder(const char16_t* relative);
 // "strings.loc"), keeping what it holds.
 using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
 bool AddToTable(const char16_t* name, Pairs pairs);
+// A new command-string event (count 1) for one object of the sender's frame.
+QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 // Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample

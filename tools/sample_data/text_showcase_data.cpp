@@ -142,19 +142,6 @@ CRefPtr<CGLevelFrame> NewFrame(const char16_t* name)
     return frame;
 }
 
-// A command string for one object of the sender's frame.
-CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
-{
-    auto* e = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
-    if (!e)
-        return nullptr;
-    e->m_nFrameAddr = EGEFA_ToCurrent;
-    e->m_nEventHandler = EGEHT_ToLOID;
-    e->m_strLOID.Assign(objectName);
-    e->m_strCmdID.Assign(text);
-    return e;
-}
-
 // A line of the language's strings (its name is its text id), drawn over
 // whatever lies below it but never clicked.
 CGTextStringLevelObject* AddLabel(CGLevelFrame* scene, const char16_t* name, float x, float y, uint32_t argb)
