@@ -1,10 +1,13 @@
 // One frame of 10,000 general particles (update, then draw through the shared
-// vertex buffer in chunks) against a plain loop that moves as many points
-// and draws their quads in one device call, in one run; the last line prints
-// the ratio, what the particle system costs over the bare work.
+// vertex buffer in chunks; a system holds at most kMaxLiveParticles, so they
+// are split over as many systems as that takes) against a plain loop that
+// moves as many points and draws their quads in one device call, in one run;
+// the last line prints the ratio, what the particle system costs over the bare
+// work.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,7 +59,7 @@ struct Point {
 
 struct World {
     qxbench::BenchRenderer bench{kW, kH};
-    CGeneralParticleSystem* system = nullptr;
+    std::vector<CGeneralParticleSystem*> systems;
     std::vector<Point> points;
     std::vector<CVertexCT1> quads;
 };
@@ -65,9 +68,9 @@ qxbench::Ratio g_ratio{"10,000 particles per frame", "particle system", "plain l
 
 // Every particle alive for the whole run, spread over the screen, drifting
 // under a small force, of a fixed size.
-CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer) {
+CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, int count) {
     auto* ps = new CGeneralParticleSystem(renderer);
-    ps->m_nParticlesCount = kParticles;
+    ps->m_nParticlesCount = count;
     ps->m_vLifeTime = {1e6f, 1e6f};
     ps->m_vBornWaiting = {0.0f, 0.0f};
     ps->m_rcBornArea = {0.0f, 0.0f, static_cast<float>(kW), static_cast<float>(kH), 0.0f};
@@ -93,7 +96,8 @@ bool SetUp() {
     World& w = g_world;
     if (!w.bench.Start("particles"))
         return false;
-    w.system = MakeSystem(w.bench.renderer);
+    for (int left = kParticles; left > 0; left -= CGParticleSystemKind::kMaxLiveParticles)
+        w.systems.push_back(MakeSystem(w.bench.renderer, std::min(left, CGParticleSystemKind::kMaxLiveParticles)));
     uint32_t s = 777;
     auto next = [&s] {
         s = s * 214013u + 2531011u;
@@ -106,9 +110,9 @@ bool SetUp() {
 }
 
 void TearDown() {
-    if (g_world.system)
-        g_world.system->Release();
-    g_world.system = nullptr;
+    for (CGeneralParticleSystem* system : g_world.systems)
+        system->Release();
+    g_world.systems.clear();
     g_world.bench.Stop();
 }
 
@@ -131,8 +135,10 @@ void Frames(benchmark::State& state, double* perFrame, Work&& work) {
 
 void ParticleSystemFrame(benchmark::State& state) {
     Frames(state, &g_ratio.fFirstSeconds, [](CQXRenderer*) {
-        g_world.system->Update(kStep, nullptr, nullptr);
-        g_world.system->Draw();
+        for (CGeneralParticleSystem* system : g_world.systems) {
+            system->Update(kStep, nullptr, nullptr);
+            system->Draw();
+        }
     });
 }
 

@@ -59,7 +59,7 @@ public:
     // Particles live at once at most: every one is updated and drawn each
     // frame, and a pool of a million took half a minute a draw. A larger count
     // is kept as read (and written back) but the pool holds this many.
-    static constexpr int32_t kMaxLiveParticles = 16384;
+    static constexpr int32_t kMaxLiveParticles = 4096;
 
     ~CGParticleSystemKind() override;
 
