@@ -10,13 +10,15 @@
 # Every folder library named so far, whether it has sources yet or not.
 set_property(GLOBAL PROPERTY QX_KNOWN_LIBRARIES "")
 
-# qx_library(name DIR folder [EXCLUDE files...] LINK libs...)
-# A static library of the .cpp files directly in <folder>. A folder without
+# qx_library(name DIR folders... [EXCLUDE files...] LINK libs...)
+# A static library of the .cpp files directly in each <folder> (a layer that
+# keeps its parts in subfolders names them all: one library, so the parts may
+# include each other). EXCLUDE names files in any of the folders. A folder without
 # sources yet creates no library, but stays known: folders above it may name
 # it, and reach what it would link. Link entries must be known folder
 # libraries, targets, or imported "::" names.
 function(qx_library name)
-  cmake_parse_arguments(A "" "DIR" "LINK;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIR;LINK;EXCLUDE" ${ARGN})
   set(roots ${A_DIR})
   foreach(lib ${A_LINK})
     qx_check_link_name(${lib})
@@ -28,9 +30,13 @@ function(qx_library name)
   set_property(GLOBAL PROPERTY QX_ROOTS_${name} ${roots})
   set_property(GLOBAL PROPERTY QX_LINKS_${name} ${A_LINK})
 
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
-  foreach(ex ${A_EXCLUDE})
-    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${A_DIR}/${ex})
+  set(srcs "")
+  foreach(dir ${A_DIR})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(ex ${A_EXCLUDE})
+      list(REMOVE_ITEM dir_srcs ${CMAKE_SOURCE_DIR}/${dir}/${ex})
+    endforeach()
+    list(APPEND srcs ${dir_srcs})
   endforeach()
   if(NOT srcs)
     return()

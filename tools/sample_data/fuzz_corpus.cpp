@@ -15,6 +15,7 @@
 #include "core/event_base.h"
 #include "core/file.h"
 #include "core/record.h"
+#include "game/user_profile.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/level_object.h"
@@ -84,6 +85,14 @@ const std::vector<Route>& Routes()
     return routes;
 }
 
+// Documents share their extension: the game-files harness takes each by its name.
+struct NamedRoute {
+    const char* leaf;
+    uint8_t pick;
+};
+constexpr NamedRoute kDocumentRoutes[] = {
+    {"languages.xml", 0}, {"guide.xml", 1}, {"story.xml", 2}, {"story.ctf", 2}};
+
 // A record is never empty: an empty one is a failed write.
 bool SaveRecord(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
 {
@@ -110,6 +119,7 @@ bool WriteRecords(const fs::path& dir)
     RegisterEventKinds();
     RegisterSceneObjects();
     const fs::path scratch = dir / "sample" / "record.bin";
+    std::error_code ec;
     bool ok = true;
     for (int32_t id = 0; id < 20000; ++id) {
         auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
@@ -179,7 +189,22 @@ bool WriteRecords(const fs::path& dir)
         ok &= SaveRecord(dir / "sound_palette", "commands", {1},
                    Written(scratch, [&](CGFile* f) { return commands->Write(*f); }));
     }
-    std::error_code ec;
+    {
+        // A profile with something in every list, saved as the game saves it.
+        CUserProfile profile;
+        profile.m_strPlayerName.Assign(u"Seed");
+        profile.AddPending(1 << 3, 2.0f);
+        profile.GetSaveSlot(u"Level0_Prague.dat")->m_strSaveFile.Assign(u"profile_game_1_Level0_Prague.dat");
+        profile.m_blBonusCampaign = true;
+        profile.GetSaveSlot(u"Level1_QZ.dat")->m_strIndexFile.Assign(u"profile_game_index_2_Level1_QZ.dat.gid");
+        profile.m_book.AddChapter(2);
+        const std::u16string name = qxplat::Utf8ToUtf16((dir / "sample" / "seed.udt").string());
+        if (profile.Save(name.c_str()))
+            ok &= SaveRecord(dir / "game_files", "profile", {3, 0x0F}, ReadAll(dir / "sample" / "seed.udt"));
+        else
+            ok = false;
+        fs::remove(dir / "sample" / "seed.udt", ec);
+    }
     fs::remove(scratch, ec);
     return ok;
 }
@@ -212,6 +237,9 @@ bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* roo
         for (const Route& r : Routes())
             if (ext == r.extension)
                 ok &= Save(dir / r.harness, flat, r.prefix, bytes);
+        for (const NamedRoute& r : kDocumentRoutes)
+            if (Lower(entry.path().filename().string()) == r.leaf)
+                ok &= Save(dir / "game_files", flat, {r.pick, 0x21}, bytes);
         if ((ext == ".png" || ext == ".jpg" || ext == ".bmp" || ext == ".tga") && bytes.size() < 0x8000) {
             // The picture as its own alpha file too.
             Bytes prefix = {0, static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};

@@ -1,0 +1,135 @@
+#include "game/profile_list.h"
+
+#include <memory>
+
+#include "core/file.h"
+#include "game/user_profile.h"
+#include "platform/file_api.h"
+
+using namespace QX20;
+
+CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
+
+void FreeUserProfileList() { g_arrUserProfiles.DeleteAll(); }
+
+int ScanUserProfiles()
+{
+    FreeUserProfileList();
+    EnterUserProfileFolder();
+    qxplat::FindData data;
+    qxplat::FindHandle find = qxplat::FindFirstFile(u"*.udt", &data);
+    if (find == qxplat::INVALID_FIND_HANDLE)
+        return 0;
+    do {
+        if (data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        // The whole profile is read, so a listed profile is one that loads.
+        CUserProfile profile;
+        if (!profile.Load(data.cFileName))
+            continue;
+        auto* entry = new CUserProfileEntry;
+        entry->m_strName = profile.m_strPlayerName;
+        entry->m_strFile.Assign(data.cFileName);
+        if (!g_arrUserProfiles.Add(entry))
+            delete entry;
+    } while (qxplat::FindNextFile(find, &data));
+    qxplat::FindClose(find);
+    return static_cast<int>(g_arrUserProfiles.GetCount());
+}
+
+CUserProfileEntry* FindUserProfileEntry(const char16_t* name)
+{
+    if (!name)
+        return nullptr;
+    for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
+        if (g_arrUserProfiles.PtrAt(i)->m_strName.Equals(name))
+            return g_arrUserProfiles.PtrAt(i);
+    return nullptr;
+}
+
+bool IsUserProfileNameFree(const char16_t* name)
+{
+    for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
+        if (g_arrUserProfiles.PtrAt(i)->m_strName.CompareNoCase(name) == 0 && name)
+            return false;
+    return true;
+}
+
+// The operations by name copy it first: the scan frees the entries, and a
+// caller may well pass an entry's own name.
+CUserProfile* CreateUserProfile(const char16_t* nameIn)
+{
+    const CGString copy(nameIn);
+    const char16_t* name = nameIn ? copy.c_str() : nullptr;
+    ScanUserProfiles();
+    if (!name || FindUserProfileEntry(name))
+        return nullptr;
+    EnterUserProfileFolder();
+    auto profile = std::make_unique<CUserProfile>();
+    profile->m_strPlayerName.Assign(name);
+    // Two profiles made in one millisecond get the same time suffix: the
+    // second takes a counter after it rather than replace the first.
+    CGString base(u"Profile");
+    base.AppendTimeStamp();
+    for (int n = 0;; ++n) {
+        profile->m_strProfileFile = base;
+        if (n > 0) {
+            profile->m_strProfileFile.AppendChar(u'_');
+            profile->m_strProfileFile.AppendInt(n);
+        }
+        profile->m_strProfileFile.Append(u".udt");
+        if (qxplat::GetFileAttributes(profile->m_strProfileFile.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
+            break;
+        if (n >= 1000)
+            return nullptr;
+    }
+    profile->Save(profile->m_strProfileFile.c_str());
+    return profile.release();
+}
+
+CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
+    if (!nameIn)
+        return nullptr;
+    const CGString name(nameIn);
+    ScanUserProfiles();
+    if (const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str())) {
+        auto profile = std::make_unique<CUserProfile>();
+        if (profile->Load(entry->m_strFile.c_str()))
+            return profile.release();
+    }
+    if (damaged)
+        *damaged = true;
+    return nullptr;
+}
+
+bool DeleteUserProfile(const char16_t* nameIn)
+{
+    if (!nameIn)
+        return false;
+    const CGString name(nameIn);
+    ScanUserProfiles();
+    const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str());
+    if (!entry)
+        return false;
+    CGString file = entry->m_strFile;
+    EnterUserProfileFolder();
+    {
+        CUserProfile profile;
+        if (profile.Load(file.c_str())) {
+            for (int i = 0; i < profile.GetMainSlotCount(); ++i)
+                profile.GetMainSlot(i)->DeleteFiles();
+            for (int i = 0; i < profile.GetBonusSlotCount(); ++i)
+                profile.GetBonusSlot(i)->DeleteFiles();
+            // Leftovers of a save that did not finish belong to the profile too.
+            profile.DeletePendingFiles();
+        }
+    }
+    EnterUserProfileFolder();
+    if (!qxplat::DeleteFile(file.c_str()))
+        return false;
+    ScanUserProfiles();
+    return true;
+}

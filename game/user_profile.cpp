@@ -1,0 +1,386 @@
+#include "game/user_profile.h"
+
+#include <cstring>
+
+#include "core/file.h"
+#include "core/log.h"
+#include "core/mem_buffer.h"
+#include "core/profile_buffer.h"
+#include "core/record.h"
+#include "game/profile_list.h"
+#include "platform/file_api.h"
+
+using namespace QX20;
+
+namespace {
+
+CGString g_strUserProfileFolder;
+
+bool IsBareNameUnit(char16_t c) { return c >= 0x20 && c != u'/' && c != u'\\' && c != u':'; }
+
+// prefix, "_" and at least one digit, "_", then at least one unit of a bare
+// name; the name must end with suffix (which the level part cannot be alone).
+bool MatchesOwnName(const char16_t* name, const char16_t* prefix, const char16_t* suffix)
+{
+    if (!name)
+        return false;
+    const size_t n = StrLen16(name);
+    const size_t pre = StrLen16(prefix);
+    const size_t suf = StrLen16(suffix);
+    if (n <= pre + suf || std::memcmp(name, prefix, pre * 2) != 0 || std::memcmp(name + n - suf, suffix, suf * 2) != 0)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!IsBareNameUnit(name[i]))
+            return false;
+    size_t i = pre;
+    if (name[i++] != u'_')
+        return false;
+    const size_t digits = i;
+    while (i < n && name[i] >= u'0' && name[i] <= u'9')
+        ++i;
+    if (i == digits || i >= n || name[i++] != u'_')
+        return false;
+    return i < n - suf;
+}
+
+// A name read from a profile that is not of the game's own making is dropped.
+void KeepOwnName(CGString& name, bool index)
+{
+    if (!name.HasText() || (index ? IsLevelIndexFileName(name.c_str()) : IsLevelSaveFileName(name.c_str())))
+        return;
+    WriteLogLine(nullptr, u"Refused level save file name <%s>", name.c_str());
+    name.Clear();
+}
+
+bool SlotList(CGRecord& r, CGOwnedArray<CLevelSaveSlot>& list)
+{
+    // Three string records of at least their count each.
+    int32_t k = static_cast<int32_t>(list.GetCount());
+    if (!r.Count(k, 12))
+        return false;
+    if (r.IsWriting()) {
+        for (uint32_t i = 0; i < list.GetCount(); ++i)
+            if (!list.PtrAt(i)->Serialize(r))
+                return false;
+        return r.Ok();
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        auto* slot = new CLevelSaveSlot;
+        if (!slot->Serialize(r) || !list.Add(slot)) {
+            delete slot;
+            return r.Fail();
+        }
+    }
+    return true;
+}
+
+void DeleteSlotFiles(CGOwnedArray<CLevelSaveSlot>& list)
+{
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        list.PtrAt(i)->DeleteFiles();
+    list.DeleteAll();
+}
+
+} // namespace
+
+void SetUserProfileFolder(const char16_t* folder) { g_strUserProfileFolder.Assign(folder ? folder : u""); }
+
+const char16_t* GetUserProfileFolder() { return g_strUserProfileFolder.c_str(); }
+
+void EnterUserProfileFolder()
+{
+    if (g_strUserProfileFolder.HasText())
+        SetCurrentFolder(g_strUserProfileFolder.c_str(), false);
+}
+
+bool IsLevelSaveFileName(const char16_t* name) { return MatchesOwnName(name, u"profile_game", u""); }
+
+bool IsLevelIndexFileName(const char16_t* name) { return MatchesOwnName(name, u"profile_game_index", u".gid"); }
+
+bool DeleteLevelSaveFile(const char16_t* name, bool index)
+{
+    if (!name || !*name)
+        return false;
+    if (!(index ? IsLevelIndexFileName(name) : IsLevelSaveFileName(name))) {
+        WriteLogLine(nullptr, u"Refused level save file name <%s>", name);
+        return false;
+    }
+    CGString path;
+    if (g_strUserProfileFolder.HasText()) {
+        path.Assign(g_strUserProfileFolder.c_str());
+        path.AppendChar(u'/');
+    }
+    path.Append(name);
+    return qxplat::DeleteFile(path.c_str());
+}
+
+// ---- Save slots ---------------------------------------------------------------
+
+void CLevelSaveSlot::SetSaveFile(const char16_t* name)
+{
+    if (m_strSaveFile.HasText()) {
+        DeleteLevelSaveFile(m_strSaveFile.c_str(), false);
+        m_strSaveFile.Clear();
+    }
+    m_strSaveFile.Assign(name ? name : u"");
+    KeepOwnName(m_strSaveFile, false);
+}
+
+void CLevelSaveSlot::SetIndexFile(const char16_t* name)
+{
+    if (m_strIndexFile.HasText()) {
+        DeleteLevelSaveFile(m_strIndexFile.c_str(), true);
+        m_strIndexFile.Clear();
+    }
+    m_strIndexFile.Assign(name ? name : u"");
+    KeepOwnName(m_strIndexFile, true);
+}
+
+void CLevelSaveSlot::DeleteFiles()
+{
+    SetSaveFile(nullptr);
+    SetIndexFile(nullptr);
+}
+
+bool CLevelSaveSlot::Serialize(CGRecord& r)
+{
+    if (!r.String(m_strLevel) || !r.String(m_strSaveFile) || !r.String(m_strIndexFile))
+        return false;
+    if (r.IsReading()) {
+        KeepOwnName(m_strSaveFile, false);
+        KeepOwnName(m_strIndexFile, true);
+    }
+    return true;
+}
+
+// ---- The profile ----------------------------------------------------------------
+
+CUserProfile::CUserProfile()
+{
+    m_book.m_blByList = true;
+    RestartBook();
+}
+
+CUserProfile::~CUserProfile()
+{
+    m_arrMainSlots.DeleteAll();
+    m_arrBonusSlots.DeleteAll();
+    m_arrPending.Free();
+}
+
+void CUserProfile::RestartBook()
+{
+    m_book.m_arrChapters.Free();
+    m_book.AddChapter(0);
+    m_book.m_nCurPage = 0;
+}
+
+void CUserProfile::FreeLists()
+{
+    FreeUserProfileList();
+    m_arrMainSlots.DeleteAll();
+    m_arrBonusSlots.DeleteAll();
+    m_arrPending.Free();
+}
+
+bool CUserProfile::AddPending(int32_t mask, float delay) { return m_arrPending.Add({mask, delay}); }
+
+bool CUserProfile::Serialize(CGRecord& r)
+{
+    int32_t version = kVersion;
+    if (!r.Version(version, kVersion, 1))
+        return false;
+    r.String(m_strPlayerName);
+    r.Int32(m_nMainStep);
+    r.Int32(m_nBonusStep);
+    r.Bool8(m_blGameSkipped);
+    r.Bool8(m_blSceneHintUsed);
+    r.Int32(m_nSceneMisclicks);
+    r.Int32(m_nMainHintFree);
+    r.Int32(m_nMainSkipFree);
+    r.Int32(m_nAnimals);
+    r.Int32(m_nNotes);
+    r.Bool8(m_blMainDialogSkipped);
+    r.Bool8(m_blHintUsed);
+    r.Bool8(m_blAmuletHint);
+    r.UInt32(m_nAchievements);
+    r.Float(m_fSceneTime);
+
+    int32_t pending = static_cast<int32_t>(m_arrPending.GetCount());
+    if (!r.Count(pending, 8))
+        return false;
+    if (r.IsReading())
+        m_arrPending.Clear();
+    for (int32_t i = 0; i < pending; ++i) {
+        CProfilePendingAchievement item;
+        if (r.IsWriting())
+            item = *m_arrPending.GetAt(static_cast<uint32_t>(i));
+        if (!r.Int32(item.m_nMask) || !r.Float(item.m_fDelay))
+            return false;
+        if (r.IsReading() && !m_arrPending.Add(item))
+            return r.Fail();
+    }
+
+    r.Float(m_fPlayTime);
+    r.Float(m_fMovieTime);
+    r.Float(m_fLevelTime);
+    r.Bool8(m_blMainCompleted);
+    r.Int32(m_nGameDifficulty);
+    r.Bool8(m_blChooseDifficulty);
+    r.Bool8(m_blSceneActive);
+    if (!r.Ok() || !m_book.Serialize(r))
+        return false;
+    if (version >= 2 && !m_guidePosition.Serialize(r))
+        return false;
+    if (version >= 3) {
+        r.Bool8(m_blBonusCampaign);
+        r.Bool8(m_blBonusCompleted);
+        r.Bool8(m_blBonusOffered);
+        if (!r.Ok() || !SlotList(r, m_arrBonusSlots))
+            return false;
+    }
+    if (!SlotList(r, m_arrMainSlots))
+        return false;
+    if (version >= 4) {
+        if (!r.String(m_strPendingSave) || !r.String(m_strPendingIndex))
+            return false;
+        if (r.IsReading()) {
+            KeepOwnName(m_strPendingSave, false);
+            KeepOwnName(m_strPendingIndex, true);
+        }
+    }
+    if (version >= 5) {
+        r.Int32(m_nBonusHintFree);
+        r.Int32(m_nBonusSkipFree);
+        r.Int32(m_nMainGamesDone);
+        r.Int32(m_nBonusGamesDone);
+        r.Int32(m_nMainScenesDone);
+        r.Int32(m_nBonusScenesDone);
+    }
+    if (version >= 6) {
+        r.Bool8(m_blBonusDialogSkipped);
+        r.Bool8(m_blMainDialogPassed);
+        r.Bool8(m_blBonusDialogPassed);
+    }
+    return r.Ok();
+}
+
+bool CUserProfile::Write(CGFile& file)
+{
+    if (!file.IsOpen())
+        return false;
+    CGMemBuffer& buffer = g_ProfileWriteBuffer;
+    if (!buffer.Reserve(4096) || !buffer.SetSize(0))
+        return false;
+    CGRecord r(buffer, CGRecord::Mode::Write);
+    uint32_t check = 0;
+    if (!r.UInt32(check) || !Serialize(r) || !r.Ok())
+        return false;
+    // The check value covers every byte after it.
+    check = Crc32(buffer.GetData() + 4, buffer.GetSize() - 4);
+    std::memcpy(buffer.GetData(), &check, 4);
+    return buffer.WriteToFile(file) == buffer.GetSize();
+}
+
+bool CUserProfile::Read(CGFile& file)
+{
+    if (!file.IsOpen() || !file.IsScrambled())
+        return false;
+    const int64_t size = file.GetSize(true);
+    if (size < 8 || size > kMaxFileBytes)
+        return false;
+    CGMemBuffer& buffer = g_ProfileReadBuffer;
+    if (!file.ReadAll(buffer) || buffer.GetSize() < 8)
+        return false;
+    uint32_t stored = 0;
+    std::memcpy(&stored, buffer.GetData(), 4);
+    if (stored != Crc32(buffer.GetData() + 4, buffer.GetSize() - 4))
+        return false;
+    buffer.SetReadPos(4);
+    CGRecord r(buffer, CGRecord::Mode::Read);
+    return Serialize(r) && r.Ok();
+}
+
+bool CUserProfile::Save(const char16_t* name)
+{
+    CGString target;
+    if (name) {
+        target.Assign(name);
+    } else {
+        EnterUserProfileFolder();
+        target = m_strProfileFile;
+    }
+    if (!target.HasText())
+        return false;
+    CGFile file;
+    file.SetScrambled(true);
+    if (!file.CreateReplacing(target.c_str()))
+        return false;
+    if (!Write(file)) {
+        file.Close();  // the temporary goes; the old profile stays
+        return false;
+    }
+    return file.Commit();
+}
+
+bool CUserProfile::Load(const char16_t* name)
+{
+    if (name)
+        m_strProfileFile.Assign(name);
+    EnterUserProfileFolder();
+    CGFile file;
+    if (file.OpenNoSearch(m_strProfileFile.c_str(), qxplat::GENERIC_READ) && Read(file))
+        return true;
+    WriteLogLine(nullptr, u"Refused profile file <%s>", m_strProfileFile.c_str());
+    return false;
+}
+
+CLevelSaveSlot* CUserProfile::GetSaveSlot(const char16_t* level)
+{
+    CGOwnedArray<CLevelSaveSlot>& list = m_blBonusCampaign ? m_arrBonusSlots : m_arrMainSlots;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+        if (list.PtrAt(i)->m_strLevel.Equals(level))
+            return list.PtrAt(i);
+    auto* slot = new CLevelSaveSlot;
+    slot->m_strLevel.Assign(level ? level : u"");
+    if (!list.Add(slot)) {
+        delete slot;
+        return nullptr;
+    }
+    return slot;
+}
+
+void CUserProfile::ResetMainCampaign()
+{
+    m_nMainStep = 0;
+    m_blHintUsed = m_blAmuletHint = false;
+    m_nMainHintFree = m_nMainSkipFree = m_nMainGamesDone = m_nMainScenesDone = m_nAnimals = 0;
+    m_blMainDialogSkipped = m_blMainDialogPassed = false;
+    RestartBook();
+    m_guidePosition = CGSGPosition();
+    m_blMainCompleted = false;
+    m_nGameDifficulty = 0;
+    m_blChooseDifficulty = true;
+    m_blSceneActive = false;
+    DeleteSlotFiles(m_arrMainSlots);
+}
+
+void CUserProfile::ResetBonusCampaign()
+{
+    m_nBonusStep = 100;
+    m_blHintUsed = m_blAmuletHint = false;
+    m_nBonusHintFree = m_nBonusSkipFree = m_nBonusGamesDone = m_nBonusScenesDone = m_nAnimals = 0;
+    m_blBonusDialogSkipped = m_blBonusDialogPassed = false;
+    m_guidePosition = CGSGPosition();
+    m_blBonusCompleted = false;
+    m_blSceneActive = false;
+    DeleteSlotFiles(m_arrBonusSlots);
+}
+
+void CUserProfile::DeletePendingFiles()
+{
+    DeleteLevelSaveFile(m_strPendingSave.c_str(), false);
+    m_strPendingSave.Clear();
+    DeleteLevelSaveFile(m_strPendingIndex.c_str(), true);
+    m_strPendingIndex.Clear();
+}

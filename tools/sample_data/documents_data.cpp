@@ -1,0 +1,141 @@
+// The game's documents: the language list with a second language beside
+// English, a story book per language (the second one stored only under its
+// fallback name) and the English strategy guide with its screenshots.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "core/str_loc_table.h"
+#include "platform/image_encode.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+// UTF-16 little-endian with a byte-order mark, as the documents are stored.
+bool WriteText(const char16_t* name, const std::u16string& text)
+{
+    std::vector<uint8_t> bytes = {0xFF, 0xFE};
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    QX20::CGFile file;
+    return file.Create(name) && file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// An empty table (the hints) loads as nothing and is copied as nothing.
+bool CopyTable(const char16_t* from, const char16_t* to)
+{
+    QX20::CStrLocTable table;
+    table.Load(from, false);
+    QX20::CGFile file;
+    return file.Create(to) && table.Write(file);
+}
+
+// A small screenshot: a frame in one colour around a lighter field.
+bool WriteScreen(const char16_t* name, uint32_t colour)
+{
+    constexpr int kW = 160, kH = 120;
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool frame = x < 8 || y < 8 || x >= kW - 8 || y >= kH - 8;
+            px[static_cast<size_t>(y) * kW + x] = frame ? colour : (colour | 0xFF808080u);
+        }
+    std::vector<uint8_t> bytes;
+    QX20::CGFile file;
+    return qxplat::EncodePng(px.data(), kW, kH, false, &bytes) && file.Create(name) &&
+           file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+const char16_t kLanguages[] =
+    u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+    u"<LANGUAGES version=\"1\">\r\n"
+    u"\t<LANG title=\"English\" folder=\"English\" default=\"1\"/>\r\n"
+    u"\t<LANG title=\"Fran\u00e7ais\" folder=\"French\"></LANG>\r\n"
+    u"</LANGUAGES>\r\n";
+
+std::u16string Story(const char16_t* one, const char16_t* two, const char16_t* three)
+{
+    std::u16string s = u"<STORY version=\"1\">\r\n";
+    s += u"<CHAPTER id=\"prologue\">\r\n";
+    s += u"\t<PAGE template=\"sheet_text\" title=\"";
+    s += one;
+    s += u"\"><TEXT ctrl_id=\"stext_left\">The lamp in the tower had gone out.</TEXT>"
+         u"<TEXT ctrl_id=\"stext_right\">Nobody in the village would say why.</TEXT></PAGE>\r\n";
+    s += u"\t<PAGE template=\"sheet_picture\" title=\"";
+    s += one;
+    s += u"\"><TEXT ctrl_id=\"stext_caption\">The tower at dusk</TEXT></PAGE>\r\n";
+    s += u"</CHAPTER>\r\n<CHAPTER id=\"cellar\">\r\n\t<PAGE template=\"sheet_text\" title=\"";
+    s += two;
+    s += u"\"><TEXT ctrl_id=\"stext_left\">A key under the third step.</TEXT></PAGE>\r\n";
+    s += u"</CHAPTER>\r\n<CHAPTER id=\"roof\">\r\n\t<PAGE template=\"sheet_text\" title=\"";
+    s += three;
+    s += u"\"><TEXT ctrl_id=\"stext_left\">\r\n  The lamp burns again.\r\n</TEXT></PAGE>\r\n";
+    s += u"</CHAPTER>\r\n</STORY>\r\n";
+    return s;
+}
+
+const char16_t kGuide[] =
+    u"<toc version=\"1\">\r\n"
+    u"\t<h2>Walkthrough</h2>\r\n"
+    u"\t<ul><li>The village</li><li>The tower</li></ul>\r\n"
+    u"</toc>\r\n"
+    u"<guide version=\"1\">\r\n"
+    u"<chapter id=\"village\">\r\n"
+    u"\t<h2>The village</h2>\r\n"
+    u"\t<page>\r\n"
+    u"\t\t<img src=\"village_1.png\" position=\"0\"/>\r\n"
+    u"\t\t<img src=\"village_2.png\" position=\"1\"></img>\r\n"
+    u"\t\t<ul><li>Take the key from under the third step.</li><li>Open the cellar.</li></ul>\r\n"
+    u"\t</page>\r\n"
+    u"\t<page>\r\n"
+    u"\t\t<ul><li>Talk to the smith twice.</li></ul>\r\n"
+    u"\t</page>\r\n"
+    u"</chapter>\r\n"
+    u"<chapter id=\"tower\">\r\n"
+    u"\t<h2>The tower</h2>\r\n"
+    u"\t<page>\r\n"
+    u"\t\t<img src=\"tower_1.png\" position=\"0\"/>\r\n"
+    u"\t\t<img src=\"tower_2.png\" position=\"1\"/>\r\n"
+    u"\t\t<img src=\"tower_3.png\" position=\"2\"/>\r\n"
+    u"\t\t<img src=\"tower_4.png\" position=\"3\"/>\r\n"
+    u"\t\t<ul><li>Light the lamp with the oil from the cellar.</li></ul>\r\n"
+    u"\t</page>\r\n"
+    u"</chapter>\r\n"
+    u"</guide>\r\n";
+
+} // namespace
+
+bool WriteDocumentsData()
+{
+    if (!MakeFolder(u"French") || !MakeFolder(u"StrategyGuide\\English\\screens"))
+        return false;
+    for (const char16_t* table : {u"strings.loc", u"fonts.loc", u"txt_hint.loc"}) {
+        const std::u16string from = std::u16string(u"English\\") + table;
+        const std::u16string to = std::u16string(u"French\\") + table;
+        if (!CopyTable(from.c_str(), to.c_str()))
+            return false;
+    }
+    const struct {
+        const char16_t* name;
+        uint32_t colour;
+    } screens[] = {{u"village_1.png", 0xFF305080u}, {u"village_2.png", 0xFF406030u}, {u"tower_1.png", 0xFF603030u},
+                   {u"tower_2.png", 0xFF605030u},   {u"tower_3.png", 0xFF303060u},   {u"tower_4.png", 0xFF306060u}};
+    for (const auto& s : screens) {
+        const std::u16string name = std::u16string(u"StrategyGuide\\English\\screens\\") + s.name;
+        if (!WriteScreen(name.c_str(), s.colour))
+            return false;
+    }
+    return WriteText(u"languages.xml", kLanguages) &&
+           WriteText(u"English\\story.xml", Story(u"The lamp", u"The cellar", u"The roof")) &&
+           // Only the fallback name: the loaders find it through the extension table.
+           WriteText(u"French\\story.ctf", Story(u"La lampe", u"La cave", u"Le toit")) &&
+           WriteText(u"StrategyGuide\\English\\guide.xml", kGuide);
+}
+
+} // namespace sampledata
