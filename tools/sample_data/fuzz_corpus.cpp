@@ -15,6 +15,7 @@
 #include "core/event_base.h"
 #include "core/file.h"
 #include "core/record.h"
+#include "core/scramble.h"
 #include "game/user_profile.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
@@ -190,7 +191,10 @@ bool WriteRecords(const fs::path& dir)
                    Written(scratch, [&](CGFile* f) { return commands->Write(*f); }));
     }
     {
-        // A profile with something in every list, saved as the game saves it.
+        // A profile with something in every list, saved as the game saves it
+        // (scrambled, which nothing else here writes).
+        InitScrambleVersion();
+        const bool scrambling = LoadScrambleKey() && LoadScrambleMarker();
         CUserProfile profile;
         profile.m_strPlayerName.Assign(u"Seed");
         profile.AddPending(1 << 3, 2.0f);
@@ -199,11 +203,12 @@ bool WriteRecords(const fs::path& dir)
         profile.GetSaveSlot(u"Level1_QZ.dat")->m_strIndexFile.Assign(u"profile_game_index_2_Level1_QZ.dat.gid");
         profile.m_book.AddChapter(2);
         const std::u16string name = qxplat::Utf8ToUtf16((dir / "sample" / "seed.udt").string());
-        if (profile.Save(name.c_str()))
+        if (scrambling && profile.Save(name.c_str()))
             ok &= SaveRecord(dir / "game_files", "profile", {3, 0x0F}, ReadAll(dir / "sample" / "seed.udt"));
         else
             ok = false;
         fs::remove(dir / "sample" / "seed.udt", ec);
+        FreeScrambleState();
     }
     fs::remove(scratch, ec);
     return ok;
