@@ -120,14 +120,12 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     if (!CanMove(c))
         return false;
     m_snd.Play();
-    const int32_t t = TileAt(c);
-    const int32_t e = m_nEmptyCell;
-    if (t == e)
-        --m_nMisplacedCount;
-    else if (t == c)
-        ++m_nMisplacedCount;
-    SwapCells(c, e);
+    SwapCells(c, m_nEmptyCell);
     m_nEmptyCell = c;
+    // Counted over the board again rather than stepped by one (a tile
+    // reaching its home, or leaving it): the same on every board that slides
+    // made, and a count a damaged record stored cannot run away.
+    m_nMisplacedCount = CountMisplaced();
     m_nHoverCell = -1;
     if (m_nMisplacedCount == 0) {
         if (m_blShowEmptyTile)
@@ -181,6 +179,13 @@ bool CGGame15LevelObject::SwapCells(int32_t a, int32_t b)
     return true;
 }
 
+int32_t CGGame15LevelObject::LeftOutTile() const
+{
+    if (CellCount() <= 0 || m_nEmptyRow < 0 || m_nEmptyRow >= m_nRows || m_nEmptyCol < 0 || m_nEmptyCol >= m_nCols)
+        return -1;
+    return m_nEmptyRow * m_nCols + m_nEmptyCol;
+}
+
 int32_t CGGame15LevelObject::CountMisplaced() const
 {
     const int32_t left = LeftOutTile();
@@ -202,7 +207,8 @@ void CGGame15LevelObject::SetBoard(const std::vector<int32_t>& tiles, int32_t em
 void CGGame15LevelObject::ShufflePass()
 {
     const int32_t n = CellCount();
-    for (int32_t k = 0; k < m_nReplacingCount; ++k) {
+    const int32_t moves = std::min(m_nReplacingCount, kMaxShuffleMoves);
+    for (int32_t k = 0; k < moves; ++k) {
         const int32_t e = m_nEmptyCell;
         if (e < 0 || e >= n)
             return;

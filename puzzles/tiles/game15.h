@@ -27,6 +27,9 @@ public:
     // Shuffle passes tried before a board that keeps coming back solved is
     // left as it is (a pass of one move on a two-cell board, say).
     static constexpr int kMaxShufflePasses = 4096;
+    // The moves of one pass at most, whatever count a record gives: a pass
+    // of billions would hold the level start for minutes.
+    static constexpr int32_t kMaxShuffleMoves = 1 << 16;
 
     CGGame15LevelObject();
     ~CGGame15LevelObject() override;
@@ -66,7 +69,9 @@ public:
     // The tile on a cell; -1 for a cell the list does not hold.
     int32_t TileAt(int32_t cell) const;
     int32_t CellCount() const;
-    int32_t LeftOutTile() const { return m_nEmptyRow * m_nCols + m_nEmptyCol; }
+    // E; -1 while the empty row or column lies off the board (a record or the
+    // editor may give any; the next shuffle brings them onto it).
+    int32_t LeftOutTile() const;
     // Cells whose tile is neither their own nor the left-out one.
     int32_t CountMisplaced() const;
 
