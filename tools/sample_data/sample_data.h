@@ -47,5 +47,7 @@ bool WriteMediaShowcaseData();
 // level's templates frame.
 bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* holder);
 bool WriteHuntData();
+// Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
+bool WriteSlidingShowcaseData();
 
 } // namespace sampledata
