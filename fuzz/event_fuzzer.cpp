@@ -7,6 +7,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
+#include "fuzz/object_kinds.h"
 #include "level/event.h"
 #include "level/event_array.h"
 #include "level/level.h"
@@ -47,7 +48,7 @@ void SendThroughALevel(CGEvent* event, CGEventArray* array)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterEventKinds(), RegisterSceneObjects(), true);
+    static const bool registered = (qxfuzz::RegisterObjectKinds(), true);
     (void)registered;
     qxfuzz::BeginInput();
     qxfuzz::Input in{data, size};

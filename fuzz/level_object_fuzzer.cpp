@@ -7,6 +7,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
+#include "fuzz/object_kinds.h"
 #include "fuzz/headless_renderer.h"
 #include "level/event.h"
 #include "level/level_object.h"
@@ -19,7 +20,7 @@ using namespace QX20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterEventKinds(), RegisterSceneObjects(), true);
+    static const bool registered = (qxfuzz::RegisterObjectKinds(), true);
     (void)registered;
     qxfuzz::BeginInput();
     qxfuzz::Input in{data, size};

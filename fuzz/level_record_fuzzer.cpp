@@ -9,6 +9,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "fuzz/fuzz_common.h"
+#include "fuzz/object_kinds.h"
 #include "level/event.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -38,7 +39,7 @@ void ReadCounted(CGFile& file, CGFile& out)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterEventKinds(), RegisterSceneObjects(), true);
+    static const bool registered = (qxfuzz::RegisterObjectKinds(), true);
     (void)registered;
     qxfuzz::BeginInput();
     qxfuzz::Input in{data, size};

@@ -11,8 +11,9 @@
 //   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
 // With --level NAME it plays the level file NAME.dat of the data folder in the
-// window instead of the sample scene (level_host.h): the mouse goes to the
-// level, which ticks and draws until the window is closed.
+// window instead of the sample scene (level_host.h), reset once as a level
+// start does: the mouse goes to the level, which ticks and draws until the
+// window is closed.
 // With --frames N it stops by itself after N frames (0 = run until closed),
 // and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
 // so the same command draws the same pictures (headless, without waiting
@@ -35,6 +36,7 @@
 #include "game/frame_pacer.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
+#include "level/level.h"
 #include "level/text_resources.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
@@ -348,6 +350,11 @@ int main(int argc, char** argv) {
         std::srand(1);
         SetFakeTimeGetTime(true, 0);
     }
+    // The level starts as a level started from its file does: every object
+    // reset once (the puzzles lay out or shuffle their start), after the
+    // seeds so that a run of a number of frames stays repeatable.
+    if (g_pLevelHost && g_pLevelHost->PeekLevel())
+        g_pLevelHost->PeekLevel()->ResetObjects();
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);

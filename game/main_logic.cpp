@@ -15,6 +15,10 @@
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/time.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/tiles/tile_puzzles.h"
 #include "render/renderer.h"
 
 using namespace QX20;
@@ -85,6 +89,10 @@ bool CMainLogic::StartupInit() {
     // installed here.
     RegisterEventKinds();
     RegisterSceneObjects();
+    RegisterTilePuzzles();
+    RegisterPlacementPuzzles();
+    RegisterLogicPuzzles();
+    RegisterMemoryPuzzles();
     InstallCursorAnimationLoader();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();

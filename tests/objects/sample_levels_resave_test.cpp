@@ -16,6 +16,10 @@
 #include "level/level_records.h"
 #include "level/rule_support.h"
 #include "objects/scene_objects.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/tiles/tile_puzzles.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
 
@@ -41,6 +45,11 @@ protected:
         LogInTempDir::SetUp();
         RegisterEventKinds();
         RegisterSceneObjects();
+        // The puzzle showcases are sample levels too.
+        RegisterTilePuzzles();
+        RegisterPlacementPuzzles();
+        RegisterLogicPuzzles();
+        RegisterMemoryPuzzles();
         m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
     }
     void TearDown() override

@@ -53,6 +53,7 @@ bool WriteSampleData(const char16_t* root) {
         {"media showcase", sampledata::WriteMediaShowcaseData},
         {"hunt", sampledata::WriteHuntData},
         {"documents", sampledata::WriteDocumentsData},
+        {"sliding showcase", sampledata::WriteSlidingShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -49,5 +49,7 @@ bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* hold
 bool WriteHuntData();
 // The language list, the story books and the strategy guide.
 bool WriteDocumentsData();
+// Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
+bool WriteSlidingShowcaseData();
 
 } // namespace sampledata

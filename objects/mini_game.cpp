@@ -1,0 +1,140 @@
+#include "objects/mini_game.h"
+
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "objects/pulse_matrix.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+bool MiniGameHitTest(const CGVector3& pos, const CGRect& game, float x, float y, float* outZ)
+{
+    const bool hit = pos.x + game.left <= x && x <= pos.x + game.right && pos.y + game.top <= y &&
+                     y <= pos.y + game.bottom;
+    if (hit && outZ)
+        *outZ = game.z + pos.z;
+    return hit;
+}
+
+CGRect MiniGameRectAt(const CGRect& game, const CGVector3& by)
+{
+    CGRect out = game;
+    out.Offset(by);
+    return out;
+}
+
+uint32_t SignalSolved(CGLevelObject* object) { return object ? SetLogicFlags(object, kSolvedStateBits, 0) : 0; }
+
+uint32_t ClearSolved(CGLevelObject* object) { return object ? SetLogicFlags(object, 0, kSolvedStateBits) : 0; }
+
+uint32_t MiniGameColor(const CGLevelObject* object, uint32_t argb)
+{
+    return object ? ScaleColorAlpha(argb, object->GetWorldAlpha()) : argb;
+}
+
+CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
+                                         const CGVector3& translation)
+    : m_pRenderer(renderer)
+{
+    if (!m_pRenderer)
+        return;
+    CGMatrix m;
+    m.SetTranslation(translation.x, translation.y, translation.z);
+    ApplyVibration(object, m);
+    m_pRenderer->PushTransform();
+    m_pRenderer->MultWorldTransform(m);
+    m_pRenderer->ApplyTransforms();
+}
+
+CGMiniGameDrawScope::~CGMiniGameDrawScope()
+{
+    if (!m_pRenderer)
+        return;
+    m_pRenderer->PopTransform();
+    m_pRenderer->ApplyTransforms();
+}
+
+namespace {
+
+bool WordMatches(const CGString& text, const CGMiniGameWord& word)
+{
+    const char16_t* w = word.pszWord ? word.pszWord : u"";
+    if (!text.HasText())
+        return *w == 0;
+    return word.blCaseless ? text.CompareNoCase(w) == 0 : text.Equals(w);
+}
+
+} // namespace
+
+CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules& rules)
+{
+    CGMiniGameEventStep step;
+    if (!event)
+        return step;
+    step.blToBase = rules.blEveryEventToBase;
+    switch (event->GetEventID()) {
+    case EGLEID_CmdEvent: {
+        if (rules.blCommandsToBase) {
+            step.blToBase = true;
+            break;
+        }
+        event->SetProcessed(true);
+        auto* cmd = dynamic_cast<CGCmdEvent*>(event);
+        if (cmd && rules.blSkipOnCommand && cmd->m_nCmdID == EGCEC_Skip)
+            step.nAction = kMiniGameSkip;
+        break;
+    }
+    case EGLEID_CmdStringEvent: {
+        auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
+        for (int i = 0; cmd && i < rules.nWords; ++i) {
+            if (WordMatches(cmd->m_strCmdID, rules.pWords[i])) {
+                step.nAction = rules.pWords[i].nAction;
+                break;
+            }
+        }
+        if (step.nAction != kMiniGameNoAction || rules.blMarkUnknownWords)
+            event->SetProcessed(true);
+        break;
+    }
+    default:
+        step.blToBase = true;
+        break;
+    }
+    return step;
+}
+
+void CGMiniGameObject::OnEvent(CGEvent* event)
+{
+    if (!event)
+        return;
+    const CGMiniGameEventStep step = StepMiniGameEvent(event, GetEventRules());
+    if (step.nAction != kMiniGameNoAction)
+        OnGameAction(step.nAction);
+    if (step.blToBase)
+        CGLevelObject::OnEvent(event);
+}
+
+const CGMiniGameEventRules& CGMiniGameObject::GetEventRules() const
+{
+    static constexpr CGMiniGameWord kWords[] = {{u"skip_btn", kMiniGameSkip, false}};
+    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+    return kRules;
+}
+
+void CGMiniGameObject::OnGameAction(int32_t action)
+{
+    if (action == kMiniGameSkip)
+        SkipGame();
+}
+
+CGVector3 CGMiniGameObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }
+
+bool CGMiniGameObject::HitTest(float x, float y, float* outZ) { return MiniGameHitTest(m_vPos, m_rcGame, x, y, outZ); }
+
+bool CGMiniGameObject::GetBoundingRect(CGRect& rect, bool worldSpace)
+{
+    rect = MiniGameRectAt(m_rcGame, worldSpace ? GetWorldPos() : m_vPos);
+    return true;
+}
+
+} // namespace QX20

@@ -1,0 +1,153 @@
+#pragma once
+// What most puzzles share as level objects: a name, a position m_vPos and a
+// game rectangle m_rcGame relative to it (the puzzle frame), the hit test and
+// bounds that frame gives, the base-update gate, a drawing scope, the solved
+// signal, and the step that sorts command events into the puzzle's actions.
+//
+// A puzzle that is not a CGMiniGameObject (the scanner is a container) uses
+// the free functions, which say the same rules for any level object.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/math.h"
+#include "core/string.h"
+#include "level/level_object.h"
+
+namespace QX20 {
+
+class CGEvent;
+class CQXRenderer;
+
+// ---- the puzzle frame, for any level object
+
+// The game rectangle moved by pos hit at (x, y), edges included; the depth
+// (rect z + pos z) goes to outZ when it is not null.
+bool MiniGameHitTest(const CGVector3& pos, const CGRect& game, float x, float y, float* outZ);
+// The game rectangle moved by a position (its z added too).
+CGRect MiniGameRectAt(const CGRect& game, const CGVector3& by);
+// Sets kSolvedStateBits within the available flags and reports the bits newly
+// set; answers the new flags.
+uint32_t SignalSolved(CGLevelObject* object);
+// Takes the solved bits back, reporting the bits newly cleared.
+uint32_t ClearSolved(CGLevelObject* object);
+// The colour with its alpha scaled by the object's world alpha.
+uint32_t MiniGameColor(const CGLevelObject* object, uint32_t argb);
+
+// Pushes the world matrix, multiplies in a translation (moved by a fresh
+// random offset below one unit on x and y while the object vibrates), applies
+// the transforms for immediate drawing; pops and applies again when it ends.
+// Does nothing without a renderer.
+class CGMiniGameDrawScope {
+public:
+    CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object, const CGVector3& translation);
+    ~CGMiniGameDrawScope();
+    CGMiniGameDrawScope(const CGMiniGameDrawScope&) = delete;
+    CGMiniGameDrawScope& operator=(const CGMiniGameDrawScope&) = delete;
+
+private:
+    CQXRenderer* m_pRenderer;
+};
+
+// ---- command events
+
+// Actions a command can ask for; a puzzle numbers its own from kMiniGameOwnAction.
+enum : int32_t {
+    kMiniGameNoAction = -1,
+    kMiniGameSkip = 0,
+    kMiniGameReset = 1,
+    kMiniGameOwnAction = 16,
+};
+
+// One command string a puzzle knows.
+struct CGMiniGameWord {
+    const char16_t* pszWord = nullptr;
+    int32_t nAction = kMiniGameNoAction;
+    bool blCaseless = false;
+};
+
+// How a puzzle takes command events (kind 0) and command strings (kind 4).
+// The defaults are what most puzzles do: command 13 skips, both kinds are
+// marked processed whether known or not, other kinds go to the base.
+struct CGMiniGameEventRules {
+    const CGMiniGameWord* pWords = nullptr;
+    int nWords = 0;
+    // Command 13 asks for kMiniGameSkip.
+    bool blSkipOnCommand = true;
+    // Command events are left to the base, unmarked.
+    bool blCommandsToBase = false;
+    // Command strings the table does not know are marked processed too.
+    bool blMarkUnknownWords = true;
+    // Every event also reaches the base, after the puzzle's own step.
+    bool blEveryEventToBase = false;
+};
+
+template <size_t N>
+constexpr CGMiniGameEventRules MiniGameRules(const CGMiniGameWord (&words)[N])
+{
+    CGMiniGameEventRules rules;
+    rules.pWords = words;
+    rules.nWords = static_cast<int>(N);
+    return rules;
+}
+
+// What one event asks of the puzzle.
+struct CGMiniGameEventStep {
+    int32_t nAction = kMiniGameNoAction;
+    // The base's handling should follow.
+    bool blToBase = false;
+};
+
+// Sorts one event by the rules, marking it processed where they say. A
+// command string without text matches only an empty word (a string that was
+// never filled must not pass for "skip_btn").
+CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules& rules);
+
+// ---- the base of most puzzles
+
+class CGMiniGameObject : public CGLevelObject {
+public:
+    const char16_t* GetName() const override { return m_strName.c_str(); }
+    void SetName(const char16_t* name) override { m_strName.Assign(name); }
+    // Sorts the event by GetEventRules, runs the action through OnGameAction
+    // and hands the base what the rules leave to it.
+    void OnEvent(CGEvent* event) override;
+    // The parent's world position plus m_vPos.
+    CGVector3 GetWorldPos() const override;
+    void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
+    CGVector3 GetPosition() const override { return m_vPos; }
+    // m_rcGame's depth plus m_vPos.z.
+    float GetRealZ() const override { return m_rcGame.z + m_vPos.z; }
+    // m_rcGame moved by m_vPos (not the world position), edges included.
+    bool HitTest(float x, float y, float* outZ) override;
+    // m_rcGame moved by the world position, or by m_vPos.
+    bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
+
+    // The puzzle's skip: the solution on the board and the solved signal.
+    virtual void SkipGame() {}
+
+    // The board's left/top corner: m_rcGame's moved by m_vPos.
+    CGVector2 GameCorner() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top}; }
+    uint32_t SignalSolved() { return QX20::SignalSolved(this); }
+    uint32_t ClearSolved() { return QX20::ClearSolved(this); }
+    uint32_t WorldColor(uint32_t argb) const { return MiniGameColor(this, argb); }
+
+    CGString m_strName;
+    CGVector3 m_vPos;
+    CGRect m_rcGame;
+
+protected:
+    // name: the class's preset name ("game15_"); position: its preset m_vPos.
+    CGMiniGameObject(const char16_t* name, const CGVector3& position) : m_strName(name), m_vPos(position) {}
+
+    // The base update; true when the puzzle's own per-frame work may run
+    // (the object was not already updated under this stamp).
+    bool RunBaseUpdate(int32_t stamp, float dt) { return CGLevelObject::Update(stamp, dt) == 0; }
+
+    // The commands this puzzle knows; by default "skip_btn" (exact) and command 13.
+    virtual const CGMiniGameEventRules& GetEventRules() const;
+    // Runs one action the rules found; by default kMiniGameSkip runs SkipGame.
+    virtual void OnGameAction(int32_t action);
+};
+
+} // namespace QX20

@@ -1,0 +1,236 @@
+#include "objects/mini_game_records.h"
+
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "effects/particle_system.h"
+#include "effects/particle_system_list.h"
+#include "effects/sprite_anim.h"
+#include "objects/env_geometry.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/geometry_button.h"
+
+namespace QX20 {
+
+bool RectAs20ByteBlock(CGRecord& r, CGRect& rect)
+{
+    float v[5] = {rect.left, rect.top, rect.right, rect.bottom, rect.z};
+    if (!r.Bytes(v, sizeof v))
+        return false;
+    rect.Set(v[0], v[1], v[2], v[3], v[4]);
+    return true;
+}
+
+bool CountedInt32Block(CGRecord& r, std::vector<int32_t>& values)
+{
+    int32_t n = static_cast<int32_t>(values.size());
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsReading())
+        values.assign(static_cast<size_t>(n), 0);
+    if (n == 0)
+        return true;
+    return r.Bytes(values.data(), static_cast<uint32_t>(n) * sizeof(int32_t));
+}
+
+bool IsGridSizeAllowed(int32_t columns, int32_t rows)
+{
+    if (columns < 0 || rows < 0 || columns > kMaxGridSide || rows > kMaxGridSide)
+        return false;
+    return static_cast<int64_t>(columns) * rows <= kMaxGridCells;
+}
+
+namespace {
+
+// The presence word: true when an object follows (written when one is held).
+bool PresenceWord(CGRecord& r, bool held, bool& present)
+{
+    int32_t word = held ? 1 : 0;
+    if (!r.Int32(word))
+        return false;
+    present = word != 0;
+    return true;
+}
+
+// A geometry record read and made drawable on the record's renderer; null
+// with the record failed when it cannot be read, null with the record whole
+// when it reads but cannot be drawn.
+CGExpSimpleGeometryR* ReadDrawable(CGRecord& r)
+{
+    auto geometry = CRefPtr<CGExpGeometry>::Adopt(ReadExpGeometry(r));
+    if (!geometry) {
+        r.Fail();
+        return nullptr;
+    }
+    return CreateRenderableGeometry(geometry.Get(), r.Renderer(), r.LoadNow());
+}
+
+} // namespace
+
+bool SerializePresentParticleSystem(CGRecord& r, CParticleSystem*& slot)
+{
+    bool present = false;
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsWriting())
+        return WriteParticleSystem(r, slot) || r.Fail();
+    CParticleSystem* read = ReadParticleSystem(r);
+    if (!read)
+        return r.Fail();
+    AssignRef(slot, read);
+    read->Release();
+    return true;
+}
+
+bool SerializePresentAnimation(CGRecord& r, CGSpriteAnimation*& slot)
+{
+    bool present = false;
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsWriting())
+        return slot->Serialize(r);
+    auto made = CRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation());
+    if (!made || !made->Serialize(r) || !r.Ok())
+        return r.Fail();
+    AssignRef(slot, made.Get());
+    return true;
+}
+
+bool SerializePresentButton(CGRecord& r, CGButton*& slot)
+{
+    bool present = false;
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsWriting())
+        return slot->Serialize(r);
+    auto made = CRefPtr<CGButton>::Adopt(new (std::nothrow) CGButton());
+    if (!made || !made->Serialize(r) || !r.Ok())
+        return r.Fail();
+    AssignRef(slot, made.Get());
+    return true;
+}
+
+bool SerializeGeometryList(CGRecord& r, CGRefList<CGExpSimpleGeometryR>& list)
+{
+    int32_t n = list.GetCount();
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsWriting()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CGExpSimpleGeometryR* g = list.GetAt(i);
+            if (!SerializeGeometrySlot(r, g))
+                return false;
+        }
+        return r.Ok();
+    }
+    list.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+        bool present = false;
+        if (!PresenceWord(r, false, present))
+            return false;
+        if (!present)
+            continue;
+        CGExpSimpleGeometryR* drawable = ReadDrawable(r);
+        if (!r.Ok())
+            return false;
+        if (drawable)
+            list.Adopt(drawable);
+    }
+    return true;
+}
+
+bool SerializeEnvGeometryList(CGRecord& r, CGRefList<CGEnvGeometry>& list)
+{
+    int32_t n = list.GetCount();
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsWriting()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CGEnvGeometry* e = list.GetAt(i);
+            CGExpSimpleGeometryR* g = e->GetGeometry();
+            if (!SerializeGeometrySlot(r, g))
+                return false;
+            CGVector3 pos = e->GetPos();
+            if (g && !Vector3As12ByteBlock(r, pos))
+                return false;
+        }
+        return r.Ok();
+    }
+    list.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+        bool present = false;
+        if (!PresenceWord(r, false, present))
+            return false;
+        if (!present)
+            continue;
+        auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadDrawable(r));
+        CGVector3 pos;
+        if (!r.Ok() || !Vector3As12ByteBlock(r, pos))
+            return false;
+        if (!drawable)
+            continue;
+        auto entry = CRefPtr<CGEnvGeometry>::Adopt(new (std::nothrow) CGEnvGeometry());
+        if (!entry)
+            return r.Fail();
+        entry->SetGeometry(drawable.Get());
+        entry->SetPos(pos);
+        list.Add(entry.Get());
+    }
+    return true;
+}
+
+bool SerializeParticleSystemList(CGRecord& r, CGRefList<CParticleSystem>& list)
+{
+    int32_t n = list.GetCount();
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsWriting()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CParticleSystem* s = list.GetAt(i);
+            if (!SerializePresentParticleSystem(r, s))
+                return false;
+        }
+        return r.Ok();
+    }
+    list.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+        CParticleSystem* s = nullptr;
+        if (!SerializePresentParticleSystem(r, s))
+            return false;
+        if (s)
+            list.Adopt(s);
+    }
+    return true;
+}
+
+bool SerializeButtonList(CGRecord& r, CGRefList<CGButton>& list)
+{
+    int32_t n = list.GetCount();
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsWriting()) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CGButton* b = list.GetAt(i);
+            if (!SerializePresentButton(r, b))
+                return false;
+        }
+        return r.Ok();
+    }
+    list.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+        CGButton* b = nullptr;
+        if (!SerializePresentButton(r, b))
+            return false;
+        if (b)
+            list.Adopt(b);
+    }
+    return true;
+}
+
+bool GetEditorButton(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetBool(true);
+    return true;
+}
+
+} // namespace QX20

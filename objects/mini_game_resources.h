@@ -1,0 +1,142 @@
+#pragma once
+// The device resources a puzzle keeps: a texture by file name (with its
+// surface size and the part of the surface its picture fills), a sound by
+// file name or alias, and one set that passes the device's events on to every
+// geometry, decoration, emitter, animation, button and placed list a puzzle
+// registers with it.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math.h"
+#include "core/string.h"
+#include "level/ref_list.h"
+#include "render/render_callback.h"
+
+namespace QX20 {
+
+class CGBassSound;
+class CGButton;
+class CGEnvGeometry;
+class CGExpSimpleGeometryR;
+class CGPSInstanceArray;
+class CGSndManager;
+class CGSpriteAnimation;
+class CGSpriteAnimInstanceArray;
+class CParticleSystem;
+class CQXRenderer;
+class CQXRTexture;
+
+// One texture of a puzzle: loaded from its file name through the data folder,
+// cached, A8R8G8B8 (format 21) in the managed pool, without an alpha file;
+// released and made again on the managed resource kind (16) only. The name is
+// the owner's own member (the one its editor table and record name), read at
+// every load.
+class CGTextureHolder {
+public:
+    // The surface size kept while no texture is held.
+    explicit CGTextureHolder(const CGString& name, float defaultWidth = 256.0f, float defaultHeight = 256.0f)
+        : m_rName(name), m_fDefaultWidth(defaultWidth), m_fDefaultHeight(defaultHeight),
+          m_fSurfaceWidth(defaultWidth), m_fSurfaceHeight(defaultHeight) {}
+    ~CGTextureHolder();
+    CGTextureHolder(const CGTextureHolder&) = delete;
+    CGTextureHolder& operator=(const CGTextureHolder&) = delete;
+
+    // Lets go of the texture, then loads the file's on the renderer; whether
+    // one is held. Without a renderer or a name nothing is loaded. The
+    // surface size becomes the texture's level 0 size; without a texture it
+    // keeps its last value.
+    bool Load(CQXRenderer* renderer);
+    void Release();
+    // Resets the surface size to its default too.
+    void Clear();
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
+    void OnReleaseResources(EDXResourceType type);
+
+    CQXRTexture* Peek() const { return m_pTexture; }
+    // Level 0's width and height.
+    float SurfaceWidth() const { return m_fSurfaceWidth; }
+    float SurfaceHeight() const { return m_fSurfaceHeight; }
+    // The part of the surface the picture fills; (1, 1) without a texture.
+    float UVScaleU() const { return m_fScaleU; }
+    float UVScaleV() const { return m_fScaleV; }
+
+private:
+    const CGString& m_rName;
+    float m_fDefaultWidth;
+    float m_fDefaultHeight;
+    CQXRTexture* m_pTexture = nullptr;  // counted
+    float m_fSurfaceWidth;
+    float m_fSurfaceHeight;
+    float m_fScaleU = 1.0f;
+    float m_fScaleV = 1.0f;
+};
+
+// One sound of a puzzle: made through the manager as a static effect
+// (SndPlay_Static, SndType_FX), made again when the name or the manager
+// changes, stopped before it is let go. The name is the owner's own member;
+// the owner calls Remake after changing it.
+class CGSoundHolder {
+public:
+    explicit CGSoundHolder(const CGString& name) : m_rName(name) {}
+    ~CGSoundHolder();
+    CGSoundHolder(const CGSoundHolder&) = delete;
+    CGSoundHolder& operator=(const CGSoundHolder&) = delete;
+
+    // A new manager (counted) remakes the sound; the same one changes nothing.
+    void SetManager(CGSndManager* manager);
+    // Stops and lets go of the sound, then makes it from the name.
+    void Remake();
+    // Stops and lets go of the sound and the manager; the name stays.
+    void Release();
+    // Starts the sound with fading allowed; false when none is held.
+    bool Play();
+    void Stop();
+
+    CGSndManager* PeekManager() const { return m_pManager; }
+    CGBassSound* Peek() const { return m_pSound; }
+
+private:
+    const CGString& m_rName;
+    CGSndManager* m_pManager = nullptr;  // counted
+    CGBassSound* m_pSound = nullptr;     // counted
+};
+
+// The device events of everything a puzzle holds, registered once by the
+// puzzle's constructor as the addresses of its own members (slots and lists),
+// so each event reaches whatever the members hold at that time.
+class CGDeviceResourceSet {
+public:
+    void AddGeometry(CGExpSimpleGeometryR** slot) { m_arrGeometries.push_back(slot); }
+    void AddGeometries(CGRefList<CGExpSimpleGeometryR>* list) { m_arrGeometryLists.push_back(list); }
+    void AddEnvGeometries(CGRefList<CGEnvGeometry>* list) { m_arrEnvLists.push_back(list); }
+    void AddParticleSystem(CParticleSystem** slot) { m_arrSystems.push_back(slot); }
+    void AddParticleSystems(CGRefList<CParticleSystem>* list) { m_arrSystemLists.push_back(list); }
+    void AddAnimation(CGSpriteAnimation** slot) { m_arrAnimations.push_back(slot); }
+    void AddButton(CGButton** slot) { m_arrButtons.push_back(slot); }
+    void AddButtons(CGRefList<CGButton>* list) { m_arrButtonLists.push_back(list); }
+    void AddPlacedSystems(CGPSInstanceArray* list) { m_arrPlacedSystems.push_back(list); }
+    void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
+    void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
+
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
+    // The deferred loading of a puzzle read without its resources: the
+    // textures loaded, the geometries' buffers built, the rest made ready.
+    void CreateDeviceResources(CQXRenderer* renderer);
+
+private:
+    std::vector<CGExpSimpleGeometryR**> m_arrGeometries;
+    std::vector<CGRefList<CGExpSimpleGeometryR>*> m_arrGeometryLists;
+    std::vector<CGRefList<CGEnvGeometry>*> m_arrEnvLists;
+    std::vector<CParticleSystem**> m_arrSystems;
+    std::vector<CGRefList<CParticleSystem>*> m_arrSystemLists;
+    std::vector<CGSpriteAnimation**> m_arrAnimations;
+    std::vector<CGButton**> m_arrButtons;
+    std::vector<CGRefList<CGButton>*> m_arrButtonLists;
+    std::vector<CGPSInstanceArray*> m_arrPlacedSystems;
+    std::vector<CGSpriteAnimInstanceArray*> m_arrPlacedAnimations;
+    std::vector<CGTextureHolder*> m_arrTextures;
+};
+
+} // namespace QX20

@@ -1,0 +1,130 @@
+#pragma once
+// What the pointer-driven puzzles share: a geometry placed for one hit test,
+// bound or draw; the piece under a point; the piece carried by the pointer;
+// bursts cloned from an emitter template; a cursor picture with its hot
+// point; and a rate limit on repeated actions.
+
+#include <cstdint>
+
+#include "core/math.h"
+#include "objects/mini_game_resources.h"
+
+namespace QX20 {
+
+class CGExpSimpleGeometryR;
+class CGPSInstanceArray;
+class CParticleSystem;
+class CQXRenderer;
+
+// Replaces a geometry's world matrix for the scope's life and puts the saved
+// one back at its end, whatever the scope did. Nothing without a geometry.
+class CGScopedGeometryTransform {
+public:
+    CGScopedGeometryTransform(CGExpSimpleGeometryR* geometry, const CGMatrix& m);
+    ~CGScopedGeometryTransform();
+    CGScopedGeometryTransform(const CGScopedGeometryTransform&) = delete;
+    CGScopedGeometryTransform& operator=(const CGScopedGeometryTransform&) = delete;
+
+private:
+    CGExpSimpleGeometryR* m_pGeometry;
+    CGMatrix m_mtrxSaved;
+};
+
+// The depth a search for the nearest piece starts from.
+inline constexpr float kNoPieceDepth = 1e38f;
+
+// The index of the piece under a point with the smallest depth among count
+// pieces; hit(i, &depth) answers whether piece i is hit and its depth. An
+// earlier piece wins a tie. -1 when none is hit.
+template <class Hit>
+int32_t NearestPieceAt(int32_t count, Hit hit)
+{
+    int32_t best = -1;
+    float bestDepth = kNoPieceDepth;
+    for (int32_t i = 0; i < count; ++i) {
+        float depth = kNoPieceDepth;
+        if (hit(i, &depth) && depth < bestDepth) {
+            best = i;
+            bestDepth = depth;
+        }
+    }
+    return best;
+}
+
+// The first piece in order that hit(i, &depth) says is hit; -1 when none.
+template <class Hit>
+int32_t FirstPieceAt(int32_t count, Hit hit)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        float depth = kNoPieceDepth;
+        if (hit(i, &depth))
+            return i;
+    }
+    return -1;
+}
+
+// The piece a pointer carries: which one, and where it was taken relative to
+// the piece's own position, so that it does not jump to the pointer.
+struct CGCarriedPiece {
+    int32_t nIndex = -1;
+    CGVector2 vGrabOffset;
+
+    bool IsCarrying() const { return nIndex >= 0; }
+    void Take(int32_t index, const CGVector2& pointer, const CGVector2& piecePos)
+    {
+        nIndex = index;
+        vGrabOffset = {piecePos.x - pointer.x, piecePos.y - pointer.y};
+    }
+    // Where the carried piece stands for a pointer position.
+    CGVector2 PlaceFor(const CGVector2& pointer) const { return {pointer.x + vGrabOffset.x, pointer.y + vGrabOffset.y}; }
+    // The index let go, -1 when nothing was carried.
+    int32_t Drop()
+    {
+        const int32_t was = nIndex;
+        nIndex = -1;
+        vGrabOffset = {};
+        return was;
+    }
+};
+
+// A clone of the template placed in the list at a point: its particle count
+// scaled (at least 1 when the template has any), tinted when a colour is
+// given. False, nothing added, without a template or when it cannot be cloned.
+bool AddBurst(CGPSInstanceArray& list, const CParticleSystem* templateSystem, const CGVector3& pos,
+              float countScale = 1.0f, const CGColor* tint = nullptr);
+
+// A picture drawn in place of the cursor: the texture's picture of a size,
+// its hot point on the pointer.
+struct CGCursorPicture {
+    CGString strName;
+    CGTextureHolder texture{strName};
+    CGVector2 vSize{32.0f, 32.0f};
+    CGVector2 vHotPoint;
+
+    // Where the picture is drawn for a pointer position, at depth z.
+    CGRect RectFor(float x, float y, float z = 0.0f) const;
+    // The picture at the pointer in a colour; false without a texture.
+    bool Draw(CQXRenderer* renderer, float x, float y, uint32_t argb) const;
+};
+
+// At most one action per interval: Allow answers true and starts the wait
+// when the wait is over; Update counts the wait down.
+struct CGRateLimit {
+    float fInterval = 0.0f;
+    float fWait = 0.0f;
+
+    bool Allow()
+    {
+        if (fWait > 0.0f)
+            return false;
+        fWait = fInterval;
+        return true;
+    }
+    void Update(float dt)
+    {
+        if (fWait > 0.0f)
+            fWait -= dt;
+    }
+};
+
+} // namespace QX20

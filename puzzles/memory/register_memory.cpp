@@ -1,0 +1,33 @@
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+
+#include "level/level_object_factory.h"
+#include "puzzles/memory/memory_puzzles.h"
+
+namespace QX20 {
+
+namespace {
+
+struct CGPuzzleRow {
+    int32_t nTypeID;
+    PFNCreateLevelObject pfnCreate;
+};
+
+template <class T>
+[[maybe_unused]] CGLevelObject* Make()
+{
+    return new (std::nothrow) T();
+}
+
+} // namespace
+
+void RegisterMemoryPuzzles()
+{
+    // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
+    const std::initializer_list<CGPuzzleRow> rows = {};
+    for (const CGPuzzleRow& row : rows)
+        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+}
+
+} // namespace QX20

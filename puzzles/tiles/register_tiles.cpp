@@ -1,0 +1,36 @@
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+
+#include "level/level_object_factory.h"
+#include "puzzles/tiles/game15.h"
+#include "puzzles/tiles/tile_puzzles.h"
+
+namespace QX20 {
+
+namespace {
+
+struct CGPuzzleRow {
+    int32_t nTypeID;
+    PFNCreateLevelObject pfnCreate;
+};
+
+template <class T>
+CGLevelObject* Make()
+{
+    return new (std::nothrow) T();
+}
+
+} // namespace
+
+void RegisterTilePuzzles()
+{
+    // One row per class, in type-id order.
+    const std::initializer_list<CGPuzzleRow> rows = {
+        {LOTID_Game15, &Make<CGGame15LevelObject>},
+    };
+    for (const CGPuzzleRow& row : rows)
+        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+}
+
+} // namespace QX20

@@ -1,0 +1,266 @@
+// What the puzzles share: the event step, the board grid and margin pitch,
+// the scoped geometry transform, the piece picks, and the shared record
+// shapes refusing what does not fit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/mem_buffer.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/event_bytes.h"
+#include "level/event_kinds.h"
+#include "objects/board_grid.h"
+#include "objects/env_geometry.h"
+#include "objects/mini_game.h"
+#include "objects/mini_game_records.h"
+#include "objects/pointer_tools.h"
+#include "render/exp_geometry_r.h"
+
+using namespace QX20;
+using leveltest::I32;
+
+namespace {
+
+CRefPtr<CGLevelEvent> Command(int32_t code)
+{
+    auto e = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent));
+    static_cast<CGCmdEvent*>(e.Get())->m_nCmdID = code;
+    return e;
+}
+
+CRefPtr<CGLevelEvent> Text(const char16_t* text)
+{
+    auto e = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdStringEvent));
+    if (text)
+        static_cast<CGCmdStringEvent*>(e.Get())->m_strCmdID.Assign(text);
+    return e;
+}
+
+TEST(MiniGameEvents, TheStepSortsEventsByTheRulesAndTheirSwitches)
+{
+    RegisterEventKinds();
+    constexpr int32_t kStart = kMiniGameOwnAction;
+    static constexpr CGMiniGameWord kWords[] = {
+        {u"skip_btn", kMiniGameSkip, false}, {u"reset", kMiniGameReset, true}, {u"start", kStart, false}};
+    CGMiniGameEventRules plain = MiniGameRules(kWords);
+    CGMiniGameEventRules commandsToBase = plain;  // a puzzle that takes only its strings
+    commandsToBase.blCommandsToBase = true;
+    CGMiniGameEventRules onlyKnown = plain;  // a puzzle that marks only the words it knows
+    onlyKnown.blMarkUnknownWords = false;
+    CGMiniGameEventRules alsoBase = plain;  // a puzzle that hands every event on as well
+    alsoBase.blEveryEventToBase = true;
+    CGMiniGameEventRules noSkip = plain;  // a puzzle without a skip command
+    noSkip.blSkipOnCommand = false;
+
+    const struct {
+        const char* name;
+        const CGMiniGameEventRules* rules;
+        CRefPtr<CGLevelEvent> event;
+        int32_t action;
+        bool processed;
+        bool toBase;
+    } cases[] = {
+        {"command 13 skips", &plain, Command(EGCEC_Skip), kMiniGameSkip, true, false},
+        {"another command is only taken", &plain, Command(EGCEC_Hint), kMiniGameNoAction, true, false},
+        {"an exact word", &plain, Text(u"skip_btn"), kMiniGameSkip, true, false},
+        {"an exact word in other case", &plain, Text(u"Skip_Btn"), kMiniGameNoAction, true, false},
+        {"a caseless word", &plain, Text(u"RESET"), kMiniGameReset, true, false},
+        {"a puzzle's own word", &plain, Text(u"start"), kStart, true, false},
+        {"an unknown word is taken", &plain, Text(u"btn_skip"), kMiniGameNoAction, true, false},
+        {"a string never filled matches no word", &plain, Text(nullptr), kMiniGameNoAction, true, false},
+        {"other kinds go to the base", &plain, CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_LogicEvent)),
+         kMiniGameNoAction, false, true},
+        {"commands left to the base", &commandsToBase, Command(EGCEC_Skip), kMiniGameNoAction, false, true},
+        {"only known words marked", &onlyKnown, Text(u"left"), kMiniGameNoAction, false, false},
+        {"known words still marked", &onlyKnown, Text(u"start"), kStart, true, false},
+        {"every event also to the base", &alsoBase, Text(u"skip_btn"), kMiniGameSkip, true, true},
+        {"no skip on command 13", &noSkip, Command(EGCEC_Skip), kMiniGameNoAction, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.event);
+        const CGMiniGameEventStep step = StepMiniGameEvent(c.event.Get(), *c.rules);
+        EXPECT_EQ(step.nAction, c.action);
+        EXPECT_EQ(c.event->IsProcessed(), c.processed);
+        EXPECT_EQ(step.blToBase, c.toBase);
+    }
+}
+
+TEST(MiniGameBoards, APointMapsToACellByTruncationTowardZero)
+{
+    const CGBoardGrid g = CGBoardGrid::FromCorner({100, 50}, 20, 10, 4, 3);
+    const struct {
+        const char* name;
+        float x, y;
+        int32_t cell;
+    } cases[] = {
+        {"the corner", 100, 50, 0},
+        {"half a cell before the first column still column 0", 90, 55, 0},
+        {"a whole cell before is off", 79.9f, 55, -1},
+        {"the last cell", 179.9f, 79.9f, 11},
+        {"the far right edge is on none", 180, 55, -1},
+        {"the far bottom edge is on none", 105, 80, -1},
+        {"far off", 1e30f, 1e30f, -1},
+        {"not a number", std::nanf(""), 55, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g.CellAt(c.x, c.y), c.cell) << c.name;
+    // No cell for a board of size 0 or a quotient that is not finite.
+    EXPECT_EQ(CGBoardGrid::FromExtent({0, 0}, 100, 100, 0, 3).CellAt(5, 5), -1);
+    EXPECT_EQ(CGBoardGrid::FromExtent({0, 0}, std::numeric_limits<float>::infinity(), 100, 2, 2).CellAt(5, 5), -1);
+    EXPECT_EQ(CGBoardGrid::FromExtent({0, 0}, 0, 100, 2, 2).CellAt(0, 5), -1);
+    // Centred forms put the corner half the board back.
+    const CGBoardGrid centred = CGBoardGrid::FromCentre({0, 0}, 10, 10, 2, 2);
+    EXPECT_EQ(centred.CellAt(-5, -5), 0);
+    EXPECT_EQ(centred.CellAt(5, 5), 3);
+    const CGVector2 c3 = centred.CellCentre(3);
+    EXPECT_FLOAT_EQ(c3.x, 5.0f);
+    EXPECT_FLOAT_EQ(c3.y, 5.0f);
+}
+
+TEST(MiniGameBoards, TheMarginPitchSharesWhatTheMarginsLeave)
+{
+    const struct {
+        float w, h, mh, mv;
+        int32_t cols, rows;
+        bool ok;
+        float px, py;
+    } cases[] = {
+        {300, 200, 0, 0, 3, 2, true, 100, 100}, {300, 200, 30, 20, 3, 2, true, 90, 90},
+        {300, 200, 30, 20, 0, 2, false, -1, -1}, {300, 200, 30, 20, 3, 0, false, -1, -1},
+        {100, 100, 120, 0, 2, 1, true, -10, 100},
+    };
+    for (const auto& c : cases) {
+        float px = -1, py = -1;
+        EXPECT_EQ(MarginPitch(c.w, c.h, c.mh, c.mv, c.cols, c.rows, px, py), c.ok);
+        EXPECT_FLOAT_EQ(px, c.px);
+        EXPECT_FLOAT_EQ(py, c.py);
+    }
+    // The centre form: half of each margin on either side of the middle.
+    const CGVector2 m = MarginCellCentreFromMiddle(0, 3, 90, 90, 300, 200, 30, 20);
+    EXPECT_FLOAT_EQ(m.x, 45 + 15 - 150);
+    EXPECT_FLOAT_EQ(m.y, 45 + 10 - 100);
+    EXPECT_EQ(BoardOutlineColor(1.0f), 0xFFFF8040u);
+    EXPECT_EQ(BoardOutlineColor(0.5f), 0x7FFF8040u);
+    EXPECT_EQ(BoardOutlineColor(7.0f), 0xFFFF8040u);
+}
+
+TEST(MiniGameBoards, ArrangementsAndAtlasCells)
+{
+    CGArrangement<int32_t> a;
+    a.arrNow = {2, 0, 1};
+    a.SaveStart();
+    a.arrNow = {0, 1, 2};
+    a.SaveSolution();
+    a.Restore();
+    EXPECT_FALSE(a.IsSolved());
+    EXPECT_EQ(a.At(7, -1), -1);
+    EXPECT_FALSE(a.Set(-1, 4));
+    a.ShowSolution();
+    EXPECT_TRUE(a.IsSolved());
+    EXPECT_EQ(NextAuthoringValue(0, 3), 1);
+    EXPECT_EQ(NextAuthoringValue(2, 3), 0);
+    EXPECT_EQ(NextAuthoringValue(9, 3), 0);
+    EXPECT_EQ(NextAuthoringValue(0, 0), 0);
+    const CGRect t = AtlasCellByTexels(1, 1, 64, 32, 256, 128);
+    EXPECT_FLOAT_EQ(t.left, 0.25f);
+    EXPECT_FLOAT_EQ(t.top, 0.25f);
+    EXPECT_FLOAT_EQ(t.right, 0.5f);
+    EXPECT_FLOAT_EQ(t.bottom, 0.5f);
+    EXPECT_FLOAT_EQ(AtlasCellByTexels(1, 1, 64, 32, 0, 128).right, 0.0f);
+    const CGRect s = AtlasCellByShare(2, 0, 3, 2, 0.75f, 0.5f);
+    EXPECT_FLOAT_EQ(s.left, 0.5f);
+    EXPECT_FLOAT_EQ(s.right, 0.75f);
+    EXPECT_FLOAT_EQ(s.bottom, 0.25f);
+}
+
+TEST(MiniGamePointer, TheScopedTransformRestoresAndThePickPrefersTheNearest)
+{
+    auto g = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    CGMatrix saved;
+    saved.SetTranslation(1, 2, 3);
+    g->SetMatrix(saved);
+    {
+        CGMatrix m;
+        m.SetTranslation(40, 50, 0);
+        CGScopedGeometryTransform scope(g.Get(), m);
+        EXPECT_FLOAT_EQ(g->GetMatrix().m[3][0], 40.0f);
+    }
+    EXPECT_FLOAT_EQ(g->GetMatrix().m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(g->GetMatrix().m[3][2], 3.0f);
+    { CGScopedGeometryTransform none(nullptr, saved); }
+
+    const float depths[] = {5, 2, 2, 9};
+    const bool hits[] = {true, true, true, false};
+    auto hit = [&](int32_t i, float* depth) {
+        *depth = depths[i];
+        return hits[i];
+    };
+    EXPECT_EQ(NearestPieceAt(4, hit), 1);  // the nearest, the earlier of a tie
+    EXPECT_EQ(FirstPieceAt(4, hit), 0);
+    EXPECT_EQ(NearestPieceAt(0, hit), -1);
+
+    CGCarriedPiece carried;
+    carried.Take(3, {10, 10}, {15, 8});
+    const CGVector2 at = carried.PlaceFor({20, 20});
+    EXPECT_FLOAT_EQ(at.x, 25.0f);
+    EXPECT_FLOAT_EQ(at.y, 18.0f);
+    EXPECT_EQ(carried.Drop(), 3);
+    EXPECT_FALSE(carried.IsCarrying());
+
+    CGRateLimit limit{0.5f};
+    EXPECT_TRUE(limit.Allow());
+    EXPECT_FALSE(limit.Allow());
+    limit.Update(0.6f);
+    EXPECT_TRUE(limit.Allow());
+}
+
+// ---- records
+
+
+template <class Routine>
+bool ReadBytes(const std::string& bytes, Routine routine, int64_t* left = nullptr)
+{
+    CGMemBuffer b;
+    b.SetSize(static_cast<uint32_t>(bytes.size()));
+    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
+    CGRecord r(b, CGRecord::Mode::Read);
+    const bool ok = routine(r) && r.Ok();
+    if (left)
+        *left = r.BytesLeft();
+    return ok;
+}
+
+TEST(MiniGameRecords, CountsPastTheBytesLeftAndBoardsTooLargeAreRefused)
+{
+    std::vector<int32_t> cells;
+    int64_t left = -1;
+    EXPECT_TRUE(ReadBytes(I32(2) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }, &left));
+    EXPECT_EQ(cells, (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(ReadBytes(I32(3) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
+    EXPECT_FALSE(ReadBytes(I32(0x40000000), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
+
+    CGRefList<CGEnvGeometry> env;
+    EXPECT_FALSE(ReadBytes(I32(5) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
+    // Lone zeros are entries without a picture, dropped.
+    EXPECT_TRUE(ReadBytes(I32(2) + I32(0) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
+    EXPECT_EQ(env.GetCount(), 0);
+    // A geometry of a kind that cannot be drawn fails the list: nothing after it could be found.
+    EXPECT_FALSE(ReadBytes(I32(1) + I32(1) + I32(7) + I32(0),
+                           [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
+
+    const struct {
+        int32_t cols, rows;
+        bool ok;
+    } sizes[] = {{0, 0, true}, {1024, 64, true}, {256, 256, true}, {1025, 1, false}, {257, 256, false}, {-1, 4, false}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(IsGridSizeAllowed(s.cols, s.rows), s.ok) << s.cols << " x " << s.rows;
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "puzzle_showcase.h"
+
+#include <vector>
+
+#include "core/file.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
+#include "objects/scene_objects.h"
+#include "platform/image_encode.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/tiles/tile_puzzles.h"
+#include "render/renderer.h"
+
+namespace sampledata {
+
+using namespace QX20;
+
+namespace {
+
+constexpr const char16_t* kSceneName = u"Puzzles";
+
+CGLetter* NamedLetter(const char16_t* name)
+{
+    CGLetter* letter = CreateLetter(EGLetterKind_Simple);
+    if (auto* simple = dynamic_cast<CGSimpleLetter*>(letter))
+        simple->SetName(name);
+    return letter;
+}
+
+CGString SolvedName(const char16_t* puzzle)
+{
+    CGString name(puzzle);
+    name.Append(u"_solved");
+    return name;
+}
+
+// The rule that completes the level once every puzzle's variable holds.
+void AddCompletion(CGLevelFrame* scene, const std::vector<CGString>& variables)
+{
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(u"all_solved");
+    for (const CGString& v : variables)
+        rule->AddLeft(NamedLetter(v.c_str()));
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent));
+    if (auto* cmd = dynamic_cast<CGCmdEvent*>(event.Get())) {
+        cmd->m_nCmdID = EGCEC_LevelComplete;
+        cmd->m_nFrameAddr = EGEFA_ToSystem;
+        cmd->m_nEventHandler = EGEHT_ToSystem;
+        rule->m_arrPredicateEvents.Add(cmd);
+    }
+    scene->AddPredicate(rule);
+}
+
+bool Save(CGLevel* level, const CGString& file)
+{
+    CGFile out;
+    return out.Create(file.c_str()) && WriteRecord(*level, out, &CGLevel::WriteLevelDataToFile);
+}
+
+} // namespace
+
+void PuzzleShowcase::AddPuzzle(CGLevelObject* puzzle, const char16_t* name)
+{
+    if (!puzzle)
+        return;
+    puzzle->SetName(name);
+    puzzle->m_nFlags |= kFlagEnable;
+    puzzle->m_nAvailableFlags = (puzzle->m_nAvailableFlags | kSolvedStateBits | kFlagEnable) & ~kFlagVisible;
+    m_pScene->AddChild(puzzle);
+    puzzle->Release();
+
+    const CGString solved = SolvedName(name);
+    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    v->SetName(solved.c_str());
+    m_pScene->AddVariable(v.Get());
+    auto* rule = new CGLogicPredicate();
+    CGString ruleName(name);
+    ruleName.Append(u"_reports");
+    rule->m_strPredicateName.Assign(ruleName.c_str());
+    rule->AddLeft(NamedLetter(name));
+    rule->AddRight(NamedLetter(solved.c_str()));
+    m_pScene->AddPredicate(rule);
+}
+
+void PuzzleShowcase::AddScenery(CGLevelObject* object, const char16_t* name)
+{
+    if (!object)
+        return;
+    object->SetName(name);
+    m_pScene->AddChild(object);
+    object->Release();
+}
+
+bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill)
+{
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    RegisterTilePuzzles();
+    RegisterPlacementPuzzles();
+    RegisterLogicPuzzles();
+    RegisterMemoryPuzzles();
+    CGString file(u"Common\\data\\");
+    file.Append(level);
+    file.Append(u".dat");
+
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto built = CRefPtr<CGLevel>::Adopt(new CGLevel());
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    root->SetName(u"Inventory");
+    auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    scene->SetName(kSceneName);
+    root->AddFrame(scene.Get());
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    templates->SetName(u"Templates");
+
+    PuzzleShowcase showcase(holder.Get(), scene.Get());
+    fill(showcase);
+    std::vector<CGString> variables;
+    for (int i = 0; i < scene->GetChildCount(); ++i) {
+        auto child = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(i));
+        if (child && (child->m_nAvailableFlags & kSolvedStateBits) == kSolvedStateBits)
+            variables.push_back(SolvedName(child->GetName()));
+    }
+    AddCompletion(scene.Get(), variables);
+
+    built->SetRootFrame(root.Get());
+    built->SetTemplatesFrame(templates.Get());
+    built->InitLogic();
+    built->SetActiveFrame(scene.Get());
+    bool ok = Save(built.Get(), file);
+    built->CleanUp(nullptr);
+    if (ok) {
+        CGLevel* loaded = CGLevel::CreateFromFile(file.c_str(), holder.Get(), nullptr, nullptr);
+        ok = loaded != nullptr && Save(loaded, file);
+        if (loaded) {
+            loaded->CleanUp(nullptr);
+            loaded->Release();
+        }
+    }
+    return ok;
+}
+
+bool WritePicture(const char16_t* name, int width, int height, const std::function<uint32_t(int, int)>& colour)
+{
+    std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px[static_cast<size_t>(y * width + x)] = colour(x, y);
+    std::vector<uint8_t> png;
+    CGString path(u"Common\\data\\");
+    path.Append(name);
+    CGFile file;
+    return qxplat::EncodePng(px.data(), width, height, true, &png) && file.Create(path.c_str()) &&
+           file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
+}
+
+} // namespace sampledata
