@@ -11,6 +11,7 @@
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
+#include "gui/gui_register.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
@@ -85,6 +86,7 @@ bool CMainLogic::StartupInit() {
     // installed here.
     RegisterEventKinds();
     RegisterSceneObjects();
+    RegisterGUIControls();
     InstallCursorAnimationLoader();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
