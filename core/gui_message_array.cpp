@@ -1,6 +1,7 @@
 #include "core/gui_message_array.h"
 
 #include <new>
+#include <vector>
 
 #include "core/record.h"
 #include "core/record_fields.h"
@@ -237,6 +238,22 @@ bool CGUIMessageArray::CopyFrom(const CGUIMessageArray* other)
         copy->Release();
     }
     return true;
+}
+
+bool CGUIMessageArray::Fire(IGUIMessagePoster* poster) const
+{
+    if (!poster)
+        return false;
+    // Copies first: a handler reached by a post may clear this list or free
+    // the control that owns it.
+    std::vector<CGUIMsg3> messages(static_cast<size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i)
+        GetMessage(i)->m_Msg.CopyTo(messages[static_cast<size_t>(i)]);
+    bool any = false;
+    for (const CGUIMsg3& m : messages)
+        any |= poster->PostMessage(m.m_strCtrlID.c_str(), m.m_nMsgID, m.m_nSysCmdID, m.m_strUserCmdID.c_str(),
+                                   m.m_nFlags);
+    return any;
 }
 
 CGUIMessage3CPI* CGUIMessageArray::GetMessage(int index) const

@@ -58,6 +58,17 @@ struct CGUIMsg3 {
     void CopyTo(CGUIMsg3& target) const;
 };
 
+// What a message list is fired through: a GUI control posts each message on
+// its way (the GUI implements it; core only stores the lists).
+class IGUIMessagePoster {
+public:
+    virtual bool PostMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
+                             int32_t flags) = 0;
+
+protected:
+    ~IGUIMessagePoster() = default;
+};
+
 // The counted, editable element of message lists.
 class CGUIMessage3CPI : public CEditParams {
 public:
@@ -89,6 +100,10 @@ public:
     // int32 version 1 (read and not checked), int32 count, the messages;
     // reading appends the stored messages to those already held.
     bool Serialize(CGRecord& r);
+    // Posts every message in list order through the poster; true when any
+    // post answered true (false for a null poster). The list is walked over
+    // a copy of its references: a post may change or free the list's owner.
+    bool Fire(IGUIMessagePoster* poster) const;
 
     int GetCount() const { return static_cast<int>(m_arrMessages.GetCount()); }
     // The message without a new reference; null out of range.

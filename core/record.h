@@ -41,9 +41,9 @@ struct CGRecordContext {
 
 // The record families that nest, each counted on its own: events and
 // channels hold each other, frames hold frames and objects, effect
-// containers hold effects.
-enum class ERecordNesting { Events, Objects, Effects };
-inline constexpr int kRecordNestingFamilies = 3;
+// containers hold effects, GUI containers hold controls.
+enum class ERecordNesting { Events, Objects, Effects, Controls };
+inline constexpr int kRecordNestingFamilies = 4;
 
 class CGRecord {
 public:
@@ -138,6 +138,7 @@ public:
     static constexpr int kMaxEvents = 32;   // events and channels together
     static constexpr int kMaxObjects = 64;  // frames and objects together
     static constexpr int kMaxEffects = 32;  // effect trees
+    static constexpr int kMaxControls = 32; // GUI control trees of window files
 
     static int Bound(ERecordNesting family);
 

@@ -11,6 +11,7 @@
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
+#include "gui/gui_register.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
@@ -93,6 +94,7 @@ bool CMainLogic::StartupInit() {
     RegisterPlacementPuzzles();
     RegisterLogicPuzzles();
     RegisterMemoryPuzzles();
+    RegisterGUIControls();
     InstallCursorAnimationLoader();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();

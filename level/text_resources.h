@@ -58,6 +58,7 @@ public:
 
     int GetFontCount() const { return static_cast<int>(m_arrFonts.GetCount()); }
     CStrLocTable* PeekStringTable() const { return m_pStringTable; }
+    CQXRenderer* PeekRenderer() const { return m_pRenderer; }
     const CGString& GetRootFolder() const { return m_strRootFolder; }
 
 private:

@@ -51,5 +51,7 @@ bool WriteHuntData();
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
 bool WriteSlidingShowcaseData();
+// The sample window file of the GUI.
+bool WriteGUIData();
 
 } // namespace sampledata

@@ -1,0 +1,26 @@
+#include "gui/gui_register.h"
+
+#include <new>
+
+#include "gui/gui_container.h"
+#include "gui/gui_wnd.h"
+
+namespace QX20 {
+
+namespace {
+
+template <class T>
+CGUIControl3* Make()
+{
+    return new (std::nothrow) T();
+}
+
+} // namespace
+
+void RegisterGUIControls()
+{
+    RegisterGUIControlClass(GUICLSID_Container, &Make<CGUIContainer3>);
+    RegisterGUIControlClass(GUICLSID_Wnd, &Make<CGUIWnd3>);
+}
+
+} // namespace QX20
