@@ -125,6 +125,8 @@ int CGRecordDepth::Bound(ERecordNesting family) {
         return kMaxObjects;
     case ERecordNesting::Effects:
         return kMaxEffects;
+    case ERecordNesting::MovieLayers:
+        return kMaxMovieLayers;
     }
     return 0;
 }

@@ -41,9 +41,9 @@ struct CGRecordContext {
 
 // The record families that nest, each counted on its own: events and
 // channels hold each other, frames hold frames and objects, effect
-// containers hold effects.
-enum class ERecordNesting { Events, Objects, Effects };
-inline constexpr int kRecordNestingFamilies = 3;
+// containers hold effects, movie container layers hold layers.
+enum class ERecordNesting { Events, Objects, Effects, MovieLayers };
+inline constexpr int kRecordNestingFamilies = 4;
 
 class CGRecord {
 public:
@@ -138,6 +138,7 @@ public:
     static constexpr int kMaxEvents = 32;   // events and channels together
     static constexpr int kMaxObjects = 64;  // frames and objects together
     static constexpr int kMaxEffects = 32;  // effect trees
+    static constexpr int kMaxMovieLayers = 32;  // container layers of a movie chunk
 
     static int Bound(ERecordNesting family);
 
