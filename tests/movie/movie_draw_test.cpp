@@ -190,3 +190,26 @@ TEST_F(MovieDrawing, TheProjectionStackRestoresWhatWasPushed)
     EXPECT_TRUE(m_r->GetViewProjMatrix() == original);
     EXPECT_EQ(m_r->GetProjectionDepth(), 0);
 }
+
+TEST_F(MovieDrawing, TheSampleMoviePlaysAndDrawsItsPictures)
+{
+    CRefPtr<CGMovie> movie =
+        CRefPtr<CGMovie>::Adopt(LoadMovieFile(u"sample_movie.vs", m_r, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(movie);
+    movie->Play();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(movie->Update(0.25f), 1);
+    ASSERT_EQ(m_r->Clear(1.0f), S_OK);
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(movie->DrawInRect(m_r, CGRect{0, 0, 1024, 768}));
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    // The floor fills the middle; the apple in its container has slid a
+    // quarter of its way (one second of four, the skipped frames aside).
+    EXPECT_EQ(Rgb(400, 300), kFloor);
+    EXPECT_EQ(Rgb(608, 384), 0xD02020u);
+    EXPECT_EQ(Rgb(20, 20), 0u);
+    int status = 1;
+    for (int i = 0; i < 40 && status == 1; ++i)
+        status = movie->Update(0.25f);
+    EXPECT_EQ(status, 0);
+}

@@ -79,7 +79,7 @@ const std::vector<Route>& Routes()
         {".loc", "string_table", {0}}, {".cfg", "string_table", {0}}, {".wav", "audio", {0}},
         {".ogg", "audio", {1}},        {".mp3", "audio", {2}},        {".ogv", "video", {0}},
         {".cur", "cursor", {}},        {".ani", "cursor", {}},        {".fxo", "core_record", {8}},
-        {".fx", "core_record", {8}},
+        {".fx", "core_record", {8}},  {".vs", "movie_file", {}},
     };
     return routes;
 }

@@ -52,6 +52,7 @@ bool WriteSampleData(const char16_t* root) {
         {"controls showcase", sampledata::WriteControlsShowcaseData},
         {"media showcase", sampledata::WriteMediaShowcaseData},
         {"hunt", sampledata::WriteHuntData},
+        {"movie", sampledata::WriteMovieData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

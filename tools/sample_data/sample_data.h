@@ -47,5 +47,7 @@ bool WriteMediaShowcaseData();
 // level's templates frame.
 bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* holder);
 bool WriteHuntData();
+// A small movie beside the levels.
+bool WriteMovieData();
 
 } // namespace sampledata
