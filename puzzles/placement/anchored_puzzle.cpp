@@ -467,6 +467,14 @@ bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
         r.Int32(s.nOccupant);
     }
     r.Int32(m_nRemaining);
+    // A count no game could reach is counted again from the pieces.
+    if (r.IsReading() && (m_nRemaining < 0 || m_nRemaining > m_arrPuzzle.GetCount())) {
+        m_nRemaining = 0;
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
+            const E* e = m_arrPuzzle.GetAt(i);
+            m_nRemaining += e->m_blDrag && e->m_pGeometry && !e->m_blPlaced ? 1 : 0;
+        }
+    }
     return r.Ok();
 }
 
