@@ -56,6 +56,7 @@ bool WriteSampleData(const char16_t* root) {
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
+        {"drag showcase", sampledata::WriteDragShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

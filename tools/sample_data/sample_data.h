@@ -55,5 +55,6 @@ bool WriteSlidingShowcaseData();
 bool WriteGUIData();
 // A small movie beside the levels.
 bool WriteMovieData();
+bool WriteDragShowcaseData();
 
 } // namespace sampledata
