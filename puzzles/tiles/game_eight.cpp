@@ -398,6 +398,9 @@ bool CGGameEightLevelObject::Serialize(CGRecord& r)
             m_nTurnState = kIdle;
             m_fTurnAngle = 0.0f;
         }
+        // A count no ring holds is counted again, so turns step it from a true value.
+        if (r.IsReading() && (m_nHomeBallCount < 0 || static_cast<size_t>(m_nHomeBallCount) > m_arrCircle1.size()))
+            m_nHomeBallCount = CountHomeBalls();
     }
     return r.Ok();
 }
