@@ -1,6 +1,7 @@
 #include "puzzles/tiles/triple_rect_rotate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/crt.h"
@@ -36,10 +37,11 @@ bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue
 }
 
 // A coordinate cut toward zero, kept within what an int holds (a point far
-// off the board must not overflow the conversion).
+// off the board, or a size a record damaged, must not overflow the
+// conversion); not a number is no cell.
 int32_t Truncated(float v)
 {
-    return static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f));
+    return std::isnan(v) ? -1 : static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f));
 }
 
 const CGVector2 kNoOffset;
