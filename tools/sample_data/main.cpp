@@ -57,6 +57,7 @@ bool WriteSampleData(const char16_t* root) {
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"turning showcase", sampledata::WriteTurningShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

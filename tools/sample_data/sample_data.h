@@ -56,5 +56,6 @@ bool WriteGUIData();
 // A small movie beside the levels.
 bool WriteMovieData();
 bool WriteDragShowcaseData();
+bool WriteTurningShowcaseData();
 
 } // namespace sampledata
