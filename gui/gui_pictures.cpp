@@ -63,7 +63,12 @@ bool CGUIStatic3::Serialize(CGRecord& r)
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
-    return SerializeGeometrySlot(r, m_pGeometry) && r.Ok();
+    if (!SerializeGeometrySlot(r, m_pGeometry) || !r.Ok())
+        return false;
+    // Window files are read without building: the picture builds here.
+    if (r.IsReading() && m_pGeometry && r.Renderer() && !r.LoadNow())
+        m_pGeometry->RecreateBuffers(r.Renderer());
+    return true;
 }
 
 CGUIControl3* CGUIStatic3::CloneControl() const
