@@ -411,6 +411,9 @@ bool CGCatalogLevelObject::Serialize(CGRecord& r)
         CountedInt32Block(r, m_arrCellStates);
     if (version >= 2)
         r.Int32(m_nRemaining);
+    // A count below zero never comes from play: it would only run further away.
+    if (r.IsReading() && r.Ok() && m_nRemaining < 0)
+        return r.Fail();
     if (r.IsReading())
         m_nHoverCell = -1;
     return r.Ok();

@@ -614,6 +614,9 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
     r.Float(m_fPairDelay);
     r.Int32(m_nPairsLeft);
     r.Int32(m_nTurnState);
+    // A count below zero never comes from play: it would only run further away.
+    if (r.IsReading() && r.Ok() && m_nPairsLeft < 0)
+        return r.Fail();
     return r.Ok();
 }
 

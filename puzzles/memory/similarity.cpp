@@ -426,6 +426,10 @@ bool CGGameSimilarityLevelObject::SerializeState(CGRecord& r)
     r.Int32(m_nCurGroup);
     r.Int32(m_nSelectedCount);
     r.Int32(m_nGroupsLeft);
+    // Counts play cannot give (below zero, more selected than tiles) would
+    // only run further away.
+    if (r.IsReading() && r.Ok() && (m_nGroupsLeft < 0 || m_nSelectedCount < 0 || m_nSelectedCount > TileCount()))
+        return r.Fail();
     return r.Ok();
 }
 
