@@ -51,5 +51,6 @@ bool WriteHuntData();
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
 bool WriteSlidingShowcaseData();
+bool WriteTilesShowcaseData();
 
 } // namespace sampledata
