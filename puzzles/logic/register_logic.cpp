@@ -3,6 +3,7 @@
 #include <new>
 
 #include "level/level_object_factory.h"
+#include "puzzles/logic/dice.h"
 #include "puzzles/logic/logic_puzzles.h"
 
 namespace QX20 {
@@ -25,7 +26,9 @@ template <class T>
 void RegisterLogicPuzzles()
 {
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {};
+    const std::initializer_list<CGPuzzleRow> rows = {
+        {LOTID_GameDice, &Make<CGGameDiceLevelObject>},
+    };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }

@@ -58,6 +58,7 @@ bool WriteSampleData(const char16_t* root) {
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
+        {"tiles showcase", sampledata::WriteTilesShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

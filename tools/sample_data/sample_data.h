@@ -57,5 +57,6 @@ bool WriteGUIData();
 bool WriteMovieData();
 bool WriteDragShowcaseData();
 bool WriteTurningShowcaseData();
+bool WriteTilesShowcaseData();
 
 } // namespace sampledata
