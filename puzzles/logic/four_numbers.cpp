@@ -425,6 +425,7 @@ bool CGFourNumbersPuzzleLevelObject::DropHeldTile()
     if (cell < 0 || TileInCell(cell) || !MatchesNeighbours(t, cell))
         return false;
     PutInCell(t, cell);
+    t->m_blPlaced = true;
     return true;
 }
 
@@ -676,7 +677,8 @@ bool CGFourNumbersPuzzleLevelObject::Serialize(CGRecord& r)
     r.Int32(cells);
     GridCounts(r, columns, rows);
     if (r.IsReading() && r.Ok()) {
-        if (cells != AllowedCellCount(columns, rows) || !r.Count(cells, sizeof(int32_t)))
+        // Each cell is at least its presence word.
+        if (cells != AllowedCellCount(columns, rows) || static_cast<int64_t>(cells) * 4 > r.BytesLeft())
             return r.Fail();
         ReleaseBoard();
         SetMatrixSize(columns, rows, true);
