@@ -310,7 +310,8 @@ bool CGGameNumberPipesLevelObject::OnMouseLBtnDown(float, float, uint32_t)
     const int32_t r = m_nOverCell / static_cast<int32_t>(m_dwNumColumns);
     auto toggle = [](Cell* t, int32_t edge) {
         t->m_blLink[edge] = !t->m_blLink[edge];
-        t->m_nLinkCount += t->m_blLink[edge] ? 1 : -1;
+        // Wrapping: a count read from a damaged file may sit at either end.
+        t->m_nLinkCount = static_cast<int32_t>(static_cast<uint32_t>(t->m_nLinkCount) + (t->m_blLink[edge] ? 1u : ~0u));
     };
     toggle(cell, m_nOverEdge);
     int32_t other = 0;
