@@ -54,6 +54,7 @@ bool WriteSampleData(const char16_t* root) {
         {"hunt", sampledata::WriteHuntData},
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
+        {"cells showcase", sampledata::WriteCellsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -51,5 +51,7 @@ bool WriteHuntData();
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
 bool WriteSlidingShowcaseData();
+// Lights-out, chain reaction, edge-matching tiles and number pipes.
+bool WriteCellsShowcaseData();
 
 } // namespace sampledata
