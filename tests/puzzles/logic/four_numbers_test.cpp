@@ -270,6 +270,16 @@ TEST_F(LogicPuzzles, TilesANewBoardSizeReturnsTheBoardsTilesToTheTray)
     ASSERT_TRUE(f->SetParamValue(u"m_chStartSymbol", v));
     EXPECT_EQ(f->m_chStartSymbol, u'Q');
     EXPECT_EQ(f->GetParamCount(), 36 + 33);
+
+    // No columns: no cell to find, nothing divided, every drop goes back.
+    auto none = Board();
+    v.SetInt(0);
+    ASSERT_TRUE(none->SetParamValue(u"m_dwNumColumns", v));
+    EXPECT_EQ(none->CellCount(), 0);
+    EXPECT_EQ(none->CellAtPoint(50, 50), -1);
+    Carry(*none, 0, 50, 50);
+    EXPECT_EQ(none->m_arrPuzzle.GetCount(), 6);
+    EXPECT_EQ(none->GetDragTile(), nullptr);
 }
 
 // ---- record
