@@ -52,7 +52,7 @@ std::vector<bool> Checked(const Chain& c)
     return out;
 }
 
-TEST_F(LogicPuzzles, ChainStepsAlongARowOrColumnByColourOrType)
+TEST_F(CellPuzzles, ChainStepsAlongARowOrColumnByColourOrType)
 {
     const struct {
         const char* name;
@@ -87,7 +87,7 @@ TEST_F(LogicPuzzles, ChainStepsAlongARowOrColumnByColourOrType)
     }
 }
 
-TEST_F(LogicPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoard)
+TEST_F(CellPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoard)
 {
     // Rows twice as tall as the columns are wide: the hit square stays 100 wide.
     auto chain = Board(400.0f);
@@ -113,7 +113,7 @@ TEST_F(LogicPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoar
     EXPECT_FALSE(one->IsSolved());
 }
 
-TEST_F(LogicPuzzles, ChainCommands)
+TEST_F(CellPuzzles, ChainCommands)
 {
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
@@ -154,7 +154,7 @@ std::string OwnPart()
            I32(2) + CellRecord(true, 50, 50, 1, 2) + CellRecord(false, 150, 50, 1, 3);
 }
 
-TEST_F(LogicPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
+TEST_F(CellPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
 {
     auto c = CRefPtr<CGChainReactionPuzzleLevelObject>::Adopt(new CGChainReactionPuzzleLevelObject());
     c->SetName(u"cr");
@@ -191,7 +191,7 @@ TEST_F(LogicPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
     EXPECT_EQ(WriteWhole(*back), golden);
 }
 
-TEST_F(LogicPuzzles, ChainDamagedRecordsFailCleanlyOrPlay)
+TEST_F(CellPuzzles, ChainDamagedRecordsFailCleanlyOrPlay)
 {
     const std::string valid = BasePart(LOTID_ChainReactionPuzzle) + OwnPart();
     for (const auto& v : qxtest::Damaged(valid)) {

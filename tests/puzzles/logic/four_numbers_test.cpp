@@ -83,7 +83,7 @@ void Carry(Tiles& f, int32_t solution, float toX, float toY)
 float CellX(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell % 3); }
 float CellY(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell / 3); }
 
-TEST_F(LogicPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
+TEST_F(CellPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
 {
     struct Move {
         int32_t tile;
@@ -131,7 +131,7 @@ TEST_F(LogicPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
     }
 }
 
-TEST_F(LogicPuzzles, TilesTheFixedTileStaysAndAPlacedTileCanBeTakenAgain)
+TEST_F(CellPuzzles, TilesTheFixedTileStaysAndAPlacedTileCanBeTakenAgain)
 {
     auto f = Board();
     const CGVector2 o = f->Origin();
@@ -156,7 +156,7 @@ TEST_F(LogicPuzzles, TilesTheFixedTileStaysAndAPlacedTileCanBeTakenAgain)
     EXPECT_EQ(f->m_arrPuzzle.GetCount(), 5);
 }
 
-TEST_F(LogicPuzzles, TilesSeededDealFixesCellFiveAndEveryNeighbourMatches)
+TEST_F(CellPuzzles, TilesSeededDealFixesCellFiveAndEveryNeighbourMatches)
 {
     auto deal = [](uint32_t seed) {
         auto f = CRefPtr<CGFourNumbersPuzzleLevelObject>::Adopt(new CGFourNumbersPuzzleLevelObject());
@@ -223,7 +223,7 @@ TEST_F(LogicPuzzles, TilesSeededDealFixesCellFiveAndEveryNeighbourMatches)
     EXPECT_EQ(small->m_arrPuzzle.GetCount(), 4);
 }
 
-TEST_F(LogicPuzzles, TilesCommands)
+TEST_F(CellPuzzles, TilesCommands)
 {
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
@@ -247,7 +247,7 @@ TEST_F(LogicPuzzles, TilesCommands)
     EXPECT_EQ(Board(*f), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST_F(LogicPuzzles, TilesANewBoardSizeReturnsTheBoardsTilesToTheTray)
+TEST_F(CellPuzzles, TilesANewBoardSizeReturnsTheBoardsTilesToTheTray)
 {
     auto f = Board();
     Carry(*f, 2, CellX(2), CellY(2));
@@ -331,7 +331,7 @@ CRefPtr<CGFourNumbersPuzzleLevelObject> Recorded()
     return f;
 }
 
-TEST_F(LogicPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
+TEST_F(CellPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
 {
     auto f = Recorded();
     f->m_pTileGeometry = Square(20).Detach();
@@ -363,7 +363,7 @@ TEST_F(LogicPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
     EXPECT_EQ(WriteWhole(*back), golden);
 }
 
-TEST_F(LogicPuzzles, TilesRefuseACellCountThatIsNotTheBoardsCells)
+TEST_F(CellPuzzles, TilesRefuseACellCountThatIsNotTheBoardsCells)
 {
     std::string own = OwnPart();
     const std::string board = I32(2) + I32(2) + I32(1);
@@ -376,7 +376,7 @@ TEST_F(LogicPuzzles, TilesRefuseACellCountThatIsNotTheBoardsCells)
     }
 }
 
-TEST_F(LogicPuzzles, TilesDamagedRecordsFailCleanlyOrPlay)
+TEST_F(CellPuzzles, TilesDamagedRecordsFailCleanlyOrPlay)
 {
     const std::string valid = BasePart(LOTID_FourNumbersPuzzle) + OwnPart();
     for (const auto& v : qxtest::Damaged(valid)) {

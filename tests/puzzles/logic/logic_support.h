@@ -150,7 +150,7 @@ inline constexpr CommandCase kCommandCases[] = {
     {true, 0, nullptr, false, false},
 };
 
-class LogicPuzzles : public ::testing::Test {
+class CellPuzzles : public ::testing::Test {
 protected:
     void SetUp() override
     {

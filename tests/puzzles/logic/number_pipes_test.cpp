@@ -74,7 +74,7 @@ std::vector<int> Pipework(const Pipes& p)
 const std::vector<Click> kLoop = {{0, kPipeUp},    {1, kPipeUp},   {1, kPipeRight}, {3, kPipeRight},
                                   {3, kPipeDown},  {2, kPipeDown}, {2, kPipeLeft},  {0, kPipeLeft}};
 
-TEST_F(LogicPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
+TEST_F(CellPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
 {
     std::vector<Click> loopAndMore = kLoop;
     loopAndMore.push_back({0, -1});
@@ -111,7 +111,7 @@ TEST_F(LogicPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
     }
 }
 
-TEST_F(LogicPuzzles, PipesPointerOffersTheNearestEdgeAndNothingOnASolvedBoard)
+TEST_F(CellPuzzles, PipesPointerOffersTheNearestEdgeAndNothingOnASolvedBoard)
 {
     auto p = Board();
     const struct {
@@ -166,7 +166,7 @@ void Lay(Pipes& p, int32_t cell, int32_t edge)
     }
 }
 
-TEST_F(LogicPuzzles, PipesTwoSeparateLoopsAreNotSolved)
+TEST_F(CellPuzzles, PipesTwoSeparateLoopsAreNotSolved)
 {
     auto p = Board(3, 1, -1);
     for (int32_t cell : {0, 2})
@@ -197,7 +197,7 @@ CRefPtr<Pipes> WithSolution()
     return p;
 }
 
-TEST_F(LogicPuzzles, PipesCommandsAndTheStoredSolutionStaysApart)
+TEST_F(CellPuzzles, PipesCommandsAndTheStoredSolutionStaysApart)
 {
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
@@ -242,7 +242,7 @@ std::string OwnPart()
            I32(2) + CellRecord(1, 3, true, true, true, false, 50) + CellRecord(-1, 3, true, false, true, true, 150);
 }
 
-TEST_F(LogicPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
+TEST_F(CellPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
 {
     auto p = CRefPtr<CGGameNumberPipesLevelObject>::Adopt(new CGGameNumberPipesLevelObject());
     p->SetName(u"np");
@@ -285,7 +285,7 @@ TEST_F(LogicPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
     EXPECT_EQ(WriteWhole(*back), golden);
 }
 
-TEST_F(LogicPuzzles, PipesDamagedRecordsFailCleanlyOrPlay)
+TEST_F(CellPuzzles, PipesDamagedRecordsFailCleanlyOrPlay)
 {
     const std::string valid = BasePart(LOTID_GameNumberPipes) + OwnPart();
     for (const auto& v : qxtest::Damaged(valid)) {

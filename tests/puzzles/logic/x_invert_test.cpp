@@ -37,7 +37,7 @@ struct Step {
     bool pointFirst;
 };
 
-TEST_F(LogicPuzzles, LightsOutClicksInvertTheHighlightAndTheLastOneSolves)
+TEST_F(CellPuzzles, LightsOutClicksInvertTheHighlightAndTheLastOneSolves)
 {
     const Cells corner = {1, 1, 0, 1, 0, 0, 0, 0, 0};
     const struct {
@@ -80,7 +80,7 @@ TEST_F(LogicPuzzles, LightsOutClicksInvertTheHighlightAndTheLastOneSolves)
     }
 }
 
-TEST_F(LogicPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsNothingNew)
+TEST_F(CellPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsNothingNew)
 {
     auto x = Board({1, 0, 0, 0, 0, 0, 0, 0, 0});
     x->SkipGame();
@@ -106,7 +106,7 @@ TEST_F(LogicPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsN
     EXPECT_EQ(x->GetInitCells(), (Cells{0, 0, 1, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(LogicPuzzles, LightsOutPointerFindsCellsOnlyWithinTheBoard)
+TEST_F(CellPuzzles, LightsOutPointerFindsCellsOnlyWithinTheBoard)
 {
     auto x = Board();
     x->m_fMarginH = 30;  // the last 30 units at the right belong to no cell
@@ -132,7 +132,7 @@ TEST_F(LogicPuzzles, LightsOutPointerFindsCellsOnlyWithinTheBoard)
     EXPECT_EQ(x->GetNeighbourCell(9, 0, 0), -1);
 }
 
-TEST_F(LogicPuzzles, LightsOutCommands)
+TEST_F(CellPuzzles, LightsOutCommands)
 {
     const Cells start = {1, 1, 0, 1, 0, 0, 0, 0, 0};
     for (const CommandCase& c : kCommandCases) {
@@ -159,7 +159,7 @@ TEST_F(LogicPuzzles, LightsOutCommands)
     EXPECT_TRUE(x->IsSolved());
 }
 
-TEST_F(LogicPuzzles, LightsOutResizingEmptiesBothBoardsUnlessTheSizeStays)
+TEST_F(CellPuzzles, LightsOutResizingEmptiesBothBoardsUnlessTheSizeStays)
 {
     auto x = Board({1, 0, 0, 0, 0, 0, 0, 0, 1});
     EXPECT_TRUE(x->SetMatrixSize(3, 3));
@@ -192,7 +192,7 @@ std::string OwnPart(int32_t cellCount = 9, int32_t initCount = 9)
            Str(u"");
 }
 
-TEST_F(LogicPuzzles, LightsOutRecordIsTheHandWrittenBytesAndLoadingRestoresTheStart)
+TEST_F(CellPuzzles, LightsOutRecordIsTheHandWrittenBytesAndLoadingRestoresTheStart)
 {
     auto x = Board();
     x->SetName(u"xi");
@@ -215,7 +215,7 @@ TEST_F(LogicPuzzles, LightsOutRecordIsTheHandWrittenBytesAndLoadingRestoresTheSt
     EXPECT_EQ(WriteWhole(*back), golden);
 }
 
-TEST_F(LogicPuzzles, LightsOutRefusesABoardWhoseByteCountIsNotItsCells)
+TEST_F(CellPuzzles, LightsOutRefusesABoardWhoseByteCountIsNotItsCells)
 {
     for (auto [cells, init] : {std::pair{8, 9}, {9, 10}, {0, 9}, {-1, 9}}) {
         SCOPED_TRACE(testing::Message() << cells << " " << init);
@@ -235,7 +235,7 @@ TEST_F(LogicPuzzles, LightsOutRefusesABoardWhoseByteCountIsNotItsCells)
     EXPECT_TRUE(x->IsSolved());
 }
 
-TEST_F(LogicPuzzles, LightsOutDamagedRecordsFailCleanlyOrPlay)
+TEST_F(CellPuzzles, LightsOutDamagedRecordsFailCleanlyOrPlay)
 {
     const std::string valid = BasePart(LOTID_XInvertPuzzle) + OwnPart();
     for (const auto& v : qxtest::Damaged(valid)) {
