@@ -59,6 +59,7 @@ bool WriteSampleData(const char16_t* root) {
         {"drag showcase", sampledata::WriteDragShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
+        {"cells showcase", sampledata::WriteCellsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

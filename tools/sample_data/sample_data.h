@@ -58,5 +58,7 @@ bool WriteMovieData();
 bool WriteDragShowcaseData();
 bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
+// Lights-out, chain reaction, edge-matching tiles and number pipes.
+bool WriteCellsShowcaseData();
 
 } // namespace sampledata
