@@ -3,8 +3,8 @@
 #include <new>
 
 #include "level/level_object_factory.h"
-#include "puzzles/logic/dice.h"
 #include "puzzles/logic/chain_reaction.h"
+#include "puzzles/logic/dice.h"
 #include "puzzles/logic/four_numbers.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/logic/number_pipes.h"
@@ -32,8 +32,6 @@ void RegisterLogicPuzzles()
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_GameDice, &Make<CGGameDiceLevelObject>},
-    // One row per class, in type-id order.
-    const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_FourNumbersPuzzle, &Make<CGFourNumbersPuzzleLevelObject>},
         {LOTID_ChainReactionPuzzle, &Make<CGChainReactionPuzzleLevelObject>},
         {LOTID_GameNumberPipes, &Make<CGGameNumberPipesLevelObject>},
