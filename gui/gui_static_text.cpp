@@ -6,6 +6,7 @@
 
 #include "core/chanel_data.h"
 #include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "gui/gui_text_common.h"
 #include "objects/text_object_common.h"
@@ -113,6 +114,38 @@ CGUIControl3* CGUIStaticText3::CloneControl() const
         copy->CopyFrom(this);
     return copy;
 }
+
+// ---------------------------------------------------------------- saved state
+
+bool CGUIStaticTextDataBlock::Serialize(CGRecord& r)
+{
+    if (!CGUIControlDataBlock::Serialize(r) || !AnyVersionWord(r, 1))
+        return false;
+    return r.String(m_strText);
+}
+
+CGUIControlDataBlock* CGUIStaticText3::CreateDataBlock()
+{
+    return CreateFilledDataBlock<CGUIStaticTextDataBlock>(*this);
+}
+
+bool CGUIStaticText3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!block || block->GetType() != nGUIDB_StaticText || !CGUIControl3::FillDataBlock(block))
+        return false;
+    static_cast<CGUIStaticTextDataBlock*>(block)->m_strText = m_strText;
+    return true;
+}
+
+bool CGUIStaticText3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!block || block->GetType() != nGUIDB_StaticText || !CGUIControl3::ApplyDataBlock(block))
+        return false;
+    SetText(static_cast<CGUIStaticTextDataBlock*>(block)->m_strText.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------- text and area
 
 bool CGUIStaticText3::SetText(const char16_t* text)
 {

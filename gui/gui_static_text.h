@@ -12,11 +12,22 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "gui/gui_control.h"
+#include "gui/gui_data_block.h"
 #include "render/text_layout.h"
 
 namespace QX20 {
 
 class CGImgFontR;
+
+// The label's saved state: the control block and the shown text.
+class CGUIStaticTextDataBlock : public CGUIControlDataBlock {
+public:
+    CGUIStaticTextDataBlock() : CGUIControlDataBlock(nGUIDB_StaticText) {}
+    // The control block, then int32 version 1 (any version reads) and the text.
+    bool Serialize(CGRecord& r) override;
+
+    CGString m_strText;
+};
 
 class CGUIStaticText3 : public CGUIControl3 {
 public:
@@ -36,6 +47,12 @@ public:
     // Reading ends with the font fetched and the text laid out.
     bool Serialize(CGRecord& r) override;
     CGUIControl3* CloneControl() const override;
+    // A type-10 block: the control block and the shown text. Fill and apply
+    // refuse blocks of another type; applying sets the text again, so a key
+    // shows its current translation.
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     // The translation when the text is a string-table key, else the text
     // itself, wrapped with the font; false without a font or a text.
     bool SetText(const char16_t* text) override;

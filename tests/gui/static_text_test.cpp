@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/chanel_data.h"
+#include "core/mem_buffer.h"
 #include "gui/gui_static_text.h"
 #include "text_controls_support.h"
 
@@ -183,6 +186,55 @@ TEST_F(StaticText, ACopyDrawsTheSameTextWithTheSharedFont)
     CGRect rc;
     EXPECT_TRUE(c->GetRect(rc));
     EXPECT_EQ(rc, (CGRect{100, 100, 300, 120, 0}));
+}
+
+// The type-10 block: the control block, int32 version 1 and the shown text.
+TEST_F(StaticText, TheSavedBlockHoldsTheShownTextAndAppliesItThroughTheTable)
+{
+    LoadStrings(u"strings.loc", {{u"greet", u"Hello"}});
+    CGUIStaticText3* label = NewLabel(u"l", {0, 0, 200, 20, 0});
+    label->m_nGUICtrlFlags = kGUICtrl_Visible | kGUICtrl_SaveDataBlock;
+    ASSERT_NE(OpenWith({label}), nullptr);
+    auto* l = Find<CGUIStaticText3>(u"l");
+    ASSERT_NE(l, nullptr);
+    l->SetText(u"Saved words");
+    std::unique_ptr<CGUIControlDataBlock> block(l->CreateDataBlock());
+    ASSERT_NE(block, nullptr);
+    CGMemBuffer buf;
+    buf.Reserve(64);
+    ASSERT_TRUE(RunRecord(buf, CGRecord::Mode::Write, [&](CGRecord& r) { return block->Write(r); }));
+    const std::string bytes(reinterpret_cast<const char*>(buf.GetData()), buf.GetSize());
+    EXPECT_EQ(bytes, I32(10) + I32(1) + I32(kGUICtrl_Visible | kGUICtrl_SaveDataBlock) + Str(u"l") + I32(1) +
+                         Str(u"Saved words"));
+
+    // Read back through the block table, with another version word, and applied.
+    std::string other = bytes;
+    other.replace(4 + 4 + 4 + 4 + 2, 4, I32(5));
+    CGMemBuffer in;
+    in.Reserve(static_cast<uint32_t>(other.size()));
+    in.Append(other.data(), static_cast<uint32_t>(other.size()));
+    CGRecord r(in, CGRecord::Mode::Read);
+    std::unique_ptr<CGUIControlDataBlock> read(CGUIControlDataBlock::ReadBlock(r));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.BytesLeft(), 0);
+    ASSERT_EQ(read->GetType(), nGUIDB_StaticText);
+    EXPECT_EQ(U16(static_cast<CGUIStaticTextDataBlock*>(read.get())->m_strText.c_str()), u"Saved words");
+    l->SetText(u"Changed");
+    l->m_nGUICtrlFlags = 0;
+    EXPECT_TRUE(l->ApplyDataBlock(read.get()));
+    EXPECT_EQ(U16(l->GetText()), u"Saved words");
+    EXPECT_EQ(l->m_nGUICtrlFlags, kGUICtrl_Visible | kGUICtrl_SaveDataBlock);
+
+    // A saved key shows its translation; blocks of another type are refused.
+    static_cast<CGUIStaticTextDataBlock*>(read.get())->m_strText.Assign(u"greet");
+    EXPECT_TRUE(l->ApplyDataBlock(read.get()));
+    EXPECT_EQ(U16(l->GetText()), u"Hello");
+    CGUIControlDataBlock plain;
+    EXPECT_FALSE(l->FillDataBlock(&plain));
+    EXPECT_FALSE(l->ApplyDataBlock(&plain));
+    EXPECT_FALSE(l->ApplyDataBlock(nullptr));
+    EXPECT_EQ(U16(l->GetText()), u"Hello");
 }
 
 } // namespace

@@ -55,6 +55,9 @@ bool WriteSampleData(const char16_t* root) {
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
         {"gui", sampledata::WriteGUIData},
+        {"movie", sampledata::WriteMovieData},
+        {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"turning showcase", sampledata::WriteTurningShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

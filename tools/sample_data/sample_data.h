@@ -53,5 +53,9 @@ bool WriteDocumentsData();
 bool WriteSlidingShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
+// A small movie beside the levels.
+bool WriteMovieData();
+bool WriteDragShowcaseData();
+bool WriteTurningShowcaseData();
 
 } // namespace sampledata
