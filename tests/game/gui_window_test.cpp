@@ -114,6 +114,19 @@ TEST_F(GUISampleWindow, AHoverRaisesTheDrawerWhichFallsBackAfterItsDelay)
     EXPECT_EQ(m_handler.UserCommands().front(), "panel_shown");
 }
 
+// A person's click on the handle: the move raises the drawer and the press
+// keeps it up.
+TEST_F(GUISampleWindow, AClickOnTheHandleRaisesTheDrawer)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitHidden());
+    m_handler.m_messages.clear();
+    Click(Handle());
+    Frames(30);
+    EXPECT_EQ(m_panel->GetState(), nGUIHP_Shown);
+    EXPECT_EQ(m_panel->m_vPos.y, m_panel->m_vPosActive.y);
+    EXPECT_EQ(m_handler.UserCommands(), std::vector<std::string>{"panel_shown"});
+}
+
 TEST_F(GUISampleWindow, EscapeReachesTheHandlerOfTheKeyFocusWindow)
 {
     // Opened, the window has not taken the keys yet.

@@ -144,7 +144,9 @@ bool WriteGUISampleWindow()
     panel->m_fAlphaHide = 0.6f;
     panel->m_fShowDelay = 1.5f;
     panel->m_blFirstHide = true;
-    panel->m_nUIMask = kGUIHidePanel_LBtnInvert | kGUIHidePanel_MoveActivate;
+    // A click raises it too: a click that lowered it would drop it under the
+    // cursor, whose next move raises it again.
+    panel->m_nUIMask = kGUIHidePanel_LBtnActivate | kGUIHidePanel_MoveActivate;
     panel->PeekOnShowMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_shown", 0);
     panel->PeekOnHideMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_hidden", 0);
     auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
