@@ -180,6 +180,8 @@ protected:
     void Click(const char16_t* path) { Click(Centre(path)); }
     // A key pressed once: the key-down word with a repeat count of 1.
     void Key(UINT vk) { PostMessage(m_hwnd, WM_KEYDOWN, vk, 1); }
+    // A character typed once, as the translation of a key press posts it.
+    void Char(char16_t ch) { PostMessage(m_hwnd, WM_CHAR, ch, 1); }
 
     // The queue through the window procedure, as the program's loop pumps it.
     void Pump()
