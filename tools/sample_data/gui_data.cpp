@@ -3,10 +3,11 @@
 // a centred dialog whose panel holds a nested group and an empty sound
 // palette. "wnd_gui_sample.wnd" shows a control of every kind built so far:
 // a rectangle, a static picture, a file image whose click fires a command
-// sender, a sliding panel (holding a container) that a hover or the sender
-// slides in, and the text controls: labels, a name field, a list of places
-// to pick and a list of notes, which the --gui handler fills from the
-// "gui_sample_" texts of "strings.loc".
+// sender, a sliding panel (holding a container) that rises like a drawer
+// from the bottom edge on a hover, a click or the sender's command, and the
+// text controls: labels, a name field, a list of places to pick and a list
+// of notes, which the --gui handler fills from the "gui_sample_" texts of
+// "strings.loc".
 
 #include "core/file.h"
 #include "core/record.h"
@@ -183,9 +184,10 @@ bool WriteGUISampleWindow()
     wnd->SetID(u"wnd_gui_sample.wnd");
     bool ok = true;
 
-    // The backdrop and its frame, far behind the rest.
-    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 708, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
-    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 698, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    // The backdrop and its frame, far behind the rest, down to the screen's
+    // bottom edge that the drawer rises from.
+    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 768, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
+    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 758, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
 
     auto sign = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
     sign->SetID(u"static_sign");
@@ -203,29 +205,38 @@ bool WriteGUISampleWindow()
     image->PeekOnCmdMessages()->AddMessage(u"wnd_gui_sample.wnd\\cmd_panel", c_nGUIMsg3_Command, 19, nullptr, 0);
     ok = wnd->AddChild(image.Get()) && ok;
 
+    // The image's command reaches the sender by its path, and a routing by
+    // path refuses another inside it: the sender queues its messages and
+    // sends them on at its next updates.
     auto sender = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
     sender->SetID(u"cmd_panel");
+    sender->CreateMsgQueue();
+    sender->ModifyGUICtrlFlags(0, kGUICtrl_WantTU);
     sender->PeekOnMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 11, nullptr, 0);  // "Invert Show//Hide"
     sender->PeekOnMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_toggled", 0);
     sender->PeekOffMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 6, nullptr, 0);  // "Hide"
     ok = wnd->AddChild(sender.Get()) && ok;
 
-    // The panel rests low on the screen and slides up on a hover or a click.
+    // Hidden, only the drawer's handle shows at the bottom edge; shown, the
+    // drawer still covers the place of the handle, so a cursor that raised it
+    // stays over it and keeps it up.
     auto panel = CRefPtr<CGUIHidePanel3>::Adopt(new CGUIHidePanel3());
     panel->SetID(u"hidepanel_info");
-    panel->m_vPosActive = {380, 420, 0};
-    panel->m_vPosHide = {380, 620, 0};
+    panel->m_vPosActive = {372, 588, 0};
+    panel->m_vPosHide = {372, 718, 0};
     panel->m_fAlphaHide = 0.6f;
     panel->m_fShowDelay = 1.5f;
     panel->m_blFirstHide = true;
-    panel->m_nUIMask = kGUIHidePanel_LBtnInvert | kGUIHidePanel_MoveActivate;
+    // A click raises it too: a click that lowered it would drop it under the
+    // cursor, whose next move raises it again.
+    panel->m_nUIMask = kGUIHidePanel_LBtnActivate | kGUIHidePanel_MoveActivate;
     panel->PeekOnShowMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_shown", 0);
     panel->PeekOnHideMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_hidden", 0);
     auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
     box->SetID(u"container_info");
-    auto boxBack = Rect(u"rc_info", {0, 0, 280, 140, 0}, 0xFF416C9Fu, true, 1.0f);
+    auto boxBack = Rect(u"rc_info", {0, 0, 280, 180, 0}, 0xFF416C9Fu, true, 1.0f);
     boxBack->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
-    auto boxMark = Rect(u"rc_mark", {20, 20, 260, 60, 0}, 0xFFF5CE27u, true, 0.0f);
+    auto boxMark = Rect(u"rc_mark", {20, 12, 260, 38, 0}, 0xFFF5CE27u, true, 0.0f);
     ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
     ok = wnd->AddChild(panel.Get()) && ok;
     ok = AddTextControls(wnd.Get()) && ok;
