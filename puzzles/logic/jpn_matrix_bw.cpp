@@ -313,6 +313,9 @@ bool CGGameJpnMtrxBWLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
+    // A record is read before its frame joins a level, where fonts are found.
+    if (!m_pFont && m_strFontName.HasText())
+        LoadFont();
     const CGMiniGameDrawScope frame(renderer, this, m_vPos);
     const float alpha = GetWorldAlpha();
     int32_t now = 0, truth = 0;
