@@ -90,7 +90,10 @@ float CGGamePipeLevelObject::PieceAngle(int32_t i) const
     return s.fAngleStep * static_cast<float>(s.nSector);
 }
 
-bool CGGamePipeLevelObject::IsPieceSolved(int32_t i) const { return m_arrSegments[static_cast<size_t>(i)].nSector == 0; }
+bool CGGamePipeLevelObject::IsPieceSolved(int32_t i) const
+{
+    return m_arrSegments[static_cast<size_t>(i)].nSector == 0;
+}
 
 void CGGamePipeLevelObject::TurnPiece(int32_t i)
 {

@@ -60,5 +60,7 @@ bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
 bool WriteCellsShowcaseData();
+// The clock and both pipe puzzles.
+bool WritePipesClockShowcaseData();
 
 } // namespace sampledata
