@@ -110,6 +110,19 @@ bool SerializePresentButton(CGRecord& r, CGButton*& slot)
     return true;
 }
 
+bool SerializePresentGeometry(CGRecord& r, CGExpSimpleGeometryR*& slot, bool& present)
+{
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsWriting())
+        return slot->SerializeAsGeometry(r) || r.Fail();
+    auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadDrawable(r));
+    if (!r.Ok())
+        return false;
+    AssignRef(slot, drawable.Get());
+    return true;
+}
+
 bool SerializeGeometryList(CGRecord& r, CGRefList<CGExpSimpleGeometryR>& list)
 {
     int32_t n = list.GetCount();

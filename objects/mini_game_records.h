@@ -56,6 +56,11 @@ bool SerializePresentAnimation(CGRecord& r, CGSpriteAnimation*& slot);
 // The presence word, then the button's record, read into a new button that
 // replaces the one held.
 bool SerializePresentButton(CGRecord& r, CGButton*& slot);
+// The presence word, then a geometry record made drawable, as
+// SerializeGeometrySlot moves them; present says whether the word announced
+// one, so a reader can tell an absent entry from one whose geometry read but
+// could not be made drawable (the slot is null in both).
+bool SerializePresentGeometry(CGRecord& r, CGExpSimpleGeometryR*& slot, bool& present);
 
 // ---- lists
 

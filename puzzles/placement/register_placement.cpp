@@ -4,8 +4,11 @@
 
 #include "level/level_object_factory.h"
 #include "puzzles/placement/anchored_puzzle.h"
+#include "puzzles/placement/clock_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/pipe_ext_puzzle.h"
+#include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
 
 namespace QX20 {
@@ -30,8 +33,11 @@ void RegisterPlacementPuzzles()
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_Puzzle, &Make<CGPuzzleLevelObject>},
+        {LOTID_GameClock, &Make<CGGameClockLevelObject>},
         {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
         {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
+        {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
+        {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);

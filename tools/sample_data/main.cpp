@@ -61,6 +61,7 @@ bool WriteSampleData(const char16_t* root) {
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
         {"cells showcase", sampledata::WriteCellsShowcaseData},
         {"grids showcase", sampledata::WriteGridsShowcaseData},
+        {"pipes and clock showcase", sampledata::WritePipesClockShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

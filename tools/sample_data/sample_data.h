@@ -62,5 +62,7 @@ bool WriteTilesShowcaseData();
 bool WriteCellsShowcaseData();
 // Black-and-white matrix, one-line path fill, four-by-four sudoku and rune sudoku.
 bool WriteGridsShowcaseData();
+// The clock and both pipe puzzles.
+bool WritePipesClockShowcaseData();
 
 } // namespace sampledata

@@ -1,0 +1,144 @@
+#include "puzzles/placement/turned_pieces.h"
+
+#include "objects/pointer_tools.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+CGTurnedPiecePuzzle::CGTurnedPiecePuzzle(const char16_t* name) : CGMiniGameObject(name, {0.0f, 0.0f, 0.0f})
+{
+    m_nFlags = kFlags;
+    m_nAvailableFlags = kAvailableFlags;
+}
+
+CGTurnedPiecePuzzle::~CGTurnedPiecePuzzle() { m_snd.Release(); }
+
+void CGTurnedPiecePuzzle::ClearBody()
+{
+    m_snd.Release();
+    m_nWrongCount = 0;
+}
+
+void CGTurnedPiecePuzzle::CheckStoredWrongCount()
+{
+    if (m_nWrongCount < 0 || m_nWrongCount > PieceCount())
+        m_nWrongCount = CountWrong();
+}
+
+bool CGTurnedPiecePuzzle::HitTest(float x, float y, float* outZ)
+{
+    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
+    if (hit && outZ)
+        *outZ = m_vPos.z;
+    return hit;
+}
+
+CGMatrix CGTurnedPiecePuzzle::TurnMatrix(float angle)
+{
+    CGMatrix m;
+    m.SetRotationZTransposed(angle);
+    return m;
+}
+
+int32_t CGTurnedPiecePuzzle::CountWrong() const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < PieceCount(); ++i)
+        n += IsPieceSolved(i) ? 0 : 1;
+    return n;
+}
+
+int32_t CGTurnedPiecePuzzle::PieceAt(float x, float y) const
+{
+    const CGVector2 corner = GameCorner();
+    const float lx = x - corner.x, ly = y - corner.y;
+    auto hit = [&](int32_t i, float* depth) {
+        CGExpSimpleGeometryR* g = PieceGeometry(i);
+        if (!g)
+            return false;
+        // The piece's matrix is lent the turn for this one test.
+        CGScopedGeometryTransform turned(g, TurnMatrix(PieceAngle(i)) * g->GetMatrix());
+        return g->HitTest(lx, ly, depth);
+    };
+    return PicksNearest() ? NearestPieceAt(PieceCount(), hit) : FirstPieceAt(PieceCount(), hit);
+}
+
+bool CGTurnedPiecePuzzle::OnMouseLBtnDown(float x, float y, uint32_t)
+{
+    if (m_nWrongCount == 0)
+        return false;
+    const int32_t i = PieceAt(x, y);
+    if (i < 0)
+        return false;
+    if (IsPieceSolved(i))
+        ++m_nWrongCount;
+    TurnPiece(i);
+    if (IsPieceSolved(i))
+        --m_nWrongCount;
+    m_snd.Play();
+    if (m_nWrongCount == 0)
+        SignalSolved();
+    return true;
+}
+
+void CGTurnedPiecePuzzle::Shuffle()
+{
+    m_nWrongCount = 0;
+    for (int32_t i = 0; i < PieceCount(); ++i) {
+        ShufflePiece(i);
+        m_nWrongCount += IsPieceSolved(i) ? 0 : 1;
+    }
+}
+
+void CGTurnedPiecePuzzle::SkipGame()
+{
+    for (int32_t i = 0; i < PieceCount(); ++i)
+        SolvePiece(i);
+    m_snd.Play();
+    SignalSolved();
+    m_nWrongCount = 0;
+}
+
+void CGTurnedPiecePuzzle::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
+
+bool CGTurnedPiecePuzzle::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    CGMiniGameDrawScope scope(renderer, this, {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z});
+    const float alpha = GetWorldAlpha();
+    for (int32_t i = 0; i < PieceCount(); ++i) {
+        CGExpSimpleGeometryR* g = PieceGeometry(i);
+        if (!g)
+            continue;
+        CGScopedGeometryTransform turned(g, TurnMatrix(PieceAngle(i)) * g->GetMatrix());
+        if (AppliesAlpha())
+            g->SetAlpha(alpha);
+        g->Draw(renderer);
+    }
+    return true;
+}
+
+void CGTurnedPiecePuzzle::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    for (int32_t i = 0; i < PieceCount(); ++i)
+        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
+            g->OnCreateResources(renderer, type);
+}
+
+void CGTurnedPiecePuzzle::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    for (int32_t i = 0; i < PieceCount(); ++i)
+        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
+            g->OnReleaseResources(renderer, type);
+}
+
+void CGTurnedPiecePuzzle::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+{
+    for (int32_t i = 0; i < PieceCount(); ++i)
+        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
+            g->RecreateBuffers(renderer);
+}
+
+} // namespace QX20
