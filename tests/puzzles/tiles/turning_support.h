@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/crt.h"
 #include "core/mem_buffer.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
