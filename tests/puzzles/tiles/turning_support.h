@@ -18,6 +18,9 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "puzzles/tiles/tile_puzzles.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
 
 namespace turningtest {
 
@@ -43,12 +46,14 @@ inline std::string WriteWhole(const QX20::CGLevelObject& o)
 }
 
 // The whole object through the factory; *left gets the bytes not read.
-inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+// Geometries are made drawable on the holder, when one is given.
+inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr,
+                                                   QX20::CQXRenderer* holder = nullptr)
 {
     QX20::CGMemBuffer b;
     b.SetSize(static_cast<uint32_t>(bytes.size()));
     b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read);
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read, {.pRenderer = holder});
     auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
     if (left)
         *left = r.BytesLeft();
@@ -63,6 +68,42 @@ inline std::string BasePart(int32_t typeID, uint32_t flags, uint32_t available)
     base->m_nFlags = flags;
     base->m_nAvailableFlags = available;
     return WriteWhole(*base);
+}
+
+// A square of half side half around its own origin, drawable on the holder
+// (a renderer without a device).
+inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Square(QX20::CQXRenderer* holder, float half)
+{
+    using namespace QX20;
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(u"square");
+    CGMatrix m;
+    m.SetIdentity();
+    g->SetMatrix(m);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto v = [](float x, float y) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.color = 0xFFFFFFFFu;
+        return p;
+    };
+    group->AddFace({{v(-half, -half), v(half, -half), v(half, half)}});
+    group->AddFace({{v(-half, -half), v(half, half), v(-half, half)}});
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
+}
+
+// The geometry record of a drawable, by the geometry writer (its own tests
+// hold its bytes).
+inline std::string GeometryBytes(const QX20::CGExpSimpleGeometryR& g)
+{
+    QX20::CGMemBuffer b;
+    b.Reserve(256);
+    b.SetSize(0);
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
+    EXPECT_TRUE(g.SerializeAsGeometry(r));
+    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
 }
 
 // Sends a command string to the object as a level does; answers whether it
@@ -112,8 +153,16 @@ protected:
     {
         QX20::RegisterEventKinds();
         QX20::RegisterTilePuzzles();
+        m_holder = QX20::CRefPtr<QX20::CQXRenderer>::Adopt(new QX20::CQXRenderer());
     }
-    void TearDown() override { QX20::SeedRandom(1); }
+    void TearDown() override
+    {
+        m_holder.Reset();
+        QX20::SeedRandom(1);
+    }
+
+    // Holds the drawables a test makes.
+    QX20::CRefPtr<QX20::CQXRenderer> m_holder;
 };
 
 } // namespace turningtest
