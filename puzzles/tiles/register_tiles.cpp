@@ -6,6 +6,8 @@
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/rotate_rect.h"
+#include "puzzles/tiles/rotate_rect_ext.h"
+#include "puzzles/tiles/rotta_balls.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "puzzles/tiles/triple_rect_rotate.h"
 
@@ -34,6 +36,8 @@ void RegisterTilePuzzles()
         {LOTID_GameEight, &Make<CGGameEightLevelObject>},
         {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
         {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
+        {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
+        {LOTID_GameRottaBalls, &Make<CGGameRottaBallsLevelObject>},
         {LOTID_GameTripleRectRotate, &Make<CGGameTripleRectRotateLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)

@@ -1,11 +1,15 @@
 // The turning showcase: the two-ring ball puzzle with four buttons that send
-// its turn words, both rotating 2 x 2 block puzzles on 4 x 4 pictures, and a
-// 4 x 4 ring of eight whose four kinds sit in the quadrants. Every picture is
-// drawn here. A level started from the file mixes every puzzle; solving all
-// of them completes it.
+// its turn words, both rotating 2 x 2 block puzzles on 4 x 4 pictures, a
+// hexagon of balls in three colours with its start and solution stored, the
+// rotating groups with their five buttons and sixteen pieces, and a 4 x 4
+// ring of eight whose four kinds sit in the quadrants. Every picture is drawn
+// here. A level started from the file mixes every puzzle but the hexagon,
+// which starts from its stored start; solving all of them completes it.
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/ref_counter.h"
 #include "level/event.h"
@@ -13,6 +17,8 @@
 #include "puzzle_showcase.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/rotate_rect.h"
+#include "puzzles/tiles/rotate_rect_ext.h"
+#include "puzzles/tiles/rotta_balls.h"
 #include "puzzles/tiles/triple_rect_rotate.h"
 #include "render/exp_geometry_r.h"
 #include "sample_data.h"
@@ -87,6 +93,21 @@ bool WritePictures()
         const bool frame = x < 3 || y < 3 || x >= 29 || y >= 29;
         return frame ? 0xFFFFFFFFu : 0x00000000u;
     });
+    // The hexagon's balls: each colour plain, lit under the pointer, dark when pressed.
+    const int balls[3][3] = {{225, 70, 60}, {240, 205, 70}, {70, 120, 230}};
+    const char16_t* looks[3] = {u"", u"_lit", u"_press"};
+    const int gains[3] = {100, 135, 65};
+    for (int c = 0; c < 3; ++c) {
+        for (int l = 0; l < 3; ++l) {
+            CGString name(u"turn_hex");
+            name.AppendInt(c);
+            name.Append(looks[l]);
+            name.Append(u".png");
+            const int r = balls[c][0] * gains[l] / 100, g = balls[c][1] * gains[l] / 100, b = balls[c][2] * gains[l] / 100;
+            ok = ok && WritePicture(name.c_str(), 32, 32, [=](int x, int y) { return Ball(x, y, 0, 32, r, g, b); });
+        }
+    }
+    ok = ok && WritePicture(u"turn_hole.png", 32, 32, [](int x, int y) { return Ball(x, y, 0, 32, 60, 50, 45); });
     ok = ok && WritePicture(u"turn_button.png", 32, 32, [](int x, int y) {
         const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
         return frame ? 0xFF202020u : Rgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
@@ -167,6 +188,71 @@ CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
     return g;
 }
 
+CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
+{
+    auto* g = new CGGameRottaBallsLevelObject();
+    g->SetPosition(150.0f, 570.0f, 10.0f);
+    g->m_rcGame.Set(-125.0f, -125.0f, 125.0f, 125.0f, 0.0f);
+    g->m_fBallRadius = 20.0f;
+    g->m_fBallsMargin = 4.0f;
+    g->m_nCenterRowBallsCount = 5;
+    AssignRef(g->m_pHoleGeometry, DrawableSquarePicture(holder, u"turn_hole", 21.0f, u"turn_hole.png").Get());
+    for (int c = 0; c < 3; ++c) {
+        auto* entry = new CGGameRottaBallsLevelObject::CGBallStates();
+        const char16_t* looks[4] = {u".png", u"_lit.png", u"_lit.png", u"_press.png"};
+        for (int32_t s = CGGameRottaBallsLevelObject::kBallNorm; s <= CGGameRottaBallsLevelObject::kBallPress; ++s) {
+            CGString name(u"turn_hex");
+            name.AppendInt(c);
+            name.Append(looks[s]);
+            entry->SetPicture(s, DrawableSquarePicture(holder, name.c_str(), 19.0f, name.c_str()).Get());
+        }
+        g->m_arrBallPalette.Adopt(entry);
+    }
+    g->ResetGame();
+    // The solution: the two top rows red, the middle row yellow, the two
+    // bottom rows blue.
+    std::vector<CGGameRottaBallsLevelObject::CStoredCell> cells = g->StoredCells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int32_t row = static_cast<int32_t>(i) / 5;
+        cells[i].nCurColor = cells[i].nTrueColor = row < 2 ? 0 : (row == 2 ? 1 : 2);
+    }
+    g->SetCells(cells);
+    // The start: two turns the other way (five clockwise each), around the
+    // centre and the ball above it, so two clicks solve it.
+    for (auto [row, column] : {std::pair{2, 2}, std::pair{1, 2}})
+        for (int k = 0; k < 5; ++k)
+            g->RotateAround(row, column);
+    g->SaveInitMatrix();
+    g->ResetGame();
+    return g;
+}
+
+CGGameRotateRectExtLevelObject* Groups(CQXRenderer* holder)
+{
+    auto* g = new CGGameRotateRectExtLevelObject();
+    g->SetPosition(820.0f, 610.0f, 10.0f);
+    g->m_rcCenter.Set(-40.0f, -40.0f, 40.0f, 40.0f, 0.0f);
+    g->m_rcSmall.Set(-32.0f, -32.0f, 32.0f, 32.0f, 0.0f);
+    auto centre = DrawableSquarePicture(holder, u"turn_centre_button", 40.0f, u"turn_button.png");
+    auto small = DrawableSquarePicture(holder, u"turn_small_button", 32.0f, u"turn_button.png");
+    for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick}) {
+        g->m_pCenterBtn->SetGeometry(s, centre.Get());
+        g->m_pSmallBtn->SetGeometry(s, small.Get());
+    }
+    // Four pieces of each group's kind, in group order.
+    for (int k = 0; k < 4; ++k) {
+        CGString name(u"turn_kind");
+        name.AppendInt(k);
+        name.Append(u".png");
+        auto piece = DrawableSquarePicture(holder, name.c_str(), 13.0f, name.c_str());
+        for (int i = 0; i < 4; ++i)
+            g->m_arrElements.Add(piece.Get());
+    }
+    g->m_nGenerateTurnCount = 2;
+    g->RebuildButtons();
+    return g;
+}
+
 } // namespace
 
 bool WriteTurningShowcaseData()
@@ -189,6 +275,8 @@ bool WriteTurningShowcaseData()
             s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 320.0f), b.name);
         s.AddPuzzle(Blocks<CGGameRotateRectLevelObject>(u"turn_rect_a.png", 320.0f, 60.0f), u"blocks_checker");
         s.AddPuzzle(Blocks<CGGameSimpleRotateRectLevelObject>(u"turn_rect_b.png", 320.0f, 400.0f), u"blocks_simple");
+        s.AddPuzzle(Hexagon(s.Holder()), u"hexagon");
+        s.AddPuzzle(Groups(s.Holder()), u"groups");
         s.AddPuzzle(RingOfEight(s.Holder()), u"ring_of_eight");
     });
 }

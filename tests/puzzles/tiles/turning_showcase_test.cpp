@@ -1,7 +1,8 @@
 // The turning showcase played as a player plays it: every puzzle starts
-// mixed and drawn; the two rings are turned with their buttons, the blocks
-// and the ring of eight with clicks, all through the level, with a save and
-// a reload in the middle, until the level completes.
+// mixed and drawn; the two rings are turned with their buttons, the blocks,
+// the hexagon (one press slid to another ball), the rotating groups and the
+// ring of eight with clicks, all through the level, with a save and a reload
+// in the middle, until the level completes.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,11 @@
 
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/rotate_rect.h"
+#include "puzzles/tiles/rotate_rect_ext.h"
+#include "puzzles/tiles/rotta_balls.h"
 #include "puzzles/tiles/triple_rect_rotate.h"
 #include "support/puzzle_showcase.h"
+#include "turning_support.h"
 
 using namespace QX20;
 
@@ -151,6 +155,72 @@ protected:
         EXPECT_EQ(FindAs<CGGameRotateRectBase>(name)->GetMisplacedCount(), 0);
     }
 
+    // Two clicks undo the hexagon's two stored turns; the first press lands
+    // on another ball and slides to the one it turns with the button held.
+    void SolveHexagon()
+    {
+        auto* g = FindAs<CGGameRottaBallsLevelObject>(u"hexagon");
+        ASSERT_NE(g, nullptr);
+        const int32_t n = g->m_nCenterRowBallsCount;
+        std::vector<std::pair<int32_t, int32_t>> centres;
+        std::vector<std::vector<int32_t>> cycles;
+        for (int32_t r = 0; r < n; ++r) {
+            for (int32_t c = 0; c < n; ++c) {
+                if (!g->IsOnBoard(r * n + c) || !g->CanRotateAround(r, c, false))
+                    continue;
+                int32_t ring[6];
+                g->RingCells(r, c, ring);
+                centres.push_back({r, c});
+                cycles.push_back(std::vector<int32_t>(ring, ring + 6));
+            }
+        }
+        // The solution as the showcase stores it: two rows of red, one of
+        // yellow, two of blue; cells beside the hexagon never change.
+        Values goal = g->Colors();
+        for (int32_t i = 0; i < n * n; ++i)
+            if (g->IsOnBoard(i))
+                goal[static_cast<size_t>(i)] = i / n < 2 ? 0 : (i / n == 2 ? 1 : 2);
+        const std::vector<int32_t> scramble = FindScramble(goal, g->Colors(), cycles, false, 2);
+        ASSERT_TRUE(scramble.size() == 2 && scramble[0] >= 0) << "not two turns from home";
+        auto at = [&](int32_t r, int32_t c) {
+            const CGVector2 o = g->Origin(), h = g->Cell(r * n + c)->m_vHomePos;
+            return CGVector2{o.x + h.x, o.y + h.y};
+        };
+        bool slid = false;
+        for (auto it = scramble.rbegin(); it != scramble.rend(); ++it) {
+            const auto [r, c] = centres[static_cast<size_t>(*it)];
+            const CGVector2 p = at(r, c);
+            if (!slid) {
+                const auto [or_, oc] = centres[static_cast<size_t>(*it == 0 ? 1 : 0)];
+                const CGVector2 other = at(or_, oc);
+                m_level->OnMouseMove(other.x, other.y, 0);
+                m_level->OnMouseLBtnDown(other.x, other.y, 1);
+                m_level->OnMouseMove(p.x, p.y, 1);
+                m_level->OnMouseLBtnUp(p.x, p.y, 0);
+                slid = true;
+            } else {
+                Click(p.x, p.y);
+            }
+            Tick(40);
+        }
+        EXPECT_TRUE(FindAs<CGGameRottaBallsLevelObject>(u"hexagon")->IsSolved());
+    }
+
+    void SolveGroups()
+    {
+        auto* g = FindAs<CGGameRotateRectExtLevelObject>(u"groups");
+        ASSERT_NE(g, nullptr);
+        const std::vector<int32_t> presses = turningtest::SolvingPresses(g->Slots(), 5);
+        ASSERT_FALSE(presses.empty());
+        ASSERT_GE(presses[0], 0) << "no solution within 10 presses";
+        for (int32_t b : presses) {
+            const CGRect& rc = g->ButtonRect(b);
+            Click(g->m_vPos.x + (rc.left + rc.right) / 2, g->m_vPos.y + (rc.top + rc.bottom) / 2);
+            Tick(40);
+        }
+        EXPECT_TRUE(FindAs<CGGameRotateRectExtLevelObject>(u"groups")->IsSolved());
+    }
+
     void SolveRingOfEight()
     {
         auto* g = FindAs<CGGameTripleRectRotateLevelObject>(u"ring_of_eight");
@@ -199,7 +269,15 @@ TEST_F(TurningShowcase, EveryPuzzleStartsMixedAndDrawn)
     auto* eight = FindAs<CGGameTripleRectRotateLevelObject>(u"ring_of_eight");
     ASSERT_NE(eight, nullptr);
     EXPECT_FALSE(eight->IsSolved());
-    for (const char16_t* name : {u"two_rings", u"blocks_checker", u"blocks_simple", u"ring_of_eight"})
+    auto* hexagon = FindAs<CGGameRottaBallsLevelObject>(u"hexagon");
+    ASSERT_NE(hexagon, nullptr);
+    EXPECT_FALSE(hexagon->IsSolved());
+    EXPECT_EQ(hexagon->OnBoardCount(), 19);
+    auto* groups = FindAs<CGGameRotateRectExtLevelObject>(u"groups");
+    ASSERT_NE(groups, nullptr);
+    EXPECT_FALSE(groups->CheckSolved());
+    EXPECT_EQ(groups->m_arrElements.GetCount(), 16);
+    for (const char16_t* name : {u"two_rings", u"blocks_checker", u"blocks_simple", u"hexagon", u"groups", u"ring_of_eight"})
         EXPECT_GT(PixelsDrawnBy(name), 2000) << "nothing drawn by one of the puzzles";
 }
 
@@ -222,6 +300,8 @@ TEST_F(TurningShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveA
 
     SolveBlocks(u"blocks_checker", true);
     SolveBlocks(u"blocks_simple", false);
+    SolveHexagon();
+    SolveGroups();
     EXPECT_FALSE(IsComplete());
     SolveRingOfEight();
     Tick(60);
