@@ -127,6 +127,8 @@ int CGRecordDepth::Bound(ERecordNesting family) {
         return kMaxEffects;
     case ERecordNesting::Controls:
         return kMaxControls;
+    case ERecordNesting::MovieLayers:
+        return kMaxMovieLayers;
     }
     return 0;
 }

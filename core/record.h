@@ -41,9 +41,10 @@ struct CGRecordContext {
 
 // The record families that nest, each counted on its own: events and
 // channels hold each other, frames hold frames and objects, effect
-// containers hold effects, GUI containers hold controls.
-enum class ERecordNesting { Events, Objects, Effects, Controls };
-inline constexpr int kRecordNestingFamilies = 4;
+// containers hold effects, GUI containers hold controls, movie container
+// layers hold layers.
+enum class ERecordNesting { Events, Objects, Effects, Controls, MovieLayers };
+inline constexpr int kRecordNestingFamilies = 5;
 
 class CGRecord {
 public:
@@ -139,6 +140,7 @@ public:
     static constexpr int kMaxObjects = 64;  // frames and objects together
     static constexpr int kMaxEffects = 32;  // effect trees
     static constexpr int kMaxControls = 32; // GUI control trees of window files
+    static constexpr int kMaxMovieLayers = 32;  // container layers of a movie chunk
 
     static int Bound(ERecordNesting family);
 

@@ -9,6 +9,10 @@
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
 #include "gui/gui_tab_control.h"
+#include "gui/gui_cmd_sender.h"
+#include "gui/gui_data_block.h"
+#include "gui/gui_hide_panel.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_wnd.h"
 
 namespace QX20 {
@@ -17,6 +21,12 @@ namespace {
 
 template <class T>
 CGUIControl3* Make()
+{
+    return new (std::nothrow) T();
+}
+
+template <class T>
+CGUIControlDataBlock* MakeBlock()
 {
     return new (std::nothrow) T();
 }
@@ -33,6 +43,14 @@ void RegisterGUIControls()
     RegisterGUIControlClass(GUICLSID_TabControl, &Make<CGUITabControl3>);
     RegisterGUIControlClass(GUICLSID_Lever, &Make<CGUILever3>);
     RegisterGUIControlClass(GUICLSID_ProgressBar, &Make<CGUIProgressBar3>);
+    RegisterGUIControlClass(GUICLSID_Static, &Make<CGUIStatic3>);
+    RegisterGUIControlClass(GUICLSID_HidePanel, &Make<CGUIHidePanel3>);
+    RegisterGUIControlClass(GUICLSID_Rect, &Make<CGUIRect3>);
+    RegisterGUIControlClass(GUICLSID_CmdSender, &Make<CGUICmdSender3>);
+    RegisterGUIControlClass(GUICLSID_FileImage, &Make<CGUIFileImage3>);
+    RegisterGUIDataBlockType(nGUIDB_Control, &MakeBlock<CGUIControlDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Container, &MakeBlock<CGUIContainerDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_HidePanel, &MakeBlock<CGUIHidePanelDataBlock>);
 }
 
 } // namespace QX20

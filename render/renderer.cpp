@@ -347,7 +347,7 @@ HRESULT CQXRenderer::InitializeFinalTasks() {
     m_matWorld.SetIdentity();
     m_matViewProj.SetIdentity();
     m_matCombined.SetIdentity();
-    m_WorldStack.Empty();
+    EmptyMatrixStacks();
     CreateVertexDecls();
     m_pHost->OnDeviceReady(this);
     if (!m_pSharedVB)
@@ -598,7 +598,7 @@ HRESULT CQXRenderer::Restore() {
 }
 
 void CQXRenderer::CleanUp() {
-    m_WorldStack.Empty();
+    EmptyMatrixStacks();
     m_nRestoreCallDepth = 0;
     m_dwNextResetTry = m_dwResetRetryDelay = 0;
     m_sDesktopSize = m_sWindowSize = m_sClientSize = CQXRSize{};

@@ -188,6 +188,12 @@ public:
     void PushTransform();
     // The combined matrix after the pop; null when the stack was empty.
     const CGMatrix* PopTransform();
+    // A second stack for the view-projection matrix, its nodes from the world
+    // stack's pool: a draw that changes the projection (a movie's camera, a
+    // layer in its target rectangle's space) restores it afterwards.
+    void PushProjectionMatrix();
+    // Nothing on an empty stack.
+    void PopProjectionMatrix();
     // Fixed-function drawing sees the whole transform in the projection slot.
     void ApplyTransforms();
 
@@ -291,6 +297,7 @@ public:
     const CGMatrix& GetViewProjMatrix() const { return m_matViewProj; }
     const CGMatrix& GetCombinedMatrix() const { return m_matCombined; }
     CQXRMatrixStack& GetWorldStack() { return m_WorldStack; }
+    int GetProjectionDepth() const { return m_ProjectionStack.GetDepth(); }
     int GetVertexFmt() const { return m_nCurrentVertexFmt; }
     int GetRestoreCallDepth() const { return m_nRestoreCallDepth; }
     // A reset failed and the next try is not due yet: frames are dropped quietly until then.
@@ -320,6 +327,8 @@ private:
     void ClearAndPresentBlackFrames();
     void DropSharedVB();
     void RecomputeCombined();
+    // Both matrix stacks; the projection stack's nodes live in the world stack's blocks.
+    void EmptyMatrixStacks();
     void ZeroMouseState();
     // Locks exactly the vertices' bytes of the shared buffer, writes them, sets
     // the caller's states and draws with the CVertexCT1 layout.
@@ -399,10 +408,16 @@ private:
     CGValueArray8<VertexDecl> m_arrVertexDecls;
     int m_nCurrentVertexFmt = kQXRNoVertexFmt;
     CQXRMatrixStack m_WorldStack;
+    // Holds nodes of m_WorldStack's blocks only (never its own), so it is
+    // declared after it and emptied first.
+    CQXRMatrixStack m_ProjectionStack;
     CGMatrix m_matWorld;
     CGMatrix m_matViewProj;
     CGMatrix m_matCombined;
 };
+
+// A point of the 1024 x 768 virtual screen in the device viewport's pixels.
+CGVector2 LogicalToViewportPoint(const CGVector2& point, const CQXRenderer* renderer);
 
 // Creates and initialises the renderer; null (nothing left behind) when that fails.
 CQXRenderer* QXRender_CreateQXRenderer(IQXRenderCallback* host, void* instance, HWND window);

@@ -96,6 +96,36 @@ const CGMatrix* CQXRenderer::PopTransform() {
     return &m_matCombined;
 }
 
+void CQXRenderer::PushProjectionMatrix() {
+    CQXRMatrixStack::Node* node = m_WorldStack.NewNode();
+    if (!node)
+        return;
+    node->mat = m_matViewProj;
+    m_ProjectionStack.Push(node);
+}
+
+void CQXRenderer::PopProjectionMatrix() {
+    CQXRMatrixStack::Node* node = m_ProjectionStack.Pop();
+    if (!node)
+        return;
+    m_matViewProj = node->mat;
+    m_WorldStack.FreeNode(node);
+    RecomputeCombined();
+}
+
+void CQXRenderer::EmptyMatrixStacks() {
+    m_ProjectionStack.Empty();
+    m_WorldStack.Empty();
+}
+
+CGVector2 LogicalToViewportPoint(const CGVector2& point, const CQXRenderer* renderer) {
+    if (!renderer)
+        return point;
+    const CQXRViewport& vp = renderer->GetViewport();
+    return {static_cast<float>(vp.width) * point.x / 1024.0f + static_cast<float>(vp.x),
+            static_cast<float>(vp.height) * point.y / 768.0f + static_cast<float>(vp.y)};
+}
+
 void CQXRenderer::ApplyTransforms() {
     if (!m_pD3DDevice)
         return;

@@ -82,6 +82,7 @@ const std::vector<Route>& Routes()
         {".ogg", "audio", {1}},        {".mp3", "audio", {2}},        {".ogv", "video", {0}},
         {".cur", "cursor", {}},        {".ani", "cursor", {}},        {".fxo", "core_record", {8}},
         {".fx", "core_record", {8}},   {".wnd", "window_file", {0}},
+        {".vs", "movie_file", {}},
     };
     return routes;
 }

@@ -55,6 +55,11 @@ bool WriteSampleData(const char16_t* root) {
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
         {"gui", sampledata::WriteGUIData},
+        {"movie", sampledata::WriteMovieData},
+        {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"turning showcase", sampledata::WriteTurningShowcaseData},
+        {"tiles showcase", sampledata::WriteTilesShowcaseData},
+        {"cells showcase", sampledata::WriteCellsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -53,5 +53,12 @@ bool WriteDocumentsData();
 bool WriteSlidingShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
+// A small movie beside the levels.
+bool WriteMovieData();
+bool WriteDragShowcaseData();
+bool WriteTurningShowcaseData();
+bool WriteTilesShowcaseData();
+// Lights-out, chain reaction, edge-matching tiles and number pipes.
+bool WriteCellsShowcaseData();
 
 } // namespace sampledata
