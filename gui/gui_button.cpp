@@ -11,9 +11,9 @@
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
+#include "gui/gui_control_blocks.h"
 #include "gui/gui_control_parts.h"
 #include "gui/gui_manager.h"
-#include "level/level.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -240,6 +240,30 @@ bool CGUIButton3::CopyFrom(const CGUIControl3* other)
     return true;
 }
 
+// ---------------------------------------------------------------- the state block
+
+CGUIControlDataBlock* CGUIButton3::CreateDataBlock() { return CreateFilledDataBlock<CGUIButtonDataBlock>(*this); }
+
+bool CGUIButton3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::FillDataBlock(block))
+        return false;
+    if (block->GetType() == nGUIDB_Button)
+        static_cast<CGUIButtonDataBlock*>(block)->SetChanel(m_pChanelCmd);
+    return true;
+}
+
+bool CGUIButton3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::ApplyDataBlock(block))
+        return false;
+    // A block without a channel leaves the button's own.
+    if (block->GetType() == nGUIDB_Button)
+        if (CGChanelData* chanel = static_cast<CGUIButtonDataBlock*>(block)->PeekChanel())
+            SetChanelCmd(chanel);
+    return true;
+}
+
 // ---------------------------------------------------------------- parts
 
 int CGUIButton3::GetLookIndex() const
@@ -336,11 +360,8 @@ void CGUIButton3::SendChanelToLevel()
     if (!manager)
         return;
     CRefPtr<CGChanelData> chanel = CRefPtr<CGChanelData>::Share(m_pChanelCmd);
-    // The level acts on a channel only without a channel id.
-    if (m_strChanelID.HasText() || !manager->PeekLevel())
-        return;
-    CRefPtr<CGLevel> level = CRefPtr<CGLevel>::Share(manager->PeekLevel());
-    level->OnChanelData(chanel.Get(), 0);
+    const CGString chanelID = m_strChanelID;
+    manager->SendChanelDataToLevel(chanelID.c_str(), chanel.Get());
 }
 
 void CGUIButton3::OnMouseOverCommand(uint32_t)

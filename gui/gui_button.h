@@ -32,6 +32,10 @@ public:
     // leave list of version 9 stands before the blink speed of version 8).
     bool Serialize(CGRecord& r) override;
     CGUIControl3* CloneControl() const override;
+    // A type-2 block keeps the channel a level order may have set.
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() const override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,

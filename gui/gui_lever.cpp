@@ -8,6 +8,7 @@
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
+#include "gui/gui_control_blocks.h"
 #include "gui/gui_control_parts.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
@@ -196,6 +197,26 @@ bool CGUILever3::CopyFrom(const CGUIControl3* other)
         if (copy)
             m_arrStates.AddObject(copy.Get());
     }
+    return true;
+}
+
+CGUIControlDataBlock* CGUILever3::CreateDataBlock() { return CreateFilledDataBlock<CGUILeverDataBlock>(*this); }
+
+bool CGUILever3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::FillDataBlock(block))
+        return false;
+    if (block->GetType() == nGUIDB_Lever)
+        static_cast<CGUILeverDataBlock*>(block)->m_nCurrentState = m_nCurrentState;
+    return true;
+}
+
+bool CGUILever3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::ApplyDataBlock(block))
+        return false;
+    if (block->GetType() == nGUIDB_Lever)
+        m_nCurrentState = static_cast<CGUILeverDataBlock*>(block)->m_nCurrentState;
     return true;
 }
 

@@ -55,6 +55,10 @@ public:
     void Clear() override;
     bool Serialize(CGRecord& r) override;
     CGUIControl3* CloneControl() const override;
+    // A type-9 block keeps the position; applying it fires nothing.
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;

@@ -4,15 +4,16 @@
 
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_cmd_sender.h"
 #include "gui/gui_container.h"
+#include "gui/gui_control_blocks.h"
+#include "gui/gui_data_block.h"
+#include "gui/gui_hide_panel.h"
 #include "gui/gui_lever.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
 #include "gui/gui_tab_control.h"
-#include "gui/gui_cmd_sender.h"
-#include "gui/gui_data_block.h"
-#include "gui/gui_hide_panel.h"
-#include "gui/gui_pictures.h"
 #include "gui/gui_wnd.h"
 
 namespace QX20 {
@@ -51,6 +52,9 @@ void RegisterGUIControls()
     RegisterGUIDataBlockType(nGUIDB_Control, &MakeBlock<CGUIControlDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_Container, &MakeBlock<CGUIContainerDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_HidePanel, &MakeBlock<CGUIHidePanelDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Button, &MakeBlock<CGUIButtonDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_TabControl, &MakeBlock<CGUITabControlDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Lever, &MakeBlock<CGUILeverDataBlock>);
 }
 
 } // namespace QX20

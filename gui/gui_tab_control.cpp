@@ -10,6 +10,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
+#include "gui/gui_control_blocks.h"
 #include "gui/gui_messages.h"
 
 namespace QX20 {
@@ -104,6 +105,33 @@ bool CGUITabControl3::CopyFrom(const CGUIControl3* other)
     if (const auto* tabs = dynamic_cast<const CGUITabControl3*>(other)) {
         m_strActiveSheetName = tabs->m_strActiveSheetName;
         m_blDisableActiveBtn = tabs->m_blDisableActiveBtn;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the state block
+
+CGUIControlDataBlock* CGUITabControl3::CreateDataBlock()
+{
+    return CreateFilledDataBlock<CGUITabControlDataBlock>(*this);
+}
+
+bool CGUITabControl3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIContainer3::FillDataBlock(block))
+        return false;
+    if (block->GetType() == nGUIDB_TabControl)
+        static_cast<CGUITabControlDataBlock*>(block)->m_strActiveSheetName = m_strActiveSheetName;
+    return true;
+}
+
+bool CGUITabControl3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIContainer3::ApplyDataBlock(block))
+        return false;
+    if (block->GetType() == nGUIDB_TabControl) {
+        const CGString name = static_cast<CGUITabControlDataBlock*>(block)->m_strActiveSheetName;
+        SetActiveSheet(name.c_str());
     }
     return true;
 }

@@ -30,6 +30,11 @@ public:
     // children are in.
     bool Serialize(CGRecord& r) override;
     CGUIControl3* CloneControl() const override;
+    // A type-7 block: the container's block with the active sheet's name;
+    // applying it makes that sheet active.
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
     void Update(float dt) override;
