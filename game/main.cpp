@@ -41,6 +41,7 @@
 #include "game/demo_scene.h"
 #include "game/frame_pacer.h"
 #include "game/gui_host.h"
+#include "game/gui_sample_controls.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "level/level.h"
@@ -115,13 +116,15 @@ CLevelHost* g_pLevelHost = nullptr;
 // The GUI of --gui, while it runs.
 CGUIHost* g_pGUIHost = nullptr;
 
-// The --gui window's handler: every message that reaches it goes to the log.
+// The --gui window's handler: every message that reaches it goes to the log;
+// the sample window's slider moves its progress bar.
 class CLoggingWndHandler final : public QX20::CGUIWndHandler3 {
 public:
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override {
         QX20::WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d",
                            msg.m_nMsgID, msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(),
                            msg.m_nFlags);
+        MoveSampleBar(m_pControl, msg);
         return 0;
     }
 };

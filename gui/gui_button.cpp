@@ -14,7 +14,6 @@
 #include "gui/gui_control_blocks.h"
 #include "gui/gui_control_parts.h"
 #include "gui/gui_manager.h"
-#include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -167,7 +166,7 @@ bool CGUIButton3::Serialize(CGRecord& r)
     }
     for (CGExpSimpleGeometryR** look : {&m_pNormalGeometry, &m_pOverGeometry, &m_pPressGeometry, &m_pDisableGeometry})
         if (r.Ok())
-            SerializeGeometrySlot(r, *look);
+            SerializeLookSlot(r, *look);
     if (r.Ok())
         SerializeLabelSlot(r, this, m_pStaticText);
     if (version >= 4 && r.Ok())

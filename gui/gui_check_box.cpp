@@ -10,7 +10,6 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "gui/gui_control_parts.h"
-#include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -90,7 +89,7 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     r.String(m_strUserCmdID);
     for (CGExpSimpleGeometryR** look : {&m_pCheckGeometry, &m_pNormalGeometry, &m_pOverGeometry})
         if (r.Ok())
-            SerializeGeometrySlot(r, *look);
+            SerializeLookSlot(r, *look);
     if (r.Ok())
         SerializeLabelSlot(r, this, m_pStaticText);
     if (version >= 2) {

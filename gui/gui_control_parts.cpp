@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_control.h"
+#include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 
 namespace QX20 {
@@ -97,6 +98,15 @@ bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot)
     AssignRef(slot, chanel);
     chanel->Release();
     return r.Ok();
+}
+
+bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot)
+{
+    if (!SerializeGeometrySlot(r, slot) || !r.Ok())
+        return false;
+    if (r.IsReading() && slot && r.Renderer() && !r.LoadNow())
+        slot->RecreateBuffers(r.Renderer());
+    return true;
 }
 
 bool RectFields(CGRecord& r, CGRect& rc)

@@ -48,6 +48,10 @@ void ApplyToggleLeave(CGUIControl3& control);
 // channel of a kind no reader knows fails the record (its length is not
 // known); the slot takes the read channel with a reference of its own.
 bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot);
+// A look: the presence word and the geometry record. A read with a renderer
+// that does not make resources as it reads (a window file) builds the look's
+// buffers at once, so that it draws.
+bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
 // Left, top, right, bottom and z, each a float of its own.
 bool RectFields(CGRecord& r, CGRect& rc);
 

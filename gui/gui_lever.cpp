@@ -10,7 +10,6 @@
 #include "core/ref_counter.h"
 #include "gui/gui_control_blocks.h"
 #include "gui/gui_control_parts.h"
-#include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -57,9 +56,9 @@ bool CGUILeverState::Serialize(CGRecord& r)
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
-    SerializeGeometrySlot(r, m_pNormGeometry);
+    SerializeLookSlot(r, m_pNormGeometry);
     if (r.Ok())
-        SerializeGeometrySlot(r, m_pOverGeometry);
+        SerializeLookSlot(r, m_pOverGeometry);
     if (r.Ok())
         PresenceThenRecord(r, m_pOnCmdMsgArray);
     return r.Ok();

@@ -11,7 +11,6 @@
 #include "core/ref_counter.h"
 #include "gui/gui_control_parts.h"
 #include "gui/gui_messages.h"
-#include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -79,7 +78,7 @@ bool CGUIRangeCtrl3::Serialize(CGRecord& r)
     RectFields(r, m_rcSliderArea);
     for (CGExpSimpleGeometryR** look : {&m_pSliderGeometry, &m_pNormalGeometry, &m_pOverGeometry})
         if (r.Ok())
-            SerializeGeometrySlot(r, *look);
+            SerializeLookSlot(r, *look);
     if (r.Ok())
         SerializeLabelSlot(r, this, m_pStaticText);
     return r.Ok();
