@@ -12,8 +12,9 @@
 bool MoveSampleBar(QX20::CGUIControl3* window, const QX20::CGUIMsg3& msg)
 {
     using namespace QX20;
-    if (!window || (msg.m_nMsgID != c_nGUIMsg3_RangeCtrlChangePos && msg.m_nMsgID != c_nGUIMsg3_RangeCtrlChangePosMouseUp) ||
-        !msg.m_strCtrlID.Equals(u"range_sample"))
+    const bool change =
+        msg.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePos || msg.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePosMouseUp;
+    if (!window || !change || !msg.m_strCtrlID.Equals(u"range_sample"))
         return false;
     CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(window->FindChild(u"progress_sample"));
     auto* bar = dynamic_cast<CGUIProgressBar3*>(found.Get());

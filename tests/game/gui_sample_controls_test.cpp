@@ -131,8 +131,8 @@ protected:
     template <class T>
     T* Control(const char16_t* id)
     {
-        CRefPtr<CGUIControl3> c =
-            CRefPtr<CGUIControl3>::Adopt(m_host.PeekManager()->FindControl((std::u16string(kSample) + u"\\" + id).c_str(), nullptr));
+        const std::u16string path = std::u16string(kSample) + u"\\" + id;
+        CRefPtr<CGUIControl3> c = CRefPtr<CGUIControl3>::Adopt(m_host.PeekManager()->FindControl(path.c_str(), nullptr));
         return dynamic_cast<T*>(c.Get());  // the window keeps it
     }
     // Posted in client pixels, which are the virtual screen's here.

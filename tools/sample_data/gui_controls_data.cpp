@@ -98,7 +98,9 @@ bool WriteControlPictures()
     ok = ok && WritePicture(u"gui_check_box.png", 32, 32, Slab(32, 32, 230, 230, 220)) &&
          WritePicture(u"gui_check_over.png", 32, 32, Slab(32, 32, 255, 250, 190)) &&
          WritePicture(u"gui_check_mark.png", 32, 32, [](int x, int y) {
-             const bool tick = (x >= 6 && x < 14 && y - x >= 6 && y - x <= 12) || (x >= 12 && y + x >= 30 && y + x <= 36);
+             const bool down = x >= 6 && x < 14 && y - x >= 6 && y - x <= 12;
+             const bool up = x >= 12 && y + x >= 30 && y + x <= 36;
+             const bool tick = down || up;
              return tick ? Argb(255, 30, 140, 40) : Argb(0, 0, 0, 0);
          });
     for (int i = 0; i < 3 && ok; ++i) {
