@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_control.h"
+#include "gui/gui_static_text.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
 
@@ -62,11 +63,8 @@ void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* s
 
 void SetLabelColor(CGUIControl3* label, uint32_t argb)
 {
-    if (!label)
-        return;
-    CEditParamValue value;
-    value.SetColor(UnpackARGB(argb));
-    label->SetParamValue(u"m_dwFontColor", value);
+    if (auto* text = dynamic_cast<CGUIStaticText3*>(label))
+        text->m_dwFontColor = argb;
 }
 
 int ApplyToggleHover(CGUIControl3& control, int result)

@@ -31,7 +31,7 @@ bool MakeLabel(CGUIControl3* owner, CGUIControl3*& label);
 void DropLabel(CGUIControl3*& label);
 // The slot takes a clone of source (parent owner), or is emptied for null.
 void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source);
-// The label's text colour (its "m_dwFontColor").
+// The label's text colour.
 void SetLabelColor(CGUIControl3* label, uint32_t argb);
 
 // ---------------------------------------------------------------- hover

@@ -8,11 +8,15 @@
 #include "gui/gui_container.h"
 #include "gui/gui_control_blocks.h"
 #include "gui/gui_data_block.h"
+#include "gui/gui_edit_string.h"
 #include "gui/gui_hide_panel.h"
 #include "gui/gui_lever.h"
+#include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
 
@@ -44,6 +48,10 @@ void RegisterGUIControls()
     RegisterGUIControlClass(GUICLSID_TabControl, &Make<CGUITabControl3>);
     RegisterGUIControlClass(GUICLSID_Lever, &Make<CGUILever3>);
     RegisterGUIControlClass(GUICLSID_ProgressBar, &Make<CGUIProgressBar3>);
+    RegisterGUIControlClass(GUICLSID_StaticText, &Make<CGUIStaticText3>);
+    RegisterGUIControlClass(GUICLSID_EditString, &Make<CGUIEditString3>);
+    RegisterGUIControlClass(GUICLSID_StrList, &Make<CGUIStrList3>);
+    RegisterGUIControlClass(GUICLSID_MultiStrList, &Make<CGUIMultiStrList3>);
     RegisterGUIControlClass(GUICLSID_Static, &Make<CGUIStatic3>);
     RegisterGUIControlClass(GUICLSID_HidePanel, &Make<CGUIHidePanel3>);
     RegisterGUIControlClass(GUICLSID_Rect, &Make<CGUIRect3>);
@@ -55,6 +63,7 @@ void RegisterGUIControls()
     RegisterGUIDataBlockType(nGUIDB_Button, &MakeBlock<CGUIButtonDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_TabControl, &MakeBlock<CGUITabControlDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_Lever, &MakeBlock<CGUILeverDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_StaticText, &MakeBlock<CGUIStaticTextDataBlock>);
 }
 
 } // namespace QX20

@@ -14,7 +14,7 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "game/gui_host.h"
-#include "game/gui_sample_controls.h"
+#include "game/gui_sample_handler.h"
 #include "game/main_logic.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
@@ -39,7 +39,7 @@ using namespace QX20;
 using namespace qxplat;
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr const char16_t* kWindowClass = u"QX_GUI_SAMPLE_TEST";
+constexpr const char16_t* kWindowClass = u"QX_GUI_CONTROLS_TEST";
 constexpr const char16_t* kSample = u"wnd_gui_sample.wnd";
 
 CGUIManager3* g_pManager = nullptr;
@@ -52,17 +52,15 @@ LRESULT SampleWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// The --gui entry's handler as the program has it: it notes every message
-// and lets the slider move the bar.
-class SampleHandler : public CGUIWndHandler3 {
+// The --gui entry's handler, noting every message that reaches it.
+class SampleHandler : public CGUISampleHandler {
 public:
     int OnGUIMessage(const CGUIMsg3& msg) override
     {
         CGUIMsg3 copy;
         msg.CopyTo(copy);
         m_messages.push_back(copy);
-        MoveSampleBar(m_pControl, msg);
-        return 0;
+        return CGUISampleHandler::OnGUIMessage(msg);
     }
     // The commands' user texts (or controls, for those without one), in order, taken.
     std::vector<std::u16string> TakeCommands()
@@ -174,16 +172,16 @@ TEST_F(GUISampleControls, TheButtonAndTheCheckBoxTellTheHandler)
     auto* button = Control<CGUIButton3>(u"btn_sample");
     auto* box = Control<CGUICheckBox3>(u"chkbox_sample");
     ASSERT_TRUE(button && box);
-    Click(210, 315);
+    Click(525, 427);
     EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sample_button"});
     EXPECT_EQ(button->GetCtrlStateFlags(), kGUIState_MouseOver);
 
-    Click(126, 386);
+    Click(126, 616);
     EXPECT_TRUE(box->IsChecked());
     ASSERT_FALSE(m_handler.m_messages.empty());
     EXPECT_EQ(m_handler.m_messages.back().m_nFlags, kGUIState_Checked);
     EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sample_check"});
-    Click(126, 386);
+    Click(126, 616);
     EXPECT_FALSE(box->IsChecked());
     EXPECT_EQ(m_handler.m_messages.back().m_nFlags, 0);
     // Moving away leaves the button's look normal again.
@@ -196,12 +194,12 @@ TEST_F(GUISampleControls, TheLeverCyclesAndItsEndsEmptyAndFillTheBar)
     auto* bar = Control<CGUIProgressBar3>(u"progress_sample");
     ASSERT_TRUE(lever && bar);
     EXPECT_EQ(lever->GetCurrentState(), 0);
-    Click(142, 478);
+    Click(232, 623);
     EXPECT_EQ(lever->GetCurrentState(), 1);
-    Click(142, 478);
+    Click(232, 623);
     EXPECT_EQ(lever->GetCurrentState(), 2);
     EXPECT_EQ(bar->GetPos(), 1.0f);
-    Click(142, 478);
+    Click(232, 623);
     EXPECT_EQ(lever->GetCurrentState(), 0);
     EXPECT_EQ(bar->GetPos(), 0.0f);
     // Each position told the handler once, in the order of the clicks.
@@ -218,14 +216,14 @@ TEST_F(GUISampleControls, ATabShowsItsSheet)
     ASSERT_NE(tabs, nullptr);
     EXPECT_TRUE(tabs->IsChildVisible(u"sheet_blue"));
     EXPECT_FALSE(tabs->IsChildVisible(u"sheet_green"));
-    Click(865, 306);  // the green tab
+    Click(600, 279);  // the green tab
     EXPECT_EQ(std::u16string(tabs->m_strActiveSheetName.c_str()), u"sheet_green");
     EXPECT_TRUE(tabs->IsChildVisible(u"sheet_green"));
     EXPECT_FALSE(tabs->IsChildVisible(u"sheet_blue"));
     EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sheet_green"});
-    Click(865, 306);  // now disabled: nothing
+    Click(600, 279);  // now disabled: nothing
     EXPECT_TRUE(m_handler.TakeCommands().empty());
-    Click(745, 306);
+    Click(480, 279);
     EXPECT_TRUE(tabs->IsChildVisible(u"sheet_blue"));
 }
 
@@ -234,15 +232,15 @@ TEST_F(GUISampleControls, DraggingTheSliderMovesTheBar)
     auto* slider = Control<CGUIRangeCtrl3>(u"range_sample");
     auto* bar = Control<CGUIProgressBar3>(u"progress_sample");
     ASSERT_TRUE(slider && bar);
-    // The track runs from x 690 to 930.
-    Post(WM_MOUSEMOVE, 750, 590, 0);
-    Post(WM_LBUTTONDOWN, 750, 590, MK_LBUTTON);
+    // The track runs from x 425 to 665.
+    Post(WM_MOUSEMOVE, 485, 525, 0);
+    Post(WM_LBUTTONDOWN, 485, 525, MK_LBUTTON);
     Turn();
-    Post(WM_MOUSEMOVE, 810, 590, MK_LBUTTON);
+    Post(WM_MOUSEMOVE, 545, 525, MK_LBUTTON);
     Turn();
-    Post(WM_MOUSEMOVE, 870, 590, MK_LBUTTON);
+    Post(WM_MOUSEMOVE, 605, 525, MK_LBUTTON);
     Turn();
-    Post(WM_LBUTTONUP, 870, 590, 0);
+    Post(WM_LBUTTONUP, 605, 525, 0);
     Turn();
     std::vector<float> changes, releases;
     for (const CGUIMsg3& m : m_handler.m_messages) {

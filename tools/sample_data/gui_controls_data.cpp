@@ -18,9 +18,12 @@
 #include "gui/gui_pictures.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
+#include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
 #include "platform/image_encode.h"
+#include "render/img_font_r.h"
+#include "render/text_layout.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -162,11 +165,26 @@ CRefPtr<CGUIButton3> Button(const char16_t* id, const char16_t* userCmd, CGVecto
     return b;
 }
 
+// The label of a button or a check box: a string-table key in the default
+// font, centred in its area of the owner's space.
+bool GiveLabel(CGUIControl3* label, const char16_t* key, CGRect area)
+{
+    auto* text = dynamic_cast<CGUIStaticText3*>(label);
+    if (!text)
+        return false;
+    text->SetTextArea(area);
+    text->m_strFontName.Assign(u"default");
+    text->m_strTextID.Assign(key);
+    text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+    text->m_dwFontTextParams = kFontHCenter;  // each line centred too
+    return true;
+}
+
 CRefPtr<CGUIRect3> Sheet(const char16_t* id, uint32_t argb)
 {
     auto sheet = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
     sheet->SetID(id);
-    sheet->m_rcArea = CGRect{0, 40, 240, 150, 0};
+    sheet->m_rcArea = CGRect{0, 34, 240, 124, 0};
     sheet->m_dwColor = argb;
     sheet->m_blFillRect = true;
     sheet->ModifyGUICtrlFlags(0, kGUICtrl_Group);
@@ -179,29 +197,35 @@ bool AddSampleControls(CGUIWnd3* wnd)
 {
     if (!MakeFolder(u"Common\\data"))
         return false;
-    bool ok = WriteControlPictures();
+    bool ok = WriteControlPictures() &&
+              AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"}, {u"gui_sample_check", u"Tick"}});
 
     // The button: a click goes to the handler with its command; a rest and a
     // leave tell it too.
-    auto button = Button(u"btn_sample", u"sample_button", {110, 290, 0}, 200, 50);
+    auto button = Button(u"btn_sample", u"sample_button", {425, 405, 0}, 200, 44);
     button->PeekOnMouseOverCmdMsgArray()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"button_rest", 0);
     button->m_nGUICtrlFlags |= kGUICtrl_WantTU;  // the rest is timed in the update
+    button->m_dwTextColorN = 0xFFE6E3CFu;
+    button->m_dwTextColorMO = 0xFFFFF2A0u;
+    button->m_dwTextColorMC = 0xFFB0B8C8u;
+    ok = button->EnableLabel(true) && GiveLabel(button->PeekLabel(), u"gui_sample_button", {0, 0, 200, 44, 0}) && ok;
     ok = wnd->AddChild(button.Get()) && ok;
 
     // The check box: its state goes to the handler as the message's flags.
     auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
     box->SetID(u"chkbox_sample");
     box->m_strUserCmdID.Assign(u"sample_check");
-    box->m_vPos = {110, 370, 0};
+    box->m_vPos = {110, 600, 0};
     box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
     box->SetGeometries(Look(u"gui_check_box.png", 0, 0, 32, 32).Get(), Look(u"gui_check_over.png", 0, 0, 32, 32).Get(),
                        Look(u"gui_check_mark.png", 0, 0, 32, 32).Get());
+    ok = box->EnableLabel(true) && GiveLabel(box->PeekLabel(), u"gui_sample_check", {-10, 36, 52, 56, 0}) && ok;
     ok = wnd->AddChild(box.Get()) && ok;
 
     // The lever: three positions; the first empties the bar, the last fills it.
     auto lever = CRefPtr<CGUILever3>::Adopt(new CGUILever3());
     lever->SetID(u"lever_sample");
-    lever->m_vPos = {110, 430, 0};
+    lever->m_vPos = {200, 575, 0};
     lever->m_rcActiveArea = CGRect{0, 0, 64, 96, 0};
     lever->m_nGUICtrlFlags |= kGUICtrl_SaveDataBlock;
     const char16_t* positions[] = {u"lever_0", u"lever_1", u"lever_2"};
@@ -223,7 +247,7 @@ bool AddSampleControls(CGUIWnd3* wnd)
     // The tab control: two tabs over two sheets; a tab's click makes its sheet active.
     auto tabs = CRefPtr<CGUITabControl3>::Adopt(new CGUITabControl3());
     tabs->SetID(u"tabctrl_sample");
-    tabs->m_vPos = {690, 290, 0};
+    tabs->m_vPos = {425, 265, 0};
     tabs->m_strActiveSheetName.Assign(u"sheet_blue");
     tabs->m_nGUICtrlFlags |= kGUICtrl_SaveDataBlock;
     ok = tabs->AddChild(Sheet(u"sheet_blue", 0xFF3A6FB0u).Get()) && ok;
@@ -234,7 +258,7 @@ bool AddSampleControls(CGUIWnd3* wnd)
         float x;
     } tabButtons[] = {{u"btn_tab_blue", u"sheet_blue", 0}, {u"btn_tab_green", u"sheet_green", 120}};
     for (const auto& t : tabButtons) {
-        auto tab = Button(t.id, t.sheet, {t.x, 0, 0}, 110, 32);
+        auto tab = Button(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
         tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_sample", c_nGUIMsg3_Command, 3, t.sheet, 0);
         ok = tabs->AddChild(tab.Get()) && ok;
     }
@@ -244,7 +268,7 @@ bool AddSampleControls(CGUIWnd3* wnd)
     // The progress bar over its picture, and the slider that moves it.
     auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
     bar->SetID(u"progress_sample");
-    bar->m_vPos = {810, 520, 0};
+    bar->m_vPos = {545, 480, 0};
     bar->m_rcBarRect = CGRect{-120, -10, 120, 10, 0};
     bar->m_strTexFilename.Assign(u"gui_bar.png");
     bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
@@ -253,8 +277,8 @@ bool AddSampleControls(CGUIWnd3* wnd)
 
     auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
     slider->SetID(u"range_sample");
-    slider->m_vPos = {810, 590, 0};
-    slider->m_rcSliderArea = CGRect{-120, -16, 120, 16, 0};
+    slider->m_vPos = {545, 525, 0};
+    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
     slider->SetGeometries(Look(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
                           Look(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
                           Look(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());

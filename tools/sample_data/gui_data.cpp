@@ -3,18 +3,25 @@
 // a centred dialog whose panel holds a nested group and an empty sound
 // palette. "wnd_gui_sample.wnd" shows a control of every kind built so far:
 // a rectangle, a static picture, a file image whose click fires a command
-// sender, and a sliding panel (holding a container) that a hover or the
-// sender slides in.
+// sender, a sliding panel (holding a container) that a hover or the sender
+// slides in, and the text controls: labels, a name field, a list of places
+// to pick and a list of notes, which the --gui handler fills from the
+// "gui_sample_" texts of "strings.loc".
 
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_container.h"
+#include "gui/gui_edit_string.h"
 #include "gui/gui_hide_panel.h"
+#include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
 #include "gui/gui_register.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "render/img_font_r.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -94,6 +101,81 @@ CRefPtr<CGUIRect3> Rect(const char16_t* id, CGRect area, uint32_t argb, bool fil
     return rc;
 }
 
+constexpr uint32_t kTextColor = 0xFFE6E3CFu;
+
+// A label of a string-table key in the default font.
+CRefPtr<CGUIStaticText3> Label(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
+{
+    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+    label->SetID(id);
+    label->m_vPos = pos;
+    label->SetTextArea(area);
+    label->m_strFontName.Assign(u"default");
+    label->m_strTextID.Assign(key);
+    label->m_dwFontColor = kTextColor;
+    return label;
+}
+
+// The text controls of the sample window, left of the hiding panel and under the banner.
+bool AddTextControls(CGUIWnd3* wnd)
+{
+    bool ok = wnd->AddChild(Label(u"stext_name", u"gui_sample_name_prompt", {0, 0, 300, 24, 0}, {100, 300, 1}).Get());
+    ok = wnd->AddChild(Rect(u"rc_name", {94, 324, 406, 356, 0}, 0xFF0E1530u, true, 2.0f).Get()) && ok;
+    auto field = CRefPtr<CGUIEditString3>::Adopt(new CGUIEditString3());
+    field->SetID(u"edit_name");
+    field->m_vPos = {100, 330, 1};
+    field->m_rcTextArea = {0, 0, 300, 22, 0};
+    field->m_strFontName.Assign(u"default");
+    field->m_nMaxChars = 20;
+    ok = wnd->AddChild(field.Get()) && ok;
+
+    ok = wnd->AddChild(Label(u"stext_places", u"gui_sample_places_prompt", {0, 0, 300, 24, 0}, {100, 380, 1}).Get()) &&
+         ok;
+    auto places = CRefPtr<CGUIStrList3>::Adopt(new CGUIStrList3());
+    places->SetID(u"strlist_places");
+    places->m_vPos = {100, 410, 1};
+    places->m_rcListArea = {0, 0, 300, 150, 0};
+    places->m_strFontName.Assign(u"default");
+    places->m_nMaxStrCount = 5;
+    places->m_nFlags = kStrList_ShowNumbers | kStrList_OnClickCmd;
+    places->m_dwFontColor = kTextColor;
+    places->m_dwSelStringColor = 0xFFF5CE27u;
+    places->m_dwMouseOverStringColor = 0xFF9FD3FFu;
+    ok = wnd->AddChild(places.Get()) && ok;
+
+    auto notes = CRefPtr<CGUIMultiStrList3>::Adopt(new CGUIMultiStrList3());
+    notes->SetID(u"multistrlist_notes");
+    notes->m_vPos = {720, 300, 1};
+    notes->m_rcListArea = {0, 0, 200, 360, 0};
+    notes->m_strFontName.Assign(u"Font_system");
+    notes->m_nMaxStrCount = 4;
+    notes->m_nStringMarginV = 10;
+    notes->m_dwFontColor = kTextColor;
+    ok = wnd->AddChild(notes.Get()) && ok;
+
+    auto hint = Label(u"stext_hint", u"gui_sample_hint", {0, 0, 220, 44, 0}, {700, 600, 1});
+    hint->m_blDrawBack = true;
+    hint->m_dwBackColor = 0xFF416C9Fu;
+    hint->m_dwFontTextParams = kFontDrawStroke4;
+    hint->m_dwTextBoxAlignParams = kTextBlockVCenter;
+    return wnd->AddChild(hint.Get()) && ok;
+}
+
+bool WriteGUISampleTexts()
+{
+    return AddToTable(u"English\\strings.loc",
+                      {{u"gui_sample_name_prompt", u"Your name (Enter logs it):"},
+                       {u"gui_sample_places_prompt", u"Pick a place:"},
+                       {u"gui_sample_place_1", u"Harbour"},
+                       {u"gui_sample_place_2", u"Lighthouse"},
+                       {u"gui_sample_place_3", u"Caf\u00e9 du Port"},
+                       {u"gui_sample_place_4", u"T\u00fcr am H\u00fcgel"},
+                       {u"gui_sample_note_1", u"Click the name field and type; Backspace takes the last letter back."},
+                       {u"gui_sample_note_2", u"A click or the Up and Down keys pick a place."},
+                       {u"gui_sample_note_3", u"Each note wraps to the width of its list."},
+                       {u"gui_sample_hint", u"Labels wrap, stroke and fill their back."}});
+}
+
 bool WriteGUISampleWindow()
 {
     constexpr const char16_t* kPanelPath = u"wnd_gui_sample.wnd\\hidepanel_info";
@@ -147,6 +229,7 @@ bool WriteGUISampleWindow()
     ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
     ok = wnd->AddChild(panel.Get()) && ok;
     ok = AddSampleControls(wnd.Get()) && ok;
+    ok = AddTextControls(wnd.Get()) && ok;
 
     // Beside the pictures it shows, in the folder the manager reads from.
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
@@ -157,7 +240,7 @@ bool WriteGUISampleWindow()
 bool WriteGUIData()
 {
     RegisterGUIControls();
-    return WriteSampleWindow() && WriteGUISampleWindow();
+    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
 }
 
 } // namespace sampledata
