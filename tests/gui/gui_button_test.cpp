@@ -9,6 +9,7 @@
 #include "core/chanel_data.h"
 #include "core/gui_message_array.h"
 #include "gui/gui_button.h"
+#include "gui/gui_static_text.h"
 #include "gui_controls_support.h"
 
 namespace guitest {
@@ -311,6 +312,48 @@ TEST(GUIButtonInput, HitTestsByAreaLabelAndLook)
         }
         b->Clear();
     }
+}
+
+TEST(GUIButtonInput, TheLabelTakesTheTextTheHitsAndTheStateColour)
+{
+    ButtonWindow w;
+    EXPECT_FALSE(w.b->SetText(u"none"));
+    EXPECT_EQ(w.b->GetText(), nullptr);
+    ASSERT_TRUE(w.b->EnableLabel(true));
+    auto* label = dynamic_cast<CGUIStaticText3*>(w.b->PeekLabel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->PeekParent(), w.b);
+    label->SetTextArea(CGRect{60, 0, 120, 20, 0});
+    // The label widens what is hit, in the button's own space.
+    w.b->m_blActiveAreaEnable = false;
+    w.b->m_vPos = CGVector3{10, 0, 0};
+    EXPECT_TRUE(w.b->HitTest(100, 10, nullptr, true));
+    EXPECT_FALSE(w.b->HitTest(50, 10, nullptr, true));
+
+    w.b->m_dwTextColorN = 0xFF000001u;
+    w.b->m_dwTextColorMO = 0xFF000002u;
+    w.b->m_dwTextColorMC = 0xFF000003u;
+    w.b->m_dwTextColorDis = 0xFF000004u;
+    w.Move(100, 10);
+    EXPECT_EQ(label->m_dwFontColor, 0xFF000002u);
+    w.Down(100, 10);
+    EXPECT_EQ(label->m_dwFontColor, 0xFF000003u);
+    w.Up(100, 10);
+    w.Move(300, 300);
+    EXPECT_EQ(label->m_dwFontColor, 0xFF000001u);
+    w.b->OnSystemMessage(nullptr, c_nGUIMsg3_Command, 23, nullptr, 0);  // "Disable"
+    w.b->OnMouseLeave(0);
+    EXPECT_EQ(label->m_dwFontColor, 0xFF000004u);
+
+    // A written label comes back as a label of the button.
+    const std::string bytes = Written(*w.b);
+    ControlTree t = ReadControlWithRenderer(bytes);
+    ASSERT_TRUE(t);
+    ASSERT_NE(AsButton(t)->PeekLabel(), nullptr);
+    EXPECT_EQ(AsButton(t)->PeekLabel()->PeekParent(), t.Get());
+    EXPECT_EQ(Written(*t.Get()), bytes);
+    EXPECT_TRUE(w.b->EnableLabel(false));
+    EXPECT_EQ(w.b->PeekLabel(), nullptr);
 }
 
 TEST(GUIButtonInput, BlinkingSwingsBetweenZeroAndOne)
