@@ -1,11 +1,12 @@
 // The --gui sample window's handler: the log of its messages, the lists it
-// fills and the name typed into its edit field.
+// fills, the name typed into its edit field and the bar its slider moves.
 
 #include "game/gui_sample_handler.h"
 
 #include "core/gui_message_array.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
+#include "game/gui_sample_controls.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
@@ -59,6 +60,7 @@ int CGUISampleHandler::OnGUIMessage(const CGUIMsg3& msg)
 {
     WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d", msg.m_nMsgID,
                  msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(), msg.m_nFlags);
+    MoveSampleBar(m_pControl, msg);
     if (msg.m_nMsgID != c_nGUIMsg3_KeyReturn)
         return 0;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());

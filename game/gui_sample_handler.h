@@ -1,8 +1,8 @@
 #pragma once
 // The handler of the --gui sample window: every message that reaches it goes
 // to the log; when it is attached it fills the window's string list and
-// multi-line list with texts of the string table, and Enter in the edit
-// field logs the typed text.
+// multi-line list with texts of the string table, Enter in the edit field
+// logs the typed text, and the slider moves the progress bar.
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ inline constexpr const char16_t* kGUISampleNotes = u"multistrlist_notes";
 inline constexpr const char16_t* kGUISamplePlaceKey = u"gui_sample_place_";
 inline constexpr const char16_t* kGUISampleNoteKey = u"gui_sample_note_";
 
-class CGUISampleHandler final : public QX20::CGUIWndHandler3 {
+class CGUISampleHandler : public QX20::CGUIWndHandler3 {
 public:
     // Attaches as a window handler does, then fills the lists.
     bool Attach(QX20::CGUIControl3* control) override;

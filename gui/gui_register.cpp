@@ -2,15 +2,22 @@
 
 #include <new>
 
-#include "gui/gui_container.h"
+#include "gui/gui_button.h"
+#include "gui/gui_check_box.h"
 #include "gui/gui_cmd_sender.h"
+#include "gui/gui_container.h"
+#include "gui/gui_control_blocks.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_edit_string.h"
 #include "gui/gui_hide_panel.h"
+#include "gui/gui_lever.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_range_ctrl.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
+#include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
 
 namespace QX20 {
@@ -35,6 +42,12 @@ void RegisterGUIControls()
 {
     RegisterGUIControlClass(GUICLSID_Container, &Make<CGUIContainer3>);
     RegisterGUIControlClass(GUICLSID_Wnd, &Make<CGUIWnd3>);
+    RegisterGUIControlClass(GUICLSID_Button, &Make<CGUIButton3>);
+    RegisterGUIControlClass(GUICLSID_CheckBox, &Make<CGUICheckBox3>);
+    RegisterGUIControlClass(GUICLSID_RangeCtrl, &Make<CGUIRangeCtrl3>);
+    RegisterGUIControlClass(GUICLSID_TabControl, &Make<CGUITabControl3>);
+    RegisterGUIControlClass(GUICLSID_Lever, &Make<CGUILever3>);
+    RegisterGUIControlClass(GUICLSID_ProgressBar, &Make<CGUIProgressBar3>);
     RegisterGUIControlClass(GUICLSID_StaticText, &Make<CGUIStaticText3>);
     RegisterGUIControlClass(GUICLSID_EditString, &Make<CGUIEditString3>);
     RegisterGUIControlClass(GUICLSID_StrList, &Make<CGUIStrList3>);
@@ -47,6 +60,9 @@ void RegisterGUIControls()
     RegisterGUIDataBlockType(nGUIDB_Control, &MakeBlock<CGUIControlDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_Container, &MakeBlock<CGUIContainerDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_HidePanel, &MakeBlock<CGUIHidePanelDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Button, &MakeBlock<CGUIButtonDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_TabControl, &MakeBlock<CGUITabControlDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Lever, &MakeBlock<CGUILeverDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_StaticText, &MakeBlock<CGUIStaticTextDataBlock>);
 }
 

@@ -239,6 +239,7 @@ bool WriteGUISampleWindow()
     auto boxMark = Rect(u"rc_mark", {20, 12, 260, 38, 0}, 0xFFF5CE27u, true, 0.0f);
     ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
     ok = wnd->AddChild(panel.Get()) && ok;
+    ok = AddSampleControls(wnd.Get()) && ok;
     ok = AddTextControls(wnd.Get()) && ok;
 
     // Beside the pictures it shows, in the folder the manager reads from.

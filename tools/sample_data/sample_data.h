@@ -9,6 +9,7 @@
 namespace QX20 {
 class CGLevelEvent;
 class CGLevelFrame;
+class CGUIWnd3;
 class CQXRenderer;
 }
 
@@ -53,6 +54,8 @@ bool WriteDocumentsData();
 bool WriteSlidingShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
+// The clickable controls of the sample GUI window and their pictures.
+bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
 bool WriteDragShowcaseData();

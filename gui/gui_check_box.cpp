@@ -1,0 +1,301 @@
+// The check box: record, toggling on the press, the change notification and
+// its looks.
+
+#include "gui/gui_check_box.h"
+
+#include <new>
+
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "gui/gui_control_parts.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+struct GUICheckBoxAccess {
+    static bool GetLabelEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetBool(static_cast<const CGUICheckBox3*>(self)->m_pStaticText != nullptr);
+        return true;
+    }
+    static bool SetLabelEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        static_cast<CGUICheckBox3*>(self)->EnableLabel(in.m_blValue);
+        return true;
+    }
+    static bool GetLabel(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetObject(static_cast<const CGUICheckBox3*>(self)->m_pStaticText);
+        return true;
+    }
+};
+
+constinit const CEditParamDesc CGUICheckBox3::s_arrEditParams[] = {
+    EditParamGroup(u"Checkbox properties"),
+    EditParam<&CGUICheckBox3::m_blEnableUncheckByUI>(u"m_blEnableUncheckByUI", u"Enable uncheck by UI"),
+    EditParam<&CGUICheckBox3::m_rcActiveArea>(u"m_rcActiveArea", u"Active Area"),
+    EditParamSysCmd<&CGUICheckBox3::m_nSysCmdID>(),
+    EditParam<&CGUICheckBox3::m_strUserCmdID>(u"m_strUserCmdID", u"User Command ID"),
+    EditParamObject<&CGUICheckBox3::m_pOnCheckMsgArray>(u"m_pOnCheckMsgArray", u"OnCheck GUIMsg Array",
+                                                        kEditFlagsHeldClass),
+    EditParamObject<&CGUICheckBox3::m_pOnUncheckMsgArray>(u"m_pOnUncheckMsgArray", u"OnUncheck GUIMsg Array",
+                                                          kEditFlagsHeldClass),
+    EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUICheckBoxAccess::GetLabelEnabled,
+                    &GUICheckBoxAccess::SetLabelEnabled),
+    EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUICheckBoxAccess::GetLabel, nullptr)
+        .EditFlags(kEditFlagsHeldClass),
+    EditParamObject<&CGUICheckBox3::m_pNormalGeometry>(u"m_pNormalGeometry", u"Normal Geometry",
+                                                       kEditFlagsHeldClass),
+    EditParamObject<&CGUICheckBox3::m_pOverGeometry>(u"m_pOverGeometry", u"Over Geometry", kEditFlagsHeldClass),
+    EditParamObject<&CGUICheckBox3::m_pCheckGeometry>(u"m_pCheckGeometry", u"Check Geometry", kEditFlagsHeldClass),
+    QX_EDIT_GROUP_END(u"Checkbox properties"),
+};
+QX_DEFINE_EDIT_PARAMS(CGUICheckBox3, &CGUIControl3::s_EditParams);
+
+CGUICheckBox3::CGUICheckBox3()
+{
+    m_nCLSID = GUICLSID_CheckBox;
+    m_strID.Assign(u"chkbox_");
+    m_nGUICtrlFlags |= kGUICtrl_WantUI;
+    m_nCtrlStateFlags |= kGUIState_Normal;
+    MakeInto(m_pOnCheckMsgArray);
+    MakeInto(m_pOnUncheckMsgArray);
+}
+
+CGUICheckBox3::~CGUICheckBox3() { CGUICheckBox3::Clear(); }
+
+void CGUICheckBox3::Clear()
+{
+    for (CGUIMessageArray** list : {&m_pOnCheckMsgArray, &m_pOnUncheckMsgArray})
+        ReleaseBackLinked(*list, [](CGUIMessageArray& l) { l.Clear(); });
+    m_strUserCmdID.Free();
+    DropLabel(m_pStaticText);
+    SetGeometries(nullptr, nullptr, nullptr);
+    CGUIControl3::Clear();
+}
+
+bool CGUICheckBox3::Serialize(CGRecord& r)
+{
+    if (!CGUIControl3::Serialize(r))
+        return false;
+    int32_t version = 0;
+    if (!r.Version(version, kRecordVersion))
+        return false;
+    RectFields(r, m_rcActiveArea);
+    r.Int32(m_nSysCmdID);
+    r.String(m_strUserCmdID);
+    for (CGExpSimpleGeometryR** look : {&m_pCheckGeometry, &m_pNormalGeometry, &m_pOverGeometry})
+        if (r.Ok())
+            SerializeLookSlot(r, *look);
+    if (r.Ok())
+        SerializeLabelSlot(r, this, m_pStaticText);
+    if (version >= 2) {
+        if (r.Ok())
+            PresenceThenRecord(r, m_pOnCheckMsgArray);
+        if (r.Ok())
+            PresenceThenRecord(r, m_pOnUncheckMsgArray);
+    }
+    if (version >= 3)
+        r.Bool8(m_blEnableUncheckByUI);
+    return r.Ok();
+}
+
+CGUIControl3* CGUICheckBox3::CloneControl() const
+{
+    auto* copy = new (std::nothrow) CGUICheckBox3();
+    if (copy)
+        copy->CopyFrom(this);
+    return copy;
+}
+
+bool CGUICheckBox3::CopyFrom(const CGUIControl3* other)
+{
+    if (!CGUIControl3::CopyFrom(other))
+        return false;
+    const auto* box = dynamic_cast<const CGUICheckBox3*>(other);
+    if (!box)
+        return true;
+    m_blEnableUncheckByUI = box->m_blEnableUncheckByUI;
+    m_rcActiveArea = box->m_rcActiveArea;
+    CloneLabel(this, m_pStaticText, box->m_pStaticText);
+    SetGeometries(box->m_pNormalGeometry, box->m_pOverGeometry, box->m_pCheckGeometry);
+    m_nSysCmdID = box->m_nSysCmdID;
+    m_strUserCmdID = box->m_strUserCmdID;
+    if (m_pOnCheckMsgArray || MakeInto(m_pOnCheckMsgArray))
+        m_pOnCheckMsgArray->CopyFrom(box->m_pOnCheckMsgArray);
+    if (m_pOnUncheckMsgArray || MakeInto(m_pOnUncheckMsgArray))
+        m_pOnUncheckMsgArray->CopyFrom(box->m_pOnUncheckMsgArray);
+    return true;
+}
+
+void CGUICheckBox3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over,
+                                  CGExpSimpleGeometryR* check)
+{
+    AssignRef(m_pNormalGeometry, normal);
+    AssignRef(m_pOverGeometry, over);
+    AssignRef(m_pCheckGeometry, check);
+}
+
+bool CGUICheckBox3::EnableLabel(bool on)
+{
+    if (on)
+        return MakeLabel(this, m_pStaticText);
+    DropLabel(m_pStaticText);
+    return true;
+}
+
+bool CGUICheckBox3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
+
+const char16_t* CGUICheckBox3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
+
+// ---------------------------------------------------------------- checking
+
+void CGUICheckBox3::SetCheck(bool checked)
+{
+    if (checked == IsChecked())
+        return;
+    ModifyCtrlStateFlags(checked ? 0 : kGUIState_Checked, checked ? kGUIState_Checked : 0);
+    NotifyCheck();
+}
+
+void CGUICheckBox3::NotifyCheck()
+{
+    CRefPtr<CGUICheckBox3> self = CRefPtr<CGUICheckBox3>::Share(this);
+    const CGString id = m_strID;
+    const CGString userCmd = m_strUserCmdID;
+    const bool checked = IsChecked();
+    PostMessage(id.c_str(), c_nGUIMsg3_Command, m_nSysCmdID, userCmd.c_str(), checked ? kGUIState_Checked : 0);
+    CRefPtr<CGUIMessageArray> list =
+        CRefPtr<CGUIMessageArray>::Share(checked ? m_pOnCheckMsgArray : m_pOnUncheckMsgArray);
+    if (list)
+        list->Fire(this);
+}
+
+bool CGUICheckBox3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
+                                    const char16_t* userCmd, int32_t flags)
+{
+    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+        return false;
+    if (msgID == c_nGUIMsg3_Command && (sysCmdID == 19 || sysCmdID == 20)) {
+        // "Command <On>" checks, "Command <Off>" unchecks; both notify even
+        // when nothing changed.
+        const bool on = sysCmdID == 19;
+        ModifyCtrlStateFlags(on ? 0 : kGUIState_Checked, on ? kGUIState_Checked : 0);
+        NotifyCheck();
+        return true;
+    }
+    return CGUIControl3::OnSystemMessage(ctrlID, msgID, sysCmdID, userCmd, flags);
+}
+
+// ---------------------------------------------------------------- input
+
+int CGUICheckBox3::OnLButtonDown(float x, float y, uint32_t keys)
+{
+    CRefPtr<CGUICheckBox3> self = CRefPtr<CGUICheckBox3>::Share(this);
+    int result = CGUIControl3::OnLButtonDown(x, y, keys);
+    if (!(result & kGUIMouse_Hit)) {
+        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+        return result;
+    }
+    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
+    if (m_blEnableUncheckByUI) {
+        m_nCtrlStateFlags ^= kGUIState_Checked;
+        NotifyCheck();
+    } else if (!IsChecked()) {
+        ModifyCtrlStateFlags(0, kGUIState_Checked);
+        NotifyCheck();
+    }
+    return result | kGUIMouse_Consumed;
+}
+
+int CGUICheckBox3::OnMouseMove(float x, float y, uint32_t keys)
+{
+    return ApplyToggleHover(*this, CGUIControl3::OnMouseMove(x, y, keys));
+}
+
+void CGUICheckBox3::OnMouseLeave(uint32_t keys)
+{
+    CGUIControl3::OnMouseLeave(keys);
+    ApplyToggleLeave(*this);
+}
+
+void CGUICheckBox3::OnDeactivate() { OnMouseLeave(0); }
+
+bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly)
+{
+    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
+        return false;
+    CGMatrix local;
+    GetLocalTransform(local);
+    if (!RectHolds(TransformedRect(m_rcActiveArea, local), x, y))
+        return false;
+    if (depth)
+        *depth = m_vPos.z;
+    return true;
+}
+
+bool CGUICheckBox3::GetRect(CGRect& out) const
+{
+    CGMatrix local;
+    GetLocalTransform(local);
+    out = TransformedRect(m_rcActiveArea, local);
+    return true;
+}
+
+// ---------------------------------------------------------------- device and drawing
+
+void CGUICheckBox3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    if (m_pStaticText)
+        m_pStaticText->OnCreateResources(renderer, kind);
+    for (CGExpSimpleGeometryR* g : {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry})
+        if (g)
+            g->OnCreateResources(renderer, kind);
+    CGUIControl3::OnCreateResources(renderer, kind);
+}
+
+void CGUICheckBox3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    CGUIControl3::OnReleaseResources(renderer, kind);
+    if (m_pStaticText)
+        m_pStaticText->OnReleaseResources(renderer, kind);
+    for (CGExpSimpleGeometryR* g : {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry})
+        if (g)
+            g->OnReleaseResources(renderer, kind);
+}
+
+void CGUICheckBox3::Relocalise()
+{
+    if (m_pStaticText)
+        m_pStaticText->Relocalise();
+    CGUIControl3::Relocalise();
+}
+
+bool CGUICheckBox3::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    CGMatrix local;
+    GetLocalTransform(local);
+    renderer->PushTransform();
+    renderer->MultWorldTransform(local);
+    // The label lies under the looks.
+    if (m_pStaticText)
+        CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
+    const float a = GetWorldAlpha();
+    CGExpSimpleGeometryR* look = nullptr;
+    if (m_nCtrlStateFlags & kGUIState_MouseOver)
+        look = m_pOverGeometry;
+    else if (m_nCtrlStateFlags & kGUIState_Normal)
+        look = m_pNormalGeometry;
+    DrawGeometryAt(renderer, look, a);
+    if (IsChecked())
+        DrawGeometryAt(renderer, m_pCheckGeometry, a);
+    renderer->PopTransform();
+    return true;
+}
+
+} // namespace QX20

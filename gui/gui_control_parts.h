@@ -1,0 +1,78 @@
+#pragma once
+// Pieces that several controls share: the text label they hold as a nested
+// static text, the system-command entry of their property tables, and the
+// union of the bounds of what they draw.
+
+#include <cstdint>
+
+#include "core/edit_params.h"
+#include "core/math.h"
+#include "gui/gui_messages.h"
+
+namespace QX20 {
+
+class CGChanelData;
+class CGExpSimpleGeometryR;
+class CGRecord;
+class CGUIControl3;
+class CQXRenderer;
+
+// ---------------------------------------------------------------- the label
+
+// The label slot of a control's record: an int32 presence word, then the
+// label's whole record (its class id first). A reader builds the static text
+// of the class table whatever class id is stored, makes owner its parent and
+// reads the label's record with the same record context; a label that cannot
+// be made or read fails the record (it carries no length).
+bool SerializeLabelSlot(CGRecord& r, CGUIControl3* owner, CGUIControl3*& label);
+// An empty label, child of owner, when there is none; false when none can be made.
+bool MakeLabel(CGUIControl3* owner, CGUIControl3*& label);
+// Clears the label (it links back to its owner), then lets it go.
+void DropLabel(CGUIControl3*& label);
+// The slot takes a clone of source (parent owner), or is emptied for null.
+void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source);
+// The label's text colour.
+void SetLabelColor(CGUIControl3* label, uint32_t argb);
+
+// ---------------------------------------------------------------- hover
+
+// The hover of toggles: on a hit MouseOver is set and the answer gains
+// "consumed"; on a miss MouseOver is cleared and Normal set.
+int ApplyToggleHover(CGUIControl3& control, int result);
+// The leave of toggles: while the control takes input, MouseOver cleared and Normal set.
+void ApplyToggleLeave(CGUIControl3& control);
+
+// ---------------------------------------------------------------- record fields
+
+// An int32 presence word, then the held channel's record, kind first. A
+// channel of a kind no reader knows fails the record (its length is not
+// known); the slot takes the read channel with a reference of its own.
+bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot);
+// A look: the presence word and the geometry record. A read with a renderer
+// that does not make resources as it reads (a window file) builds the look's
+// buffers at once, so that it draws.
+bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
+// Left, top, right, bottom and z, each a float of its own.
+bool RectFields(CGRecord& r, CGRect& rc);
+
+// ---------------------------------------------------------------- properties
+
+// The "m_nSysCmdID" entry: an int chosen from the 32 system commands.
+template <auto M>
+constexpr CEditParamDesc EditParamSysCmd()
+{
+    return EditParamEnum<M>(u"m_nSysCmdID", u"System Command ID", &g_GUISysCmdEnum);
+}
+
+// ---------------------------------------------------------------- geometry
+
+// Adds a geometry's bounds through m to a union (nothing for null).
+void UniteGeometryBounds(CGRect& sum, bool& any, const CGExpSimpleGeometryR* geometry, const CGMatrix& m);
+// The rectangle's corners through m, as their bounding box (depth kept).
+CGRect TransformedRect(const CGRect& rc, const CGMatrix& m);
+// left <= x <= right and top <= y <= bottom.
+bool RectHolds(const CGRect& rc, float x, float y);
+// The geometry drawn at an alpha (nothing for null).
+void DrawGeometryAt(CQXRenderer* renderer, CGExpSimpleGeometryR* geometry, float alpha);
+
+} // namespace QX20

@@ -1,0 +1,300 @@
+// The slider: record, the value from the cursor, its messages and drawing.
+
+#include "gui/gui_range_ctrl.h"
+
+#include <bit>
+#include <cmath>
+#include <new>
+
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "gui/gui_control_parts.h"
+#include "gui/gui_messages.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+struct GUIRangeCtrlAccess {
+    static bool GetLabelEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetBool(static_cast<const CGUIRangeCtrl3*>(self)->m_pStaticText != nullptr);
+        return true;
+    }
+    static bool SetLabelEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        static_cast<CGUIRangeCtrl3*>(self)->EnableLabel(in.m_blValue);
+        return true;
+    }
+    static bool GetLabel(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetObject(static_cast<const CGUIRangeCtrl3*>(self)->m_pStaticText);
+        return true;
+    }
+};
+
+constinit const CEditParamDesc CGUIRangeCtrl3::s_arrEditParams[] = {
+    EditParamGroup(u"Range properties"),
+    EditParam<&CGUIRangeCtrl3::m_rcSliderArea>(u"m_rcSliderArea", u"Slider Area"),
+    EditParam<&CGUIRangeCtrl3::m_blShowSliderRect>(u"m_blShowSliderRect", u"Show Slider Area"),
+    EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUIRangeCtrlAccess::GetLabelEnabled,
+                    &GUIRangeCtrlAccess::SetLabelEnabled),
+    EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUIRangeCtrlAccess::GetLabel, nullptr)
+        .EditFlags(kEditFlagsHeldClass),
+    EditParamObject<&CGUIRangeCtrl3::m_pNormalGeometry>(u"m_pNormalGeometry", u"Normal Geometry",
+                                                        kEditFlagsHeldClass),
+    EditParamObject<&CGUIRangeCtrl3::m_pOverGeometry>(u"m_pOverGeometry", u"Over Geometry", kEditFlagsHeldClass),
+    EditParamObject<&CGUIRangeCtrl3::m_pSliderGeometry>(u"m_pSliderGeometry", u"Slider Geometry",
+                                                        kEditFlagsHeldClass),
+    QX_EDIT_GROUP_END(u"Range properties"),
+};
+QX_DEFINE_EDIT_PARAMS(CGUIRangeCtrl3, &CGUIControl3::s_EditParams);
+
+CGUIRangeCtrl3::CGUIRangeCtrl3()
+{
+    m_nCLSID = GUICLSID_RangeCtrl;
+    m_strID.Assign(u"range_");
+    m_nGUICtrlFlags |= kGUICtrl_WantUI;
+    m_nCtrlStateFlags |= kGUIState_Normal;
+}
+
+CGUIRangeCtrl3::~CGUIRangeCtrl3() { CGUIRangeCtrl3::Clear(); }
+
+void CGUIRangeCtrl3::Clear()
+{
+    m_fValue = 0.0f;
+    DropLabel(m_pStaticText);
+    SetGeometries(nullptr, nullptr, nullptr);
+    CGUIControl3::Clear();
+}
+
+bool CGUIRangeCtrl3::Serialize(CGRecord& r)
+{
+    if (!CGUIControl3::Serialize(r))
+        return false;
+    if (!AnyVersionWord(r, kRecordVersion))
+        return false;
+    RectFields(r, m_rcSliderArea);
+    for (CGExpSimpleGeometryR** look : {&m_pSliderGeometry, &m_pNormalGeometry, &m_pOverGeometry})
+        if (r.Ok())
+            SerializeLookSlot(r, *look);
+    if (r.Ok())
+        SerializeLabelSlot(r, this, m_pStaticText);
+    return r.Ok();
+}
+
+CGUIControl3* CGUIRangeCtrl3::CloneControl() const
+{
+    auto* copy = new (std::nothrow) CGUIRangeCtrl3();
+    if (copy)
+        copy->CopyFrom(this);
+    return copy;
+}
+
+bool CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other)
+{
+    if (!CGUIControl3::CopyFrom(other))
+        return false;
+    const auto* slider = dynamic_cast<const CGUIRangeCtrl3*>(other);
+    if (!slider)
+        return true;
+    m_rcSliderArea = slider->m_rcSliderArea;
+    m_fValue = slider->m_fValue;
+    CloneLabel(this, m_pStaticText, slider->m_pStaticText);
+    SetGeometries(slider->m_pNormalGeometry, slider->m_pOverGeometry, slider->m_pSliderGeometry);
+    return true;
+}
+
+void CGUIRangeCtrl3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over,
+                                   CGExpSimpleGeometryR* thumb)
+{
+    AssignRef(m_pNormalGeometry, normal);
+    AssignRef(m_pOverGeometry, over);
+    AssignRef(m_pSliderGeometry, thumb);
+}
+
+bool CGUIRangeCtrl3::EnableLabel(bool on)
+{
+    if (on)
+        return MakeLabel(this, m_pStaticText);
+    DropLabel(m_pStaticText);
+    return true;
+}
+
+bool CGUIRangeCtrl3::SetText(const char16_t* text)
+{
+    if (m_pStaticText)
+        m_pStaticText->SetText(text);
+    return false;
+}
+
+const char16_t* CGUIRangeCtrl3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
+
+// ---------------------------------------------------------------- the value
+
+float CGUIRangeCtrl3::ValueAt(float x, float y) const
+{
+    // Without an inverse (a scale of 0) the point stays as given.
+    ToLocalPoint(x, y);
+    const float from = x - m_rcSliderArea.left;
+    const float width = m_rcSliderArea.right - m_rcSliderArea.left;
+    if (width == 0.0f)
+        return from > 0.0f ? 1.0f : 0.0f;
+    const float v = from / width;
+    if (!(v >= 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+void CGUIRangeCtrl3::PostValue(int32_t msgID)
+{
+    const CGString id = m_strID;
+    PostMessage(id.c_str(), msgID, 0, nullptr, std::bit_cast<int32_t>(m_fValue));
+}
+
+int CGUIRangeCtrl3::OnLButtonDown(float x, float y, uint32_t keys)
+{
+    CRefPtr<CGUIRangeCtrl3> self = CRefPtr<CGUIRangeCtrl3>::Share(this);
+    const int result = CGUIControl3::OnLButtonDown(x, y, keys);
+    if (!(result & kGUIMouse_Hit)) {
+        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+        return result;
+    }
+    m_fValue = ValueAt(x, y);
+    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
+    PostValue(c_nGUIMsg3_RangeCtrlChangePos);
+    return result | kGUIMouse_Consumed;
+}
+
+int CGUIRangeCtrl3::OnMouseMove(float x, float y, uint32_t keys)
+{
+    const int result = CGUIControl3::OnMouseMove(x, y, keys);
+    if (!(result & kGUIMouse_Hit)) {
+        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+        return result;
+    }
+    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
+    // A drag with the left button held moves the value and posts each move.
+    if (keys & 0x1)
+        return OnLButtonDown(x, y, keys);
+    return result;
+}
+
+int CGUIRangeCtrl3::OnLButtonUp(float x, float y, uint32_t keys)
+{
+    CRefPtr<CGUIRangeCtrl3> self = CRefPtr<CGUIRangeCtrl3>::Share(this);
+    const int result = CGUIControl3::OnLButtonUp(x, y, keys);
+    if (!(result & kGUIMouse_Hit)) {
+        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+        return result;
+    }
+    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
+    PostValue(c_nGUIMsg3_RangeCtrlChangePosMouseUp);
+    return result | kGUIMouse_Consumed;
+}
+
+void CGUIRangeCtrl3::OnMouseLeave(uint32_t keys)
+{
+    CGUIControl3::OnMouseLeave(keys);
+    ApplyToggleLeave(*this);
+}
+
+void CGUIRangeCtrl3::OnDeactivate() { OnMouseLeave(0); }
+
+// ---------------------------------------------------------------- geometry
+
+bool CGUIRangeCtrl3::HitTest(float x, float y, float* depth, bool visibleOnly)
+{
+    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
+        return false;
+    CGMatrix local;
+    GetLocalTransform(local);
+    if (!RectHolds(TransformedRect(m_rcSliderArea, local), x, y))
+        return false;
+    if (depth)
+        *depth = m_vPos.z;
+    return true;
+}
+
+bool CGUIRangeCtrl3::GetRect(CGRect& out) const
+{
+    CGMatrix local;
+    GetLocalTransform(local);
+    CGRect sum;
+    bool any = false;
+    CGRect rc;
+    if (m_pStaticText && m_pStaticText->GetRect(rc))
+        UniteRect(sum, any, rc);
+    UniteGeometryBounds(sum, any, m_pNormalGeometry, local);
+    UniteGeometryBounds(sum, any, m_pOverGeometry, local);
+    out = any ? sum : CGRect{};
+    return true;
+}
+
+// ---------------------------------------------------------------- device and drawing
+
+void CGUIRangeCtrl3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    if (m_pStaticText)
+        m_pStaticText->OnCreateResources(renderer, kind);
+    for (CGExpSimpleGeometryR* g : {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry})
+        if (g)
+            g->OnCreateResources(renderer, kind);
+    CGUIControl3::OnCreateResources(renderer, kind);
+}
+
+void CGUIRangeCtrl3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    CGUIControl3::OnReleaseResources(renderer, kind);
+    if (m_pStaticText)
+        m_pStaticText->OnReleaseResources(renderer, kind);
+    for (CGExpSimpleGeometryR* g : {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry})
+        if (g)
+            g->OnReleaseResources(renderer, kind);
+}
+
+void CGUIRangeCtrl3::Relocalise()
+{
+    if (m_pStaticText)
+        m_pStaticText->Relocalise();
+    CGUIControl3::Relocalise();
+}
+
+bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    CGMatrix local;
+    GetLocalTransform(local);
+    renderer->PushTransform();
+    renderer->MultWorldTransform(local);
+    const float a = GetWorldAlpha();
+    if (m_pStaticText)
+        CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
+    CGExpSimpleGeometryR* look = nullptr;
+    if (m_nCtrlStateFlags & kGUIState_MouseOver)
+        look = m_pOverGeometry;
+    else if (m_nCtrlStateFlags & kGUIState_Normal)
+        look = m_pNormalGeometry;
+    DrawGeometryAt(renderer, look, a);
+    if (m_blShowSliderRect) {
+        renderer->ApplyTransforms();
+        renderer->DrawRect(m_rcSliderArea, ScaleColorAlpha(kSliderRectColor, a));
+    }
+    if (m_pSliderGeometry) {
+        // The thumb is modelled on the track's centre: moved along it in world units.
+        const CGMatrix kept = renderer->GetWorldMatrix();
+        CGMatrix moved = kept;
+        const CGRect& t = m_rcSliderArea;
+        moved.m[3][0] += (t.left + (t.right - t.left) * m_fValue) - (t.left + t.right) / 2.0f;
+        moved.m[3][2] += t.z;
+        renderer->SetWorldTransform(moved);
+        DrawGeometryAt(renderer, m_pSliderGeometry, a);
+        renderer->SetWorldTransform(kept);
+    }
+    renderer->PopTransform();
+    return true;
+}
+
+} // namespace QX20

@@ -1,0 +1,258 @@
+// The sample GUI window's clickable controls played through the window's
+// message queue, as a person plays them: window messages posted in client
+// pixels, pumped into the forwarder, a frame of the host per turn; the
+// handler's messages and the controls' states are checked.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "core/gui_message_array.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "game/gui_host.h"
+#include "game/gui_sample_handler.h"
+#include "game/main_logic.h"
+#include "gui/gui_button.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_handlers.h"
+#include "gui/gui_lever.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_range_ctrl.h"
+#include "gui/gui_register.h"
+#include "gui/gui_tab_control.h"
+#include "gui/gui_wnd.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "support/core_records.h"
+#include "support/record_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace QX20;
+using namespace qxplat;
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr const char16_t* kWindowClass = u"QX_GUI_CONTROLS_TEST";
+constexpr const char16_t* kSample = u"wnd_gui_sample.wnd";
+
+CGUIManager3* g_pManager = nullptr;
+CQXRenderer* g_pRenderer = nullptr;
+
+LRESULT SampleWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_pManager && ForwardWindowMessage(g_pManager, g_pRenderer, message, wParam, lParam))
+        return 0;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The --gui entry's handler, noting every message that reaches it.
+class SampleHandler : public CGUISampleHandler {
+public:
+    int OnGUIMessage(const CGUIMsg3& msg) override
+    {
+        CGUIMsg3 copy;
+        msg.CopyTo(copy);
+        m_messages.push_back(copy);
+        return CGUISampleHandler::OnGUIMessage(msg);
+    }
+    // The commands' user texts (or controls, for those without one), in order, taken.
+    std::vector<std::u16string> TakeCommands()
+    {
+        std::vector<std::u16string> out;
+        for (const CGUIMsg3& m : m_messages)
+            if (m.m_nMsgID == c_nGUIMsg3_Command)
+                out.push_back(m.m_strUserCmdID.HasText() ? m.m_strUserCmdID.c_str() : m.m_strCtrlID.c_str());
+        m_messages.clear();
+        return out;
+    }
+    std::vector<CGUIMsg3> m_messages;
+};
+
+class GUISampleControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = GetCurrentDirectory();
+        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
+        const std::string data = QX_SAMPLE_DATA_DIR;
+        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
+                           qxtest::Wide(m_dir.Path()));
+        m_logic.SetProgramFolder(qxtest::Wide(data));
+        ASSERT_TRUE(m_logic.StartupInit());
+        ASSERT_TRUE(InitPlatform());
+        SetDesktopSizeOverride(1024, 768);
+        WNDCLASS wc;
+        wc.lpfnWndProc = SampleWndProc;
+        wc.lpszClassName = kWindowClass;
+        ASSERT_NE(RegisterClass(&wc), 0);
+        m_hwnd = CreateWindow(kWindowClass, u"GUI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
+        ASSERT_NE(m_hwnd, nullptr);
+        m_logic.SetMainWindow(m_hwnd);
+        m_renderer = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
+        ASSERT_NE(m_renderer, nullptr);
+        m_logic.SetRenderer(m_renderer);
+        m_logic.SetLanguage(u"English");
+        RegisterGUIControls();
+        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(data + "/Common/data").c_str()));
+        ASSERT_TRUE(m_host.OpenWindow(kSample, &m_handler));
+        g_pManager = m_host.PeekManager();
+        g_pRenderer = m_renderer;
+        m_handler.m_messages.clear();
+    }
+    void TearDown() override
+    {
+        g_pManager = nullptr;
+        g_pRenderer = nullptr;
+        m_handler.Detach();
+        m_host.CleanUp();
+        if (m_renderer) {
+            m_logic.SetRenderer(nullptr);
+            m_renderer->CleanUp();
+            m_renderer->Release();
+        }
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+        SetDesktopSizeOverride(0, 0);
+        ShutdownPlatform();
+        m_logic.ExitCleanUp();
+        ShutdownLog();
+        qxtest::RestoreFileLayer(m_saved);
+    }
+
+    template <class T>
+    T* Control(const char16_t* id)
+    {
+        const std::u16string path = std::u16string(kSample) + u"\\" + id;
+        CRefPtr<CGUIControl3> c = CRefPtr<CGUIControl3>::Adopt(m_host.PeekManager()->FindControl(path.c_str(), nullptr));
+        return dynamic_cast<T*>(c.Get());  // the window keeps it
+    }
+    // Posted in client pixels, which are the virtual screen's here.
+    void Post(UINT message, float x, float y, WPARAM keys)
+    {
+        PostMessage(m_hwnd, message, keys, MAKELPARAM(static_cast<int>(x), static_cast<int>(y)));
+    }
+    void Click(float x, float y)
+    {
+        Post(WM_MOUSEMOVE, x, y, 0);
+        Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Post(WM_LBUTTONUP, x, y, 0);
+        Turn();
+    }
+    // One turn of the loop: the queue, then a frame.
+    void Turn()
+    {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        m_host.RunFrame(kStep);
+    }
+
+    qxtest::TempDir m_dir;
+    std::u16string m_saved;
+    CMainLogic m_logic;
+    HWND m_hwnd = nullptr;
+    CQXRenderer* m_renderer = nullptr;
+    CGUIHost m_host;
+    SampleHandler m_handler;
+};
+
+using Commands = std::vector<std::u16string>;
+
+TEST_F(GUISampleControls, TheButtonAndTheCheckBoxTellTheHandler)
+{
+    auto* button = Control<CGUIButton3>(u"btn_sample");
+    auto* box = Control<CGUICheckBox3>(u"chkbox_sample");
+    ASSERT_TRUE(button && box);
+    Click(525, 427);
+    EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sample_button"});
+    EXPECT_EQ(button->GetCtrlStateFlags(), kGUIState_MouseOver);
+
+    Click(126, 616);
+    EXPECT_TRUE(box->IsChecked());
+    ASSERT_FALSE(m_handler.m_messages.empty());
+    EXPECT_EQ(m_handler.m_messages.back().m_nFlags, kGUIState_Checked);
+    EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sample_check"});
+    Click(126, 616);
+    EXPECT_FALSE(box->IsChecked());
+    EXPECT_EQ(m_handler.m_messages.back().m_nFlags, 0);
+    // Moving away leaves the button's look normal again.
+    EXPECT_EQ(button->GetCtrlStateFlags(), kGUIState_Normal);
+}
+
+TEST_F(GUISampleControls, TheLeverCyclesAndItsEndsEmptyAndFillTheBar)
+{
+    auto* lever = Control<CGUILever3>(u"lever_sample");
+    auto* bar = Control<CGUIProgressBar3>(u"progress_sample");
+    ASSERT_TRUE(lever && bar);
+    EXPECT_EQ(lever->GetCurrentState(), 0);
+    Click(232, 623);
+    EXPECT_EQ(lever->GetCurrentState(), 1);
+    Click(232, 623);
+    EXPECT_EQ(lever->GetCurrentState(), 2);
+    EXPECT_EQ(bar->GetPos(), 1.0f);
+    Click(232, 623);
+    EXPECT_EQ(lever->GetCurrentState(), 0);
+    EXPECT_EQ(bar->GetPos(), 0.0f);
+    // Each position told the handler once, in the order of the clicks.
+    Commands positions;
+    for (const std::u16string& c : m_handler.TakeCommands())
+        if (c.rfind(u"lever_", 0) == 0)
+            positions.push_back(c);
+    EXPECT_EQ(positions, (Commands{u"lever_1", u"lever_2", u"lever_0"}));
+}
+
+TEST_F(GUISampleControls, ATabShowsItsSheet)
+{
+    auto* tabs = Control<CGUITabControl3>(u"tabctrl_sample");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->IsChildVisible(u"sheet_blue"));
+    EXPECT_FALSE(tabs->IsChildVisible(u"sheet_green"));
+    Click(600, 279);  // the green tab
+    EXPECT_EQ(std::u16string(tabs->m_strActiveSheetName.c_str()), u"sheet_green");
+    EXPECT_TRUE(tabs->IsChildVisible(u"sheet_green"));
+    EXPECT_FALSE(tabs->IsChildVisible(u"sheet_blue"));
+    EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sheet_green"});
+    Click(600, 279);  // now disabled: nothing
+    EXPECT_TRUE(m_handler.TakeCommands().empty());
+    Click(480, 279);
+    EXPECT_TRUE(tabs->IsChildVisible(u"sheet_blue"));
+}
+
+TEST_F(GUISampleControls, DraggingTheSliderMovesTheBar)
+{
+    auto* slider = Control<CGUIRangeCtrl3>(u"range_sample");
+    auto* bar = Control<CGUIProgressBar3>(u"progress_sample");
+    ASSERT_TRUE(slider && bar);
+    // The track runs from x 425 to 665.
+    Post(WM_MOUSEMOVE, 485, 525, 0);
+    Post(WM_LBUTTONDOWN, 485, 525, MK_LBUTTON);
+    Turn();
+    Post(WM_MOUSEMOVE, 545, 525, MK_LBUTTON);
+    Turn();
+    Post(WM_MOUSEMOVE, 605, 525, MK_LBUTTON);
+    Turn();
+    Post(WM_LBUTTONUP, 605, 525, 0);
+    Turn();
+    std::vector<float> changes, releases;
+    for (const CGUIMsg3& m : m_handler.m_messages) {
+        if (m.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePos)
+            changes.push_back(std::bit_cast<float>(m.m_nFlags));
+        if (m.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePosMouseUp)
+            releases.push_back(std::bit_cast<float>(m.m_nFlags));
+    }
+    EXPECT_EQ(changes, (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(releases, std::vector<float>{0.75f});
+    EXPECT_EQ(slider->GetValue(), 0.75f);
+    EXPECT_EQ(bar->GetPos(), 0.75f);
+}
+
+} // namespace
