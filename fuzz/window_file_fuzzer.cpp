@@ -1,8 +1,11 @@
 // Window files and single control records through the GUI's class table: the
-// first byte picks a whole window file read by the manager (0) or one control
-// record of any registered class (1). What reads is written back, updated a
-// few steps, drawn once on the headless device and closed as the manager
-// closes windows.
+// first byte picks (modulo 3) a whole window file read by the manager (0), one
+// control record of any registered class (1) or a state-block tree as the
+// interface-state file holds it (2). What reads is written back; a control or
+// window is updated a few steps, drawn once on the headless device and closed
+// as the manager closes windows.
+
+#include <memory>
 
 #include "core/file.h"
 #include "core/record.h"
@@ -11,6 +14,7 @@
 #include "fuzz/headless_renderer.h"
 #include "fuzz/sound_manager.h"
 #include "gui/gui_control.h"
+#include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
 #include "gui/gui_wnd.h"
@@ -37,10 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)registered;
     qxfuzz::BeginInput();
     qxfuzz::Input in{data, size};
-    const bool wholeWindow = (in.TakeByte() & 1) == 0;
+    const int pick = in.TakeByte() % 3;
     CGFile file;
     if (!qxfuzz::OpenInput(file, in.data, in.size))
         return 0;
+    if (pick == 2) {
+        std::unique_ptr<CGUIControlDataBlock> tree;
+        RunRecord(file, CGRecord::Mode::Read, [&](CGRecord& r) {
+            tree.reset(CGUIControlDataBlock::ReadBlock(r));
+            return tree != nullptr;
+        });
+        if (tree) {
+            CGFile out;
+            if (out.Create(u"out.bin"))
+                RunRecord(out, CGRecord::Mode::Write, [&](CGRecord& w) { return tree->Write(w); });
+        }
+        qxfuzz::FreeUnused();
+        return 0;
+    }
+    const bool wholeWindow = pick == 0;
     CQXRenderer* renderer = qxfuzz::HeadlessRenderer();
     qxfuzz::SoundManager sound;
     auto manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3());

@@ -8,12 +8,15 @@
 // frames. Alt+Enter switches between windowed and full screen; F12 saves a
 // screenshot in the per-user folder.
 //
-//   vesk-brimmel [--level NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
+//   vesk-brimmel [--level NAME | --gui NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
 //
 // With --level NAME it plays the level file NAME.dat of the data folder in the
 // window instead of the sample scene (level_host.h), reset once as a level
 // start does: the mouse goes to the level, which ticks and draws until the
 // window is closed.
+// With --gui NAME it opens the window file NAME of the data folder through
+// the GUI manager (gui_host.h) instead, with a handler that logs every
+// message reaching it; the mouse and the keys go to the manager.
 // With --frames N it stops by itself after N frames (0 = run until closed),
 // and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
 // so the same command draws the same pictures (headless, without waiting
@@ -32,8 +35,12 @@
 #include "core/crt.h"
 #include "core/file.h"
 #include "core/log.h"
+#include "core/gui_message_array.h"
+#include "gui/gui_handlers.h"
+#include "gui/gui_manager.h"
 #include "game/demo_scene.h"
 #include "game/frame_pacer.h"
+#include "game/gui_host.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "level/level.h"
@@ -105,9 +112,26 @@ struct CLevelTextsUser final : public IResourceUser {
 
 // The level played with --level, while it is open.
 CLevelHost* g_pLevelHost = nullptr;
+// The GUI of --gui, while it runs.
+CGUIHost* g_pGUIHost = nullptr;
+
+// The --gui window's handler: every message that reaches it goes to the log.
+class CLoggingWndHandler final : public QX20::CGUIWndHandler3 {
+public:
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override {
+        QX20::WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d",
+                           msg.m_nMsgID, msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(),
+                           msg.m_nFlags);
+        return 0;
+    }
+};
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
+        return 0;
+    // Escape still closes the program.
+    if (g_pGUIHost && !(message == WM_KEYDOWN && wParam == VK_ESCAPE) &&
+        ForwardWindowMessage(g_pGUIHost->PeekManager(), g_pRenderer, message, wParam, lParam))
         return 0;
     switch (message) {
     case WM_DESTROY:
@@ -225,6 +249,7 @@ int main(int argc, char** argv) {
     long misclickFrame = -1;
     int clickX = -1, clickY = -1;
     const char* levelName = nullptr;
+    const char* guiName = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
             clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
@@ -235,6 +260,8 @@ int main(int argc, char** argv) {
             frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
             levelName = argv[++i];
+        else if (std::strcmp(argv[i], "--gui") == 0 && i + 1 < argc)
+            guiName = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
@@ -253,7 +280,7 @@ int main(int argc, char** argv) {
     // cannot give them, and says so.
     if (SignalRunningInstance(kClassName, kTitle)) {
         ShutdownPlatform();
-        if (frames > 0 || shot || levelName || clickX >= 0 || misclickFrame >= 0) {
+        if (frames > 0 || shot || levelName || guiName || clickX >= 0 || misclickFrame >= 0) {
             std::fprintf(stderr, "vesk-brimmel: another copy is running; it was brought to the front instead\n");
             return 1;
         }
@@ -340,6 +367,22 @@ int main(int argc, char** argv) {
             DestroyWindow(hwnd);
         }
     }
+    // The window of --gui, from the data folder; the program fails without it.
+    CGUIHost* guiHost = nullptr;
+    CLoggingWndHandler guiHandler;
+    if (guiName && !levelFailed) {
+        guiHost = new CGUIHost;
+        const std::u16string file = Utf8ToUtf16(guiName, std::strlen(guiName));
+        if (guiHost->Init(renderer, sound, (DataFolder() + u"/Common/data").c_str()) &&
+            guiHost->OpenWindow(file.c_str(), &guiHandler)) {
+            g_pGUIHost = guiHost;
+            logic->SetGUIManager(guiHost->PeekManager());
+        } else {
+            std::fprintf(stderr, "vesk-brimmel: the window %s could not be loaded\n", guiName);
+            levelFailed = true;
+            DestroyWindow(hwnd);
+        }
+    }
 
     // A run of a given number of frames is repeatable: a fixed step, a clock
     // that follows it (the frame counter reads it) and fixed seeds.
@@ -392,6 +435,8 @@ int main(int argc, char** argv) {
         if (g_pLevelHost) {
             g_pLevelHost->Advance(dt);
             g_pLevelHost->DrawFrame(renderer);
+        } else if (g_pGUIHost) {
+            g_pGUIHost->RunFrame(dt);
         } else {
             demo->DrawFrame(shown);
         }
@@ -421,6 +466,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The windows hold the renderer and the sound manager.
+    logic->SetGUIManager(nullptr);
+    g_pGUIHost = nullptr;
+    guiHandler.Detach();
+    delete guiHost;
     // The level's objects hold the renderer and the sound manager.
     logic->RemoveResourceUser(&levelTextsUser);
     logic->RemoveResourceUser(levelHost);

@@ -11,6 +11,7 @@
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_register.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
@@ -152,6 +153,8 @@ void CMainLogic::SetDataFolder() { SetCurrentFolder(m_strDataFolder.c_str(), tru
 void CMainLogic::OnFreeResources(CQXRenderer* renderer, EDXResourceType type) {
     // A default-pool resource still held here would make the device's reset fail.
     LogTimedStep(u"CMainLogic::OnFreeResources()", [&] {
+        if (m_pGUIManager)
+            m_pGUIManager->OnReleaseResources(renderer, type);
         for (IResourceUser* user : m_arrResourceUsers)
             user->OnFreeResources(renderer, type);
     });
@@ -159,6 +162,8 @@ void CMainLogic::OnFreeResources(CQXRenderer* renderer, EDXResourceType type) {
 
 void CMainLogic::OnRecreateResources(CQXRenderer* renderer, EDXResourceType type) {
     LogTimedStep(u"CMainLogic::OnRecreateResources()", [&] {
+        if (m_pGUIManager)
+            m_pGUIManager->OnCreateResources(renderer, type);
         for (IResourceUser* user : m_arrResourceUsers)
             user->OnRecreateResources(renderer, type);
     });

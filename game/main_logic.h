@@ -15,6 +15,7 @@
 #include "render/render_callback.h"
 
 namespace QX20 {
+class CGUIManager3;
 class CQXRenderer;
 }
 
@@ -57,6 +58,9 @@ public:
     // Alt+Enter: windowed to full screen or back. False without a renderer or
     // when the renderer could not switch.
     bool ToggleFullScreen();
+    // The GUI manager hears the renderer's resource events first (not held:
+    // the program lets go of it before this object; null forgets it).
+    void SetGUIManager(QX20::CGUIManager3* manager) { m_pGUIManager = manager; }
     // Told of every resource event from now on (not held); a user leaves
     // before it goes. Users hear the events in the order they came.
     void AddResourceUser(IResourceUser* user);
@@ -74,6 +78,7 @@ public:
 private:
     HWND m_hWnd = nullptr;
     QX20::CQXRenderer* m_pRenderer = nullptr;
+    QX20::CGUIManager3* m_pGUIManager = nullptr;
     std::u16string m_strProgramFolder;
     std::u16string m_strLanguage;
     std::u16string m_strLangExtrasFolder;

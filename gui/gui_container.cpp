@@ -8,6 +8,7 @@
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
+#include "gui/gui_data_block.h"
 #include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "render/renderer.h"
@@ -112,6 +113,49 @@ CGUIControl3* CGUIContainer3::CloneControl() const
     if (copy)
         copy->CopyFrom(this);
     return copy;
+}
+
+// ---------------------------------------------------------------- state blocks
+
+CGUIControlDataBlock* CGUIContainer3::CreateDataBlock()
+{
+    return CreateFilledDataBlock<CGUIContainerDataBlock>(*this);
+}
+
+bool CGUIContainer3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::FillDataBlock(block))
+        return false;
+    CGUIContainerDataBlock* list = AsContainerDataBlock(block);
+    if (!list)
+        return true;
+    bool ok = true;
+    ForEachChild([&](CGUIControl3& child) {
+        if (!(child.m_nGUICtrlFlags & kGUICtrl_SaveDataBlock))
+            return;
+        CGUIControlDataBlock* saved = child.CreateDataBlock();
+        // A child that cannot save would leave a tree that restores a
+        // different interface: the fill fails instead.
+        if (!saved || !list->AddChild(saved))
+            ok = false;
+    });
+    return ok;
+}
+
+bool CGUIContainer3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::ApplyDataBlock(block))
+        return false;
+    CGUIContainerDataBlock* list = AsContainerDataBlock(block);
+    if (!list)
+        return true;
+    for (int i = 0; i < list->GetChildCount(); ++i) {
+        CGUIControlDataBlock* saved = list->PeekChild(i);
+        CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(saved->m_strControlID.c_str()));
+        if (child)
+            child->ApplyDataBlock(saved);
+    }
+    return true;
 }
 
 bool CGUIContainer3::CopyFrom(const CGUIControl3* other)

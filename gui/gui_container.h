@@ -27,6 +27,12 @@ public:
     bool Serialize(CGRecord& r) override;
     CGUIControl3* CloneControl() const override;
     void Refresh() override { RecalcRect(); }
+    // A container block; with a block that carries children, one block per
+    // child flagged SaveDataBlock, in list order. Applying hands each child
+    // block to the direct child of its id; other blocks are ignored.
+    CGUIControlDataBlock* CreateDataBlock() override;
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     void BindLevelFrame(CGLevelFrame* frame) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;

@@ -133,10 +133,13 @@ public:
     // A new control of the same class copied by CopyFrom; the base makes none.
     virtual CGUIControl3* CloneControl() const { return nullptr; }
     virtual void Refresh();
-    // State blocks saved with a game (filled in with the interface state).
-    virtual CGUIControlDataBlock* CreateDataBlock() { return nullptr; }
-    virtual bool FillDataBlock(CGUIControlDataBlock*) { return false; }
-    virtual bool ApplyDataBlock(CGUIControlDataBlock*) { return false; }
+    // The state block saved with a game: a new block of the control's kind
+    // filled by FillDataBlock (null when it cannot be made); the fill stores
+    // the id and the behaviour flags, the apply takes the flags back. False
+    // for a null block.
+    virtual CGUIControlDataBlock* CreateDataBlock();
+    virtual bool FillDataBlock(CGUIControlDataBlock* block);
+    virtual bool ApplyDataBlock(CGUIControlDataBlock* block);
 
     // ---- services up the parent chain (the window answers)
     // With a new reference, or null.

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "core/chanel_data.h"
 #include "core/file.h"
+#include "core/gui_message_array.h"
 #include "core/log.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
@@ -165,8 +167,17 @@ bool CGUIManager3::OpenWindow(int32_t wndFlags, CGUICtrlHandler3* handler, const
 {
     if (!handler)
         return false;
+    CRefPtr<CGUIWnd3> open = CRefPtr<CGUIWnd3>::Adopt(FindWindow(fileName));
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(LoadWindowFile(fileName, wndFlags));
-    return wnd && handler->Attach(wnd.Get());
+    if (!wnd)
+        return false;
+    if (handler->Attach(wnd.Get()))
+        return true;
+    // A window read for this call stays only with its handler: a modal one
+    // left without would lock all input.
+    if (!open)
+        CloseWindow(wnd.Get());
+    return false;
 }
 
 CGUIWnd3* CGUIManager3::LoadWindowFile(const char16_t* fileName, int32_t wndFlags)
@@ -502,6 +513,51 @@ void CGUIManager3::SetLevel(CGLevel* level)
         level->SetGUIManager(this);
 }
 
+bool CGUIManager3::OnLevelCommand(CGChanelData* chanel)
+{
+    CRefPtr<CGUIManager3> self = CRefPtr<CGUIManager3>::Share(this);
+    const EGChanelGUIRoute route = GetChanelGUIRoute(chanel);
+    switch (route) {
+    case nCGR_ToControl:
+    case nCGR_ToControlNoSend: {
+        CRefPtr<CGChanelData> held = CRefPtr<CGChanelData>::Share(chanel);
+        const CGString& child = chanel->m_strAddrObj;
+        CRefPtr<CGUIControl3> control = CRefPtr<CGUIControl3>::Adopt(
+            FindControl(chanel->m_strAddrPath.c_str(), child.HasText() ? child.c_str() : nullptr));
+        if (control && route == nCGR_ToControl)
+            control->OnLevelCommand(chanel);
+        return true;
+    }
+    case nCGR_MessagesToControls: {
+        CGUIMessageArray* list = static_cast<CGGUIMsgChanelData*>(chanel)->GetMessageArray();
+        if (!list)
+            return false;
+        // Delivery may change the list's owner: each message is held and
+        // copied before it goes.
+        CRefPtr<CGUIMessageArray> heldList = CRefPtr<CGUIMessageArray>::Share(list);
+        std::vector<CRefPtr<CGUIMessage3CPI>> messages;
+        for (int i = 0; i < list->GetCount(); ++i)
+            messages.push_back(CRefPtr<CGUIMessage3CPI>::Share(list->GetMessage(i)));
+        for (CRefPtr<CGUIMessage3CPI>& m : messages) {
+            CGUIMsg3 msg;
+            m->m_Msg.CopyTo(msg);
+            SendMessageToControl(msg.m_strCtrlID.c_str(), msg.m_nMsgID, msg.m_nSysCmdID,
+                                 msg.m_strUserCmdID.c_str(), msg.m_nFlags);
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CGUIManager3::SendChanelDataToLevel(const char16_t* chanelID, CGChanelData* chanel)
+{
+    if (!m_pLevel || (chanelID && *chanelID))
+        return false;
+    return CRefPtr<CGLevel>::Share(m_pLevel)->OnChanelData(chanel, 0);
+}
+
 int32_t CGUIManager3::ModifyModeMask(int32_t clear, int32_t set)
 {
     return m_nModeMask = (m_nModeMask | set) & ~clear;
@@ -556,8 +612,10 @@ bool CGUIManager3::OnMouseMove(float x, float y, uint32_t keys)
     CRefPtr<CGLevel> hosted = CRefPtr<CGLevel>::Share(m_pLevel);
     if (hosted && (m_nModeMask & kGUIMode_LevelInput) && !modalStop) {
         if (r & kGUIMouse_Consumed) {
+            // The window keeps the move, yet the object held on the
+            // level's cursor follows the mouse.
             hosted->OnMouseHover(x, y, keys);
-            if (CGLogicVM* vm = hosted->GetLogicVM())
+            if (CRefPtr<CGLogicVM> vm = CRefPtr<CGLogicVM>::Adopt(hosted->GetLogicVM()))
                 vm->SetMousePos(x, y);
         } else {
             level = hosted->OnMouseMove(x, y, keys);

@@ -56,7 +56,8 @@ public:
 
     // ---- windows
     // Reads (or finds) the window and attaches the handler; the handler's
-    // answer. The window stays open when the handler refuses it.
+    // answer. A window read for this call is closed again when the handler
+    // refuses it; a window open before stays.
     bool OpenWindow(int32_t wndFlags, CGUICtrlHandler3* handler, const char16_t* fileName);
     // The open window of that name unchanged, else the file read from the
     // root folder (or under its fallback name). Null without a name or a
@@ -121,9 +122,15 @@ public:
     void EnableLevelUpdate(bool on) { EnableMode(kGUIMode_LevelUpdate, on); }
     void EnableLevelUnderlay(bool on) { EnableMode(kGUIMode_LevelUnderlay, on); }
     void EnableLevelOverlay(bool on) { EnableMode(kGUIMode_LevelOverlay, on); }
-    // Commands from the hosted level's rules reach controls with the input
-    // routing; until then none is taken.
-    bool OnLevelCommand(CGChanelData*) override { return false; }
+    // A command from the hosted level's rules (it drops those that carry a
+    // chanel id). "To Object": the control at the address path (and child
+    // id) is looked up and, for "Method Send" only, given the command; true,
+    // found or not. A "GUI Message" list to the system: each message goes to
+    // the control its path names; false. Anything else: false.
+    bool OnLevelCommand(CGChanelData* chanel) override;
+    // A control's chanel data to the hosted level, which runs only commands
+    // without a chanel id; false without a level or with an id.
+    bool SendChanelDataToLevel(const char16_t* chanelID, CGChanelData* chanel);
 
     // ---- input: the active window first, then the window under the
     // cursor, then the hosted level, as the mode mask lets them

@@ -3,6 +3,10 @@
 #include <new>
 
 #include "gui/gui_container.h"
+#include "gui/gui_cmd_sender.h"
+#include "gui/gui_data_block.h"
+#include "gui/gui_hide_panel.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_wnd.h"
 
 namespace QX20 {
@@ -15,12 +19,26 @@ CGUIControl3* Make()
     return new (std::nothrow) T();
 }
 
+template <class T>
+CGUIControlDataBlock* MakeBlock()
+{
+    return new (std::nothrow) T();
+}
+
 } // namespace
 
 void RegisterGUIControls()
 {
     RegisterGUIControlClass(GUICLSID_Container, &Make<CGUIContainer3>);
     RegisterGUIControlClass(GUICLSID_Wnd, &Make<CGUIWnd3>);
+    RegisterGUIControlClass(GUICLSID_Static, &Make<CGUIStatic3>);
+    RegisterGUIControlClass(GUICLSID_HidePanel, &Make<CGUIHidePanel3>);
+    RegisterGUIControlClass(GUICLSID_Rect, &Make<CGUIRect3>);
+    RegisterGUIControlClass(GUICLSID_CmdSender, &Make<CGUICmdSender3>);
+    RegisterGUIControlClass(GUICLSID_FileImage, &Make<CGUIFileImage3>);
+    RegisterGUIDataBlockType(nGUIDB_Control, &MakeBlock<CGUIControlDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_Container, &MakeBlock<CGUIContainerDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_HidePanel, &MakeBlock<CGUIHidePanelDataBlock>);
 }
 
 } // namespace QX20

@@ -46,6 +46,13 @@ bool AddBurst(CGPSInstanceArray& list, const CParticleSystem* templateSystem, co
     return list.Add(burst.Get(), pos, nullptr, false);
 }
 
+CGMatrix QuarterTurnMatrix(int32_t turns)
+{
+    CGMatrix m;
+    m.SetRotationZ(static_cast<float>(turns) * kQuarterTurn);
+    return m;
+}
+
 CGRect CGCursorPicture::RectFor(float x, float y, float z) const
 {
     CGRect rc;

@@ -2,8 +2,10 @@
 // What the pointer-driven puzzles share: a geometry placed for one hit test,
 // bound or draw; the piece under a point; the piece carried by the pointer;
 // bursts cloned from an emitter template; a cursor picture with its hot
-// point; and a rate limit on repeated actions.
+// point; a rate limit on repeated actions; quarter turns of a piece; and the
+// first slot near a point.
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/math.h"
@@ -85,7 +87,39 @@ struct CGCarriedPiece {
         vGrabOffset = {};
         return was;
     }
+
+    // Puzzles that move a piece by the pointer's steps rather than by where
+    // it was taken keep the last point seen (z always 0); it outlives a drop.
+    CGVector3 vLastPoint;
+    void See(float x, float y) { vLastPoint = {x, y, 0.0f}; }
+    // The step from the last point to this one, which becomes the last.
+    CGVector3 Follow(float x, float y)
+    {
+        const CGVector3 step = CGVector3{x, y, 0.0f} - vLastPoint;
+        See(x, y);
+        return step;
+    }
 };
+
+// A quarter turn as the float the pieces were authored with.
+inline constexpr float kQuarterTurn = 1.5707964f;
+// The rotation about z by turns quarter turns (row vectors: x goes towards
+// +y, so on the screen, whose y grows downwards, a turn is clockwise).
+CGMatrix QuarterTurnMatrix(int32_t turns);
+
+// The first of count slots, in order, whose point lies within epsilon of the
+// given one on x and on y (both strict) and that usable(i) allows; pos(i)
+// answers slot i's point. -1 when none.
+template <class Pos, class Usable>
+int32_t FirstSlotNear(int32_t count, const CGVector2& point, float epsilon, Pos pos, Usable usable)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const CGVector2 p = pos(i);
+        if (std::fabs(point.x - p.x) < epsilon && std::fabs(point.y - p.y) < epsilon && usable(i))
+            return i;
+    }
+    return -1;
+}
 
 // A clone of the template placed in the list at a point: its particle count
 // scaled (at least 1 when the template has any), tinted when a colour is

@@ -3,7 +3,12 @@
 #include <new>
 
 #include "level/level_object_factory.h"
+#include "puzzles/logic/chain_reaction.h"
+#include "puzzles/logic/dice.h"
+#include "puzzles/logic/four_numbers.h"
 #include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/logic/number_pipes.h"
+#include "puzzles/logic/x_invert.h"
 
 namespace QX20 {
 
@@ -15,7 +20,7 @@ struct CGPuzzleRow {
 };
 
 template <class T>
-[[maybe_unused]] CGLevelObject* Make()
+CGLevelObject* Make()
 {
     return new (std::nothrow) T();
 }
@@ -25,7 +30,13 @@ template <class T>
 void RegisterLogicPuzzles()
 {
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {};
+    const std::initializer_list<CGPuzzleRow> rows = {
+        {LOTID_GameDice, &Make<CGGameDiceLevelObject>},
+        {LOTID_FourNumbersPuzzle, &Make<CGFourNumbersPuzzleLevelObject>},
+        {LOTID_ChainReactionPuzzle, &Make<CGChainReactionPuzzleLevelObject>},
+        {LOTID_GameNumberPipes, &Make<CGGameNumberPipesLevelObject>},
+        {LOTID_XInvertPuzzle, &Make<CGXInvertPuzzleLevelObject>},
+    };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }

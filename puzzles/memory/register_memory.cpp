@@ -3,7 +3,10 @@
 #include <new>
 
 #include "level/level_object_factory.h"
+#include "puzzles/memory/catalog.h"
+#include "puzzles/memory/memorizer.h"
 #include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/memory/similarity.h"
 
 namespace QX20 {
 
@@ -25,7 +28,11 @@ template <class T>
 void RegisterMemoryPuzzles()
 {
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {};
+    const std::initializer_list<CGPuzzleRow> rows = {
+        {LOTID_Catalog, &Make<CGCatalogLevelObject>},
+        {LOTID_GameMemorizer, &Make<CGGameMemorizerLevelObject>},
+        {LOTID_GameSimilarity, &Make<CGGameSimilarityLevelObject>},
+    };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }

@@ -3,6 +3,9 @@
 #include <new>
 
 #include "level/level_object_factory.h"
+#include "puzzles/placement/anchored_puzzle.h"
+#include "puzzles/placement/gear_chain.h"
+#include "puzzles/placement/jigsaw_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
 
 namespace QX20 {
@@ -25,7 +28,11 @@ template <class T>
 void RegisterPlacementPuzzles()
 {
     // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {};
+    const std::initializer_list<CGPuzzleRow> rows = {
+        {LOTID_Puzzle, &Make<CGPuzzleLevelObject>},
+        {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
+        {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
+    };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }

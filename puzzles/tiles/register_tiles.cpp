@@ -4,7 +4,10 @@
 
 #include "level/level_object_factory.h"
 #include "puzzles/tiles/game15.h"
+#include "puzzles/tiles/game_eight.h"
+#include "puzzles/tiles/rotate_rect.h"
 #include "puzzles/tiles/tile_puzzles.h"
+#include "puzzles/tiles/triple_rect_rotate.h"
 
 namespace QX20 {
 
@@ -28,6 +31,10 @@ void RegisterTilePuzzles()
     // One row per class, in type-id order.
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_Game15, &Make<CGGame15LevelObject>},
+        {LOTID_GameEight, &Make<CGGameEightLevelObject>},
+        {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
+        {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
+        {LOTID_GameTripleRectRotate, &Make<CGGameTripleRectRotateLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);

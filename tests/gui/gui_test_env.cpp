@@ -1,15 +1,20 @@
-// Every GUI test runs with the GUI's control classes registered, as the
-// program does at start.
+// Every GUI test runs with the GUI's control classes and the level's event
+// kinds registered, as the program does at start.
 
 #include <gtest/gtest.h>
 
 #include "gui/gui_register.h"
+#include "level/event.h"
 
 namespace {
 
 class GUIEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { QX20::RegisterGUIControls(); }
+    void SetUp() override
+    {
+        QX20::RegisterGUIControls();
+        QX20::RegisterEventKinds();
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_pGUIEnvironment =

@@ -1,21 +1,43 @@
-// The sample window: a centred dialog whose panel holds a nested group and
-// an empty sound palette, written with the GUI's own writers. The window's id
-// is its file name, as the manager finds open windows by it.
+// The sample windows, written with the GUI's own writers; each window's id is
+// its file name, as the manager finds open windows by it. "wnd_sample.wnd" is
+// a centred dialog whose panel holds a nested group and an empty sound
+// palette. "wnd_gui_sample.wnd" shows a control of every kind built so far:
+// a rectangle, a static picture, a file image whose click fires a command
+// sender, and a sliding panel (holding a container) that a hover or the
+// sender slides in.
 
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
+#include "gui/gui_cmd_sender.h"
 #include "gui/gui_container.h"
+#include "gui/gui_hide_panel.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_register.h"
 #include "gui/gui_wnd.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
 #include "sample_data.h"
 
 namespace sampledata {
 
-bool WriteGUIData()
+namespace {
+
+using namespace QX20;
+
+bool WriteWindow(CGUIWnd3* wnd, const char16_t* name)
 {
-    using namespace QX20;
-    RegisterGUIControls();
+    CGFile file;
+    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
+        return wnd->Serialize(r);
+    });
+    wnd->Clear();
+    return ok;
+}
+
+bool WriteSampleWindow()
+{
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(u"wnd_sample.wnd");
     wnd->m_nGUIWndFlags = kGUIWnd_ScreenCentered | kGUIWnd_ShadeOther | kGUIWnd_Topmost | kGUIWnd_ModalMode;
@@ -27,13 +49,114 @@ bool WriteGUIData()
     auto group = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
     group->SetID(u"group");
     group->CreateMsgQueue();
-    bool ok = panel->AddChild(group.Get()) && wnd->AddChild(panel.Get());
-    CGFile file;
-    ok = ok && file.Create(u"wnd_sample.wnd") && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-             return wnd->Serialize(r);
-         });
-    wnd->Clear();
-    return ok;
+    const bool ok = panel->AddChild(group.Get()) && wnd->AddChild(panel.Get());
+    return WriteWindow(wnd.Get(), u"wnd_sample.wnd") && ok;
+}
+
+CVertexCT1 Vertex(float x, float y, float u, float v)
+{
+    CVertexCT1 out{};
+    out.x = x;
+    out.y = y;
+    out.color = 0xFFFFFFFFu;
+    out.u = u;
+    out.v = v;
+    return out;
+}
+
+// A w x h picture quad from its top-left corner at the origin.
+CRefPtr<CGExpSimpleGeometryR> PictureQuad(const char16_t* picture, float w, float h)
+{
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = Vertex(0, 0, 0, 0), b = Vertex(w, 0, 1, 0), c = Vertex(w, h, 1, 1), d = Vertex(0, h, 0, 1);
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material.Get());
+    // Without a renderer: it only carries the faces to the writer.
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(picture);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+CRefPtr<CGUIRect3> Rect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z)
+{
+    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
+    rc->SetID(id);
+    rc->m_rcArea = area;
+    rc->m_dwColor = argb;
+    rc->m_blFillRect = fill;
+    rc->m_vPos.z = z;
+    return rc;
+}
+
+bool WriteGUISampleWindow()
+{
+    constexpr const char16_t* kPanelPath = u"wnd_gui_sample.wnd\\hidepanel_info";
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_gui_sample.wnd");
+    bool ok = true;
+
+    // The backdrop and its frame, far behind the rest.
+    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 708, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
+    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 698, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+
+    auto sign = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
+    sign->SetID(u"static_sign");
+    sign->SetGeometry(PictureQuad(u"sign.png", 256, 128).Get());
+    sign->m_vPos = {120, 120, 1};
+    ok = wnd->AddChild(sign.Get()) && ok;
+
+    // A click on the picture tells the handler and has the sender slide the panel.
+    auto image = CRefPtr<CGUIFileImage3>::Adopt(new CGUIFileImage3());
+    image->SetID(u"file_img_banner");
+    image->m_rcImgRect = {-160, -60, 160, 60, 0};
+    image->m_vPos = {680, 190, 1};
+    image->SetImageFile(u"banner.png");
+    image->PeekOnCmdMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"image_clicked", 0);
+    image->PeekOnCmdMessages()->AddMessage(u"wnd_gui_sample.wnd\\cmd_panel", c_nGUIMsg3_Command, 19, nullptr, 0);
+    ok = wnd->AddChild(image.Get()) && ok;
+
+    auto sender = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
+    sender->SetID(u"cmd_panel");
+    sender->PeekOnMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 11, nullptr, 0);  // "Invert Show//Hide"
+    sender->PeekOnMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_toggled", 0);
+    sender->PeekOffMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 6, nullptr, 0);  // "Hide"
+    ok = wnd->AddChild(sender.Get()) && ok;
+
+    // The panel rests low on the screen and slides up on a hover or a click.
+    auto panel = CRefPtr<CGUIHidePanel3>::Adopt(new CGUIHidePanel3());
+    panel->SetID(u"hidepanel_info");
+    panel->m_vPosActive = {380, 420, 0};
+    panel->m_vPosHide = {380, 620, 0};
+    panel->m_fAlphaHide = 0.6f;
+    panel->m_fShowDelay = 1.5f;
+    panel->m_blFirstHide = true;
+    panel->m_nUIMask = kGUIHidePanel_LBtnInvert | kGUIHidePanel_MoveActivate;
+    panel->PeekOnShowMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_shown", 0);
+    panel->PeekOnHideMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_hidden", 0);
+    auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
+    box->SetID(u"container_info");
+    auto boxBack = Rect(u"rc_info", {0, 0, 280, 140, 0}, 0xFF416C9Fu, true, 1.0f);
+    boxBack->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
+    auto boxMark = Rect(u"rc_mark", {20, 20, 260, 60, 0}, 0xFFF5CE27u, true, 0.0f);
+    ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
+    ok = wnd->AddChild(panel.Get()) && ok;
+
+    // Beside the pictures it shows, in the folder the manager reads from.
+    return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
+}
+
+} // namespace
+
+bool WriteGUIData()
+{
+    RegisterGUIControls();
+    return WriteSampleWindow() && WriteGUISampleWindow();
 }
 
 } // namespace sampledata

@@ -56,6 +56,10 @@ bool WriteSampleData(const char16_t* root) {
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
+        {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"turning showcase", sampledata::WriteTurningShowcaseData},
+        {"tiles showcase", sampledata::WriteTilesShowcaseData},
+        {"cells showcase", sampledata::WriteCellsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -102,6 +102,13 @@ void PuzzleShowcase::AddScenery(CGLevelObject* object, const char16_t* name)
     object->Release();
 }
 
+void PuzzleShowcase::AddVariable(const char16_t* name)
+{
+    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    v->SetName(name);
+    m_pScene->AddVariable(v.Get());
+}
+
 bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill)
 {
     RegisterEventKinds();

@@ -36,6 +36,9 @@ public:
     void AddPuzzle(QX20::CGLevelObject* puzzle, const char16_t* name);
     // Adds an object that is only looked at (its reference taken over).
     void AddScenery(QX20::CGLevelObject* object, const char16_t* name);
+    // Adds a plain logic variable to the scene, for puzzles that report
+    // through variables they name.
+    void AddVariable(const char16_t* name);
 
 private:
     QX20::CQXRenderer* m_pHolder;

@@ -55,5 +55,10 @@ bool WriteSlidingShowcaseData();
 bool WriteGUIData();
 // A small movie beside the levels.
 bool WriteMovieData();
+bool WriteDragShowcaseData();
+bool WriteTurningShowcaseData();
+bool WriteTilesShowcaseData();
+// Lights-out, chain reaction, edge-matching tiles and number pipes.
+bool WriteCellsShowcaseData();
 
 } // namespace sampledata

@@ -1,0 +1,162 @@
+#pragma once
+// What the cell-puzzle tests share: whole records through the factory, the
+// base part of a fresh puzzle by the base writer, a puzzle that counts its
+// solved signals, a square picture to hit, command events, and the table of
+// commands every puzzle here answers the same way.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/mem_buffer.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/event_bytes.h"
+#include "level/event_kinds.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+
+namespace logictest {
+
+using leveltest::F32;
+using leveltest::I32;
+using leveltest::Str;
+using leveltest::Vec3;
+
+inline std::string Rect(float l, float t, float r, float b, float z)
+{
+    return F32(l) + F32(t) + F32(r) + F32(b) + F32(z);
+}
+
+inline std::string Bytes(const QX20::CGMemBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
+}
+
+inline std::string WriteWhole(const QX20::CGLevelObject& o)
+{
+    QX20::CGMemBuffer b;
+    b.Reserve(64);
+    b.SetSize(0);
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
+    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
+    return Bytes(b);
+}
+
+// The whole object through the factory; *left gets the bytes not read.
+inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+{
+    QX20::CGMemBuffer b;
+    b.SetSize(static_cast<uint32_t>(bytes.size()));
+    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read);
+    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
+    if (left)
+        *left = r.BytesLeft();
+    return o;
+}
+
+// The base part of a fresh puzzle of the kind, by the base writer.
+inline std::string BasePart(int32_t typeId)
+{
+    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
+    base->m_nCLSID = typeId;
+    base->m_nFlags = QX20::CGCellPuzzleObject::kFlags;
+    base->m_nAvailableFlags = QX20::CGCellPuzzleObject::kAvailableFlags;
+    return WriteWhole(*base);
+}
+
+// A puzzle that keeps what its flag reports said.
+template <class Base>
+class Counting : public Base {
+public:
+    void OnFlagsChanged(uint32_t set, uint32_t cleared) override
+    {
+        ++m_nReports;
+        m_nSolvedSet += (set & QX20::kSolvedStateBits) ? 1 : 0;
+        m_nSolvedCleared += (cleared & QX20::kSolvedStateBits) ? 1 : 0;
+        m_nLastSet = set;
+        Base::OnFlagsChanged(set, cleared);
+    }
+    int m_nReports = 0;
+    int m_nSolvedSet = 0;
+    int m_nSolvedCleared = 0;
+    uint32_t m_nLastSet = 0;
+};
+
+// A square of half side `half` round its own origin, with faces to hit and
+// nothing to draw with.
+inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Square(float half)
+{
+    using namespace QX20;
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto v = [](float x, float y) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.color = 0xFFFFFFFFu;
+        return p;
+    };
+    faces->AddFace(CGExpFace{{v(-half, -half), v(half, -half), v(half, half)}});
+    faces->AddFace(CGExpFace{{v(-half, -half), v(half, half), v(-half, half)}});
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto g = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    g->SetFaceGroupR(group.Get());
+    return g;
+}
+
+// A command event (kind 0) or a command string (kind 4).
+inline QX20::CRefPtr<QX20::CGLevelEvent> Command(bool isString, int32_t command, const char16_t* text)
+{
+    using namespace QX20;
+    if (isString) {
+        auto* s = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
+        if (s && text)
+            s->m_strCmdID.Assign(text);
+        return CRefPtr<CGLevelEvent>::Adopt(s);
+    }
+    auto* cmd = static_cast<CGCmdEvent*>(CreateLevelEvent(EGLEID_CmdEvent));
+    if (cmd)
+        cmd->m_nCmdID = command;
+    return CRefPtr<CGLevelEvent>::Adopt(cmd);
+}
+
+// Every puzzle here: command 13 and "skip_btn" skip, "reset" restarts while
+// playing, every other command and text is taken and does nothing.
+struct CommandCase {
+    bool isString;
+    int32_t command;
+    const char16_t* text;
+    bool skips;
+    bool resets;
+};
+inline constexpr CommandCase kCommandCases[] = {
+    {false, QX20::EGCEC_Skip, nullptr, true, false},
+    {false, QX20::EGCEC_LevelComplete, nullptr, false, false},
+    {true, 0, u"skip_btn", true, false},
+    {true, 0, u"btn_skip", false, false},
+    {true, 0, u"SKIP_BTN", false, false},
+    {true, 0, u"reset", false, true},
+    {true, 0, u"reset_btn", false, false},
+    {true, 0, u"btn_reset", false, false},
+    {true, 0, u"", false, false},
+    {true, 0, nullptr, false, false},
+};
+
+class CellPuzzles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QX20::RegisterEventKinds();
+        QX20::RegisterLogicPuzzles();
+    }
+};
+
+} // namespace logictest

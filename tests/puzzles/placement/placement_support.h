@@ -1,0 +1,167 @@
+#pragma once
+// What the drag-and-drop puzzles' tests share: square pieces placed at a
+// home by their own matrix, records through the factory in both directions,
+// the bytes of one geometry record, events, and a puzzle that counts its
+// solved signals.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/mem_buffer.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "level/event_bytes.h"
+#include "level/event_kinds.h"
+#include "level/level_object_factory.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/renderer.h"
+
+namespace placementtest {
+
+using leveltest::Byte;
+using leveltest::F32;
+using leveltest::I32;
+using leveltest::Str;
+using leveltest::Vec3;
+
+// The renderer without a device that holds the pieces' drawables (a
+// drawable is made only on a renderer); each test's fixture makes its own.
+inline QX20::CQXRenderer*& Holder()
+{
+    static QX20::CQXRenderer* holder = nullptr;
+    return holder;
+}
+
+// A w x h rectangle around its own origin (vertices at depth 0), placed at
+// home by the translation of its matrix: its depth is home.z.
+inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Piece(float w, float h, QX20::CGVector3 home,
+                                                      const char16_t* name = u"piece")
+{
+    using namespace QX20;
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(name);
+    CGMatrix m;
+    m.SetIdentity();
+    m.SetTranslationVec(home);
+    g->SetMatrix(m);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto v = [](float x, float y) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.color = 0xFFFFFFFFu;
+        return p;
+    };
+    const float l = -w / 2, t = -h / 2, r = w / 2, b = h / 2;
+    group->AddFace({{v(l, t), v(r, t), v(r, b)}});
+    group->AddFace({{v(l, t), v(r, b), v(l, b)}});
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), Holder(), false));
+}
+
+inline std::string Bytes(const QX20::CGMemBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
+}
+
+inline std::string WriteWhole(const QX20::CGLevelObject& o)
+{
+    QX20::CGMemBuffer b;
+    b.Reserve(256);
+    b.SetSize(0);
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
+    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
+    return Bytes(b);
+}
+
+// The whole object through the factory; *left gets the bytes not read.
+inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+{
+    QX20::CGMemBuffer b;
+    b.SetSize(static_cast<uint32_t>(bytes.size()));
+    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read, {.pRenderer = Holder()});
+    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
+    if (left)
+        *left = r.BytesLeft();
+    return o;
+}
+
+// The base part of a fresh object of the kind, by the base writer.
+inline std::string BasePart(int32_t typeId, uint32_t flags, uint32_t available)
+{
+    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
+    base->m_nCLSID = typeId;
+    base->m_nFlags = flags;
+    base->m_nAvailableFlags = available;
+    return WriteWhole(*base);
+}
+
+// The geometry record (kind first) of a drawable, by the geometry writer:
+// the puzzles nest it whole, and its own tests hold its bytes.
+inline std::string GeometryBytes(const QX20::CGExpSimpleGeometryR& g)
+{
+    QX20::CGMemBuffer b;
+    b.Reserve(256);
+    b.SetSize(0);
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
+    EXPECT_TRUE(g.SerializeAsGeometry(r));
+    return Bytes(b);
+}
+
+inline std::string Rect(float l, float t, float r, float b, float z)
+{
+    return F32(l) + F32(t) + F32(r) + F32(b) + F32(z);
+}
+
+inline QX20::CRefPtr<QX20::CGLevelEvent> Command(int32_t command)
+{
+    auto* e = static_cast<QX20::CGCmdEvent*>(QX20::CreateLevelEvent(QX20::EGLEID_CmdEvent));
+    e->m_nCmdID = command;
+    return QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(e);
+}
+
+inline QX20::CRefPtr<QX20::CGLevelEvent> Words(const char16_t* text)
+{
+    auto* e = static_cast<QX20::CGCmdStringEvent*>(QX20::CreateLevelEvent(QX20::EGLEID_CmdStringEvent));
+    e->m_strCmdID.Assign(text);
+    return QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(e);
+}
+
+// A puzzle that counts the solved signals it is given.
+template <class T>
+class Counting : public T {
+public:
+    void OnFlagsChanged(uint32_t set, uint32_t cleared) override
+    {
+        if (set & QX20::kSolvedStateBits)
+            ++m_nSolvedSignals;
+        T::OnFlagsChanged(set, cleared);
+    }
+    int m_nSolvedSignals = 0;
+};
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QX20::RegisterEventKinds();
+        QX20::RegisterPlacementPuzzles();
+        m_holder = QX20::CRefPtr<QX20::CQXRenderer>::Adopt(new QX20::CQXRenderer());
+        Holder() = m_holder.Get();
+    }
+    void TearDown() override
+    {
+        Holder() = nullptr;
+        m_holder.Reset();
+    }
+
+    QX20::CRefPtr<QX20::CQXRenderer> m_holder;
+};
+
+} // namespace placementtest

@@ -1,0 +1,234 @@
+// The drag-and-drop showcase: a four-piece jigsaw with quarter turns cut
+// from a picture drawn here, three anchored pieces of two sizes whose slots
+// pair them by the middle of their top edges, and a gear chain of a fixed
+// driver and two movable gears. A level started from the file scatters the
+// jigsaw and lays the gears out at their starts; solving all three completes
+// it.
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/ref_counter.h"
+#include "puzzle_showcase.h"
+#include "puzzles/placement/anchored_puzzle.h"
+#include "puzzles/placement/gear_chain.h"
+#include "puzzles/placement/jigsaw_puzzle.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+// Pictures are powers of two on a side, so a texture's surface is the
+// picture itself and texture coordinates 0..1 cover it whole.
+constexpr int kJigsawSide = 256;
+constexpr int kGearPicture = 128;
+// The jigsaw's pieces on the screen: two by two of this side.
+constexpr float kPieceSide = 120.0f;
+constexpr float kPi = 3.14159265f;
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); }
+
+uint32_t Argb(float a, float r, float g, float b)
+{
+    return uint32_t{Channel(a)} << 24 | uint32_t{Channel(r)} << 16 | uint32_t{Channel(g)} << 8 | Channel(b);
+}
+
+// The jigsaw's picture: a sky over hills with a sun, so each quarter shows
+// something of its own and a turned piece looks wrong.
+uint32_t Landscape(int x, int y)
+{
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float hill = 160.0f + 32.0f * std::sin(fx / 40.0f);
+    const float sun = std::hypot(fx - 75.0f, fy - 64.0f);
+    if (sun < 34.0f)
+        return Argb(255, 250, 210, 60);
+    if (fy > hill)
+        return Argb(255, 40 + fy * 0.2f, 140 - (fy - hill) * 0.5f, 50);
+    const bool frame = x < 3 || y < 3 || x >= kJigsawSide - 3 || y >= kJigsawSide - 3;
+    return frame ? Argb(255, 30, 30, 60) : Argb(255, 90 + fy * 0.3f, 150 + fy * 0.2f, 235);
+}
+
+// A block of a colour with a darker rim and a light band at its top, so the
+// top edge the slots pair by can be seen.
+uint32_t Block(int x, int y, int w, int h, float r, float g, float b)
+{
+    const bool rim = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+    if (rim)
+        return Argb(255, r * 0.4f, g * 0.4f, b * 0.4f);
+    if (y < 14)
+        return Argb(255, r * 0.6f + 100, g * 0.6f + 100, b * 0.6f + 100);
+    return Argb(255, r, g, b);
+}
+
+// A gear of n teeth on a square picture of the given side: transparent
+// outside, a tooth where the angle's share of the pitch is in its first half.
+uint32_t Gear(int x, int y, int side, int teeth, float r, float g, float b)
+{
+    const float c = static_cast<float>(side) / 2.0f;
+    const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
+    const float d = std::hypot(dx, dy);
+    const float outer = c - 1.0f, inner = c * 0.78f;
+    float share = (std::atan2(dy, dx) + kPi) / (2.0f * kPi) * static_cast<float>(teeth);
+    share -= std::floor(share);
+    const bool body = d < inner || (d < outer && share < 0.5f);
+    if (!body)
+        return 0;
+    if (d < c * 0.16f)
+        return Argb(255, 40, 40, 40);
+    const float shade = d < inner * 0.85f ? 1.0f : 0.75f;
+    return Argb(255, r * shade, g * shade, b * shade);
+}
+
+// A w x h picture around its own origin, placed by its matrix at home (its
+// z the depth), showing the part u0..u1, v0..v1 of a texture.
+CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* texture, float w, float h,
+                                      const CGVector3& home, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
+{
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(texture);
+    CGMatrix m;
+    m.SetIdentity();
+    m.SetTranslationVec(home);
+    g->SetMatrix(m);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    auto v = [](float x, float y, float u, float t) {
+        CVertexCT1 p{};
+        p.x = x;
+        p.y = y;
+        p.color = 0xFFFFFFFFu;
+        p.u = u;
+        p.v = t;
+        return p;
+    };
+    const float l = -w / 2, t = -h / 2, r = w / 2, b = h / 2;
+    group->AddFace({{v(l, t, u0, v0), v(r, t, u1, v0), v(r, b, u1, v1)}});
+    group->AddFace({{v(l, t, u0, v0), v(r, b, u1, v1), v(l, b, u0, v1)}});
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(texture);
+    group->SetMaterial(material.Get());
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
+}
+
+CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
+{
+    auto* j = new CGPuzzleLevelObject();
+    j->SetPosition(40.0f, 60.0f, 10.0f);
+    j->m_rcGame.Set(0.0f, 0.0f, 460.0f, 420.0f, 0.0f);
+    j->m_blRotate = true;
+    j->m_dwWrongElementColor = 0xFFE8E8E8u;
+    const float half = kPieceSide;
+    for (int i = 0; i < 4; ++i) {
+        const int column = i % 2, row = i / 2;
+        const float u0 = 0.5f * static_cast<float>(column), v0 = 0.5f * static_cast<float>(row);
+        // Homes in the rectangle's middle; depths apart so the order is clear.
+        const CGVector3 home{110.0f + half * (static_cast<float>(column) + 0.5f),
+                             90.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
+        auto* e = new CGPuzzleLevelObject::CGPuzzleElement();
+        AssignRef(e->m_pGeometry, Picture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
+        j->m_arrPuzzle.Adopt(e);
+    }
+    // The file holds the finished picture; the level start scatters it.
+    j->SkipGame();
+    j->m_nFlags &= ~kSolvedStateBits;
+    return j;
+}
+
+CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
+{
+    auto* l = new CGLogicPuzzleLevelObject();
+    l->SetPosition(540.0f, 60.0f, 10.0f);
+    l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 300.0f, 0.0f);
+    l->m_nAnchorType = kAnchorCenterTop;
+    l->m_dwWrongElementColor = 0xFFB0B0B0u;
+    const struct {
+        const char16_t* texture;
+        float w, h;
+        CGVector3 home, start;
+    } pieces[] = {
+        {u"drag_block_red.png", 64, 64, {80, 100, 0}, {0, 150, 0}},
+        {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
+        {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
+    };
+    for (const auto& p : pieces) {
+        auto* e = new CGLogicPuzzleElement();
+        AssignRef(e->m_pGeometry, Picture(holder, p.texture, p.w, p.h, p.home).Get());
+        e->m_vDefaultPos = p.start;
+        l->m_arrPuzzle.Adopt(e);
+    }
+    l->Reset();
+    return l;
+}
+
+CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
+{
+    auto* g = new CGGameGearWheelLevelObject();
+    g->SetPosition(540.0f, 400.0f, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 440.0f, 340.0f, 0.0f);
+    g->m_fModule = 5.0f;
+    g->m_rcAxis.Set(-6.0f, -6.0f, 6.0f, 6.0f, 0.0f);
+    g->m_strAxisTexFilename.Assign(u"drag_axis.png");
+    const struct {
+        const char16_t* texture;
+        int teeth;
+        bool drag;
+        CGVector3 start;
+    } wheels[] = {
+        {u"drag_gear_12.png", 12, false, {}},
+        {u"drag_gear_8.png", 8, true, {120, 270, 0}},
+        {u"drag_gear_16.png", 16, true, {300, 260, 0}},
+    };
+    for (const auto& w : wheels) {
+        auto* e = new CGGearWheel();
+        // The picture's teeth reach to its edge: its side is teeth x module plus one module.
+        const float side = (static_cast<float>(w.teeth) + 1.0f) * g->m_fModule;
+        AssignRef(e->m_pGeometry, Picture(holder, w.texture, side, side, {}).Get());
+        e->m_nTooth = w.teeth;
+        e->m_blDrag = w.drag;
+        e->m_vDefPos = w.start;
+        g->m_arrWheels.Adopt(e);
+    }
+    g->GetGear(0)->m_vAxisPos = {90.0f, 110.0f, 0.0f};
+    g->LayOutChain();
+    g->Reset();
+    return g;
+}
+
+bool WritePictures()
+{
+    const int g = kGearPicture;
+    return WritePicture(u"drag_jigsaw.png", kJigsawSide, kJigsawSide, Landscape) &&
+           WritePicture(u"drag_block_red.png", 64, 64, [](int x, int y) { return Block(x, y, 64, 64, 210, 50, 40); }) &&
+           WritePicture(u"drag_block_blue.png", 64, 64, [](int x, int y) { return Block(x, y, 64, 64, 50, 90, 210); }) &&
+           WritePicture(u"drag_block_tall.png", 64, 128,
+                        [](int x, int y) { return Block(x, y, 64, 128, 60, 180, 70); }) &&
+           WritePicture(u"drag_gear_12.png", g, g, [=](int x, int y) { return Gear(x, y, g, 12, 200, 170, 60); }) &&
+           WritePicture(u"drag_gear_8.png", g, g, [=](int x, int y) { return Gear(x, y, g, 8, 170, 170, 190); }) &&
+           WritePicture(u"drag_gear_16.png", g, g, [=](int x, int y) { return Gear(x, y, g, 16, 190, 110, 60); }) &&
+           WritePicture(u"drag_axis.png", 16, 16, [](int x, int y) {
+               return std::hypot(static_cast<float>(x) - 7.5f, static_cast<float>(y) - 7.5f) < 6.5f
+                          ? Argb(255, 60, 60, 70)
+                          : 0u;
+           });
+}
+
+} // namespace
+
+bool WriteDragShowcaseData()
+{
+    if (!WritePictures())
+        return false;
+    return WritePuzzleShowcase(u"showcase_drag", [](PuzzleShowcase& s) {
+        s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
+        s.AddPuzzle(Anchored(s.Holder()), u"anchored");
+        s.AddPuzzle(Gears(s.Holder()), u"gears");
+    });
+}
+
+} // namespace sampledata

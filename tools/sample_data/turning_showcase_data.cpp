@@ -1,0 +1,196 @@
+// The turning showcase: the two-ring ball puzzle with four buttons that send
+// its turn words, both rotating 2 x 2 block puzzles on 4 x 4 pictures, and a
+// 4 x 4 ring of eight whose four kinds sit in the quadrants. Every picture is
+// drawn here. A level started from the file mixes every puzzle; solving all
+// of them completes it.
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/ref_counter.h"
+#include "level/event.h"
+#include "objects/button_object.h"
+#include "puzzle_showcase.h"
+#include "puzzles/tiles/game_eight.h"
+#include "puzzles/tiles/rotate_rect.h"
+#include "puzzles/tiles/triple_rect_rotate.h"
+#include "render/exp_geometry_r.h"
+#include "sample_data.h"
+#include "square_picture.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+uint32_t Rgb(int r, int g, int b)
+{
+    auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// A shaded disc of the colour on a clear ground, centred in a size x size square at (ox, 0).
+uint32_t Ball(int x, int y, int ox, int size, int r, int g, int b)
+{
+    const float h = static_cast<float>(size) / 2.0f;
+    const float dx = static_cast<float>(x - ox) + 0.5f - h, dy = static_cast<float>(y) + 0.5f - h;
+    const float d = std::sqrt(dx * dx + dy * dy) / (h - 1.0f);
+    if (d > 1.0f)
+        return 0x00000000u;
+    // Lit from the upper left.
+    const float lit = 1.15f - 0.55f * std::sqrt((dx + h / 3) * (dx + h / 3) + (dy + h / 3) * (dy + h / 3)) / h;
+    return Rgb(static_cast<int>(static_cast<float>(r) * lit), static_cast<int>(static_cast<float>(g) * lit),
+               static_cast<int>(static_cast<float>(b) * lit));
+}
+
+// A 4 x 4 picture of 32-texel tiles: a blend across it, a dark frame round
+// each tile and a bright mark that grows with the tile's number.
+uint32_t Tile(int x, int y, int r0, int g0, int b0, int r1, int g1, int b1)
+{
+    const int t = (x + y) * 255 / 254;
+    int r = r0 + (r1 - r0) * t / 255, g = g0 + (g1 - g0) * t / 255, b = b0 + (b1 - b0) * t / 255;
+    const int tx = x % 32, ty = y % 32, n = (y / 32) * 4 + x / 32;
+    if (tx < 2 || ty < 2 || tx >= 30 || ty >= 30)
+        return Rgb(r / 3, g / 3, b / 3);
+    if (ty >= 6 && ty < 9 && tx >= 6 && tx < 6 + (n + 1))
+        return Rgb(250, 250, 250);
+    if (tx >= 22 && tx < 26 && ty >= 12 && ty < 12 + (n % 4 + 1) * 4 && (ty - 12) % 4 < 3)
+        return Rgb(250, 250, 250);
+    return Rgb(r, g, b);
+}
+
+bool WritePictures()
+{
+    const int kinds[4][3] = {{220, 60, 50}, {60, 170, 70}, {60, 100, 220}, {230, 200, 60}};
+    bool ok = WritePicture(u"turn_balls.png", 64, 32, [](int x, int y) {
+        return x < 32 ? Ball(x, y, 0, 32, 235, 185, 40) : Ball(x, y, 32, 32, 50, 110, 230);
+    });
+    ok = ok && WritePicture(u"turn_rect_a.png", 128, 128, [](int x, int y) { return Tile(x, y, 40, 90, 200, 220, 170, 40); });
+    ok = ok && WritePicture(u"turn_rect_b.png", 128, 128, [](int x, int y) { return Tile(x, y, 30, 160, 90, 200, 50, 120); });
+    // The block under the pointer: a bright frame, clear inside.
+    ok = ok && WritePicture(u"turn_rect_over.png", 64, 64, [](int x, int y) {
+        const bool frame = x < 3 || y < 3 || x >= 61 || y >= 61;
+        return frame ? 0xFFFFF0A0u : 0x00000000u;
+    });
+    for (int k = 0; k < 4; ++k) {
+        const int r = kinds[k][0], g = kinds[k][1], b = kinds[k][2];
+        CGString name(u"turn_kind");
+        name.AppendInt(k);
+        name.Append(u".png");
+        ok = ok && WritePicture(name.c_str(), 32, 32, [=](int x, int y) {
+            const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
+            return frame ? Rgb(r / 3, g / 3, b / 3) : Rgb(r, g, b);
+        });
+    }
+    ok = ok && WritePicture(u"turn_cursor.png", 32, 32, [](int x, int y) {
+        const bool frame = x < 3 || y < 3 || x >= 29 || y >= 29;
+        return frame ? 0xFFFFFFFFu : 0x00000000u;
+    });
+    ok = ok && WritePicture(u"turn_button.png", 32, 32, [](int x, int y) {
+        const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
+        return frame ? 0xFF202020u : Rgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
+    });
+    return ok;
+}
+
+CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, const char16_t* word, float x, float y)
+{
+    auto* b = new CGButtonLevelObject();
+    b->SetRawPosition(x, y, 5.0f);
+    auto picture = DrawableSquarePicture(holder, u"turn_button", 18.0f, u"turn_button.png");
+    for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
+        b->SetGeometry(s, picture.Get());
+    b->m_arrOnClickEvents.Adopt(CommandTo(target, word));
+    return b;
+}
+
+CGGameEightLevelObject* TwoRings()
+{
+    auto* g = new CGGameEightLevelObject();
+    g->SetPosition(30.0f, 60.0f, 10.0f);
+    g->m_strTexFilename.Assign(u"turn_balls.png");
+    g->m_rcBall.Set(-16.0f, -16.0f, 16.0f, 16.0f, 0.0f);
+    g->m_vCircle1Pos = {100.0f, 140.0f, 0.0f};
+    g->m_nBallsCount = 6;
+    g->m_fCircleRad = 70.0f;
+    // At -60 and +60 degrees: ring 2's centre lies one radius to the right.
+    g->m_nIntersectID1 = 1;
+    g->m_nIntersectID2 = 5;
+    // The file holds the solved rings; the level start mixes them.
+    g->SkipGame();
+    g->m_nFlags &= ~kSolvedStateBits;
+    g->Shuffle();
+    return g;
+}
+
+template <class T>
+T* Blocks(const char16_t* picture, float x, float y)
+{
+    auto* g = new T();
+    g->SetPosition(x, y, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 200.0f, 200.0f, 0.0f);
+    g->m_strGameTexFilename.Assign(picture);
+    g->m_strOverRectTexFilename.Assign(u"turn_rect_over.png");
+    g->m_nRows = g->m_nCols = 4;
+    g->m_nTexRows = g->m_nTexCols = 4;
+    g->m_fTileWidth = g->m_fTileHeight = 32.0f;
+    g->m_nGenerateTurnCount = 2;
+    g->SkipGame();
+    g->m_nFlags &= ~kSolvedStateBits;
+    return g;
+}
+
+CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
+{
+    auto* g = new CGGameTripleRectRotateLevelObject();
+    g->SetPosition(820.0f, 300.0f, 10.0f);
+    g->m_rcGame.Set(-130.0f, -130.0f, 130.0f, 130.0f, 0.0f);
+    g->m_nRows = g->m_nCols = 4;
+    g->m_vTileSize = {60.0f, 60.0f};
+    g->m_fRotateTime = 0.4f;
+    g->m_nGenerateTurnCount = 2;
+    for (int k = 0; k < 4; ++k) {
+        CGString name(u"turn_kind");
+        name.AppendInt(k);
+        name.Append(u".png");
+        g->m_arrTileTypes.Add(DrawableSquarePicture(holder, name.c_str(), 28.0f, name.c_str()).Get());
+    }
+    AssignRef(g->m_pGeomCursor, DrawableSquarePicture(holder, u"turn_cursor", 30.0f, u"turn_cursor.png").Get());
+    // One kind per quadrant.
+    std::vector<CGGameTripleRectRotateLevelObject::CTile> tiles(16);
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t kind = (i / 8) * 2 + (i % 4) / 2;
+        tiles[static_cast<size_t>(i)] = {kind, kind, kind, {}};
+    }
+    g->SetTiles(tiles);
+    return g;
+}
+
+} // namespace
+
+bool WriteTurningShowcaseData()
+{
+    if (!WritePictures())
+        return false;
+    return WritePuzzleShowcase(u"showcase_turning", [](PuzzleShowcase& s) {
+        s.AddPuzzle(TwoRings(), u"two_rings");
+        const struct {
+            const char16_t* name;
+            const char16_t* word;
+            float x;
+        } buttons[] = {
+            {u"btn_circle1_left", u"circle1_left", 60.0f},
+            {u"btn_circle1_right", u"circle1_right", 110.0f},
+            {u"btn_circle2_left", u"circle2_left", 200.0f},
+            {u"btn_circle2_right", u"circle2_right", 250.0f},
+        };
+        for (const auto& b : buttons)
+            s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 320.0f), b.name);
+        s.AddPuzzle(Blocks<CGGameRotateRectLevelObject>(u"turn_rect_a.png", 320.0f, 60.0f), u"blocks_checker");
+        s.AddPuzzle(Blocks<CGGameSimpleRotateRectLevelObject>(u"turn_rect_b.png", 320.0f, 400.0f), u"blocks_simple");
+        s.AddPuzzle(RingOfEight(s.Holder()), u"ring_of_eight");
+    });
+}
+
+} // namespace sampledata
