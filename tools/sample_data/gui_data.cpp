@@ -14,6 +14,7 @@
 #include "gui/gui_hide_panel.h"
 #include "gui/gui_pictures.h"
 #include "gui/gui_register.h"
+#include "hud/hud_register.h"
 #include "gui/gui_wnd.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -156,6 +157,7 @@ bool WriteGUISampleWindow()
 bool WriteGUIData()
 {
     RegisterGUIControls();
+    RegisterHUDControls();
     return WriteSampleWindow() && WriteGUISampleWindow();
 }
 
