@@ -17,7 +17,8 @@
 // window is closed.
 // With --gui NAME it opens the window file NAME of the data folder through
 // the GUI manager (gui_host.h) instead, with a handler that logs every
-// message reaching it; the mouse and the keys go to the manager.
+// message reaching it and fills the sample window's lists
+// (gui_sample_handler.h); the mouse and the keys go to the manager.
 // With --movie NAME it plays the movie file NAME of the data folder over the
 // whole screen (movie_player.h) on a GUI host's manager, and ends when the
 // movie has run out (a --shot then saves its last frame).
@@ -39,12 +40,11 @@
 #include "core/crt.h"
 #include "core/file.h"
 #include "core/log.h"
-#include "core/gui_message_array.h"
-#include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "game/demo_scene.h"
 #include "game/frame_pacer.h"
 #include "game/gui_host.h"
+#include "game/gui_sample_handler.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "game/movie_player.h"
@@ -119,17 +119,6 @@ struct CLevelTextsUser final : public IResourceUser {
 CLevelHost* g_pLevelHost = nullptr;
 // The GUI of --gui, while it runs.
 CGUIHost* g_pGUIHost = nullptr;
-
-// The --gui window's handler: every message that reaches it goes to the log.
-class CLoggingWndHandler final : public QX20::CGUIWndHandler3 {
-public:
-    int OnGUIMessage(const QX20::CGUIMsg3& msg) override {
-        QX20::WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d",
-                           msg.m_nMsgID, msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(),
-                           msg.m_nFlags);
-        return 0;
-    }
-};
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
@@ -377,7 +366,7 @@ int main(int argc, char** argv) {
     }
     // The window of --gui, from the data folder; the program fails without it.
     CGUIHost* guiHost = nullptr;
-    CLoggingWndHandler guiHandler;
+    CGUISampleHandler guiHandler;
     if (guiName && !levelFailed) {
         guiHost = new CGUIHost;
         const std::u16string file = Utf8ToUtf16(guiName, std::strlen(guiName));

@@ -1,8 +1,8 @@
 #pragma once
 // A small world for the text objects: a level with a root and a scene frame,
-// a string table, and a host that hands out one monospaced font (every
-// printable character 8 pixels wide plus 2 of spacing, lines 20 high), so
-// layouts come out in round numbers. Objects are added to the scene frame.
+// a string table, and a host that hands out the shared monospaced test font
+// (support/mono_font.h), so layouts come out in round numbers. Objects are
+// added to the scene frame.
 
 #include <gtest/gtest.h>
 
@@ -24,39 +24,16 @@
 #include "render/img_font.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
+#include "support/mono_font.h"
 
 namespace texttest {
 
 using namespace QX20;
 
-constexpr int kGlyphWidth = 8;
-constexpr int kSpacing = 2;
-constexpr int kAdvance = kGlyphWidth + kSpacing;
-constexpr int kLineHeight = 20;
-
-// The drawable font keeps metrics and glyphs even where the test has no device.
-inline CRefPtr<CGImgFontR> MakeMonoFont(CQXRenderer* renderer, const char16_t* name)
-{
-    auto markup = CRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup());
-    std::vector<CFontSymbol> glyphs;
-    for (int c = 0x20; c <= 0x7E; ++c) {
-        CFontSymbol g;
-        g.m_nWidth = kGlyphWidth;
-        g.m_nHeight = 16;
-        glyphs.push_back(g);
-    }
-    markup->AddGroup(0x20, 0x7E, glyphs.data());
-    auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont());
-    font->SetMetrics({kLineHeight, 16, 4, kSpacing});
-    font->SetMarkup(markup.Get());
-    auto atlas = CRefPtr<CGImg32>::Adopt(new CGImg32());
-    atlas->Create(16, 16);
-    font->SetAtlas(atlas.Get());
-    auto drawable = CRefPtr<CGImgFontR>::Adopt(new CGImgFontR());
-    drawable->Create(renderer, font.Get());
-    (void)name;
-    return drawable;
-}
+constexpr int kGlyphWidth = qxtest::kMonoGlyphWidth;
+constexpr int kSpacing = qxtest::kMonoSpacing;
+constexpr int kAdvance = qxtest::kMonoAdvance;
+constexpr int kLineHeight = qxtest::kMonoLineHeight;
 
 class FontHost : public IGLevelGUIHost {
 public:
@@ -84,7 +61,7 @@ public:
         RegisterEventKinds();
         m_renderer = CRefPtr<CQXRenderer>::Share(renderer);
         m_host = CRefPtr<FontHost>::Adopt(new FontHost());
-        m_host->m_pFont = MakeMonoFont(renderer, u"mono");
+        m_host->m_pFont = qxtest::MakeMonoFont(renderer);
         m_level = CRefPtr<CGLevel>::Adopt(new CGLevel());
         m_root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
         m_root->SetName(u"Inventory");

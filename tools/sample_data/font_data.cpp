@@ -1,6 +1,6 @@
 // What the fonts load: a small bitmap font of our own (printable ASCII drawn
-// from 5 x 7 cells at twice their size, in two glyph groups, with a little
-// kerning) written as "default.tf3" in Common/data. The text effect file comes
+// from 5 x 7 cells at twice their size, in two glyph groups, and the Latin-1
+// lower-case letters in a third, with a little kerning) written as "default.tf3" in Common/data. The text effect file comes
 // with the other effect files.
 
 #include <cstdint>
@@ -70,12 +70,73 @@ constexpr uint8_t kCells[95][7] = {
 constexpr int kFirst = 0x20;
 constexpr int kSplit = 0x50;  // the second group starts at 'P'
 constexpr int kLast = 0x7E;
+constexpr int kLatinFirst = 0xE0;  // the third group: a grave .. y diaeresis
+constexpr int kLatinLast = 0xFF;
+constexpr int kCellCount = (kLast - kFirst + 1) + (kLatinLast - kLatinFirst + 1);
 constexpr int kScale = 2;
 constexpr int kCellW = 5 * kScale + 2;  // a clear pixel on each side
 constexpr int kCellH = 7 * kScale + 2;
 constexpr int kColumns = 16;
 constexpr int kAtlasW = kColumns * kCellW;
-constexpr int kAtlasH = ((kLast - kFirst + kColumns) / kColumns) * kCellH;
+constexpr int kAtlasH = ((kCellCount + kColumns - 1) / kColumns) * kCellH;
+
+// A Latin-1 letter is its base letter with the accent in the two top rows,
+// or a cell of its own (base 0).
+struct LatinLetter {
+    char base;
+    uint8_t accent[2];
+    uint8_t own[7];
+};
+constexpr uint8_t kGrave[2] = {0x08, 0x04}, kAcute[2] = {0x02, 0x04}, kCircumflex[2] = {0x04, 0x0A},
+                  kTilde[2] = {0x0D, 0x16}, kDiaeresis[2] = {0x0A, 0x00}, kRing[2] = {0x0E, 0x0A};
+#define QX_ACCENTED(base, accent) {base, {accent[0], accent[1]}, {}}
+#define QX_OWN(...) {0, {}, {__VA_ARGS__}}
+constexpr LatinLetter kLatin[kLatinLast - kLatinFirst + 1] = {
+    QX_ACCENTED('a', kGrave),      QX_ACCENTED('a', kAcute),      QX_ACCENTED('a', kCircumflex),
+    QX_ACCENTED('a', kTilde),      QX_ACCENTED('a', kDiaeresis),  QX_ACCENTED('a', kRing),
+    QX_OWN(0x00, 0x00, 0x1A, 0x05, 0x1F, 0x14, 0x1B),  // ae
+    QX_OWN(0x00, 0x00, 0x0E, 0x10, 0x11, 0x0E, 0x04),  // c cedilla
+    QX_ACCENTED('e', kGrave),      QX_ACCENTED('e', kAcute),      QX_ACCENTED('e', kCircumflex),
+    QX_ACCENTED('e', kDiaeresis),  QX_ACCENTED('i', kGrave),      QX_ACCENTED('i', kAcute),
+    QX_ACCENTED('i', kCircumflex), QX_ACCENTED('i', kDiaeresis),
+    QX_OWN(0x0A, 0x04, 0x0E, 0x01, 0x0F, 0x11, 0x0E),  // eth
+    QX_ACCENTED('n', kTilde),      QX_ACCENTED('o', kGrave),      QX_ACCENTED('o', kAcute),
+    QX_ACCENTED('o', kCircumflex), QX_ACCENTED('o', kTilde),      QX_ACCENTED('o', kDiaeresis),
+    QX_OWN(0x00, 0x04, 0x00, 0x1F, 0x00, 0x04, 0x00),  // division sign
+    QX_OWN(0x00, 0x00, 0x0F, 0x13, 0x15, 0x19, 0x1E),  // o stroke
+    QX_ACCENTED('u', kGrave),      QX_ACCENTED('u', kAcute),      QX_ACCENTED('u', kCircumflex),
+    QX_ACCENTED('u', kDiaeresis),  QX_ACCENTED('y', kAcute),
+    QX_OWN(0x10, 0x10, 0x1E, 0x11, 0x1E, 0x10, 0x10),  // thorn
+    QX_ACCENTED('y', kDiaeresis),
+};
+#undef QX_ACCENTED
+#undef QX_OWN
+
+// The cell's place in the atlas, after the ASCII cells for the Latin-1 letters.
+int CellIndex(int c) { return c >= kLatinFirst ? (kLast - kFirst + 1) + (c - kLatinFirst) : c - kFirst; }
+
+// The seven rows of a character's cell.
+struct CellRows {
+    uint8_t rows[7];
+};
+CellRows RowsOf(int c) {
+    CellRows out{};
+    if (c < kLatinFirst) {
+        for (int r = 0; r < 7; ++r)
+            out.rows[r] = kCells[c - kFirst][r];
+        return out;
+    }
+    const LatinLetter& l = kLatin[c - kLatinFirst];
+    if (l.base == 0) {
+        for (int r = 0; r < 7; ++r)
+            out.rows[r] = l.own[r];
+        return out;
+    }
+    out = RowsOf(l.base);
+    out.rows[0] = l.accent[0];
+    out.rows[1] = l.accent[1];
+    return out;
+}
 constexpr int kBlankWidth = 6;
 
 // A little kerning where the shapes leave room.
@@ -87,8 +148,9 @@ constexpr Kerning kKerning[] = {{'j', -2, 0}, {'f', 0, -1}, {'r', 0, -1}, {'T', 
 
 // The glyph of a character: its inked columns only, so narrow letters stay narrow.
 QX20::CFontSymbol Glyph(int c) {
-    const int index = c - kFirst;
-    const uint8_t* rows = kCells[index];
+    const int index = CellIndex(c);
+    const CellRows cell = RowsOf(c);
+    const uint8_t* rows = cell.rows;
     int lo = 5, hi = -1;
     for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5; ++col)
@@ -101,7 +163,9 @@ QX20::CFontSymbol Glyph(int c) {
     g.m_nAtlasY = cellY;
     g.m_nHeight = 7 * kScale;
     // Letters with a descender hang below the others' baseline.
-    g.m_nOffsetY = std::char_traits<char>::find("gjpqy", 5, static_cast<char>(c)) ? 3 + kScale : 3;
+    const bool descends = c == 0xFD || c == 0xFF ||
+                          (c < 0x80 && std::char_traits<char>::find("gjpqy", 5, static_cast<char>(c)));
+    g.m_nOffsetY = descends ? 3 + kScale : 3;
     if (hi < 0) {
         g.m_nAtlasX = cellX;
         g.m_nWidth = kBlankWidth;
@@ -118,12 +182,13 @@ QX20::CFontSymbol Glyph(int c) {
 }
 
 void PaintCell(QX20::CGImg32& atlas, int c) {
-    const int index = c - kFirst;
+    const int index = CellIndex(c);
+    const CellRows cell = RowsOf(c);
     const int cellX = (index % kColumns) * kCellW + 1, cellY = (index / kColumns) * kCellH + 1;
     uint32_t* px = atlas.GetPixels();
     for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5; ++col) {
-            if (!(kCells[index][r] & (0x10 >> col)))
+            if (!(cell.rows[r] & (0x10 >> col)))
                 continue;
             for (int dy = 0; dy < kScale; ++dy)
                 for (int dx = 0; dx < kScale; ++dx)
@@ -146,7 +211,10 @@ bool WriteDefaultFont() {
         return false;
     for (int c = kFirst; c <= kLast; ++c)
         PaintCell(*atlas, c);
-    if (!AddGroup(*markup, kFirst, kSplit - 1) || !AddGroup(*markup, kSplit, kLast))
+    for (int c = kLatinFirst; c <= kLatinLast; ++c)
+        PaintCell(*atlas, c);
+    if (!AddGroup(*markup, kFirst, kSplit - 1) || !AddGroup(*markup, kSplit, kLast) ||
+        !AddGroup(*markup, kLatinFirst, kLatinLast))
         return false;
     // Line height, top baseline, bottom baseline, spacing.
     font->SetMetrics({20, 16, 4, 2});

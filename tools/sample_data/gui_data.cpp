@@ -3,19 +3,27 @@
 // a centred dialog whose panel holds a nested group and an empty sound
 // palette. "wnd_gui_sample.wnd" shows a control of every kind built so far:
 // a rectangle, a static picture, a file image whose click fires a command
-// sender, and a sliding panel (holding a container) that a hover or the
-// sender slides in.
+// sender, a sliding panel (holding a container) that rises like a drawer
+// from the bottom edge on a hover, a click or the sender's command, and the
+// text controls: labels, a name field, a list of places to pick and a list
+// of notes, which the --gui handler fills from the "gui_sample_" texts of
+// "strings.loc".
 
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_container.h"
+#include "gui/gui_edit_string.h"
 #include "gui/gui_hide_panel.h"
+#include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
 #include "gui/gui_register.h"
-#include "hud/hud_register.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "hud/hud_register.h"
+#include "render/img_font_r.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
@@ -95,6 +103,81 @@ CRefPtr<CGUIRect3> Rect(const char16_t* id, CGRect area, uint32_t argb, bool fil
     return rc;
 }
 
+constexpr uint32_t kTextColor = 0xFFE6E3CFu;
+
+// A label of a string-table key in the default font.
+CRefPtr<CGUIStaticText3> Label(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
+{
+    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+    label->SetID(id);
+    label->m_vPos = pos;
+    label->SetTextArea(area);
+    label->m_strFontName.Assign(u"default");
+    label->m_strTextID.Assign(key);
+    label->m_dwFontColor = kTextColor;
+    return label;
+}
+
+// The text controls of the sample window, left of the hiding panel and under the banner.
+bool AddTextControls(CGUIWnd3* wnd)
+{
+    bool ok = wnd->AddChild(Label(u"stext_name", u"gui_sample_name_prompt", {0, 0, 300, 24, 0}, {100, 300, 1}).Get());
+    ok = wnd->AddChild(Rect(u"rc_name", {94, 324, 406, 356, 0}, 0xFF0E1530u, true, 2.0f).Get()) && ok;
+    auto field = CRefPtr<CGUIEditString3>::Adopt(new CGUIEditString3());
+    field->SetID(u"edit_name");
+    field->m_vPos = {100, 330, 1};
+    field->m_rcTextArea = {0, 0, 300, 22, 0};
+    field->m_strFontName.Assign(u"default");
+    field->m_nMaxChars = 20;
+    ok = wnd->AddChild(field.Get()) && ok;
+
+    ok = wnd->AddChild(Label(u"stext_places", u"gui_sample_places_prompt", {0, 0, 300, 24, 0}, {100, 380, 1}).Get()) &&
+         ok;
+    auto places = CRefPtr<CGUIStrList3>::Adopt(new CGUIStrList3());
+    places->SetID(u"strlist_places");
+    places->m_vPos = {100, 410, 1};
+    places->m_rcListArea = {0, 0, 300, 150, 0};
+    places->m_strFontName.Assign(u"default");
+    places->m_nMaxStrCount = 5;
+    places->m_nFlags = kStrList_ShowNumbers | kStrList_OnClickCmd;
+    places->m_dwFontColor = kTextColor;
+    places->m_dwSelStringColor = 0xFFF5CE27u;
+    places->m_dwMouseOverStringColor = 0xFF9FD3FFu;
+    ok = wnd->AddChild(places.Get()) && ok;
+
+    auto notes = CRefPtr<CGUIMultiStrList3>::Adopt(new CGUIMultiStrList3());
+    notes->SetID(u"multistrlist_notes");
+    notes->m_vPos = {720, 300, 1};
+    notes->m_rcListArea = {0, 0, 200, 360, 0};
+    notes->m_strFontName.Assign(u"Font_system");
+    notes->m_nMaxStrCount = 4;
+    notes->m_nStringMarginV = 10;
+    notes->m_dwFontColor = kTextColor;
+    ok = wnd->AddChild(notes.Get()) && ok;
+
+    auto hint = Label(u"stext_hint", u"gui_sample_hint", {0, 0, 220, 44, 0}, {700, 600, 1});
+    hint->m_blDrawBack = true;
+    hint->m_dwBackColor = 0xFF416C9Fu;
+    hint->m_dwFontTextParams = kFontDrawStroke4;
+    hint->m_dwTextBoxAlignParams = kTextBlockVCenter;
+    return wnd->AddChild(hint.Get()) && ok;
+}
+
+bool WriteGUISampleTexts()
+{
+    return AddToTable(u"English\\strings.loc",
+                      {{u"gui_sample_name_prompt", u"Your name (Enter logs it):"},
+                       {u"gui_sample_places_prompt", u"Pick a place:"},
+                       {u"gui_sample_place_1", u"Harbour"},
+                       {u"gui_sample_place_2", u"Lighthouse"},
+                       {u"gui_sample_place_3", u"Caf\u00e9 du Port"},
+                       {u"gui_sample_place_4", u"T\u00fcr am H\u00fcgel"},
+                       {u"gui_sample_note_1", u"Click the name field and type; Backspace takes the last letter back."},
+                       {u"gui_sample_note_2", u"A click or the Up and Down keys pick a place."},
+                       {u"gui_sample_note_3", u"Each note wraps to the width of its list."},
+                       {u"gui_sample_hint", u"Labels wrap, stroke and fill their back."}});
+}
+
 bool WriteGUISampleWindow()
 {
     constexpr const char16_t* kPanelPath = u"wnd_gui_sample.wnd\\hidepanel_info";
@@ -102,9 +185,10 @@ bool WriteGUISampleWindow()
     wnd->SetID(u"wnd_gui_sample.wnd");
     bool ok = true;
 
-    // The backdrop and its frame, far behind the rest.
-    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 708, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
-    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 698, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    // The backdrop and its frame, far behind the rest, down to the screen's
+    // bottom edge that the drawer rises from.
+    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 768, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
+    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 758, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
 
     auto sign = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
     sign->SetID(u"static_sign");
@@ -122,31 +206,41 @@ bool WriteGUISampleWindow()
     image->PeekOnCmdMessages()->AddMessage(u"wnd_gui_sample.wnd\\cmd_panel", c_nGUIMsg3_Command, 19, nullptr, 0);
     ok = wnd->AddChild(image.Get()) && ok;
 
+    // The image's command reaches the sender by its path, and a routing by
+    // path refuses another inside it: the sender queues its messages and
+    // sends them on at its next updates.
     auto sender = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
     sender->SetID(u"cmd_panel");
+    sender->CreateMsgQueue();
+    sender->ModifyGUICtrlFlags(0, kGUICtrl_WantTU);
     sender->PeekOnMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 11, nullptr, 0);  // "Invert Show//Hide"
     sender->PeekOnMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_toggled", 0);
     sender->PeekOffMessages()->AddMessage(kPanelPath, c_nGUIMsg3_Command, 6, nullptr, 0);  // "Hide"
     ok = wnd->AddChild(sender.Get()) && ok;
 
-    // The panel rests low on the screen and slides up on a hover or a click.
+    // Hidden, only the drawer's handle shows at the bottom edge; shown, the
+    // drawer still covers the place of the handle, so a cursor that raised it
+    // stays over it and keeps it up.
     auto panel = CRefPtr<CGUIHidePanel3>::Adopt(new CGUIHidePanel3());
     panel->SetID(u"hidepanel_info");
-    panel->m_vPosActive = {380, 420, 0};
-    panel->m_vPosHide = {380, 620, 0};
+    panel->m_vPosActive = {372, 588, 0};
+    panel->m_vPosHide = {372, 718, 0};
     panel->m_fAlphaHide = 0.6f;
     panel->m_fShowDelay = 1.5f;
     panel->m_blFirstHide = true;
-    panel->m_nUIMask = kGUIHidePanel_LBtnInvert | kGUIHidePanel_MoveActivate;
+    // A click raises it too: a click that lowered it would drop it under the
+    // cursor, whose next move raises it again.
+    panel->m_nUIMask = kGUIHidePanel_LBtnActivate | kGUIHidePanel_MoveActivate;
     panel->PeekOnShowMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_shown", 0);
     panel->PeekOnHideMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_hidden", 0);
     auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
     box->SetID(u"container_info");
-    auto boxBack = Rect(u"rc_info", {0, 0, 280, 140, 0}, 0xFF416C9Fu, true, 1.0f);
+    auto boxBack = Rect(u"rc_info", {0, 0, 280, 180, 0}, 0xFF416C9Fu, true, 1.0f);
     boxBack->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
-    auto boxMark = Rect(u"rc_mark", {20, 20, 260, 60, 0}, 0xFFF5CE27u, true, 0.0f);
+    auto boxMark = Rect(u"rc_mark", {20, 12, 260, 38, 0}, 0xFFF5CE27u, true, 0.0f);
     ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
     ok = wnd->AddChild(panel.Get()) && ok;
+    ok = AddTextControls(wnd.Get()) && ok;
 
     // Beside the pictures it shows, in the folder the manager reads from.
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
@@ -158,7 +252,7 @@ bool WriteGUIData()
 {
     RegisterGUIControls();
     RegisterHUDControls();
-    return WriteSampleWindow() && WriteGUISampleWindow();
+    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
 }
 
 } // namespace sampledata

@@ -60,5 +60,7 @@ bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
 bool WriteCellsShowcaseData();
+// Black-and-white matrix, one-line path fill, four-by-four sudoku and rune sudoku.
+bool WriteGridsShowcaseData();
 
 } // namespace sampledata

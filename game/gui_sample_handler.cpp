@@ -1,0 +1,72 @@
+// The --gui sample window's handler: the log of its messages, the lists it
+// fills and the name typed into its edit field.
+
+#include "game/gui_sample_handler.h"
+
+#include "core/gui_message_array.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "gui/gui_multi_str_list.h"
+#include "gui/gui_str_list.h"
+#include "gui/gui_wnd.h"
+
+using namespace QX20;
+
+namespace {
+
+// The texts of key1, key2, ... as far as the string table has them.
+template <class Add>
+void ForEachNumberedText(const CGUIControl3& control, const char16_t* keyPrefix, Add add)
+{
+    for (int i = 1;; ++i) {
+        CGString key(keyPrefix);
+        key.AppendInt(i);
+        const char16_t* text = control.GetLocString(key.c_str());
+        // A missing key comes back as itself.
+        if (!text || key.Equals(text) || !add(text))
+            return;
+    }
+}
+
+} // namespace
+
+bool CGUISampleHandler::Attach(CGUIControl3* control)
+{
+    if (!CGUIWndHandler3::Attach(control))
+        return false;
+    FillLists();
+    return true;
+}
+
+void CGUISampleHandler::FillLists()
+{
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return;
+    CRefPtr<CGUIControl3> places = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(kGUISamplePlaces));
+    if (auto* list = dynamic_cast<CGUIStrList3*>(places.Get())) {
+        list->RemoveAllStrings();
+        ForEachNumberedText(*list, kGUISamplePlaceKey, [&](const char16_t* t) { return list->AddString(t); });
+    }
+    CRefPtr<CGUIControl3> notes = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(kGUISampleNotes));
+    if (auto* list = dynamic_cast<CGUIMultiStrList3*>(notes.Get())) {
+        list->RemoveAllStrings();
+        ForEachNumberedText(*list, kGUISampleNoteKey, [&](const char16_t* t) { return list->AddString(t); });
+    }
+}
+
+int CGUISampleHandler::OnGUIMessage(const CGUIMsg3& msg)
+{
+    WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d", msg.m_nMsgID,
+                 msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(), msg.m_nFlags);
+    if (msg.m_nMsgID != c_nGUIMsg3_KeyReturn)
+        return 0;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    CRefPtr<CGUIControl3> field =
+        wnd ? CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(msg.m_strCtrlID.c_str())) : CRefPtr<CGUIControl3>();
+    const char16_t* text = field ? field->GetText() : nullptr;
+    ++m_nReturns;
+    m_strEntered.Assign(text ? text : u"");
+    WriteLogLine(nullptr, u"Entered text <%s>", m_strEntered.c_str());
+    return 0;
+}

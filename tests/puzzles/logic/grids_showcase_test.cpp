@@ -1,0 +1,135 @@
+// The grids and sudokus showcase played as a player plays it: the four
+// puzzles are drawn, then solved with the mouse through the level (points
+// from each puzzle's own layout, the rune check through its button), with a
+// save and a reload in the middle, and the level completes.
+
+#include <gtest/gtest.h>
+
+#include "puzzles/logic/fill_rect.h"
+#include "puzzles/logic/jpn_matrix_bw.h"
+#include "puzzles/logic/rune_sudoku.h"
+#include "puzzles/logic/sudoku4x4.h"
+#include "support/puzzle_showcase.h"
+
+using namespace QX20;
+
+namespace {
+
+class GridsShowcase : public qxtest::PuzzleShowcaseTest {
+protected:
+    void SetUp() override
+    {
+        PuzzleShowcaseTest::SetUp();
+        ASSERT_TRUE(OpenShowcase("showcase_grids"));
+    }
+    CGGameJpnMtrxBWLevelObject* Matrix() const { return FindAs<CGGameJpnMtrxBWLevelObject>(u"bw_matrix"); }
+    CGGameFillRectLevelObject* Path() const { return FindAs<CGGameFillRectLevelObject>(u"path_fill"); }
+    CGGameSudoku4x4LevelObject* Four() const { return FindAs<CGGameSudoku4x4LevelObject>(u"sudoku4x4"); }
+    CGGameSudokuLevelObject* Runes() const { return FindAs<CGGameSudokuLevelObject>(u"rune_sudoku"); }
+
+    void ClickAt(float x, float y)
+    {
+        Click(x, y);
+        Tick(1);
+    }
+    void ClickMatrix(int32_t row, int32_t column)
+    {
+        const CGGameJpnMtrxBWLevelObject* m = Matrix();
+        const CGVector2 c = m->PlaceCentre(row, column);
+        ClickAt(m->m_vPos.x + c.x, m->m_vPos.y + c.y);
+    }
+    void ClickPath(int32_t row, int32_t column)
+    {
+        const CGGameFillRectLevelObject* f = Path();
+        const CGVector2 c = f->CellCentre(row, column);
+        ClickAt(f->m_vPos.x + c.x, f->m_vPos.y + c.y);
+    }
+    // Each free cell of the 4 x 4 gets its layout digit through the dialog.
+    void FillFour()
+    {
+        for (int32_t cell = 0; cell < CGGameSudoku4x4LevelObject::kCells; ++cell) {
+            const CGGameSudoku4x4LevelObject* s = Four();
+            const int32_t v = s->m_arrGameFields[cell];
+            if (v > CGGameSudoku4x4LevelObject::kGiven)
+                continue;
+            const CGRect rc = s->GetCellRect(cell);
+            const float x = s->m_vPos.x + (rc.left + rc.right) / 2.0f, y = s->m_vPos.y + (rc.top + rc.bottom) / 2.0f;
+            ClickAt(x, y);
+            ASSERT_TRUE(Four()->IsDialogOpen()) << cell;
+            Tick(20);  // the dialog zooms open
+            const CGRect& tile = Four()->m_dialog.m_arrDialogRects[v - 1];
+            ClickAt(x + (tile.left + tile.right) / 2.0f, y + (tile.top + tile.bottom) / 2.0f);
+            EXPECT_EQ(Four()->PlayField(cell), v) << cell;
+        }
+    }
+    void ClickRuneSlot(int32_t area, int32_t row, int32_t column)
+    {
+        const CGGameSudokuLevelObject* s = Runes();
+        const CGVector2 c = s->SlotCentre(area, row, column);
+        ClickAt(s->m_vPos.x + c.x, s->m_vPos.y + c.y);
+    }
+};
+
+} // namespace
+
+TEST_F(GridsShowcase, EveryPuzzleStartsUnsolvedAndDrawsInItsBounds)
+{
+    ASSERT_NE(Matrix(), nullptr);
+    ASSERT_NE(Path(), nullptr);
+    ASSERT_NE(Four(), nullptr);
+    ASSERT_NE(Runes(), nullptr);
+    EXPECT_FALSE(Matrix()->IsSolved());
+    EXPECT_TRUE(Path()->GetPath().empty());
+    EXPECT_FALSE(Four()->IsSolved());
+    EXPECT_FALSE(Runes()->IsBoardRight());
+    Tick(5);
+    for (const char16_t* name : {u"bw_matrix", u"path_fill", u"sudoku4x4", u"rune_sudoku"}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(name[0]) << static_cast<int>(name[1]));
+        EXPECT_GT(PixelsDrawnBy(name), 1000);
+    }
+}
+
+TEST_F(GridsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndReload)
+{
+    for (auto [row, column] : {std::pair{0, 0}, {0, 2}, {1, 1}})
+        ClickMatrix(row, column);
+    ClickPath(0, 0);
+    ClickPath(0, 1);  // runs on to (0, 2)
+    EXPECT_EQ(Path()->GetPath().size(), 2u);
+    // The rune sudoku: select (4, 4) and place its rune; mark (8, 8) first.
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaBoard, 4, 4);
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaRunes, 2, 2);  // rune 8
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaBoard, 8, 8);
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaMarkers, 0, 1);
+    EXPECT_EQ(Runes()->Cell(8, 8).m_arrMarks.size(), 1u);
+
+    // A saved game resumes every board where it was.
+    ASSERT_TRUE(SaveAndReload());
+    EXPECT_EQ(Path()->GetPath().size(), 2u);
+    EXPECT_EQ(Runes()->Cell(4, 4).m_nRune, 8);
+    int32_t now = 0, truth = 0;
+    ASSERT_TRUE(Matrix()->GetEntry(1, 1, now, truth));
+    EXPECT_EQ(now, 1);
+
+    ClickMatrix(2, 0);
+    EXPECT_TRUE(Matrix()->IsSolved());
+    ClickPath(1, 2);
+    ClickPath(2, 1);
+    ClickPath(1, 0);
+    EXPECT_TRUE(Path()->IsSolved());
+    FillFour();
+    EXPECT_TRUE(Four()->IsSolved());
+    Tick(10);
+    EXPECT_FALSE(IsComplete());  // the runes are not checked yet
+
+    // The selection is not saved: (8, 8) is chosen again.
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaBoard, 8, 8);
+    ClickRuneSlot(CGGameSudokuLevelObject::kAreaRunes, 2, 1);  // rune 7
+    EXPECT_EQ(Runes()->Cell(8, 8).m_nRune, 7);
+    EXPECT_FALSE(Runes()->IsSolved());
+    ClickAt(368.0f, 700.0f);  // the check button
+    Tick(5);
+    EXPECT_TRUE(Runes()->IsSolved());
+    Tick(60);
+    EXPECT_EQ(CompletedCount(), 1);
+}
