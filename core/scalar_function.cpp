@@ -72,6 +72,106 @@ float BernsteinWeight(int degree, int k, float t)
     return w;
 }
 
+namespace {
+
+// The Bernstein weights of one degree at t, each a float.
+struct BezierWeights {
+    float w[5] = {};
+    BezierWeights(int degree, float t)
+    {
+        const float u = 1.0f - t;
+        switch (degree) {
+        case 1:
+            w[0] = u;
+            w[1] = t;
+            break;
+        case 2:
+            w[0] = u * u;
+            w[1] = 2.0f * t * u;
+            w[2] = t * t;
+            break;
+        case 3:
+            w[0] = u * u * u;
+            w[1] = 3.0f * t * u * u;
+            w[2] = 3.0f * t * t * u;
+            w[3] = t * t * t;
+            break;
+        default:
+            w[0] = u * u * u * u;
+            w[1] = 4.0f * t * u * u * u;
+            w[2] = 6.0f * t * t * u * u;
+            w[3] = 4.0f * t * t * t * u;
+            w[4] = t * t * t * t;
+            break;
+        }
+    }
+};
+
+float Sum(const BezierWeights& b, const float* p, int n)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float term = p[i] * b.w[i];
+        sum += term;
+    }
+    return sum;
+}
+
+CGVector3& SumVec3(const BezierWeights& b, const CGVector3* const* p, int n, CGVector3& out)
+{
+    const float xs[5] = {p[0]->x, n > 1 ? p[1]->x : 0, n > 2 ? p[2]->x : 0, n > 3 ? p[3]->x : 0, n > 4 ? p[4]->x : 0};
+    const float ys[5] = {p[0]->y, n > 1 ? p[1]->y : 0, n > 2 ? p[2]->y : 0, n > 3 ? p[3]->y : 0, n > 4 ? p[4]->y : 0};
+    const float zs[5] = {p[0]->z, n > 1 ? p[1]->z : 0, n > 2 ? p[2]->z : 0, n > 3 ? p[3]->z : 0, n > 4 ? p[4]->z : 0};
+    out.Set(Sum(b, xs, n), Sum(b, ys, n), Sum(b, zs, n));
+    return out;
+}
+
+} // namespace
+
+CGVector3& LerpVec3(const CGVector3& p1, const CGVector3& p0, CGVector3& out, float t)
+{
+    const CGVector3* p[] = {&p0, &p1};
+    return SumVec3(BezierWeights(1, t), p, 2, out);
+}
+
+CGVector3& BezierQuadraticVec3(const CGVector3& p2, const CGVector3& p1, const CGVector3& p0, CGVector3& out, float t)
+{
+    const CGVector3* p[] = {&p0, &p1, &p2};
+    return SumVec3(BezierWeights(2, t), p, 3, out);
+}
+
+CGVector3& BezierCubicVec3(const CGVector3& p3, const CGVector3& p2, const CGVector3& p1, const CGVector3& p0,
+                           CGVector3& out, float t)
+{
+    const CGVector3* p[] = {&p0, &p1, &p2, &p3};
+    return SumVec3(BezierWeights(3, t), p, 4, out);
+}
+
+CGVector3& BezierQuarticVec3(const CGVector3& p4, const CGVector3& p3, const CGVector3& p2, const CGVector3& p1,
+                             CGVector3& out, const CGVector3& p0, float t)
+{
+    const CGVector3* p[] = {&p0, &p1, &p2, &p3, &p4};
+    return SumVec3(BezierWeights(4, t), p, 5, out);
+}
+
+float BezierQuadratic(float p1, float p0, float p2, float t)
+{
+    const float p[] = {p0, p1, p2};
+    return Sum(BezierWeights(2, t), p, 3);
+}
+
+float BezierCubic(float p1, float p0, float p2, float p3, float t)
+{
+    const float p[] = {p0, p1, p2, p3};
+    return Sum(BezierWeights(3, t), p, 4);
+}
+
+float BezierQuartic(float p1, float p0, float p2, float p3, float p4, float t)
+{
+    const float p[] = {p0, p1, p2, p3, p4};
+    return Sum(BezierWeights(4, t), p, 5);
+}
+
 const CEditEnumTable g_SplineTypeEnum = {kSplineTypeNames, kSplineTypeValues, 5};
 const CEditKindTable g_ScalarFunctionKinds = {kScalarKindIDs, kScalarKindNames, 2, &CreateScalarFunctionParam};
 

@@ -48,6 +48,21 @@ int FindSegmentStart(int hi, int step, KeyBefore keyBefore)
     return lo;
 }
 
+// The Bezier curves of degree 1 to 4 in Bernstein form: P0 at t = 0, the
+// last point at t = 1, the inner points only approached. Single precision,
+// u = 1 - t once, each product rounded to a float before the sum. The
+// parameter orders are the callers' (movie controllers, the map) and differ
+// from form to form on purpose; the vector forms also answer out.
+CGVector3& LerpVec3(const CGVector3& p1, const CGVector3& p0, CGVector3& out, float t);
+CGVector3& BezierQuadraticVec3(const CGVector3& p2, const CGVector3& p1, const CGVector3& p0, CGVector3& out, float t);
+CGVector3& BezierCubicVec3(const CGVector3& p3, const CGVector3& p2, const CGVector3& p1, const CGVector3& p0,
+                           CGVector3& out, float t);
+CGVector3& BezierQuarticVec3(const CGVector3& p4, const CGVector3& p3, const CGVector3& p2, const CGVector3& p1,
+                             CGVector3& out, const CGVector3& p0, float t);
+float BezierQuadratic(float p1, float p0, float p2, float t);
+float BezierCubic(float p1, float p0, float p2, float p3, float t);
+float BezierQuartic(float p1, float p0, float p2, float p3, float p4, float t);
+
 // The spline type names as the editor lists them (five entries, values 0-4).
 extern const CEditEnumTable g_SplineTypeEnum;
 

@@ -17,6 +17,7 @@
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
+#include "hud/hud_register.h"
 #include "gui/gui_wnd.h"
 #include "render/renderer.h"
 
@@ -37,7 +38,7 @@ void WriteBack(CGUIControl3& control)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterGUIControls(), true);
+    static const bool registered = (RegisterGUIControls(), RegisterHUDControls(), true);
     (void)registered;
     qxfuzz::BeginInput();
     qxfuzz::Input in{data, size};

@@ -8,7 +8,8 @@
 // frames. Alt+Enter switches between windowed and full screen; F12 saves a
 // screenshot in the per-user folder.
 //
-//   vesk-brimmel [--level NAME | --gui NAME] [--frames N] [--shot FILE.bmp] [--click X Y] [--misclick-frame N]
+//   vesk-brimmel [--level NAME | --gui NAME | --movie NAME] [--frames N] [--shot FILE.bmp] [--click X Y]
+//                [--misclick-frame N]
 //
 // With --level NAME it plays the level file NAME.dat of the data folder in the
 // window instead of the sample scene (level_host.h), reset once as a level
@@ -18,6 +19,9 @@
 // the GUI manager (gui_host.h) instead, with a handler that logs every
 // message reaching it and fills the sample window's lists
 // (gui_sample_handler.h); the mouse and the keys go to the manager.
+// With --movie NAME it plays the movie file NAME of the data folder over the
+// whole screen (movie_player.h) on a GUI host's manager, and ends when the
+// movie has run out (a --shot then saves its last frame).
 // With --frames N it stops by itself after N frames (0 = run until closed),
 // and every frame steps a fixed 1/60 s of the clock from fixed random seeds,
 // so the same command draws the same pictures (headless, without waiting
@@ -43,6 +47,7 @@
 #include "game/gui_sample_handler.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
+#include "game/movie_player.h"
 #include "level/level.h"
 #include "level/text_resources.h"
 #include "platform/file_api.h"
@@ -239,6 +244,7 @@ int main(int argc, char** argv) {
     int clickX = -1, clickY = -1;
     const char* levelName = nullptr;
     const char* guiName = nullptr;
+    const char* movieName = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--click") == 0 && i + 2 < argc) {
             clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
@@ -251,6 +257,8 @@ int main(int argc, char** argv) {
             levelName = argv[++i];
         else if (std::strcmp(argv[i], "--gui") == 0 && i + 1 < argc)
             guiName = argv[++i];
+        else if (std::strcmp(argv[i], "--movie") == 0 && i + 1 < argc)
+            movieName = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
         else if (std::strcmp(argv[i], "--misclick-frame") == 0 && i + 1 < argc)
@@ -269,7 +277,7 @@ int main(int argc, char** argv) {
     // cannot give them, and says so.
     if (SignalRunningInstance(kClassName, kTitle)) {
         ShutdownPlatform();
-        if (frames > 0 || shot || levelName || guiName || clickX >= 0 || misclickFrame >= 0) {
+        if (frames > 0 || shot || levelName || guiName || movieName || clickX >= 0 || misclickFrame >= 0) {
             std::fprintf(stderr, "vesk-brimmel: another copy is running; it was brought to the front instead\n");
             return 1;
         }
@@ -372,6 +380,24 @@ int main(int argc, char** argv) {
             DestroyWindow(hwnd);
         }
     }
+    // The movie of --movie, from the data folder, on a GUI host of its own; the
+    // program fails without it.
+    CGUIHost* movieHost = nullptr;
+    CMoviePlayer* moviePlayer = nullptr;
+    if (movieName && !levelFailed && !guiHost) {
+        movieHost = new CGUIHost;
+        moviePlayer = new CMoviePlayer;
+        const std::u16string path = DataFolder() + u"/Common/data/" + Utf8ToUtf16(movieName, std::strlen(movieName));
+        if (movieHost->Init(renderer, sound, (DataFolder() + u"/Common/data").c_str()) &&
+            moviePlayer->Open(path.c_str(), renderer, sound, movieHost->PeekManager())) {
+            logic->SetGUIManager(movieHost->PeekManager());
+            logic->AddResourceUser(moviePlayer);
+        } else {
+            std::fprintf(stderr, "vesk-brimmel: the movie %s could not be loaded\n", movieName);
+            levelFailed = true;
+            DestroyWindow(hwnd);
+        }
+    }
 
     // A run of a given number of frames is repeatable: a fixed step, a clock
     // that follows it (the frame counter reads it) and fixed seeds.
@@ -426,6 +452,20 @@ int main(int argc, char** argv) {
             g_pLevelHost->DrawFrame(renderer);
         } else if (g_pGUIHost) {
             g_pGUIHost->RunFrame(dt);
+        } else if (moviePlayer && moviePlayer->PeekMovie()) {
+            const bool running = moviePlayer->Advance(dt);
+            moviePlayer->DrawFrame(renderer);
+            if (!running) {
+                // The movie has run out: the run ends on its last frame.
+                ++shown;
+                QX20::WriteLogLine(nullptr, u"The movie ended after %d frame(s)", static_cast<int>(shown));
+                std::printf("vesk-brimmel: the movie ended after %ld frame(s)\n", shown);
+                if (shot && !renderer->SaveScreenshot(shotPath.c_str()))
+                    std::fprintf(stderr, "vesk-brimmel: the frame could not be saved to %s\n", shot);
+                moviePlayer->Close();
+                DestroyWindow(hwnd);
+                continue;
+            }
         } else {
             demo->DrawFrame(shown);
         }
@@ -455,6 +495,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The movie holds the renderer, the sound manager and its host's manager.
+    if (moviePlayer)
+        logic->RemoveResourceUser(moviePlayer);
+    delete moviePlayer;
+    delete movieHost;
     // The windows hold the renderer and the sound manager.
     logic->SetGUIManager(nullptr);
     g_pGUIHost = nullptr;

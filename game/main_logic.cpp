@@ -13,6 +13,7 @@
 #include "effects/sprite_anim.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
+#include "hud/hud_register.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
@@ -96,6 +97,7 @@ bool CMainLogic::StartupInit() {
     RegisterLogicPuzzles();
     RegisterMemoryPuzzles();
     RegisterGUIControls();
+    RegisterHUDControls();
     InstallCursorAnimationLoader();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();

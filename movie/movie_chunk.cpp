@@ -285,9 +285,14 @@ void CGMovieChunk::Clear()
     m_arrSeekTable.clear();
     m_arrTimeMarkers.clear();
     // Controllers first: their bindings hold the layers and the viewport.
+    // A kind's Clear may keep its bindings (the computed-value and key kinds
+    // do), and controllers that feed each other hold each other: every
+    // binding and link goes here.
     for (uint32_t i = 0; i < m_arrControllers.GetCount(); ++i)
-        if (CGMovieParamController* c = m_arrControllers.ObjectAt(i))
+        if (CGMovieParamController* c = m_arrControllers.ObjectAt(i)) {
             c->Clear();
+            c->ClearBindings();
+        }
     m_arrControllers.ReleaseAll();
     m_Layers.ClearAndRelease();
     SetViewport(nullptr);

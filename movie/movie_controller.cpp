@@ -4,6 +4,7 @@
 
 #include "core/record.h"
 #include "core/record_fields.h"
+#include "movie/movie_spline_controllers.h"
 
 namespace QX20 {
 
@@ -271,6 +272,20 @@ CGMovieParamController* CreateMovieController(int kind)
         return new (std::nothrow) CGMovieLinePathController;
     case nMCK_Sound:
         return new (std::nothrow) CGMovieSndController;
+    case nMCK_Viewport:
+        return new (std::nothrow) CGMovieViewportController;
+    case nMCK_AlphaTime:
+        return new (std::nothrow) CGMovieAlphaTimeController;
+    case nMCK_FloatFunction:
+        return new (std::nothrow) CGMovieFloatFuncController;
+    case nMCK_VectorComposer:
+        return new (std::nothrow) CGMovieVectorComposerController;
+    case nMCK_VectorSpline:
+        return new (std::nothrow) CGMovieVectorSplineController;
+    case nMCK_PSAnim:
+        return new (std::nothrow) CGMoviePSAnimController;
+    case nMCK_FloatSpline:
+        return new (std::nothrow) CGMovieFloatSplineController;
     default:
         return nullptr;
     }

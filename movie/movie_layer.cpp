@@ -6,6 +6,7 @@
 #include "core/record_fields.h"
 #include "movie/movie_chunk.h"
 #include "movie/movie_layers.h"
+#include "movie/movie_media_layers.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -375,6 +376,12 @@ CGMovieLayer* CreateMovieLayer(int kind)
         return new (std::nothrow) CGTextMovieLayer;
     case nMLK_Sound:
         return new (std::nothrow) CGSndMovieLayer;
+    case nMLK_ParticleSystem:
+        return new (std::nothrow) CGPSMovieLayer;
+    case nMLK_Anim:
+        return new (std::nothrow) CGAnimMovieLayer;
+    case nMLK_Video:
+        return new (std::nothrow) CGVideoMovieLayer;
     case nMLK_Parallax:
         return new (std::nothrow) CGParallaxMovieLayer;
     case nMLK_Container:

@@ -217,6 +217,13 @@ bool VideoClipRewind(VideoClipHandle clip) {
     return true;
 }
 
+bool VideoClipSeek(VideoClipHandle clip, float seconds) {
+    if (!VideoClipIsValid(clip))
+        return false;
+    clip->Seek(seconds);
+    return true;
+}
+
 bool VideoClipIsDone(VideoClipHandle clip) { return VideoClipIsValid(clip) && clip->IsDone(); }
 
 } // namespace QX20

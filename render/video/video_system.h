@@ -88,6 +88,9 @@ bool VideoClipPlay(VideoClipHandle clip);
 bool VideoClipPause(VideoClipHandle clip);
 bool VideoClipStop(VideoClipHandle clip);
 bool VideoClipRewind(VideoClipHandle clip);
+// Moves the clip's clock to the given second (play state kept); false for a
+// handle that is not registered.
+bool VideoClipSeek(VideoClipHandle clip, float seconds);
 // The end-of-clip test, false for a handle that is not registered.
 bool VideoClipIsDone(VideoClipHandle clip);
 

@@ -18,6 +18,7 @@
 #include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
+#include "hud/hud_register.h"
 #include "gui/gui_wnd.h"
 #include "level/event_bytes.h"
 #include "render/renderer.h"
@@ -185,6 +186,7 @@ public:
     ClassLoan()
     {
         RegisterGUIControls();
+        RegisterHUDControls();
         m_oldPlain = RegisterGUIControlClass(kPlainClassID, [] { return static_cast<CGUIControl3*>(new CPlainControl()); });
         m_oldPanel = RegisterGUIControlClass(kPanelClassID, [] { return static_cast<CGUIControl3*>(new CPanel()); });
     }

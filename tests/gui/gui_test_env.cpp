@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/gui_register.h"
+#include "hud/hud_register.h"
 #include "level/event.h"
 
 namespace {
@@ -13,6 +14,7 @@ public:
     void SetUp() override
     {
         QX20::RegisterGUIControls();
+        QX20::RegisterHUDControls();
         QX20::RegisterEventKinds();
     }
 };

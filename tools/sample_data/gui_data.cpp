@@ -22,6 +22,7 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "hud/hud_register.h"
 #include "render/img_font_r.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -251,6 +252,7 @@ bool WriteGUISampleWindow()
 bool WriteGUIData()
 {
     RegisterGUIControls();
+    RegisterHUDControls();
     return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
 }
 
