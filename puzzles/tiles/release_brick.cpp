@@ -456,8 +456,11 @@ bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
         renderer->PopTransform();
     }
     if (m_blDrawRect) {
+        // The drawing origin is the rectangle's centre: the outline goes round the board.
+        CGRect outline = m_rcGame;
+        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
         renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcGame, alpha);
+        DrawBoardOutline(renderer, outline, alpha);
     }
     return true;
 }

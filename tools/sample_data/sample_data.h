@@ -60,5 +60,7 @@ bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
 bool WriteCellsShowcaseData();
+// Brick release, rolling cubes, line-shifting blocks and number jumps.
+bool WriteBlocksShowcaseData();
 
 } // namespace sampledata
