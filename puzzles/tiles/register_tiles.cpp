@@ -3,8 +3,12 @@
 #include <new>
 
 #include "level/level_object_factory.h"
+#include "puzzles/tiles/digital_jump.h"
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
+#include "puzzles/tiles/move_blocks.h"
+#include "puzzles/tiles/release_brick.h"
+#include "puzzles/tiles/rolling_cubes.h"
 #include "puzzles/tiles/rotate_rect.h"
 #include "puzzles/tiles/rotate_rect_ext.h"
 #include "puzzles/tiles/rotta_balls.h"
@@ -38,7 +42,11 @@ void RegisterTilePuzzles()
         {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
         {LOTID_GameRottaBalls, &Make<CGGameRottaBallsLevelObject>},
+        {LOTID_ReleaseBrick, &Make<CGReleaseBrickLevelObject>},
+        {LOTID_GameRollingCubes, &Make<CGGameRollingCubesLevelObject>},
         {LOTID_GameTripleRectRotate, &Make<CGGameTripleRectRotateLevelObject>},
+        {LOTID_GameMoveBlocks, &Make<CGGameMoveBlocksLevelObject>},
+        {LOTID_GameDigitalJump, &Make<CGGameDigitalJumpLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);

@@ -62,6 +62,7 @@ bool WriteSampleData(const char16_t* root) {
         {"cells showcase", sampledata::WriteCellsShowcaseData},
         {"grids showcase", sampledata::WriteGridsShowcaseData},
         {"pipes and clock showcase", sampledata::WritePipesClockShowcaseData},
+        {"blocks showcase", sampledata::WriteBlocksShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -67,5 +67,7 @@ bool WriteCellsShowcaseData();
 bool WriteGridsShowcaseData();
 // The clock and both pipe puzzles.
 bool WritePipesClockShowcaseData();
+// Brick release, rolling cubes, line-shifting blocks and number jumps.
+bool WriteBlocksShowcaseData();
 
 } // namespace sampledata

@@ -1,0 +1,48 @@
+#include "puzzles/tiles/cell_buttons.h"
+
+#include "core/ref_counter.h"
+#include "objects/mini_game_records.h"
+#include "render/exp_geometry_r.h"
+#include "render/geometry_button.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile)
+{
+    const bool cells = IsGridSizeAllowed(columns, rows);
+    return CGBoardGrid::FromCentre({}, tile.x, tile.y, cells ? columns : 0, cells ? rows : 0);
+}
+
+CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile)
+{
+    return {(static_cast<float>(column) + 0.5f) * tile.x - tile.x * static_cast<float>(columns) / 2.0f,
+            (static_cast<float>(row) + 0.5f) * tile.y - tile.y * static_cast<float>(rows) / 2.0f};
+}
+
+bool AddButtonCopy(const CGButton* templateButton, const CGVector2& at, CGRefList<CGButton>& list)
+{
+    CGButton* copy = templateButton ? templateButton->Duplicate() : nullptr;
+    if (!copy)
+        return false;
+    copy->SetPos({at.x, at.y, 0.0f});
+    return list.Adopt(copy);
+}
+
+bool DrawButtonLook(CQXRenderer* renderer, const CGButton* button, int32_t state, const CGVector2& at)
+{
+    if (!renderer || !button)
+        return false;
+    auto look = CRefPtr<CGExpSimpleGeometryR>::Adopt(button->GetGeometry(state));
+    if (!look)
+        return false;
+    CGMatrix m;
+    m.SetTranslation(at.x, at.y, 0.0f);
+    renderer->PushTransform();
+    renderer->MultWorldTransform(m);
+    const bool drawn = look->Draw(renderer);
+    renderer->PopTransform();
+    return drawn;
+}
+
+} // namespace QX20

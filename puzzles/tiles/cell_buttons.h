@@ -1,0 +1,50 @@
+#pragma once
+// Buttons on a grid of cells centred on its owner's origin: the centre of a
+// cell, also of the cells one step outside the grid (where arrow buttons
+// stand), the cell under a point, copies of a template button placed at cell
+// centres, and one state's picture of a button drawn at a cell.
+
+#include <cstdint>
+
+#include "core/math.h"
+#include "level/ref_list.h"
+#include "objects/board_grid.h"
+
+namespace QX20 {
+
+class CGButton;
+class CQXRenderer;
+
+// The grid of rows x columns cells of the tile size centred on (0, 0); no
+// cells for a size a record may not hold.
+CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile);
+
+// The centre of cell (row, column) of that grid; any row or column, so that
+// -1 and rows (or columns) lie just outside it.
+CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile);
+
+// Empties the list, then appends count copies of the template (none without
+// one), copy i at at(i) with depth 0, in the normal state. The count is a
+// row or column count that IsGridSizeAllowed has passed.
+template <class At>
+void PlaceButtonCopies(const CGButton* templateButton, int32_t count, CGRefList<CGButton>& list, At at);
+
+// One copy of the template at a point; false when none could be made.
+bool AddButtonCopy(const CGButton* templateButton, const CGVector2& at, CGRefList<CGButton>& list);
+
+// The button's picture of one state at a point under the current world,
+// with the picture's own alpha; false when the button or that picture is missing.
+bool DrawButtonLook(CQXRenderer* renderer, const CGButton* button, int32_t state, const CGVector2& at);
+
+template <class At>
+void PlaceButtonCopies(const CGButton* templateButton, int32_t count, CGRefList<CGButton>& list, At at)
+{
+    list.Clear();
+    if (!templateButton)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (!AddButtonCopy(templateButton, at(i), list))
+            return;
+}
+
+} // namespace QX20
