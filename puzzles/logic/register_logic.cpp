@@ -5,9 +5,12 @@
 #include "level/level_object_factory.h"
 #include "puzzles/logic/chain_reaction.h"
 #include "puzzles/logic/dice.h"
+#include "puzzles/logic/euler_graph.h"
 #include "puzzles/logic/four_numbers.h"
+#include "puzzles/logic/hanoi_tower.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/logic/number_pipes.h"
+#include "puzzles/logic/pour.h"
 #include "puzzles/logic/x_invert.h"
 
 namespace QX20 {
@@ -36,6 +39,9 @@ void RegisterLogicPuzzles()
         {LOTID_ChainReactionPuzzle, &Make<CGChainReactionPuzzleLevelObject>},
         {LOTID_GameNumberPipes, &Make<CGGameNumberPipesLevelObject>},
         {LOTID_XInvertPuzzle, &Make<CGXInvertPuzzleLevelObject>},
+        {LOTID_GameEulerGraph, &Make<CGGameEulerGraphLevelObject>},
+        {LOTID_GamePour, &Make<CGGamePourLevelObject>},
+        {LOTID_GameHanoiTower, &Make<CGGameHanoiTowerLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
