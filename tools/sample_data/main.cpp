@@ -60,6 +60,7 @@ bool WriteSampleData(const char16_t* root) {
         {"turning showcase", sampledata::WriteTurningShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
         {"cells showcase", sampledata::WriteCellsShowcaseData},
+        {"graphs showcase", sampledata::WriteGraphsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

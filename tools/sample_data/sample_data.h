@@ -60,5 +60,7 @@ bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
 bool WriteCellsShowcaseData();
+// Euler path, Tower of Hanoi and water pouring.
+bool WriteGraphsShowcaseData();
 
 } // namespace sampledata
