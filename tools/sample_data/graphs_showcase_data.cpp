@@ -7,6 +7,8 @@
 #include <string>
 
 #include "effects/sprite_anim.h"
+#include "level/level_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/logic/euler_graph.h"
 #include "puzzles/logic/hanoi_tower.h"
@@ -89,6 +91,13 @@ bool WritePictures()
            WriteRing(u"graphs_ring_c.png", 0xFF4060C0u) && WriteRing(u"graphs_ring_c_over.png", 0xFF80A0FFu) &&
            WriteGlass(u"graphs_glass.png", 0xFFD0D8E0u) && WriteGlass(u"graphs_glass_over.png", 0xFFFFFFA0u) &&
            WriteGlass(u"graphs_glass_sel.png", 0xFFFFC040u) &&
+           WritePicture(u"graphs_peg.png", 32, 64, [](int x, int y) {
+               // A post on a base plate, the rest clear.
+               // The last row stays clear: filtering wraps it onto the first.
+               if (y >= 59 && y < 63)
+                   return 0xFF806040u;
+               return x >= 14 && x < 18 && y >= 8 && y < 59 ? 0xFFA08060u : 0x00000000u;
+           }) &&
            WritePicture(u"graphs_drop.png", 16, 16, [](int x, int y) {
                return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 36 ? 0xFF60A0FFu : 0x00000000u;
            });
@@ -237,6 +246,18 @@ CGGamePourLevelObject* Bottles(CQXRenderer* holder)
     return p;
 }
 
+// A peg behind each tower, so a player sees where the rings may go.
+CGLevelObject* Peg(CQXRenderer* holder, const CGGameHanoiTowerLevelObject& h, int32_t tower)
+{
+    const CGRect& rc = h.TowerRect(tower);
+    auto* s = new CGStaticLevelObject();
+    const float hw = (rc.right - rc.left) * 0.5f, hh = (rc.bottom - rc.top) * 0.5f;
+    s->SetGeometry(RectPicture(holder, u"peg", hw, hh, u"graphs_peg.png").Get());
+    s->SetRawPosition(h.m_vPos.x + rc.left + hw, h.m_vPos.y + rc.top + hh, 20.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
+}
+
 } // namespace
 
 bool WriteGraphsShowcaseData()
@@ -245,7 +266,11 @@ bool WriteGraphsShowcaseData()
         return false;
     return WritePuzzleShowcase(u"showcase_graphs", [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");
-        s.AddPuzzle(Towers(s.Holder()), u"hanoi_three");
+        CGGameHanoiTowerLevelObject* towers = Towers(s.Holder());
+        const char16_t* pegs[] = {u"peg_start", u"peg_middle", u"peg_target"};
+        for (int32_t t = 0; t < CGGameHanoiTowerLevelObject::kTowerCount; ++t)
+            s.AddScenery(Peg(s.Holder(), *towers, t), pegs[t]);
+        s.AddPuzzle(towers, u"hanoi_three");
         s.AddPuzzle(Bottles(s.Holder()), u"pour_853");
     });
 }
