@@ -5,11 +5,14 @@
 #include "level/level_object_factory.h"
 #include "puzzles/logic/chain_reaction.h"
 #include "puzzles/logic/dice.h"
+#include "puzzles/logic/euler_graph.h"
 #include "puzzles/logic/fill_rect.h"
 #include "puzzles/logic/four_numbers.h"
+#include "puzzles/logic/hanoi_tower.h"
 #include "puzzles/logic/jpn_matrix_bw.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/logic/number_pipes.h"
+#include "puzzles/logic/pour.h"
 #include "puzzles/logic/rune_sudoku.h"
 #include "puzzles/logic/sudoku4x4.h"
 #include "puzzles/logic/x_invert.h"
@@ -41,7 +44,10 @@ void RegisterLogicPuzzles()
         {LOTID_ChainReactionPuzzle, &Make<CGChainReactionPuzzleLevelObject>},
         {LOTID_GameNumberPipes, &Make<CGGameNumberPipesLevelObject>},
         {LOTID_XInvertPuzzle, &Make<CGXInvertPuzzleLevelObject>},
+        {LOTID_GameEulerGraph, &Make<CGGameEulerGraphLevelObject>},
         {LOTID_GameFillRect, &Make<CGGameFillRectLevelObject>},
+        {LOTID_GamePour, &Make<CGGamePourLevelObject>},
+        {LOTID_GameHanoiTower, &Make<CGGameHanoiTowerLevelObject>},
         {LOTID_GameSudoku, &Make<CGGameSudokuLevelObject>},
         {LOTID_GameJpnMtrxBW, &Make<CGGameJpnMtrxBWLevelObject>},
     };

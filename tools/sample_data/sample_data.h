@@ -69,5 +69,7 @@ bool WriteGridsShowcaseData();
 bool WritePipesClockShowcaseData();
 // Brick release, rolling cubes, line-shifting blocks and number jumps.
 bool WriteBlocksShowcaseData();
+// Euler path, Tower of Hanoi and water pouring.
+bool WriteGraphsShowcaseData();
 
 } // namespace sampledata
