@@ -7,6 +7,7 @@
 #include "puzzles/placement/clock_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
@@ -38,6 +39,7 @@ void RegisterPlacementPuzzles()
         {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
         {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
+        {LOTID_GamePainting, &Make<CGGamePaintingLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
