@@ -282,7 +282,7 @@ bool CGGameConstructLevelObject::Draw(CQXRenderer* renderer)
         const CGMiniGameDrawScope scope(renderer, this,
                                         {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z});
         const float alpha = GetWorldAlpha();
-        const CGLogicVM* vm = GetLogicVM();
+        const auto vm = CRefPtr<CGLogicVM>::Adopt(GetLogicVM());
         const bool advanced = vm && vm->IsAdvancedMode();
         for (int32_t i = 0; i < PieceCount(); ++i) {
             const E* e = PieceAtIndex(i);

@@ -1,11 +1,14 @@
-// The pointer-tools showcase: a painting of a little house whose wall, roof
-// and door are painted from two pots, red and blue, with a brush picture
-// that follows the pointer. Painting every area right completes the level.
+// The pointer-tools showcase: a construction of two blocks carried from
+// their sources to their slots under the drag cursor, and a painting of a
+// little house whose wall, roof and door are painted from two pots, red and
+// blue, with a brush picture that follows the pointer. Finishing both
+// completes the level.
 
 #include <cstdint>
 
 #include "core/ref_counter.h"
 #include "puzzle_showcase.h"
+#include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -71,10 +74,53 @@ uint32_t Brush(int x, int y)
     return 0;
 }
 
+// A block with a rim; the slot picture is the rim alone.
+uint32_t Block(int x, int y, uint32_t fill, bool rimOnly)
+{
+    const bool rim = x < 4 || x >= 60 || y < 4 || y >= 60;
+    if (rim)
+        return Argb(255, 40, 40, 40);
+    return rimOnly ? 0u : fill;
+}
+
+CGGameConstructLevelObject* Construction(CQXRenderer* holder)
+{
+    auto* c = new CGGameConstructLevelObject();
+    c->SetPosition(20.0f, 120.0f, 10.0f);
+    c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 520.0f, 0.0f);
+    c->m_blShowSlot = true;
+    // A carried block may move only while its anchor, in puzzle points,
+    // lies within the puzzle's rectangle on the screen: the sources and slots
+    // sit where both hold.
+    // Named in the sample cursor table.
+    c->m_strDragTileCursor.Assign(u"action");
+    const struct {
+        const char16_t* picture;
+        const char16_t* over;
+        float y;
+    } pieces[] = {
+        {u"pointer_block_green.png", u"pointer_block_green_over.png", 160},
+        {u"pointer_block_yellow.png", u"pointer_block_yellow_over.png", 340},
+    };
+    for (const auto& p : pieces) {
+        auto* e = new CGGameConstructLevelObject::CGConstructElement();
+        const CGVector3 source{80, p.y, 0.2f}, slot{260, p.y + 60, 0.3f};
+        AssignRef(e->m_pSourceGeometry, Picture(holder, u"source", p.picture, 64, 64, source).Get());
+        AssignRef(e->m_pCollisSourceGeometry, Picture(holder, u"collis", p.picture, 64, 64, source).Get());
+        AssignRef(e->m_pOverSourceGeometry, Picture(holder, u"over", p.over, 64, 64, source).Get());
+        AssignRef(e->m_pCursorGeometry, Picture(holder, u"cursor", p.picture, 64, 64, {}).Get());
+        AssignRef(e->m_pSlotGeometry, Picture(holder, u"slot", u"pointer_slot.png", 64, 64, slot).Get());
+        AssignRef(e->m_pDestGeometry, Picture(holder, u"dest", p.picture, 64, 64, slot).Get());
+        c->m_arrPuzzle.Adopt(e);
+    }
+    c->Reset();
+    return c;
+}
+
 CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
 {
     auto* p = new CGGamePaintingLevelObject();
-    p->SetPosition(212.0f, 120.0f, 10.0f);
+    p->SetPosition(400.0f, 120.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 600.0f, 520.0f, 0.0f);
     p->m_dwDefaultColor = 0xFFE6E6E6u;
     const struct {
@@ -127,12 +173,20 @@ bool WritePictures()
     auto pot = [](const char16_t* name, uint32_t paint, uint32_t band) {
         return WritePicture(name, 64, 64, [=](int x, int y) { return Pot(x, y, paint, band); });
     };
+    auto block = [](const char16_t* name, uint32_t fill, bool rimOnly) {
+        return WritePicture(name, 64, 64, [=](int x, int y) { return Block(x, y, fill, rimOnly); });
+    };
+    const uint32_t green = Argb(255, 60, 170, 70), yellow = Argb(255, 230, 200, 50);
     const uint32_t plain = Argb(255, 90, 80, 70), over = Argb(255, 240, 220, 120), pressed = Argb(255, 255, 255, 255);
     return WritePicture(u"pointer_white.png", 8, 8, [](int, int) { return 0xFFFFFFFFu; }) &&
            WritePicture(u"pointer_brush.png", 32, 32, Brush) && pot(u"pointer_pot_red.png", kPaintRed, plain) &&
            pot(u"pointer_pot_red_over.png", kPaintRed, over) && pot(u"pointer_pot_red_sel.png", kPaintRed, pressed) &&
            pot(u"pointer_pot_blue.png", kPaintBlue, plain) && pot(u"pointer_pot_blue_over.png", kPaintBlue, over) &&
-           pot(u"pointer_pot_blue_sel.png", kPaintBlue, pressed);
+           pot(u"pointer_pot_blue_sel.png", kPaintBlue, pressed) && block(u"pointer_block_green.png", green, false) &&
+           block(u"pointer_block_green_over.png", Argb(255, 140, 230, 140), false) &&
+           block(u"pointer_block_yellow.png", yellow, false) &&
+           block(u"pointer_block_yellow_over.png", Argb(255, 250, 240, 150), false) &&
+           block(u"pointer_slot.png", 0, true);
 }
 
 } // namespace
@@ -142,6 +196,7 @@ bool WritePointerToolsShowcaseData()
     if (!WritePictures())
         return false;
     return WritePuzzleShowcase(u"showcase_pointer_tools", [](PuzzleShowcase& s) {
+        s.AddPuzzle(Construction(s.Holder()), u"construction");
         s.AddPuzzle(Painting(s.Holder()), u"painting");
     });
 }

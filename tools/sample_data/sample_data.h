@@ -69,7 +69,7 @@ bool WriteGridsShowcaseData();
 bool WritePipesClockShowcaseData();
 // Brick release, rolling cubes, line-shifting blocks and number jumps.
 bool WriteBlocksShowcaseData();
-// The painting of the pointer tools.
+// The construction and the painting of the pointer tools.
 bool WritePointerToolsShowcaseData();
 
 } // namespace sampledata
