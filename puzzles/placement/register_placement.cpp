@@ -5,8 +5,10 @@
 #include "level/level_object_factory.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/clock_puzzle.h"
+#include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
@@ -37,7 +39,9 @@ void RegisterPlacementPuzzles()
         {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
         {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
+        {LOTID_GameConstruct, &Make<CGGameConstructLevelObject>},
         {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
+        {LOTID_GamePainting, &Make<CGGamePaintingLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);

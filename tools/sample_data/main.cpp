@@ -64,6 +64,7 @@ bool WriteSampleData(const char16_t* root) {
         {"pipes and clock showcase", sampledata::WritePipesClockShowcaseData},
         {"blocks showcase", sampledata::WriteBlocksShowcaseData},
         {"graphs showcase", sampledata::WriteGraphsShowcaseData},
+        {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -71,5 +71,7 @@ bool WritePipesClockShowcaseData();
 bool WriteBlocksShowcaseData();
 // Euler path, Tower of Hanoi and water pouring.
 bool WriteGraphsShowcaseData();
+// The construction and the painting of the pointer tools.
+bool WritePointerToolsShowcaseData();
 
 } // namespace sampledata
