@@ -126,6 +126,12 @@ bool RegisterLevelObjectType(int32_t id, PFNCreateLevelObject create)
     return true;
 }
 
+void RegisterLevelObjectRows(std::initializer_list<CGLevelObjectRow> rows)
+{
+    for (const CGLevelObjectRow& row : rows)
+        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+}
+
 void RegisterLevelObjectBase() { RegisterLevelObjectType(LOTID_LevelObject, &NewBaseObject); }
 
 CGLevelObject* CreateLevelObject(int32_t id)

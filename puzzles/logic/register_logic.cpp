@@ -1,7 +1,3 @@
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
 #include "level/level_object_factory.h"
 #include "puzzles/logic/chain_reaction.h"
 #include "puzzles/logic/dice.h"
@@ -19,40 +15,23 @@
 
 namespace QX20 {
 
-namespace {
-
-struct CGPuzzleRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-CGLevelObject* Make()
-{
-    return new (std::nothrow) T();
-}
-
-} // namespace
-
 void RegisterLogicPuzzles()
 {
-    // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {
-        {LOTID_GameDice, &Make<CGGameDiceLevelObject>},
-        {LOTID_GameSudoku4x4, &Make<CGGameSudoku4x4LevelObject>},
-        {LOTID_FourNumbersPuzzle, &Make<CGFourNumbersPuzzleLevelObject>},
-        {LOTID_ChainReactionPuzzle, &Make<CGChainReactionPuzzleLevelObject>},
-        {LOTID_GameNumberPipes, &Make<CGGameNumberPipesLevelObject>},
-        {LOTID_XInvertPuzzle, &Make<CGXInvertPuzzleLevelObject>},
-        {LOTID_GameEulerGraph, &Make<CGGameEulerGraphLevelObject>},
-        {LOTID_GameFillRect, &Make<CGGameFillRectLevelObject>},
-        {LOTID_GamePour, &Make<CGGamePourLevelObject>},
-        {LOTID_GameHanoiTower, &Make<CGGameHanoiTowerLevelObject>},
-        {LOTID_GameSudoku, &Make<CGGameSudokuLevelObject>},
-        {LOTID_GameJpnMtrxBW, &Make<CGGameJpnMtrxBWLevelObject>},
-    };
-    for (const CGPuzzleRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    // One row per class, in type-id order.
+    RegisterLevelObjectRows({
+        {LOTID_GameDice, &MakeLevelObject<CGGameDiceLevelObject>},
+        {LOTID_GameSudoku4x4, &MakeLevelObject<CGGameSudoku4x4LevelObject>},
+        {LOTID_FourNumbersPuzzle, &MakeLevelObject<CGFourNumbersPuzzleLevelObject>},
+        {LOTID_ChainReactionPuzzle, &MakeLevelObject<CGChainReactionPuzzleLevelObject>},
+        {LOTID_GameNumberPipes, &MakeLevelObject<CGGameNumberPipesLevelObject>},
+        {LOTID_XInvertPuzzle, &MakeLevelObject<CGXInvertPuzzleLevelObject>},
+        {LOTID_GameEulerGraph, &MakeLevelObject<CGGameEulerGraphLevelObject>},
+        {LOTID_GameFillRect, &MakeLevelObject<CGGameFillRectLevelObject>},
+        {LOTID_GamePour, &MakeLevelObject<CGGamePourLevelObject>},
+        {LOTID_GameHanoiTower, &MakeLevelObject<CGGameHanoiTowerLevelObject>},
+        {LOTID_GameSudoku, &MakeLevelObject<CGGameSudokuLevelObject>},
+        {LOTID_GameJpnMtrxBW, &MakeLevelObject<CGGameJpnMtrxBWLevelObject>},
+    });
 }
 
 } // namespace QX20

@@ -1,7 +1,3 @@
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
 #include "level/level_object_factory.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/clock_puzzle.h"
@@ -15,36 +11,19 @@
 
 namespace QX20 {
 
-namespace {
-
-struct CGPuzzleRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-[[maybe_unused]] CGLevelObject* Make()
-{
-    return new (std::nothrow) T();
-}
-
-} // namespace
-
 void RegisterPlacementPuzzles()
 {
-    // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {
-        {LOTID_Puzzle, &Make<CGPuzzleLevelObject>},
-        {LOTID_GameClock, &Make<CGGameClockLevelObject>},
-        {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
-        {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
-        {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
-        {LOTID_GameConstruct, &Make<CGGameConstructLevelObject>},
-        {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
-        {LOTID_GamePainting, &Make<CGGamePaintingLevelObject>},
-    };
-    for (const CGPuzzleRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    // One row per class, in type-id order.
+    RegisterLevelObjectRows({
+        {LOTID_Puzzle, &MakeLevelObject<CGPuzzleLevelObject>},
+        {LOTID_GameClock, &MakeLevelObject<CGGameClockLevelObject>},
+        {LOTID_GameGearWheel, &MakeLevelObject<CGGameGearWheelLevelObject>},
+        {LOTID_LogicPuzzle, &MakeLevelObject<CGLogicPuzzleLevelObject>},
+        {LOTID_GamePipe, &MakeLevelObject<CGGamePipeLevelObject>},
+        {LOTID_GameConstruct, &MakeLevelObject<CGGameConstructLevelObject>},
+        {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
+        {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
+    });
 }
 
 } // namespace QX20

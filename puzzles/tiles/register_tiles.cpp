@@ -1,7 +1,3 @@
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
 #include "level/level_object_factory.h"
 #include "puzzles/tiles/digital_jump.h"
 #include "puzzles/tiles/game15.h"
@@ -17,39 +13,22 @@
 
 namespace QX20 {
 
-namespace {
-
-struct CGPuzzleRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-CGLevelObject* Make()
-{
-    return new (std::nothrow) T();
-}
-
-} // namespace
-
 void RegisterTilePuzzles()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGPuzzleRow> rows = {
-        {LOTID_Game15, &Make<CGGame15LevelObject>},
-        {LOTID_GameEight, &Make<CGGameEightLevelObject>},
-        {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
-        {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
-        {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
-        {LOTID_GameRottaBalls, &Make<CGGameRottaBallsLevelObject>},
-        {LOTID_ReleaseBrick, &Make<CGReleaseBrickLevelObject>},
-        {LOTID_GameRollingCubes, &Make<CGGameRollingCubesLevelObject>},
-        {LOTID_GameTripleRectRotate, &Make<CGGameTripleRectRotateLevelObject>},
-        {LOTID_GameMoveBlocks, &Make<CGGameMoveBlocksLevelObject>},
-        {LOTID_GameDigitalJump, &Make<CGGameDigitalJumpLevelObject>},
-    };
-    for (const CGPuzzleRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    RegisterLevelObjectRows({
+        {LOTID_Game15, &MakeLevelObject<CGGame15LevelObject>},
+        {LOTID_GameEight, &MakeLevelObject<CGGameEightLevelObject>},
+        {LOTID_GameRotateRect, &MakeLevelObject<CGGameRotateRectLevelObject>},
+        {LOTID_GameSimpleRotateRect, &MakeLevelObject<CGGameSimpleRotateRectLevelObject>},
+        {LOTID_GameRotateRectExt, &MakeLevelObject<CGGameRotateRectExtLevelObject>},
+        {LOTID_GameRottaBalls, &MakeLevelObject<CGGameRottaBallsLevelObject>},
+        {LOTID_ReleaseBrick, &MakeLevelObject<CGReleaseBrickLevelObject>},
+        {LOTID_GameRollingCubes, &MakeLevelObject<CGGameRollingCubesLevelObject>},
+        {LOTID_GameTripleRectRotate, &MakeLevelObject<CGGameTripleRectRotateLevelObject>},
+        {LOTID_GameMoveBlocks, &MakeLevelObject<CGGameMoveBlocksLevelObject>},
+        {LOTID_GameDigitalJump, &MakeLevelObject<CGGameDigitalJumpLevelObject>},
+    });
 }
 
 } // namespace QX20
