@@ -8,6 +8,7 @@
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/move_blocks.h"
 #include "puzzles/tiles/release_brick.h"
+#include "puzzles/tiles/rings_puzzle.h"
 #include "puzzles/tiles/rolling_cubes.h"
 #include "puzzles/tiles/rotate_rect.h"
 #include "puzzles/tiles/rotate_rect_ext.h"
@@ -38,6 +39,7 @@ void RegisterTilePuzzles()
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_Game15, &Make<CGGame15LevelObject>},
         {LOTID_GameEight, &Make<CGGameEightLevelObject>},
+        {LOTID_GameRings, &Make<CGGameRingsLevelObject>},
         {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
         {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
