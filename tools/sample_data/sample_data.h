@@ -69,5 +69,7 @@ bool WriteGridsShowcaseData();
 bool WritePipesClockShowcaseData();
 // Brick release, rolling cubes, line-shifting blocks and number jumps.
 bool WriteBlocksShowcaseData();
+// Concentric rings and dependent rings.
+bool WriteRingsShowcaseData();
 
 } // namespace sampledata
