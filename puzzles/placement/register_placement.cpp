@@ -2,6 +2,7 @@
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/clock_puzzle.h"
 #include "puzzles/placement/construct_puzzle.h"
+#include "puzzles/placement/dependent_rings.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
@@ -23,6 +24,7 @@ void RegisterPlacementPuzzles()
         {LOTID_GameConstruct, &MakeLevelObject<CGGameConstructLevelObject>},
         {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
         {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
+        {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},
     });
 }
 

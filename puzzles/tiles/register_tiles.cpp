@@ -4,6 +4,7 @@
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/move_blocks.h"
 #include "puzzles/tiles/release_brick.h"
+#include "puzzles/tiles/rings_puzzle.h"
 #include "puzzles/tiles/rolling_cubes.h"
 #include "puzzles/tiles/rotate_rect.h"
 #include "puzzles/tiles/rotate_rect_ext.h"
@@ -19,6 +20,7 @@ void RegisterTilePuzzles()
     RegisterLevelObjectRows({
         {LOTID_Game15, &MakeLevelObject<CGGame15LevelObject>},
         {LOTID_GameEight, &MakeLevelObject<CGGameEightLevelObject>},
+        {LOTID_GameRings, &MakeLevelObject<CGGameRingsLevelObject>},
         {LOTID_GameRotateRect, &MakeLevelObject<CGGameRotateRectLevelObject>},
         {LOTID_GameSimpleRotateRect, &MakeLevelObject<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &MakeLevelObject<CGGameRotateRectExtLevelObject>},

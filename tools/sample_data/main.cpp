@@ -58,6 +58,7 @@ bool WriteSampleData(const char16_t* root) {
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
+        {"rings showcase", sampledata::WriteRingsShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
         {"cells showcase", sampledata::WriteCellsShowcaseData},
         {"grids showcase", sampledata::WriteGridsShowcaseData},

@@ -73,5 +73,7 @@ bool WriteBlocksShowcaseData();
 bool WriteGraphsShowcaseData();
 // The construction and the painting of the pointer tools.
 bool WritePointerToolsShowcaseData();
+// Concentric rings and dependent rings.
+bool WriteRingsShowcaseData();
 
 } // namespace sampledata
