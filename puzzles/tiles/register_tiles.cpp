@@ -7,6 +7,7 @@
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/move_blocks.h"
+#include "puzzles/tiles/orbox.h"
 #include "puzzles/tiles/release_brick.h"
 #include "puzzles/tiles/rolling_cubes.h"
 #include "puzzles/tiles/rotate_rect.h"
@@ -42,6 +43,7 @@ void RegisterTilePuzzles()
         {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
         {LOTID_GameRottaBalls, &Make<CGGameRottaBallsLevelObject>},
+        {LOTID_OrboxPuzzle, &Make<CGOrboxPuzzleLevelObject>},
         {LOTID_ReleaseBrick, &Make<CGReleaseBrickLevelObject>},
         {LOTID_GameRollingCubes, &Make<CGGameRollingCubesLevelObject>},
         {LOTID_GameTripleRectRotate, &Make<CGGameTripleRectRotateLevelObject>},
