@@ -7,6 +7,7 @@
 #include "puzzles/placement/clock_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/labyrinth.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
@@ -37,6 +38,7 @@ void RegisterPlacementPuzzles()
         {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
         {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
+        {LOTID_GameLabyrinth, &Make<CGGameLabyrinthLevelObject>},
         {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
