@@ -57,6 +57,7 @@ bool WriteSampleData(const char16_t* root) {
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"mazes showcase", sampledata::WriteMazesShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
         {"cells showcase", sampledata::WriteCellsShowcaseData},
