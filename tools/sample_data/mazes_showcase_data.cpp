@@ -64,10 +64,11 @@ bool WritePictures()
            }) &&
            WritePicture(u"lab_token.png", kPic, kPic,
                         [&](int x, int y) { return disc(x, y, 26) ? Argb(255, 60, 200, 90) : 0u; }) &&
-           // The labyrinth's picture: open cells light, walls dark.
-           WritePicture(u"lab_maze.png", kLabSide * kPic, kLabSide * kPic,
+           // The labyrinth's picture: open cells light, walls dark; a side of a
+           // power of two so that the picture fills its square.
+           WritePicture(u"lab_maze.png", 4 * kPic, 4 * kPic,
                         [&](int x, int y) {
-                            const int cell = (y / kPic) * kLabSide + x / kPic;
+                            const int cell = (y * kLabSide / (4 * kPic)) * kLabSide + x * kLabSide / (4 * kPic);
                             return kLabCells[cell] ? Argb(255, 220, 210, 180) : Argb(255, 70, 60, 50);
                         }) &&
            WritePicture(u"lab_button.png", kPic, kPic, [&](int x, int y) {
