@@ -5,6 +5,7 @@
 #include "puzzles/placement/dependent_rings.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/labyrinth.h"
 #include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
@@ -22,6 +23,7 @@ void RegisterPlacementPuzzles()
         {LOTID_LogicPuzzle, &MakeLevelObject<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &MakeLevelObject<CGGamePipeLevelObject>},
         {LOTID_GameConstruct, &MakeLevelObject<CGGameConstructLevelObject>},
+        {LOTID_GameLabyrinth, &MakeLevelObject<CGGameLabyrinthLevelObject>},
         {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
         {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
         {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},

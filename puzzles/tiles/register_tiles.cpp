@@ -3,6 +3,7 @@
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/move_blocks.h"
+#include "puzzles/tiles/orbox.h"
 #include "puzzles/tiles/release_brick.h"
 #include "puzzles/tiles/rings_puzzle.h"
 #include "puzzles/tiles/rolling_cubes.h"
@@ -25,6 +26,7 @@ void RegisterTilePuzzles()
         {LOTID_GameSimpleRotateRect, &MakeLevelObject<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &MakeLevelObject<CGGameRotateRectExtLevelObject>},
         {LOTID_GameRottaBalls, &MakeLevelObject<CGGameRottaBallsLevelObject>},
+        {LOTID_OrboxPuzzle, &MakeLevelObject<CGOrboxPuzzleLevelObject>},
         {LOTID_ReleaseBrick, &MakeLevelObject<CGReleaseBrickLevelObject>},
         {LOTID_GameRollingCubes, &MakeLevelObject<CGGameRollingCubesLevelObject>},
         {LOTID_GameTripleRectRotate, &MakeLevelObject<CGGameTripleRectRotateLevelObject>},

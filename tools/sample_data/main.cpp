@@ -57,6 +57,7 @@ bool WriteSampleData(const char16_t* root) {
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"mazes showcase", sampledata::WriteMazesShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
         {"rings showcase", sampledata::WriteRingsShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},

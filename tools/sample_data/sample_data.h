@@ -59,6 +59,7 @@ bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
 bool WriteDragShowcaseData();
+bool WriteMazesShowcaseData();
 bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
