@@ -7,6 +7,7 @@
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/move_blocks.h"
+#include "puzzles/tiles/picture_swap.h"
 #include "puzzles/tiles/release_brick.h"
 #include "puzzles/tiles/rolling_cubes.h"
 #include "puzzles/tiles/rotate_rect.h"
@@ -38,6 +39,7 @@ void RegisterTilePuzzles()
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_Game15, &Make<CGGame15LevelObject>},
         {LOTID_GameEight, &Make<CGGameEightLevelObject>},
+        {LOTID_GameSimple15, &Make<CGGameSimple15LevelObject>},
         {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
         {LOTID_GameSimpleRotateRect, &Make<CGGameSimpleRotateRectLevelObject>},
         {LOTID_GameRotateRectExt, &Make<CGGameRotateRectExtLevelObject>},
