@@ -15,6 +15,7 @@
 #include "puzzles/tiles/rotta_balls.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "puzzles/tiles/triple_rect_rotate.h"
+#include "puzzles/tiles/triplets.h"
 
 namespace QX20 {
 
@@ -38,6 +39,7 @@ void RegisterTilePuzzles()
     // One row per class, in type-id order.
     const std::initializer_list<CGPuzzleRow> rows = {
         {LOTID_Game15, &Make<CGGame15LevelObject>},
+        {LOTID_GameTriplets, &Make<CGGameTripletsLevelObject>},
         {LOTID_GameEight, &Make<CGGameEightLevelObject>},
         {LOTID_GameSimple15, &Make<CGGameSimple15LevelObject>},
         {LOTID_GameRotateRect, &Make<CGGameRotateRectLevelObject>},
