@@ -51,6 +51,16 @@ bool CGJumpRow::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+CGRect JumpRowCellRect(int32_t cell, float width, float height, float margin, float tileWidth, float tileHeight)
+{
+    const float g = (width - 6.0f * margin) / 7.0f;
+    const float cx = (margin + g) * static_cast<float>(cell) + g / 2.0f;
+    const float cy = height / 2.0f;
+    CGRect rc;
+    rc.Set(cx - tileWidth / 2.0f, cy - tileHeight / 2.0f, cx + tileWidth / 2.0f, cy + tileHeight / 2.0f);
+    return rc;
+}
+
 bool JumpRowPieceUV(int32_t texType, int32_t kind, bool highlighted, float u, float v, CGRect& uv)
 {
     if (kind != 1 && kind != 2)

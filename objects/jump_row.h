@@ -53,6 +53,12 @@ int32_t FirstEmptyInReach(int32_t from, const int32_t* offsets, int nOffsets, in
     return -1;
 }
 
+// A cell of a row of seven laid across a width W and height H with a margin
+// between neighbours: cell width g = (W - 6 x margin) / 7, centred on
+// ((margin + g) x cell + g / 2, H / 2), the rectangle that centre plus or
+// minus half the tile size, depth 0.
+CGRect JumpRowCellRect(int32_t cell, float width, float height, float margin, float tileWidth, float tileHeight);
+
 // The piece atlas layouts.
 enum : int32_t {
     kJumpRowTexSquare = 1,      // 2 x 2: a row per kind, normal then highlighted

@@ -5,6 +5,7 @@
 #include "level/level_object_factory.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/clock_puzzle.h"
+#include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
@@ -38,6 +39,7 @@ void RegisterPlacementPuzzles()
         {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
         {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
+        {LOTID_GameDirectTriplets, &Make<CGGameDirectTripletsLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
