@@ -3,6 +3,7 @@
 #include "puzzles/placement/clock_puzzle.h"
 #include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/dependent_rings.h"
+#include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
 #include "puzzles/placement/labyrinth.h"
@@ -26,6 +27,7 @@ void RegisterPlacementPuzzles()
         {LOTID_GameLabyrinth, &MakeLevelObject<CGGameLabyrinthLevelObject>},
         {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
         {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
+        {LOTID_GameDirectTriplets, &MakeLevelObject<CGGameDirectTripletsLevelObject>},
         {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},
     });
 }

@@ -54,6 +54,7 @@ bool WriteSampleData(const char16_t* root) {
         {"hunt", sampledata::WriteHuntData},
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
+        {"slides showcase", sampledata::WriteSlidesShowcaseData},
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},

@@ -52,6 +52,7 @@ bool WriteHuntData();
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
 bool WriteSlidingShowcaseData();
+bool WriteSlidesShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
 // The clickable controls of the sample GUI window and their pictures.
