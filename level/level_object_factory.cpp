@@ -111,8 +111,6 @@ int SlotOf(int32_t id)
     return -1;
 }
 
-CGLevelObject* NewBaseObject() { return new (std::nothrow) CGLevelObject(); }
-
 } // namespace
 
 bool RegisterLevelObjectType(int32_t id, PFNCreateLevelObject create)
@@ -132,7 +130,7 @@ void RegisterLevelObjectRows(std::initializer_list<CGLevelObjectRow> rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
 }
 
-void RegisterLevelObjectBase() { RegisterLevelObjectType(LOTID_LevelObject, &NewBaseObject); }
+void RegisterLevelObjectBase() { RegisterLevelObjectType(LOTID_LevelObject, &MakeLevelObject<CGLevelObject>); }
 
 CGLevelObject* CreateLevelObject(int32_t id)
 {
