@@ -92,3 +92,17 @@ function(qx_link_existing target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()
+
+# Executables whose sources share most of their headers (the tests, the
+# sample-data builder) compile a batch of sources as one unit: the headers are
+# read and their inline code generated once per batch instead of once per file,
+# which is most of what a test file costs to build. File-local names must
+# therefore differ between the files of one target.
+function(qx_unity target)
+  if(QX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes a fixture in an anonymous namespace for one of a header,
+    # which it is not here: every batched file is a source of its own.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()

@@ -20,8 +20,8 @@ using namespace efftest;
 
 namespace {
 
-std::u16string Text(const CGString& s) { return s.c_str(); }
-std::u16string Text(const char16_t* s) { return s ? s : u"(null)"; }
+std::u16string RecordText(const CGString& s) { return s.c_str(); }
+std::u16string RecordText(const char16_t* s) { return s ? s : u"(null)"; }
 
 class EffectRecords : public qxtest::FileLayerTest {
 protected:
@@ -48,7 +48,7 @@ TEST_F(EffectRecords, PlainVariableMatchesGoldenBytes)
     auto back = CRefPtr<CGBasicEffectLogicVariable>::Adopt(qxtest::ReadOn(in.f, &ReadEffectLogicVariable));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetClassID(), CGEffectLogicVariable::kClassID);
-    EXPECT_EQ(Text(back->GetName()), u"x");
+    EXPECT_EQ(RecordText(back->GetName()), u"x");
     EXPECT_EQ(back->GetFlags(), CGBasicEffectLogicVariable::kFlagExternal);
     EXPECT_TRUE(static_cast<CGEffectLogicVariable*>(back.Get())->GetInitValue());
     EXPECT_FALSE(back->GetValue());
@@ -88,7 +88,7 @@ TEST_F(EffectRecords, PredicateMatchesGoldenBytes)
     EXPECT_TRUE(pred->GetConditions().PtrAt<CGEffectLetter>(0)->IsNegated());
     CGString text;
     ASSERT_TRUE(pred->GetResults().PtrAt<CGEffectLetter>(0)->GetText(&text));
-    EXPECT_EQ(Text(text), u"<s> one of { a, b }");
+    EXPECT_EQ(RecordText(text), u"<s> one of { a, b }");
 }
 
 TEST_F(EffectRecords, VersionOneCommandEventHasNoArgument)
@@ -111,7 +111,7 @@ TEST_F(EffectRecords, VersionOneCommandEventHasNoArgument)
     EXPECT_EQ(cur->m_nCmdID, CGCmdEffectEvent::kCmdComplete);
     EXPECT_EQ(cur->m_nEventHandler, CGEffectEvent::kToExternalHandler);
     EXPECT_EQ(cur->GetAddrIDCount(), 0u) << "a negative ID count reads no IDs";
-    EXPECT_EQ(Text(cur->m_strArg1), u"x");
+    EXPECT_EQ(RecordText(cur->m_strArg1), u"x");
     EXPECT_EQ(in.f.GetBytesLeft(), 0);
 }
 
@@ -123,10 +123,10 @@ TEST_F(EffectRecords, AbsentIDsAreSkipped)
     auto e = CRefPtr<CGEffectEvent>::Adopt(qxtest::ReadOn(in.f, &ReadEffectEvent));
     ASSERT_TRUE(e);
     ASSERT_EQ(e->GetAddrIDCount(), 1u);
-    EXPECT_EQ(Text(e->GetAddrID(0)), u"b");
+    EXPECT_EQ(RecordText(e->GetAddrID(0)), u"b");
     auto* sound = static_cast<CGSoundEffectEvent*>(e.Get());
     EXPECT_EQ(sound->m_nCmdID, CGSoundEffectEvent::kCmdStop);
-    EXPECT_EQ(Text(sound->m_strSoundID), u"boom");
+    EXPECT_EQ(RecordText(sound->m_strSoundID), u"boom");
 }
 
 TEST_F(EffectRecords, EveryEventKindRoundTrips)
@@ -157,7 +157,7 @@ TEST_F(EffectRecords, EveryEventKindRoundTrips)
     }
     auto back = CRefPtr<CGEffectEvent>::Adopt(clone->Clone());
     EXPECT_EQ(static_cast<CGCloneEffectEvent*>(back.Get())->m_vPos, clone->m_vPos);
-    EXPECT_EQ(Text(static_cast<CGCloneEffectEvent*>(back.Get())->m_strCreatedObjectID), u"Cloned Object");
+    EXPECT_EQ(RecordText(static_cast<CGCloneEffectEvent*>(back.Get())->m_strCreatedObjectID), u"Cloned Object");
 }
 
 TEST_F(EffectRecords, VariablesLettersProcsAndHandlersRoundTrip)
@@ -213,7 +213,7 @@ TEST_F(EffectRecords, VariablesLettersProcsAndHandlersRoundTrip)
     EXPECT_EQ(b->GetEvents()->GetCount(), 0u);
     CGString text;
     ASSERT_TRUE(l->GetText(&text));
-    EXPECT_EQ(Text(text), u" NOT <label> one of { y, z }");
+    EXPECT_EQ(RecordText(text), u" NOT <label> one of { y, z }");
 }
 
 TEST_F(EffectRecords, SetLetterHoldsARepeatedMemberOnce)
@@ -224,8 +224,8 @@ TEST_F(EffectRecords, SetLetterHoldsARepeatedMemberOnce)
     ASSERT_TRUE(l);
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
     ASSERT_EQ(set->GetMemberCount(), 2u);
-    EXPECT_EQ(Text(set->GetMember(0)), u"a");
-    EXPECT_EQ(Text(set->GetMember(1)), u"b");
+    EXPECT_EQ(RecordText(set->GetMember(0)), u"a");
+    EXPECT_EQ(RecordText(set->GetMember(1)), u"b");
 }
 
 TEST_F(EffectRecords, ALongSetLetterInReverseOrderReadsSortedWithEachMemberOnce)
@@ -249,7 +249,7 @@ TEST_F(EffectRecords, ALongSetLetterInReverseOrderReadsSortedWithEachMemberOnce)
     auto* set = static_cast<CGSetEffectLetter*>(l.get());
     ASSERT_EQ(set->GetMemberCount(), 40000u);
     for (uint32_t i = 0; i < set->GetMemberCount(); ++i)
-        ASSERT_EQ(Text(set->GetMember(i)), names[39999 - i]) << i;
+        ASSERT_EQ(RecordText(set->GetMember(i)), names[39999 - i]) << i;
     EXPECT_TRUE(set->Match(u"m12345"));
 }
 
@@ -290,7 +290,7 @@ TEST_F(EffectRecords, EventArrayRecordAppendsToTheArray)
     target.Add(Command(u"kept"));
     ASSERT_TRUE(ReadRecord(target, in.f));
     ASSERT_EQ(target.GetCount(), 3u);
-    EXPECT_EQ(Text(target.GetAt(0)->m_strEventName), u"kept");
+    EXPECT_EQ(RecordText(target.GetAt(0)->m_strEventName), u"kept");
     EXPECT_EQ(target.GetAt(2)->GetEventID(), CGEffectEvent::kKindSound);
 }
 

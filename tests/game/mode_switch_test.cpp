@@ -48,7 +48,7 @@ LRESULT SwitchWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-std::vector<std::string>& Lines()
+std::vector<std::string>& ModeSwitchLines()
 {
     static std::vector<std::string> lines;
     return lines;
@@ -69,12 +69,12 @@ protected:
     {
         m_saved = GetCurrentDirectory();
         SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
-        Lines().clear();
+        ModeSwitchLines().clear();
         SetLogLineObserver([](const char16_t*, const char16_t* line) {
             std::string text = Utf16ToUtf8(line);
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.pop_back();
-            Lines().push_back(text);
+            ModeSwitchLines().push_back(text);
         });
         const std::string data = QX_SAMPLE_DATA_DIR;
         m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
@@ -190,7 +190,7 @@ protected:
 
     static bool Logged(const std::string& part)
     {
-        return std::any_of(Lines().begin(), Lines().end(),
+        return std::any_of(ModeSwitchLines().begin(), ModeSwitchLines().end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 

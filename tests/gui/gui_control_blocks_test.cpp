@@ -47,13 +47,13 @@ Block ReadBlockFrom(const std::string& bytes)
     return b;
 }
 
-constexpr int32_t kButtonFlags = kGUICtrl_Visible | kGUICtrl_WantUI;
+constexpr int32_t kBlockButtonFlags = kGUICtrl_Visible | kGUICtrl_WantUI;
 
 TEST(GUIControlBlocks, EachKindsRecordReadsAndWritesItsBytes)
 {
     const std::string withChanel =
-        BlockHead(nGUIDB_Button, kButtonFlags, u"btn") + I32(1) + I32(1) + CmdStringChanel(u"go", u"now");
-    const std::string withoutChanel = BlockHead(nGUIDB_Button, kButtonFlags, u"btn") + I32(1) + I32(0);
+        BlockHead(nGUIDB_Button, kBlockButtonFlags, u"btn") + I32(1) + I32(1) + CmdStringChanel(u"go", u"now");
+    const std::string withoutChanel = BlockHead(nGUIDB_Button, kBlockButtonFlags, u"btn") + I32(1) + I32(0);
     const std::string tabs = BlockHead(nGUIDB_TabControl, kGUICtrl_Visible, u"tabs") + I32(1) +
                              BlockHead(nGUIDB_Lever, kGUICtrl_SaveDataBlock, u"lever") + I32(1) + I32(2) + I32(1) +
                              Str(u"container_options");
@@ -107,7 +107,7 @@ TEST(GUIControlBlocks, AButtonKeepsTheChannelALevelOrderGaveIt)
     EXPECT_EQ(fresh->PeekChanelCmd(), chanel.Get());
     // A block without a channel leaves the button's own.
     CGUIButtonDataBlock empty;
-    empty.m_nGUICtrlFlags = kButtonFlags;
+    empty.m_nGUICtrlFlags = kBlockButtonFlags;
     EXPECT_TRUE(fresh->ApplyDataBlock(&empty));
     EXPECT_EQ(fresh->PeekChanelCmd(), chanel.Get());
     EXPECT_TRUE(fresh->GetGUICtrlFlags() & kGUICtrl_Visible);

@@ -101,7 +101,7 @@ protected:
     std::map<const void*, std::string> m_where;
 };
 
-LetterPtr Simple(const char16_t* name, bool negated)
+LetterPtr SimpleLetter(const char16_t* name, bool negated)
 {
     auto* l = new CGSimpleLetter;
     l->SetName(name);
@@ -131,22 +131,22 @@ TEST_F(LetterResolution, Table)
         std::string expected;
     };
     Row rows[] = {
-        {"object in the start frame", Simple(u"a", false), kReady, true, "C.obj.a"},
-        {"object before a variable of the same name", Simple(u"dup", false), kReady, true, "C.obj.dup"},
-        {"a false variable is passed over for the parent's true one", Simple(u"shadow", false), kReady, true,
+        {"object in the start frame", SimpleLetter(u"a", false), kReady, true, "C.obj.a"},
+        {"object before a variable of the same name", SimpleLetter(u"dup", false), kReady, true, "C.obj.dup"},
+        {"a false variable is passed over for the parent's true one", SimpleLetter(u"shadow", false), kReady, true,
          "R.var.shadow"},
-        {"negated takes the closest false variable", Simple(u"shadow", true), kReady, true, "C.var.shadow"},
-        {"without the value the closest variable", Simple(u"shadow", false), kReady, false, "C.var.shadow"},
-        {"negated false variable", Simple(u"cv", true), kReady, true, "C.var.cv"},
-        {"negated letter of no variable at all", Simple(u"missing", true), kReady, true, "none"},
-        {"parent frame's object", Simple(u"ra", false), kReady, true, "R.obj.ra"},
-        {"level-wide variable", Simple(u"lv", false), kReady, true, "L.var.lv"},
-        {"negated level-wide variable", Simple(u"lf", true), kReady, true, "L.var.lf"},
-        {"level-wide true variable is no negated match", Simple(u"lv", true), kReady, true, "none"},
-        {"object without the mask's bits", Simple(u"off", false), kReady, true, "none"},
-        {"negated object: enabled, state consumed", Simple(u"used", true), kReady, true, "C.obj.used"},
-        {"negated object still in its state", Simple(u"a", true), kReady, true, "none"},
-        {"click mask", Simple(u"used", false), kFlagEnable | kFlagUILogicClick, true, "none"},
+        {"negated takes the closest false variable", SimpleLetter(u"shadow", true), kReady, true, "C.var.shadow"},
+        {"without the value the closest variable", SimpleLetter(u"shadow", false), kReady, false, "C.var.shadow"},
+        {"negated false variable", SimpleLetter(u"cv", true), kReady, true, "C.var.cv"},
+        {"negated letter of no variable at all", SimpleLetter(u"missing", true), kReady, true, "none"},
+        {"parent frame's object", SimpleLetter(u"ra", false), kReady, true, "R.obj.ra"},
+        {"level-wide variable", SimpleLetter(u"lv", false), kReady, true, "L.var.lv"},
+        {"negated level-wide variable", SimpleLetter(u"lf", true), kReady, true, "L.var.lf"},
+        {"level-wide true variable is no negated match", SimpleLetter(u"lv", true), kReady, true, "none"},
+        {"object without the mask's bits", SimpleLetter(u"off", false), kReady, true, "none"},
+        {"negated object: enabled, state consumed", SimpleLetter(u"used", true), kReady, true, "C.obj.used"},
+        {"negated object still in its state", SimpleLetter(u"a", true), kReady, true, "none"},
+        {"click mask", SimpleLetter(u"used", false), kFlagEnable | kFlagUILogicClick, true, "none"},
         {"set in sorted order", Set({u"b", u"a"}, false), kReady, true, "C.obj.a"},
         {"set: every name in a frame before the parent", Set({u"pv", u"cv"}, true), kReady, true, "C.var.cv"},
         {"set: the parent when the frame has none", Set({u"zz", u"shadow"}, false), kReady, true, "R.var.shadow"},
@@ -180,7 +180,7 @@ TEST_F(LetterResolution, BindingsHoldReferencesUntilLetGo)
     const int before = a->GetRefCount() - 1;  // without the one FindChild gave
     a->Release();
     {
-        LetterPtr l = Simple(u"a", false);
+        LetterPtr l = SimpleLetter(u"a", false);
         ASSERT_TRUE(l->Resolve(m_child.Get(), kReady, true));
         EXPECT_EQ(a->GetRefCount(), before + 1);
         EXPECT_TRUE(l->IsObject());

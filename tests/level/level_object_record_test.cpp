@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kLegacyBit = 0x80000000u;
 
 // A command-string event record as an event array holds it.
-std::string CmdStringRecord(const std::u16string& cmd)
+std::string ObjectCmdStringRecord(const std::u16string& cmd)
 {
     return Common(EGLEID_CmdStringEvent, 1, 1, u"cmdstr_event_") + I32(2) + Str(cmd) + Str(u"");
 }
@@ -114,7 +114,7 @@ TEST_F(LevelObjectRecord, CurrentVersionIsWrittenFieldByFieldAndReadBack)
         I32(7) + Vec3(4.0f, 5.0f, 6.0f) + Str(u"R\\") +        // rows 24-26
         I32(0) + I32(0) +                                      // rows 27-28: no cursor or drop events
         Vec3(7.0f, 8.0f, 9.0f) +                               // row 29
-        I32(1) + I32(1) + I32(1) + CmdStringRecord(u"go");     // row 30: present, array version, count
+        I32(1) + I32(1) + I32(1) + ObjectCmdStringRecord(u"go");     // row 30: present, array version, count
     EXPECT_EQ(Bytes(*o), golden);
 
     int64_t left = -1;
@@ -176,7 +176,7 @@ TEST_F(LevelObjectRecord, OlderVersionsReadTheirFieldsAndConvertTheOldForms)
         {"version 25 reads the cursor and drop arrays behind any non-zero word",
          I32(25) + I32(0) + I32(0x6) + Str(u"") + F32(1.0f) + F32(1.0f) + I32(0) + F32(0.0f) + F32(0.0f) +
              F32(1.0f) + I32(0) + Vec3(0.0f, 0.0f, 0.0f) + I32(7) + F32(3.0f) + F32(4.0f) + v24Tail + I32(5) +
-             I32(1) + I32(1) + CmdStringRecord(u"x") + I32(0),
+             I32(1) + I32(1) + ObjectCmdStringRecord(u"x") + I32(0),
          [](const CGLevelObject& o) {
              EXPECT_TRUE(o.m_blHintPosEnable);  // any non-zero word
              EXPECT_EQ(o.m_fFadeAlphaSpeedOut, 3.0f);

@@ -25,7 +25,7 @@ using qxtest::LeRecord;
 
 // The back buffer has no alpha of its own: cleared, it reads opaque black.
 constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kMaterialRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kMaterialWhite = 0xFFFFFFFFu;
 
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
@@ -58,7 +58,7 @@ protected:
     }
 
     // Clears the target, draws the rectangle with the material and answers the result.
-    HRESULT Draw(CQXRMaterial* m, const CGRect& rc, uint32_t argb = kWhite, bool clear = true) {
+    HRESULT Draw(CQXRMaterial* m, const CGRect& rc, uint32_t argb = kMaterialWhite, bool clear = true) {
         if (clear)
             m_r->Clear(1.0f);
         EXPECT_EQ(m_r->BeginScene(), S_OK);
@@ -222,7 +222,7 @@ TEST(MaterialTypeNames, NameTypesZeroToEight) {
 // ---- drawing through each program ----
 
 TEST_F(MaterialTest, SimpleDrawsTexelsTimesVertexColourTimesForcedColour) {
-    PutPng("quad.png", {kRed, kGreen, kBlue, kWhite}, 2, 2);
+    PutPng("quad.png", {kMaterialRed, kGreen, kBlue, kMaterialWhite}, 2, 2);
     auto d = Desc<CGSimpleExpMaterial>();
     d->m_pTexDiffuse.Assign(u"quad.png");
     d->m_blDrawFiltered = false;
@@ -231,10 +231,10 @@ TEST_F(MaterialTest, SimpleDrawsTexelsTimesVertexColourTimesForcedColour) {
     EXPECT_EQ(m->GetTextureHeight(0), 2);
     // Corners move half a pixel forward: (10, 10)-(12, 12) covers pixels 11 and 12.
     ASSERT_EQ(Draw(m.Get(), CGRect{10, 10, 12, 12}), S_OK);
-    EXPECT_EQ(Pixel(11, 11), kRed);
+    EXPECT_EQ(Pixel(11, 11), kMaterialRed);
     EXPECT_EQ(Pixel(12, 11), kGreen);
     EXPECT_EQ(Pixel(11, 12), kBlue);
-    EXPECT_EQ(Pixel(12, 12), kWhite);
+    EXPECT_EQ(Pixel(12, 12), kMaterialWhite);
     EXPECT_EQ(Pixel(10, 10), kBlack);
     EXPECT_EQ(Pixel(13, 13), kBlack);
 
@@ -268,7 +268,7 @@ TEST_F(MaterialTest, ParticleAppliesTheDescriptionStatesAndTheForcedColourOnTop)
     d->g_dwTexFilter = 1;
     auto m = Make(d);
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
-    ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}, kWhite, false), S_OK);
+    ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}, kMaterialWhite, false), S_OK);
     EXPECT_TRUE(Near(Pixel(2, 2), 0xFF808080u));  // 0x40 twice
     m->SetForcedColor(CGColor{0.5f, 1, 1, 1});
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
@@ -318,7 +318,7 @@ TEST_F(MaterialTest, WaveShiftsTheTextureCoordinatesAndWavesTheAlpha) {
     std::vector<uint32_t> px(256 * 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 256; ++x)
-            px[static_cast<size_t>(y) * 256 + x] = x < 128 ? kRed : kBlue;
+            px[static_cast<size_t>(y) * 256 + x] = x < 128 ? kMaterialRed : kBlue;
     PutPng("halves.png", px, 256, 4);
     auto d = Desc<CGWaveExpMaterial>();
     d->m_pTexDiffuse.Assign(u"halves.png");
@@ -330,11 +330,11 @@ TEST_F(MaterialTest, WaveShiftsTheTextureCoordinatesAndWavesTheAlpha) {
     d->m_fSinAlphaFactor = 0;
     auto m = Make(d);
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 256, 4}), S_OK);
-    EXPECT_EQ(Pixel(127, 2), kRed);  // time 0: no shift, texel 126
+    EXPECT_EQ(Pixel(127, 2), kMaterialRed);  // time 0: no shift, texel 126
     EXPECT_EQ(Pixel(129, 2), kBlue);
     m_r->Update(1.0f);
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 256, 4}), S_OK);
-    EXPECT_EQ(Pixel(124, 2), kRed);   // 2.56 texels further right: texel 125.6
+    EXPECT_EQ(Pixel(124, 2), kMaterialRed);   // 2.56 texels further right: texel 125.6
     EXPECT_EQ(Pixel(127, 2), kBlue);  // texel 128.6
 
     d->m_fAlphaBase = 0.5f;
@@ -344,7 +344,7 @@ TEST_F(MaterialTest, WaveShiftsTheTextureCoordinatesAndWavesTheAlpha) {
 }
 
 TEST_F(MaterialTest, MaskShowsTheTopWhereTheMaskIsClearAndTheBottomWhereRubbed) {
-    PutPlainPng("top.png", 4, 4, kRed);
+    PutPlainPng("top.png", 4, 4, kMaterialRed);
     PutPlainPng("bottom.png", 4, 4, kBlue);
     std::vector<uint32_t> mask(16);
     for (int i = 0; i < 16; ++i)
@@ -358,7 +358,7 @@ TEST_F(MaterialTest, MaskShowsTheTopWhereTheMaskIsClearAndTheBottomWhereRubbed) 
     auto* mask_m = static_cast<CQXRMaskMaterial*>(m.Get());
     EXPECT_FALSE(mask_m->UsesFallbackTechnique());
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
-    EXPECT_EQ(Pixel(1, 2), kRed);
+    EXPECT_EQ(Pixel(1, 2), kMaterialRed);
     EXPECT_EQ(Pixel(4, 2), kBlue);
     m->SetForcedColor(CGColor{0.5f, 1, 1, 1});
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 4, 4}), S_OK);
@@ -366,7 +366,7 @@ TEST_F(MaterialTest, MaskShowsTheTopWhereTheMaskIsClearAndTheBottomWhereRubbed) 
 }
 
 TEST_F(MaterialTest, AMissingMaskFileGivesAClearAlphaMaskOfTheBottomSize) {
-    PutPlainPng("top.png", 8, 4, kRed);
+    PutPlainPng("top.png", 8, 4, kMaterialRed);
     PutPlainPng("bottom.png", 8, 4, kBlue);
     auto d = Desc<CGMaskExpMaterial>();
     d->m_pTexTop.Assign(u"top.png");
@@ -386,7 +386,7 @@ TEST_F(MaterialTest, AMissingMaskFileGivesAClearAlphaMaskOfTheBottomSize) {
             EXPECT_EQ(Texel(mask->GetD3DTexture(), x, y) >> 24, 0u);
     EXPECT_EQ(m->GetTextureWidth(0), 8);  // the bottom texture's
     ASSERT_EQ(Draw(m.Get(), CGRect{0, 0, 8, 4}), S_OK);
-    EXPECT_EQ(Pixel(4, 2), kRed);
+    EXPECT_EQ(Pixel(4, 2), kMaterialRed);
 }
 
 TEST_F(MaterialTest, MaskFallbackFlagFollowsTheCurrentTechnique) {
@@ -477,7 +477,7 @@ TEST_F(MaterialTest, SpotLightIsRoundAndEndsAtItsRadiusOnEverySide) {
 }
 
 TEST_F(MaterialTest, DrawMaterialRectRefusesWithoutMaterialOrPassAndMovesCornersForward) {
-    EXPECT_EQ(m_r->DrawMaterialRect(nullptr, CGRect{0, 0, 4, 4}, kWhite, CGRect{0, 0, 1, 1}), E_FAIL);
+    EXPECT_EQ(m_r->DrawMaterialRect(nullptr, CGRect{0, 0, 4, 4}, kMaterialWhite, CGRect{0, 0, 1, 1}), E_FAIL);
     // No effect file: the material draws nothing.
     m_r->GetFxManager()->ReleaseUnused();
     std::filesystem::remove(m_dir / "data/one_tex_common.fxo");
@@ -512,10 +512,10 @@ TEST_F(MaterialTest, DrawsOfOneFrameKeepTheirOwnParametersOnTheRasterThreads) {
     for (int i = 0; i < 3; ++i) {
         m->SetForcedColor(CGColor{shades[i], shades[i], shades[i], 1});
         const float y = 100.0f + 200.0f * static_cast<float>(i);
-        EXPECT_EQ(m_r->DrawMaterialRect(m.Get(), CGRect{0, y, 1024, y + 150}, kWhite, CGRect{0, 0, 1, 1}), S_OK);
+        EXPECT_EQ(m_r->DrawMaterialRect(m.Get(), CGRect{0, y, 1024, y + 150}, kMaterialWhite, CGRect{0, 0, 1, 1}), S_OK);
     }
     m_r->EndScene();
-    EXPECT_EQ(Pixel(500, 150), kWhite);
+    EXPECT_EQ(Pixel(500, 150), kMaterialWhite);
     EXPECT_TRUE(Near(Pixel(500, 350), 0xFF808080u));
     EXPECT_TRUE(Near(Pixel(500, 550), 0xFF404040u));
 }
@@ -612,7 +612,7 @@ TEST_F(MaterialTest, EveryKindWritesItsDescriptionRecordWithOrWithoutTheForcedCo
 }
 
 TEST_F(MaterialTest, ADuplicateSharesTheDescriptionAndStartsFromItsColour) {
-    PutPlainPng("a.png", 4, 4, kRed);
+    PutPlainPng("a.png", 4, 4, kMaterialRed);
     PutPlainPng("b.png", 8, 8, kBlue);
     auto d = Desc<CGSimpleExpMaterial>();
     d->m_pTexDiffuse.Assign(u"a.png");

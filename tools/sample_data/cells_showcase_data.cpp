@@ -27,7 +27,7 @@ constexpr int kSide = 64;
 
 uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t CellsRgb(int r, int g, int b)
 {
     return 0xFF000000u | (uint32_t{Channel(r)} << 16) | (uint32_t{Channel(g)} << 8) | Channel(b);
 }
@@ -41,9 +41,9 @@ bool WriteTile(const char16_t* name, uint32_t argb, int marks)
         const bool frame = x < 4 || y < 4 || x >= kSide - 4 || y >= kSide - 4;
         const bool dot = y >= 12 && y < 20 && x >= 10 && (x - 10) % 12 < 8 && (x - 10) / 12 < marks;
         if (frame)
-            return Rgb(r / 2, g / 2, b / 2);
+            return CellsRgb(r / 2, g / 2, b / 2);
         if (dot)
-            return Rgb(250, 250, 250);
+            return CellsRgb(250, 250, 250);
         return argb;
     });
 }
@@ -58,7 +58,7 @@ bool WriteBar(const char16_t* name, uint32_t argb, bool horizontal, int thicknes
 }
 
 // The pictures every puzzle here draws with.
-bool WritePictures()
+bool WriteCellsPictures()
 {
     const struct {
         const char16_t* name;
@@ -80,7 +80,7 @@ bool WritePictures()
             const std::u16string base = u"cells_chain_" + std::u16string(1, static_cast<char16_t>(u'0' + colour)) +
                                         std::u16string(1, static_cast<char16_t>(u'0' + type));
             const uint32_t c = colours[colour];
-            const uint32_t dim = Rgb(static_cast<int>((c >> 16) & 0xFF) / 3, static_cast<int>((c >> 8) & 0xFF) / 3,
+            const uint32_t dim = CellsRgb(static_cast<int>((c >> 16) & 0xFF) / 3, static_cast<int>((c >> 8) & 0xFF) / 3,
                                      static_cast<int>(c & 0xFF) / 3);
             if (!WriteTile((base + u".png").c_str(), c, type + 1) || !WriteTile((base + u"_on.png").c_str(), dim, type + 1))
                 return false;
@@ -235,7 +235,7 @@ CGGameNumberPipesLevelObject* Pipes(CQXRenderer* holder)
 
 bool WriteCellsShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteCellsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_cells", [](PuzzleShowcase& s) {
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");

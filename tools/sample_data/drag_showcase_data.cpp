@@ -56,7 +56,7 @@ uint32_t Landscape(int x, int y)
 
 // A block of a colour with a darker rim and a light band at its top, so the
 // top edge the slots pair by can be seen.
-uint32_t Block(int x, int y, int w, int h, float r, float g, float b)
+uint32_t DragBlock(int x, int y, int w, int h, float r, float g, float b)
 {
     const bool rim = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
     if (rim)
@@ -200,14 +200,14 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
     return g;
 }
 
-bool WritePictures()
+bool WriteDragPictures()
 {
     const int g = kGearPicture;
     return WritePicture(u"drag_jigsaw.png", kJigsawSide, kJigsawSide, Landscape) &&
-           WritePicture(u"drag_block_red.png", 64, 64, [](int x, int y) { return Block(x, y, 64, 64, 210, 50, 40); }) &&
-           WritePicture(u"drag_block_blue.png", 64, 64, [](int x, int y) { return Block(x, y, 64, 64, 50, 90, 210); }) &&
+           WritePicture(u"drag_block_red.png", 64, 64, [](int x, int y) { return DragBlock(x, y, 64, 64, 210, 50, 40); }) &&
+           WritePicture(u"drag_block_blue.png", 64, 64, [](int x, int y) { return DragBlock(x, y, 64, 64, 50, 90, 210); }) &&
            WritePicture(u"drag_block_tall.png", 64, 128,
-                        [](int x, int y) { return Block(x, y, 64, 128, 60, 180, 70); }) &&
+                        [](int x, int y) { return DragBlock(x, y, 64, 128, 60, 180, 70); }) &&
            WritePicture(u"drag_gear_12.png", g, g, [=](int x, int y) { return Gear(x, y, g, 12, 200, 170, 60); }) &&
            WritePicture(u"drag_gear_8.png", g, g, [=](int x, int y) { return Gear(x, y, g, 8, 170, 170, 190); }) &&
            WritePicture(u"drag_gear_16.png", g, g, [=](int x, int y) { return Gear(x, y, g, 16, 190, 110, 60); }) &&
@@ -222,7 +222,7 @@ bool WritePictures()
 
 bool WriteDragShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteDragPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_drag", [](PuzzleShowcase& s) {
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");

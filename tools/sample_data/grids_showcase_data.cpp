@@ -54,7 +54,7 @@ bool WriteStrip(const char16_t* name, int columns, int firstDots, uint32_t argb)
     });
 }
 
-bool WritePictures()
+bool WriteGridsPictures()
 {
     const struct {
         const char16_t* name;
@@ -210,7 +210,7 @@ CGButtonLevelObject* CheckButton(CQXRenderer* holder)
 
 bool WriteGridsShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteGridsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_grids", [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");

@@ -240,7 +240,7 @@ bool AddMediaObjects(CGLevelFrame* scene, CQXRenderer* holder)
     return true;
 }
 
-CGLevel* BuildLevel(CQXRenderer* holder)
+CGLevel* BuildMediaLevel(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
     auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
@@ -282,7 +282,7 @@ bool WriteMediaShowcaseData()
     if (!WriteStripPicture())
         return false;
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-    CGLevel* built = BuildLevel(holder.Get());
+    CGLevel* built = BuildMediaLevel(holder.Get());
     if (!built)
         return false;
     bool ok = WriteLevel(built);

@@ -37,7 +37,7 @@ bool WritePng(const char16_t* name, int width, int height, bool alpha, const Sha
     return qxplat::EncodePng(px.data(), width, height, alpha, &bytes) && WriteBytes(name, bytes);
 }
 
-uint32_t Argb(int a, int r, int g, int b) {
+uint32_t PictureArgb(int a, int r, int g, int b) {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
            static_cast<uint32_t>(b);
 }
@@ -51,14 +51,14 @@ int DiscAlpha(int x, int y, int size) {
 
 bool WriteGlow() {
     return WritePng(u"glow.png", 128, 128, true,
-                    [](int x, int y) { return Argb(DiscAlpha(x, y, 128), 255, 200 + x / 3, 64 + y); });
+                    [](int x, int y) { return PictureArgb(DiscAlpha(x, y, 128), 255, 200 + x / 3, 64 + y); });
 }
 
 bool WritePanel() {
     constexpr int kW = 200, kH = 150;
     std::vector<uint8_t> jpeg;
     const std::vector<uint32_t> colour =
-        Paint(kW, kH, [](int x, int y) { return Argb(255, 40 + x / 2, 90 + y / 2, 160); });
+        Paint(kW, kH, [](int x, int y) { return PictureArgb(255, 40 + x / 2, 90 + y / 2, 160); });
     if (!qxplat::EncodeJpeg(colour.data(), kW, kH, 90, &jpeg) || !WriteBytes(u"panel.jpg", jpeg))
         return false;
     // Rounded corners and a see-through middle band, as grey levels.
@@ -77,14 +77,14 @@ bool WritePanel() {
 bool WriteBanner() {
     return WritePng(u"banner.png", 600, 300, false, [](int x, int y) {
         const bool stripe = ((x + y) / 25) % 2 == 0;
-        return Argb(255, stripe ? 30 : 60, 40 + y / 3, 90 + x / 8);
+        return PictureArgb(255, stripe ? 30 : 60, 40 + y / 3, 90 + x / 8);
     });
 }
 
 // Found only through the extension fallback: "badge.png" is read as "badge.a".
 bool WriteBadge() {
     return WritePng(u"badge.a", 96, 96, true,
-                    [](int x, int y) { return Argb(DiscAlpha(x, y, 96), 250, 210, 40); });
+                    [](int x, int y) { return PictureArgb(DiscAlpha(x, y, 96), 250, 210, 40); });
 }
 
 // Blue in the data folder, red in the English folder: the red one is loaded
@@ -93,7 +93,7 @@ bool WriteSigns() {
     auto sign = [](int r, int b) {
         return [r, b](int x, int y) {
             const bool border = x < 4 || y < 4 || x >= 124 || y >= 60;
-            return border ? Argb(255, 240, 240, 240) : Argb(255, r, 30, b);
+            return border ? PictureArgb(255, 240, 240, 240) : PictureArgb(255, r, 30, b);
         };
     };
     // The step started in the data root, which is the home folder.
@@ -107,19 +107,19 @@ bool WriteSigns() {
 bool WriteMaterialPictures() {
     const bool pictures =
         WritePng(u"mask_top.png", 256, 256, false,
-                 [](int x, int y) { return ((x / 32 + y / 32) % 2) ? Argb(255, 200, 60, 40) : Argb(255, 240, 220, 90); }) &&
+                 [](int x, int y) { return ((x / 32 + y / 32) % 2) ? PictureArgb(255, 200, 60, 40) : PictureArgb(255, 240, 220, 90); }) &&
         WritePng(u"mask_bottom.png", 256, 256, false,
-                 [](int x, int y) { return Argb(255, 20 + x / 4, 120 + y / 3, 200 - x / 4); });
+                 [](int x, int y) { return PictureArgb(255, 20 + x / 4, 120 + y / 3, 200 - x / 4); });
     // Clear (top picture) outside, rubbed (bottom picture) in a ring.
     const bool mask = WritePng(u"mask.png", 256, 256, true, [](int x, int y) {
         const int dx = x - 128, dy = y - 128, d2 = dx * dx + dy * dy;
-        return Argb(d2 > 40 * 40 && d2 < 100 * 100 ? 255 : 0, 255, 255, 255);
+        return PictureArgb(d2 > 40 * 40 && d2 < 100 * 100 ? 255 : 0, 255, 255, 255);
     });
     // Smooth noise: a few sines of different periods, as grey levels.
     const bool noise = WritePng(u"noise.png", 128, 128, false, [](int x, int y) {
         const double v = std::sin(x * 0.19) + std::sin(y * 0.23 + x * 0.07) + std::sin((x + 2 * y) * 0.41);
         const int g = static_cast<int>(128.0 + 42.0 * v);
-        return Argb(255, g, g, g);
+        return PictureArgb(255, g, g, g);
     });
     return pictures && mask && noise;
 }

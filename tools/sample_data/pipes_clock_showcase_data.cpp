@@ -33,7 +33,7 @@ constexpr int kFace = 256;
 constexpr float kPieceSide = 120.0f;
 constexpr float kPi = 3.14159265f;
 
-uint32_t Argb(int a, int r, int g, int b)
+uint32_t PipesArgb(int a, int r, int g, int b)
 {
     auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
@@ -52,7 +52,7 @@ uint32_t PipeTile(int x, int y, Arms arms)
     const int c = kTile / 2, half = 18;
     const bool rim = x < 3 || y < 3 || x >= kTile - 3 || y >= kTile - 3;
     if (rim)
-        return Argb(255, 30, 34, 40);
+        return PipesArgb(255, 30, 34, 40);
     auto across = [&](int d) { return d < 0 ? -d : d; };
     int depth = -1;  // distance from the pipe's axis, -1 outside
     const bool hub = across(x - c) <= half && across(y - c) <= half;
@@ -64,11 +64,11 @@ uint32_t PipeTile(int x, int y, Arms arms)
         depth = depth < 0 ? across(x - c) : std::min(depth, across(x - c));
     if (depth >= 0) {
         const int shade = 60 - depth * 3;
-        return depth >= half - 2 ? Argb(255, 110, 60, 30) : Argb(255, 190 + shade, 110 + shade, 50 + shade / 2);
+        return depth >= half - 2 ? PipesArgb(255, 110, 60, 30) : PipesArgb(255, 190 + shade, 110 + shade, 50 + shade / 2);
     }
     if (y < 12)
-        return Argb(255, 60, 150, 80);
-    return Argb(255, 52, 58, 68);
+        return PipesArgb(255, 60, 150, 80);
+    return PipesArgb(255, 52, 58, 68);
 }
 
 // The clock face: a cream disc with a dark rim, a tick per minute and a
@@ -81,7 +81,7 @@ uint32_t ClockFace(int x, int y)
     if (d > c - 1.0f)
         return 0;
     if (d > c - 8.0f)
-        return Argb(255, 70, 50, 40);
+        return PipesArgb(255, 70, 50, 40);
     // Degrees clockwise from 12.
     float a = std::atan2(dx, -dy) * 180.0f / kPi;
     if (a < 0.0f)
@@ -93,22 +93,22 @@ uint32_t ClockFace(int x, int y)
     const bool hour = d > c - 26.0f && toHour * d * kPi / 180.0f < 2.5f;
     const bool minute = d > c - 16.0f && toMinute * d * kPi / 180.0f < 1.0f;
     if (quarter || hour || minute)
-        return Argb(255, 40, 40, 50);
+        return PipesArgb(255, 40, 40, 50);
     if (d < 9.0f)
-        return Argb(255, 60, 60, 70);
-    return Argb(255, 240, 228, 200);
+        return PipesArgb(255, 60, 60, 70);
+    return PipesArgb(255, 240, 228, 200);
 }
 
 // A hand picture: its colour with a lighter middle line.
 uint32_t Hand(int x, int, int width, int r, int g, int b)
 {
     const bool middle = x == width / 2 || x == width / 2 - 1;
-    return middle ? Argb(255, r + 60, g + 60, b + 60) : Argb(255, r, g, b);
+    return middle ? PipesArgb(255, r + 60, g + 60, b + 60) : PipesArgb(255, r, g, b);
 }
 
 // A picture of the texture over left..right x top..bottom about the
 // geometry's own origin, placed by its matrix at home.
-CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* texture, float left, float top,
+CRefPtr<CGExpSimpleGeometryR> PipesPicture(CQXRenderer* holder, const char16_t* texture, float left, float top,
                                       float right, float bottom, const CGVector3& home = {})
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -139,7 +139,7 @@ CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* textu
 CRefPtr<CGExpSimpleGeometryR> PipePiece(CQXRenderer* holder, const char16_t* texture, float x, float y)
 {
     const float h = kPieceSide / 2.0f;
-    return Picture(holder, texture, -h, -h, h, h, {x, y, 0.0f});
+    return PipesPicture(holder, texture, -h, -h, h, h, {x, y, 0.0f});
 }
 
 // The face behind the hands: only looked at, never hit.
@@ -159,8 +159,8 @@ CGGameClockLevelObject* Clock(CQXRenderer* holder, float x, float y)
     c->m_rcGame.Set(-180.0f, -180.0f, 180.0f, 180.0f, 0.0f);
     c->m_nTrueHour = 4;
     c->m_nTrueMin = 20;
-    AssignRef(c->m_pGeomArrowHour, Picture(holder, u"pipes_clock_hour.png", -7, -95, 7, 12).Get());
-    AssignRef(c->m_pGeomArrowMin, Picture(holder, u"pipes_clock_minute.png", -4, -150, 4, 14).Get());
+    AssignRef(c->m_pGeomArrowHour, PipesPicture(holder, u"pipes_clock_hour.png", -7, -95, 7, 12).Get());
+    AssignRef(c->m_pGeomArrowMin, PipesPicture(holder, u"pipes_clock_minute.png", -4, -150, 4, 14).Get());
     return c;
 }
 
@@ -202,7 +202,7 @@ CGGamePipeExtLevelObject* ExtendedPipes(CQXRenderer* holder)
     return x;
 }
 
-bool WritePictures()
+bool WritePipesClockPictures()
 {
     return WritePicture(u"pipes_tee.png", kTile, kTile,
                         [](int x, int y) { return PipeTile(x, y, {true, true, false, true}); }) &&
@@ -219,7 +219,7 @@ bool WritePictures()
 
 bool WritePipesClockShowcaseData()
 {
-    if (!WritePictures())
+    if (!WritePipesClockPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_pipes_clock", [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");

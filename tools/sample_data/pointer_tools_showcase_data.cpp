@@ -75,7 +75,7 @@ uint32_t Brush(int x, int y)
 }
 
 // A block with a rim; the slot picture is the rim alone.
-uint32_t Block(int x, int y, uint32_t fill, bool rimOnly)
+uint32_t PointerBlock(int x, int y, uint32_t fill, bool rimOnly)
 {
     const bool rim = x < 4 || x >= 60 || y < 4 || y >= 60;
     if (rim)
@@ -174,7 +174,7 @@ bool WritePictures()
         return WritePicture(name, 64, 64, [=](int x, int y) { return Pot(x, y, paint, band); });
     };
     auto block = [](const char16_t* name, uint32_t fill, bool rimOnly) {
-        return WritePicture(name, 64, 64, [=](int x, int y) { return Block(x, y, fill, rimOnly); });
+        return WritePicture(name, 64, 64, [=](int x, int y) { return PointerBlock(x, y, fill, rimOnly); });
     };
     const uint32_t green = Argb(255, 60, 170, 70), yellow = Argb(255, 230, 200, 50);
     const uint32_t plain = Argb(255, 90, 80, 70), over = Argb(255, 240, 220, 120), pressed = Argb(255, 255, 255, 255);

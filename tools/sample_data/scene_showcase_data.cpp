@@ -38,7 +38,7 @@ namespace {
 
 using namespace QX20;
 
-bool WritePicture(const char16_t* name, int size, uint32_t inner, uint32_t rim)
+bool WriteScenePicture(const char16_t* name, int size, uint32_t inner, uint32_t rim)
 {
     std::vector<uint32_t> px(static_cast<size_t>(size) * size);
     for (int y = 0; y < size; ++y)
@@ -151,9 +151,9 @@ bool WriteSceneShowcaseData()
     RegisterSceneObjects();
     if (!MakeFolder(u"Common\\data"))
         return false;
-    if (!WritePicture(u"Common\\data\\showcase_apple.png", 64, 0xFFD02020u, 0xFF801010u) ||
-        !WritePicture(u"Common\\data\\showcase_floor.png", 64, 0xFF806040u, 0xFF403020u) ||
-        !WritePicture(u"Common\\data\\showcase_leaf.png", 32, 0xFF20C040u, 0xFF106020u))
+    if (!WriteScenePicture(u"Common\\data\\showcase_apple.png", 64, 0xFFD02020u, 0xFF801010u) ||
+        !WriteScenePicture(u"Common\\data\\showcase_floor.png", 64, 0xFF806040u, 0xFF403020u) ||
+        !WriteScenePicture(u"Common\\data\\showcase_leaf.png", 32, 0xFF20C040u, 0xFF106020u))
         return false;
     constexpr const char16_t* kName = u"Common\\data\\showcase_scene.dat";
     auto* holder = new CQXRenderer();

@@ -15,9 +15,9 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kTile = 64;
+constexpr int kSlidingTile = 64;
 
-uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t SlidingChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // The picture of a board of cols x rows tiles: a diagonal blend from one
 // colour to another so every tile differs, a dark frame round each tile and
@@ -25,16 +25,16 @@ uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 
 // Brighter when over.
 uint32_t Pixel(int x, int y, int cols, int rows, uint32_t from, uint32_t to, bool over)
 {
-    const int w = cols * kTile, h = rows * kTile;
+    const int w = cols * kSlidingTile, h = rows * kSlidingTile;
     const int t = (x * 255 / w + y * 255 / h) / 2;
     auto mix = [&](int shift) {
         const int a = static_cast<int>((from >> shift) & 0xFF), b = static_cast<int>((to >> shift) & 0xFF);
         return a + (b - a) * t / 255 + (over ? 48 : 0);
     };
     int r = mix(16), g = mix(8), b = mix(0);
-    const int tx = x % kTile, ty = y % kTile;
-    const int column = x / kTile, row = y / kTile;
-    const bool frame = tx < 3 || ty < 3 || tx >= kTile - 3 || ty >= kTile - 3;
+    const int tx = x % kSlidingTile, ty = y % kSlidingTile;
+    const int column = x / kSlidingTile, row = y / kSlidingTile;
+    const bool frame = tx < 3 || ty < 3 || tx >= kSlidingTile - 3 || ty >= kSlidingTile - 3;
     const bool bar = ty >= 12 && ty < 18 && tx >= 12 && tx < 12 + 10 * (column + 1);
     const bool dot = tx >= 46 && tx < 52 && ty >= 26 && ty < 26 + 8 * (row + 1) && (ty - 26) % 8 < 6;
     if (frame) {
@@ -44,12 +44,12 @@ uint32_t Pixel(int x, int y, int cols, int rows, uint32_t from, uint32_t to, boo
     } else if (bar || dot) {
         r = g = b = 250;
     }
-    return 0xFF000000u | (uint32_t{Channel(r)} << 16) | (uint32_t{Channel(g)} << 8) | Channel(b);
+    return 0xFF000000u | (uint32_t{SlidingChannel(r)} << 16) | (uint32_t{SlidingChannel(g)} << 8) | SlidingChannel(b);
 }
 
 bool WriteAtlases(const char16_t* state, const char16_t* over, int cols, int rows, uint32_t from, uint32_t to)
 {
-    const int w = cols * kTile, h = rows * kTile;
+    const int w = cols * kSlidingTile, h = rows * kSlidingTile;
     return WritePicture(state, w, h, [=](int x, int y) { return Pixel(x, y, cols, rows, from, to, false); }) &&
            WritePicture(over, w, h, [=](int x, int y) { return Pixel(x, y, cols, rows, from, to, true); });
 }
@@ -64,7 +64,7 @@ CGGame15LevelObject* Fifteen(const char16_t* state, const char16_t* over, int ro
     g->m_strOverTexFilename.Assign(over);
     g->m_nRows = rows;
     g->m_nCols = cols;
-    g->m_fTileWidth = g->m_fTileHeight = static_cast<float>(kTile);
+    g->m_fTileWidth = g->m_fTileHeight = static_cast<float>(kSlidingTile);
     g->m_nEmptyRow = rows - 1;
     g->m_nEmptyCol = cols - 1;
     g->m_nReplacingCount = 40;

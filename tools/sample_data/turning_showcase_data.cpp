@@ -30,7 +30,7 @@ namespace {
 
 using namespace QX20;
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t TurningRgb(int r, int g, int b)
 {
     auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
@@ -46,7 +46,7 @@ uint32_t Ball(int x, int y, int ox, int size, int r, int g, int b)
         return 0x00000000u;
     // Lit from the upper left.
     const float lit = 1.15f - 0.55f * std::sqrt((dx + h / 3) * (dx + h / 3) + (dy + h / 3) * (dy + h / 3)) / h;
-    return Rgb(static_cast<int>(static_cast<float>(r) * lit), static_cast<int>(static_cast<float>(g) * lit),
+    return TurningRgb(static_cast<int>(static_cast<float>(r) * lit), static_cast<int>(static_cast<float>(g) * lit),
                static_cast<int>(static_cast<float>(b) * lit));
 }
 
@@ -58,12 +58,12 @@ uint32_t Tile(int x, int y, int r0, int g0, int b0, int r1, int g1, int b1)
     int r = r0 + (r1 - r0) * t / 255, g = g0 + (g1 - g0) * t / 255, b = b0 + (b1 - b0) * t / 255;
     const int tx = x % 32, ty = y % 32, n = (y / 32) * 4 + x / 32;
     if (tx < 2 || ty < 2 || tx >= 30 || ty >= 30)
-        return Rgb(r / 3, g / 3, b / 3);
+        return TurningRgb(r / 3, g / 3, b / 3);
     if (ty >= 6 && ty < 9 && tx >= 6 && tx < 6 + (n + 1))
-        return Rgb(250, 250, 250);
+        return TurningRgb(250, 250, 250);
     if (tx >= 22 && tx < 26 && ty >= 12 && ty < 12 + (n % 4 + 1) * 4 && (ty - 12) % 4 < 3)
-        return Rgb(250, 250, 250);
-    return Rgb(r, g, b);
+        return TurningRgb(250, 250, 250);
+    return TurningRgb(r, g, b);
 }
 
 bool WritePictures()
@@ -86,7 +86,7 @@ bool WritePictures()
         name.Append(u".png");
         ok = ok && WritePicture(name.c_str(), 32, 32, [=](int x, int y) {
             const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
-            return frame ? Rgb(r / 3, g / 3, b / 3) : Rgb(r, g, b);
+            return frame ? TurningRgb(r / 3, g / 3, b / 3) : TurningRgb(r, g, b);
         });
     }
     ok = ok && WritePicture(u"turn_cursor.png", 32, 32, [](int x, int y) {
@@ -110,7 +110,7 @@ bool WritePictures()
     ok = ok && WritePicture(u"turn_hole.png", 32, 32, [](int x, int y) { return Ball(x, y, 0, 32, 60, 50, 45); });
     ok = ok && WritePicture(u"turn_button.png", 32, 32, [](int x, int y) {
         const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
-        return frame ? 0xFF202020u : Rgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
+        return frame ? 0xFF202020u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
     });
     return ok;
 }
@@ -227,7 +227,7 @@ CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
     return g;
 }
 
-CGGameRotateRectExtLevelObject* Groups(CQXRenderer* holder)
+CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
 {
     auto* g = new CGGameRotateRectExtLevelObject();
     g->SetPosition(820.0f, 610.0f, 10.0f);
@@ -276,7 +276,7 @@ bool WriteTurningShowcaseData()
         s.AddPuzzle(Blocks<CGGameRotateRectLevelObject>(u"turn_rect_a.png", 320.0f, 60.0f), u"blocks_checker");
         s.AddPuzzle(Blocks<CGGameSimpleRotateRectLevelObject>(u"turn_rect_b.png", 320.0f, 400.0f), u"blocks_simple");
         s.AddPuzzle(Hexagon(s.Holder()), u"hexagon");
-        s.AddPuzzle(Groups(s.Holder()), u"groups");
+        s.AddPuzzle(TurningGroups(s.Holder()), u"groups");
         s.AddPuzzle(RingOfEight(s.Holder()), u"ring_of_eight");
     });
 }

@@ -20,20 +20,20 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kW = 32, kH = 16, kFrames = 6;
+constexpr int kClipW = 32, kClipH = 16, kFrames = 6;
 
 // Frame i: left half red rising with i, right half a grey level (the alpha half a holder would split off).
-std::vector<uint8_t> MakeClip() {
+std::vector<uint8_t> MakeSystemClip() {
     qxplat::VideoEncodeSettings s;
-    s.width = kW;
-    s.height = kH;
+    s.width = kClipW;
+    s.height = kClipH;
     s.fpsNumerator = 12;
     s.quality = 63;
     s.withAudio = true;
     std::vector<uint8_t> out;
     EXPECT_TRUE(qxplat::EncodeTheoraClip(s, kFrames, [](int i, uint8_t* rgb) {
-        for (int p = 0; p < kW * kH; ++p) {
-            const bool left = (p % kW) < kW / 2;
+        for (int p = 0; p < kClipW * kClipH; ++p) {
+            const bool left = (p % kClipW) < kClipW / 2;
             rgb[p * 3] = static_cast<uint8_t>(left ? 60 + 30 * i : 200);
             rgb[p * 3 + 1] = static_cast<uint8_t>(left ? 40 : 200);
             rgb[p * 3 + 2] = static_cast<uint8_t>(left ? 40 : 200);
@@ -66,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(VideoSystemTest, UsersDecideWorkersAndTheLastOneTakesEverythingDown) {
-    Put("clip.ogv", MakeClip());
+    Put("clip.ogv", MakeSystemClip());
     VideoClipInfo info;
     info.nWidth = 99;
     info.clip = reinterpret_cast<VideoClipHandle>(&info);
@@ -102,7 +102,7 @@ TEST_F(VideoSystemTest, UsersDecideWorkersAndTheLastOneTakesEverythingDown) {
 }
 
 TEST_F(VideoSystemTest, ClipsAreFoundAndReadTheWaysTheFileLayerKeepsThem) {
-    const std::vector<uint8_t> clip = MakeClip();
+    const std::vector<uint8_t> clip = MakeSystemClip();
     const std::vector<uint8_t> garbage(3000, 0x11);
     Put("plain.ogv", clip);
     Put("hidden.vd", clip);  // only under the fallback extension
@@ -129,8 +129,8 @@ TEST_F(VideoSystemTest, ClipsAreFoundAndReadTheWaysTheFileLayerKeepsThem) {
                 EXPECT_EQ(info.clip, nullptr);
                 continue;
             }
-            EXPECT_EQ(info.nWidth, kW);
-            EXPECT_EQ(info.nHeight, kH);
+            EXPECT_EQ(info.nWidth, kClipW);
+            EXPECT_EQ(info.nHeight, kClipH);
             EXPECT_EQ(info.nFrames, kFrames);
             EXPECT_EQ(info.nFrameRate, 12);
             EXPECT_FLOAT_EQ(info.fDuration, 0.5f);
@@ -138,11 +138,11 @@ TEST_F(VideoSystemTest, ClipsAreFoundAndReadTheWaysTheFileLayerKeepsThem) {
 
             VideoFrameInfo frame;
             ASSERT_TRUE(DueFrame(info.clip, &frame));
-            EXPECT_EQ(frame.nWidth, kW);
-            EXPECT_EQ(frame.nStride, kW);
+            EXPECT_EQ(frame.nWidth, kClipW);
+            EXPECT_EQ(frame.nStride, kClipW);
             const int bpp = alpha ? 4 : 3;
-            const uint8_t* left = frame.pPixels + (4 * kW + 2) * bpp;
-            const uint8_t* right = frame.pPixels + (4 * kW + kW - 3) * bpp;
+            const uint8_t* left = frame.pPixels + (4 * kClipW + 2) * bpp;
+            const uint8_t* right = frame.pPixels + (4 * kClipW + kClipW - 3) * bpp;
             EXPECT_NEAR(left[2], 60, 10);   // red of a blue, green, red pixel
             EXPECT_NEAR(left[0], 40, 10);
             EXPECT_NEAR(right[1], 200, 10);
@@ -156,7 +156,7 @@ TEST_F(VideoSystemTest, ClipsAreFoundAndReadTheWaysTheFileLayerKeepsThem) {
 }
 
 TEST_F(VideoSystemTest, GuardedCallsAnswerForRegisteredClipsOnly) {
-    Put("clip.ogv", MakeClip());
+    Put("clip.ogv", MakeSystemClip());
     VideoSystemAddRef();
     VideoClipInfo a, b;
     ASSERT_TRUE(VideoClipOpen(&a, u"clip.ogv", false));
@@ -247,7 +247,7 @@ TEST_F(VideoSystemTest, FrameRatesComeInWholeFramesAndAbsurdOnesAreRefused) {
     } cases[] = {{12, 1, true, 12},   {30000, 1001, true, 29}, {1000, 1, true, 1000},
                  {1, 3, true, 0},     {0xFFFFFFFFu, 1, false, 0}, {0xFFFFFFFFu, 2, false, 0}};
     VideoSystemAddRef();
-    const std::vector<uint8_t> clip = MakeClip();
+    const std::vector<uint8_t> clip = MakeSystemClip();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
         std::vector<uint8_t> bytes = clip;
