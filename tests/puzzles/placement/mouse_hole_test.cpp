@@ -22,17 +22,17 @@ using namespace placementtest;
 
 namespace {
 
-using M = CGGameMouseHoleLevelObject;
+using MouseHoleGame = CGGameMouseHoleLevelObject;
 
 // Counts the solved signals and the lose events sent (there is no level
 // frame to send them through here).
-class MouseHoleProbe : public Counting<M> {
+class MouseHoleProbe : public Counting<MouseHoleGame> {
 public:
     bool FireEvents(CGEventArray* events) override
     {
         if (events == m_pOnLoseEvents)
             ++m_nLoseSends;
-        return M::FireEvents(events);
+        return MouseHoleGame::FireEvents(events);
     }
     int m_nLoseSends = 0;
 };
@@ -78,7 +78,7 @@ bool SendMouseWord(CGLevelObject& o, const char16_t* word)
 }
 
 // Runs the level's updates for the time in steps of a quarter second.
-void RunMouse(M& g, int32_t& stamp, float seconds)
+void RunMouse(MouseHoleGame& g, int32_t& stamp, float seconds)
 {
     for (float t = 0.0f; t < seconds - 1e-4f; t += 0.25f)
         g.Update(++stamp, 0.25f);
@@ -95,28 +95,28 @@ TEST_F(MouseHole, TheMouseChasesTheCheeseOnlyWithinItsNormByTheWay)
         int32_t row, col;  // where the mouse goes first
         int32_t state;
     } cases[] = {
-        {"seven open steps away is chased", {"M......C."}, 7, 0, 1, M::kMouseChase},
-        {"eight is not", {"M.......C"}, 7, 0, 0, M::kMouseStand},
-        {"six steps round a wall with a norm of six", {"M#C", ".#.", "..."}, 6, 1, 0, M::kMouseChase},
+        {"seven open steps away is chased", {"M......C."}, 7, 0, 1, MouseHoleGame::kMouseChase},
+        {"eight is not", {"M.......C"}, 7, 0, 0, MouseHoleGame::kMouseStand},
+        {"six steps round a wall with a norm of six", {"M#C", ".#.", "..."}, 6, 1, 0, MouseHoleGame::kMouseChase},
         {"the same with a norm of five: the way counts, not the distance", {"M#C", ".#.", "..."}, 5, 0, 0,
-         M::kMouseStand},
-        {"a norm of 0 never finds it", {"MC."}, 0, 0, 0, M::kMouseStand},
-        {"equal ways: up before left", {"C..", ".M.", "..."}, 7, 0, 1, M::kMouseChase},
-        {"equal ways: down before right", {"...", ".M.", "..C"}, 7, 2, 1, M::kMouseChase},
-        {"equal ways: up before down", {"...", "M#C", "..."}, 7, 0, 0, M::kMouseChase},
-        {"equal ways: left before right", {".C.", ".#.", ".M."}, 7, 2, 0, M::kMouseChase},
+         MouseHoleGame::kMouseStand},
+        {"a norm of 0 never finds it", {"MC."}, 0, 0, 0, MouseHoleGame::kMouseStand},
+        {"equal ways: up before left", {"C..", ".M.", "..."}, 7, 0, 1, MouseHoleGame::kMouseChase},
+        {"equal ways: down before right", {"...", ".M.", "..C"}, 7, 2, 1, MouseHoleGame::kMouseChase},
+        {"equal ways: up before down", {"...", "M#C", "..."}, 7, 0, 0, MouseHoleGame::kMouseChase},
+        {"equal ways: left before right", {".C.", ".#.", ".M."}, 7, 2, 0, MouseHoleGame::kMouseChase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto g = MouseMaze(c.maze, c.norm);
         int32_t stamp = 0;
         RunMouse(*g, stamp, 0.25f);
-        EXPECT_EQ(g->GetMouseState(), M::kMouseStand);
+        EXPECT_EQ(g->GetMouseState(), MouseHoleGame::kMouseStand);
         RunMouse(*g, stamp, 0.25f);
         EXPECT_EQ(g->GetMouseRow(), c.row);
         EXPECT_EQ(g->GetMouseCol(), c.col);
         EXPECT_EQ(g->GetMouseState(), c.state);
-        if (c.state == M::kMouseChase) {
+        if (c.state == MouseHoleGame::kMouseChase) {
             EXPECT_FLOAT_EQ(g->GetTimer(), 0.5f);
             // The step is drawn from the cell it left.
             EXPECT_FLOAT_EQ(g->GetStepOffset().x, static_cast<float>(g->m_nStartMouseCol - c.col) * 40.0f);
@@ -174,7 +174,7 @@ TEST_F(MouseHole, CheeseMovedOntoTheMouseIsEatenAndTheLoseEventsGo)
     int32_t stamp = 0;
     RunMouse(*g, stamp, 3.0f);
     EXPECT_EQ(g->GetCheeseCol(), 0);
-    EXPECT_EQ(g->GetMouseState(), M::kMouseStand);
+    EXPECT_EQ(g->GetMouseState(), MouseHoleGame::kMouseStand);
     EXPECT_EQ(g->m_nLoseSends, 1);
     // "reset" starts again.
     SendMouseWord(*g, u"reset");
@@ -256,9 +256,9 @@ TEST_F(MouseHole, AMouseWithoutASpeedStandsAndAnEmptyGridIgnoresEverything)
         int32_t stamp = 0;
         RunMouse(*g, stamp, 2.0f);
         EXPECT_EQ(g->GetMouseCol(), 0);
-        EXPECT_EQ(g->GetMouseState(), M::kMouseStand);
+        EXPECT_EQ(g->GetMouseState(), MouseHoleGame::kMouseStand);
     }
-    auto g = CRefPtr<M>::Adopt(new M());
+    auto g = CRefPtr<MouseHoleGame>::Adopt(new MouseHoleGame());
     EXPECT_TRUE(g->m_arrCells.empty());
     g->ResetGame();
     for (const char16_t* w : {u"left", u"right", u"up", u"down"})
@@ -289,7 +289,7 @@ TEST_F(MouseHole, EditingClicksToggleACellAndANewSideClosesEveryCell)
     v.SetInt(2);
     EXPECT_TRUE(g->SetParamValue(u"m_nRows", v));
     ASSERT_EQ(g->m_arrCells.size(), 6u);
-    for (const M::CCell& c : g->m_arrCells)
+    for (const MouseHoleGame::CCell& c : g->m_arrCells)
         EXPECT_EQ(c.nOpen, 0);
 }
 
@@ -305,7 +305,7 @@ TEST_F(MouseHole, TheCloneCopiesTheDesignAndStartsThePlayAfresh)
     AssignRef(g->m_pCheeseGeometry, cheese.Get());
     SendMouseWord(*g, u"left");
     auto copy = CRefPtr<CGLevelObject>::Adopt(g->Clone());
-    auto* c = dynamic_cast<M*>(copy.Get());
+    auto* c = dynamic_cast<MouseHoleGame*>(copy.Get());
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(std::u16string(c->GetName()) == u"mouse");
     EXPECT_EQ(c->m_nRows, 2);
@@ -382,7 +382,7 @@ std::string MouseOwnPart(int32_t version, const std::string& cheese, const Mouse
 
 TEST_F(MouseHole, TheRecordIsTheHandWrittenBytesAndReadsWithoutItsPlay)
 {
-    auto g = CRefPtr<M>::Adopt(new M());
+    auto g = CRefPtr<MouseHoleGame>::Adopt(new MouseHoleGame());
     g->SetName(u"mouse");
     g->m_vPos = {300, 200, 4};
     g->m_strWrongSndFilename.Assign(u"wrong");
@@ -398,17 +398,17 @@ TEST_F(MouseHole, TheRecordIsTheHandWrittenBytesAndReadsWithoutItsPlay)
     g->ResetGame();
     auto cheese = Piece(20, 20, {0, 0, 0});
     AssignRef(g->m_pCheeseGeometry, cheese.Get());
-    const std::string base = BasePart(LOTID_GameMouseHole, M::kFlags, M::kAvailableFlags);
+    const std::string base = BasePart(LOTID_GameMouseHole, MouseHoleGame::kFlags, MouseHoleGame::kAvailableFlags);
     const std::string geometry = GeometryBytes(*cheese);
     EXPECT_EQ(WriteWhole(*g), base + MouseOwnPart(1, geometry));
     for (int32_t version : {1, 0, 9}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + MouseOwnPart(version, geometry, {0, 1, M::kMouseChase, 7, 1}), &left);
-        auto* r = dynamic_cast<M*>(read.Get());
+        auto read = ReadWhole(base + MouseOwnPart(version, geometry, {0, 1, MouseHoleGame::kMouseChase, 7, 1}), &left);
+        auto* r = dynamic_cast<MouseHoleGame*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(r->GetMouseCol(), 1);
-        EXPECT_EQ(r->GetMouseState(), M::kMouseChase);
+        EXPECT_EQ(r->GetMouseState(), MouseHoleGame::kMouseChase);
         EXPECT_TRUE(r->IsWon());
         EXPECT_NE(r->m_pCheeseGeometry, nullptr);
         ASSERT_NE(r->m_pOnLoseEvents, nullptr);
@@ -424,19 +424,19 @@ TEST_F(MouseHole, AMouseWalkingHomePassesTheHoleWithoutWinning)
 {
     // The mouse on the closed cell 2 with a norm of 0: it never smells the
     // cheese and walks home through the hole at 1.
-    auto away = ReadWhole(BasePart(LOTID_GameMouseHole, M::kFlags, M::kAvailableFlags) +
-                         MouseOwnPart(1, "", {0, 2, M::kMouseStand, 0, 0}));
-    auto* h = dynamic_cast<M*>(away.Get());
+    auto away = ReadWhole(BasePart(LOTID_GameMouseHole, MouseHoleGame::kFlags, MouseHoleGame::kAvailableFlags) +
+                         MouseOwnPart(1, "", {0, 2, MouseHoleGame::kMouseStand, 0, 0}));
+    auto* h = dynamic_cast<MouseHoleGame*>(away.Get());
     ASSERT_NE(h, nullptr);
     int32_t stamp = 0;
     h->Update(++stamp, 0.1f);
-    EXPECT_EQ(h->GetMouseState(), M::kMouseHome);
+    EXPECT_EQ(h->GetMouseState(), MouseHoleGame::kMouseHome);
     EXPECT_EQ(h->GetMouseCol(), 1);
     EXPECT_EQ(h->GetPath(), (std::vector<int32_t>{1, 0}));
     RunMouse(*h, stamp, 0.5f);
     EXPECT_EQ(h->GetMouseCol(), 0);
     RunMouse(*h, stamp, 0.5f);
-    EXPECT_EQ(h->GetMouseState(), M::kMouseStand);
+    EXPECT_EQ(h->GetMouseState(), MouseHoleGame::kMouseStand);
     EXPECT_FALSE(h->IsWon());
     EXPECT_EQ(h->m_nFlags & kSolvedStateBits, 0u);
 }
@@ -445,13 +445,13 @@ TEST_F(MouseHole, DamagedRecordsFailCleanlyOrGiveAMazeThatPlaysAndSaves)
 {
     // Without the cheese's geometry, whose reader has its own sweep: every
     // count of the maze's own fields is hit.
-    const std::string valid = BasePart(LOTID_GameMouseHole, M::kFlags, M::kAvailableFlags) + MouseOwnPart(1, "");
+    const std::string valid = BasePart(LOTID_GameMouseHole, MouseHoleGame::kFlags, MouseHoleGame::kAvailableFlags) + MouseOwnPart(1, "");
     qxtest::DamageLimits limits;
     limits.maxCuts = 160;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
-        auto* g = dynamic_cast<M*>(read.Get());
+        auto* g = dynamic_cast<MouseHoleGame*>(read.Get());
         if (!g)
             continue;
         int32_t stamp = 0;

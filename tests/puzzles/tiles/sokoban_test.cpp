@@ -22,7 +22,7 @@ using namespace turningtest;
 namespace {
 
 using Sokoban = Counting<CGSokobanPuzzleLevelObject>;
-using S = CGSokobanPuzzleLevelObject;
+using SokobanGame = CGSokobanPuzzleLevelObject;
 
 // 5 x 3 cells of 100 units from (100, 100), walking 1000 units a second:
 //   row 0:  .  .  .  .  .      cells 0-4
@@ -32,7 +32,7 @@ constexpr int32_t kSokobanBoard[15] = {2, 2, 2, 2, 2, 2, 12, 2, 12, 1, 2, 12, 2,
 
 CRefPtr<Sokoban> SokobanBoard(int32_t start)
 {
-    auto g = MakeCounting<S>();
+    auto g = MakeCounting<SokobanGame>();
     g->m_vPos = {100, 100, 0};
     g->m_rcGame.Set(0, 0, 500, 300, 0);
     g->m_fSpeed = 1000;
@@ -44,7 +44,7 @@ CRefPtr<Sokoban> SokobanBoard(int32_t start)
 }
 
 // Points half a cell from the figure in the direction.
-void PointSokoban(S& g, int32_t dir)
+void PointSokoban(SokobanGame& g, int32_t dir)
 {
     const CGMazeStep* s = MazeStepOf(dir);
     ASSERT_NE(s, nullptr);
@@ -52,24 +52,24 @@ void PointSokoban(S& g, int32_t dir)
                   100 + g.GetPlayer().y + 50.0f * static_cast<float>(s->dy), 0);
 }
 
-void SettleSokoban(S& g, int32_t& stamp)
+void SettleSokoban(SokobanGame& g, int32_t& stamp)
 {
     for (int i = 0; i < 120 && g.IsMoving(); ++i)
         g.Update(++stamp, 1.0f / 60.0f);
 }
 
-void StepSokoban(S& g, int32_t dir, int32_t& stamp)
+void StepSokoban(SokobanGame& g, int32_t dir, int32_t& stamp)
 {
     PointSokoban(g, dir);
     g.OnMouseLBtnDown(0, 0, 1);
     SettleSokoban(g, stamp);
 }
 
-std::vector<int32_t> BoxCells(const S& g)
+std::vector<int32_t> SokobanBoxCells(const SokobanGame& g)
 {
     std::vector<int32_t> boxes;
     for (size_t i = 0; i < g.m_arrCells.size(); ++i)
-        if (g.m_arrCells[i] & S::kCellBox)
+        if (g.m_arrCells[i] & SokobanGame::kCellBox)
             boxes.push_back(static_cast<int32_t>(i));
     return boxes;
 }
@@ -105,7 +105,7 @@ TEST_F(SokobanTest, WalksAndPushesFollowThePointedDirection)
             StepSokoban(*g, d, stamp);
         EXPECT_FALSE(g->IsMoving());
         EXPECT_EQ(g->GetCurCell(), c.cell);
-        EXPECT_EQ(BoxCells(*g), c.boxes);
+        EXPECT_EQ(SokobanBoxCells(*g), c.boxes);
         EXPECT_EQ(g->IsSolved(), c.solved);
         EXPECT_EQ(g->m_nSolvedSignals, c.solved ? 1 : 0);
         EXPECT_EQ(g->GetMovingBoxCell(), -1);
@@ -131,13 +131,13 @@ TEST_F(SokobanTest, BlockedDirectionsShowTheBlockedArrowAndAMoveItsOwn)
         EXPECT_EQ(g->GetAllowedDirs(), c.allowed) << c.start;
     }
     auto g = SokobanBoard(7);
-    EXPECT_EQ(g->ArrowRole(kMazeRight), S::kGeomArrowsRight + S::kArrowBlocked);
-    EXPECT_EQ(g->ArrowRole(kMazeUp), S::kGeomArrowsUp + S::kArrowPossible);
+    EXPECT_EQ(g->ArrowRole(kMazeRight), SokobanGame::kGeomArrowsRight + SokobanGame::kArrowBlocked);
+    EXPECT_EQ(g->ArrowRole(kMazeUp), SokobanGame::kGeomArrowsUp + SokobanGame::kArrowPossible);
     PointSokoban(*g, kMazeLeft);
-    EXPECT_EQ(g->ArrowRole(kMazeLeft), S::kGeomArrowsLeft + S::kArrowPointed);
+    EXPECT_EQ(g->ArrowRole(kMazeLeft), SokobanGame::kGeomArrowsLeft + SokobanGame::kArrowPointed);
     g->OnMouseLBtnDown(0, 0, 1);
     ASSERT_TRUE(g->IsMoving());
-    EXPECT_EQ(g->ArrowRole(kMazeLeft), S::kGeomArrowsLeft + S::kArrowPointedMoving);
+    EXPECT_EQ(g->ArrowRole(kMazeLeft), SokobanGame::kGeomArrowsLeft + SokobanGame::kArrowPointedMoving);
     // While a move runs the pointer and clicks are ignored; the box slides with the figure.
     PointSokoban(*g, kMazeUp);
     EXPECT_EQ(g->GetPointedDir(), kMazeLeft);
@@ -155,7 +155,7 @@ TEST_F(SokobanTest, TheWinTestRunsWhenAMoveEndsAndAPlainWalkCanEndIt)
 {
     auto g = SokobanBoard(0);
     // The target covered by hand: nothing happens until a move ends.
-    g->m_arrCells[14] = S::kFilledTarget;
+    g->m_arrCells[14] = SokobanGame::kFilledTarget;
     int32_t stamp = 0;
     g->Update(++stamp, 0.1f);
     EXPECT_FALSE(g->IsSolved());
@@ -176,7 +176,7 @@ TEST_F(SokobanTest, ASpeedNotAboveZeroArrivesInTheFirstUpdate)
         g->OnMouseLBtnDown(0, 0, 1);
         g->Update(1, 1.0f / 60.0f);
         EXPECT_FALSE(g->IsMoving());
-        EXPECT_EQ(BoxCells(*g), (std::vector<int32_t>{5, 8, 11}));
+        EXPECT_EQ(SokobanBoxCells(*g), (std::vector<int32_t>{5, 8, 11}));
         EXPECT_FLOAT_EQ(g->GetPlayer().x, g->CellCentre(6).x);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(SokobanTest, SkipResetAndTheWordsItTakes)
             g->SkipGame();
         StepSokoban(*g, kMazeLeft, stamp);
         EXPECT_TRUE(SendWord(*g, c.word));
-        EXPECT_EQ(BoxCells(*g), c.boxes);
+        EXPECT_EQ(SokobanBoxCells(*g), c.boxes);
         EXPECT_EQ(g->IsSolved(), c.solved);
         if (c.solved) {
             EXPECT_EQ(g->GetCurCell(), 7);
@@ -211,12 +211,12 @@ TEST_F(SokobanTest, SkipResetAndTheWordsItTakes)
     }
     auto g = SokobanBoard(7);
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
-    EXPECT_EQ(g->m_arrCells[14], S::kFilledTarget);
+    EXPECT_EQ(g->m_arrCells[14], SokobanGame::kFilledTarget);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
     // The level's reset lays the boxes on their starts and stays solved.
     g->Reset();
-    EXPECT_EQ(BoxCells(*g), (std::vector<int32_t>{6, 8, 11}));
-    EXPECT_EQ(g->m_arrCells[14], S::kEmptyTarget);
+    EXPECT_EQ(SokobanBoxCells(*g), (std::vector<int32_t>{6, 8, 11}));
+    EXPECT_EQ(g->m_arrCells[14], SokobanGame::kEmptyTarget);
     EXPECT_TRUE(g->IsSolved());
 }
 
@@ -225,8 +225,8 @@ TEST_F(SokobanTest, AuthoringClicksCycleACellAndTheStartNeverGetsABox)
     auto g = SokobanBoard(0);
     g->m_blEditMode = true;
     // Cell 9 (the wall at column 4, row 1) is at (550, 250) in the level.
-    const int32_t values[] = {S::kCellFloor, S::kBoxOnStart, S::kEmptyTarget, S::kCellFloor, S::kCellWall,
-                              S::kCellFloor};
+    const int32_t values[] = {SokobanGame::kCellFloor, SokobanGame::kBoxOnStart, SokobanGame::kEmptyTarget, SokobanGame::kCellFloor, SokobanGame::kCellWall,
+                              SokobanGame::kCellFloor};
     for (int32_t want : values) {
         g->OnMouseLBtnDown(550, 250, 1);
         EXPECT_EQ(g->m_arrCells[9], want);
@@ -244,7 +244,7 @@ TEST_F(SokobanTest, AuthoringClicksCycleACellAndTheStartNeverGetsABox)
     g->SkipGame();
     g->m_blEditMode = true;
     g->OnMouseLBtnDown(150, 150, 1);
-    EXPECT_EQ(g->m_arrCells[0], S::kBoxOnStart);
+    EXPECT_EQ(g->m_arrCells[0], SokobanGame::kBoxOnStart);
 }
 
 TEST_F(SokobanTest, ANewSizeWipesTheBoardToWallsAndTheSameSizeKeepsIt)
@@ -256,7 +256,7 @@ TEST_F(SokobanTest, ANewSizeWipesTheBoardToWallsAndTheSameSizeKeepsIt)
     EXPECT_EQ(g->m_arrCells, std::vector<int32_t>(std::begin(kSokobanBoard), std::end(kSokobanBoard)));
     v.SetInt(4);
     EXPECT_TRUE(g->SetParamValue(u"m_dwNumColumns", v));
-    EXPECT_EQ(g->m_arrCells, std::vector<int32_t>(12, S::kCellWall));
+    EXPECT_EQ(g->m_arrCells, std::vector<int32_t>(12, SokobanGame::kCellWall));
     EXPECT_FLOAT_EQ(g->m_fCellSizeX, 125);
     v.SetInt(5000);
     EXPECT_FALSE(g->SetParamValue(u"m_dwNumColumns", v));
@@ -304,7 +304,7 @@ std::string SokobanOwnPart(int32_t version, int32_t solved, const std::string& g
 
 TEST_F(SokobanTest, TheRecordIsTheHandWrittenBytesAndReadingLaysTheBoxesOut)
 {
-    auto g = CRefPtr<S>::Adopt(new S());
+    auto g = CRefPtr<SokobanGame>::Adopt(new SokobanGame());
     g->SetName(u"boxes");
     g->m_vPos = {5, 6, 7};
     g->m_rcGame.Set(0, 0, 210, 100, 1);
@@ -320,12 +320,12 @@ TEST_F(SokobanTest, TheRecordIsTheHandWrittenBytesAndReadingLaysTheBoxesOut)
     g->m_arrGeometries.Adopt(e);
     g->m_strSndFilename.Assign(u"step");
     const std::string geometry = GeometryBytes(*square);
-    const std::string base = BasePart(LOTID_SokobanPuzzle, S::kFlags, S::kAvailableFlags);
+    const std::string base = BasePart(LOTID_SokobanPuzzle, SokobanGame::kFlags, SokobanGame::kAvailableFlags);
     EXPECT_EQ(WriteWhole(*g), base + SokobanOwnPart(1, 0, geometry));
     for (int32_t version : {1, 0, 6}) {
         int64_t left = -1;
         auto read = ReadWhole(base + SokobanOwnPart(version, 1, geometry), &left, m_holder.Get());
-        auto* r = dynamic_cast<S*>(read.Get());
+        auto* r = dynamic_cast<SokobanGame*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_TRUE(r->IsSolved());
@@ -347,7 +347,7 @@ TEST_F(SokobanTest, TheRecordIsTheHandWrittenBytesAndReadingLaysTheBoxesOut)
 TEST_F(SokobanTest, DamagedRecordsFailCleanlyOrGiveABoardThatPlaysAndSaves)
 {
     auto square = Square(m_holder.Get(), 10);
-    const std::string base = BasePart(LOTID_SokobanPuzzle, S::kFlags, S::kAvailableFlags);
+    const std::string base = BasePart(LOTID_SokobanPuzzle, SokobanGame::kFlags, SokobanGame::kAvailableFlags);
     const std::string valid = base + SokobanOwnPart(1, 0, GeometryBytes(*square));
     // Every count of the board's own fields; the nested geometry's reader has its own sweep.
     qxtest::DamageLimits limits;
@@ -357,7 +357,7 @@ TEST_F(SokobanTest, DamagedRecordsFailCleanlyOrGiveABoardThatPlaysAndSaves)
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes, nullptr, m_holder.Get());
-        auto* g = dynamic_cast<S*>(read.Get());
+        auto* g = dynamic_cast<SokobanGame*>(read.Get());
         if (!g)
             continue;
         int32_t stamp = 0;
