@@ -6,6 +6,7 @@
 #include "level/level_object_factory.h"
 #include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/placement/maze_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -176,14 +177,7 @@ bool CGGameLabyrinthLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
 {
     if (!m_blEditingMode)
         return false;
-    const float fr = (GridHeight() / 2.0f + y - m_vPos.y) / m_fTileHeight;
-    const float fc = (GridWidth() / 2.0f + x - m_vPos.x) / m_fTileWidth;
-    // Cut toward zero, so a point less than a cell left of or above the grid
-    // still finds row or column 0; the index alone says whether a cell is hit
-    // (right of the grid is the next row's). No number, or one far off, hits none.
-    if (!(fr > -1e9f && fr < 1e9f && fc > -1e9f && fc < 1e9f))
-        return false;
-    const int64_t i = int64_t{m_nCols} * static_cast<int64_t>(fr) + static_cast<int64_t>(fc);
+    const int64_t i = MazeGridCellUnder(m_vPos, m_nRows, m_nCols, m_fTileWidth, m_fTileHeight, x, y);
     if (i < 0 || static_cast<uint64_t>(i) >= m_arrCells.size())
         return false;
     int32_t& cell = m_arrCells[static_cast<size_t>(i)];
@@ -227,28 +221,7 @@ bool CGGameLabyrinthLevelObject::Draw(CQXRenderer* renderer)
     CGMiniGameDrawScope scope(renderer, this, {m_vPos.x - w / 2.0f, m_vPos.y - h / 2.0f, m_vPos.z});
     const float tw = m_fTileWidth, th = m_fTileHeight;
     if (m_blEditingMode) {
-        // The editor's view only: a grid that large is not drawn line by line.
-        if (!IsGridSizeAllowed(m_nCols, m_nRows))
-            return true;
-        for (int32_t i = 0; i <= m_nRows; ++i) {
-            const float y = static_cast<float>(i) * th;
-            renderer->DrawLine({0.0f, y, 0.0f}, {w, y, 0.0f}, kGridLineColor);
-        }
-        for (int32_t i = 0; i <= m_nCols; ++i) {
-            const float x = static_cast<float>(i) * tw;
-            renderer->DrawLine({x, 0.0f, 0.0f}, {x, h, 0.0f}, kGridLineColor);
-        }
-        CGRect uv;
-        uv.Set(0.0f, 0.0f, 1.0f, 1.0f);
-        for (int32_t r = 0; r < m_nRows; ++r)
-            for (int32_t c = 0; c < m_nCols; ++c) {
-                if (!IsOpen(r, c))
-                    continue;
-                CGRect rc;
-                rc.Set(static_cast<float>(c) * tw, static_cast<float>(r) * th, static_cast<float>(c + 1) * tw,
-                       static_cast<float>(r + 1) * th, 0.0f);
-                renderer->DrawTexturedRect(nullptr, rc, kOpenCellColor, uv);
-            }
+        DrawMazeEditingGrid(renderer, m_nRows, m_nCols, tw, th, [this](int32_t r, int32_t c) { return IsOpen(r, c); });
         return true;
     }
     CQXRTexture* t = m_tex.Peek();

@@ -27,8 +27,6 @@ public:
                                                 kFlagEnable | kFlagVisible;
     // How long one step's slide takes, in seconds.
     static constexpr float kSlideTime = 0.5f;
-    static constexpr uint32_t kGridLineColor = 0xFF00FF00u;
-    static constexpr uint32_t kOpenCellColor = 0x96FF0000u;
 
     CGGameLabyrinthLevelObject();
     ~CGGameLabyrinthLevelObject() override;

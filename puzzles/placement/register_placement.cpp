@@ -7,6 +7,7 @@
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
 #include "puzzles/placement/labyrinth.h"
+#include "puzzles/placement/mouse_hole.h"
 #include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
@@ -29,6 +30,7 @@ void RegisterPlacementPuzzles()
         {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
         {LOTID_GameDirectTriplets, &MakeLevelObject<CGGameDirectTripletsLevelObject>},
         {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},
+        {LOTID_GameMouseHole, &MakeLevelObject<CGGameMouseHoleLevelObject>},
     });
 }
 

@@ -11,6 +11,7 @@
 #include "puzzles/tiles/rotate_rect.h"
 #include "puzzles/tiles/rotate_rect_ext.h"
 #include "puzzles/tiles/rotta_balls.h"
+#include "puzzles/tiles/sokoban.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "puzzles/tiles/triple_rect_rotate.h"
 #include "puzzles/tiles/triplets.h"
@@ -33,6 +34,7 @@ void RegisterTilePuzzles()
         {LOTID_OrboxPuzzle, &MakeLevelObject<CGOrboxPuzzleLevelObject>},
         {LOTID_ReleaseBrick, &MakeLevelObject<CGReleaseBrickLevelObject>},
         {LOTID_GameRollingCubes, &MakeLevelObject<CGGameRollingCubesLevelObject>},
+        {LOTID_SokobanPuzzle, &MakeLevelObject<CGSokobanPuzzleLevelObject>},
         {LOTID_GameTripleRectRotate, &MakeLevelObject<CGGameTripleRectRotateLevelObject>},
         {LOTID_GameMoveBlocks, &MakeLevelObject<CGGameMoveBlocksLevelObject>},
         {LOTID_GameDigitalJump, &MakeLevelObject<CGGameDigitalJumpLevelObject>},

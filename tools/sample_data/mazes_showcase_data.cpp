@@ -1,6 +1,8 @@
-// The mazes showcase: a 4 x 4 sliding-marker maze with borders, played by
-// pointing and clicking, and a 5 x 5 labyrinth over its maze picture, played
-// with four arrow buttons that send the direction words.
+// The mazes showcase: a 4 x 4 sliding-marker maze with borders and a 5 x 4
+// box-pushing board with two boxes, both played by pointing and clicking; a
+// 5 x 5 labyrinth over its maze picture, played with four arrow buttons that
+// send the direction words; and a 5 x 5 mouse hole with its own four buttons
+// and a "reset" button, whose lose events set the variable "mouse_lost".
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,11 +10,17 @@
 #include <string>
 
 #include "core/ref_counter.h"
+#include "effects/sprite_anim.h"
+#include "level/event_array.h"
+#include "level/event_kinds.h"
+#include "objects/env_geometry.h"
 #include "objects/button_object.h"
 #include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/labyrinth.h"
+#include "puzzles/placement/mouse_hole.h"
 #include "puzzles/tiles/orbox.h"
+#include "puzzles/tiles/sokoban.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -35,9 +43,94 @@ constexpr int32_t kLabCells[kLabSide * kLabSide] = {
     0, 1, 0, 1, 1,
 };
 
+constexpr float kBoxCell = 50.0f;
+constexpr float kBoxX = 60.0f;
+constexpr float kBoxY = 500.0f;
+// The box-pushing board, row by row: walls, floor, two boxes on their starts
+// and two targets; the figure starts on cell 2.
+constexpr int32_t kBoxCells[20] = {
+    1, 2,  2, 2,  1,  //
+    2, 12, 2, 12, 2,  //
+    2, 2,  1, 2,  2,  //
+    1, 18, 2, 18, 1,
+};
+constexpr float kMouseTile = 40.0f;
+constexpr int kMouseSide = 5;
+constexpr float kMouseX = 440.0f;
+constexpr float kMouseY = 600.0f;
+// The mouse hole's open cells: a ring round two walls with a corridor across
+// the middle, where the mouse's home, the hole and the cheese lie in a row.
+constexpr int32_t kMouseCells[kMouseSide * kMouseSide] = {
+    1, 1, 1, 1, 1,  //
+    1, 0, 0, 0, 1,  //
+    1, 1, 1, 1, 1,  //
+    1, 0, 0, 0, 1,  //
+    1, 1, 1, 1, 1,
+};
+
 uint32_t Argb(int a, int r, int g, int b)
 {
     return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+bool WriteBoxAndMousePictures()
+{
+    const int c = kPic / 2;
+    auto disc = [c](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
+    auto tile = [](uint32_t edge, uint32_t inside) {
+        return [=](int x, int y) { return x < 2 || y < 2 || x >= kPic - 2 || y >= kPic - 2 ? edge : inside; };
+    };
+    // A triangle pointing right, in one colour per arrow state.
+    auto arrow = [c](uint32_t colour) {
+        return [=](int x, int y) { return x >= 8 && std::abs(y - c) <= (kPic - x) / 2 - 4 ? colour : 0u; };
+    };
+    const struct {
+        const char16_t* name;
+        uint32_t colour;
+    } arrows[] = {{u"sokoban_blocked.png", Argb(255, 120, 40, 40)},
+                  {u"sokoban_possible.png", Argb(255, 210, 210, 220)},
+                  {u"sokoban_pointed.png", Argb(255, 250, 220, 60)},
+                  {u"sokoban_moving.png", Argb(255, 250, 140, 40)}};
+    for (const auto& a : arrows)
+        if (!WritePicture(a.name, kPic, kPic, arrow(a.colour)))
+            return false;
+    return WritePicture(u"sokoban_wall.png", kPic, kPic, tile(Argb(255, 60, 40, 30), Argb(255, 110, 80, 60))) &&
+           WritePicture(u"sokoban_floor.png", kPic, kPic, tile(Argb(255, 150, 150, 140), Argb(255, 200, 200, 185))) &&
+           WritePicture(u"sokoban_target.png", kPic, kPic,
+                        [&](int x, int y) { return disc(x, y, 14) ? Argb(255, 60, 160, 70) : Argb(255, 200, 200, 185); }) &&
+           WritePicture(u"sokoban_box.png", kPic, kPic, [&](int x, int y) {
+               const bool edge = x < 6 || y < 6 || x >= kPic - 6 || y >= kPic - 6 || std::abs(x - y) < 3;
+               return edge ? Argb(255, 120, 70, 20) : Argb(255, 200, 140, 60);
+           }) &&
+           WritePicture(u"sokoban_player.png", kPic, kPic,
+                        [&](int x, int y) { return disc(x, y, 24) ? Argb(255, 50, 90, 200) : 0u; }) &&
+           // The mouse hole's picture: open cells light, walls dark, the hole a black disc.
+           WritePicture(u"mouse_maze.png", 4 * kPic, 4 * kPic,
+                        [&](int x, int y) {
+                            const int col = x * kMouseSide / (4 * kPic), row = y * kMouseSide / (4 * kPic);
+                            const int cx = (2 * col + 1) * 4 * kPic / (2 * kMouseSide) - x;
+                            const int cy = (2 * row + 1) * 4 * kPic / (2 * kMouseSide) - y;
+                            if (row == 2 && col == 2 && cx * cx + cy * cy <= 18 * 18)
+                                return Argb(255, 20, 15, 10);
+                            return kMouseCells[row * kMouseSide + col] ? Argb(255, 190, 220, 170) : Argb(255, 50, 70, 40);
+                        }) &&
+           WritePicture(u"mouse_cheese.png", kPic, kPic,
+                        [&](int x, int y) {
+                            const bool hole = disc(x - 8, y + 6, 4) || disc(x + 6, y - 8, 5);
+                            return y >= 16 && y < 48 && x >= 12 + (48 - y) / 2 && x < 54 && !hole
+                                       ? Argb(255, 250, 200, 40)
+                                       : 0u;
+                        }) &&
+           // The mouse faces left: a grey body, a pink nose on the left.
+           WritePicture(u"mouse_body.png", kPic, kPic,
+                        [&](int x, int y) {
+                            if (disc(x + 22, y, 4))
+                                return Argb(255, 240, 130, 150);
+                            const int dx = x - c - 4, dy = y - c;
+                            return dx * dx * 4 + dy * dy * 9 <= 26 * 26 * 4 ? Argb(255, 130, 130, 140) : 0u;
+                        }) &&
+           WritePicture(u"mouse_button.png", kPic, kPic, tile(Argb(255, 30, 90, 40), Argb(255, 80, 180, 90))) &&
+           WritePicture(u"mouse_reset.png", kPic, kPic, tile(Argb(255, 110, 30, 30), Argb(255, 210, 70, 60)));
 }
 
 bool WritePictures()
@@ -74,7 +167,8 @@ bool WritePictures()
            WritePicture(u"lab_button.png", kPic, kPic, [&](int x, int y) {
                const bool edge = x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4;
                return edge ? Argb(255, 40, 60, 110) : Argb(255, 90, 130, 210);
-           });
+           }) &&
+           WriteBoxAndMousePictures();
 }
 
 CGLevelObject* Picture(CQXRenderer* holder, const char16_t* name, float half, float x, float y, float z)
@@ -128,14 +222,103 @@ CGGameLabyrinthLevelObject* Labyrinth()
     return g;
 }
 
-CGButtonLevelObject* Arrow(CQXRenderer* holder, float x, float y, const char16_t* word)
+CGButtonLevelObject* Arrow(CQXRenderer* holder, float x, float y, const char16_t* word,
+                           const char16_t* target = u"labyrinth", const char16_t* picture = u"lab_button.png")
 {
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
     for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
-        b->SetGeometry(s, DrawableSquarePicture(holder, u"lab_button", 22.0f, u"lab_button.png").Get());
-    b->m_arrOnClickEvents.Adopt(CommandTo(u"labyrinth", word));
+        b->SetGeometry(s, DrawableSquarePicture(holder, picture, 22.0f, picture).Get());
+    b->m_arrOnClickEvents.Adopt(CommandTo(target, word));
     return b;
+}
+
+// A geometry placed by its own matrix: turned about its centre, then moved.
+CGEnvGeometry* Placed(CQXRenderer* holder, const char16_t* picture, float half, float turn, float x, float y)
+{
+    auto g = SquarePicture(picture, half, picture);
+    CGMatrix r, t;
+    r.SetRotationZ(turn);
+    t.SetTranslation(x, y, 0.0f);
+    g->SetMatrix(r * t);
+    auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
+    auto* e = new CGEnvGeometry();
+    e->SetGeometry(drawable.Get());
+    return e;
+}
+
+// The figure starts on cell 2; pushing both boxes down fills the targets.
+CGSokobanPuzzleLevelObject* Sokoban(CQXRenderer* holder)
+{
+    auto* g = new CGSokobanPuzzleLevelObject();
+    g->SetPosition(kBoxX, kBoxY, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 5 * kBoxCell, 4 * kBoxCell, 0.0f);
+    g->SetBoardSize(4, 5);
+    g->m_arrCells.assign(std::begin(kBoxCells), std::end(kBoxCells));
+    g->m_nStartPointID = 2;
+    g->m_fSpeed = 400.0f;
+    g->m_blDrawRect = true;
+    g->m_arrGeometries.Adopt(Placed(holder, u"sokoban_box.png", 22.0f, 0.0f, 0.0f, 0.0f));
+    g->m_arrGeometries.Adopt(Placed(holder, u"sokoban_player.png", 18.0f, 0.0f, 0.0f, 0.0f));
+    constexpr float kQuarter = 1.5707964f;
+    // Left, right, up, down; each blocked, possible, pointed, pointed while moving.
+    const struct {
+        float turn, dx, dy;
+    } sides[] = {{2 * kQuarter, -1, 0}, {0, 1, 0}, {-kQuarter, 0, -1}, {kQuarter, 0, 1}};
+    const char16_t* states[] = {u"sokoban_blocked.png", u"sokoban_possible.png", u"sokoban_pointed.png",
+                                u"sokoban_moving.png"};
+    for (const auto& side : sides)
+        for (const char16_t* state : states)
+            g->m_arrGeometries.Adopt(Placed(holder, state, 7.0f, side.turn, side.dx * 20.0f, side.dy * 20.0f));
+    g->InitGame();
+    return g;
+}
+
+// Two frames of the mouse picture, the second a little higher.
+CGSpriteAnimation* MouseAnim(CQXRenderer* holder, float delay, float lift)
+{
+    auto* anim = new CGSpriteAnimation();
+    auto body = DrawableSquarePicture(holder, u"mouse_body", 18.0f, u"mouse_body.png");
+    anim->AddGeometry(body.Get());
+    for (int i = 0; i < 2; ++i) {
+        auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
+        frame->m_fDelay = delay;
+        frame->m_vPos = {0.0f, i == 0 ? 0.0f : -lift, 0.0f};
+        auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
+        layer->SetGeometry(body.Get());
+        frame->AddLayer(layer.Get());
+        anim->AddFrame(frame.Get());
+    }
+    anim->SetFlags(SpriteAnim_PlayLooping);
+    return anim;
+}
+
+// The mouse lives at the left end of the middle corridor, the hole is its
+// middle and the cheese starts at its right end, just beyond the mouse's nose.
+CGGameMouseHoleLevelObject* MouseHole(CQXRenderer* holder)
+{
+    auto* g = new CGGameMouseHoleLevelObject();
+    g->SetPosition(kMouseX, kMouseY, 10.0f);
+    g->m_fTileWidth = g->m_fTileHeight = kMouseTile;
+    g->m_nRows = g->m_nCols = kMouseSide;
+    for (int32_t open : kMouseCells)
+        g->m_arrCells.push_back({open, -1});
+    g->m_nStartMouseRow = 2;
+    g->m_nStartMouseCol = 0;
+    g->m_nStartCheeseRow = 2;
+    g->m_nStartCheeseCol = 4;
+    g->m_nFinishRow = g->m_nFinishCol = 2;
+    g->m_nNorm = 3;
+    g->m_fMouseSpeed = 4.0f;
+    g->m_fMouseStandDelay = 0.5f;
+    AssignRef(g->m_pCheeseGeometry, DrawableSquarePicture(holder, u"mouse_cheese", 16.0f, u"mouse_cheese.png").Get());
+    g->m_pMouseRunAnim = MouseAnim(holder, 0.08f, 3.0f);
+    g->m_pMouseStandAnim = MouseAnim(holder, 0.6f, 1.0f);
+    auto lost = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_LogicVarEvent));
+    lost->m_strLOID.Assign(u"mouse_lost");
+    g->m_pOnLoseEvents->AddEvent(lost.Get());
+    g->ResetGame();
+    return g;
 }
 
 } // namespace
@@ -157,6 +340,31 @@ bool WriteMazesShowcaseData()
         s.AddScenery(Arrow(holder, 720.0f, 620.0f, u"down"), u"lab_down");
         s.AddScenery(Arrow(holder, 660.0f, 570.0f, u"left"), u"lab_left");
         s.AddScenery(Arrow(holder, 780.0f, 570.0f, u"right"), u"lab_right");
+        for (int i = 0; i < 20; ++i) {
+            const int32_t v = kBoxCells[i];
+            const char16_t* tile = v == 1    ? u"sokoban_wall.png"
+                                   : v == 18 ? u"sokoban_target.png"
+                                             : u"sokoban_floor.png";
+            s.AddScenery(Picture(holder, tile, kBoxCell / 2, kBoxX + kBoxCell * (i % 5 + 0.5f),
+                                 kBoxY + kBoxCell * (i / 5 + 0.5f), 30.0f),
+                         (u"sokoban_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
+        }
+        s.AddPuzzle(Sokoban(holder), u"sokoban");
+        s.AddScenery(Picture(holder, u"mouse_maze.png", kMouseTile * kMouseSide / 2, kMouseX, kMouseY, 30.0f),
+                     u"mouse_maze");
+        s.AddVariable(u"mouse_lost");
+        s.AddPuzzle(MouseHole(holder), u"mouse_hole");
+        const struct {
+            const char16_t* name;
+            const char16_t* word;
+            float x, y;
+        } mouseButtons[] = {{u"mouse_up", u"up", 940.0f, 520.0f},       {u"mouse_down", u"down", 940.0f, 620.0f},
+                            {u"mouse_left", u"left", 880.0f, 570.0f},   {u"mouse_right", u"right", 1000.0f, 570.0f},
+                            {u"mouse_reset_btn", u"reset", 940.0f, 700.0f}};
+        for (const auto& b : mouseButtons)
+            s.AddScenery(Arrow(holder, b.x, b.y, b.word, u"mouse_hole",
+                               std::u16string(b.word) == u"reset" ? u"mouse_reset.png" : u"mouse_button.png"),
+                         b.name);
     });
 }
 

@@ -1,15 +1,19 @@
-// The mazes showcase played as a player plays it: the sliding marker maze by
-// pointing and clicking through the level, the labyrinth with its arrow
-// buttons (one refused step on the way), a save and a reload in the middle,
-// and the level completes.
+// The mazes showcase played as a player plays it: the sliding marker maze and
+// the box-pushing board by pointing and clicking through the level, the
+// labyrinth with its arrow buttons (one refused step on the way), the mouse
+// hole with its own buttons (lost once, which sets "mouse_lost", then reset
+// and won), a save and a reload in the middle, and the level completes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "objects/maze_moves.h"
+#include "level/logic_variable.h"
 #include "puzzles/placement/labyrinth.h"
+#include "puzzles/placement/mouse_hole.h"
 #include "puzzles/tiles/orbox.h"
+#include "puzzles/tiles/sokoban.h"
 #include "support/puzzle_showcase.h"
 
 using namespace QX20;
@@ -26,6 +30,27 @@ protected:
 
     CGOrboxPuzzleLevelObject* Orbox() const { return FindAs<CGOrboxPuzzleLevelObject>(u"orbox"); }
     CGGameLabyrinthLevelObject* Lab() const { return FindAs<CGGameLabyrinthLevelObject>(u"labyrinth"); }
+    CGSokobanPuzzleLevelObject* Boxes() const { return FindAs<CGSokobanPuzzleLevelObject>(u"sokoban"); }
+    CGGameMouseHoleLevelObject* Mouse() const { return FindAs<CGGameMouseHoleLevelObject>(u"mouse_hole"); }
+
+    // Points beside the figure in the direction, clicks there, and lets the step run out.
+    void StepFigure(int32_t dir)
+    {
+        CGSokobanPuzzleLevelObject* g = Boxes();
+        ASSERT_NE(g, nullptr);
+        const CGMazeStep* s = MazeStepOf(dir);
+        const CGVector2 corner = g->GameCorner();
+        Click(corner.x + g->GetPlayer().x + 20.0f * static_cast<float>(s->dx),
+              corner.y + g->GetPlayer().y + 20.0f * static_cast<float>(s->dy));
+        Tick(30);
+        ASSERT_FALSE(Boxes()->IsMoving());
+    }
+
+    bool MouseLost() const
+    {
+        auto v = CRefPtr<CGBasicLogicVariable>::Adopt(m_level->PeekActiveFrame()->FindVariable(u"mouse_lost"));
+        return v && v->GetValue();
+    }
 
     // Points beside the marker in the direction, clicks there, and lets the slide run out.
     void SlideMarker(int32_t dir)
@@ -51,8 +76,15 @@ protected:
     }
 };
 
-TEST_F(MazesShowcase, BothPuzzlesStartOnTheirStartCellsAndDraw)
+TEST_F(MazesShowcase, EveryPuzzleStartsOnItsStartCellsAndDraws)
 {
+    ASSERT_NE(Boxes(), nullptr);
+    ASSERT_NE(Mouse(), nullptr);
+    EXPECT_EQ(Boxes()->GetCurCell(), 2);
+    EXPECT_EQ(Mouse()->GetMouseCol(), 0);
+    EXPECT_EQ(Mouse()->GetCheeseCol(), 4);
+    EXPECT_GT(PixelsDrawnBy(u"sokoban"), 0);
+    EXPECT_GT(PixelsDrawnBy(u"mouse_hole"), 0);
     ASSERT_NE(Orbox(), nullptr);
     ASSERT_NE(Lab(), nullptr);
     EXPECT_EQ(Orbox()->GetCurCell(), 0);
@@ -63,7 +95,7 @@ TEST_F(MazesShowcase, BothPuzzlesStartOnTheirStartCellsAndDraw)
     EXPECT_GT(PixelsDrawnBy(u"labyrinth"), 0);
 }
 
-TEST_F(MazesShowcase, SolvingBothThroughTheLevelCompletesItAcrossASaveAndReload)
+TEST_F(MazesShowcase, SolvingAllFourThroughTheLevelCompletesItAcrossASaveAndReload)
 {
     const struct {
         int32_t dir;
@@ -76,6 +108,29 @@ TEST_F(MazesShowcase, SolvingBothThroughTheLevelCompletesItAcrossASaveAndReload)
     EXPECT_TRUE(Orbox()->IsSolved());
     Tick(30);
     EXPECT_FALSE(IsComplete());
+
+    // Both boxes pushed down onto the targets.
+    for (int32_t dir : {kMazeLeft, kMazeDown, kMazeDown, kMazeUp, kMazeUp, kMazeRight, kMazeRight, kMazeDown})
+        StepFigure(dir);
+    EXPECT_FALSE(Boxes()->IsSolved());
+    StepFigure(kMazeDown);
+    EXPECT_EQ(Boxes()->GetCurCell(), 13);
+    EXPECT_TRUE(Boxes()->IsSolved());
+
+    // The cheese led round the top to the mouse's reach: the mouse catches it.
+    for (const char16_t* b : {u"mouse_up", u"mouse_up", u"mouse_left", u"mouse_left", u"mouse_left"})
+        Press(b);
+    EXPECT_EQ(Mouse()->GetCheeseRow(), 0);
+    EXPECT_EQ(Mouse()->GetCheeseCol(), 1);
+    EXPECT_FALSE(MouseLost());
+    Tick(120);
+    EXPECT_TRUE(Mouse()->IsGameOver());
+    EXPECT_FALSE(Mouse()->IsWon());
+    EXPECT_TRUE(MouseLost());
+    Press(u"mouse_reset_btn");
+    EXPECT_FALSE(Mouse()->IsGameOver());
+    EXPECT_EQ(Mouse()->GetMouseCol(), 0);
+    EXPECT_EQ(Mouse()->GetCheeseCol(), 4);
 
     // Down from the start is a wall: refused, the token stays.
     Press(u"lab_down");
@@ -90,9 +145,18 @@ TEST_F(MazesShowcase, SolvingBothThroughTheLevelCompletesItAcrossASaveAndReload)
     EXPECT_EQ(Lab()->GetTokenRow(), 1);
     EXPECT_EQ(Lab()->GetTokenCol(), 2);
     EXPECT_TRUE(Orbox()->IsSolved());
+    EXPECT_TRUE(Boxes()->IsSolved());
+    EXPECT_EQ(Boxes()->GetCurCell(), 2);
     for (const char16_t* b : {u"lab_down", u"lab_right", u"lab_down", u"lab_down", u"lab_right"})
         Press(b);
     EXPECT_TRUE(Lab()->IsSolved());
+    Tick(30);
+    EXPECT_FALSE(IsComplete());
+
+    // One step toward the mouse: it smells the cheese and runs into the hole.
+    Press(u"mouse_left");
+    Tick(120);
+    EXPECT_TRUE(Mouse()->IsWon());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
 }
