@@ -1,16 +1,21 @@
-// The slides showcase played as a player plays it: the picture starts
-// shuffled and both rows set out, each is solved with the mouse through the
-// level (a save and a reload in the middle), and the level completes.
+// The slides showcase played as a player plays it: the picture and the ring
+// start shuffled and the rows set out, each is solved with the mouse through
+// the level (a save and a reload in the middle), and the level completes.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "objects/board_grid.h"
 #include "objects/jump_row.h"
 #include "puzzles/placement/direct_triplets.h"
+#include "puzzles/placement/triplets_ext.h"
+#include "puzzles/tiles/graph_sliding.h"
 #include "puzzles/tiles/picture_swap.h"
 #include "puzzles/tiles/triplets.h"
 #include "support/puzzle_showcase.h"
@@ -20,6 +25,41 @@ using namespace QX20;
 namespace {
 
 const std::vector<int32_t> kRowSolution = {2, 4, 5, 3, 1, 0, 2, 4, 6, 5, 3, 1, 2, 4, 3};
+// The numbered row's slots to click, one jump each: tiles 2, 0, 1 and 3 home.
+const std::vector<int32_t> kGapRowSolution = {0, 1, 3, 5};
+
+// The fewest clicks (nodes) that bring every tile of the ring home, found
+// over the tiles as the puzzle moves them: a click slides into the first
+// empty node of the clicked node's list.
+std::vector<int32_t> SlidesGraphSolution(const CGGameGraphLevelObject& g)
+{
+    using Tiles = std::vector<int32_t>;
+    Tiles goal;
+    for (int32_t i = 0; i < g.NodeCount(); ++i)
+        goal.push_back(g.Node(i)->m_nTrueID);
+    std::map<Tiles, std::pair<Tiles, int32_t>> seen;
+    std::deque<Tiles> open{g.CurrentTiles()};
+    seen[open.front()] = {{}, -1};
+    while (!open.empty() && !seen.count(goal)) {
+        const Tiles at = open.front();
+        open.pop_front();
+        for (int32_t q = 0; q < g.NodeCount(); ++q) {
+            for (int32_t p : g.Node(q)->m_arrNeighbours) {
+                if (p < 0 || p >= g.NodeCount() || at[static_cast<size_t>(p)] != -1)
+                    continue;
+                Tiles next = at;
+                std::swap(next[static_cast<size_t>(p)], next[static_cast<size_t>(q)]);
+                if (seen.emplace(next, std::make_pair(at, q)).second)
+                    open.push_back(next);
+                break;
+            }
+        }
+    }
+    std::vector<int32_t> clicks;
+    for (Tiles t = goal; seen.count(t) && seen[t].second != -1; t = seen[t].first)
+        clicks.insert(clicks.begin(), seen[t].second);
+    return clicks;
+}
 
 class SlidesShowcase : public qxtest::PuzzleShowcaseTest {
 protected:
@@ -66,11 +106,18 @@ TEST_F(SlidesShowcase, ThePuzzlesStartUnsolvedAndDraw)
     ASSERT_NE(frog, nullptr);
     EXPECT_EQ(frog->Row().Kind(0), 1);
     EXPECT_EQ(frog->Row().Kind(3), 0);
-    for (const char16_t* name : {u"picture_swap", u"frog_jump", u"frogs_toads"})
+    auto* graph = FindAs<CGGameGraphLevelObject>(u"graph_ring");
+    ASSERT_NE(graph, nullptr);
+    EXPECT_GE(graph->GetMisplacedCount(), 1);
+    auto* gap = FindAs<CGGameTripletsExtLevelObject>(u"gap_row");
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->GetWrongCount(), 4);
+    EXPECT_EQ(gap->m_nEmptyTileIndex, 2);
+    for (const char16_t* name : {u"picture_swap", u"graph_ring", u"frog_jump", u"frogs_toads", u"gap_row"})
         EXPECT_GT(PixelsDrawnBy(name), 2000) << "nothing drawn by one of the puzzles";
 }
 
-TEST_F(SlidesShowcase, SolvingAllThreeWithTheMouseCompletesTheLevelAcrossASaveAndReload)
+TEST_F(SlidesShowcase, SolvingAllFiveWithTheMouseCompletesTheLevelAcrossASaveAndReload)
 {
     ASSERT_TRUE(SwapOneHome());
     const std::vector<int32_t> tilesBefore = FindAs<CGGameSimple15LevelObject>(u"picture_swap")->GetTiles();
@@ -90,6 +137,31 @@ TEST_F(SlidesShowcase, SolvingAllThreeWithTheMouseCompletesTheLevelAcrossASaveAn
         Tick(1);
     }
     EXPECT_TRUE(FindAs<CGGameTripletsLevelObject>(u"frog_jump")->Row().IsGoal());
+    Tick(30);
+    EXPECT_FALSE(IsComplete());
+
+    const std::vector<int32_t> ringClicks = SlidesGraphSolution(*FindAs<CGGameGraphLevelObject>(u"graph_ring"));
+    ASSERT_FALSE(ringClicks.empty());
+    for (int32_t node : ringClicks) {
+        auto* g = FindAs<CGGameGraphLevelObject>(u"graph_ring");
+        ASSERT_NE(g, nullptr);
+        CGVector2 at = RectCenter(g->Node(node)->m_rcNode);
+        at.Transform(g->LocalTransform());
+        Click(at.x, at.y);
+        Tick(1);
+    }
+    EXPECT_EQ(FindAs<CGGameGraphLevelObject>(u"graph_ring")->GetMisplacedCount(), 0);
+    Tick(40);
+    EXPECT_FALSE(IsComplete());
+
+    for (int32_t slot : kGapRowSolution) {
+        auto* g = FindAs<CGGameTripletsExtLevelObject>(u"gap_row");
+        ASSERT_NE(g, nullptr);
+        const CGVector3 c = g->SlotCentre(slot);
+        Click(g->m_vPos.x + g->m_rcGame.left + c.x, g->m_vPos.y + g->m_rcGame.top + c.y);
+        Tick(24);  // the 0.3 s slide runs out before the next jump
+    }
+    EXPECT_EQ(FindAs<CGGameTripletsExtLevelObject>(u"gap_row")->GetWrongCount(), 0);
     Tick(30);
     EXPECT_FALSE(IsComplete());
 
