@@ -117,6 +117,90 @@ TEST_F(SlidesShowcase, ThePuzzlesStartUnsolvedAndDraw)
         EXPECT_GT(PixelsDrawnBy(name), 2000) << "nothing drawn by one of the puzzles";
 }
 
+// A point inside a ring node's tile, clear of its frame and its bars.
+CGVector2 SlidesRingPoint(const CGGameGraphLevelObject& g, int32_t node)
+{
+    CGVector2 at = RectCenter(g.Node(node)->m_rcNode);
+    at.Transform(g.LocalTransform());
+    return {at.x + 20, at.y + 20};
+}
+
+uint32_t SlidesLifted(uint32_t argb, int lift)
+{
+    uint32_t out = argb & 0xFF000000u;
+    for (int shift : {16, 8, 0})
+        out |= static_cast<uint32_t>(std::min<int>(255, static_cast<int>((argb >> shift) & 0xFF) + lift)) << shift;
+    return out;
+}
+
+TEST_F(SlidesShowcase, TheRingDrawsTheHighlightedRowAndATileSlidesFromTheNodeItLeft)
+{
+    auto* g = FindAs<CGGameGraphLevelObject>(u"graph_ring");
+    ASSERT_NE(g, nullptr);
+    const int32_t empty = g->GetEmptyNode();
+    ASSERT_GE(empty, 0);
+    const int32_t from = (empty + 1) % 5;
+    const int32_t other = (empty + 2) % 5;
+    const CGVector2 pFrom = SlidesRingPoint(*g, from), pEmpty = SlidesRingPoint(*g, empty);
+    const CGVector2 pOther = SlidesRingPoint(*g, other);
+    DrawFrame();
+    const uint32_t background = BackPixel(static_cast<int>(pEmpty.x), static_cast<int>(pEmpty.y));
+    const uint32_t tile = BackPixel(static_cast<int>(pFrom.x), static_cast<int>(pFrom.y));
+    const uint32_t otherTile = BackPixel(static_cast<int>(pOther.x), static_cast<int>(pOther.y));
+    EXPECT_NE(tile, background);
+
+    // The row below the tiles is each tile brightened.
+    g->OnMouseMove(pOther.x, pOther.y, 0);
+    DrawFrame();
+    EXPECT_EQ(BackPixel(static_cast<int>(pOther.x), static_cast<int>(pOther.y)), SlidesLifted(otherTile, 50));
+    g->OnMouseLeave(0, 0, 0);
+
+    // At the click the tile still stands where it was; half a second on it is home in the gap.
+    Click(pFrom.x - 20, pFrom.y - 20);
+    DrawFrame();
+    EXPECT_EQ(BackPixel(static_cast<int>(pFrom.x), static_cast<int>(pFrom.y)), tile);
+    EXPECT_EQ(BackPixel(static_cast<int>(pEmpty.x), static_cast<int>(pEmpty.y)), background);
+    Tick(40);
+    DrawFrame();
+    EXPECT_EQ(BackPixel(static_cast<int>(pEmpty.x), static_cast<int>(pEmpty.y)), tile);
+    EXPECT_EQ(BackPixel(static_cast<int>(pFrom.x), static_cast<int>(pFrom.y)), background);
+}
+
+// A point inside the numbered tile on a slot, clear of its frame and its bars.
+CGVector2 SlidesGapPoint(const CGGameTripletsExtLevelObject& g, int32_t slot)
+{
+    const CGVector3 c = g.SlotCentre(slot);
+    return {g.m_vPos.x + g.m_rcGame.left + c.x + 20, g.m_vPos.y + g.m_rcGame.top + c.y + 20};
+}
+
+TEST_F(SlidesShowcase, TheNumberedRowHighlightsAMovableTileAndSlidesItIntoTheGap)
+{
+    auto* g = FindAs<CGGameTripletsExtLevelObject>(u"gap_row");
+    ASSERT_NE(g, nullptr);
+    const CGVector2 one = SlidesGapPoint(*g, 1), gap = SlidesGapPoint(*g, 2), far = SlidesGapPoint(*g, 5);
+    auto pixel = [this](const CGVector2& p) { return BackPixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
+    DrawFrame();
+    const uint32_t tile = pixel(one), background = pixel(gap), farTile = pixel(far);
+    EXPECT_NE(tile, background);
+
+    // The tile one slot from the gap takes its over geometry; one three away keeps it.
+    g->OnMouseMove(one.x, one.y, 0);
+    g->OnMouseMove(far.x, far.y, 0);
+    DrawFrame();
+    EXPECT_EQ(pixel(one), SlidesLifted(tile, 50));
+    EXPECT_EQ(pixel(far), farTile);
+
+    // The jump starts on the slot it leaves and ends in the gap 0.3 s on.
+    Click(one.x, one.y);
+    DrawFrame();
+    EXPECT_EQ(pixel(one), tile);
+    EXPECT_EQ(pixel(gap), background);
+    Tick(20);
+    DrawFrame();
+    EXPECT_EQ(pixel(gap), tile);
+    EXPECT_EQ(pixel(one), background);
+}
+
 TEST_F(SlidesShowcase, SolvingAllFiveWithTheMouseCompletesTheLevelAcrossASaveAndReload)
 {
     ASSERT_TRUE(SwapOneHome());
