@@ -378,6 +378,8 @@ bool CGGameGraphLevelObject::Draw(CQXRenderer* renderer)
     CQXRTexture* tex = m_tex.Peek();
     if (!tex)
         return true;
+    // The shake every puzzle shows while it vibrates, under the local transform.
+    CGMiniGameDrawScope shake(renderer, this, {});
     renderer->PushTransform();
     renderer->MultWorldTransform(LocalTransform());
     renderer->ApplyTransforms();
