@@ -178,7 +178,8 @@ bool WriteSlidesShowcaseData()
         return false;
     for (int t = 0; t < 5; ++t) {
         const std::u16string name = u"slides_num_" + std::u16string(1, static_cast<char16_t>(u'0' + t));
-        if (!WritePicture((name + u".png").c_str(), kTile, kTile, [t](int x, int y) { return NumberPixel(x, y, t, 0); }) ||
+        if (!WritePicture((name + u".png").c_str(), kTile, kTile,
+                          [t](int x, int y) { return NumberPixel(x, y, t, 0); }) ||
             !WritePicture((name + u"_over.png").c_str(), kTile, kTile,
                           [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
             return false;

@@ -25,13 +25,13 @@ using placementtest::Vec3;
 
 namespace {
 
-using Slots = std::vector<int32_t>;
-using X = CGGameTripletsExtLevelObject;
+using GapSlotList = std::vector<int32_t>;
+using GapPuzzle = CGGameTripletsExtLevelObject;
 
 // Five tiles 80 x 80 in six slots of 100 across a 600 x 100 rectangle at the
 // origin: slot k is centred on (50 + 100 k, 50). Tile i belongs on slot i.
-template <class T = X>
-CRefPtr<T> GapRow(const Slots& starts)
+template <class T = GapPuzzle>
+CRefPtr<T> GapRow(const GapSlotList& starts)
 {
     auto g = CRefPtr<T>::Adopt(new T());
     g->m_vPos = {0, 0, 4};
@@ -44,11 +44,11 @@ CRefPtr<T> GapRow(const Slots& starts)
 }
 
 float GapSlotX(int32_t slot) { return 50.0f + 100.0f * static_cast<float>(slot); }
-bool ClickGapSlot(X& g, int32_t slot) { return g.OnMouseLBtnDown(GapSlotX(slot), 50, 1); }
+bool ClickGapSlot(GapPuzzle& g, int32_t slot) { return g.OnMouseLBtnDown(GapSlotX(slot), 50, 1); }
 
-Slots GapSlots(const X& g)
+GapSlotList GapSlots(const GapPuzzle& g)
 {
-    Slots s;
+    GapSlotList s;
     for (int32_t i = 0; i < g.TileCount(); ++i)
         s.push_back(g.Tile(i)->m_nCurIndex);
     return s;
@@ -74,8 +74,8 @@ protected:
         m_holder.Reset();
         SoundTest::TearDown();
     }
-    template <class T = X>
-    CRefPtr<T> SoundedRow(const Slots& starts)
+    template <class T = GapPuzzle>
+    CRefPtr<T> SoundedRow(const GapSlotList& starts)
     {
         auto g = GapRow<T>(starts);
         g->SetDevices(nullptr, m_mgr);
@@ -89,7 +89,7 @@ protected:
 };
 
 // Slot 3 empty; tile 3 waits on slot 5, two from the gap.
-const Slots kGapStart = {0, 1, 2, 5, 4};
+const GapSlotList kGapStart = {0, 1, 2, 5, 4};
 
 // ---- play
 
@@ -97,9 +97,9 @@ TEST_F(TripletsExt, TilesJumpOneOrTwoSlotsIntoTheGapAndTheWrongCountFollows)
 {
     const struct {
         const char* name;
-        Slots start;
+        GapSlotList start;
         int32_t click;
-        Slots slots;
+        GapSlotList slots;
         int32_t gap, wrong;
         bool taken, moves, wrongSound;
     } cases[] = {
@@ -126,7 +126,7 @@ TEST_F(TripletsExt, TilesJumpOneOrTwoSlotsIntoTheGapAndTheWrongCountFollows)
 
 TEST_F(TripletsExt, TheLastCorrectMoveSignalsWhenItsSlideEndsAndClicksWaitForIt)
 {
-    auto g = GapRow<Counting<X>>(kGapStart);
+    auto g = GapRow<Counting<GapPuzzle>>(kGapStart);
     ASSERT_TRUE(ClickGapSlot(*g, 5));
     EXPECT_EQ(g->GetWrongCount(), 0);
     EXPECT_EQ(g->m_nSolvedSignals, 0);
@@ -151,7 +151,7 @@ TEST_F(TripletsExt, TheLastCorrectMoveSignalsWhenItsSlideEndsAndClicksWaitForIt)
     auto busy = GapRow(kGapStart);
     ASSERT_TRUE(ClickGapSlot(*busy, 4));
     EXPECT_FALSE(ClickGapSlot(*busy, 2));
-    EXPECT_EQ(GapSlots(*busy), (Slots{0, 1, 2, 5, 3}));
+    EXPECT_EQ(GapSlots(*busy), (GapSlotList{0, 1, 2, 5, 3}));
 }
 
 TEST_F(TripletsExt, TheHighlightStaysOnAMovableTileAndTheEarlierOfOverlappingTilesWins)
@@ -171,7 +171,7 @@ TEST_F(TripletsExt, TheHighlightStaysOnAMovableTileAndTheEarlierOfOverlappingTil
     EXPECT_EQ(g->GetHoverTile(), -1);
 
     // Two wide tiles: index 0 stands on slot 1, index 1 on slot 0.
-    auto wide = CRefPtr<X>::Adopt(new X());
+    auto wide = CRefPtr<GapPuzzle>::Adopt(new GapPuzzle());
     wide->m_rcGame.Set(0, 0, 300, 100, 0);
     auto big = placementtest::Piece(180, 80, {});
     wide->AddTile(big.Get(), nullptr, 1, 0);
@@ -202,11 +202,11 @@ TEST_F(TripletsExt, SlotsAreLaidAcrossTheRectangleAndTheGapComesFromTheStartsAsS
     EXPECT_EQ(odd->m_nEmptyTileIndex, 15 - 6);
     EXPECT_EQ(odd->GetWrongCount(), 4);
     EXPECT_TRUE(ClickGapSlot(*odd, 3));
-    EXPECT_EQ(GapSlots(*odd), (Slots{0, 0, 1, 2, 3}));
+    EXPECT_EQ(GapSlots(*odd), (GapSlotList{0, 0, 1, 2, 3}));
     EXPECT_FALSE(odd->IsSliding());
 
     // A fresh row takes no click before its first reset.
-    auto fresh = CRefPtr<X>::Adopt(new X());
+    auto fresh = CRefPtr<GapPuzzle>::Adopt(new GapPuzzle());
     auto square = placementtest::Piece(80, 80, {});
     fresh->m_rcGame.Set(0, 0, 600, 100, 0);
     fresh->AddTile(square.Get(), nullptr, 1, 0);
@@ -229,13 +229,13 @@ TEST_F(TripletsExt, TheSkipCommandsSolveAndEveryCommandIsMarked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto g = SoundedRow<Counting<X>>(kGapStart);
+        auto g = SoundedRow<Counting<GapPuzzle>>(kGapStart);
         ClickGapSlot(*g, 4);
         auto e = c.isString ? placementtest::Words(c.text) : placementtest::Command(c.command);
         g->OnEvent(e.Get());
         EXPECT_TRUE(e->IsProcessed());
         EXPECT_EQ(g->m_nSolvedSignals, c.skips ? 1 : 0);
-        EXPECT_EQ(GapSlots(*g), c.skips ? (Slots{0, 1, 2, 3, 4}) : (Slots{0, 1, 2, 5, 3}));
+        EXPECT_EQ(GapSlots(*g), c.skips ? (GapSlotList{0, 1, 2, 3, 4}) : (GapSlotList{0, 1, 2, 5, 3}));
         EXPECT_EQ(g->GetWrongCount(), c.skips ? 0 : 2);
         // The skip leaves the gap and the running slide as they were.
         EXPECT_EQ(g->m_nEmptyTileIndex, 4);
@@ -248,7 +248,7 @@ TEST_F(TripletsExt, TheSkipCommandsSolveAndEveryCommandIsMarked)
 
 TEST_F(TripletsExt, TheEditorTablesOfTheRowAndItsTiles)
 {
-    auto g = CRefPtr<X>::Adopt(new X());
+    auto g = CRefPtr<GapPuzzle>::Adopt(new GapPuzzle());
     EXPECT_EQ(g->GetClassID(), 1115);
     EXPECT_EQ(g->GetParamCount(), 36 + 12);
     const struct {
@@ -289,7 +289,7 @@ TEST_F(TripletsExt, TheEditorTablesOfTheRowAndItsTiles)
     EXPECT_EQ(g->AddArrayElement(u"m_arrTiles"), 0);
     EXPECT_EQ(g->AddArrayElement(u"m_arrTiles"), 1);
     EXPECT_EQ(g->m_nEmptyTileIndex, -1);
-    X::CGTripletsElement* tile = g->Tile(1);
+    GapPuzzle::CGTripletsElement* tile = g->Tile(1);
     EXPECT_EQ(tile->GetParamCount(), 4);
     v.SetInt(2);
     ASSERT_TRUE(tile->SetParamValue(u"m_nStartIndex", v));
@@ -305,7 +305,10 @@ TEST_F(TripletsExt, TheEditorTablesOfTheRowAndItsTiles)
 
 // ---- record
 
-std::string GapBasePart() { return placementtest::BasePart(LOTID_GameTripletsExt, X::kFlags, X::kAvailableFlags); }
+std::string GapBasePart()
+{
+    return placementtest::BasePart(LOTID_GameTripletsExt, GapPuzzle::kFlags, GapPuzzle::kAvailableFlags);
+}
 
 // Two tiles: one with its normal geometry on slot 2 (start 0, true 1), one
 // without geometries on slot 0 (start 2, true 0); the gap at 1.
@@ -320,7 +323,7 @@ TEST_F(TripletsExt, TheRecordIsTheHandWrittenBytesBothWaysWhateverItsVersionWord
 {
     auto square = placementtest::Piece(40, 40, {});
     const std::string geometry = placementtest::GeometryBytes(*square);
-    auto g = CRefPtr<X>::Adopt(new X());
+    auto g = CRefPtr<GapPuzzle>::Adopt(new GapPuzzle());
     g->SetName(u"gap");
     g->m_vPos = {5, 6, 7};
     g->m_rcGame.Set(0, 0, 300, 90, 0);
@@ -338,10 +341,10 @@ TEST_F(TripletsExt, TheRecordIsTheHandWrittenBytesBothWaysWhateverItsVersionWord
         SCOPED_TRACE(version);
         int64_t left = -1;
         auto read = placementtest::ReadWhole(GapBasePart() + GapOwnPart(version, geometry), &left);
-        auto* t = dynamic_cast<X*>(read.Get());
+        auto* t = dynamic_cast<GapPuzzle*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(left, 0);
-        EXPECT_EQ(GapSlots(*t), (Slots{2, 0}));
+        EXPECT_EQ(GapSlots(*t), (GapSlotList{2, 0}));
         EXPECT_EQ(t->m_nEmptyTileIndex, 1);
         EXPECT_EQ(t->GetWrongCount(), 2);
         EXPECT_NE(t->Tile(0)->m_pGeometry, nullptr);
@@ -349,7 +352,7 @@ TEST_F(TripletsExt, TheRecordIsTheHandWrittenBytesBothWaysWhateverItsVersionWord
         EXPECT_EQ(placementtest::WriteWhole(*t), golden);
         // The saved game resumes: tile 0 jumps from slot 2 to the gap.
         EXPECT_TRUE(t->OnMouseLBtnDown(5 + t->SlotCentre(2).x, 6 + 45, 1));
-        EXPECT_EQ(GapSlots(*t), (Slots{1, 0}));
+        EXPECT_EQ(GapSlots(*t), (GapSlotList{1, 0}));
     }
 }
 
@@ -359,7 +362,7 @@ TEST_F(TripletsExt, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
     for (const auto& v : qxtest::Damaged(GapBasePart() + GapOwnPart(1, placementtest::GeometryBytes(*square)))) {
         SCOPED_TRACE(v.what);
         auto read = placementtest::ReadWhole(v.bytes);
-        auto* g = dynamic_cast<X*>(read.Get());
+        auto* g = dynamic_cast<GapPuzzle*>(read.Get());
         if (!g)
             continue;
         for (int32_t slot = 0; slot <= g->TileCount() && slot < 8; ++slot) {

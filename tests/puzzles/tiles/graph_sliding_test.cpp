@@ -33,27 +33,27 @@ using leveltest::Vec3;
 
 namespace {
 
-using Tiles = std::vector<int32_t>;
-using G = CGGameGraphLevelObject;
+using GraphTiles = std::vector<int32_t>;
+using GraphPuzzle = CGGameGraphLevelObject;
 using blockstest::Playing;
 
-class CountingGraph : public G {
+class CountingGraph : public GraphPuzzle {
 public:
     void OnFlagsChanged(uint32_t set, uint32_t cleared) override
     {
         if (set & kSolvedStateBits)
             ++m_nSolvedSignals;
-        G::OnFlagsChanged(set, cleared);
+        GraphPuzzle::OnFlagsChanged(set, cleared);
     }
     int m_nSolvedSignals = 0;
 };
 
 constexpr float kGraphPi = 3.14159265f;
-const Tiles kGraphSolved = {0, 1, 2, 3, -1};
+const GraphTiles kGraphSolved = {0, 1, 2, 3, -1};
 
 // Five nodes on a circle of radius 100 around (200, 200), each 40 x 40 and
 // listing its two ring neighbours; true tiles 0-3, the last node empty.
-template <class T = G>
+template <class T = GraphPuzzle>
 CRefPtr<T> GraphRing()
 {
     auto g = CRefPtr<T>::Adopt(new T());
@@ -71,13 +71,13 @@ CGVector2 GraphNodePoint(int32_t node)
     return {200 + 100 * std::cos(a), 200 + 100 * std::sin(a)};
 }
 
-bool ClickGraphNode(G& g, int32_t node)
+bool ClickGraphNode(GraphPuzzle& g, int32_t node)
 {
     const CGVector2 p = GraphNodePoint(node);
     return g.OnMouseLBtnDown(p.x, p.y, 1);
 }
 
-void SetGraphTiles(G& g, const Tiles& tiles)
+void SetGraphTiles(GraphPuzzle& g, const GraphTiles& tiles)
 {
     int32_t misplaced = 0;
     for (int32_t i = 0; i < g.NodeCount(); ++i) {
@@ -90,7 +90,7 @@ void SetGraphTiles(G& g, const Tiles& tiles)
 
 class GraphSliding : public blockstest::BlocksSoundTest {
 protected:
-    template <class T = G>
+    template <class T = GraphPuzzle>
     CRefPtr<T> SoundedRing()
     {
         auto g = GraphRing<T>();
@@ -111,7 +111,7 @@ TEST_F(GraphSliding, AShuffledRingLeavesOneEmptyNodeAndANeighbourSlidesInHalfASe
         SeedRandom(seed);
         auto g = SoundedRing();
         g->Reset();
-        Tiles tiles = g->CurrentTiles();
+        GraphTiles tiles = g->CurrentTiles();
         EXPECT_EQ(std::count(tiles.begin(), tiles.end(), -1), 1);
         const int32_t empty = g->GetEmptyNode();
         ASSERT_GE(empty, 0);
@@ -121,7 +121,7 @@ TEST_F(GraphSliding, AShuffledRingLeavesOneEmptyNodeAndANeighbourSlidesInHalfASe
             misplaced += tiles[i] != kGraphSolved[i] ? 1 : 0;
         EXPECT_EQ(g->GetMisplacedCount(), misplaced);
         std::sort(tiles.begin(), tiles.end());
-        EXPECT_EQ(tiles, (Tiles{-1, 0, 1, 2, 3}));
+        EXPECT_EQ(tiles, (GraphTiles{-1, 0, 1, 2, 3}));
         if (misplaced == 0)
             continue;  // a shuffle back home is kept: nothing to play
 
@@ -150,9 +150,9 @@ TEST_F(GraphSliding, ClicksMoveAlongTheClickedNodesListAndKeepTheCount)
 {
     const struct {
         const char* name;
-        Tiles start;
+        GraphTiles start;
         int32_t click;  // -1: the circle's middle, on no node
-        Tiles tiles;
+        GraphTiles tiles;
         int32_t misplaced;
         bool moves, cantMove, solved;
     } cases[] = {
@@ -190,7 +190,7 @@ TEST_F(GraphSliding, NeighboursNamingNoNodeArePassedOverByTheClickAndTheShuffle)
     g->Node(0)->m_arrNeighbours = {9, -3, 4};
     SetGraphTiles(*g, {0, 2, 1, 3, -1});
     EXPECT_TRUE(ClickGraphNode(*g, 0));
-    EXPECT_EQ(g->CurrentTiles(), (Tiles{-1, 2, 1, 3, 0}));
+    EXPECT_EQ(g->CurrentTiles(), (GraphTiles{-1, 2, 1, 3, 0}));
     Silence();
 
     // An empty node that lists only missing nodes never moves.
@@ -207,9 +207,9 @@ TEST_F(GraphSliding, AHugeShiftIsCutShortAndShiftZeroOnlyLaysOutAndCounts)
     auto huge = GraphRing();
     huge->m_nGenerateShift = 0x7FFFFFFF;
     huge->Reset();
-    Tiles shuffled = huge->CurrentTiles();
+    GraphTiles shuffled = huge->CurrentTiles();
     std::sort(shuffled.begin(), shuffled.end());
-    EXPECT_EQ(shuffled, (Tiles{-1, 0, 1, 2, 3}));
+    EXPECT_EQ(shuffled, (GraphTiles{-1, 0, 1, 2, 3}));
 
     auto g = GraphRing();
     g->m_nGenerateShift = 0;
@@ -217,7 +217,7 @@ TEST_F(GraphSliding, AHugeShiftIsCutShortAndShiftZeroOnlyLaysOutAndCounts)
     g->SetState(7, 0);
     g->m_fStartAngel = kGraphPi / 2;
     g->Reset();
-    EXPECT_EQ(g->CurrentTiles(), (Tiles{1, 0, 2, 3, -1}));
+    EXPECT_EQ(g->CurrentTiles(), (GraphTiles{1, 0, 2, 3, -1}));
     EXPECT_EQ(g->GetMisplacedCount(), 2);
     EXPECT_EQ(g->GetEmptyNode(), 7);  // left as it was
     const CGRect& rc = g->Node(0)->m_rcNode;
@@ -267,9 +267,9 @@ TEST_F(GraphSliding, TheLocalTransformPlacesTheNodesAndAFlatScaleHitsNothing)
     g->m_fAngleZ = 0;
     EXPECT_EQ(g->NodeAt(200, 200), -1);
     EXPECT_TRUE(ClickGraphNode(*g, 0));
-    EXPECT_EQ(g->CurrentTiles(), (Tiles{0, 2, 1, 3, -1}));
+    EXPECT_EQ(g->CurrentTiles(), (GraphTiles{0, 2, 1, 3, -1}));
 
-    auto none = CRefPtr<G>::Adopt(new G());
+    auto none = CRefPtr<GraphPuzzle>::Adopt(new GraphPuzzle());
     EXPECT_FALSE(none->HitTest(0, 0, nullptr));
 }
 
@@ -288,7 +288,7 @@ TEST_F(GraphSliding, AfterASkipOnlyEditingModeMovesTilesAndItCountsNothing)
 
     g->m_blEditingMode = true;
     EXPECT_TRUE(ClickGraphNode(*g, 0));
-    EXPECT_EQ(g->CurrentTiles(), (Tiles{-1, 1, 2, 3, 0}));
+    EXPECT_EQ(g->CurrentTiles(), (GraphTiles{-1, 1, 2, 3, 0}));
     EXPECT_EQ(g->GetMisplacedCount(), 0);
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     // The next start counts again; the flags stay.
@@ -329,7 +329,7 @@ TEST_F(GraphSliding, OnlyCommand13AndSkipBtnSkipButEveryCommandIsTaken)
         g->OnEvent(e.Get());
         EXPECT_TRUE(e->IsProcessed());
         EXPECT_EQ(g->m_nSolvedSignals, c.skips ? 1 : 0);
-        EXPECT_EQ(g->CurrentTiles(), c.skips ? kGraphSolved : (Tiles{0, 2, 1, 3, -1}));
+        EXPECT_EQ(g->CurrentTiles(), c.skips ? kGraphSolved : (GraphTiles{0, 2, 1, 3, -1}));
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(GraphSliding, OnlyCommand13AndSkipBtnSkipButEveryCommandIsTaken)
 
 TEST_F(GraphSliding, TheEditorTablesOfThePuzzleAndItsNodes)
 {
-    auto g = CRefPtr<G>::Adopt(new G());
+    auto g = CRefPtr<GraphPuzzle>::Adopt(new GraphPuzzle());
     EXPECT_EQ(g->GetClassID(), 1121);
     EXPECT_EQ(g->GetParamCount(), 36 + 17);
     const struct {
@@ -390,7 +390,7 @@ TEST_F(GraphSliding, TheEditorTablesOfThePuzzleAndItsNodes)
     EXPECT_NEAR(RectCenter(g->Node(0)->m_rcNode).y, 50, 1e-3);
     ASSERT_TRUE(g->GetParamValue(u"m_fStartAngel", v));
     EXPECT_NEAR(v.m_fValue, 90, 1e-3);
-    G::CGGraphNode* first = g->Node(0);
+    GraphPuzzle::CGGraphNode* first = g->Node(0);
     ASSERT_TRUE(g->SwapArrayElements(u"m_arrNodes", 0, 2));
     EXPECT_EQ(g->Node(2), first);
     EXPECT_NEAR(RectCenter(first->m_rcNode).y, 50, 1e-3);
@@ -399,7 +399,7 @@ TEST_F(GraphSliding, TheEditorTablesOfThePuzzleAndItsNodes)
     EXPECT_EQ(g->GetArraySize(u"m_arrNodes"), 2);
 
     // A node: setting the true tile puts it on the node; the neighbours are ints.
-    G::CGGraphNode* node = g->Node(0);
+    GraphPuzzle::CGGraphNode* node = g->Node(0);
     EXPECT_EQ(node->GetClassID(), 1122);
     EXPECT_EQ(node->GetParamCount(), 2);
     v.SetInt(3);
@@ -412,7 +412,7 @@ TEST_F(GraphSliding, TheEditorTablesOfThePuzzleAndItsNodes)
     ASSERT_TRUE(node->SetArrayElement(u"m_arrNeighbours", 0, v));
     ASSERT_TRUE(node->InsertArrayElement(u"m_arrNeighbours", 0));
     EXPECT_FALSE(node->InsertArrayElement(u"m_arrNeighbours", 5));
-    EXPECT_EQ(node->m_arrNeighbours, (Tiles{0, 4}));
+    EXPECT_EQ(node->m_arrNeighbours, (GraphTiles{0, 4}));
     EXPECT_EQ(std::u16string(node->GetDisplayText()), u" -> 0 4 ");
     ASSERT_TRUE(node->SwapArrayElements(u"m_arrNeighbours", 0, 1));
     ASSERT_TRUE(node->RemoveArrayElement(u"m_arrNeighbours", 1));
@@ -456,8 +456,8 @@ std::string GraphBasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_GameGraph;
-    base->m_nFlags = G::kFlags;
-    base->m_nAvailableFlags = G::kAvailableFlags;
+    base->m_nFlags = GraphPuzzle::kFlags;
+    base->m_nAvailableFlags = GraphPuzzle::kAvailableFlags;
     return WriteGraph(*base);
 }
 
@@ -479,9 +479,9 @@ std::string GraphOwnPart(int32_t version)
     return s;
 }
 
-CRefPtr<G> RecordedGraph()
+CRefPtr<GraphPuzzle> RecordedGraph()
 {
-    auto g = CRefPtr<G>::Adopt(new G());
+    auto g = CRefPtr<GraphPuzzle>::Adopt(new GraphPuzzle());
     g->SetName(u"gr");
     g->m_vPos = {10, 20, 30};
     g->m_vScale = {1, 2, 1};
@@ -510,11 +510,11 @@ TEST_F(GraphSliding, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(WriteGraph(*RecordedGraph()), golden);
     int64_t left = -1;
     auto read = ReadGraph(golden, &left);
-    auto* g = dynamic_cast<G*>(read.Get());
+    auto* g = dynamic_cast<GraphPuzzle*>(read.Get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
-    EXPECT_EQ(g->CurrentTiles(), (Tiles{1, -1}));
-    EXPECT_EQ(g->Node(1)->m_arrNeighbours, (Tiles{0, 9}));
+    EXPECT_EQ(g->CurrentTiles(), (GraphTiles{1, -1}));
+    EXPECT_EQ(g->Node(1)->m_arrNeighbours, (GraphTiles{0, 9}));
     EXPECT_EQ(g->GetEmptyNode(), 1);
     EXPECT_EQ(g->GetMisplacedCount(), 2);
     EXPECT_EQ(WriteGraph(*g), golden);
@@ -530,7 +530,7 @@ TEST_F(GraphSliding, OlderVersionsKeepTheFieldsTheyLackAndTheNodeVersionIsNotRea
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         // A start angle that a version 1 record cannot replace.
-        auto g = CRefPtr<G>::Adopt(new G());
+        auto g = CRefPtr<GraphPuzzle>::Adopt(new GraphPuzzle());
         g->m_fStartAngel = 0.25f;
         CGMemBuffer b;
         const std::string bytes = GraphBasePart() + GraphOwnPart(c.version);
@@ -559,7 +559,7 @@ TEST_F(GraphSliding, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     for (const auto& v : qxtest::Damaged(GraphBasePart() + GraphOwnPart(3))) {
         SCOPED_TRACE(v.what);
         auto read = ReadGraph(v.bytes);
-        auto* g = dynamic_cast<G*>(read.Get());
+        auto* g = dynamic_cast<GraphPuzzle*>(read.Get());
         if (!g)
             continue;
         for (int32_t i = 0; i < g->NodeCount(); ++i) {
