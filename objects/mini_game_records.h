@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/edit_params.h"
@@ -127,6 +128,78 @@ T* MakeElement()
 template <auto M>
 inline constexpr const CEditArrayAccess& kElementListAccess =
     kRefListAccess<M, &MakeElement<typename editparam_detail::Value<M>::Item>>;
+
+// A plain int32 list (a std::vector<int32_t> member): size, read, write, add
+// (the value given, or 0), insert 0 at an index, remove, clear, swap; every
+// index is checked.
+template <auto M>
+struct Int32ListAccess {
+    static std::vector<int32_t>& List(CEditParams* self) { return editparam_detail::Ref<M>(self); }
+    static const std::vector<int32_t>& List(const CEditParams* self) { return editparam_detail::Ref<M>(self); }
+    static bool Has(const CEditParams* self, int i) { return i >= 0 && static_cast<size_t>(i) < List(self).size(); }
+
+    static int Size(const CEditParams* self) { return static_cast<int>(List(self).size()); }
+    static bool Get(const CEditParams* self, int i, CEditParamValue& out)
+    {
+        if (!Has(self, i))
+            return false;
+        out.SetInt(List(self)[static_cast<size_t>(i)]);
+        return true;
+    }
+    static bool Set(CEditParams* self, int i, const CEditParamValue& in)
+    {
+        if (!Has(self, i) || in.m_nType != nEPT_Int)
+            return false;
+        List(self)[static_cast<size_t>(i)] = in.m_nValue;
+        return true;
+    }
+    static int Add(CEditParams* self, const CEditParamValue* value)
+    {
+        List(self).push_back(value && value->m_nType == nEPT_Int ? value->m_nValue : 0);
+        return Size(self) - 1;
+    }
+    static bool Insert(CEditParams* self, int i)
+    {
+        if (i < 0 || i > Size(self))
+            return false;
+        List(self).insert(List(self).begin() + i, 0);
+        return true;
+    }
+    static bool Remove(CEditParams* self, int i)
+    {
+        if (!Has(self, i))
+            return false;
+        List(self).erase(List(self).begin() + i);
+        return true;
+    }
+    static bool Clear(CEditParams* self)
+    {
+        List(self).clear();
+        return true;
+    }
+    static bool Swap(CEditParams* self, int i, int j)
+    {
+        if (!Has(self, i) || !Has(self, j))
+            return false;
+        std::swap(List(self)[static_cast<size_t>(i)], List(self)[static_cast<size_t>(j)]);
+        return true;
+    }
+};
+
+template <auto M>
+inline constexpr CEditArrayAccess kInt32ListAccess = {
+    nEPT_Int,
+    &Int32ListAccess<M>::Size,
+    &Int32ListAccess<M>::Get,
+    &Int32ListAccess<M>::Set,
+    &Int32ListAccess<M>::Add,
+    &Int32ListAccess<M>::Insert,
+    &Int32ListAccess<M>::Remove,
+    &Int32ListAccess<M>::Clear,
+    &Int32ListAccess<M>::Swap,
+    nullptr,
+    nullptr,
+};
 
 // A setter that stores the member and then runs the owner's follow-up
 // (reload a texture, reshuffle): EditParam<M>(...).WithSet(&SetMemberThen<M, &C::Fn>).

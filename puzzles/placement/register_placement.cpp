@@ -12,6 +12,7 @@
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/placement/triplets_ext.h"
 
 namespace QX20 {
 
@@ -27,6 +28,7 @@ void RegisterPlacementPuzzles()
         {LOTID_GameConstruct, &MakeLevelObject<CGGameConstructLevelObject>},
         {LOTID_GameLabyrinth, &MakeLevelObject<CGGameLabyrinthLevelObject>},
         {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
+        {LOTID_GameTripletsExt, &MakeLevelObject<CGGameTripletsExtLevelObject>},
         {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
         {LOTID_GameDirectTriplets, &MakeLevelObject<CGGameDirectTripletsLevelObject>},
         {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},

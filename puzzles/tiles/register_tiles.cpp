@@ -2,6 +2,7 @@
 #include "puzzles/tiles/digital_jump.h"
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/game_eight.h"
+#include "puzzles/tiles/graph_sliding.h"
 #include "puzzles/tiles/move_blocks.h"
 #include "puzzles/tiles/orbox.h"
 #include "puzzles/tiles/picture_swap.h"
@@ -29,6 +30,7 @@ void RegisterTilePuzzles()
         {LOTID_GameRings, &MakeLevelObject<CGGameRingsLevelObject>},
         {LOTID_GameRotateRect, &MakeLevelObject<CGGameRotateRectLevelObject>},
         {LOTID_GameSimpleRotateRect, &MakeLevelObject<CGGameSimpleRotateRectLevelObject>},
+        {LOTID_GameGraph, &MakeLevelObject<CGGameGraphLevelObject>},
         {LOTID_GameRotateRectExt, &MakeLevelObject<CGGameRotateRectExtLevelObject>},
         {LOTID_GameRottaBalls, &MakeLevelObject<CGGameRottaBallsLevelObject>},
         {LOTID_OrboxPuzzle, &MakeLevelObject<CGOrboxPuzzleLevelObject>},

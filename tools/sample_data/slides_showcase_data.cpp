@@ -1,17 +1,24 @@
 // The slides showcase: a 3 x 3 picture swap over a picture drawn here (with
-// brighter copies for the tile under the pointer and the selected one), the
-// frog-jump row on a "Square" piece atlas and the frogs-and-toads row on a
-// "Horizontal Line" one. A level started from the file shuffles the picture
-// and sets both rows out; solving all three completes it.
+// brighter copies for the tile under the pointer and the selected one), a
+// ring of five graph nodes on a numbered atlas, the frog-jump row on a
+// "Square" piece atlas, the frogs-and-toads row on a "Horizontal Line" one
+// and five numbered tiles in six slots, four jumps from home. A level
+// started from the file shuffles the picture and the ring and sets the rows
+// out; solving all five completes it.
 
 #include <cstdint>
+#include <string>
 
 #include "objects/jump_row.h"
 #include "puzzle_showcase.h"
+#include "core/ref_counter.h"
 #include "puzzles/placement/direct_triplets.h"
+#include "puzzles/placement/triplets_ext.h"
+#include "puzzles/tiles/graph_sliding.h"
 #include "puzzles/tiles/picture_swap.h"
 #include "puzzles/tiles/triplets.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -50,6 +57,60 @@ uint32_t PiecePixel(int x, int y, int cx, int cy, int radius, int kind, bool lit
         return 0x00000000u;
     const int lift = lit ? 60 : 0;
     return kind == 1 ? Rgb(50 + lift, 170 + lift, 60 + lift) : Rgb(150 + lift, 100 + lift, 50 + lift);
+}
+
+// A numbered tile: t + 1 white bars on a colour of its own, framed dark;
+// lift brightens it.
+uint32_t NumberPixel(int x, int y, int t, int lift)
+{
+    static constexpr int kColours[][3] = {{200, 70, 60}, {60, 150, 200}, {210, 170, 40}, {120, 80, 180}, {60, 160, 90}};
+    const int* c = kColours[t % 5];
+    if (x < 4 || y < 4 || x >= kTile - 4 || y >= kTile - 4)
+        return Rgb(25 + lift, 25 + lift, 30 + lift);
+    const int bars = t + 1;
+    const int bar = (x - 12) / 8;
+    if (y >= 16 && y < 48 && x >= 12 && bar < bars && (x - 12) % 8 < 5)
+        return Rgb(245, 245, 245);
+    return Rgb(c[0] + lift, c[1] + lift, c[2] + lift);
+}
+
+// The graph's ring: nodes 0-3 hold tiles 0-3, node 4 is the gap; each lists
+// its two ring neighbours. An odd number of shuffle moves cannot bring every
+// tile home on a ring this short, so the level always starts unsolved.
+CGGameGraphLevelObject* GraphRing()
+{
+    auto* g = new CGGameGraphLevelObject();
+    g->SetPosition(720.0f, 290.0f, 10.0f);
+    g->m_fRadius = 95.0f;
+    g->m_vRealTileSize = {64.0f, 64.0f};
+    g->m_vTexTileSize = {static_cast<float>(kTile), static_cast<float>(kTile)};
+    g->m_fStartAngel = -1.5707963f;
+    g->m_nGenerateShift = 11;
+    g->m_strTexFilename.Assign(u"slides_graph.png");
+    for (int32_t i = 0; i < 5; ++i)
+        g->AddNode(i == 4 ? -1 : i, {(i + 4) % 5, (i + 1) % 5});
+    g->SkipGame();
+    g->m_nFlags &= ~kSolvedStateBits;
+    return g;
+}
+
+// Five numbered tiles in six slots: tile t belongs on slot t and starts
+// four jumps away (2, 0, 1 and 3 on slots 0, 1, 3 and 5; the gap on 2).
+CGGameTripletsExtLevelObject* GapRow(CQXRenderer* holder)
+{
+    auto* g = new CGGameTripletsExtLevelObject();
+    g->SetPosition(460.0f, 60.0f, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 540.0f, 100.0f, 0.0f);
+    g->m_fTileMargin = 10.0f;
+    static constexpr int32_t kStarts[] = {1, 3, 0, 5, 4};
+    for (int32_t t = 0; t < 5; ++t) {
+        const std::u16string normal = u"slides_num_" + std::u16string(1, static_cast<char16_t>(u'0' + t));
+        const std::u16string over = normal + u"_over";
+        auto geometry = DrawableSquarePicture(holder, normal.c_str(), 36.0f, (normal + u".png").c_str());
+        auto lit = DrawableSquarePicture(holder, over.c_str(), 36.0f, (over + u".png").c_str());
+        g->AddTile(geometry.Get(), lit.Get(), kStarts[t], t);
+    }
+    return g;
 }
 
 CGGameSimple15LevelObject* PictureSwap()
@@ -111,10 +172,24 @@ bool WriteSlidesShowcaseData()
             return PiecePixel(x, y, (x / 64) * 64 + 32, 32, 28, x / 128 + 1, (x / 64) % 2 == 1);
         }))
         return false;
+    // Tile t in column t, normal above highlighted.
+    if (!WritePicture(u"slides_graph.png", 4 * kTile, 2 * kTile,
+                      [](int x, int y) { return NumberPixel(x % kTile, y % kTile, x / kTile, y >= kTile ? 50 : 0); }))
+        return false;
+    for (int t = 0; t < 5; ++t) {
+        const std::u16string name = u"slides_num_" + std::u16string(1, static_cast<char16_t>(u'0' + t));
+        if (!WritePicture((name + u".png").c_str(), kTile, kTile,
+                          [t](int x, int y) { return NumberPixel(x, y, t, 0); }) ||
+            !WritePicture((name + u"_over.png").c_str(), kTile, kTile,
+                          [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
+            return false;
+    }
     return WritePuzzleShowcase(u"showcase_slides", [](PuzzleShowcase& s) {
         s.AddPuzzle(PictureSwap(), u"picture_swap");
+        s.AddPuzzle(GraphRing(), u"graph_ring");
         s.AddPuzzle(FrogJump(), u"frog_jump");
         s.AddPuzzle(FrogsAndToads(), u"frogs_toads");
+        s.AddPuzzle(GapRow(s.Holder()), u"gap_row");
     });
 }
 
