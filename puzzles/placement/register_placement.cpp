@@ -10,6 +10,7 @@
 #include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
+#include "puzzles/placement/rub_clean.h"
 #include "puzzles/placement/placement_puzzles.h"
 
 namespace QX20 {
@@ -20,6 +21,7 @@ void RegisterPlacementPuzzles()
     RegisterLevelObjectRows({
         {LOTID_Puzzle, &MakeLevelObject<CGPuzzleLevelObject>},
         {LOTID_GameClock, &MakeLevelObject<CGGameClockLevelObject>},
+        {LOTID_GameCleaning, &MakeLevelObject<CGGameCleaningLevelObject>},
         {LOTID_GameGearWheel, &MakeLevelObject<CGGameGearWheelLevelObject>},
         {LOTID_LogicPuzzle, &MakeLevelObject<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &MakeLevelObject<CGGamePipeLevelObject>},
