@@ -1,6 +1,7 @@
 #include "puzzles/placement/rub_clean.h"
 
 #include <cmath>
+#include <new>
 
 #include "core/edit_params.h"
 #include "core/record.h"
@@ -192,7 +193,7 @@ void CGGameCleaningLevelObject::RebuildResources()
         m_pMaterial = CreateRendererMaterial(m_pMaterialDesc, m_pRenderer, true);
     }
     if (!m_pCoverage)
-        m_pCoverage = new CGImg8;
+        m_pCoverage = new (std::nothrow) CGImg8;
     if (!m_pPen && m_strPenFilename.HasText()) {
         m_pRenderer->SetDataFolder();
         m_pPen = m_pRenderer->CreateMaskFromFile(m_strPenFilename.c_str());
@@ -214,7 +215,7 @@ void CGGameCleaningLevelObject::RebuildResources()
         const auto w = static_cast<int32_t>(bottom->GetImageWidth());
         const auto h = static_cast<int32_t>(bottom->GetImageHeight());
         m_rcGame.SetCentered({0.0f, 0.0f}, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f);
-        if (m_pCoverage->GetWidth() != w || m_pCoverage->GetHeight() != h)
+        if (m_pCoverage && (m_pCoverage->GetWidth() != w || m_pCoverage->GetHeight() != h))
             m_pCoverage->Create(w, h);
     }
     auto maskTexture = CRefPtr<CQXRTexture>::Adopt(mask->GetMaskTexture());
