@@ -272,6 +272,30 @@ TEST_F(RubCleanTest, TheDrawnPictureShowsTheTopWhereDirtyAndTheBottomWhereRubbed
     EXPECT_EQ(g->m_nSolvedSignals, 1);
 }
 
+TEST_F(RubCleanTest, WhatWasRubbedSurvivesTheDeviceLosingItsResources)
+{
+    auto g = RubGame();
+    g->m_strCursorFilename.Assign(u"cursor.png");
+    g->RebuildResources();
+    Stroke(*g, 0, 10);
+    for (EDXResourceType type : {nEDXRT_Pure, nEDXRT_Managed})
+        g->OnReleaseResources(m_r, type);
+    EXPECT_EQ(g->PeekMaskCopy(), nullptr);
+    EXPECT_EQ(g->PeekCursorTexture(), nullptr);
+    for (EDXResourceType type : {nEDXRT_Pure, nEDXRT_Managed})
+        g->OnCreateResources(m_r, type);
+    EXPECT_NE(g->PeekMaskCopy(), nullptr);
+    EXPECT_NE(g->PeekCursorTexture(), nullptr);
+    DrawRub(*g);
+    EXPECT_EQ(BackPixel(155, 100), kRubBottom);
+    EXPECT_EQ(BackPixel(175, 100), kRubTop);
+    // Rubbing goes on into the new mask.
+    Stroke(*g, 20, 30);
+    DrawRub(*g);
+    EXPECT_EQ(BackPixel(175, 100), kRubBottom);
+    EXPECT_EQ(BackPixel(155, 100), kRubBottom);
+}
+
 TEST_F(RubCleanTest, CommandsSkipOrAreConsumedAndTheLevelResetLeavesThePicture)
 {
     const struct {
