@@ -2,13 +2,15 @@
 // their sources to their slots under the drag cursor, a painting of a
 // little house whose wall, roof and door are painted from two pots, red and
 // blue, with a brush picture that follows the pointer, and a dusty picture
-// along the bottom rubbed clean with a cloth to show the landscape below.
+// along the bottom rubbed clean with a cloth, raising flecks of dust, to show
+// the landscape below.
 // Finishing all three completes the level.
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/ref_counter.h"
+#include "effects/particle_systems.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
@@ -219,6 +221,42 @@ uint32_t RubCloth(int x, int y)
     return Argb(255, 240, 200, 70);
 }
 
+// A fleck of dust: a soft dot.
+uint32_t RubFleck(int x, int y)
+{
+    const float dx = static_cast<float>(x) - 3.5f, dy = static_cast<float>(y) - 3.5f;
+    const float a = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 4.0f);
+    return static_cast<uint32_t>(a * 255.0f) << 24 | 0xB0A488u;
+}
+
+// Flecks that puff up from the cloth and fall once: each burst ends by itself.
+CRefPtr<CParticleSystem> RubDustBurst(CQXRenderer* holder)
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(holder));
+    ps->m_nParticlesCount = 24;
+    ps->m_nMaxLifeCycles = 1;
+    ps->m_vLifeTime = {0.3f, 0.6f};
+    ps->m_vInitVelocity = {0.0f, -40.0f, 0.0f};
+    ps->m_vInitVelocityDisp = {70.0f, 40.0f, 0.0f};
+    ps->m_vInitAccel = {};
+    ps->m_vInitAccelDisp = {10.0f, 10.0f, 0.0f};
+    ps->m_vGlobalForce = {0.0f, 160.0f, 0.0f};
+    ps->m_vStartSize = {4.0f, 7.0f};
+    ps->m_vMaxSize = {9.0f, 9.0f};
+    ps->m_fInitSizeVelocity = 4.0f;
+    ps->m_fInitSizeVelocityDisp = 2.0f;
+    ps->m_fInitSizeAccel = 0.0f;
+    ps->m_fInitSizeAccelDisp = 0.0f;
+    ps->m_vColorStart = {1.0f, 1.0f, 1.0f, 1.0f};
+    ps->m_vColorEnd = {1.0f, 1.0f, 1.0f, 0.0f};
+    auto description = CRefPtr<CGParticleExpMaterial>::Adopt(new CGParticleExpMaterial);
+    description->m_pTexDiffuse.Assign(u"pointer_rub_fleck.png");
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(description.Get(), holder, false));
+    ps->SetMaterial(material.Get());
+    ps->Reset();
+    return CRefPtr<CParticleSystem>::Adopt(ps.Detach());
+}
+
 CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
 {
     auto* c = new CGGameCleaningLevelObject();
@@ -232,6 +270,7 @@ CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
     d->m_pTexBtm.Assign(u"pointer_rub_bottom.png");
     // Only the description is written: the picture is made on the game's device.
     c->m_pMaterial = CreateRendererMaterial(d.Get(), holder, false);
+    c->m_pEffectPS = RubDustBurst(holder).Detach();
     return c;
 }
 
@@ -255,7 +294,8 @@ bool WritePictures()
            block(u"pointer_block_yellow_over.png", Argb(255, 250, 240, 150), false) &&
            block(u"pointer_slot.png", 0, true) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
-           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) && WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth);
+           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) && WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
+           WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck);
 }
 
 } // namespace

@@ -125,9 +125,12 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
 
     // One stroke cleans too little; the save does not keep it.
     RubStroke(48.0f);
+    EXPECT_GT(RubPicture()->DustCount(), 0) << "no dust from the cloth";
     EXPECT_GT(RubPicture()->m_fCurValue, 0.1f);
     EXPECT_LT(RubPicture()->m_fCurValue, 0.5f);
     EXPECT_FALSE(RubPicture()->IsSolved());
+    Tick(60);
+    EXPECT_EQ(RubPicture()->DustCount(), 0) << "the dust bursts never end";
     EXPECT_EQ(Construction()->EffectCount(), 0);  // the showcase's blocks place without bursts
 
     PickPot(0);
