@@ -21,13 +21,13 @@ namespace QX20 {
 
 namespace {
 
-using P = CGGameCleaningLevelObject;
+using RubObject = CGGameCleaningLevelObject;
 
 // The two shares are kept as fractions and shown in percent.
 template <auto M>
 bool GetRubPercent(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
-    out.SetFloat(static_cast<const P*>(self)->*M * 100.0f);
+    out.SetFloat(static_cast<const RubObject*>(self)->*M * 100.0f);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool SetRubCompletePercent(CEditParams* self, const CEditParamDesc&, const CEdit
 {
     if (in.m_nType != nEPT_Float)
         return false;
-    auto* p = static_cast<P*>(self);
+    auto* p = static_cast<RubObject*>(self);
     p->m_fCompleteValue = in.m_fValue * 0.01f;
     p->RebuildResources();
     return true;
@@ -85,26 +85,27 @@ int32_t RubMaskIndex(float v)
 
 constinit const CEditParamDesc CGGameCleaningLevelObject::s_arrEditParams[] = {
     EditParamGroup(u"GameCleaning Level Object"),
-    EditParam<&P::m_vPos>(u"m_vPos", u"Position"),
-    EditParam<&P::m_rcGame>(u"m_rcGame", u"Game Rect (Read Only)").ReadOnly(),
-    EditParamCustom(u"m_fCompleteValue", nEPT_Float, u"Complete %", &GetRubPercent<&P::m_fCompleteValue>,
+    EditParam<&RubObject::m_vPos>(u"m_vPos", u"Position"),
+    EditParam<&RubObject::m_rcGame>(u"m_rcGame", u"Game Rect (Read Only)").ReadOnly(),
+    EditParamCustom(u"m_fCompleteValue", nEPT_Float, u"Complete %", &GetRubPercent<&RubObject::m_fCompleteValue>,
                     &SetRubCompletePercent),
-    EditParamCustom(u"m_fCurValue", nEPT_Float, u"Current %", &GetRubPercent<&P::m_fCurValue>, nullptr),
-    EditParam<&P::m_vCursorHotPoint>(u"m_vCursorHotPoint", u"Cursor HotPoint"),
-    EditParamFileName<&P::m_strCursorFilename>(u"m_strCursorFilename", u"Cursor filename", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&P::m_strCursorFilename, &P::OnCursorChanged>),
-    EditParamObject<&P::m_pMaterial>(u"m_pMaterial", u"Material", kQXRMaskMaterialClassID).ReadOnly(),
-    EditParam<&P::m_fPSEffectDelay>(u"m_fPSEffectDelay", u"PS Effect delay")
-        .WithSet(&SetMemberThen<&P::m_fPSEffectDelay, &P::RebuildResources>),
-    EditParam<&P::m_fSndEffectDelay>(u"m_fSndEffectDelay", u"Sound Effect delay")
-        .WithSet(&SetMemberThen<&P::m_fSndEffectDelay, &P::RebuildResources>),
-    EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
-    EditParamFileName<&P::m_strPenFilename>(u"m_strPenFilename", u"Pen image", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&P::m_strPenFilename, &P::OnPenChanged>),
-    EditParamObject<&P::m_pEffectPS>(u"m_pEffectPS", u"Effect PS", 1),
-    EditParamButton<&P::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
-    EditParamButton<&P::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
+    EditParamCustom(u"m_fCurValue", nEPT_Float, u"Current %", &GetRubPercent<&RubObject::m_fCurValue>, nullptr),
+    EditParam<&RubObject::m_vCursorHotPoint>(u"m_vCursorHotPoint", u"Cursor HotPoint"),
+    EditParamFileName<&RubObject::m_strCursorFilename>(u"m_strCursorFilename", u"Cursor filename",
+                                                        &kEditFilterPuzzleImage)
+        .WithSet(&SetMemberThen<&RubObject::m_strCursorFilename, &RubObject::OnCursorChanged>),
+    EditParamObject<&RubObject::m_pMaterial>(u"m_pMaterial", u"Material", kQXRMaskMaterialClassID).ReadOnly(),
+    EditParam<&RubObject::m_fPSEffectDelay>(u"m_fPSEffectDelay", u"PS Effect delay")
+        .WithSet(&SetMemberThen<&RubObject::m_fPSEffectDelay, &RubObject::RebuildResources>),
+    EditParam<&RubObject::m_fSndEffectDelay>(u"m_fSndEffectDelay", u"Sound Effect delay")
+        .WithSet(&SetMemberThen<&RubObject::m_fSndEffectDelay, &RubObject::RebuildResources>),
+    EditParamFileName<&RubObject::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
+        .WithSet(&SetMemberThen<&RubObject::m_strSndFilename, &RubObject::LoadSound>),
+    EditParamFileName<&RubObject::m_strPenFilename>(u"m_strPenFilename", u"Pen image", &kEditFilterPuzzleImage)
+        .WithSet(&SetMemberThen<&RubObject::m_strPenFilename, &RubObject::OnPenChanged>),
+    EditParamObject<&RubObject::m_pEffectPS>(u"m_pEffectPS", u"Effect PS", 1),
+    EditParamButton<&RubObject::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
+    EditParamButton<&RubObject::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
     QX_EDIT_GROUP_END(u"GameCleaning Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGGameCleaningLevelObject, &CGLevelObject::s_EditParams);
@@ -228,8 +229,9 @@ void CGGameCleaningLevelObject::RebuildResources()
             ReleaseMaskCopy();
     }
     if (!m_pMaskCopy && desc.Width > 0 && desc.Height > 0) {
-        m_pMaskCopy = m_pRenderer->CreateTexture(static_cast<uint32_t>(desc.Width), static_cast<uint32_t>(desc.Height),
-                                                 qxplat::D3DUSAGE_DYNAMIC, qxplat::D3DFMT_A8, qxplat::D3DPOOL_SYSTEMMEM);
+        const auto w = static_cast<uint32_t>(desc.Width), h = static_cast<uint32_t>(desc.Height);
+        m_pMaskCopy = m_pRenderer->CreateTexture(w, h, qxplat::D3DUSAGE_DYNAMIC, qxplat::D3DFMT_A8,
+                                                 qxplat::D3DPOOL_SYSTEMMEM);
         CopyCoverageToStaging(nullptr);
     }
 }

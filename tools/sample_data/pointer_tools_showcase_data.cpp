@@ -294,7 +294,8 @@ bool WritePictures()
            block(u"pointer_block_yellow_over.png", Argb(255, 250, 240, 150), false) &&
            block(u"pointer_slot.png", 0, true) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
-           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) && WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
+           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) &&
+           WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
            WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck);
 }
 
