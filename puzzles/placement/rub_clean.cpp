@@ -94,7 +94,7 @@ constinit const CEditParamDesc CGGameCleaningLevelObject::s_arrEditParams[] = {
     EditParamFileName<&RubObject::m_strCursorFilename>(u"m_strCursorFilename", u"Cursor filename",
                                                         &kEditFilterPuzzleImage)
         .WithSet(&SetMemberThen<&RubObject::m_strCursorFilename, &RubObject::OnCursorChanged>),
-    EditParamObject<&RubObject::m_pMaterial>(u"m_pMaterial", u"Material", kQXRMaskMaterialClassID).ReadOnly(),
+    EditParamObject<&RubObject::m_pMaterial>(u"m_pMaterial", u"Material", 0).ReadOnly(),
     EditParam<&RubObject::m_fPSEffectDelay>(u"m_fPSEffectDelay", u"PS Effect delay")
         .WithSet(&SetMemberThen<&RubObject::m_fPSEffectDelay, &RubObject::RebuildResources>),
     EditParam<&RubObject::m_fSndEffectDelay>(u"m_fSndEffectDelay", u"Sound Effect delay")

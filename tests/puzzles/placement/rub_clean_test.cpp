@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/edit_params.h"
+#include "objects/mini_game_records.h"
 #include "effects/particle_systems.h"
 #include "objects/sample_renderer.h"
 #include "platform/image_encode.h"
@@ -387,6 +388,22 @@ TEST_F(RubCleanTest, TheEditorShowsTheSharesInPercent)
     rect.SetRect(CGRect{0, 0, 1, 1});
     EXPECT_FALSE(g->SetParamValue(u"m_rcGame", rect));
     EXPECT_EQ(g->GetParamEditFlags(u"m_pEffectPS"), 1);
+    EXPECT_EQ(g->GetParamEditFlags(u"m_pMaterial"), 0);
+    // Both pictures take the image filter, the sound the sound filter.
+    const struct {
+        const char16_t* name;
+        const CEditFileFilter* filter;
+    } files[] = {{u"m_strPenFilename", &kEditFilterPuzzleImage},
+                 {u"m_strCursorFilename", &kEditFilterPuzzleImage},
+                 {u"m_strSndFilename", &kEditFilterSound}};
+    for (const auto& f : files) {
+        CEditParamValue name;
+        ASSERT_TRUE(g->GetParamValue(f.name, name));
+        CEditParamValue expected;
+        expected.SetFileName(u"", *f.filter);
+        EXPECT_EQ(std::u16string(name.m_strFilter.c_str(), name.m_strFilter.GetLength()),
+                  std::u16string(expected.m_strFilter.c_str(), expected.m_strFilter.GetLength()));
+    }
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     EXPECT_EQ(g->GetParamCount(), base->GetParamCount() + 16);
     // The button runs the reset: dirty again.
