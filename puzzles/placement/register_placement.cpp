@@ -11,6 +11,7 @@
 #include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
+#include "puzzles/placement/rub_clean.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/placement/triplets_ext.h"
 
@@ -22,6 +23,7 @@ void RegisterPlacementPuzzles()
     RegisterLevelObjectRows({
         {LOTID_Puzzle, &MakeLevelObject<CGPuzzleLevelObject>},
         {LOTID_GameClock, &MakeLevelObject<CGGameClockLevelObject>},
+        {LOTID_GameCleaning, &MakeLevelObject<CGGameCleaningLevelObject>},
         {LOTID_GameGearWheel, &MakeLevelObject<CGGameGearWheelLevelObject>},
         {LOTID_LogicPuzzle, &MakeLevelObject<CGLogicPuzzleLevelObject>},
         {LOTID_GamePipe, &MakeLevelObject<CGGamePipeLevelObject>},

@@ -1,18 +1,24 @@
 // The pointer-tools showcase: a construction of two blocks carried from
-// their sources to their slots under the drag cursor, and a painting of a
+// their sources to their slots under the drag cursor, a painting of a
 // little house whose wall, roof and door are painted from two pots, red and
-// blue, with a brush picture that follows the pointer. Finishing both
-// completes the level.
+// blue, with a brush picture that follows the pointer, and a dusty picture
+// along the bottom rubbed clean with a cloth, raising flecks of dust, to show
+// the landscape below.
+// Finishing all three completes the level.
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/ref_counter.h"
+#include "effects/particle_systems.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
+#include "puzzles/placement/rub_clean.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/material.h"
 #include "sample_data.h"
 
 namespace sampledata {
@@ -168,6 +174,106 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
     return p;
 }
 
+// The rub picture's two layers, 384 x 96: dust with darker flecks over a
+// landscape of sky, sun and hills.
+constexpr int kRubW = 384;
+constexpr int kRubH = 96;
+
+uint32_t RubDust(int x, int y)
+{
+    const bool fleck = (x * 7 + y * 13) % 31 == 0 || (x * 5 + y * 3) % 47 == 0;
+    return fleck ? Argb(255, 96, 88, 74) : Argb(255, 138, 127, 106);
+}
+
+uint32_t RubLandscape(int x, int y)
+{
+    const int sx = x - 300, sy = y - 26;
+    if (sx * sx + sy * sy < 16 * 16)
+        return Argb(255, 250, 210, 60);
+    // Two hills, the nearer darker.
+    const float near = 70.0f + 14.0f * std::sin(static_cast<float>(x) * 0.025f);
+    const float far = 56.0f + 10.0f * std::sin(static_cast<float>(x) * 0.04f + 1.0f);
+    if (static_cast<float>(y) > near)
+        return Argb(255, 50, 140, 60);
+    if (static_cast<float>(y) > far)
+        return Argb(255, 110, 180, 90);
+    const uint32_t blue = 255u - static_cast<uint32_t>(y);
+    return Argb(255, 90, 160, blue);
+}
+
+// The pen: a disc whose luminance is the share it cleans, soft at its rim.
+uint32_t RubPen(int x, int y)
+{
+    const float dx = static_cast<float>(x) - 11.5f, dy = static_cast<float>(y) - 11.5f;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float v = d < 9.0f ? 255.0f : (d < 12.0f ? 255.0f * (12.0f - d) / 3.0f : 0.0f);
+    const auto c = static_cast<uint32_t>(v);
+    return Argb(255, c, c, c);
+}
+
+// The cloth under the pointer: a yellow sponge with holes.
+uint32_t RubCloth(int x, int y)
+{
+    if (x < 2 || x >= 22 || y < 4 || y >= 20)
+        return 0;
+    if ((x % 6 == 4 && y % 5 == 2) || x == 2 || x == 21 || y == 4 || y == 19)
+        return Argb(255, 170, 130, 30);
+    return Argb(255, 240, 200, 70);
+}
+
+// A fleck of dust: a soft dot.
+uint32_t RubFleck(int x, int y)
+{
+    const float dx = static_cast<float>(x) - 3.5f, dy = static_cast<float>(y) - 3.5f;
+    const float a = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 4.0f);
+    return static_cast<uint32_t>(a * 255.0f) << 24 | 0xB0A488u;
+}
+
+// Flecks that puff up from the cloth and fall once: each burst ends by itself.
+CRefPtr<CParticleSystem> RubDustBurst(CQXRenderer* holder)
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(holder));
+    ps->m_nParticlesCount = 24;
+    ps->m_nMaxLifeCycles = 1;
+    ps->m_vLifeTime = {0.3f, 0.6f};
+    ps->m_vInitVelocity = {0.0f, -40.0f, 0.0f};
+    ps->m_vInitVelocityDisp = {70.0f, 40.0f, 0.0f};
+    ps->m_vInitAccel = {};
+    ps->m_vInitAccelDisp = {10.0f, 10.0f, 0.0f};
+    ps->m_vGlobalForce = {0.0f, 160.0f, 0.0f};
+    ps->m_vStartSize = {4.0f, 7.0f};
+    ps->m_vMaxSize = {9.0f, 9.0f};
+    ps->m_fInitSizeVelocity = 4.0f;
+    ps->m_fInitSizeVelocityDisp = 2.0f;
+    ps->m_fInitSizeAccel = 0.0f;
+    ps->m_fInitSizeAccelDisp = 0.0f;
+    ps->m_vColorStart = {1.0f, 1.0f, 1.0f, 1.0f};
+    ps->m_vColorEnd = {1.0f, 1.0f, 1.0f, 0.0f};
+    auto description = CRefPtr<CGParticleExpMaterial>::Adopt(new CGParticleExpMaterial);
+    description->m_pTexDiffuse.Assign(u"pointer_rub_fleck.png");
+    auto material = CRefPtr<CQXRMaterial>::Adopt(CreateRendererMaterial(description.Get(), holder, false));
+    ps->SetMaterial(material.Get());
+    ps->Reset();
+    return CRefPtr<CParticleSystem>::Adopt(ps.Detach());
+}
+
+CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
+{
+    auto* c = new CGGameCleaningLevelObject();
+    c->SetPosition(512.0f, 702.0f, 10.0f);
+    c->m_fCompleteValue = 0.5f;
+    c->m_strPenFilename.Assign(u"pointer_rub_pen.png");
+    c->m_strCursorFilename.Assign(u"pointer_rub_cloth.png");
+    c->m_vCursorHotPoint = {12.0f, 12.0f, 0.0f};
+    auto d = CRefPtr<CGMaskExpMaterial>::Adopt(new CGMaskExpMaterial);
+    d->m_pTexTop.Assign(u"pointer_rub_top.png");
+    d->m_pTexBtm.Assign(u"pointer_rub_bottom.png");
+    // Only the description is written: the picture is made on the game's device.
+    c->m_pMaterial = CreateRendererMaterial(d.Get(), holder, false);
+    c->m_pEffectPS = RubDustBurst(holder).Detach();
+    return c;
+}
+
 bool WritePictures()
 {
     auto pot = [](const char16_t* name, uint32_t paint, uint32_t band) {
@@ -186,7 +292,11 @@ bool WritePictures()
            block(u"pointer_block_green_over.png", Argb(255, 140, 230, 140), false) &&
            block(u"pointer_block_yellow.png", yellow, false) &&
            block(u"pointer_block_yellow_over.png", Argb(255, 250, 240, 150), false) &&
-           block(u"pointer_slot.png", 0, true);
+           block(u"pointer_slot.png", 0, true) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
+           WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
+           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) &&
+           WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
+           WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck);
 }
 
 } // namespace
@@ -198,6 +308,7 @@ bool WritePointerToolsShowcaseData()
     return WritePuzzleShowcase(u"showcase_pointer_tools", [](PuzzleShowcase& s) {
         s.AddPuzzle(Construction(s.Holder()), u"construction");
         s.AddPuzzle(Painting(s.Holder()), u"painting");
+        s.AddPuzzle(RubPicture(s.Holder()), u"rub");
     });
 }
 

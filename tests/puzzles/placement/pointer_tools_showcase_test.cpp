@@ -1,15 +1,20 @@
 // The pointer-tools showcase played as a player plays it, through the level:
 // each block carried from its source to its slot (the first dropped short
-// once), paints picked from their pots, the house's areas painted (the door
-// once with the wrong paint), a save and a reload in the middle, and the
-// level completes.
+// once) under the drag cursor the level is asked for, paints picked from
+// their pots, the house's areas painted (the door once with the wrong
+// paint), the dusty picture rubbed with held-button strokes (too little
+// before the save, which does not keep it, enough after), a save and a
+// reload in the middle, and the level completes.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
+#include "puzzles/placement/rub_clean.h"
+#include "render/img.h"
 #include "support/puzzle_showcase.h"
 
 using namespace QX20;
@@ -26,6 +31,31 @@ protected:
 
     CGGamePaintingLevelObject* Painting() const { return FindAs<CGGamePaintingLevelObject>(u"painting"); }
     CGGameConstructLevelObject* Construction() const { return FindAs<CGGameConstructLevelObject>(u"construction"); }
+    CGGameCleaningLevelObject* RubPicture() const { return FindAs<CGGameCleaningLevelObject>(u"rub"); }
+
+    // The cursor the level chose for the pointer there.
+    std::u16string CursorAt(float x, float y)
+    {
+        m_level->UpdateMouseCursor(x, y, 0);
+        return m_level->GetMouseCursorName().c_str();
+    }
+
+    // A stroke with the button held along a row of the rub picture, in steps
+    // of 8, then a release.
+    void RubStroke(float gy)
+    {
+        const CGGameCleaningLevelObject* c = RubPicture();
+        const float left = c->m_vPos.x + c->m_rcGame.left, right = c->m_vPos.x + c->m_rcGame.right;
+        const float y = c->m_vPos.y + c->m_rcGame.top + gy;
+        m_level->OnMouseMove(left + 4.0f, y, 0);
+        m_level->OnMouseLBtnDown(left + 4.0f, y, 1);
+        for (float x = left + 12.0f; x < right - 4.0f; x += 8.0f) {
+            m_level->OnMouseMove(x, y, 1);
+            Tick(1);
+        }
+        m_level->OnMouseLBtnUp(right - 4.0f, y, 0);
+        Tick(1);
+    }
 
     // Block i picked up at its source and carried in steps by its slot's
     // offset, or short of it; a click there puts it down.
@@ -42,6 +72,9 @@ protected:
             const float t = static_cast<float>(s) / 6.0f;
             m_level->OnMouseMove(x0 + dx * t, y0 + dy * t, 0);
             Tick(1);
+            if (s == 3) {
+                EXPECT_EQ(CursorAt(x0 + dx * t, y0 + dy * t), u"action") << "no drag cursor while carrying";
+            }
         }
         Click(x0 + dx, y0 + dy);
         Tick(1);
@@ -73,6 +106,12 @@ TEST_F(PointerToolsShowcase, ThePaintingStartsUnpaintedWithItsBrushes)
     for (int32_t k = 0; k < Painting()->PaintCount(); ++k)
         EXPECT_NE(Painting()->PaintAtIndex(k)->m_cursor.texture.Peek(), nullptr) << "no brush picture for paint " << k;
     EXPECT_GT(PixelsDrawnBy(u"painting"), 20000) << "the painting draws nothing";
+    ASSERT_NE(RubPicture(), nullptr);
+    EXPECT_FALSE(RubPicture()->IsSolved());
+    EXPECT_NE(RubPicture()->PeekPen(), nullptr);
+    EXPECT_NE(RubPicture()->PeekCursorTexture(), nullptr);
+    EXPECT_FLOAT_EQ(RubPicture()->m_fCompleteValue, 0.5f);
+    EXPECT_GT(PixelsDrawnBy(u"rub"), 30000) << "the rub picture draws nothing";
 }
 
 TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndReload)
@@ -82,6 +121,16 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     EXPECT_EQ(Construction()->PieceAtIndex(0)->m_nState, 0);
     CarryBlock(0, true);
     EXPECT_EQ(Construction()->GetRemaining(), 1);
+    EXPECT_NE(CursorAt(100.0f, 20.0f), u"action");  // nothing carried, off every puzzle
+
+    // One stroke cleans too little; the save does not keep it.
+    RubStroke(48.0f);
+    EXPECT_GT(RubPicture()->DustCount(), 0) << "no dust from the cloth";
+    EXPECT_GT(RubPicture()->m_fCurValue, 0.1f);
+    EXPECT_LT(RubPicture()->m_fCurValue, 0.5f);
+    EXPECT_FALSE(RubPicture()->IsSolved());
+    Tick(60);
+    EXPECT_EQ(RubPicture()->DustCount(), 0) << "the dust bursts never end";
     EXPECT_EQ(Construction()->EffectCount(), 0);  // the showcase's blocks place without bursts
 
     PickPot(0);
@@ -100,6 +149,11 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     EXPECT_EQ(Painting()->GetWrongCount(), 1);
     EXPECT_EQ(Painting()->ElementAtIndex(2)->m_nCurPaintIndex, 1);
     EXPECT_EQ(Construction()->GetRemaining(), 1);
+    EXPECT_EQ(RubPicture()->PeekCoverage()->GetCoverage(), 0.0f);
+    for (float gy : {12.0f, 36.0f, 60.0f})
+        RubStroke(gy);
+    EXPECT_TRUE(RubPicture()->IsSolved());
+    EXPECT_EQ(RubPicture()->PeekCoverage()->GetCoverage(), 1.0f);
     CarryBlock(1, true);
     EXPECT_EQ(Construction()->GetRemaining(), 0);
     Tick(10);
