@@ -1,0 +1,314 @@
+// The animation, particle and effect controls: the end-of-cycle message, the
+// commands each takes or passes on, placement of particle entries in the
+// area, completion messages, the records and the class table.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/gui_message_array.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_support.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_anim_controls.h"
+#include "hud/hud_register.h"
+#include "render/renderer_fixture.h"
+#include "tests/effects/tree_fixture.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int32_t kReset = 12;
+constexpr int32_t kAnimStop = 24;
+constexpr int32_t kAnimPlay = 25;
+constexpr int32_t kAnimReverse = 26;
+constexpr int32_t kAnimResetAndPlay = 27;
+
+class AnimControls : public rendertest::RendererTest {
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        RegisterGUIControls();
+        RegisterHUDControls();
+        ASSERT_NE(Start(1024, 768), nullptr);
+        m_manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3());
+        ASSERT_TRUE(m_manager->Init(m_r, nullptr, nullptr));
+        m_manager->SetScreenRect(0, 0, 1024, 768);
+        m_wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+        m_wnd->SetManager(m_manager.Get());
+        m_wnd->SetHandler(&m_handler);
+    }
+    void TearDown() override
+    {
+        m_wnd->Clear();
+        m_wnd.Reset();
+        m_manager->CleanUp();
+        m_manager.Reset();
+        RendererTest::TearDown();
+    }
+    template <class T>
+    CRefPtr<T> Add(const char16_t* id)
+    {
+        auto control = CRefPtr<T>::Adopt(new T());
+        control->SetID(id);
+        EXPECT_TRUE(m_wnd->AddChild(control.Get()));
+        return control;
+    }
+    int Count(int32_t msgID, const char16_t* ctrlID) const
+    {
+        int n = 0;
+        for (const CGUIMsg3& m : m_handler.m_messages)
+            n += m.m_nMsgID == msgID && m.m_strCtrlID.Equals(ctrlID) ? 1 : 0;
+        return n;
+    }
+
+    CRefPtr<CGUIManager3> m_manager;
+    CRefPtr<CGUIWnd3> m_wnd;
+    guitest::CRecordingHandler m_handler;
+};
+
+// ---------------------------------------------------------------- animation
+
+TEST_F(AnimControls, AnAnimationThatHasEndedPostsEndOfCycleOnEveryUpdateFromThenOn)
+{
+    auto anim = Add<CGUIAnim3>(u"anim_1");
+    anim->m_blPlayLooping = false;
+    anim->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    anim->SetAnim(efftest::MarkedAnimation({0.25f, 0.25f}, {}).Get());
+    std::vector<int> counts;
+    for (int tick = 0; tick < 5; ++tick) {
+        anim->Update(0.25f);
+        counts.push_back(Count(c_nGUIMsg3_Anim3DEndCycle, u"anim_1"));
+    }
+    // Frame 0 runs out on tick 1, frame 1 (the last) on tick 2: ended from then on.
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(AnimControls, WithoutTheMaskOrWhileHiddenNoEndOfCycleIsPosted)
+{
+    auto quiet = Add<CGUIAnim3>(u"anim_quiet");
+    quiet->m_blPlayLooping = false;
+    quiet->SetAnim(efftest::MarkedAnimation({0.25f}, {}).Get());
+    auto hidden = Add<CGUIAnim3>(u"anim_hidden");
+    hidden->m_blPlayLooping = false;
+    hidden->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    hidden->SetAnim(efftest::MarkedAnimation({0.25f}, {}).Get());
+    hidden->ModifyGUICtrlFlags(kGUICtrl_Visible, 0);
+    for (int tick = 0; tick < 4; ++tick) {
+        quiet->Update(0.25f);
+        hidden->Update(0.25f);
+    }
+    EXPECT_EQ(Count(c_nGUIMsg3_Anim3DEndCycle, u"anim_quiet"), 0);
+    EXPECT_EQ(Count(c_nGUIMsg3_Anim3DEndCycle, u"anim_hidden"), 0);
+    // Hidden, the animation did not run at all.
+    EXPECT_EQ(hidden->PeekAnim()->GetCurrentFrame(), 0);
+    EXPECT_FLOAT_EQ(hidden->PeekAnim()->GetFrameTime(), 0.0f);
+}
+
+TEST_F(AnimControls, TheAnimationCommandsPauseResumeAndRewind)
+{
+    auto anim = Add<CGUIAnim3>(u"anim_1");
+    anim->SetAnim(efftest::MarkedAnimation({1.0f, 1.0f, 1.0f}, {}).Get());
+    anim->Update(1.5f);
+    ASSERT_EQ(anim->PeekAnim()->GetCurrentFrame(), 1);
+
+    EXPECT_TRUE(anim->OnSystemMessage(u"anim_1", c_nGUIMsg3_Command, kAnimStop, nullptr, 0));
+    anim->Update(1.0f);
+    EXPECT_EQ(anim->PeekAnim()->GetCurrentFrame(), 1) << "paused";
+    EXPECT_TRUE(anim->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimPlay, nullptr, 0));
+    anim->Update(1.0f);
+    EXPECT_EQ(anim->PeekAnim()->GetCurrentFrame(), 2) << "resumed without a rewind";
+
+    EXPECT_TRUE(anim->OnSystemMessage(u"anim_1", c_nGUIMsg3_Command, kAnimStop, nullptr, 0));
+    EXPECT_TRUE(anim->OnSystemMessage(u"anim_1", c_nGUIMsg3_Command, kAnimResetAndPlay, nullptr, 0));
+    EXPECT_EQ(anim->PeekAnim()->GetCurrentFrame(), 0);
+    EXPECT_EQ(anim->PeekAnim()->GetFlags() & SpriteAnim_Paused, 0);
+
+    // Reverse is taken and changes nothing; another control's command is not ours.
+    const int32_t flags = anim->PeekAnim()->GetFlags();
+    EXPECT_TRUE(anim->OnSystemMessage(u"anim_1", c_nGUIMsg3_Command, kAnimReverse, nullptr, 0));
+    EXPECT_EQ(anim->PeekAnim()->GetFlags(), flags);
+    EXPECT_FALSE(anim->OnSystemMessage(u"anim_2", c_nGUIMsg3_Command, kReset, nullptr, 0));
+
+    // The commands are answered without an animation too.
+    auto empty = Add<CGUIAnim3>(u"anim_empty");
+    for (int32_t cmd : {kReset, kAnimStop, kAnimPlay, kAnimReverse, kAnimResetAndPlay})
+        EXPECT_TRUE(empty->OnSystemMessage(nullptr, c_nGUIMsg3_Command, cmd, nullptr, 0)) << cmd;
+}
+
+
+
+// ---------------------------------------------------------------- particles
+
+struct PlaceCase {
+    float fx, fy;
+    float x, y;  // where the system is drawn in the control's space
+};
+
+TEST_F(AnimControls, AParticleEntrySitsAtItsFractionOfTheArea)
+{
+    auto rect = Add<CGUIPSRect3>(u"psrect_1");
+    rect->m_rcArea.Set(100.0f, 50.0f, 300.0f, 250.0f);
+    const std::vector<PlaceCase> cases = {
+        {0.5f, 0.5f, 200.0f, 150.0f},  // the centre
+        {0.0f, 0.0f, 100.0f, 50.0f},   // the top-left corner
+        {1.0f, 0.25f, 300.0f, 100.0f},
+    };
+    for (const PlaceCase& c : cases) {
+        auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+        entry->m_vPos = {c.fx, c.fy, 7.0f};
+        entry->m_pPS = efftest::StillSystem(3, 1.0f).Detach();
+        ASSERT_TRUE(rect->AddEntry(entry.Get()));
+    }
+    // An entry without a template places nothing.
+    auto empty = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+    ASSERT_TRUE(rect->AddEntry(empty.Get()));
+    rect->InitSystems();
+    ASSERT_EQ(rect->m_arrInstances.GetCount(), static_cast<int>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CGVector3 at = rect->m_arrInstances.GetPosition(static_cast<int>(i));
+        EXPECT_FLOAT_EQ(rect->m_rcArea.left + at.x, cases[i].x) << i;
+        EXPECT_FLOAT_EQ(rect->m_rcArea.top + at.y, cases[i].y) << i;
+        EXPECT_FLOAT_EQ(at.z, 0.0f) << i;
+    }
+    CGRect reported;
+    EXPECT_TRUE(rect->GetRect(reported));
+    EXPECT_FLOAT_EQ(reported.left, 100.0f);
+    EXPECT_FLOAT_EQ(reported.bottom, 250.0f);
+    float depth = -1.0f;
+    EXPECT_TRUE(rect->HitTest(300.0f, 250.0f, &depth, true)) << "edges included";
+    EXPECT_FALSE(rect->HitTest(301.0f, 250.0f, &depth, true));
+}
+
+TEST_F(AnimControls, ADeadSystemLeavesUntilResetUnlessImmortal)
+{
+    auto rect = Add<CGUIPSRect3>(u"psrect_1");
+    rect->m_rcArea.Set(0.0f, 0.0f, 100.0f, 100.0f);
+    for (bool immortal : {false, true}) {
+        auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+        entry->m_blImmortal = immortal;
+        entry->m_pPS = efftest::StillSystem(1, 0.1f).Detach();
+        ASSERT_TRUE(rect->AddEntry(entry.Get()));
+    }
+    rect->InitSystems();
+    ASSERT_EQ(rect->m_arrInstances.GetCount(), 2);
+    for (int tick = 0; tick < 30; ++tick)
+        rect->Update(0.05f);
+    EXPECT_EQ(rect->m_arrInstances.GetCount(), 1) << "only the immortal one stays";
+    EXPECT_TRUE(rect->OnSystemMessage(u"psrect_1", c_nGUIMsg3_Command, kReset, nullptr, 0));
+    EXPECT_EQ(rect->m_arrInstances.GetCount(), 2);
+    EXPECT_FALSE(rect->OnSystemMessage(u"psrect_2", c_nGUIMsg3_Command, kReset, nullptr, 0));
+}
+
+
+
+// ---------------------------------------------------------------- effect
+
+CRefPtr<CGCmdEffectEvent> CompleteEvent()
+{
+    auto e = CRefPtr<CGCmdEffectEvent>::Adopt(new CGCmdEffectEvent());
+    e->m_nCmdID = CGCmdEffectEvent::kCmdComplete;
+    e->m_nEventHandler = CGEffectEvent::kToExternalHandler;
+    return e;
+}
+
+TEST_F(AnimControls, EachCompleteFiresTheCompletionMessagesAndIsMarkedProcessed)
+{
+    auto control = Add<CGUIEffect3>(u"effect_1");
+    control->PeekCompleteMessages()->AddMessage(u"done_1", c_nGUIMsg3_Command, 5, u"fx_done", 0);
+    auto fx = CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer));
+    control->SetEffect(fx.Get());
+    ASSERT_EQ(fx->GetExternalHandler(), static_cast<IGEffectExternalHandler*>(control.Get()));
+    for (int i = 1; i <= 2; ++i) {
+        auto e = CompleteEvent();
+        fx->SendEvent(e.Get(), nullptr);
+        EXPECT_TRUE(e->IsProcessed());
+        EXPECT_EQ(Count(c_nGUIMsg3_Command, u"done_1"), i);
+    }
+    // Any other command reaches the control untouched.
+    auto other = CompleteEvent();
+    other->m_nCmdID = CGCmdEffectEvent::kCmdShow;
+    control->OnEffectEvent(fx.Get(), other.Get());
+    EXPECT_FALSE(other->IsProcessed());
+    EXPECT_EQ(Count(c_nGUIMsg3_Command, u"done_1"), 2);
+}
+
+TEST_F(AnimControls, AnEffectLetGoOrOutlivingItsControlNoLongerCallsBack)
+{
+    auto fx = CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer));
+    {
+        auto control = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+        control->SetEffect(fx.Get());
+        auto second = CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer));
+        control->SetEffect(second.Get());
+        EXPECT_EQ(fx->GetExternalHandler(), nullptr);
+        control->SetEffect(fx.Get());
+    }
+    // The control is gone; the effect lives on and must not reach it.
+    EXPECT_EQ(fx->GetExternalHandler(), nullptr);
+    auto e = CompleteEvent();
+    fx->SendEvent(e.Get(), nullptr);
+    EXPECT_FALSE(e->IsProcessed());
+}
+
+TEST_F(AnimControls, TheEffectTakesItsCommandsAndPassesReverseOn)
+{
+    auto control = Add<CGUIEffect3>(u"effect_1");
+    auto fx = CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer));
+    control->SetEffect(fx.Get());
+    EXPECT_TRUE(control->OnSystemMessage(u"effect_1", c_nGUIMsg3_Command, kAnimStop, nullptr, 0));
+    EXPECT_TRUE(fx->IsPaused());
+    EXPECT_TRUE(control->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimPlay, nullptr, 0));
+    EXPECT_FALSE(fx->IsPaused());
+    control->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimStop, nullptr, 0);
+    EXPECT_TRUE(control->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimResetAndPlay, nullptr, 0));
+    EXPECT_FALSE(fx->IsPaused());
+    EXPECT_FALSE(control->OnSystemMessage(u"effect_2", c_nGUIMsg3_Command, kReset, nullptr, 0));
+    // Reverse goes to the control base, which does not take it; the animation control does.
+    EXPECT_FALSE(control->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimReverse, nullptr, 0));
+    auto anim = Add<CGUIAnim3>(u"anim_1");
+    EXPECT_TRUE(anim->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimReverse, nullptr, 0));
+}
+
+
+TEST_F(AnimControls, CopiesShareNothingThatCallsBack)
+{
+    auto source = Add<CGUIEffect3>(u"effect_1");
+    source->SetEffect(CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer)).Get());
+    source->PeekCompleteMessages()->AddMessage(u"done_1", c_nGUIMsg3_Command, 5, nullptr, 0);
+    auto copy = CRefPtr<CGUIControl3>::Adopt(source->CloneControl());
+    ASSERT_NE(copy.Get(), nullptr);
+    auto* effectCopy = static_cast<CGUIEffect3*>(copy.Get());
+    ASSERT_NE(effectCopy->PeekEffect(), nullptr);
+    EXPECT_NE(effectCopy->PeekEffect(), source->PeekEffect());
+    EXPECT_EQ(effectCopy->PeekEffect()->GetExternalHandler(), nullptr);
+    EXPECT_EQ(effectCopy->PeekCompleteMessages()->GetCount(), 1);
+    EXPECT_NE(effectCopy->PeekCompleteMessages(), source->PeekCompleteMessages());
+}
+
+// ---------------------------------------------------------------- class table
+
+TEST_F(AnimControls, TheClassTableMakesEachControlWithItsTypeCodeAndIdPrefix)
+{
+    struct Case {
+        int32_t clsid;
+        int typeCode;
+        const char16_t* prefix;
+    };
+    for (const Case& c : {Case{GUICLSID_Anim, 0x706, u"anim_"}, Case{GUICLSID_PSRect, 0x708, u"psrect_"},
+                          Case{GUICLSID_Effect, 0x71e, u"effect_"}}) {
+        auto control = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(c.clsid));
+        ASSERT_NE(control.Get(), nullptr) << c.clsid;
+        EXPECT_EQ(control->GetClassID(), c.typeCode);
+        EXPECT_TRUE(control->GetID().Equals(c.prefix));
+        EXPECT_TRUE(control->m_nGUICtrlFlags & kGUICtrl_WantTU);
+        EXPECT_FALSE(control->m_nGUICtrlFlags & kGUICtrl_WantUI);
+    }
+}
+
+} // namespace
