@@ -7,7 +7,11 @@
 // from the bottom edge on a hover, a click or the sender's command, and the
 // text controls: labels, a name field, a list of places to pick and a list
 // of notes, which the --gui handler fills from the "gui_sample_" texts of
-// "strings.loc".
+// "strings.loc". "wnd_border.wnd" is the in-game border window: for now an
+// animated hand, a rectangle of sparks and the demo effect tree, each
+// flagged for the interface state blocks.
+
+#include <initializer_list>
 
 #include "core/file.h"
 #include "core/record.h"
@@ -22,7 +26,12 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "effects/effect.h"
+#include "effects/particle_system.h"
+#include "effects/sprite_anim.h"
+#include "hud/gui_anim_controls.h"
 #include "hud/hud_register.h"
+#include "render/renderer.h"
 #include "render/img_font_r.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -247,13 +256,53 @@ bool WriteGUISampleWindow()
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
 }
 
+bool WriteBorderWindow()
+{
+    // Holds the drawables of what the controls show while they are written.
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_border.wnd");
+
+    auto hand = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    hand->SetID(u"anim_hand");
+    hand->m_vPos = {90, 680, 1};
+    hand->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    hand->SetAnim(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder.Get(), u"Common\\data\\hand.sat")).Get());
+
+    CParticleSystem* sparks = nullptr;
+    ReadRecordFile(u"Common\\data\\sparks.psf2", {.pRenderer = holder.Get()}, [&sparks](CGRecord& r) {
+        sparks = ReadParticleSystem(r);
+        return sparks != nullptr;
+    });
+    auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+    entry->m_vPos = {0.5f, 0.5f, 0.0f};
+    entry->m_blImmortal = true;
+    entry->m_pPS = sparks;
+    auto rect = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+    rect->SetID(u"psrect_sparks");
+    rect->m_rcArea.Set(824, 640, 1004, 748);
+    rect->AddEntry(entry.Get());
+
+    auto effect = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+    effect->SetID(u"effect_demo");
+    effect->m_vPos = {512, 700, 1};
+    effect->SetEffect(CRefPtr<CGEffect>::Adopt(LoadEffectFile(u"Common\\data\\demo.gef", {.pRenderer = holder.Get()})).Get());
+
+    bool ok = hand->PeekAnim() && sparks && effect->PeekEffect();
+    for (CGUIControl3* control : std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), effect.Get()}) {
+        control->ModifyGUICtrlFlags(0, kGUICtrl_SaveDataBlock);
+        ok = wnd->AddChild(control) && ok;
+    }
+    return WriteWindow(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
+}
+
 } // namespace
 
 bool WriteGUIData()
 {
     RegisterGUIControls();
     RegisterHUDControls();
-    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
+    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow() && WriteBorderWindow();
 }
 
 } // namespace sampledata
