@@ -141,7 +141,59 @@ TEST_F(AnimControls, TheAnimationCommandsPauseResumeAndRewind)
         EXPECT_TRUE(empty->OnSystemMessage(nullptr, c_nGUIMsg3_Command, cmd, nullptr, 0)) << cmd;
 }
 
+TEST_F(AnimControls, TheAnimationRecordRoundTripsAndALoadedAnimationFollowsTheLoopingFlag)
+{
+    auto source = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    source->SetID(u"anim_rec");
+    source->SetAnim(efftest::MarkedAnimation({0.5f, 0.5f}, {}).Get());
+    source->m_dwColor = 0x80FF0000u;
+    source->m_blPlayLooping = false;
+    source->m_blDrawFiltered = false;
+    source->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    CGMemBuffer buffer;
+    ASSERT_TRUE(buffer.Reserve(1024));
+    {
+        CGRecord w(buffer, CGRecord::Mode::Write);
+        ASSERT_TRUE(source->Serialize(w));
+    }
+    buffer.SetReadPos(0);
+    auto read = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    CGRecord r(buffer, CGRecord::Mode::Read);
+    int32_t kind = 0;  // the class id, which a window reads before making the control
+    r.Int32(kind);
+    ASSERT_TRUE(read->Serialize(r));
+    EXPECT_TRUE(read->GetID().Equals(u"anim_rec"));
+    EXPECT_EQ(read->m_dwColor, 0x80FF0000u);
+    EXPECT_FALSE(read->m_blPlayLooping);
+    EXPECT_FALSE(read->m_blDrawFiltered);
+    EXPECT_EQ(read->m_nGUIMsgEventsMask, kGUIAnimEvent_EndOfCycle);
+    ASSERT_NE(read->PeekAnim(), nullptr);
+    EXPECT_EQ(read->PeekAnim()->GetFrameCount(), 2);
+    EXPECT_EQ(read->PeekAnim()->GetFlags() & SpriteAnim_PlayLooping, 0);
+}
 
+TEST_F(AnimControls, ACutAnimationRecordFailsCleanly)
+{
+    auto source = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    source->SetAnim(efftest::MarkedAnimation({0.5f, 0.5f}, {}).Get());
+    CGMemBuffer whole;
+    ASSERT_TRUE(whole.Reserve(1024));
+    {
+        CGRecord w(whole, CGRecord::Mode::Write);
+        ASSERT_TRUE(source->Serialize(w));
+    }
+    for (uint32_t cut : {4u, whole.GetSize() / 2, whole.GetSize() - 1}) {
+        CGMemBuffer part;
+        ASSERT_TRUE(part.Reserve(1024));
+        part.Assign(cut, whole.GetData());
+        part.SetReadPos(0);
+        auto read = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+        CGRecord r(part, CGRecord::Mode::Read);
+        int32_t kind = 0;  // the class id, which a window reads before making the control
+        r.Int32(kind);
+        EXPECT_FALSE(read->Serialize(r) && r.Ok()) << cut;
+    }
+}
 
 // ---------------------------------------------------------------- particles
 
@@ -205,7 +257,64 @@ TEST_F(AnimControls, ADeadSystemLeavesUntilResetUnlessImmortal)
     EXPECT_FALSE(rect->OnSystemMessage(u"psrect_2", c_nGUIMsg3_Command, kReset, nullptr, 0));
 }
 
+TEST_F(AnimControls, AParticleRectangleReadWithoutInitShowsNothingUntilReset)
+{
+    for (bool needInit : {true, false}) {
+        auto source = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+        source->m_rcArea.Set(10.0f, 20.0f, 110.0f, 220.0f, 3.0f);
+        source->m_blNeedInit = needInit;
+        auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+        entry->m_vPos = {0.5f, 0.5f, 0.0f};
+        entry->m_blImmortal = true;
+        entry->m_pPS = efftest::StillSystem(2, 1.0f).Detach();
+        ASSERT_TRUE(source->AddEntry(entry.Get()));
+        CGMemBuffer buffer;
+        ASSERT_TRUE(buffer.Reserve(1024));
+        {
+            CGRecord w(buffer, CGRecord::Mode::Write);
+            ASSERT_TRUE(source->Serialize(w));
+        }
+        buffer.SetReadPos(0);
+        auto read = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+        CGRecord r(buffer, CGRecord::Mode::Read);
+        int32_t kind = 0;  // the class id, which a window reads before making the control
+        r.Int32(kind);
+        ASSERT_TRUE(read->Serialize(r)) << needInit;
+        EXPECT_EQ(read->m_rcArea, source->m_rcArea);
+        ASSERT_EQ(read->GetEntryCount(), 1);
+        EXPECT_TRUE(read->GetEntry(0)->m_blImmortal);
+        EXPECT_NE(read->GetEntry(0)->m_pPS, nullptr);
+        EXPECT_EQ(read->m_arrInstances.GetCount(), needInit ? 1 : 0);
+        read->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kReset, nullptr, 0);
+        EXPECT_EQ(read->m_arrInstances.GetCount(), 1);
+    }
+}
 
+TEST_F(AnimControls, AParticleRecordAnnouncingMoreEntriesThanItHoldsFailsCleanly)
+{
+    auto source = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+    CGMemBuffer buffer;
+    ASSERT_TRUE(buffer.Reserve(1024));
+    {
+        CGRecord w(buffer, CGRecord::Mode::Write);
+        ASSERT_TRUE(source->Serialize(w));
+    }
+    // The entry count is the int32 right after the version and the area.
+    const size_t countAt = buffer.GetSize() - 1 - 4;
+    for (int32_t count : {-1, 3, 0x7FFFFFFF}) {
+        CGMemBuffer bad;
+        ASSERT_TRUE(bad.Reserve(1024));
+        bad.Assign(buffer.GetSize(), buffer.GetData());
+        std::memcpy(bad.GetData() + countAt, &count, 4);
+        bad.SetReadPos(0);
+        auto read = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+        CGRecord r(bad, CGRecord::Mode::Read);
+        int32_t kind = 0;  // the class id, which a window reads before making the control
+        r.Int32(kind);
+        EXPECT_FALSE(read->Serialize(r)) << count;
+        EXPECT_EQ(read->GetEntryCount(), 0) << count;
+    }
+}
 
 // ---------------------------------------------------------------- effect
 
@@ -275,6 +384,34 @@ TEST_F(AnimControls, TheEffectTakesItsCommandsAndPassesReverseOn)
     EXPECT_TRUE(anim->OnSystemMessage(nullptr, c_nGUIMsg3_Command, kAnimReverse, nullptr, 0));
 }
 
+TEST_F(AnimControls, TheEffectRecordRoundTripsWithItsMessagesAndLinksTheReadEffect)
+{
+    auto source = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+    source->SetEffect(CRefPtr<CGEffect>::Adopt(CreateEffect(CGEffect::kKindContainer)).Get());
+    source->PeekCompleteMessages()->AddMessage(u"done_1", c_nGUIMsg3_Command, 5, u"fx_done", 0);
+    auto bare = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+    for (CGUIEffect3* written : {source.Get(), bare.Get()}) {
+        CGMemBuffer buffer;
+        ASSERT_TRUE(buffer.Reserve(1024));
+        {
+            CGRecord w(buffer, CGRecord::Mode::Write, CGRecordContext{m_r, nullptr});
+            ASSERT_TRUE(written->Serialize(w));
+        }
+        buffer.SetReadPos(0);
+        auto read = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+        CGRecord r(buffer, CGRecord::Mode::Read, CGRecordContext{m_r, nullptr});
+        int32_t kind = 0;  // the class id, which a window reads before making the control
+        r.Int32(kind);
+        ASSERT_TRUE(read->Serialize(r));
+        EXPECT_EQ(r.BytesLeft(), 0);
+        const bool withEffect = written == source.Get();
+        ASSERT_EQ(read->PeekEffect() != nullptr, withEffect);
+        if (withEffect) {
+            EXPECT_EQ(read->PeekEffect()->GetExternalHandler(), static_cast<IGEffectExternalHandler*>(read.Get()));
+        }
+        EXPECT_EQ(read->PeekCompleteMessages()->GetCount(), withEffect ? 1 : 0);
+    }
+}
 
 TEST_F(AnimControls, CopiesShareNothingThatCallsBack)
 {
