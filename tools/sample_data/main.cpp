@@ -54,15 +54,20 @@ bool WriteSampleData(const char16_t* root) {
         {"hunt", sampledata::WriteHuntData},
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
+        {"slides showcase", sampledata::WriteSlidesShowcaseData},
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
+        {"mazes showcase", sampledata::WriteMazesShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},
+        {"rings showcase", sampledata::WriteRingsShowcaseData},
         {"tiles showcase", sampledata::WriteTilesShowcaseData},
         {"cells showcase", sampledata::WriteCellsShowcaseData},
         {"grids showcase", sampledata::WriteGridsShowcaseData},
         {"pipes and clock showcase", sampledata::WritePipesClockShowcaseData},
         {"blocks showcase", sampledata::WriteBlocksShowcaseData},
+        {"graphs showcase", sampledata::WriteGraphsShowcaseData},
+        {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);
