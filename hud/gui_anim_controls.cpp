@@ -116,6 +116,10 @@ bool CGUIAnim3::Serialize(CGRecord& r)
     if (!r.Ok())
         return false;
     if (r.IsReading() && m_pAnim) {
+        // A window file is read without making device resources as it goes:
+        // the frames' buffers are built now, or the animation never draws.
+        if (r.Renderer() && !r.LoadNow())
+            m_pAnim->CreateDeviceResources(r.Renderer());
         ApplyLooping();
         m_pAnim->Restart();
     }

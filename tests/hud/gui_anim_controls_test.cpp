@@ -15,6 +15,8 @@
 #include "gui/gui_wnd.h"
 #include "hud/gui_anim_controls.h"
 #include "hud/hud_register.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
 #include "render/renderer_fixture.h"
 #include "tests/effects/tree_fixture.h"
 
@@ -170,6 +172,49 @@ TEST_F(AnimControls, TheAnimationRecordRoundTripsAndALoadedAnimationFollowsTheLo
     ASSERT_NE(read->PeekAnim(), nullptr);
     EXPECT_EQ(read->PeekAnim()->GetFrameCount(), 2);
     EXPECT_EQ(read->PeekAnim()->GetFlags() & SpriteAnim_PlayLooping, 0);
+}
+
+TEST_F(AnimControls, AnAnimationReadFromAWindowFileGetsItsMaterialsAndDraws)
+{
+    // One frame of one white 40 x 40 quad, written as a window file holds it.
+    auto anim = efftest::MarkedAnimation({0.5f}, {});
+    auto quad = efftest::Quad(m_r, 0, 0, 40, 40);
+    {
+        // Untextured, in the plain material a picture file describes.
+        auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial());
+        auto faces = CRefPtr<TVFGR>::Adopt(quad->GetFaceGroupR());
+        ASSERT_TRUE(faces);
+        faces->GetFaceGroup()->SetMaterial(material.Get());
+    }
+    ASSERT_TRUE(anim->AddGeometry(quad.Get()));
+    auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer());
+    layer->SetGeometry(quad.Get());
+    ASSERT_TRUE(anim->GetFrame(0)->AddLayer(layer.Get()));
+    auto source = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    source->m_vPos = {100, 200, 0};
+    source->SetAnim(anim.Get());
+    CGMemBuffer buffer;
+    ASSERT_TRUE(buffer.Reserve(4096));
+    {
+        CGRecord w(buffer, CGRecord::Mode::Write);
+        ASSERT_TRUE(source->Serialize(w));
+    }
+    buffer.SetReadPos(0);
+    // The manager reads windows on its renderer without making resources as it goes.
+    CGRecord r(buffer, CGRecord::Mode::Read, {.pRenderer = m_r});
+    CGUIControl3* read = LoadChild(m_wnd.Get(), r);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(m_wnd->AddChild(read));
+    read->Release();
+    auto* control = static_cast<CGUIAnim3*>(read);
+    ASSERT_NE(control->PeekAnim(), nullptr);
+    ASSERT_EQ(control->PeekAnim()->GetGeometryCount(), 1);
+    auto faces = CRefPtr<TVFGR>::Adopt(control->PeekAnim()->GetGeometry(0)->GetFaceGroupR());
+    ASSERT_TRUE(faces);
+    EXPECT_NE(faces->GetMaterial(), nullptr);
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(control->Draw(m_r));
+    ASSERT_EQ(m_r->EndScene(), S_OK);
 }
 
 TEST_F(AnimControls, ACutAnimationRecordFailsCleanly)
