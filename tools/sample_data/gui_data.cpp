@@ -7,9 +7,10 @@
 // from the bottom edge on a hover, a click or the sender's command, and the
 // text controls: labels, a name field, a list of places to pick and a list
 // of notes, which the --gui handler fills from the "gui_sample_" texts of
-// "strings.loc". "wnd_border.wnd" is the in-game border window: for now an
-// animated hand, a rectangle of sparks and the demo effect tree, each
-// flagged for the interface state blocks.
+// "strings.loc". "wnd_border.wnd" is the in-game border window: an animated
+// hand, a rectangle of sparks, the demo effect tree, the inventory strip with
+// its sparkles and the hidden-object list, each flagged for the interface
+// state blocks.
 
 #include <initializer_list>
 
@@ -30,6 +31,8 @@
 #include "effects/particle_system.h"
 #include "effects/sprite_anim.h"
 #include "hud/gui_anim_controls.h"
+#include "hud/gui_inventory.h"
+#include "hud/gui_ispy_list.h"
 #include "hud/hud_register.h"
 #include "render/renderer.h"
 #include "render/img_font_r.h"
@@ -288,8 +291,34 @@ bool WriteBorderWindow()
     effect->m_vPos = {512, 700, 1};
     effect->SetEffect(CRefPtr<CGEffect>::Adopt(LoadEffectFile(u"Common\\data\\demo.gef", {.pRenderer = holder.Get()})).Get());
 
-    bool ok = hand->PeekAnim() && sparks && effect->PeekEffect();
-    for (CGUIControl3* control : std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), effect.Get()}) {
+    // The inventory strip along the bottom: a Default inventory of 64-pixel
+    // cells with its own rectangle of sparks for the items the level unlocks.
+    auto inventory = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
+    inventory->SetID(u"inventory_border");
+    inventory->m_rcArea.Set(160, 688, 760, 764);
+    inventory->m_nItemW = inventory->m_nItemH = 64;
+    inventory->m_nItemMargin = 4;
+    inventory->m_blDrawInvBack = true;
+    inventory->m_dwInvBackColor = 0x80302010u;
+    inventory->m_strToolTipFontName.Assign(u"default");
+    auto sparkle = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+    sparkle->m_pPS = sparks ? sparks->Clone() : nullptr;
+    auto sparkles = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+    sparkles->SetID(u"psrect_sparkles");
+    sparkles->m_blNeedInit = false;  // placed on the items by the level's unlock, not at once
+    sparkles->AddEntry(sparkle.Get());
+    inventory->SetPSRect(sparkles.Get());
+
+    // The hidden-object list in the top right corner, two columns.
+    auto ispy = CRefPtr<CGUIISpyList3>::Adopt(new CGUIISpyList3());
+    ispy->SetID(u"ispylist_border");
+    ispy->m_rcArea.Set(704, 16, 1008, 136);
+    ispy->m_fTextWidth = 144;
+    ispy->m_fTextMarginW = 16;
+
+    bool ok = hand->PeekAnim() && sparks && effect->PeekEffect() && sparkle->m_pPS;
+    for (CGUIControl3* control : std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), effect.Get(),
+                                                                     inventory.Get(), ispy.Get()}) {
         control->ModifyGUICtrlFlags(0, kGUICtrl_SaveDataBlock);
         ok = wnd->AddChild(control) && ok;
     }
