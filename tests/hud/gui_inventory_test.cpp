@@ -607,3 +607,36 @@ TEST_F(Inventory, ACutRecordFailsCleanlyAtEveryLength)
     EXPECT_EQ(back->PeekPSRect()->PeekParent(), back);
     EXPECT_EQ(back->m_pOnDelElemCmdMsgArray->GetCount(), 1);
 }
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(Inventory, TheCellsAreFilledAndTheTooltipPaneDrawnAboveTheHoveredItem)
+{
+    m_inv->m_pTestFont = qxtest::MakeMonoFont(m_r);
+    m_inv->m_strToolTipFontName.Assign(u"mono");
+    m_inv->FetchToolTipFont();
+    m_inv->m_rcArea.Set(100, 600, 300, 640);
+    m_inv->m_blDrawInvBack = true;
+    m_inv->m_dwInvBackColor = 0xFFFF0000u;
+    m_inv->m_dwToolTipPaneColor = 0xFF00FF00u;
+    m_inv->m_fToolTipDelay = 0.0f;
+    CGLevelObject* item = AddItem(u"lamp");
+    m_inv->BindLevelFrame(m_root.Get());
+    m_inv->Refresh();
+    const CGVector3 at = item->GetPosition();
+    m_inv->OnMouseMove(at.x, at.y, 0);
+    m_inv->Update(0.01f);
+
+    ASSERT_EQ(m_r->Clear(1.0f), S_OK);
+    ASSERT_EQ(m_r->BeginScene(), S_OK);
+    EXPECT_TRUE(m_inv->Draw(m_r));
+    ASSERT_EQ(m_r->EndScene(), S_OK);
+    // Cells start 1.5 in and are 33 apart; the gaps between them stay clear.
+    EXPECT_EQ(BackPixel(120, 625), 0xFFFF0000u);
+    EXPECT_EQ(BackPixel(285, 625), 0xFFFF0000u);
+    EXPECT_NE(BackPixel(134, 625), 0xFFFF0000u);
+    EXPECT_NE(BackPixel(120, 590 - 30), 0xFFFF0000u);
+    // The pane ends at the cursor's height, above the strip.
+    EXPECT_EQ(BackPixel(static_cast<int>(at.x) + 5, static_cast<int>(at.y) - 3), 0xFF00FF00u);
+    EXPECT_NE(BackPixel(static_cast<int>(at.x) + 5, static_cast<int>(at.y) + 3), 0xFF00FF00u);
+}
