@@ -623,12 +623,17 @@ void CGUIInventory3::OnCreateResources(CQXRenderer* renderer, EDXResourceType ki
     for (CGExpSimpleGeometryR* g : {m_pItemBackGeometry, m_pItemSilBackGeometry, m_pItemLockGeometry})
         if (g)
             g->OnCreateResources(renderer, kind);
+    // The particle rect is no child of a container: device loss reaches it only through here.
+    if (m_pPSRect)
+        m_pPSRect->OnCreateResources(renderer, kind);
     CGUIBaseInventory3::OnCreateResources(renderer, kind);
 }
 
 void CGUIInventory3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
 {
     CGUIBaseInventory3::OnReleaseResources(renderer, kind);
+    if (m_pPSRect)
+        m_pPSRect->OnReleaseResources(renderer, kind);
     for (CGExpSimpleGeometryR* g : {m_pItemBackGeometry, m_pItemSilBackGeometry, m_pItemLockGeometry})
         if (g)
             g->OnReleaseResources(renderer, kind);
