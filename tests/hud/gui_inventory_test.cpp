@@ -45,7 +45,7 @@ public:
 const char16_t* const kInvListNames[] = {u"change", u"add", u"del", u"left_on", u"left_off", u"right_on",
                                           u"right_off"};
 
-class Inventory : public rendertest::RendererTest {
+class HUDInventory : public rendertest::RendererTest {
 protected:
     void SetUp() override
     {
@@ -131,7 +131,7 @@ protected:
 
 // ---------------------------------------------------------------- grid and placement
 
-TEST_F(Inventory, TheGridFitsWholeCellsAndCentresThemAndAnAreaSmallerThanACellHasNone)
+TEST_F(HUDInventory, TheGridFitsWholeCellsAndCentresThemAndAnAreaSmallerThanACellHasNone)
 {
     struct Case {
         float w, h;
@@ -170,7 +170,7 @@ TEST_F(Inventory, TheGridFitsWholeCellsAndCentresThemAndAnAreaSmallerThanACellHa
     }
 }
 
-TEST_F(Inventory, TenItemsOnSixColumnsFillTheCellsParkTheRestAndScrollByOneUntilTheLastColumnShows)
+TEST_F(HUDInventory, TenItemsOnSixColumnsFillTheCellsParkTheRestAndScrollByOneUntilTheLastColumnShows)
 {
     m_inv->m_vPos = {100, 700, 0};
     AddItems(10);
@@ -207,7 +207,7 @@ TEST_F(Inventory, TenItemsOnSixColumnsFillTheCellsParkTheRestAndScrollByOneUntil
     EXPECT_EQ(m_inv->GetFirstIndex(), 3);
 }
 
-TEST_F(Inventory, TwoRowsOfThreeColumnsScrollByTwoWhileAFourthColumnIsShown)
+TEST_F(HUDInventory, TwoRowsOfThreeColumnsScrollByTwoWhileAFourthColumnIsShown)
 {
     m_inv->m_rcArea.Set(0, 0, 100, 66);
     AddItems(9);
@@ -228,7 +228,7 @@ TEST_F(Inventory, TwoRowsOfThreeColumnsScrollByTwoWhileAFourthColumnIsShown)
     EXPECT_EQ(m_inv->GetFirstIndex(), 0);
 }
 
-TEST_F(Inventory, APlacementQueryAtFirstIndexSixAnswers599AndTheNewItemTakesTheFirstVisibleCell)
+TEST_F(HUDInventory, APlacementQueryAtFirstIndexSixAnswers599AndTheNewItemTakesTheFirstVisibleCell)
 {
     AddItems(13);
     m_inv->BindLevelFrame(m_root.Get());
@@ -265,7 +265,7 @@ TEST_F(Inventory, APlacementQueryAtFirstIndexSixAnswers599AndTheNewItemTakesTheF
 
 // ---------------------------------------------------------------- change messages
 
-TEST_F(Inventory, TheFirstItemAnnouncesItselfOnceAndTheLastLeavingAnnouncesTheEmptyStrip)
+TEST_F(HUDInventory, TheFirstItemAnnouncesItselfOnceAndTheLastLeavingAnnouncesTheEmptyStrip)
 {
     m_inv->BindLevelFrame(m_root.Get());
     m_inv->Update(0.01f);
@@ -283,7 +283,7 @@ TEST_F(Inventory, TheFirstItemAnnouncesItselfOnceAndTheLastLeavingAnnouncesTheEm
     EXPECT_EQ(m_inv->GetContentHash(), 0u);
 }
 
-TEST_F(Inventory, AStateBlockHoldingTheCurrentHashSilencesTheFirstPass)
+TEST_F(HUDInventory, AStateBlockHoldingTheCurrentHashSilencesTheFirstPass)
 {
     AddItems(2);
     m_inv->BindLevelFrame(m_root.Get());
@@ -304,7 +304,7 @@ TEST_F(Inventory, AStateBlockHoldingTheCurrentHashSilencesTheFirstPass)
     EXPECT_EQ(resumed->GetContentHash(), m_inv->GetContentHash());
 }
 
-TEST_F(Inventory, AFadingItemKeepsItsPlaceWhileTheItemsAfterItCloseUpAndAnItemInFlightIsNone)
+TEST_F(HUDInventory, AFadingItemKeepsItsPlaceWhileTheItemsAfterItCloseUpAndAnItemInFlightIsNone)
 {
     AddItems(3);
     m_inv->BindLevelFrame(m_root.Get());
@@ -325,7 +325,7 @@ TEST_F(Inventory, AFadingItemKeepsItsPlaceWhileTheItemsAfterItCloseUpAndAnItemIn
                                                     u"left_off", u"right_off", u"del"}));
 }
 
-TEST_F(Inventory, ShowingAnItemScrollsItsColumnIntoViewAndAlwaysRefreshesTheButtons)
+TEST_F(HUDInventory, ShowingAnItemScrollsItsColumnIntoViewAndAlwaysRefreshesTheButtons)
 {
     AddItems(10);
     m_inv->BindLevelFrame(m_root.Get());
@@ -339,11 +339,16 @@ TEST_F(Inventory, ShowingAnItemScrollsItsColumnIntoViewAndAlwaysRefreshesTheButt
     m_root->NotifyCmdListeners(EGLC_HighlightItem, nullptr);
     EXPECT_EQ(m_inv->GetFirstIndex(), 1);
     EXPECT_EQ(Fired().size(), 6u);
+    // A switched frame and a flight to a shown item change nothing here.
+    m_root->NotifyCmdListeners(EGLC_ActiveFrameSwitched);
+    m_root->NotifyCmdListeners(EGLC_ItemReceivesFlight, m_inv->PeekItem(8));
+    EXPECT_EQ(m_inv->GetFirstIndex(), 1);
+    EXPECT_TRUE(Fired().empty());
 }
 
 // ---------------------------------------------------------------- items, tooltip, cursor
 
-TEST_F(Inventory, WhichObjectsAreItemsFollowsTheCategories)
+TEST_F(HUDInventory, WhichObjectsAreItemsFollowsTheCategories)
 {
     struct Case {
         int32_t control, object;
@@ -377,7 +382,7 @@ TEST_F(Inventory, WhichObjectsAreItemsFollowsTheCategories)
     }
 }
 
-TEST_F(Inventory, TheTooltipShowsForItemsAndAllowedSilhouettesAboveOrBelowThePointAndNeverLeftOfTheArea)
+TEST_F(HUDInventory, TheTooltipShowsForItemsAndAllowedSilhouettesAboveOrBelowThePointAndNeverLeftOfTheArea)
 {
     m_inv->m_pTestFont = qxtest::MakeMonoFont(m_r);
     m_inv->m_strToolTipFontName.Assign(u"mono");
@@ -443,7 +448,7 @@ TEST_F(Inventory, TheTooltipShowsForItemsAndAllowedSilhouettesAboveOrBelowThePoi
     EXPECT_FALSE(m_inv->GetToolTipText().HasText());
 }
 
-TEST_F(Inventory, TheDragCursorShowsOverEnabledItemsOfTheInventorysOwnKinds)
+TEST_F(HUDInventory, TheDragCursorShowsOverEnabledItemsOfTheInventorysOwnKinds)
 {
     m_inv->m_rcArea.Set(0, 0, 1000, 100);
     CGLevelObject* item = AddItem(u"rope");
@@ -477,7 +482,7 @@ TEST_F(Inventory, TheDragCursorShowsOverEnabledItemsOfTheInventorysOwnKinds)
 
 // ---------------------------------------------------------------- sparkles
 
-TEST_F(Inventory, AnUnlockedItemSparklesAndTheSparkleFollowsItsItem)
+TEST_F(HUDInventory, AnUnlockedItemSparklesAndTheSparkleFollowsItsItem)
 {
     auto rect = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
     auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
@@ -531,7 +536,7 @@ std::string InvVersion1Fields(int32_t version)
 
 } // namespace
 
-TEST_F(Inventory, TheVersionNineRecordIsWrittenFieldByFieldWithTheVerticalMarginFirst)
+TEST_F(HUDInventory, TheVersionNineRecordIsWrittenFieldByFieldWithTheVerticalMarginFirst)
 {
     auto inv = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
     inv->SetID(u"inv_a");
@@ -563,7 +568,7 @@ TEST_F(Inventory, TheVersionNineRecordIsWrittenFieldByFieldWithTheVerticalMargin
     EXPECT_EQ(guitest::Written(*back), expected);
 }
 
-TEST_F(Inventory, AVersionOneRecordLeavesTheNewerFieldsAtTheirDefaults)
+TEST_F(HUDInventory, AVersionOneRecordLeavesTheNewerFieldsAtTheirDefaults)
 {
     int64_t left = -1;
     guitest::ControlTree read = guitest::ReadControl(InvHead(1) + InvVersion1Fields(1), &left);
@@ -588,7 +593,7 @@ TEST_F(Inventory, AVersionOneRecordLeavesTheNewerFieldsAtTheirDefaults)
     }
 }
 
-TEST_F(Inventory, ACutRecordFailsCleanlyAtEveryLength)
+TEST_F(HUDInventory, ACutRecordFailsCleanlyAtEveryLength)
 {
     auto inv = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
     auto rect = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
@@ -610,7 +615,7 @@ TEST_F(Inventory, ACutRecordFailsCleanlyAtEveryLength)
 
 // ---------------------------------------------------------------- drawing
 
-TEST_F(Inventory, TheCellsAreFilledAndTheTooltipPaneDrawnAboveTheHoveredItem)
+TEST_F(HUDInventory, TheCellsAreFilledAndTheTooltipPaneDrawnAboveTheHoveredItem)
 {
     m_inv->m_pTestFont = qxtest::MakeMonoFont(m_r);
     m_inv->m_strToolTipFontName.Assign(u"mono");
