@@ -1,10 +1,37 @@
 #include "hud/hud_register.h"
 
+#include <new>
+
 #include "gui/gui_control.h"
+#include "gui/gui_data_block.h"
+#include "hud/gui_anim_controls.h"
+#include "hud/gui_base_inventory.h"
+#include "hud/gui_inventory.h"
+#include "hud/gui_ispy_list.h"
 #include "hud/gui_movie.h"
 
 namespace QX20 {
 
-void RegisterHUDControls() { RegisterGUIControlClass(GUICLSID_Movie, &MakeGUIControl<CGUIMovie3>); }
+namespace {
+
+template <class T>
+CGUIControlDataBlock* MakeHUDDataBlock()
+{
+    return new (std::nothrow) T();
+}
+
+} // namespace
+
+void RegisterHUDControls()
+{
+    RegisterGUIControlClass(GUICLSID_Anim, &MakeGUIControl<CGUIAnim3>);
+    RegisterGUIControlClass(GUICLSID_PSRect, &MakeGUIControl<CGUIPSRect3>);
+    RegisterGUIControlClass(GUICLSID_Movie, &MakeGUIControl<CGUIMovie3>);
+    RegisterGUIControlClass(GUICLSID_Inventory, &MakeGUIControl<CGUIInventory3>);
+    RegisterGUIControlClass(GUICLSID_ISpyList, &MakeGUIControl<CGUIISpyList3>);
+    RegisterGUIControlClass(GUICLSID_Effect, &MakeGUIControl<CGUIEffect3>);
+    RegisterGUIDataBlockType(nGUIDB_Inventory, &MakeHUDDataBlock<CGUIInventoryDataBlock>);
+    RegisterGUIDataBlockType(nGUIDB_ISpyList, &MakeHUDDataBlock<CGUIISpyListDataBlock>);
+}
 
 } // namespace QX20

@@ -100,6 +100,9 @@ bool CGISpyLetter::Materialize(IGLVCAPI* rootFrame, IGLVCAPI* templatesFrame, in
             return false;
         // Named after the id, so the next event finds it instead of making another.
         container->SetName(containerID);
+        // The hidden-object list lays out such containers; a Default inventory
+        // would take a container of category 0 as an item.
+        container->SetInventoryCategory(InvCat_TextItems);
         if (!rootFrame->AddChild(container.Get()))
             return false;
     }

@@ -526,10 +526,26 @@ void CGLevelFrame::AddCmdListener(IGCmdListener* listener)
     m_arrListeners.Add(listener);
 }
 
+void CGLevelFrame::RemoveCmdListener(IGCmdListener* listener)
+{
+    for (uint32_t i = 0; i < m_arrListeners.GetCount(); ++i) {
+        if (m_arrListeners.PtrAt(i) == listener) {
+            m_arrListeners.RemoveAt(i);
+            return;
+        }
+    }
+}
+
 void CGLevelFrame::NotifyCmdListeners(int32_t code, CGLevelObject* object, void* argument)
 {
-    for (uint32_t i = 0; i < m_arrListeners.GetCount(); ++i)
-        m_arrListeners.PtrAt(i)->OnLevelCmd(code, object, argument);
+    // A listener may withdraw itself (or be destroyed) while it is told: the
+    // index moves on only when the one told is still in its place.
+    for (uint32_t i = 0; i < m_arrListeners.GetCount();) {
+        IGCmdListener* listener = m_arrListeners.PtrAt(i);
+        listener->OnLevelCmd(code, object, argument);
+        if (i < m_arrListeners.GetCount() && m_arrListeners.PtrAt(i) == listener)
+            ++i;
+    }
 }
 
 // ---------------------------------------------------------------- clean-up

@@ -184,6 +184,8 @@ public:
 
     // ---- listeners (not counted; registered once each)
     void AddCmdListener(IGCmdListener* listener);
+    // A listener that goes away withdraws itself; nothing for one not registered.
+    void RemoveCmdListener(IGCmdListener* listener);
     void NotifyCmdListeners(int32_t code, CGLevelObject* object = nullptr, void* argument = nullptr);
     int GetCmdListenerCount() const { return static_cast<int>(m_arrListeners.GetCount()); }
 

@@ -187,6 +187,8 @@ TEST_F(ISpyList, ThreeGroupsOfSixNamesAreAllTakenInTheGeneratorsOrder)
     ContainerStandIn* list = List();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(std::u16string(list->GetName()), u"list");
+    // Laid out by the hidden-object list, never taken as an inventory item.
+    EXPECT_EQ(list->m_nInventoryCategory, InvCat_TextItems);
     ASSERT_EQ(list->GetChildCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

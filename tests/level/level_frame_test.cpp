@@ -124,6 +124,44 @@ TEST_F(FrameTree, ChildFramesShareTheLevelAndTheRuleEngine)
     m_map->CleanUp(nullptr);
 }
 
+// Withdraws itself from the frame on the first command it hears.
+class OneShotListener : public RecordingListener {
+public:
+    void OnLevelCmd(int32_t code, CGLevelObject* object, void* argument) override
+    {
+        RecordingListener::OnLevelCmd(code, object, argument);
+        if (m_pFrame)
+            m_pFrame->RemoveCmdListener(this);
+    }
+    CGLevelFrame* m_pFrame = nullptr;
+};
+
+TEST_F(FrameTree, AWithdrawnListenerHearsNothingAndTheOthersStillHearEachCommand)
+{
+    RecordingListener first;
+    OneShotListener once;
+    once.m_pFrame = m_root.Get();
+    RecordingListener last;
+    m_root->AddCmdListener(&first);
+    m_root->AddCmdListener(&once);
+    m_root->AddCmdListener(&last);
+    m_root->NotifyCmdListeners(3);
+    // The one that left while being told did not make its neighbour miss the command.
+    EXPECT_EQ(first.m_Calls.size(), 1u);
+    EXPECT_EQ(once.m_Calls.size(), 1u);
+    EXPECT_EQ(last.m_Calls.size(), 1u);
+    EXPECT_EQ(m_root->GetCmdListenerCount(), 2);
+
+    m_root->RemoveCmdListener(&first);
+    m_root->RemoveCmdListener(&first);
+    m_root->RemoveCmdListener(nullptr);
+    m_root->NotifyCmdListeners(4);
+    EXPECT_EQ(first.m_Calls.size(), 1u);
+    EXPECT_EQ(once.m_Calls.size(), 1u);
+    EXPECT_EQ(last.m_Calls.size(), 2u);
+    EXPECT_EQ(m_root->GetCmdListenerCount(), 1);
+}
+
 TEST_F(FrameTree, ChildOperationsKeepOrderNumbersAndTellListeners)
 {
     RecordingListener listener;

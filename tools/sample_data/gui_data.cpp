@@ -7,7 +7,12 @@
 // from the bottom edge on a hover, a click or the sender's command, and the
 // text controls: labels, a name field, a list of places to pick and a list
 // of notes, which the --gui handler fills from the "gui_sample_" texts of
-// "strings.loc".
+// "strings.loc". "wnd_border.wnd" is the in-game border window: an animated
+// hand, a rectangle of sparks, the demo effect tree, the inventory strip with
+// its sparkles and the hidden-object list, each flagged for the interface
+// state blocks.
+
+#include <initializer_list>
 
 #include "core/file.h"
 #include "core/record.h"
@@ -22,7 +27,14 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "effects/effect.h"
+#include "effects/particle_system.h"
+#include "effects/sprite_anim.h"
+#include "hud/gui_anim_controls.h"
+#include "hud/gui_inventory.h"
+#include "hud/gui_ispy_list.h"
 #include "hud/hud_register.h"
+#include "render/renderer.h"
 #include "render/img_font_r.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -247,13 +259,79 @@ bool WriteGUISampleWindow()
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
 }
 
+bool WriteBorderWindow()
+{
+    // Holds the drawables of what the controls show while they are written.
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_border.wnd");
+
+    auto hand = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    hand->SetID(u"anim_hand");
+    hand->m_vPos = {90, 680, 1};
+    hand->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    hand->SetAnim(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder.Get(), u"Common\\data\\hand.sat")).Get());
+
+    CParticleSystem* sparks = nullptr;
+    ReadRecordFile(u"Common\\data\\sparks.psf2", {.pRenderer = holder.Get()}, [&sparks](CGRecord& r) {
+        sparks = ReadParticleSystem(r);
+        return sparks != nullptr;
+    });
+    auto entry = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+    entry->m_vPos = {0.5f, 0.5f, 0.0f};
+    entry->m_blImmortal = true;
+    entry->m_pPS = sparks;
+    auto rect = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+    rect->SetID(u"psrect_sparks");
+    rect->m_rcArea.Set(824, 640, 1004, 748);
+    rect->AddEntry(entry.Get());
+
+    auto effect = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
+    effect->SetID(u"effect_demo");
+    effect->m_vPos = {512, 700, 1};
+    effect->SetEffect(CRefPtr<CGEffect>::Adopt(LoadEffectFile(u"Common\\data\\demo.gef", {.pRenderer = holder.Get()})).Get());
+
+    // The inventory strip along the bottom: a Default inventory of 64-pixel
+    // cells with its own rectangle of sparks for the items the level unlocks.
+    auto inventory = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
+    inventory->SetID(u"inventory_border");
+    inventory->m_rcArea.Set(160, 688, 760, 764);
+    inventory->m_nItemW = inventory->m_nItemH = 64;
+    inventory->m_nItemMargin = 4;
+    inventory->m_blDrawInvBack = true;
+    inventory->m_dwInvBackColor = 0x80302010u;
+    inventory->m_strToolTipFontName.Assign(u"default");
+    auto sparkle = CRefPtr<CGUIPS3>::Adopt(new CGUIPS3());
+    sparkle->m_pPS = sparks ? sparks->Clone() : nullptr;
+    auto sparkles = CRefPtr<CGUIPSRect3>::Adopt(new CGUIPSRect3());
+    sparkles->SetID(u"psrect_sparkles");
+    sparkles->m_blNeedInit = false;  // placed on the items by the level's unlock, not at once
+    sparkles->AddEntry(sparkle.Get());
+    inventory->SetPSRect(sparkles.Get());
+
+    // The hidden-object list in the top right corner, two columns.
+    auto ispy = CRefPtr<CGUIISpyList3>::Adopt(new CGUIISpyList3());
+    ispy->SetID(u"ispylist_border");
+    ispy->m_rcArea.Set(704, 16, 1008, 136);
+    ispy->m_fTextWidth = 144;
+    ispy->m_fTextMarginW = 16;
+
+    bool ok = hand->PeekAnim() && sparks && effect->PeekEffect() && sparkle->m_pPS;
+    for (CGUIControl3* control : std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), effect.Get(),
+                                                                     inventory.Get(), ispy.Get()}) {
+        control->ModifyGUICtrlFlags(0, kGUICtrl_SaveDataBlock);
+        ok = wnd->AddChild(control) && ok;
+    }
+    return WriteWindow(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
+}
+
 } // namespace
 
 bool WriteGUIData()
 {
     RegisterGUIControls();
     RegisterHUDControls();
-    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
+    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow() && WriteBorderWindow();
 }
 
 } // namespace sampledata

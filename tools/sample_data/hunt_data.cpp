@@ -10,7 +10,8 @@
 //   scene; opening it lists its hidden objects (shells and a star) in the
 //   inventory's list (a text-items container) with the "str_ispy_default"
 //   line, one line per kind ("Shells 2", from the language's strings) with its
-//   count, and each one found flies onto its line and is counted;
+//   count, and each one found flies onto its line and is counted; a number
+//   of "No Arrangeable Items" beside the list takes the total to find;
 // - the templates the engine clones: "replace_default" (a quick flight),
 //   "str_ispy_default", "blmsg_default" and a hint object.
 // The scene classes are set up through their named properties, so that the
@@ -57,6 +58,7 @@ enum : int {
     kTypeStatic = 1,
     kTypeContainer = 5,
     kTypeTextString = 8,
+    kTypeNumber = 13,
     kTypeBalloon = 29,
     kTypeHint = 31,
     kTypeReplace = 36,
@@ -97,6 +99,7 @@ constexpr const char16_t* kISpyRule = u"ispy_closeup";
 constexpr const char16_t* kISpyLetter = u"ispy_set";
 constexpr const char16_t* kISpyList = u"ispy_list";
 constexpr const char16_t* kISpyTemplate = u"str_ispy_default";
+constexpr const char16_t* kISpyCount = u"ispy_count";
 
 struct Writer {
     bool ok = true;
@@ -301,6 +304,22 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
         list->m_nInventoryCategory = InvCat_TextItems;
         root->AddChild(list.Get());
     }
+    // The number of objects to find, which the list's event sets; the
+    // inventory draws it where it stands.
+    auto count = w.Make(kTypeNumber, "the number class is not registered");
+    if (count) {
+        count->SetName(kISpyCount);
+        count->m_nFlags = kFlagVisible;
+        count->m_nInventoryCategory = InvCat_NoArrangeableItems;
+        w.SetVector(count.Get(), u"m_vPos", CGVector3{980.0f, 40.0f, 0.0f});
+        CEditParamValue font;
+        font.SetString(u"default");
+        w.Set(count.Get(), u"m_strFontName", font);
+        CEditParamValue most;
+        most.SetInt(99);
+        w.Set(count.Get(), u"m_nMaxValue", most);
+        root->AddChild(count.Get());
+    }
 
     auto* rule = new CGLogicPredicate();
     rule->m_strPredicateName.Assign(kISpyRule);
@@ -329,6 +348,7 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
     draw->m_nSubSetElementsCount = kISpyKinds;
     draw->m_strISpyContainerID.Assign(kISpyList);
     draw->m_strTemplateStringName.Assign(kISpyTemplate);
+    draw->m_strNumberObjectID.Assign(kISpyCount);
     if (!closeUp->m_pOnAciveEvents) {
         auto events = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
         AssignRef(closeUp->m_pOnAciveEvents, events.Get());
