@@ -142,7 +142,8 @@ TEST_F(GUIDataBlocks, ApplyingGivesEachBlockToTheDirectChildOfItsIdOnly)
 
 TEST_F(GUIDataBlocks, TheFactoryMakesRegisteredTypesOnly)
 {
-    for (int32_t type : {-1, 1, 4, 11, 1000})
+    // Type 1 belongs to the HUD's recharging button, which registers it.
+    for (int32_t type : {-1, 4, 11, 1000})
         EXPECT_EQ(CGUIControlDataBlock::CreateByType(type), nullptr) << type;
     Block plain(CGUIControlDataBlock::CreateByType(0));
     Block container(CGUIControlDataBlock::CreateByType(3));
