@@ -59,6 +59,8 @@ bool WriteGUIData();
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
+// The sample windows of the HUD's recharging buttons, level control, map and movie control.
+bool WriteHUDControlsData();
 bool WriteDragShowcaseData();
 bool WriteMazesShowcaseData();
 bool WriteTurningShowcaseData();
