@@ -1,15 +1,17 @@
 // The sample windows of the HUD's own controls. "wnd_hud_sample.wnd" holds
 // a level control running the small sample level as a background, the two
 // recharging buttons "fillbtn_skip" and "fillbtn_hint" on a 2 x 2 quadrant
-// picture, and a map of a few places whose locations answer a click (the
-// --gui handler shows one and moves the camera along). "wnd_movie.wnd" plays
-// the sample movie in "movie_2".
+// picture (as the in-game border window holds them: a full button's click
+// skips or hints in the hosted level), and a map of a few places whose
+// locations answer a click (the --gui handler shows one and moves the camera
+// along). "wnd_movie.wnd" plays the sample movie in "movie_2".
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/chanel_data.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/record.h"
@@ -23,6 +25,7 @@
 #include "hud/gui_map.h"
 #include "hud/gui_movie.h"
 #include "hud/hud_register.h"
+#include "level/event_kinds.h"
 #include "platform/image_encode.h"
 #include "sample_data.h"
 
@@ -108,7 +111,10 @@ bool WriteHudWindow(CGUIWnd3* wnd, const char16_t* name)
     return ok;
 }
 
-CRefPtr<CGUIFillButton3> SampleFillButton(const char16_t* id, const char16_t* picture, float x, float fillTime)
+// A button on its quadrant picture whose click, once full, sends one command
+// event (skip or hint) to the hosted level through an "LVM Events" channel.
+CRefPtr<CGUIFillButton3> BorderFillButton(const char16_t* id, const char16_t* picture, float x, float fillTime,
+                                          int32_t command)
 {
     auto b = CRefPtr<CGUIFillButton3>::Adopt(new CGUIFillButton3());
     b->SetID(id);
@@ -119,6 +125,13 @@ CRefPtr<CGUIFillButton3> SampleFillButton(const char16_t* id, const char16_t* pi
     b->m_nFillMode = nGUIFill_BottomToTop;
     b->m_strUserCmdID.Assign(id);
     b->m_nGUICtrlFlags |= kGUICtrl_WantTU;
+    auto chanel = CRefPtr<CGLVMEventChanelData>::Adopt(new CGLVMEventChanelData());
+    chanel->m_nMethod = nCDM_Send;
+    chanel->m_nHdl = nCDH_ToSystem;
+    auto event = CRefPtr<CGCmdEvent>::Adopt(new CGCmdEvent());
+    event->m_nCmdID = command;
+    chanel->AddEvent(event.Get());
+    b->SetChanelData(chanel.Get());
     return b;
 }
 
@@ -173,8 +186,7 @@ bool WriteHudSampleWindow()
     frame->m_rcArea = {556.0f, 36.0f, 988.0f, 362.0f, 0.0f};
     frame->m_dwColor = HudArgb(255, 200, 180, 120);
     ok = ok && wnd->AddChild(frame.Get()) && wnd->AddChild(SampleMap().Get());
-    ok = ok && wnd->AddChild(SampleFillButton(u"fillbtn_skip", u"hud_fill_skip.png", 900.0f, 8.0f).Get()) &&
-         wnd->AddChild(SampleFillButton(u"fillbtn_hint", u"hud_fill_hint.png", 980.0f, 5.0f).Get());
+    ok = ok && AddBorderFillButtons(wnd.Get(), 8.0f, 5.0f);
     return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_hud_sample.wnd") && ok;
 }
 
@@ -192,6 +204,13 @@ bool WriteMovieWindow()
 }
 
 } // namespace
+
+bool AddBorderFillButtons(CGUIWnd3* wnd, float skipTime, float hintTime)
+{
+    return wnd &&
+           wnd->AddChild(BorderFillButton(u"fillbtn_skip", u"hud_fill_skip.png", 900.0f, skipTime, EGCEC_Skip).Get()) &&
+           wnd->AddChild(BorderFillButton(u"fillbtn_hint", u"hud_fill_hint.png", 980.0f, hintTime, EGCEC_Hint).Get());
+}
 
 bool WriteHUDControlsData()
 {
