@@ -344,7 +344,7 @@ TEST(FillButtonBar, EachModeCutsItsEdgeAndTheNormalQuadrantsTexels)
 }
 
 // The four quadrants: normal red, over green, pressed blue, disabled yellow.
-constexpr uint32_t kQuadrants[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+constexpr uint32_t kFillQuadrants[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 
 class FillButtonPixels : public rendertest::RendererTest {
 protected:
@@ -357,7 +357,7 @@ protected:
         std::vector<uint32_t> pixels(64 * 64);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                pixels[static_cast<size_t>(y * 64 + x)] = kQuadrants[(y / 32) * 2 + x / 32];
+                pixels[static_cast<size_t>(y * 64 + x)] = kFillQuadrants[(y / 32) * 2 + x / 32];
         std::vector<uint8_t> png;
         ASSERT_TRUE(qxplat::EncodePng(pixels.data(), 64, 64, true, &png));
         ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "quads.png", png.data(), png.size()));
@@ -406,9 +406,9 @@ TEST_F(FillButtonPixels, EachStateShowsItsQuadrantAndTheBarGrowsFromItsEdge)
         uint32_t bottom;  // at (100, 115)
     };
     const Case cases[] = {
-        {"normal", kGUIState_Normal, kQuadrants[0], kQuadrants[0]},
-        {"over", kGUIState_MouseOver, kQuadrants[1], kQuadrants[1]},
-        {"pressed", kGUIState_MousePressed, kQuadrants[2], kQuadrants[2]},
+        {"normal", kGUIState_Normal, kFillQuadrants[0], kFillQuadrants[0]},
+        {"over", kGUIState_MouseOver, kFillQuadrants[1], kFillQuadrants[1]},
+        {"pressed", kGUIState_MousePressed, kFillQuadrants[2], kFillQuadrants[2]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,8 +420,8 @@ TEST_F(FillButtonPixels, EachStateShowsItsQuadrantAndTheBarGrowsFromItsEdge)
     // Half recharged from the bottom: the normal picture over the lower half only.
     m_button->SetFillTime(5.0f, 10.0f);
     DrawButton();
-    EXPECT_EQ(BackPixel(100, 85), kQuadrants[3]);
-    EXPECT_EQ(BackPixel(100, 115), kQuadrants[0]);
+    EXPECT_EQ(BackPixel(100, 85), kFillQuadrants[3]);
+    EXPECT_EQ(BackPixel(100, 115), kFillQuadrants[0]);
     // A flat button draws (nothing to see) without a fault.
     m_button->m_rcButtonRect = {0, -20, 0, 20, 0};
     DrawButton();

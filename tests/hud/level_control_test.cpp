@@ -50,7 +50,7 @@ TEST(LevelControlRunAhead, StepsOfFourHundredthsWhileTheFloatSumIsBelowTheTime)
 }
 
 // What the hosted level tells its user handler of clicks.
-class CClickRecorder : public IUserHandler {
+class CLevelClickRecorder : public IUserHandler {
 public:
     void HandleEvent(CGEvent*) override {}
     void OnHintInsideObject(CGLevelObject*, bool) override {}
@@ -125,7 +125,7 @@ TEST_F(LevelControl, TheMouseReachesTheLevelOnlyWhenAskedAndOnlyOverTheArea)
     EXPECT_FALSE(m_control->HitTest(200, 200, nullptr, true));
     EXPECT_EQ(m_control->OnLButtonDown(200, 200, 1), 0);
     ASSERT_TRUE(m_control->LoadLevel());
-    CClickRecorder clicks;
+    CLevelClickRecorder clicks;
     m_control->PeekLevel()->SetUserHandler(&clicks);
     m_control->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
     struct Case {

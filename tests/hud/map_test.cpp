@@ -36,7 +36,7 @@ CRefPtr<CPanel> MapPanel(const char16_t* id, CGRect rc, uint32_t color = 0xFFFF0
 
 // A map over the whole screen with a background covering its space and
 // three locations; reset, so every location is hidden.
-CRefPtr<CGUIMap3> SampleMap(std::vector<CPanel*>* locations = nullptr)
+CRefPtr<CGUIMap3> MapWithPlaces(std::vector<CPanel*>* locations = nullptr)
 {
     auto map = CRefPtr<CGUIMap3>::Adopt(new CGUIMap3());
     map->SetID(u"map_world");
@@ -57,7 +57,7 @@ CRefPtr<CGUIMap3> SampleMap(std::vector<CPanel*>* locations = nullptr)
 
 TEST(MapCamera, ScreenPointsLandInMapSpaceByTheZoom)
 {
-    auto map = SampleMap();
+    auto map = MapWithPlaces();
     float x = 512;
     float y = 384;
     ASSERT_TRUE(map->ScreenToMap(x, y));
@@ -78,7 +78,7 @@ TEST(MapCamera, ScreenPointsLandInMapSpaceByTheZoom)
 
 TEST(MapCamera, TheThreePointPathPassesTheWholeViewAndEndsOnItsLastStep)
 {
-    auto map = SampleMap();
+    auto map = MapWithPlaces();
     map->m_fSpeedZoom3 = 0.5f;
     const CGVector3 start{200, 200, 0};
     const CGVector3 end{1800, 1200, 0};
@@ -105,7 +105,7 @@ TEST(MapCamera, TheThreePointPathPassesTheWholeViewAndEndsOnItsLastStep)
 TEST(MapCamera, TheAddedZoomPostsOnceEarlyAndOnceOnArrival)
 {
     ControlWindow w;
-    CGUIMap3* map = w.Add(SampleMap());
+    CGUIMap3* map = w.Add(MapWithPlaces());
     map->StartAddedZoom(1.0f, 1.2f, 0.5f);
     std::vector<int> ticks;
     for (int tick = 1; tick <= 60; ++tick) {
@@ -126,7 +126,7 @@ TEST(MapLocations, AResetHidesEveryLocationAndAClickReachesTheOneUnderIt)
 {
     std::vector<CPanel*> places;
     ControlWindow w;
-    CGUIMap3* map = w.Add(SampleMap(&places));
+    CGUIMap3* map = w.Add(MapWithPlaces(&places));
     for (CPanel* p : places)
         EXPECT_FALSE(p->GetGUICtrlFlags() & kGUICtrl_Visible);
     map->SetCurrentLocation(1);
@@ -152,7 +152,7 @@ TEST(MapLocations, AMapWithoutAViewDrawsAndMapsNothing)
         for (bool drawRect : {true, false}) {
             std::vector<CPanel*> places;
             ControlWindow w;
-            CGUIMap3* map = w.Add(SampleMap(&places));
+            CGUIMap3* map = w.Add(MapWithPlaces(&places));
             (drawRect ? map->m_rcMapDrawRect : map->m_rcInitViewport) = rc;
             map->SetCurrentLocation(1);
             float x = 512;
@@ -178,7 +178,7 @@ protected:
 
 TEST_F(MapPixels, TheMapDrawsThroughItsCameraIntoItsRectangleOnly)
 {
-    auto map = SampleMap();
+    auto map = MapWithPlaces();
     // The left half of the map red, drawn into the screen's bottom-right quarter.
     map->PeekBack()->AddChild(MapPanel(u"west", {0, 0, 1024, 1536, 0}, 0xFFFF0000u).Get());
     map->m_rcMapDrawRect = {512, 384, 1024, 768, 0};

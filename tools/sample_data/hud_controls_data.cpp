@@ -81,7 +81,7 @@ std::function<uint32_t(int, int)> FillButtonQuadrants(bool skip)
 }
 
 // Land and water with a road; the map's own space is 1024 x 768.
-uint32_t MapShade(int x, int y)
+uint32_t HudMapShade(int x, int y)
 {
     const int coast = 600 + (y * 3) % 40 - y / 8;
     if (x > coast)
@@ -91,7 +91,7 @@ uint32_t MapShade(int x, int y)
     return HudArgb(255, 90 + (x / 32 + y / 32) % 2 * 10, 140, 70);
 }
 
-uint32_t MarkerShade(int x, int y)
+uint32_t HudMarkerShade(int x, int y)
 {
     const int lx = x - 16;
     const int ly = y - 16;
@@ -135,7 +135,7 @@ CRefPtr<CGUIFillButton3> BorderFillButton(const char16_t* id, const char16_t* pi
     return b;
 }
 
-CRefPtr<CGUIMap3> SampleMap()
+CRefPtr<CGUIMap3> HudSampleMap()
 {
     auto map = CRefPtr<CGUIMap3>::Adopt(new CGUIMap3());
     map->SetID(u"map_world");
@@ -185,7 +185,7 @@ bool WriteHudSampleWindow()
     frame->SetID(u"rect_map_frame");
     frame->m_rcArea = {556.0f, 36.0f, 988.0f, 362.0f, 0.0f};
     frame->m_dwColor = HudArgb(255, 200, 180, 120);
-    ok = ok && wnd->AddChild(frame.Get()) && wnd->AddChild(SampleMap().Get());
+    ok = ok && wnd->AddChild(frame.Get()) && wnd->AddChild(HudSampleMap().Get());
     ok = ok && AddBorderFillButtons(wnd.Get(), 8.0f, 5.0f);
     return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_hud_sample.wnd") && ok;
 }
@@ -219,8 +219,8 @@ bool WriteHUDControlsData()
     return WriteHudPicture(u"hud_fill_skip.png", 128, 128, FillButtonQuadrants(true)) &&
            WriteHudPicture(u"hud_fill_hint.png", 128, 128, FillButtonQuadrants(false)) &&
            WriteHudPicture(u"hud_map_land.png", 256, 192,
-                           [](int x, int y) { return MapShade(x * 4, y * 4); }) &&
-           WriteHudPicture(u"hud_map_marker.png", 32, 32, MarkerShade) && WriteHudSampleWindow() &&
+                           [](int x, int y) { return HudMapShade(x * 4, y * 4); }) &&
+           WriteHudPicture(u"hud_map_marker.png", 32, 32, HudMarkerShade) && WriteHudSampleWindow() &&
            WriteMovieWindow();
 }
 
