@@ -83,6 +83,8 @@ public:
     bool IsStandInListening() const { return m_blStandIn; }
 
     // A window message: the mouse ones go to the level (true), others are left.
+    // With a GUI host every message the manager takes goes to it (true), the
+    // keys too, and the manager hands the level what no window takes.
     bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The same in virtual-screen units; keys are the MK_ flags of the message.
     void MouseMove(float x, float y, uint32_t keys);

@@ -108,10 +108,11 @@ CLevelHost* g_pLevelHost = nullptr;
 CGUIHost* g_pGUIHost = nullptr;
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
+    // Escape still closes the program: neither the level's manager nor the GUI's takes it.
+    const bool escape = message == WM_KEYDOWN && wParam == VK_ESCAPE;
+    if (g_pLevelHost && !escape && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
         return 0;
-    // Escape still closes the program.
-    if (g_pGUIHost && !(message == WM_KEYDOWN && wParam == VK_ESCAPE) &&
+    if (g_pGUIHost && !escape &&
         ForwardWindowMessage(g_pGUIHost->PeekManager(), g_pRenderer, message, wParam, lParam))
         return 0;
     switch (message) {
