@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "game/gui_sample_controls.h"
+#include "game/gui_sample_hud.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
@@ -36,6 +37,7 @@ bool CGUISampleHandler::Attach(CGUIControl3* control)
     if (!CGUIWndHandler3::Attach(control))
         return false;
     FillLists();
+    StartSampleMap(control);
     return true;
 }
 
@@ -61,6 +63,7 @@ int CGUISampleHandler::OnGUIMessage(const CGUIMsg3& msg)
     WriteLogLine(nullptr, u"GUI message %d, command %d, control <%s>, user command <%s>, flags %d", msg.m_nMsgID,
                  msg.m_nSysCmdID, msg.m_strCtrlID.c_str(), msg.m_strUserCmdID.c_str(), msg.m_nFlags);
     MoveSampleBar(m_pControl, msg);
+    DriveSampleMap(m_pControl, msg);
     if (msg.m_nMsgID != c_nGUIMsg3_KeyReturn)
         return 0;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());

@@ -7,6 +7,10 @@
 #include "core/log.h"
 #include "core/math.h"
 #include "core/record.h"
+#include "core/ref_counter.h"
+#include "game/gui_host.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -74,7 +78,8 @@ bool CLevelHost::Attach(CGLevel* level)
     m_pLevel->SetAdvancedMode(false);
     m_pLevel->SetAutoHintDelay(kAutoHintDelay);
     m_pLevel->SetAutoHintInterval(kAutoHintInterval);
-    if (CGLevelFrame* root = m_pLevel->PeekRootFrame())
+    m_blStandIn = !HostInManager();
+    if (CGLevelFrame* root = m_pLevel->PeekRootFrame(); root && m_blStandIn)
         root->AddCmdListener(this);
     m_fPending = 0.0f;
     m_blComplete = false;
@@ -83,13 +88,41 @@ bool CLevelHost::Attach(CGLevel* level)
     m_nMostRulesInTick = 0;
     m_nClicks = 0;
     m_arrRulesRun.clear();
-    ArrangeItems();
-    ArrangeList();
+    if (m_blStandIn) {
+        ArrangeItems();
+        ArrangeList();
+    }
     return true;
 }
 
+bool CLevelHost::HostInManager()
+{
+    CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr;
+    if (!manager)
+        return false;
+    manager->SetLevel(m_pLevel);
+    if (!m_pGUIHost->OpenWindow(kBorderWindow, &m_BorderHandler, 0)) {
+        WriteLogLine(nullptr, u"The window %s could not be opened: the level keeps its stand-in inventory",
+                     kBorderWindow);
+        return false;
+    }
+    CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_BorderHandler.GetWnd());
+    if (border)
+        border->BindLevelFrame(m_pLevel->PeekRootFrame());
+    return static_cast<bool>(border);
+}
+
+CGUIWnd3* CLevelHost::GetBorderWindow() const { return m_BorderHandler.GetWnd(); }
+
 void CLevelHost::Close()
 {
+    // The border window lets go of the root frame before the level goes.
+    if (m_BorderHandler.PeekControl())
+        m_BorderHandler.Close();
+    CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr;
+    if (manager && m_pLevel && manager->PeekLevel() == m_pLevel)
+        manager->SetLevel(nullptr);
+    m_blStandIn = false;
     if (CGLevel* level = std::exchange(m_pLevel, nullptr)) {
         level->CleanUp(nullptr);
         level->Release();
@@ -101,6 +134,8 @@ bool CLevelHost::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (!m_pLevel)
         return false;
     CQXRenderer* renderer = m_pLevel->PeekRenderer();
+    if (CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr)
+        return ForwardWindowMessage(manager, renderer, message, wParam, lParam);
     const int cx = qxplat::GET_X_LPARAM(lParam);
     const int cy = qxplat::GET_Y_LPARAM(lParam);
     float x = static_cast<float>(cx), y = static_cast<float>(cy);
@@ -190,7 +225,10 @@ void CLevelHost::Tick(float dt)
     m_nRulesInTick = 0;
     m_blInTick = true;
     ++m_nTicks;
-    m_pLevel->OnTimeUpdate(dt);
+    if (CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr)
+        CRefPtr<CGUIManager3>::Share(manager)->Update(dt);
+    else
+        m_pLevel->OnTimeUpdate(dt);
     m_blInTick = false;
     m_nMostRulesInTick = std::max(m_nMostRulesInTick, m_nRulesInTick);
     // A finished level runs no rules; the flights of its last finds still
@@ -199,7 +237,8 @@ void CLevelHost::Tick(float dt)
     if (!m_pLevel->m_blEnabled && vm && vm->GetSysHandlerCount() > 0)
         vm->UpdateSysHandlers(m_pLevel->m_nUpdateStamp, dt);
     // Counts a landing changed show at once, as the list control's update does.
-    ArrangeList();
+    if (m_blStandIn)
+        ArrangeList();
 }
 
 bool CLevelHost::IsFinished() const
@@ -212,8 +251,15 @@ void CLevelHost::Draw(CQXRenderer* renderer)
 {
     if (!m_pLevel || !renderer)
         return;
-    m_pLevel->Draw(renderer);
-    m_pLevel->DrawOverlay(renderer);
+    if (CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr) {
+        // The level under the windows, its overlay over them, then the topmost windows.
+        CRefPtr<CGUIManager3> held = CRefPtr<CGUIManager3>::Share(manager);
+        held->Draw();
+        held->DrawSystemTopmost();
+    } else {
+        m_pLevel->Draw(renderer);
+        m_pLevel->DrawOverlay(renderer);
+    }
     if (m_blComplete)
         DrawCompleteNote(renderer);
 }

@@ -11,12 +11,20 @@
 // the list's lines out in a column on the right and keeps their counts
 // current). Once the level is complete it disables it, still lets the flights
 // under way land, and says on screen that the level is complete.
+//
+// Given a GUI host, the GUI manager hosts the level as the application's does:
+// it is the level's text host, the border window opens bound to the level's
+// root frame, window messages go through the manager (its windows first),
+// the tick is the manager's update and the drawing its two passes. The
+// stand-in inventory then answers the level only while no border window
+// could be opened.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/resource_user.h"
+#include "gui/gui_handlers.h"
 #include "level/cmd_listener.h"
 #include "level/user_handler.h"
 #include "platform/window.h"
@@ -26,7 +34,10 @@ class CGLevel;
 class CGSndManager;
 class CQXRenderer;
 class IGLevelGUIHost;
+class CGUIWnd3;
 } // namespace QX20
+
+class CGUIHost;
 
 class CLevelHost final : public QX20::IUserHandler, public QX20::IGCmdListener, public IResourceUser {
 public:
@@ -44,6 +55,8 @@ public:
     static constexpr float kListLeft = 800.0f;
     static constexpr float kListTop = 40.0f;
     static constexpr float kListWidth = 200.0f;
+    // The in-game window that holds the HUD, bound to the level's root frame.
+    static constexpr const char16_t* kBorderWindow = u"wnd_border.wnd";
 
     CLevelHost() = default;
     ~CLevelHost();
@@ -60,8 +73,18 @@ public:
     // Cleans the level up and lets go of it.
     void Close();
     QX20::CGLevel* PeekLevel() const { return m_pLevel; }
+    // The GUI host (not held: it outlives this host) for the levels attached
+    // from now on; null goes back to hosting them alone.
+    void SetGUIHost(CGUIHost* host) { m_pGUIHost = host; }
+    CGUIHost* PeekGUIHost() const { return m_pGUIHost; }
+    // The border window open for the level, with a new reference, or null.
+    QX20::CGUIWnd3* GetBorderWindow() const;
+    // Whether the stand-in inventory answers the level's root frame.
+    bool IsStandInListening() const { return m_blStandIn; }
 
     // A window message: the mouse ones go to the level (true), others are left.
+    // With a GUI host every message the manager takes goes to it (true), the
+    // keys too, and the manager hands the level what no window takes.
     bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The same in virtual-screen units; keys are the MK_ flags of the message.
     void MouseMove(float x, float y, uint32_t keys);
@@ -115,7 +138,15 @@ public:
     void ArrangeItems();
 
 private:
+    // The manager takes the level and the border window opens over it;
+    // false (the stand-in listens) when no border window opens.
+    bool HostInManager();
+
     QX20::CGLevel* m_pLevel = nullptr;  // counted
+    CGUIHost* m_pGUIHost = nullptr;     // not counted
+    // Holds the border window while it is open.
+    QX20::CGUIWndHandler3 m_BorderHandler;
+    bool m_blStandIn = false;
     QX20::IGLevelGUIHost* m_pTextHost = nullptr;  // counted: the font of the note
     float m_fPending = 0.0f;
     bool m_blComplete = false;

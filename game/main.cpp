@@ -13,8 +13,9 @@
 //
 // With --level NAME it plays the level file NAME.dat of the data folder in the
 // window instead of the sample scene (level_host.h), reset once as a level
-// start does: the mouse goes to the level, which ticks and draws until the
-// window is closed.
+// start does, hosted by a GUI manager (its texts and fonts, and the HUD's
+// border window once the data holds one): the mouse goes through the manager
+// to the level, which ticks and draws until the window is closed.
 // With --gui NAME it opens the window file NAME of the data folder through
 // the GUI manager (gui_host.h) instead, with a handler that logs every
 // message reaching it and fills the sample window's lists
@@ -101,30 +102,17 @@ void SaveScreenshotKey() {
         QX20::WriteLogLine(nullptr, u"The screenshot %s could not be saved", name.c_str());
 }
 
-// The level's texts hear the device's resource events as the level does.
-struct CLevelTextsUser final : public IResourceUser {
-    QX20::CGTextResources* texts = nullptr;  // not held: lives longer
-
-    void OnFreeResources(CQXRenderer*, QX20::EDXResourceType type) override {
-        if (texts)
-            texts->OnReleaseResources(type);
-    }
-    void OnRecreateResources(CQXRenderer*, QX20::EDXResourceType type) override {
-        if (texts)
-            texts->OnCreateResources(type);
-    }
-};
-
 // The level played with --level, while it is open.
 CLevelHost* g_pLevelHost = nullptr;
 // The GUI of --gui, while it runs.
 CGUIHost* g_pGUIHost = nullptr;
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_pLevelHost && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
+    // Escape still closes the program: neither the level's manager nor the GUI's takes it.
+    const bool escape = message == WM_KEYDOWN && wParam == VK_ESCAPE;
+    if (g_pLevelHost && !escape && g_pLevelHost->OnWindowMessage(message, wParam, lParam))
         return 0;
-    // Escape still closes the program.
-    if (g_pGUIHost && !(message == WM_KEYDOWN && wParam == VK_ESCAPE) &&
+    if (g_pGUIHost && !escape &&
         ForwardWindowMessage(g_pGUIHost->PeekManager(), g_pRenderer, message, wParam, lParam))
         return 0;
     switch (message) {
@@ -341,23 +329,24 @@ int main(int argc, char** argv) {
     logic->AddResourceUser(demo);
     // The level of --level, from the data folder; the program fails without it.
     CLevelHost* levelHost = nullptr;
-    QX20::CGTextResources* levelTexts = nullptr;
-    CLevelTextsUser levelTextsUser;
+    CGUIHost* levelGUI = nullptr;
     bool levelFailed = false;
     if (levelName) {
         levelHost = new CLevelHost;
-        // The level's texts and fonts, until a GUI manager answers them.
-        levelTexts = new QX20::CGTextResources;
-        levelTexts->Init(renderer, (DataFolder() + u"/Common/data").c_str());
-        levelTexts->LoadStringTable(u"strings.loc", false);
-        levelTexts->LoadStringTable(u"fonts.loc", true);
+        // The GUI manager hosts the level as the application's does: its
+        // texts and fonts, and the HUD's border window over it.
+        levelGUI = new CGUIHost;
+        QX20::CGUIManager3* manager = nullptr;
+        if (levelGUI->Init(renderer, sound, (DataFolder() + u"/Common/data").c_str())) {
+            manager = levelGUI->PeekManager();
+            levelHost->SetGUIHost(levelGUI);
+            logic->SetGUIManager(manager);
+        }
         const std::u16string file = Utf8ToUtf16(levelName, std::strlen(levelName)) + u".dat";
         renderer->SetDataFolder();
-        if (levelHost->Open(file.c_str(), renderer, sound, levelTexts)) {
+        if (levelHost->Open(file.c_str(), renderer, sound, manager)) {
             g_pLevelHost = levelHost;
-            levelTextsUser.texts = levelTexts;
             logic->AddResourceUser(levelHost);
-            logic->AddResourceUser(&levelTextsUser);
         } else {
             std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", levelName);
             levelFailed = true;
@@ -505,14 +494,14 @@ int main(int argc, char** argv) {
     g_pGUIHost = nullptr;
     guiHandler.Detach();
     delete guiHost;
-    // The level's objects hold the renderer and the sound manager.
-    logic->RemoveResourceUser(&levelTextsUser);
+    // The level's objects hold the renderer and the sound manager; its
+    // border window and manager go after it.
     logic->RemoveResourceUser(levelHost);
     logic->RemoveResourceUser(demo);
     g_pLevelHost = nullptr;
     delete levelHost;
-    if (levelTexts)
-        levelTexts->Release();
+    logic->SetGUIManager(nullptr);
+    delete levelGUI;
     // Its sounds go before the manager.
     g_pDemo = nullptr;
     delete demo;

@@ -12,12 +12,13 @@ namespace QX20 {
 
 class CGChanelData;
 
-// Type 2: the button's current channel, counted.
+// Type 2: the button's current channel, counted. The recharging button's
+// block (type 1) has the same record.
 class CGUIButtonDataBlock : public CGUIControlDataBlock {
 public:
     static constexpr int32_t kVersion = 1;
 
-    CGUIButtonDataBlock() : CGUIControlDataBlock(nGUIDB_Button) {}
+    explicit CGUIButtonDataBlock(int32_t type = nGUIDB_Button) : CGUIControlDataBlock(type) {}
     ~CGUIButtonDataBlock() override;
 
     // The base record, then int32 version 1 and the channel behind a presence word.

@@ -6,8 +6,11 @@
 #include "gui/gui_data_block.h"
 #include "hud/gui_anim_controls.h"
 #include "hud/gui_base_inventory.h"
+#include "hud/gui_fill_button.h"
 #include "hud/gui_inventory.h"
 #include "hud/gui_ispy_list.h"
+#include "hud/gui_level.h"
+#include "hud/gui_map.h"
 #include "hud/gui_movie.h"
 
 namespace QX20 {
@@ -24,12 +27,16 @@ CGUIControlDataBlock* MakeHUDDataBlock()
 
 void RegisterHUDControls()
 {
+    RegisterGUIControlClass(GUICLSID_Level, &MakeGUIControl<CGUILevel3>);
     RegisterGUIControlClass(GUICLSID_Anim, &MakeGUIControl<CGUIAnim3>);
     RegisterGUIControlClass(GUICLSID_PSRect, &MakeGUIControl<CGUIPSRect3>);
     RegisterGUIControlClass(GUICLSID_Movie, &MakeGUIControl<CGUIMovie3>);
+    RegisterGUIControlClass(GUICLSID_FillButton, &MakeGUIControl<CGUIFillButton3>);
     RegisterGUIControlClass(GUICLSID_Inventory, &MakeGUIControl<CGUIInventory3>);
     RegisterGUIControlClass(GUICLSID_ISpyList, &MakeGUIControl<CGUIISpyList3>);
+    RegisterGUIControlClass(GUICLSID_Map, &MakeGUIControl<CGUIMap3>);
     RegisterGUIControlClass(GUICLSID_Effect, &MakeGUIControl<CGUIEffect3>);
+    RegisterGUIDataBlockType(nGUIDB_FillButton, &MakeHUDDataBlock<CGUIFillButtonDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_Inventory, &MakeHUDDataBlock<CGUIInventoryDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_ISpyList, &MakeHUDDataBlock<CGUIISpyListDataBlock>);
 }

@@ -5,7 +5,8 @@
 
 namespace QX20 {
 
-// Registers every control class of this layer with its class id.
+// Registers every control class of this layer with its class id, and the
+// recharging button's state block.
 void RegisterHUDControls();
 
 } // namespace QX20

@@ -142,7 +142,8 @@ TEST_F(GUIDataBlocks, ApplyingGivesEachBlockToTheDirectChildOfItsIdOnly)
 
 TEST_F(GUIDataBlocks, TheFactoryMakesRegisteredTypesOnly)
 {
-    for (int32_t type : {-1, 1, 11, 1000})
+    // Types 1, 4 and 5 belong to the HUD's recharging button, inventory and list, which register them.
+    for (int32_t type : {-1, 11, 1000})
         EXPECT_EQ(CGUIControlDataBlock::CreateByType(type), nullptr) << type;
     Block plain(CGUIControlDataBlock::CreateByType(0));
     Block container(CGUIControlDataBlock::CreateByType(3));

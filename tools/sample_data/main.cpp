@@ -57,6 +57,7 @@ bool WriteSampleData(const char16_t* root) {
         {"slides showcase", sampledata::WriteSlidesShowcaseData},
         {"gui", sampledata::WriteGUIData},
         {"movie", sampledata::WriteMovieData},
+        {"hud controls", sampledata::WriteHUDControlsData},
         {"drag showcase", sampledata::WriteDragShowcaseData},
         {"mazes showcase", sampledata::WriteMazesShowcaseData},
         {"turning showcase", sampledata::WriteTurningShowcaseData},

@@ -59,6 +59,11 @@ bool WriteGUIData();
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
+// The sample windows of the HUD's recharging buttons, level control, map and movie control.
+bool WriteHUDControlsData();
+// The in-game border window's "fillbtn_skip" and "fillbtn_hint" (recharge times in seconds) on their
+// 2 x 2 quadrant pictures, each sending a skip or hint command event to the hosted level.
+bool AddBorderFillButtons(QX20::CGUIWnd3* wnd, float skipTime, float hintTime);
 bool WriteDragShowcaseData();
 bool WriteMazesShowcaseData();
 bool WriteTurningShowcaseData();
