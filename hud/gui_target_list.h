@@ -97,6 +97,12 @@ public:
     // With a new reference, or null.
     virtual CGLevel* GetTargetSource() const;
 
+    // The area and the wrap width its width gives, as reading a record sets them.
+    void SetArea(const CGRect& area)
+    {
+        m_rcArea = area;
+        m_fCurWidth = area.right - area.left;
+    }
     // The font named m_strFontName; a failed lookup keeps the old one.
     void UpdateFont();
     // Renumbers and wraps every line; the automatic layout when not fixed.
