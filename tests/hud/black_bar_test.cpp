@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "core/chanel_data.h"
+#include "core/str_loc_table.h"
 #include "gui/text_controls_support.h"
 #include "hud/gui_black_bar.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_vm.h"
+#include "objects/black_bar.h"
 
 namespace guitest {
 namespace {
@@ -190,6 +197,59 @@ TEST_F(BlackBar, TheBottomAnchorAndTheFullWidthFill)
         bar->Update(kBarStep);
     EXPECT_EQ(bar->GetState(), CGUIBlackBar3::nState_Idle);
     EXPECT_EQ(bar->GetGUICtrlFlags() & kGUICtrl_Visible, 0);
+}
+
+// A level without a balloon template shows its default dialog in the bar:
+// the level's sender template carries a command string addressed to the
+// bar's window, and the manager hosting the level routes it by path.
+TEST_F(BlackBar, ALevelsDefaultDialogWithoutABalloonTemplateReachesTheBar)
+{
+    ClassLoan loan;
+    RegisterEventKinds();
+    auto* made = new CGUIBlackBar3();
+    ControlTree held(made);
+    made->SetID(u"bar");
+    made->m_strFontName.Assign(kMonoFontFile);
+    ASSERT_NE(OpenWith({made}), nullptr);
+    CGUIBlackBar3* bar = Find<CGUIBlackBar3>(u"bar");
+    ASSERT_NE(bar, nullptr);
+
+    auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    root->SetName(u"Root");
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    templates->SetName(kTemplatesFrameName);
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    ASSERT_TRUE(level->InitLogic());
+    level->SetActiveFrame(root.Get());
+    auto* table = new CStrLocTable();
+    table->SetValue(u"hint_door", u"The door is stuck");
+    level->SetStringTable(table);
+    level->SetGUIManager(m_manager.Get());
+
+    auto sender = CRefPtr<CGSendMsgToBlackBarLevelObject>::Adopt(new CGSendMsgToBlackBarLevelObject());
+    auto event = CRefPtr<CGChanelDataEvent>::Adopt(
+        static_cast<CGChanelDataEvent*>(CreateLevelEvent(EGLEID_ChanelDataEvent)));
+    ASSERT_TRUE(event);
+    event->m_pChanelData = CreateChanelData(nCDK_CmdString);
+    ASSERT_NE(event->m_pChanelData, nullptr);
+    event->m_pChanelData->m_nHdl = nCDH_ToObject;
+    event->m_pChanelData->m_nMethod = nCDM_Send;
+    event->m_pChanelData->m_strAddrPath.Assign(u"t.wnd");
+    event->m_pChanelData->m_strAddrObj.Assign(u"bar");
+    AssignRef(sender->m_pChanelData, event.Get());
+    templates->AddChild(sender.Get());
+
+    auto vm = CRefPtr<CGLogicVM>::Adopt(level->GetLogicVM());
+    ASSERT_TRUE(vm);
+    vm->ShowDefaultDialog(u"hint_door", nullptr, 100, 100, nullptr, false, true, nullptr);
+    EXPECT_EQ(U16(bar->GetText()), u"The door is stuck");
+    EXPECT_EQ(bar->GetState(), CGUIBlackBar3::nState_Appearing);
+
+    vm.Reset();
+    level->SetGUIManager(nullptr);
+    level->CleanUp(nullptr);
 }
 
 // ---------------------------------------------------------------- record
