@@ -253,7 +253,7 @@ bool WriteGUIData()
 {
     RegisterGUIControls();
     RegisterHUDControls();
-    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow();
+    return WriteSampleWindow() && WriteGUISampleTexts() && WriteGUISampleWindow() && WriteBorderWindow();
 }
 
 } // namespace sampledata

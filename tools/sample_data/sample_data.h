@@ -55,6 +55,8 @@ bool WriteSlidingShowcaseData();
 bool WriteSlidesShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
+// The HUD message controls in "wnd_border.wnd"; part of the GUI data.
+bool WriteBorderWindow();
 // The clickable controls of the sample GUI window and their pictures.
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
