@@ -159,7 +159,6 @@ CRefPtr<CGUIBalonContainer3> BorderHintBox(bool& ok)
         tip->m_strLocID.Assign(u"border_hint_tip");
         tip->m_strTexName.Assign(kBorderTiles);
         tip->m_fTextWidth = 180;
-        tip->m_blFixedWidth = false;
         tip->m_dwFontColor = 0xFF2A2A40u;
         tip->m_dwBackColor = 0xFFFFF2A0u;
         tip->m_dwBorderColor = 0xFFFFF2A0u;
@@ -171,6 +170,7 @@ CRefPtr<CGUIBalonContainer3> BorderHintBox(bool& ok)
         ok = false;
     }
     button->m_fSysToolTipDelay = 0.5f;
+    button->m_nGUICtrlFlags |= kGUICtrl_WantTU;  // the tooltip's delay runs in the update
     ok = box->AddChild(button.Get()) && ok;
     box->Refresh();
     return box;
