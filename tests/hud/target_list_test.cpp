@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 #include "gui/text_controls_support.h"
 #include "hud/gui_target_list.h"
+#include "level/event.h"
 #include "level/level.h"
 #include "level/target_string.h"
+#include "objects/scene_objects.h"
 
 namespace guitest {
 namespace {
@@ -265,6 +269,30 @@ TEST_F(TargetList, TheStateBlockCarriesTheHash)
     m_list->m_dwHashCode = hash;
     m_list->Update(0.1f);
     EXPECT_EQ(Changes(), 0);
+}
+
+// The sample hunt's own targets, read from its level file.
+TEST_F(TargetList, TheSampleHuntsTargetsShowAsNumberedLines)
+{
+    const std::string level = qxtest::ReadFileBytes(QX_SAMPLE_DATA_DIR "/Common/data/sample_hunt.dat");
+    ASSERT_FALSE(level.empty());
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "sample_hunt.dat", level.data(), level.size()));
+    LoadStrings(u"strings.loc", {{u"hunt_target_shells", u"Find the shells"},
+                                 {u"hunt_target_star", u"Find the star"},
+                                 {u"hunt_target_chest", u"Open the chest"}});
+    // The level's kinds, as the program registers them at start.
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    m_r->SetDataFolder();
+    auto hunt = CRefPtr<CGLevel>::Adopt(CGLevel::CreateFromFile(u"sample_hunt.dat", m_r, nullptr, m_manager.Get()));
+    ASSERT_TRUE(hunt);
+    m_list->SetTargetSource(hunt.Get());
+    EXPECT_EQ(Numbered(),
+              (std::vector<std::u16string>{u"1) Find the shells", u"2) Find the star", u"3) Open the chest"}));
+    m_list->Update(0.1f);
+    EXPECT_EQ(Changes(), 1);
+    m_list->SetTargetSource(nullptr);
+    hunt->CleanUp(nullptr);
 }
 
 // ---------------------------------------------------------------- record
