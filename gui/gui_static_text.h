@@ -95,6 +95,10 @@ public:
 
     QX_DECLARE_EDIT_PARAMS();
 
+protected:
+    // For labels that draw the laid-out lines their own way.
+    CGTextLayout& DrawLayout() { return m_Layout; }
+
 private:
     CGImgFontR* m_pFont = nullptr;  // counted, lent by the manager's cache
     CGTextLayout m_Layout;

@@ -8,83 +8,15 @@
 #include "level/level_frame.h"
 #include "level/logic_variable.h"
 #include "objects/text_object_common.h"
-#include "platform/gfx/gfx_types.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 #include "render/texture.h"
-#include "render/vertex_buffer.h"
 
 namespace QX20 {
 
 namespace {
 
 constexpr uint32_t kModalFlags = kFlagWantUI | kFlagWantTU;
-// One quad: two triangles of six 24-byte vertices.
-constexpr int32_t kQuadBytes = 6 * static_cast<int32_t>(sizeof(CVertexCT1));
-
-// Fills a rectangle with copies of one tile from its top left; the last row
-// and column are cut to what remains and still show the whole tile, squeezed.
-class TileWriter {
-public:
-    TileWriter(std::vector<CGBalloonQuad>& out, float tile, float texW, float texH)
-        : m_out(out), m_fTile(tile), m_fTexW(texW), m_fTexH(texH) {}
-
-    void Fill(float l, float t, float r, float b, int col, int row, uint32_t color)
-    {
-        const int columns = Runs(r - l), rows = Runs(b - t);
-        for (int j = 0; j < rows; ++j) {
-            const float y = t + m_fTile * static_cast<float>(j);
-            const float y1 = std::min(y + m_fTile, b);
-            for (int i = 0; i < columns; ++i) {
-                const float x = l + m_fTile * static_cast<float>(i);
-                Add(x, y, std::min(x + m_fTile, r), y1, col, row, false, false, color);
-            }
-        }
-    }
-
-    // One whole tile, optionally mirrored.
-    void Add(float l, float t, float r, float b, int col, int row, bool mirrorU, bool mirrorV, uint32_t color)
-    {
-        CGBalloonQuad q;
-        q.rc.Set(l, t, r, b, 0.0f);
-        q.u0 = static_cast<float>(col) * m_fTile / m_fTexW;
-        q.u1 = (static_cast<float>(col) * m_fTile + m_fTile) / m_fTexW;
-        q.v0 = static_cast<float>(row) * m_fTile / m_fTexH;
-        q.v1 = (static_cast<float>(row) * m_fTile + m_fTile) / m_fTexH;
-        if (mirrorU)
-            std::swap(q.u0, q.u1);
-        if (mirrorV)
-            std::swap(q.v0, q.v1);
-        q.color = color;
-        m_out.push_back(q);
-    }
-
-    // Tiles along an extent (cut last one included); 0 for none.
-    int Runs(float extent) const
-    {
-        if (!(extent > 0.0f))
-            return 0;
-        return static_cast<int>(std::ceil(extent / m_fTile));
-    }
-
-private:
-    std::vector<CGBalloonQuad>& m_out;
-    float m_fTile, m_fTexW, m_fTexH;
-};
-
-void WriteQuad(CVertexCT1* v, const CGBalloonQuad& q)
-{
-    // Shifted half a pixel so texels meet pixels.
-    const float l = q.rc.left - 0.5f, t = q.rc.top - 0.5f, r = q.rc.right - 0.5f, b = q.rc.bottom - 0.5f;
-    const CVertexCT1 lt{l, t, 0.0f, q.color, q.u0, q.v0}, rt{r, t, 0.0f, q.color, q.u1, q.v0};
-    const CVertexCT1 lb{l, b, 0.0f, q.color, q.u0, q.v1}, rb{r, b, 0.0f, q.color, q.u1, q.v1};
-    v[0] = lt;
-    v[1] = rt;
-    v[2] = lb;
-    v[3] = lb;
-    v[4] = rt;
-    v[5] = rb;
-}
 
 } // namespace
 
@@ -311,96 +243,29 @@ CGLevelObject* CGBalonMsgLevelObject::Clone() const
 
 void CGBalonMsgLevelObject::CollectTileQuads(float alpha, std::vector<CGBalloonQuad>& out) const
 {
-    const float l = m_rcFrame.left, t = m_rcFrame.top, r = m_rcFrame.right, b = m_rcFrame.bottom;
-    const float T = static_cast<float>(m_nTileSize);
-    // A tiling that could not end draws nothing.
-    if (m_nTileSize <= 0 || !std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b))
-        return;
-    if ((r - l) / T > static_cast<float>(kMaxTilesPerEdge) || (b - t) / T > static_cast<float>(kMaxTilesPerEdge))
-        return;
-    const float texW = m_fTileTexWidth > 0.0f ? m_fTileTexWidth : 1.0f;
-    const float texH = m_fTileTexHeight > 0.0f ? m_fTileTexHeight : 1.0f;
-    TileWriter w(out, T, texW, texH);
-    const uint32_t K = ScaleColorAlpha(m_dwBackColor, alpha), B = ScaleColorAlpha(m_dwBorderColor, alpha);
-
-    w.Fill(l, t, r, b, 1, 1, K);
-    w.Fill(l, t - T, r, t, 1, 0, B);
-    w.Fill(l, b, r, b + T, 1, 2, B);
-    w.Fill(l - T, t, l, b, 0, 1, B);
-    w.Fill(r, t, r + T, b, 2, 1, B);
-
-    const float P = std::clamp(m_fAppendixPos, 0.0f, 1.0f);
-    const float ys = t + (b - t - T) * P, xs = l + (r - l - T) * P;
-    switch (m_nAppendixType) {
-    case kAppendixLeftTop: w.Add(l - T, ys, l, ys + T, 3, 0, true, false, B); break;
-    case kAppendixLeftBottom: w.Add(l - T, ys, l, ys + T, 3, 0, true, true, B); break;
-    case kAppendixRightTop: w.Add(r, ys, r + T, ys + T, 3, 0, false, false, B); break;
-    case kAppendixRightBottom: w.Add(r, ys, r + T, ys + T, 3, 0, false, true, B); break;
-    case kAppendixTopLeft: w.Add(xs, t - T, xs + T, t, 3, 1, false, true, B); break;
-    case kAppendixTopRight: w.Add(xs, t - T, xs + T, t, 3, 1, true, true, B); break;
-    case kAppendixBottomLeft: w.Add(xs, b, xs + T, b + T, 3, 1, false, false, B); break;
-    case kAppendixBottomRight: w.Add(xs, b, xs + T, b + T, 3, 1, true, false, B); break;
-    default: break;
-    }
-
-    const float cx = (l + r) / 2.0f;
-    const float dx = static_cast<float>(m_nCenterDX), dy = static_cast<float>(m_nCenterDY);
-    if (m_blEnableTopCenter)
-        w.Add(cx - T / 2 + dx, t - T + dy, cx + T / 2 + dx, t + dy, 3, 2, false, false, B);
-    if (m_blEnableBtmCenter)
-        w.Add(cx - T / 2 + dx, b - dy, cx + T / 2 + dx, b + T - dy, 3, 2, false, true, B);
-
-    const float ax = static_cast<float>(m_nAddCornerDX), ay = static_cast<float>(m_nAddCornerDY);
-    struct Corner {
-        float l, t, r, b;
-        int col, row, extraCol;
-        float mx, my;
-    };
-    const Corner corners[] = {
-        {l - T, t - T, l, t, 0, 0, 0, ax, ay},
-        {r, t - T, r + T, t, 2, 0, 1, -ax, ay},
-        {r, b, r + T, b + T, 2, 2, 2, -ax, -ay},
-        {l - T, b, l, b + T, 0, 2, 3, ax, -ay},
-    };
-    for (const Corner& c : corners) {
-        w.Add(c.l, c.t, c.r, c.b, c.col, c.row, false, false, B);
-        if (m_blEnableAddCorner)
-            w.Add(c.l + c.mx, c.t + c.my, c.r + c.mx, c.b + c.my, c.extraCol, 3, false, false, B);
-    }
+    CGBalloonFrameStyle style;
+    style.nTileSize = m_nTileSize;
+    style.fTexWidth = m_fTileTexWidth;
+    style.fTexHeight = m_fTileTexHeight;
+    style.dwBackColor = ScaleColorAlpha(m_dwBackColor, alpha);
+    style.dwBorderColor = ScaleColorAlpha(m_dwBorderColor, alpha);
+    style.nAppendixType = m_nAppendixType;
+    style.fAppendixPos = m_fAppendixPos;
+    style.blEnableTopCenter = m_blEnableTopCenter;
+    style.blEnableBtmCenter = m_blEnableBtmCenter;
+    style.nCenterDX = m_nCenterDX;
+    style.nCenterDY = m_nCenterDY;
+    style.blEnableAddCorner = m_blEnableAddCorner;
+    style.nAddCornerDX = m_nAddCornerDX;
+    style.nAddCornerDY = m_nAddCornerDY;
+    CollectBalloonFrameQuads(m_rcFrame, style, out);
 }
 
 void CGBalonMsgLevelObject::DrawTiles(CQXRenderer* renderer, float alpha)
 {
     std::vector<CGBalloonQuad> quads;
     CollectTileQuads(alpha, quads);
-    // The shared buffer lives only while the renderer has a device.
-    auto vb = CRefPtr<CQXRDynamicVB>::Adopt(renderer->GetSharedVB());
-    if (quads.empty() || !vb)
-        return;
-    renderer->SetTextureStates(m_pTileTexture ? m_pTileTexture->GetD3DTexture() : nullptr);
-    renderer->SetVertexFmt();
-    renderer->SetStreamSource(vb.Get());
-    const int32_t batch = vb->GetCapacity() / kQuadBytes - 2;
-    if (batch <= 0)
-        return;
-    auto* out = static_cast<CVertexCT1*>(vb->Lock(0));
-    if (!out)
-        return;
-    int32_t pending = 0;
-    for (const CGBalloonQuad& q : quads) {
-        WriteQuad(out + 6 * pending, q);
-        if (++pending < batch)
-            continue;
-        vb->Unlock();
-        renderer->DrawTriangles(0, static_cast<UINT>(2 * pending));
-        pending = 0;
-        out = static_cast<CVertexCT1*>(vb->Lock(0));
-        if (!out)
-            return;
-    }
-    vb->Unlock();
-    if (pending > 0)
-        renderer->DrawTriangles(0, static_cast<UINT>(2 * pending));
+    DrawBalloonQuads(renderer, m_pTileTexture, quads);
 }
 
 bool CGBalonMsgLevelObject::Draw(CQXRenderer* renderer)

@@ -8,26 +8,18 @@
 #include <vector>
 
 #include "level/object_interfaces.h"
+#include "objects/balloon_tiles.h"
 #include "objects/text_message.h"
 
 namespace QX20 {
 
 class CQXRTexture;
 
-// One tile quad of a balloon: the rectangle (relative to the position), its
-// texture corners (u0 > u1 when mirrored) and its colour.
-struct CGBalloonQuad {
-    CGRect rc;
-    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
-    uint32_t color = 0;
-};
-
 class CGBalonMsgLevelObject : public CGTextMessageBase, public IGBalloonDialog, public IGModalDialog {
 public:
     static constexpr int32_t kClassVersion = 8;
-    // A fill run longer than this along one edge draws no tiles at all: the
-    // record holds any size and width, and such loops would never end.
-    static constexpr int kMaxTilesPerEdge = 4096;
+    // A fill run longer than this along one edge draws no tiles at all.
+    static constexpr int kMaxTilesPerEdge = kMaxBalloonTilesPerEdge;
     // Depth of a balloon that catches every click.
     static constexpr float kModalDepth = -10000.0f;
 

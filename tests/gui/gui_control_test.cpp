@@ -307,11 +307,13 @@ TEST_F(GUIControl, TheClassTableBuildsRegisteredIdsAndNamesAll)
     ControlTree wnd(CreateByClassId(GUICLSID_Wnd));
     EXPECT_EQ(wnd->GetClassID(), 0x701);
     EXPECT_EQ(wnd->GetID().Compare(u"wnd_"), 0);
-    // Until the HUD registers it, no balloon can be made.
+    // Without the HUD's balloon class no balloon can be made.
+    const PFNCreateGUIControl balloonClass = RegisterGUIControlClass(GUICLSID_BalonMsg, nullptr);
     CEditParamValue on;
     on.SetBool(true);
     EXPECT_TRUE(wnd->SetParamValue(u"m_blSysToolTipEnable", on));
     EXPECT_EQ(wnd->PeekToolTipBalloon(), nullptr);
+    RegisterGUIControlClass(GUICLSID_BalonMsg, balloonClass);
 }
 
 TEST_F(GUIControl, EditorTablesListTheCommonWindowAndContainerProperties)

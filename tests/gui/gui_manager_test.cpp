@@ -124,7 +124,10 @@ TEST_F(GUIManager, FilesThatAreNotWindowsLeaveTheStackAsItWas)
     SetLogLineObserver([](const char16_t*, const char16_t* line) { lines.push_back(line); });
     Put("bad.wnd", WindowFile(u"bad.wnd", 0, {CommonRecord(u"x", 1, {}, 23)}));
     Put("box.wnd", CommonRecord(u"box", 7, {}, GUICLSID_Container) + I32(1) + I32(0));
+    // Class 23 stands for a class nothing registered.
+    const PFNCreateGUIControl class23 = RegisterGUIControlClass(23, nullptr);
     EXPECT_EQ(Open(0, u"bad.wnd"), nullptr);
+    RegisterGUIControlClass(23, class23);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(u"bad.wnd"), std::u16string::npos);
     EXPECT_NE(lines[0].find(u"23"), std::u16string::npos);

@@ -132,8 +132,10 @@ TEST_F(GUIRecord, NewerVersionsAndUnknownClassesFailWhole)
              I32(1) + CommonRecord(u"balon_", 1, {}, GUICLSID_BalonMsg)},
         {"a file that ends inside the window part", WindowFile(u"w", 0, {}).substr(0, WindowFile(u"w", 0, {}).size() - 2)},
     };
+    const PFNCreateGUIControl balloonClass = RegisterGUIControlClass(GUICLSID_BalonMsg, nullptr);
     for (const RefusedCase& c : cases)
         EXPECT_FALSE(ReadControl(c.bytes)) << c.what;
+    RegisterGUIControlClass(GUICLSID_BalonMsg, balloonClass);
 }
 
 TEST_F(GUIRecord, TooltipBalloonRoundTripsOnceItsClassIsRegistered)

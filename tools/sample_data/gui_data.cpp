@@ -322,6 +322,7 @@ bool WriteBorderWindow()
         control->ModifyGUICtrlFlags(0, kGUICtrl_SaveDataBlock);
         ok = wnd->AddChild(control) && ok;
     }
+    ok = AddBorderMessageControls(wnd.Get()) && ok;
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
 }
 

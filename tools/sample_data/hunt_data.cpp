@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "core/chanel_data.h"
 #include "core/edit_params.h"
 #include "core/file.h"
 #include "core/record.h"
@@ -39,6 +40,8 @@
 #include "level/logic_variable.h"
 #include "level/replace_events.h"
 #include "level/replace_handler.h"
+#include "level/target_string.h"
+#include "objects/black_bar.h"
 #include "objects/scene_objects.h"
 #include "objects/text_string.h"
 #include "render/exp_geometry.h"
@@ -290,6 +293,55 @@ void AddCommandRuleEvent(CGLogicPredicate* rule, int32_t command, const char16_t
     rule->m_arrPredicateEvents.Add(cmd);
 }
 
+// A command string for the border window's black bar, sent by its path.
+void AimAtBlackBar(CGChanelData* chanel, const char16_t* text)
+{
+    chanel->m_nHdl = nCDH_ToObject;
+    chanel->m_nMethod = nCDM_Send;
+    chanel->m_strAddrPath.Assign(u"wnd_border.wnd");
+    chanel->m_strAddrObj.Assign(u"blackbar_");
+    if (text && chanel->GetKind() == nCDK_CmdString)
+        static_cast<CGCmdStringChanelData*>(chanel)->m_strCmd.Assign(text);
+}
+
+void AddBlackBarRuleEvent(CGLogicPredicate* rule, const char16_t* text)
+{
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_ChanelDataEvent));
+    auto* send = dynamic_cast<CGChanelDataEvent*>(event.Get());
+    if (!send)
+        return;
+    send->m_pChanelData = CreateChanelData(nCDK_CmdString);
+    if (!send->m_pChanelData)
+        return;
+    AimAtBlackBar(send->m_pChanelData, text);
+    rule->m_arrPredicateEvents.Add(send);
+}
+
+// The default dialogs' way to the bar, used when no balloon template is there.
+void AddBlackBarTemplate(CGLevelFrame* templates)
+{
+    auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_SendMsgToBlackBar));
+    auto* sender = dynamic_cast<CGSendMsgToBlackBarLevelObject*>(object.Get());
+    if (!sender) {
+        std::printf("sample_hunt: a template is left out, its class (type %d) is not there yet\n",
+                    static_cast<int>(LOTID_SendMsgToBlackBar));
+        return;
+    }
+    if (sender->m_pChanelData && sender->m_pChanelData->m_pChanelData)
+        AimAtBlackBar(sender->m_pChanelData->m_pChanelData, nullptr);
+    templates->AddChild(object.Get());
+}
+
+// The tasks the border's target list shows; the newest goes first.
+void AddHuntTargets(CGLevel* level)
+{
+    for (const char16_t* id : {u"hunt_target_chest", u"hunt_target_star", u"hunt_target_shells"}) {
+        auto target = CRefPtr<CGTargetString>::Adopt(new CGTargetString());
+        target->m_strTextID.Assign(id);
+        level->AddTarget(target.Get(), true);
+    }
+}
+
 // The close-up's list: opening the frame draws the kinds into the letter's
 // set and a line per kind into the list container; a found object flies onto
 // its kind's line (named after the kind with "_i"), which counts down and
@@ -391,8 +443,9 @@ CGLevel* BuildLevel(Writer& w)
     }
     w.AddPicture(scene.Get(), u"chest", u"sign.png", 200.0f, 120.0f, CGVector3{420.0f, 560.0f, 20.0f}, 0xFFC08040u,
                  kFlagVisible | kFlagEnable | kFlagWantDropObjects | kFlagDragPair | kFlagUILogicDrag);
-    AddCommandRuleEvent(AddRule(scene.Get(), u"open_chest", {u"key_icon", u"chest"}), EGCEC_SetActiveFrame,
-                        kCloseUpPath);
+    CGLogicPredicate* openChest = AddRule(scene.Get(), u"open_chest", {u"key_icon", u"chest"});
+    AddCommandRuleEvent(openChest, EGCEC_SetActiveFrame, kCloseUpPath);
+    AddBlackBarRuleEvent(openChest, u"hunt_bar_chest_open");
 
     // The close-up over the scene: a panel and the last item.
     w.AddPicture(closeUp.Get(), u"closeup_bg", u"panel.jpg", 480.0f, 360.0f, CGVector3{512.0f, 330.0f, 5.0f},
@@ -405,11 +458,13 @@ CGLevel* BuildLevel(Writer& w)
     w.AddTemplate(templates.Get(), kTypeTextString, kISpyTemplate);
     w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
     w.AddTemplate(templates.Get(), kTypeHint, u"hint_default");
+    AddBlackBarTemplate(templates.Get());
 
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     level->InitLogic();
     level->SetActiveFrame(scene.Get());
+    AddHuntTargets(level);
     return level;
 }
 
@@ -425,7 +480,11 @@ bool WriteHuntData()
 {
     // What the list's lines show instead of their kinds' names.
     if (!AddToTable(u"English\\strings.loc", {{u"shell_i", u"Shells"}, {u"star_i", u"Star"},
-                                                {u"level_complete", u"Level complete"}}))
+                                                {u"level_complete", u"Level complete"},
+                                                {u"hunt_target_shells", u"Find the shells"},
+                                                {u"hunt_target_star", u"Find the star"},
+                                                {u"hunt_target_chest", u"Open the chest"},
+                                                {u"hunt_bar_chest_open", u"The chest creaks open"}}))
         return false;
     RegisterEventKinds();
     RegisterSceneObjects();

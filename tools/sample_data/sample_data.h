@@ -55,6 +55,8 @@ bool WriteSlidingShowcaseData();
 bool WriteSlidesShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
+// The HUD message controls of "wnd_border.wnd" and their strings.
+bool AddBorderMessageControls(QX20::CGUIWnd3* wnd);
 // The clickable controls of the sample GUI window and their pictures.
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.

@@ -1,0 +1,368 @@
+// The balloon container: its rectangle around the children, the framed body,
+// the clicks that fire, the full-screen switch and the record.
+
+#include "hud/gui_balon_container.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "gui/gui_text_common.h"
+#include "objects/text_object_common.h"
+#include "render/renderer.h"
+
+namespace QX20 {
+
+struct GUIBalonContainerAccess {
+    static CGUIBalonContainer3& Self(CEditParams* p) { return *static_cast<CGUIBalonContainer3*>(p); }
+    static void Refresh(CEditParams* p) { Self(p).Refresh(); }
+    static bool SetAppendixPos(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        Self(p).m_fAppendixPos = std::clamp(in.m_fValue, 0.0f, 1.0f);
+        return true;
+    }
+    static bool SetTexName(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        if (in.m_nType != nEPT_FileName && in.m_nType != nEPT_String)
+            return false;
+        if (!editparam_detail::CopyValue(Self(p).m_strTexName, in.m_strValue))
+            return false;
+        Self(p).LoadResources();
+        return true;
+    }
+    static bool GetTrue(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetBool(true);
+        return true;
+    }
+    // The editor's button: the rectangle again, answered false.
+    static bool PressRecalc(CEditParams* p, const CEditParamDesc&, const CEditParamValue&)
+    {
+        Self(p).Refresh();
+        return false;
+    }
+};
+
+namespace {
+
+using CBlCont = CGUIBalonContainer3;
+namespace ed = editparam_detail;
+
+} // namespace
+
+constinit const CEditParamDesc CGUIBalonContainer3::s_arrEditParams[] = {
+    EditParamGroup(u"Balon Container"),
+    EditParam<&CBlCont::m_fMinWidth>(u"m_fMinWidth", u"Min Width"),
+    EditParam<&CBlCont::m_fMinHeight>(u"m_fMinHeight", u"Min Height"),
+    EditParam<&CBlCont::m_fDelayComplete>(u"m_fDelayComplete", u"Delay Complete"),
+    EditParamColorWord<&CBlCont::m_dwBackColor>(u"m_dwBackColor", u"Back color"),
+    EditParamColorWord<&CBlCont::m_dwBorderColor>(u"m_dwBorderColor", u"Border color"),
+    EditParam<&CBlCont::m_fBorderMarginH>(u"m_fBorderMarginH", u"Horisontal margin")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CBlCont::m_fBorderMarginH>, &GUIBalonContainerAccess::Refresh>),
+    EditParam<&CBlCont::m_fBorderMarginV>(u"m_fBorderMarginV", u"Verical margin")
+        .WithSet(&SetTextParamThen<&ed::SetMember<&CBlCont::m_fBorderMarginV>, &GUIBalonContainerAccess::Refresh>),
+    EditParam<&CBlCont::m_blFullScreenRect>(u"m_blFullScreenRect", u"Fullscreen rect"),
+    EditParamFileName<&CBlCont::m_strTexName>(u"m_strTexName", u"Tiles texture", &kBalloonTextureFilter)
+        .WithSet(&GUIBalonContainerAccess::SetTexName),
+    EditParamEnum<&CBlCont::m_nTileSize>(u"m_nTileSize", u"TexTile size", &kBalloonTileSizeTable),
+    EditParam<&CBlCont::m_blEnableAddCorner>(u"m_blEnableAddCorner", u"Enable Add Corners"),
+    EditParam<&CBlCont::m_nAddCornerDX>(u"m_nAddCornerDX", u"Add Corner DX"),
+    EditParam<&CBlCont::m_nAddCornerDY>(u"m_nAddCornerDY", u"Add Corner DY"),
+    EditParamEnum<&CBlCont::m_nAppendixType>(u"m_nAppendixType", u"Appendix type", &kBalloonAppendixTable),
+    EditParam<&CBlCont::m_fAppendixPos>(u"m_fAppendixPos", u"Appendix pos [0, 1]")
+        .WithSet(&GUIBalonContainerAccess::SetAppendixPos),
+    EditParam<&CBlCont::m_blEnableTopCenter>(u"m_blEnableTopCenter", u"Enable Top Center"),
+    EditParam<&CBlCont::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", u"Enable Bottom Center"),
+    EditParam<&CBlCont::m_nCenterDX>(u"m_nCenterDX", u"Center DX"),
+    EditParam<&CBlCont::m_nCenterDY>(u"m_nCenterDY", u"Center DY"),
+    EditParamObject<&CBlCont::m_pOnCmdMsgArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array", kEditFlagsHeldClass),
+    EditParamCustom(u"cmd_recalc_layout", nEPT_Button, u"Recalc Rect", &GUIBalonContainerAccess::GetTrue,
+                    &GUIBalonContainerAccess::PressRecalc),
+    QX_EDIT_GROUP_END(u"Balon Container"),
+};
+QX_DEFINE_EDIT_PARAMS(CGUIBalonContainer3, &CGUIContainer3::s_EditParams);
+
+bool CGUIBalonContainer3::SetParamValue(const char16_t* name, const CEditParamValue& value)
+{
+    if (value.m_nType == nEPT_String && name && CGString(name).Equals(u"m_strTexName"))
+        return GUIBalonContainerAccess::SetTexName(this, *FindEditParam(name), value);
+    return CGUIContainer3::SetParamValue(name, value);
+}
+
+CGUIBalonContainer3::CGUIBalonContainer3()
+{
+    m_nCLSID = GUICLSID_BalonContainer;
+    m_strID.Assign(u"blcont_");
+    m_nGUICtrlFlags |= kGUICtrl_WantUI;
+    m_nCtrlStateFlags |= kGUIState_Normal;
+    MakeInto(m_pOnCmdMsgArray);
+}
+
+CGUIBalonContainer3::~CGUIBalonContainer3() { CGUIBalonContainer3::Clear(); }
+
+void CGUIBalonContainer3::Clear()
+{
+    m_Sheet.Release();
+    m_fDelayComplete = 0.0f;
+    m_vPos = {};
+    m_nTileSize = 32;
+    m_fBorderMarginH = 0.0f;
+    m_fAppendixPos = 0.5f;
+    m_blEnableAddCorner = false;
+    m_nAddCornerDX = m_nAddCornerDY = 0;
+    m_nAppendixType = nBalloonAppendix_None;
+    m_blEnableTopCenter = m_blEnableBtmCenter = false;
+    m_nCenterDX = m_nCenterDY = 0;
+    if (m_pOnCmdMsgArray)
+        m_pOnCmdMsgArray->Clear();
+    ReleaseAndNull(m_pOnCmdMsgArray);
+    CGUIContainer3::Clear();
+}
+
+bool CGUIBalonContainer3::Serialize(CGRecord& r)
+{
+    if (!CGUIContainer3::Serialize(r))
+        return false;
+    int32_t version = kRecordVersion;
+    if (!r.Int32(version))
+        return false;
+    r.Float(m_fAlpha);
+    r.UInt32(m_dwBackColor);
+    r.UInt32(m_dwBorderColor);
+    r.Float(m_fBorderMarginH);
+    r.Float(m_fBorderMarginV);
+    r.Bool8(m_blFullScreenRect);
+    r.Float(m_fDelayComplete);
+    r.Int32(m_nTileSize);
+    r.String(m_strTexName);
+    r.Bool32(m_blEnableAddCorner);
+    r.Int32(m_nAddCornerDX);
+    r.Int32(m_nAddCornerDY);
+    if (version >= 2) {
+        r.Int32(m_nAppendixType);
+        r.Float(m_fAppendixPos);
+    }
+    if (version >= 3) {
+        r.Bool8(m_blEnableTopCenter);
+        r.Bool8(m_blEnableBtmCenter);
+        r.Int32(m_nCenterDX);
+        r.Int32(m_nCenterDY);
+    }
+    if (version >= 4 && !PresenceThenRecord(r, m_pOnCmdMsgArray))
+        return false;
+    if (version >= 5) {
+        r.Float(m_fMinWidth);
+        r.Float(m_fMinHeight);
+    }
+    if (!r.Ok())
+        return false;
+    if (r.IsReading())
+        LoadResources();
+    return true;
+}
+
+CGUIControl3* CGUIBalonContainer3::CloneControl() const
+{
+    auto* copy = new (std::nothrow) CGUIBalonContainer3();
+    if (copy)
+        copy->CopyFrom(this);
+    return copy;
+}
+
+bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
+{
+    if (!CGUIContainer3::CopyFrom(other))
+        return false;
+    if (!other || other->GetCLSID() != GUICLSID_BalonContainer)
+        return true;
+    const auto* source = dynamic_cast<const CGUIBalonContainer3*>(other);
+    if (!source)
+        return true;
+    m_fAlpha = source->m_fAlpha;
+    m_fDelayComplete = source->m_fDelayComplete;
+    m_nTileSize = source->m_nTileSize;
+    m_Sheet.ShareFrom(source->m_Sheet);
+    m_strTexName = source->m_strTexName;
+    m_dwBackColor = source->m_dwBackColor;
+    m_dwBorderColor = source->m_dwBorderColor;
+    m_fBorderMarginH = source->m_fBorderMarginH;
+    m_fBorderMarginV = source->m_fBorderMarginV;
+    m_blEnableAddCorner = source->m_blEnableAddCorner;
+    m_nAddCornerDX = source->m_nAddCornerDX;
+    m_nAddCornerDY = source->m_nAddCornerDY;
+    m_blFullScreenRect = source->m_blFullScreenRect;
+    m_nAppendixType = source->m_nAppendixType;
+    m_fAppendixPos = source->m_fAppendixPos;
+    m_blEnableTopCenter = source->m_blEnableTopCenter;
+    m_blEnableBtmCenter = source->m_blEnableBtmCenter;
+    m_nCenterDX = source->m_nCenterDX;
+    m_nCenterDY = source->m_nCenterDY;
+    if (m_pOnCmdMsgArray || MakeInto(m_pOnCmdMsgArray))
+        m_pOnCmdMsgArray->CopyFrom(source->m_pOnCmdMsgArray);
+    m_fMinWidth = source->m_fMinWidth;
+    m_fMinHeight = source->m_fMinHeight;
+    return true;
+}
+
+bool CGUIBalonContainer3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
+                                          const char16_t* userCmd, int32_t flags)
+{
+    if (msgID == c_nGUIMsg3_Command) {
+        // Compared as texts: an empty id never matches a given one.
+        const bool addressed = !ctrlID || !*ctrlID || (m_strID.HasText() && m_strID.Equals(ctrlID));
+        if (!addressed)
+            return false;
+        if (sysCmdID == kBalonSysCmd_SetFullScreenRect) {
+            m_blFullScreenRect = true;
+            return true;
+        }
+        if (sysCmdID == kBalonSysCmd_SetNormalRect) {
+            m_blFullScreenRect = false;
+            return true;
+        }
+    }
+    return CGUIContainer3::OnSystemMessage(ctrlID, msgID, sysCmdID, userCmd, flags);
+}
+
+void CGUIBalonContainer3::Fire()
+{
+    CRefPtr<CGUIControl3> self = CRefPtr<CGUIControl3>::Share(this);
+    CGString id = m_strID;
+    PostMessage(id.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
+    if (CRefPtr<CGUIMessageArray> list = CRefPtr<CGUIMessageArray>::Share(m_pOnCmdMsgArray))
+        list->Fire(this);
+}
+
+int CGUIBalonContainer3::OnLButtonDown(float x, float y, uint32_t keys)
+{
+    int result = CGUIContainer3::OnLButtonDown(x, y, keys);
+    if (result & kGUIMouse_Hit) {
+        Fire();
+        result |= kGUIMouse_Consumed;
+    }
+    return result;
+}
+
+int CGUIBalonContainer3::OnLButtonUp(float x, float y, uint32_t keys)
+{
+    const int result = CGUIContainer3::OnLButtonUp(x, y, keys);
+    if (result & kGUIMouse_Hit)
+        Fire();
+    return result;
+}
+
+bool CGUIBalonContainer3::HitTest(float x, float y, float* depth, bool visibleOnly)
+{
+    if (m_blFullScreenRect) {
+        if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
+            return false;
+        if (depth)
+            *depth = m_vPos.z;
+        return true;
+    }
+    return CGUIContainer3::HitTest(x, y, depth, visibleOnly);
+}
+
+CGRect CGUIBalonContainer3::GetBodyRect() const
+{
+    CGRect body = m_rcContainerRect;
+    body.left -= m_fBorderMarginH;
+    body.right += m_fBorderMarginH;
+    body.top -= m_fBorderMarginV;
+    body.bottom += m_fBorderMarginV;
+    return body;
+}
+
+bool CGUIBalonContainer3::GetRect(CGRect& out) const
+{
+    AreaRect(*this, GetBodyRect(), out);
+    return true;
+}
+
+void CGUIBalonContainer3::RecalcRect()
+{
+    CGRect sum{0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CGUIControl3* child = PeekChild(i);
+        CGRect rc;
+        if (!child || !child->GetRect(rc))
+            continue;
+        if (!any) {
+            sum = rc;
+            any = true;
+            continue;
+        }
+        sum.left = std::min(sum.left, rc.left);
+        sum.top = std::min(sum.top, rc.top);
+        sum.right = std::max(sum.right, rc.right);
+        sum.bottom = std::max(sum.bottom, rc.bottom);
+    }
+    const float width = std::max(m_fMinWidth, sum.right - sum.left);
+    const float height = std::max(m_fMinHeight, sum.bottom - sum.top);
+    const float cx = (sum.left + sum.right) / 2.0f, cy = (sum.top + sum.bottom) / 2.0f;
+    m_rcContainerRect.Set(cx - width / 2.0f, cy - height / 2.0f, cx + width / 2.0f, cy + height / 2.0f, 0.0f);
+}
+
+void CGUIBalonContainer3::LoadResources()
+{
+    m_Sheet.LoadFor(*this, m_strTexName);
+    Refresh();
+}
+
+void CGUIBalonContainer3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    if (kind == nEDXRT_Managed) {
+        m_Sheet.Release();
+        if (renderer)
+            m_Sheet.Load(renderer, m_strTexName);
+    }
+    CGUIContainer3::OnCreateResources(renderer, kind);
+}
+
+void CGUIBalonContainer3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
+{
+    CGUIContainer3::OnReleaseResources(renderer, kind);
+    if (kind == nEDXRT_Managed)
+        m_Sheet.Release();
+}
+
+void CGUIBalonContainer3::CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const
+{
+    CGBalloonFrameStyle style;
+    style.nTileSize = m_nTileSize;
+    style.fTexWidth = m_Sheet.m_fWidth;
+    style.fTexHeight = m_Sheet.m_fHeight;
+    style.dwBackColor = ScaleColorAlpha(m_dwBackColor, alpha);
+    style.dwBorderColor = ScaleColorAlpha(m_dwBorderColor, alpha);
+    style.nAppendixType = m_nAppendixType;
+    style.fAppendixPos = m_fAppendixPos;
+    style.blEnableTopCenter = m_blEnableTopCenter;
+    style.blEnableBtmCenter = m_blEnableBtmCenter;
+    style.nCenterDX = m_nCenterDX;
+    style.nCenterDY = m_nCenterDY;
+    style.blEnableAddCorner = m_blEnableAddCorner;
+    style.nAddCornerDX = m_nAddCornerDX;
+    style.nAddCornerDY = m_nAddCornerDY;
+    CollectBalloonFrameQuads(GetBodyRect(), style, out);
+}
+
+bool CGUIBalonContainer3::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    {
+        CGUIControlDrawScope scope(renderer, *this);
+        std::vector<CGBalloonQuad> quads;
+        CollectFrameQuads(GetWorldAlpha(), quads);
+        renderer->ApplyTransforms();
+        renderer->SetDepthTest(false);
+        DrawBalloonQuads(renderer, m_Sheet.Peek(), quads);
+    }
+    return CGUIContainer3::Draw(renderer);
+}
+
+} // namespace QX20

@@ -1,0 +1,185 @@
+// The HUD's message controls of the sample border window "wnd_border.wnd", as
+// the in-game border shows them. A target list at the top left sized to its
+// lines, the black message bar at the bottom over its full-width fill, a
+// balloon container on the right holding a label and a button, and a tooltip
+// balloon on that button. Open it with --gui wnd_border.wnd.
+
+#include <cstdint>
+
+#include "core/file.h"
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "gui/gui_button.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_balon_container.h"
+#include "hud/gui_balon_msg.h"
+#include "hud/gui_black_bar.h"
+#include "hud/gui_target_list.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/img_font_r.h"
+#include "render/text_layout.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+constexpr const char16_t* kBorderTiles = u"balloon_tiles.png";
+
+// A quad over (l, t)-(r, b) showing a whole picture.
+CRefPtr<CGExpSimpleGeometryR> BorderLook(const char16_t* picture, float l, float t, float r, float b)
+{
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    auto vertex = [](float x, float y, float u, float v) {
+        CVertexCT1 out{};
+        out.x = x;
+        out.y = y;
+        out.color = 0xFFFFFFFFu;
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
+    faces->AddFace(CGExpFace{{a, bb, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material.Get());
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(picture);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+CRefPtr<CGUITargetList3> BorderTargetList()
+{
+    auto list = CRefPtr<CGUITargetList3>::Adopt(new CGUITargetList3());
+    list->SetID(u"targetlist_hunt");
+    list->m_vPos = {20, 20, 0};
+    list->SetArea({0, 0, 200, 60, 0});
+    list->m_blFixedRect = false;
+    list->m_fMinWidth = 150;
+    list->m_fMaxWidth = 300;
+    list->m_strFontName.Assign(u"default");
+    list->m_dwFontColor = 0xFFF5CE27u;
+    list->m_dwFontTextParams = 0x100;  // "<draw_shadow>"
+    list->m_nSysCmdID = 0;
+    list->m_strUserCmdID.Assign(u"targets_changed");
+    return list;
+}
+
+// Shown as loaded, so the window shows what a message looks like.
+CRefPtr<CGUIBlackBar3> BorderBlackBar()
+{
+    auto bar = CRefPtr<CGUIBlackBar3>::Adopt(new CGUIBlackBar3());
+    bar->SetID(u"blackbar_");
+    bar->m_strFontName.Assign(u"default");
+    bar->m_strTextID.Assign(u"border_bar_welcome");
+    bar->m_nAnchor = CGUIBlackBar3::nAnchor_Bottom;
+    bar->m_blDrawBack = true;
+    bar->m_dwBackColor = 0xC0303850u;
+    bar->m_dwFontColor = 0xFFE6E3CFu;
+    bar->m_dwTextBoxAlignParams = kTextBlockHCenter;
+    bar->m_dwFontTextParams = kFontHCenter;
+    bar->Refresh();
+    return bar;
+}
+
+CRefPtr<CGUIBalonContainer3> BorderHintBox(bool& ok)
+{
+    auto box = CRefPtr<CGUIBalonContainer3>::Adopt(new CGUIBalonContainer3());
+    box->SetID(u"blcont_hint");
+    box->m_vPos = {780, 300, 0};
+    box->m_blFullScreenRect = false;
+    box->m_strTexName.Assign(kBorderTiles);
+    box->m_fMinWidth = 200;
+    box->m_fMinHeight = 90;
+    box->m_fBorderMarginH = 8;
+    box->m_fBorderMarginV = 6;
+    box->m_dwBackColor = 0xFFF4EEDCu;
+    box->m_dwBorderColor = 0xFFF4EEDCu;
+    box->m_nAppendixType = nBalloonAppendix_LeftBottom;
+    box->m_fAppendixPos = 0.7f;
+    box->m_pOnCmdMsgArray->AddMessage(u"", c_nGUIMsg3_Command, 1, u"hint_clicked", 0);
+
+    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+    label->SetID(u"stext_hint");
+    label->SetTextArea({-100, -45, 100, -5, 0});
+    label->m_strFontName.Assign(u"default");
+    label->m_strTextID.Assign(u"border_hint_text");
+    label->m_dwFontColor = 0xFF2A2A40u;
+    label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+    label->m_dwFontTextParams = kFontHCenter;
+    ok = box->AddChild(label.Get()) && ok;
+
+    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
+    button->SetID(u"btn_hint_ok");
+    button->m_strUserCmdID.Assign(u"hint_ok");
+    button->m_vPos = {-60, 5, 0};
+    button->SetLook(0, BorderLook(u"gui_btn_normal.png", 0, 0, 120, 36).Get());
+    button->SetLook(1, BorderLook(u"gui_btn_over.png", 0, 0, 120, 36).Get());
+    button->SetLook(2, BorderLook(u"gui_btn_press.png", 0, 0, 120, 36).Get());
+    button->SetLook(3, BorderLook(u"gui_btn_disabled.png", 0, 0, 120, 36).Get());
+    button->m_dwTextColorN = 0xFFE6E3CFu;
+    button->m_dwTextColorMO = 0xFFFFF2A0u;
+    ok = button->EnableLabel(true) && ok;
+    if (auto* caption = dynamic_cast<CGUIStaticText3*>(button->PeekLabel())) {
+        caption->SetTextArea({0, 0, 120, 36, 0});
+        caption->m_strFontName.Assign(u"default");
+        caption->m_strTextID.Assign(u"border_hint_ok");
+        caption->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+        caption->m_dwFontTextParams = kFontHCenter;
+    }
+
+    // The button's tooltip: a balloon of its own under the pointer after a rest.
+    CEditParamValue on;
+    on.SetBool(true);
+    ok = button->SetParamValue(u"m_blSysToolTipEnable", on) && ok;
+    if (auto* tip = dynamic_cast<CGUIBalonMsg3*>(button->PeekToolTipBalloon())) {
+        tip->m_blFullScreenRect = false;
+        tip->m_strFontName.Assign(u"default");
+        tip->m_strLocID.Assign(u"border_hint_tip");
+        tip->m_strTexName.Assign(kBorderTiles);
+        tip->m_fTextWidth = 180;
+        tip->m_dwFontColor = 0xFF2A2A40u;
+        tip->m_dwBackColor = 0xFFFFF2A0u;
+        tip->m_dwBorderColor = 0xFFFFF2A0u;
+        tip->m_fBorderMarginH = 6;
+        tip->m_fBorderMarginV = 4;
+        tip->m_nAppendixType = nBalloonAppendix_TopLeft;
+        tip->m_fAppendixPos = 0.2f;
+    } else {
+        ok = false;
+    }
+    button->m_fSysToolTipDelay = 0.5f;
+    button->m_nGUICtrlFlags |= kGUICtrl_WantTU;  // the tooltip's delay runs in the update
+    ok = box->AddChild(button.Get()) && ok;
+    box->Refresh();
+    return box;
+}
+
+} // namespace
+
+bool AddBorderMessageControls(CGUIWnd3* wnd)
+{
+    if (!MakeFolder(u"Common\\data"))
+        return false;
+    bool ok = AddToTable(u"English\\strings.loc", {{u"border_bar_welcome", u"Find every object on the list"},
+                                                  {u"border_hint_text", u"Stuck? Ask for a hint."},
+                                                  {u"border_hint_ok", u"Show me"},
+                                                  {u"border_hint_tip", u"Points at the next object to find"}});
+    ok = wnd->AddChild(BorderTargetList().Get()) && ok;
+    ok = wnd->AddChild(BorderBlackBar().Get()) && ok;
+    ok = wnd->AddChild(BorderHintBox(ok).Get()) && ok;
+    return ok;
+}
+
+} // namespace sampledata
