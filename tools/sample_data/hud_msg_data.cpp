@@ -97,6 +97,9 @@ CRefPtr<CGUIBalonContainer3> BorderHintBox(bool& ok)
 {
     auto box = CRefPtr<CGUIBalonContainer3>::Adopt(new CGUIBalonContainer3());
     box->SetID(u"blcont_hint");
+    // Shown when the player asks for a hint: hidden at the start, so that it
+    // does not cover the level the border window hosts.
+    box->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
     box->m_vPos = {780, 300, 0};
     box->m_blFullScreenRect = false;
     box->m_strTexName.Assign(kBorderTiles);

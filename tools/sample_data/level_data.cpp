@@ -35,7 +35,7 @@ namespace {
 
 using namespace QX20;
 
-CRefPtr<CGLevelFrame> AddFrame(CGLevelFrame* parent, const char16_t* name)
+CRefPtr<CGLevelFrame> AddSampleFrame(CGLevelFrame* parent, const char16_t* name)
 {
     auto frame = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
     frame->SetName(name);
@@ -139,12 +139,12 @@ void AddVariables(CGLevelFrame* frame)
 CGLevel* BuildLevel(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
-    auto root = AddFrame(nullptr, u"Inventory");
-    auto scene = AddFrame(root.Get(), u"Scene");
-    auto closeUp = AddFrame(scene.Get(), u"CloseUp");
+    auto root = AddSampleFrame(nullptr, u"Inventory");
+    auto scene = AddSampleFrame(root.Get(), u"Scene");
+    auto closeUp = AddSampleFrame(scene.Get(), u"CloseUp");
     closeUp->m_blDrawWithParent = true;
     closeUp->m_nFlags = kFrameAlphaFadeIn | kFrameAlphaFadeOut;
-    auto templates = AddFrame(nullptr, u"Templates");
+    auto templates = AddSampleFrame(nullptr, u"Templates");
 
     const uint32_t shown = kFlagVisible | kFlagEnable | kFlagClick;
     AddObject(holder, root.Get(), u"key_icon", u"badge.png", 80.0f, 700.0f, 0.0f, 0);
@@ -200,7 +200,7 @@ CGLevel* BuildLevel(CQXRenderer* holder)
     return level;
 }
 
-bool WriteLevel(CGLevel* level, const char16_t* name)
+bool WriteSampleLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
     return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
@@ -221,7 +221,7 @@ bool WriteLevelData()
     constexpr const char16_t* kName = u"Common\\data\\sample_level.dat";
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
     CGLevel* built = BuildLevel(holder.Get());
-    bool ok = WriteLevel(built, kName);
+    bool ok = WriteSampleLevel(built, kName);
     built->CleanUp(nullptr);
     built->Release();
     if (!ok)
@@ -230,7 +230,7 @@ bool WriteLevelData()
     // loaded level saves.
     auto* renderer = new CQXRenderer();
     CGLevel* loaded = CGLevel::CreateFromFile(kName, renderer, nullptr, nullptr);
-    ok = loaded != nullptr && WriteLevel(loaded, kName);
+    ok = loaded != nullptr && WriteSampleLevel(loaded, kName);
     if (loaded) {
         loaded->CleanUp(nullptr);
         loaded->Release();

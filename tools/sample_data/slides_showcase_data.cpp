@@ -26,7 +26,7 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kTile = 64;
+constexpr int kSlidesTile = 64;
 
 uint32_t Rgb(int r, int g, int b)
 {
@@ -38,10 +38,10 @@ uint32_t Rgb(int r, int g, int b)
 // per tile, so a player can tell the nine pieces apart; lift brightens it.
 uint32_t SwapPixel(int x, int y, int lift)
 {
-    const int tx = x % kTile, ty = y % kTile;
-    const int tile = (y / kTile) * 3 + x / kTile;
-    const int t = (x + y) * 255 / (6 * kTile);
-    if (tx < 3 || ty < 3 || tx >= kTile - 3 || ty >= kTile - 3)
+    const int tx = x % kSlidesTile, ty = y % kSlidesTile;
+    const int tile = (y / kSlidesTile) * 3 + x / kSlidesTile;
+    const int t = (x + y) * 255 / (6 * kSlidesTile);
+    if (tx < 3 || ty < 3 || tx >= kSlidesTile - 3 || ty >= kSlidesTile - 3)
         return Rgb(30 + lift, 30 + lift, 40 + lift);
     if (ty >= 10 && ty < 16 && tx >= 10 && tx < 10 + 5 * (tile + 1))
         return Rgb(245, 245, 245);
@@ -65,7 +65,7 @@ uint32_t NumberPixel(int x, int y, int t, int lift)
 {
     static constexpr int kColours[][3] = {{200, 70, 60}, {60, 150, 200}, {210, 170, 40}, {120, 80, 180}, {60, 160, 90}};
     const int* c = kColours[t % 5];
-    if (x < 4 || y < 4 || x >= kTile - 4 || y >= kTile - 4)
+    if (x < 4 || y < 4 || x >= kSlidesTile - 4 || y >= kSlidesTile - 4)
         return Rgb(25 + lift, 25 + lift, 30 + lift);
     const int bars = t + 1;
     const int bar = (x - 12) / 8;
@@ -83,7 +83,7 @@ CGGameGraphLevelObject* GraphRing()
     g->SetPosition(720.0f, 290.0f, 10.0f);
     g->m_fRadius = 95.0f;
     g->m_vRealTileSize = {64.0f, 64.0f};
-    g->m_vTexTileSize = {static_cast<float>(kTile), static_cast<float>(kTile)};
+    g->m_vTexTileSize = {static_cast<float>(kSlidesTile), static_cast<float>(kSlidesTile)};
     g->m_fStartAngel = -1.5707963f;
     g->m_nGenerateShift = 11;
     g->m_strTexFilename.Assign(u"slides_graph.png");
@@ -123,7 +123,7 @@ CGGameSimple15LevelObject* PictureSwap()
     g->m_strSelectTexFilename.Assign(u"slides_swap_select.png");
     g->m_nRows = g->m_nCols = 3;
     g->m_nTexRows = g->m_nTexCols = 3;
-    g->m_fTileWidth = g->m_fTileHeight = static_cast<float>(kTile);
+    g->m_fTileWidth = g->m_fTileHeight = static_cast<float>(kSlidesTile);
     // The file holds the solved picture; the level start shuffles it.
     g->SkipGame();
     g->m_nFlags &= ~kSolvedStateBits;
@@ -157,7 +157,7 @@ CGGameDirectTripletsLevelObject* FrogsAndToads()
 
 bool WriteSlidesShowcaseData()
 {
-    const int w = 3 * kTile;
+    const int w = 3 * kSlidesTile;
     if (!WritePicture(u"slides_swap.png", w, w, [](int x, int y) { return SwapPixel(x, y, 0); }) ||
         !WritePicture(u"slides_swap_over.png", w, w, [](int x, int y) { return SwapPixel(x, y, 40); }) ||
         !WritePicture(u"slides_swap_select.png", w, w, [](int x, int y) { return SwapPixel(x, y, 80); }))
@@ -173,14 +173,14 @@ bool WriteSlidesShowcaseData()
         }))
         return false;
     // Tile t in column t, normal above highlighted.
-    if (!WritePicture(u"slides_graph.png", 4 * kTile, 2 * kTile,
-                      [](int x, int y) { return NumberPixel(x % kTile, y % kTile, x / kTile, y >= kTile ? 50 : 0); }))
+    if (!WritePicture(u"slides_graph.png", 4 * kSlidesTile, 2 * kSlidesTile,
+                      [](int x, int y) { return NumberPixel(x % kSlidesTile, y % kSlidesTile, x / kSlidesTile, y >= kSlidesTile ? 50 : 0); }))
         return false;
     for (int t = 0; t < 5; ++t) {
         const std::u16string name = u"slides_num_" + std::u16string(1, static_cast<char16_t>(u'0' + t));
-        if (!WritePicture((name + u".png").c_str(), kTile, kTile,
+        if (!WritePicture((name + u".png").c_str(), kSlidesTile, kSlidesTile,
                           [t](int x, int y) { return NumberPixel(x, y, t, 0); }) ||
-            !WritePicture((name + u"_over.png").c_str(), kTile, kTile,
+            !WritePicture((name + u"_over.png").c_str(), kSlidesTile, kSlidesTile,
                           [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
             return false;
     }

@@ -47,7 +47,7 @@ constexpr int kTile = 32;
 constexpr int kAtlas = 4 * kTile;
 constexpr const char16_t* kFont = u"default";
 
-uint32_t Argb(int a, int r, int g, int b)
+uint32_t TextArgb(int a, int r, int g, int b)
 {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
            static_cast<uint32_t>(b);
@@ -59,7 +59,7 @@ uint32_t Argb(int a, int r, int g, int b)
 // opens into a pale triangle outlined in the border's colour.
 uint32_t TailPixel(int out, int across)
 {
-    const uint32_t fill = Argb(235, 250, 246, 225), rim = Argb(255, 90, 70, 40), clear = 0;
+    const uint32_t fill = TextArgb(235, 250, 246, 225), rim = TextArgb(255, 90, 70, 40), clear = 0;
     // The edge tiles' bands, counted from the balloon: fill, then the border line.
     constexpr int kFillBand = 8, kLineEnd = 12, kOutline = 6;
     if (out < kFillBand)
@@ -77,7 +77,7 @@ uint32_t TailPixel(int out, int across)
 // towards the outside, the tails a triangle, the ornament a dot.
 uint32_t TilePixel(int col, int row, int x, int y)
 {
-    const uint32_t fill = Argb(235, 250, 246, 225), rim = Argb(255, 90, 70, 40), clear = 0;
+    const uint32_t fill = TextArgb(235, 250, 246, 225), rim = TextArgb(255, 90, 70, 40), clear = 0;
     const int far = kTile - 1;
     if (row == 1 && col == 1)
         return fill;
