@@ -7,6 +7,7 @@
 #include "puzzles/memory/memorizer.h"
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/memory/similarity.h"
+#include "puzzles/memory/vector_cleaning.h"
 
 namespace QX20 {
 
@@ -32,6 +33,7 @@ void RegisterMemoryPuzzles()
         {LOTID_Catalog, &Make<CGCatalogLevelObject>},
         {LOTID_GameMemorizer, &Make<CGGameMemorizerLevelObject>},
         {LOTID_GameSimilarity, &Make<CGGameSimilarityLevelObject>},
+        {LOTID_GameVectorCleaning, &Make<CGGameVectorCleaningLevelObject>},
     };
     for (const CGPuzzleRow& row : rows)
         RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
