@@ -63,6 +63,7 @@ bool WriteSampleData(const char16_t* root) {
         {"grids showcase", sampledata::WriteGridsShowcaseData},
         {"pipes and clock showcase", sampledata::WritePipesClockShowcaseData},
         {"blocks showcase", sampledata::WriteBlocksShowcaseData},
+        {"timed showcase", sampledata::WriteTimedShowcaseData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -69,5 +69,7 @@ bool WriteGridsShowcaseData();
 bool WritePipesClockShowcaseData();
 // Brick release, rolling cubes, line-shifting blocks and number jumps.
 bool WriteBlocksShowcaseData();
+// A picture rubbed clean.
+bool WriteTimedShowcaseData();
 
 } // namespace sampledata

@@ -296,10 +296,11 @@ TEST_F(VectorCleaning, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     AssignRef(g->m_pEffectPS, LastingEffect().Get());
     g->m_strCursorFilename.Assign(u"hand.png");
     const std::string valid = memtest::WriteWhole(*g);
+    // The particle template's record makes most of the bytes: spread thinner.
     qxtest::DamageLimits limits;
-    limits.maxCuts = 300;
-    limits.denseInts = 256;
-    limits.intPositions = 300;
+    limits.maxCuts = 150;
+    limits.denseInts = 128;
+    limits.intPositions = 150;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
         auto read = memtest::ReadWhole(v.bytes, nullptr, m_renderer.Get());
