@@ -7,6 +7,7 @@
 // the class id that opens each control record of a window file.
 
 #include <cstdint>
+#include <new>
 
 #include "core/edit_params.h"
 #include "core/gui_message_array.h"
@@ -337,6 +338,12 @@ private:
 
 // A new control (count 1) of a class, or null.
 using PFNCreateGUIControl = CGUIControl3* (*)();
+// The constructor a class-table entry names: a new control of the class, or null.
+template <class T>
+CGUIControl3* MakeGUIControl()
+{
+    return new (std::nothrow) T();
+}
 
 // Sets the constructor of a class id 1..30 (null removes it); answers the one
 // it replaces. False-like null for ids outside the table.

@@ -25,12 +25,6 @@ namespace QX20 {
 namespace {
 
 template <class T>
-CGUIControl3* Make()
-{
-    return new (std::nothrow) T();
-}
-
-template <class T>
 CGUIControlDataBlock* MakeBlock()
 {
     return new (std::nothrow) T();
@@ -40,23 +34,23 @@ CGUIControlDataBlock* MakeBlock()
 
 void RegisterGUIControls()
 {
-    RegisterGUIControlClass(GUICLSID_Container, &Make<CGUIContainer3>);
-    RegisterGUIControlClass(GUICLSID_Wnd, &Make<CGUIWnd3>);
-    RegisterGUIControlClass(GUICLSID_Button, &Make<CGUIButton3>);
-    RegisterGUIControlClass(GUICLSID_CheckBox, &Make<CGUICheckBox3>);
-    RegisterGUIControlClass(GUICLSID_RangeCtrl, &Make<CGUIRangeCtrl3>);
-    RegisterGUIControlClass(GUICLSID_TabControl, &Make<CGUITabControl3>);
-    RegisterGUIControlClass(GUICLSID_Lever, &Make<CGUILever3>);
-    RegisterGUIControlClass(GUICLSID_ProgressBar, &Make<CGUIProgressBar3>);
-    RegisterGUIControlClass(GUICLSID_StaticText, &Make<CGUIStaticText3>);
-    RegisterGUIControlClass(GUICLSID_EditString, &Make<CGUIEditString3>);
-    RegisterGUIControlClass(GUICLSID_StrList, &Make<CGUIStrList3>);
-    RegisterGUIControlClass(GUICLSID_MultiStrList, &Make<CGUIMultiStrList3>);
-    RegisterGUIControlClass(GUICLSID_Static, &Make<CGUIStatic3>);
-    RegisterGUIControlClass(GUICLSID_HidePanel, &Make<CGUIHidePanel3>);
-    RegisterGUIControlClass(GUICLSID_Rect, &Make<CGUIRect3>);
-    RegisterGUIControlClass(GUICLSID_CmdSender, &Make<CGUICmdSender3>);
-    RegisterGUIControlClass(GUICLSID_FileImage, &Make<CGUIFileImage3>);
+    RegisterGUIControlClass(GUICLSID_Container, &MakeGUIControl<CGUIContainer3>);
+    RegisterGUIControlClass(GUICLSID_Wnd, &MakeGUIControl<CGUIWnd3>);
+    RegisterGUIControlClass(GUICLSID_Button, &MakeGUIControl<CGUIButton3>);
+    RegisterGUIControlClass(GUICLSID_CheckBox, &MakeGUIControl<CGUICheckBox3>);
+    RegisterGUIControlClass(GUICLSID_RangeCtrl, &MakeGUIControl<CGUIRangeCtrl3>);
+    RegisterGUIControlClass(GUICLSID_TabControl, &MakeGUIControl<CGUITabControl3>);
+    RegisterGUIControlClass(GUICLSID_Lever, &MakeGUIControl<CGUILever3>);
+    RegisterGUIControlClass(GUICLSID_ProgressBar, &MakeGUIControl<CGUIProgressBar3>);
+    RegisterGUIControlClass(GUICLSID_StaticText, &MakeGUIControl<CGUIStaticText3>);
+    RegisterGUIControlClass(GUICLSID_EditString, &MakeGUIControl<CGUIEditString3>);
+    RegisterGUIControlClass(GUICLSID_StrList, &MakeGUIControl<CGUIStrList3>);
+    RegisterGUIControlClass(GUICLSID_MultiStrList, &MakeGUIControl<CGUIMultiStrList3>);
+    RegisterGUIControlClass(GUICLSID_Static, &MakeGUIControl<CGUIStatic3>);
+    RegisterGUIControlClass(GUICLSID_HidePanel, &MakeGUIControl<CGUIHidePanel3>);
+    RegisterGUIControlClass(GUICLSID_Rect, &MakeGUIControl<CGUIRect3>);
+    RegisterGUIControlClass(GUICLSID_CmdSender, &MakeGUIControl<CGUICmdSender3>);
+    RegisterGUIControlClass(GUICLSID_FileImage, &MakeGUIControl<CGUIFileImage3>);
     RegisterGUIDataBlockType(nGUIDB_Control, &MakeBlock<CGUIControlDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_Container, &MakeBlock<CGUIContainerDataBlock>);
     RegisterGUIDataBlockType(nGUIDB_HidePanel, &MakeBlock<CGUIHidePanelDataBlock>);

@@ -111,8 +111,6 @@ int SlotOf(int32_t id)
     return -1;
 }
 
-CGLevelObject* NewBaseObject() { return new (std::nothrow) CGLevelObject(); }
-
 } // namespace
 
 bool RegisterLevelObjectType(int32_t id, PFNCreateLevelObject create)
@@ -126,7 +124,13 @@ bool RegisterLevelObjectType(int32_t id, PFNCreateLevelObject create)
     return true;
 }
 
-void RegisterLevelObjectBase() { RegisterLevelObjectType(LOTID_LevelObject, &NewBaseObject); }
+void RegisterLevelObjectRows(std::initializer_list<CGLevelObjectRow> rows)
+{
+    for (const CGLevelObjectRow& row : rows)
+        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+}
+
+void RegisterLevelObjectBase() { RegisterLevelObjectType(LOTID_LevelObject, &MakeLevelObject<CGLevelObject>); }
 
 CGLevelObject* CreateLevelObject(int32_t id)
 {

@@ -5,6 +5,8 @@
 // whole object (type id, then its record) with its writer.
 
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 
 namespace QX20 {
 
@@ -103,6 +105,20 @@ using PFNCreateLevelObject = CGLevelObject* (*)();
 bool RegisterLevelObjectType(int32_t id, PFNCreateLevelObject create);
 // Registers the base class under id 0.
 void RegisterLevelObjectBase();
+
+// One row of a folder's registration table: a type id and its constructor.
+struct CGLevelObjectRow {
+    int32_t nTypeID;
+    PFNCreateLevelObject pfnCreate;
+};
+// The constructor a row names: a new object of the class (count 1), or null.
+template <class T>
+CGLevelObject* MakeLevelObject()
+{
+    return new (std::nothrow) T();
+}
+// Registers every row of a table.
+void RegisterLevelObjectRows(std::initializer_list<CGLevelObjectRow> rows);
 
 // A new object (count 1) of the id's class; null for an id without a
 // registered constructor.

@@ -1,9 +1,5 @@
 #include "objects/scene_objects.h"
 
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
 #include "level/level_object_factory.h"
 #include "objects/appear_effect_object.h"
 #include "objects/path_object.h"
@@ -11,31 +7,14 @@
 
 namespace QX20 {
 
-namespace {
-
-struct CGObjectRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-CGLevelObject* New()
-{
-    return new (std::nothrow) T();
-}
-
-} // namespace
-
 void RegisterMotionObjects()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGObjectRow> rows = {
-        {LOTID_Path, &New<CGPathLevelObject>},
-        {LOTID_AppearEffect, &New<CGAppearEffectLevelObject>},
-        {LOTID_Video, &New<CGVideoLevelObject>},
-    };
-    for (const CGObjectRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    RegisterLevelObjectRows({
+        {LOTID_Path, &MakeLevelObject<CGPathLevelObject>},
+        {LOTID_AppearEffect, &MakeLevelObject<CGAppearEffectLevelObject>},
+        {LOTID_Video, &MakeLevelObject<CGVideoLevelObject>},
+    });
 }
 
 } // namespace QX20

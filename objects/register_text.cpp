@@ -1,8 +1,5 @@
 #include "objects/scene_objects.h"
 
-#include <cstdint>
-#include <initializer_list>
-
 #include "level/level_object_factory.h"
 #include "objects/balloon.h"
 #include "objects/counter.h"
@@ -13,31 +10,17 @@
 
 namespace QX20 {
 
-namespace {
-
-struct CGObjectRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-CGLevelObject* Create()
-{
-    return new T();
-}
-
-} // namespace
-
 void RegisterTextObjects()
 {
     // One row per class, in type-id order.
-    const std::initializer_list<CGObjectRow> rows = {
-        {LOTID_TxtMsg, &Create<CGTxtMsgLevelObject>},     {LOTID_TextString, &Create<CGTextStringLevelObject>},
-        {LOTID_Number, &Create<CGNumberLevelObject>},     {LOTID_BalonMsg, &Create<CGBalonMsgLevelObject>},
-        {LOTID_Counter, &Create<CGCounterLevelObject>},   {LOTID_EditString, &Create<CGEditStringLevelObject>},
-    };
-    for (const CGObjectRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    RegisterLevelObjectRows({
+        {LOTID_TxtMsg, &MakeLevelObject<CGTxtMsgLevelObject>},
+        {LOTID_TextString, &MakeLevelObject<CGTextStringLevelObject>},
+        {LOTID_Number, &MakeLevelObject<CGNumberLevelObject>},
+        {LOTID_BalonMsg, &MakeLevelObject<CGBalonMsgLevelObject>},
+        {LOTID_Counter, &MakeLevelObject<CGCounterLevelObject>},
+        {LOTID_EditString, &MakeLevelObject<CGEditStringLevelObject>},
+    });
 }
 
 } // namespace QX20

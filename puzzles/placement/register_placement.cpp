@@ -1,46 +1,35 @@
-#include <cstdint>
-#include <initializer_list>
-#include <new>
-
 #include "level/level_object_factory.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/clock_puzzle.h"
+#include "puzzles/placement/construct_puzzle.h"
+#include "puzzles/placement/dependent_rings.h"
+#include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/gear_chain.h"
 #include "puzzles/placement/jigsaw_puzzle.h"
+#include "puzzles/placement/labyrinth.h"
+#include "puzzles/placement/painting_puzzle.h"
 #include "puzzles/placement/pipe_ext_puzzle.h"
 #include "puzzles/placement/pipe_puzzle.h"
 #include "puzzles/placement/placement_puzzles.h"
 
 namespace QX20 {
 
-namespace {
-
-struct CGPuzzleRow {
-    int32_t nTypeID;
-    PFNCreateLevelObject pfnCreate;
-};
-
-template <class T>
-[[maybe_unused]] CGLevelObject* Make()
-{
-    return new (std::nothrow) T();
-}
-
-} // namespace
-
 void RegisterPlacementPuzzles()
 {
-    // One row per class, in type-id order: {LOTID_..., &Make<Class>}.
-    const std::initializer_list<CGPuzzleRow> rows = {
-        {LOTID_Puzzle, &Make<CGPuzzleLevelObject>},
-        {LOTID_GameClock, &Make<CGGameClockLevelObject>},
-        {LOTID_GameGearWheel, &Make<CGGameGearWheelLevelObject>},
-        {LOTID_LogicPuzzle, &Make<CGLogicPuzzleLevelObject>},
-        {LOTID_GamePipe, &Make<CGGamePipeLevelObject>},
-        {LOTID_GamePipeExt, &Make<CGGamePipeExtLevelObject>},
-    };
-    for (const CGPuzzleRow& row : rows)
-        RegisterLevelObjectType(row.nTypeID, row.pfnCreate);
+    // One row per class, in type-id order.
+    RegisterLevelObjectRows({
+        {LOTID_Puzzle, &MakeLevelObject<CGPuzzleLevelObject>},
+        {LOTID_GameClock, &MakeLevelObject<CGGameClockLevelObject>},
+        {LOTID_GameGearWheel, &MakeLevelObject<CGGameGearWheelLevelObject>},
+        {LOTID_LogicPuzzle, &MakeLevelObject<CGLogicPuzzleLevelObject>},
+        {LOTID_GamePipe, &MakeLevelObject<CGGamePipeLevelObject>},
+        {LOTID_GameConstruct, &MakeLevelObject<CGGameConstructLevelObject>},
+        {LOTID_GameLabyrinth, &MakeLevelObject<CGGameLabyrinthLevelObject>},
+        {LOTID_GamePipeExt, &MakeLevelObject<CGGamePipeExtLevelObject>},
+        {LOTID_GamePainting, &MakeLevelObject<CGGamePaintingLevelObject>},
+        {LOTID_GameDirectTriplets, &MakeLevelObject<CGGameDirectTripletsLevelObject>},
+        {LOTID_GameDependentRings, &MakeLevelObject<CGGameDependentRingsLevelObject>},
+    });
 }
 
 } // namespace QX20

@@ -5,52 +5,29 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
 
 #include "core/gui_message_array.h"
-#include "core/log.h"
 #include "core/ref_counter.h"
-#include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
-#include "game/main_logic.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_handlers.h"
 #include "gui/gui_lever.h"
-#include "gui/gui_manager.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
-#include "gui/gui_register.h"
 #include "gui/gui_tab_control.h"
-#include "gui/gui_wnd.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "render/renderer.h"
-#include "support/core_records.h"
-#include "support/record_files.h"
-#include "support/temp_dir.h"
+
+#include "gui_window_fixture.h"
 
 namespace {
 
 using namespace QX20;
 using namespace qxplat;
-
-constexpr float kStep = 1.0f / 60.0f;
-constexpr const char16_t* kWindowClass = u"QX_GUI_CONTROLS_TEST";
-constexpr const char16_t* kSample = u"wnd_gui_sample.wnd";
-
-CGUIManager3* g_pManager = nullptr;
-CQXRenderer* g_pRenderer = nullptr;
-
-LRESULT SampleWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_pManager && ForwardWindowMessage(g_pManager, g_pRenderer, message, wParam, lParam))
-        return 0;
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 // The --gui entry's handler, noting every message that reaches it.
 class SampleHandler : public CGUISampleHandler {
@@ -75,94 +52,30 @@ public:
     std::vector<CGUIMsg3> m_messages;
 };
 
-class GUISampleControls : public ::testing::Test {
+// The sample window on the noting handler; a click is a turn of the loop.
+class GUISampleControls : public guiwindowtest::GUIWindowOn<SampleHandler> {
 protected:
     void SetUp() override
     {
-        m_saved = GetCurrentDirectory();
-        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
-        const std::string data = QX_SAMPLE_DATA_DIR;
-        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
-                           qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(data));
-        ASSERT_TRUE(m_logic.StartupInit());
-        ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
-        WNDCLASS wc;
-        wc.lpfnWndProc = SampleWndProc;
-        wc.lpszClassName = kWindowClass;
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hwnd = CreateWindow(kWindowClass, u"GUI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_logic.SetMainWindow(m_hwnd);
-        m_renderer = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
-        ASSERT_NE(m_renderer, nullptr);
-        m_logic.SetRenderer(m_renderer);
-        m_logic.SetLanguage(u"English");
-        RegisterGUIControls();
-        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(data + "/Common/data").c_str()));
-        ASSERT_TRUE(m_host.OpenWindow(kSample, &m_handler));
-        g_pManager = m_host.PeekManager();
-        g_pRenderer = m_renderer;
+        GUIWindowOn::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
         m_handler.m_messages.clear();
-    }
-    void TearDown() override
-    {
-        g_pManager = nullptr;
-        g_pRenderer = nullptr;
-        m_handler.Detach();
-        m_host.CleanUp();
-        if (m_renderer) {
-            m_logic.SetRenderer(nullptr);
-            m_renderer->CleanUp();
-            m_renderer->Release();
-        }
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-        SetDesktopSizeOverride(0, 0);
-        ShutdownPlatform();
-        m_logic.ExitCleanUp();
-        ShutdownLog();
-        qxtest::RestoreFileLayer(m_saved);
     }
 
     template <class T>
     T* Control(const char16_t* id)
     {
-        const std::u16string path = std::u16string(kSample) + u"\\" + id;
-        CRefPtr<CGUIControl3> c = CRefPtr<CGUIControl3>::Adopt(m_host.PeekManager()->FindControl(path.c_str(), nullptr));
-        return dynamic_cast<T*>(c.Get());  // the window keeps it
+        const std::u16string path = std::u16string(guiwindowtest::kSampleWindow) + u"\\" + id;
+        return GUIWindowOn::Control<T>(path.c_str()).Get();  // the window keeps it
     }
-    // Posted in client pixels, which are the virtual screen's here.
-    void Post(UINT message, float x, float y, WPARAM keys)
-    {
-        PostMessage(m_hwnd, message, keys, MAKELPARAM(static_cast<int>(x), static_cast<int>(y)));
-    }
+    void Post(UINT message, float x, float y, WPARAM keys) { GUIWindowOn::Post(message, CGVector2{x, y}, keys); }
     void Click(float x, float y)
     {
-        Post(WM_MOUSEMOVE, x, y, 0);
-        Post(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-        Post(WM_LBUTTONUP, x, y, 0);
-        Turn();
+        GUIWindowOn::Click(CGVector2{x, y});
+        Frame();
     }
-    // One turn of the loop: the queue, then a frame.
-    void Turn()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        m_host.RunFrame(kStep);
-    }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-    CMainLogic m_logic;
-    HWND m_hwnd = nullptr;
-    CQXRenderer* m_renderer = nullptr;
-    CGUIHost m_host;
-    SampleHandler m_handler;
 };
 
 using Commands = std::vector<std::u16string>;
@@ -235,13 +148,13 @@ TEST_F(GUISampleControls, DraggingTheSliderMovesTheBar)
     // The track runs from x 425 to 665.
     Post(WM_MOUSEMOVE, 485, 525, 0);
     Post(WM_LBUTTONDOWN, 485, 525, MK_LBUTTON);
-    Turn();
+    Frame();
     Post(WM_MOUSEMOVE, 545, 525, MK_LBUTTON);
-    Turn();
+    Frame();
     Post(WM_MOUSEMOVE, 605, 525, MK_LBUTTON);
-    Turn();
+    Frame();
     Post(WM_LBUTTONUP, 605, 525, 0);
-    Turn();
+    Frame();
     std::vector<float> changes, releases;
     for (const CGUIMsg3& m : m_handler.m_messages) {
         if (m.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePos)

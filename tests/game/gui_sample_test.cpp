@@ -8,112 +8,43 @@
 
 #include <string>
 
-#include "core/file.h"
-#include "core/log.h"
 #include "core/ref_counter.h"
-#include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
-#include "game/main_logic.h"
 #include "gui/gui_edit_string.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_str_list.h"
-#include "platform/file_api.h"
 #include "platform/messages.h"
-#include "platform/text_convert.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
-#include "render/renderer.h"
-#include "support/core_records.h"
-#include "support/record_files.h"
-#include "support/temp_dir.h"
+
+#include "gui_window_fixture.h"
 
 namespace {
 
 using namespace QX20;
 using namespace qxplat;
-
-constexpr const char16_t* kWindowClass = u"QX_GUI_SAMPLE_TEST";
-constexpr const char16_t* kSampleWindow = u"wnd_gui_sample.wnd";
-
-// The window procedure hands the messages to the manager being driven.
-CGUIHost* g_pDriven = nullptr;
-CQXRenderer* g_pDrivenRenderer = nullptr;
-
-LRESULT SampleWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_pDriven && ForwardWindowMessage(g_pDriven->PeekManager(), g_pDrivenRenderer, message, wParam, lParam))
-        return 0;
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
+using guiwindowtest::kSampleWindow;
 
 std::u16string Text(const char16_t* s) { return s ? s : u""; }
 
-class GUISample : public ::testing::Test {
+// The sample window on the --gui entry's own handler; every posted message is
+// pumped and followed by a frame, as a player's input arrives between frames.
+class GUISample : public guiwindowtest::GUIWindowOn<CGUISampleHandler> {
 protected:
     void SetUp() override
     {
-        m_saved = GetCurrentDirectory();
-        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
-        const std::string data = QX_SAMPLE_DATA_DIR;
-        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
-                           qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(data));
-        ASSERT_TRUE(m_logic.StartupInit());
-        ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
-        WNDCLASS wc;
-        wc.lpfnWndProc = SampleWndProc;
-        wc.lpszClassName = kWindowClass;
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hwnd = CreateWindow(kWindowClass, u"GUI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_logic.SetMainWindow(m_hwnd);
-        m_renderer = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
-        ASSERT_NE(m_renderer, nullptr);
-        m_logic.SetRenderer(m_renderer);
-        m_logic.SetLanguage(u"English");
-        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(data + "/Common/data").c_str()));
-        ASSERT_TRUE(m_host.OpenWindow(kSampleWindow, &m_handler));
-        g_pDriven = &m_host;
-        g_pDrivenRenderer = m_renderer;
-        Pump();
-    }
-    void TearDown() override
-    {
-        g_pDriven = nullptr;
-        g_pDrivenRenderer = nullptr;
-        m_handler.Detach();
-        m_host.CleanUp();
-        if (m_renderer) {
-            m_logic.SetRenderer(nullptr);
-            m_renderer->CleanUp();
-            m_renderer->Release();
-        }
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-        SetDesktopSizeOverride(0, 0);
-        ShutdownPlatform();
-        m_logic.ExitCleanUp();
-        ShutdownLog();
-        qxtest::RestoreFileLayer(m_saved);
+        GUIWindowOn::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
+        Frame();
     }
 
-    // Every waiting message through the main loop's translate and dispatch,
-    // then one frame.
-    void Pump()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        m_host.RunFrame(1.0f / 60.0f);
-    }
     void Post(UINT message, WPARAM wParam, LPARAM lParam)
     {
         ASSERT_TRUE(PostMessage(m_hwnd, message, wParam, lParam));
-        Pump();
+        Frame();
     }
     void Click(int x, int y)
     {
@@ -128,20 +59,13 @@ protected:
         for (char16_t u : units)
             Post(WM_CHAR, u, repeat);
     }
+    // Counted: a control of the sample window by its id, or null.
     template <class T>
     CRefPtr<T> Control(const char16_t* id)
     {
-        CRefPtr<CGUIControl3> c = CRefPtr<CGUIControl3>::Adopt(m_host.PeekManager()->FindControl(kSampleWindow, id));
+        CRefPtr<CGUIControl3> c = CRefPtr<CGUIControl3>::Adopt(Manager()->FindControl(kSampleWindow, id));
         return CRefPtr<T>::Share(dynamic_cast<T*>(c.Get()));
     }
-
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-    CMainLogic m_logic;
-    HWND m_hwnd = nullptr;
-    CQXRenderer* m_renderer = nullptr;
-    CGUIHost m_host;
-    CGUISampleHandler m_handler;
 };
 
 TEST_F(GUISample, AClickedNameFieldTakesTypedUnitsBackspaceAndEnter)

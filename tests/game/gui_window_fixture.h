@@ -32,6 +32,8 @@
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
+#include "program_window_fixture.h"
+
 namespace guiwindowtest {
 
 using namespace QX20;
@@ -83,36 +85,19 @@ public:
     std::vector<CGUIMsg3> m_messages;
 };
 
-class GUIWindow : public ::testing::Test {
+// The fixture, with the window opened on a handler of type Handler: the
+// recording one, or the --gui entry's own (or a subclass of it).
+template <class Handler = CRecordingWndHandler>
+class GUIWindowOn : public gametest::ProgramWindow {
 protected:
+    GUIWindowOn() : ProgramWindow(GUIWindowWndProc, kWindowClass, u"GUI") {}
+
     void SetUp() override
     {
-        m_saved = GetCurrentDirectory();
-        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
-        const std::string data = QX_SAMPLE_DATA_DIR;
-        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
-                           qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(data));
-        ASSERT_TRUE(m_logic.StartupInit());
-        ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
-        WNDCLASS wc;
-        wc.lpfnWndProc = GUIWindowWndProc;
-        wc.lpszClassName = kWindowClass;
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hwnd = CreateWindow(kWindowClass, u"GUI", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_logic.SetMainWindow(m_hwnd);
-        m_renderer = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
-        ASSERT_NE(m_renderer, nullptr);
-        m_logic.SetRenderer(m_renderer);
-        m_logic.SetLanguage(u"English");
-        // The mouse is posted in client pixels; here they are the virtual screen's.
-        float x = 0, y = 0;
-        m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
-        ASSERT_EQ(x, 300.0f);
-        ASSERT_EQ(y, 200.0f);
-        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(data + "/Common/data").c_str()));
+        ProgramWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
         // The application passes the renderer's device calls on to the manager.
         m_logic.SetGUIManager(m_host.PeekManager());
         g_pDriven = m_host.PeekManager();
@@ -126,21 +111,10 @@ protected:
         m_logic.SetGUIManager(nullptr);
         m_handler.Detach();
         m_host.CleanUp();
-        if (m_renderer) {
-            m_logic.SetRenderer(nullptr);
-            m_renderer->CleanUp();
-            m_renderer->Release();
-        }
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-        SetDesktopSizeOverride(0, 0);
-        ShutdownPlatform();
-        m_logic.ExitCleanUp();
-        ShutdownLog();
-        qxtest::RestoreFileLayer(m_saved);
+        ProgramWindow::TearDown();
     }
 
-    // Opens a window of the sample data on the recording handler.
+    // Opens a window of the sample data on the handler.
     void Open(const char16_t* file = kSampleWindow)
     {
         m_renderer->SetDataFolder();
@@ -234,13 +208,10 @@ protected:
         return argb;
     }
 
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-    CMainLogic m_logic;
-    HWND m_hwnd = nullptr;
-    CQXRenderer* m_renderer = nullptr;
     CGUIHost m_host;
-    CRecordingWndHandler m_handler;
+    Handler m_handler;
 };
+
+using GUIWindow = GUIWindowOn<>;
 
 } // namespace guiwindowtest

@@ -35,6 +35,8 @@
 #include "support/record_files.h"
 #include "support/temp_dir.h"
 
+#include "program_window_fixture.h"
+
 namespace hunttest {
 
 using namespace QX20;
@@ -58,35 +60,16 @@ inline LRESULT HuntWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 inline std::string Narrow(const char16_t* s) { return s ? Utf16ToUtf8(s) : std::string("(null)"); }
 
-class HuntPlaythrough : public ::testing::Test {
+class HuntPlaythrough : public gametest::ProgramWindow {
 protected:
+    HuntPlaythrough() : ProgramWindow(HuntWndProc, kWindowClass, u"Hunt") {}
+
     void SetUp() override
     {
-        m_saved = GetCurrentDirectory();
-        SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
-        const std::string data = QX_SAMPLE_DATA_DIR;
-        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
-                           qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(data));
-        ASSERT_TRUE(m_logic.StartupInit());
-        ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
-        WNDCLASS wc;
-        wc.lpfnWndProc = HuntWndProc;
-        wc.lpszClassName = kWindowClass;
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hwnd = CreateWindow(kWindowClass, u"Hunt", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_logic.SetMainWindow(m_hwnd);
-        m_renderer = QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
-        ASSERT_NE(m_renderer, nullptr);
-        m_logic.SetRenderer(m_renderer);
-        m_logic.SetLanguage(u"English");
-        // The mouse is posted in client pixels; here they are the virtual screen's.
-        float x = 0, y = 0;
-        m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
-        ASSERT_EQ(x, 300.0f);
-        ASSERT_EQ(y, 200.0f);
+        ProgramWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        const std::string data = DataFolder();
         m_text = CRefPtr<CGTextResources>::Adopt(new CGTextResources());
         m_text->Init(m_renderer, qxtest::Wide(data + "/Common/data").c_str());
         m_text->LoadStringTable(u"strings.loc", false);
@@ -98,18 +81,7 @@ protected:
         g_pPlayed = nullptr;
         m_host.Close();
         m_text.Reset();
-        if (m_renderer) {
-            m_logic.SetRenderer(nullptr);
-            m_renderer->CleanUp();
-            m_renderer->Release();
-        }
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-        SetDesktopSizeOverride(0, 0);
-        ShutdownPlatform();
-        m_logic.ExitCleanUp();
-        ShutdownLog();
-        qxtest::RestoreFileLayer(m_saved);
+        ProgramWindow::TearDown();
     }
 
     // Opens a level file (the sample by its name, a save by its full path) and
@@ -325,11 +297,6 @@ protected:
         return crc;
     }
 
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-    CMainLogic m_logic;
-    HWND m_hwnd = nullptr;
-    CQXRenderer* m_renderer = nullptr;
     CRefPtr<CGTextResources> m_text;
     CLevelHost m_host;
     std::function<void(int)> m_onTick;

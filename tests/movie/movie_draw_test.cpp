@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "level/text_resources.h"
 #include "movie_fixture.h"
 #include "objects/sample_renderer.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/renderer.h"
+#include "support/mono_font.h"
 
 using namespace movietest;
 
@@ -60,6 +66,32 @@ public:
 };
 
 constexpr uint32_t kFloor = 0x806040u;
+constexpr uint32_t kWhite = 0xFFFFFFu;
+
+// Text resources that hand out the monospaced test font under its name.
+class MonoTextResources : public CGTextResources {
+public:
+    explicit MonoTextResources(CQXRenderer* renderer) : m_font(qxtest::MakeMonoFont(renderer)) {}
+    CGImgFontR* GetFont(const char16_t* name) override
+    {
+        return name && std::u16string(name) == u"mono" ? m_font.Get() : nullptr;
+    }
+    CRefPtr<CGImgFontR> m_font;
+};
+
+// The bounding box of some pixels, inclusive; empty while right < left.
+struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b)
+{
+    return os << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+}
 
 class MovieDrawing : public objtest::SampleRendererTest {
 protected:
@@ -98,6 +130,24 @@ protected:
         ASSERT_EQ(m_r->EndScene(), S_OK);
     }
     uint32_t Rgb(int x, int y) const { return BackPixel(x, y) & 0x00FFFFFFu; }
+    // Where the back buffer holds pixels of the colour, read in one pass.
+    Box PixelsOf(uint32_t rgb) const
+    {
+        Box box;
+        qxplat::GfxSurface* back = nullptr;
+        if (FAILED(m_r->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back)))
+            return box;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if ((back->Image().ReadArgb(static_cast<unsigned>(x), static_cast<unsigned>(y)) & 0x00FFFFFFu) == rgb) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        back->Release();
+        return box;
+    }
 
     CRefPtr<CGMovie> m_movie;
     CRefPtr<CGMovieChunk> m_chunk;
@@ -167,6 +217,52 @@ TEST_F(MovieDrawing, AViewportSpaceLayerStaysPutAsTheCameraMoves)
         EXPECT_EQ(Rgb(sceneX, 384), kFloor) << "camera at " << cx;
     }
     EXPECT_NE(Rgb(512, 384), kFloor);
+}
+
+TEST_F(MovieDrawing, ViewportSpaceTextStaysPutAsTheCameraMovesAndWorldSpaceTextDoesNot)
+{
+    auto fonts = CRefPtr<MonoTextResources>::Adopt(new MonoTextResources(m_r));
+    m_movie->SetTextResources(fonts.Get());
+    auto text = CRefPtr<CGTextMovieLayer>::Adopt(new CGTextMovieLayer);
+    text->SetID(u"caption");
+    text->m_strFontName.Assign(u"mono");
+    text->m_rcTextArea.Set(-100, -20, 100, 20);
+    text->m_dwFontTextParams = 0x1 | 0x2;  // centred both ways on the text area
+    text->m_arrStrIDList.Add(u"HI");
+    text->m_vPos.Set(100, -100, 0);
+    m_chunk->AddChild(text.Get());
+    m_movie->SelectChunk(0);  // looks the font up and lays the text out
+    ASSERT_EQ(text->PeekFont(), fonts->m_font.Get());
+
+    struct Case {
+        bool viewportSpace;
+        int shiftX;          // of the text's pixels when the camera moves 200 units right
+        int width, height;   // of the two glyphs' pixels
+    };
+    // Viewport space: virtual-screen units from the rectangle's centre, drawn
+    // 1:1 on the 1024 x 768 target. World space: through the 800-unit camera,
+    // which stretches x by 1024 / 800 and y by 768 / 800.
+    for (const Case& c : {Case{true, 0, 18, 16}, Case{false, -256, 23, 15}}) {
+        SCOPED_TRACE(c.viewportSpace);
+        text->m_blViewportSpace = c.viewportSpace;
+        m_chunk->PeekViewport()->m_vCenterPoint.Set(0, 0, 0);
+        Frame(CGRect{0, 0, 1024, 768});
+        const Box before = PixelsOf(kWhite);
+        ASSERT_FALSE(before.Empty());
+        EXPECT_NEAR(before.Width(), c.width, 1) << before;
+        EXPECT_NEAR(before.Height(), c.height, 1) << before;
+        m_chunk->PeekViewport()->m_vCenterPoint.Set(200, 0, 0);
+        Frame(CGRect{0, 0, 1024, 768});
+        const Box after = PixelsOf(kWhite);
+        if (c.viewportSpace) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NEAR(after.left, before.left + c.shiftX, 1) << after;
+            EXPECT_NEAR(after.right, before.right + c.shiftX, 1) << after;
+            EXPECT_EQ(after.top, before.top);
+            EXPECT_EQ(after.bottom, before.bottom);
+        }
+    }
 }
 
 TEST_F(MovieDrawing, TheProjectionStackRestoresWhatWasPushed)

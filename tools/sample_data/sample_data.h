@@ -52,6 +52,7 @@ bool WriteHuntData();
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).
 bool WriteSlidingShowcaseData();
+bool WriteSlidesShowcaseData();
 // The sample window file of the GUI.
 bool WriteGUIData();
 // The clickable controls of the sample GUI window and their pictures.
@@ -59,6 +60,7 @@ bool AddSampleControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
 bool WriteDragShowcaseData();
+bool WriteMazesShowcaseData();
 bool WriteTurningShowcaseData();
 bool WriteTilesShowcaseData();
 // Lights-out, chain reaction, edge-matching tiles and number pipes.
@@ -69,6 +71,12 @@ bool WriteGridsShowcaseData();
 bool WritePipesClockShowcaseData();
 // Brick release, rolling cubes, line-shifting blocks and number jumps.
 bool WriteBlocksShowcaseData();
+// Euler path, Tower of Hanoi and water pouring.
+bool WriteGraphsShowcaseData();
+// The construction and the painting of the pointer tools.
+bool WritePointerToolsShowcaseData();
+// Concentric rings and dependent rings.
+bool WriteRingsShowcaseData();
 // A picture rubbed clean.
 bool WriteTimedShowcaseData();
 

@@ -1,0 +1,257 @@
+#include "puzzles/placement/direct_triplets.h"
+
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "level/level_object_factory.h"
+#include "objects/mini_game_records.h"
+#include "render/renderer.h"
+#include "render/texture.h"
+
+namespace QX20 {
+
+namespace {
+
+using G = CGGameDirectTripletsLevelObject;
+
+} // namespace
+
+constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"GameDirectTriplets Level Object"),
+    EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
+    EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
+    EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
+    EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
+    EditParam<&G::m_fTileMargin>(u"m_fTileMargin", u"Tile Margin"),
+    EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+    EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
+    EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
+    EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+    EditParamFileName<&G::m_strWrongActionSndFilename>(u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename",
+                                                       &kEditFilterSound)
+        .WithSet(&SetMemberThen<&G::m_strWrongActionSndFilename, &G::LoadSounds>),
+    EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
+    EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
+    QX_EDIT_GROUP_END(u"GameDirectTriplets Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditParams);
+
+CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
+    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f})
+{
+    m_nCLSID = LOTID_GameDirectTriplets;
+    m_nFlags = kFlags;
+    m_nAvailableFlags = kAvailableFlags;
+}
+
+CGGameDirectTripletsLevelObject::~CGGameDirectTripletsLevelObject()
+{
+    m_sndMove.Release();
+    m_sndWrong.Release();
+    m_tex.Release();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+}
+
+void CGGameDirectTripletsLevelObject::Clear()
+{
+    // The base's Clear drops the counted links to the frame and parent.
+    CGLevelObject::Clear();
+    m_nFlags = m_nAvailableFlags = kFlags;
+    m_strName.Free();
+    m_strTexFilename.Free();
+    m_vPos = {};
+    m_nHoverCell = -1;
+    m_tex.Clear();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+    m_sndMove.Release();
+    m_sndWrong.Release();
+}
+
+const CGMiniGameEventRules& CGGameDirectTripletsLevelObject::GetEventRules() const
+{
+    static constexpr CGMiniGameWord kWords[] = {
+        {u"skip_btn", kMiniGameSkip, false},
+        {u"reset", kMiniGameReset, false},
+    };
+    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+    return kRules;
+}
+
+void CGGameDirectTripletsLevelObject::OnGameAction(int32_t action)
+{
+    if (action == kMiniGameSkip)
+        SkipGame();
+    else if (action == kMiniGameReset)
+        Reset();
+}
+
+CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const
+{
+    return JumpRowCellRect(cell, m_rcGame.right - m_rcGame.left, m_rcGame.bottom - m_rcGame.top, m_fTileMargin,
+                           m_fTileWidth, m_fTileHeight);
+}
+
+int32_t CGGameDirectTripletsLevelObject::CellAt(float x, float y) const
+{
+    const float px = x - m_vPos.x, py = y - m_vPos.y;
+    for (int32_t i = 0; i < kJumpRowCells; ++i) {
+        const CGRect rc = CellRect(i);
+        // A cell of no size is a point no click can take.
+        if (rc.right > rc.left && rc.bottom > rc.top && px >= rc.left && px <= rc.right && py >= rc.top &&
+            py <= rc.bottom)
+            return i;
+    }
+    return -1;
+}
+
+bool CGGameDirectTripletsLevelObject::HitTest(float x, float y, float* outZ)
+{
+    if (CellAt(x, y) < 0)
+        return false;
+    if (outZ)
+        *outZ = m_vPos.z;
+    return true;
+}
+
+bool CGGameDirectTripletsLevelObject::OnMouseMove(float x, float y, uint32_t)
+{
+    m_nHoverCell = CellAt(x, y);
+    return m_nHoverCell != -1;
+}
+
+bool CGGameDirectTripletsLevelObject::OnMouseLeave(float, float, uint32_t)
+{
+    m_nHoverCell = -1;
+    return true;
+}
+
+void CGGameDirectTripletsLevelObject::ClickCell(int32_t cell)
+{
+    const int32_t kind = m_row.Kind(cell);
+    if (kind < 0)
+        return;
+    // Kind 1 looks right, kind 2 left; an empty cell nowhere.
+    static constexpr int32_t kForward[] = {1, 2};
+    static constexpr int32_t kBackward[] = {-1, -2};
+    const int32_t* reach = kind == 1 ? kForward : kBackward;
+    const int32_t to = kind == 0 ? -1
+                                 : FirstEmptyInReach(cell, reach, 2, kJumpRowCells,
+                                                     [this](int32_t c) { return m_row.Kind(c) == 0; });
+    if (to >= 0) {
+        m_row.Move(cell, to);
+        m_sndMove.Play();
+    } else {
+        m_sndWrong.Play();
+    }
+    // Run after every click on a cell: a solved row signals again.
+    if (m_row.IsGoal())
+        SetLogicFlags(this, kSolvedStateBits, 0);
+}
+
+bool CGGameDirectTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
+{
+    ClickCell(CellAt(x, y));
+    return true;
+}
+
+void CGGameDirectTripletsLevelObject::SkipGame()
+{
+    static constexpr int32_t kGoal[kJumpRowCells] = {2, 2, 2, 0, 1, 1, 1};
+    for (int32_t i = 0; i < kJumpRowCells; ++i)
+        m_row.arrCells[static_cast<size_t>(i)].nKind = kGoal[i];
+    SignalSolved();
+}
+
+void CGGameDirectTripletsLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    AssignRef(m_pRenderer, renderer);
+    m_sndMove.SetManager(soundManager);
+    m_sndWrong.SetManager(soundManager);
+}
+
+void CGGameDirectTripletsLevelObject::LoadSounds()
+{
+    m_sndMove.Remake();
+    m_sndWrong.Remake();
+}
+
+int CGGameDirectTripletsLevelObject::Update(int32_t stamp, float dt)
+{
+    if (!RunBaseUpdate(stamp, dt))
+        return 1;
+    m_row.DecayOffsets(m_fSpeed, dt);
+    return 0;
+}
+
+bool CGGameDirectTripletsLevelObject::LoadTexture()
+{
+    m_tex.Release();
+    return m_pRenderer && m_tex.Load(m_pRenderer);
+}
+
+bool CGGameDirectTripletsLevelObject::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    CGMiniGameDrawScope scope(renderer, this, m_vPos);
+    CQXRTexture* tex = m_tex.Peek();
+    if (!tex)
+        return true;
+    const uint32_t color = WorldColor(0xFFFFFFFFu);
+    for (int32_t i = 0; i < kJumpRowCells; ++i) {
+        CGRect uv;
+        if (JumpRowPieceUV(m_nTexType, m_row.Kind(i), i == m_nHoverCell, m_tex.UVScaleU(), m_tex.UVScaleV(), uv))
+            renderer->DrawTexturedRect(tex->GetD3DTexture(), CellRect(i), color, uv);
+    }
+    return true;
+}
+
+void CGGameDirectTripletsLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
+{
+    if (type == nEDXRT_Managed)
+        LoadTexture();
+}
+
+void CGGameDirectTripletsLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
+{
+    m_tex.OnReleaseResources(type);
+}
+
+void CGGameDirectTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
+
+bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = kVersion;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.String(m_strName);
+    Vector3As12ByteBlock(r, m_vPos);
+    RectAs20ByteBlock(r, m_rcGame);
+    r.Float(m_fTileWidth);
+    r.Float(m_fTileHeight);
+    r.Float(m_fTileMargin);
+    r.Float(m_fSpeed);
+    r.String(m_strTexFilename);
+    r.Int32(m_nTexType);
+    if (r.IsReading() && r.Ok()) {
+        SetDevices(r.Renderer(), r.SoundManager());
+        if (r.LoadNow())
+            LoadTexture();
+    }
+    m_row.Serialize(r);
+    if (version >= 2) {
+        r.String(m_strSndFilename);
+        r.String(m_strWrongActionSndFilename);
+        if (r.IsReading() && r.Ok())
+            LoadSounds();
+    }
+    if (r.IsReading())
+        m_nHoverCell = -1;
+    return r.Ok();
+}
+
+} // namespace QX20

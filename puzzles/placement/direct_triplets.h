@@ -1,0 +1,92 @@
+#pragma once
+// Frogs and toads: three pieces of one kind, a gap, three of the other in a
+// row of seven laid across the game rectangle. Kind 1 moves only right, kind
+// 2 only left, one step or a jump over one piece into the gap; the row is
+// solved when the groups have changed sides, and stays playable after that.
+
+#include <cstdint>
+
+#include "core/math.h"
+#include "objects/jump_row.h"
+#include "objects/mini_game.h"
+#include "objects/mini_game_resources.h"
+
+namespace QX20 {
+
+class CGGameDirectTripletsLevelObject : public CGMiniGameObject {
+public:
+    static constexpr int32_t kVersion = 2;
+    static constexpr int32_t kClassID = 1042;
+    static constexpr uint32_t kFlags = kFlagWantUI | kFlagEnable | kFlagVisible;
+    static constexpr uint32_t kAvailableFlags =
+        kFlagWantUI | kFlagUILogicDrag | kFlagUILogicClick | kFlagEnable | kFlagVisible | kFlagAutoLogic;
+
+    CGGameDirectTripletsLevelObject();
+    ~CGGameDirectTripletsLevelObject() override;
+
+    int GetClassID() const override { return kClassID; }
+    void Clear() override;
+    float GetRealZ() const override { return m_vPos.z; }
+    // Within one of the seven cells, bounds included; the depth is m_vPos.z.
+    bool HitTest(float x, float y, float* outZ) override;
+    bool OnMouseMove(float x, float y, uint32_t flags) override;
+    bool OnMouseLeave(float x, float y, uint32_t flags) override;
+    // Always taken, also off every cell.
+    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    bool IsUIActive() const override { return true; }
+    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    // The start layout; offsets and the solved flags stay.
+    void Reset() override { m_row.SetStart(); }
+    int Update(int32_t stamp, float dt) override;
+    bool Draw(CQXRenderer* renderer) override;
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    bool Serialize(CGRecord& r) override;
+    // The goal layout and the solved signal; silent.
+    void SkipGame() override;
+
+    bool LoadTexture();
+    void ReloadTexture() { LoadTexture(); }
+    void LoadSounds();
+    void ResetRow() { Reset(); }
+
+    // The cell's rectangle relative to m_vPos.
+    CGRect CellRect(int32_t cell) const;
+    // The first cell, 0..6, whose rectangle holds the level point; -1 for none.
+    int32_t CellAt(float x, float y) const;
+    // Moves the piece on a cell forward by its kind, or plays the wrong
+    // sound; then the goal test.
+    void ClickCell(int32_t cell);
+
+    int32_t GetHoverCell() const { return m_nHoverCell; }
+    CGJumpRow& Row() { return m_row; }
+    const CGJumpRow& Row() const { return m_row; }
+    CGSoundHolder& MoveSound() { return m_sndMove; }
+    CGSoundHolder& WrongSound() { return m_sndWrong; }
+
+    QX_DECLARE_EDIT_PARAMS();
+
+    float m_fTileWidth = 0.0f;
+    float m_fTileHeight = 0.0f;
+    float m_fTileMargin = 0.0f;
+    CGString m_strTexFilename;
+    float m_fSpeed = 50.0f;
+    int32_t m_nTexType = kJumpRowTexSquare;
+    CGString m_strSndFilename;
+    CGString m_strWrongActionSndFilename;
+
+protected:
+    const CGMiniGameEventRules& GetEventRules() const override;
+    void OnGameAction(int32_t action) override;
+
+private:
+    CGJumpRow m_row;
+    int32_t m_nHoverCell = -1;
+    CQXRenderer* m_pRenderer = nullptr;  // counted
+    CGTextureHolder m_tex{m_strTexFilename};
+    CGSoundHolder m_sndMove{m_strSndFilename};
+    CGSoundHolder m_sndWrong{m_strWrongActionSndFilename};
+};
+
+} // namespace QX20

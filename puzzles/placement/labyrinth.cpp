@@ -1,0 +1,321 @@
+#include "puzzles/placement/labyrinth.h"
+
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "level/level_object_factory.h"
+#include "objects/maze_moves.h"
+#include "objects/mini_game_records.h"
+#include "render/renderer.h"
+#include "render/texture.h"
+
+namespace QX20 {
+
+namespace {
+
+using G = CGGameLabyrinthLevelObject;
+
+// A grid side from the editor within what a record may hold; the cells are wiped.
+template <int32_t G::*M>
+bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    auto* g = static_cast<G*>(self);
+    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
+    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
+    if (!IsGridSizeAllowed(cols, rows))
+        return false;
+    g->*M = in.m_nValue;
+    g->WipeCells();
+    return true;
+}
+
+constexpr const char16_t* kHelp =
+    u"The game needs a background holding the maze picture and a png texture with the token.\n"
+    u"The maze is a grid of cells; in editing mode a click marks a cell the token may step on, or not.\n"
+    u"Commands: left, right, up, down, skip_btn\n";
+
+} // namespace
+
+constinit const CEditParamDesc CGGameLabyrinthLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"GameLabyrinth"),
+    EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
+    EditParam<&G::m_blEditingMode>(u"m_blEditingMode", u"Editing Mode"),
+    EditParam<&G::m_fFishkaWidth>(u"m_fFishkaWidth", u"Fishka Width"),
+    EditParam<&G::m_fFishkaHeight>(u"m_fFishkaHeight", u"Fishka Height"),
+    EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
+    EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows").WithSet(&SetGridSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Cols").WithSet(&SetGridSide<&G::m_nCols>),
+    EditParam<&G::m_nStartRow>(u"m_nStartRow", u"StartRow"),
+    EditParam<&G::m_nStartCol>(u"m_nStartCol", u"StartCol"),
+    EditParam<&G::m_nFinishRow>(u"m_nFinishRow", u"FinishRow"),
+    EditParam<&G::m_nFinishCol>(u"m_nFinishCol", u"FinishCol"),
+    EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"TexFilename", &kEditFilterPuzzleImage)
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+    EditParamFileName<&G::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"WrongSndFilename", &kEditFilterSound)
+        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::LoadSound>),
+    EditParamHelp(u"str_object_help", u"Help", kHelp),
+    EditParamButton<&G::Reset>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
+    EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
+    QX_EDIT_GROUP_END(u"GameLabyrinth"),
+};
+QX_DEFINE_EDIT_PARAMS(CGGameLabyrinthLevelObject, &CGLevelObject::s_EditParams);
+
+CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"labyrinth_", {})
+{
+    m_nCLSID = LOTID_GameLabyrinth;
+    m_nFlags = kFlags;
+    m_nAvailableFlags = kAvailableFlags;
+}
+
+CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject()
+{
+    m_sndWrong.Release();
+    m_tex.Clear();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+}
+
+void CGGameLabyrinthLevelObject::Clear()
+{
+    CGLevelObject::Clear();
+    m_nFlags = 0x60000006u;
+    m_nAvailableFlags = 0x7B000006u;
+    m_strName.Assign(u"");
+    m_strTexFilename.Assign(u"");
+    m_strWrongSndFilename.Assign(u"");
+    m_vPos = {};
+    m_sndWrong.Release();
+    m_tex.Clear();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+    m_arrCells.clear();
+}
+
+const CGMiniGameEventRules& CGGameLabyrinthLevelObject::GetEventRules() const
+{
+    static constexpr CGMiniGameWord kWords[] = {
+        {u"skip_btn", kMiniGameSkip, false},
+        {u"up", kMiniGameOwnAction + kMazeUp, false},
+        {u"down", kMiniGameOwnAction + kMazeDown, false},
+        {u"left", kMiniGameOwnAction + kMazeLeft, false},
+        {u"right", kMiniGameOwnAction + kMazeRight, false},
+    };
+    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+    return kRules;
+}
+
+void CGGameLabyrinthLevelObject::OnGameAction(int32_t action)
+{
+    if (action == kMiniGameSkip)
+        SkipGame();
+    else if (action > kMiniGameOwnAction)
+        MoveToken(action - kMiniGameOwnAction);
+}
+
+void CGGameLabyrinthLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    AssignRef(m_pRenderer, renderer);
+    m_sndWrong.SetManager(soundManager);
+}
+
+void CGGameLabyrinthLevelObject::WipeCells()
+{
+    m_arrCells.assign(static_cast<size_t>(int64_t{m_nRows} * m_nCols), 0);
+}
+
+bool CGGameLabyrinthLevelObject::IsOpen(int32_t row, int32_t column) const
+{
+    const int64_t i = int64_t{row} * m_nCols + column;
+    return i >= 0 && static_cast<uint64_t>(i) < m_arrCells.size() && m_arrCells[static_cast<size_t>(i)] != 0;
+}
+
+void CGGameLabyrinthLevelObject::Solve()
+{
+    SignalSolved();
+    m_blSolved = true;
+}
+
+bool CGGameLabyrinthLevelObject::MoveToken(int32_t dir)
+{
+    const CGMazeStep* s = MazeStepOf(dir);
+    if (!s)
+        return false;
+    const int64_t row = int64_t{m_nTokenRow} + s->dy, col = int64_t{m_nTokenCol} + s->dx;
+    const bool inside = row >= 0 && row < m_nRows && col >= 0 && col < m_nCols;
+    if (!inside || m_blSolved || !IsOpen(static_cast<int32_t>(row), static_cast<int32_t>(col))) {
+        m_sndWrong.Play();
+        return false;
+    }
+    // A new step starts from the cell the last one was going to: its rest is dropped.
+    m_vSlide = {static_cast<float>(m_nTokenCol - col) * m_fTileWidth,
+                static_cast<float>(m_nTokenRow - row) * m_fTileHeight};
+    m_fSlideTimer = kSlideTime;
+    m_nTokenRow = static_cast<int32_t>(row);
+    m_nTokenCol = static_cast<int32_t>(col);
+    if (m_nTokenRow == m_nFinishRow && m_nTokenCol == m_nFinishCol)
+        Solve();
+    return true;
+}
+
+void CGGameLabyrinthLevelObject::Reset()
+{
+    if (int64_t{m_nRows} * m_nCols == 0)
+        return;
+    m_nTokenRow = m_nStartRow;
+    m_nTokenCol = m_nStartCol;
+    m_blSolved = false;
+}
+
+void CGGameLabyrinthLevelObject::SkipGame()
+{
+    m_nTokenRow = m_nFinishRow;
+    m_nTokenCol = m_nFinishCol;
+    Solve();
+}
+
+bool CGGameLabyrinthLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
+{
+    if (!m_blEditingMode)
+        return false;
+    const float fr = (GridHeight() / 2.0f + y - m_vPos.y) / m_fTileHeight;
+    const float fc = (GridWidth() / 2.0f + x - m_vPos.x) / m_fTileWidth;
+    // Cut toward zero, so a point less than a cell left of or above the grid
+    // still finds row or column 0; the index alone says whether a cell is hit
+    // (right of the grid is the next row's). No number, or one far off, hits none.
+    if (!(fr > -1e9f && fr < 1e9f && fc > -1e9f && fc < 1e9f))
+        return false;
+    const int64_t i = int64_t{m_nCols} * static_cast<int64_t>(fr) + static_cast<int64_t>(fc);
+    if (i < 0 || static_cast<uint64_t>(i) >= m_arrCells.size())
+        return false;
+    int32_t& cell = m_arrCells[static_cast<size_t>(i)];
+    cell = cell == 1 ? 0 : 1;
+    return true;
+}
+
+int CGGameLabyrinthLevelObject::Update(int32_t stamp, float dt)
+{
+    if (!RunBaseUpdate(stamp, dt))
+        return 1;
+    m_fSlideTimer -= dt;
+    if (m_fSlideTimer <= 0.0f)
+        m_vSlide = {};
+    return 0;
+}
+
+bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* outZ)
+{
+    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
+    if (!(m_vPos.x - hw <= x && x <= m_vPos.x + hw && m_vPos.y - hh <= y && y <= m_vPos.y + hh))
+        return false;
+    if (outZ)
+        *outZ = m_vPos.z;
+    return true;
+}
+
+bool CGGameLabyrinthLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
+{
+    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
+    rect.Set(-hw, -hh, hw, hh, 0.0f);
+    rect.Offset(worldSpace ? GetWorldPos() : m_vPos);
+    return true;
+}
+
+bool CGGameLabyrinthLevelObject::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    const float w = GridWidth(), h = GridHeight();
+    CGMiniGameDrawScope scope(renderer, this, {m_vPos.x - w / 2.0f, m_vPos.y - h / 2.0f, m_vPos.z});
+    const float tw = m_fTileWidth, th = m_fTileHeight;
+    if (m_blEditingMode) {
+        // The editor's view only: a grid that large is not drawn line by line.
+        if (!IsGridSizeAllowed(m_nCols, m_nRows))
+            return true;
+        for (int32_t i = 0; i <= m_nRows; ++i) {
+            const float y = static_cast<float>(i) * th;
+            renderer->DrawLine({0.0f, y, 0.0f}, {w, y, 0.0f}, kGridLineColor);
+        }
+        for (int32_t i = 0; i <= m_nCols; ++i) {
+            const float x = static_cast<float>(i) * tw;
+            renderer->DrawLine({x, 0.0f, 0.0f}, {x, h, 0.0f}, kGridLineColor);
+        }
+        CGRect uv;
+        uv.Set(0.0f, 0.0f, 1.0f, 1.0f);
+        for (int32_t r = 0; r < m_nRows; ++r)
+            for (int32_t c = 0; c < m_nCols; ++c) {
+                if (!IsOpen(r, c))
+                    continue;
+                CGRect rc;
+                rc.Set(static_cast<float>(c) * tw, static_cast<float>(r) * th, static_cast<float>(c + 1) * tw,
+                       static_cast<float>(r + 1) * th, 0.0f);
+                renderer->DrawTexturedRect(nullptr, rc, kOpenCellColor, uv);
+            }
+        return true;
+    }
+    CQXRTexture* t = m_tex.Peek();
+    if (!t)
+        return true;
+    const float f = m_fSlideTimer > 0.0f ? m_fSlideTimer * 2.0f : 0.0f;
+    const float cx = static_cast<float>(m_nTokenCol) * tw + tw / 2.0f + m_vSlide.x * f;
+    const float cy = static_cast<float>(m_nTokenRow) * th + th / 2.0f + m_vSlide.y * f;
+    CGRect rc;
+    rc.Set(cx - m_fFishkaWidth / 2.0f, cy - m_fFishkaHeight / 2.0f, cx + m_fFishkaWidth / 2.0f,
+           cy + m_fFishkaHeight / 2.0f, 0.0f);
+    CGRect uv;
+    uv.Set(0.0f, 0.0f, m_tex.UVScaleU(), m_tex.UVScaleV());
+    renderer->DrawTexturedRect(t->GetD3DTexture(), rc, WorldColor(0xFFFFFFFFu), uv);
+    return true;
+}
+
+void CGGameLabyrinthLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
+{
+    m_tex.OnCreateResources(m_pRenderer, type);
+}
+
+void CGGameLabyrinthLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
+{
+    m_tex.OnReleaseResources(type);
+}
+
+void CGGameLabyrinthLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
+
+bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    // Every field is read whatever the version word says.
+    AnyVersionWord(r, kVersion);
+    r.String(m_strName);
+    Vector3As12ByteBlock(r, m_vPos);
+    r.String(m_strTexFilename);
+    r.String(m_strWrongSndFilename);
+    r.Float(m_fFishkaWidth);
+    r.Float(m_fFishkaHeight);
+    r.Float(m_fTileWidth);
+    r.Float(m_fTileHeight);
+    r.Int32(m_nRows);
+    r.Int32(m_nCols);
+    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
+        return r.Fail();
+    r.Int32(m_nTokenRow);
+    r.Int32(m_nTokenCol);
+    r.Int32(m_nStartRow);
+    r.Int32(m_nStartCol);
+    r.Int32(m_nFinishRow);
+    r.Int32(m_nFinishCol);
+    r.Bool8(m_blSolved);
+    // The stored count is kept as it is, whatever the grid says.
+    if (!r.Ok() || !CountedInt32Block(r, m_arrCells))
+        return r.Fail();
+    if (r.IsReading()) {
+        SetDevices(r.Renderer(), r.SoundManager());
+        if (r.LoadNow())
+            LoadTexture();
+        LoadSound();
+        // No reset: a saved game resumes where its token stood.
+        m_vSlide = {};
+        m_fSlideTimer = 0.0f;
+    }
+    return r.Ok();
+}
+
+} // namespace QX20

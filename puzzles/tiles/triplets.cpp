@@ -1,0 +1,232 @@
+#include "puzzles/tiles/triplets.h"
+
+#include <algorithm>
+
+#include "core/record.h"
+#include "core/record_fields.h"
+#include "core/ref_counter.h"
+#include "level/level_object_factory.h"
+#include "objects/mini_game_records.h"
+#include "render/renderer.h"
+#include "render/texture.h"
+
+namespace QX20 {
+
+namespace {
+
+using G = CGGameTripletsLevelObject;
+
+template <int I>
+bool GetTile(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+{
+    out.SetRect(static_cast<const G*>(self)->m_rcTile[I]);
+    return true;
+}
+
+template <int I>
+bool SetTile(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    // The base knows no cell by this name either.
+    if (in.m_nType != nEPT_Rect)
+        return false;
+    in.GetRect(static_cast<G*>(self)->m_rcTile[I]);
+    return true;
+}
+
+template <int I>
+constexpr CEditParamDesc TileParam(const char16_t* name, const char16_t* caption)
+{
+    return EditParamCustom(name, nEPT_Rect, caption, &GetTile<I>, &SetTile<I>);
+}
+
+} // namespace
+
+constinit const CEditParamDesc CGGameTripletsLevelObject::s_arrEditParams[] = {
+    EditParamGroup(u"GameTriplets Level Object"),
+    EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
+    TileParam<0>(u"m_rcTile[0]", u"Game Rect [0]"),
+    TileParam<1>(u"m_rcTile[1]", u"Game Rect [1]"),
+    TileParam<2>(u"m_rcTile[2]", u"Game Rect [2]"),
+    TileParam<3>(u"m_rcTile[3]", u"Game Rect [3]"),
+    TileParam<4>(u"m_rcTile[4]", u"Game Rect [4]"),
+    TileParam<5>(u"m_rcTile[5]", u"Game Rect [5]"),
+    TileParam<6>(u"m_rcTile[6]", u"Game Rect [6]"),
+    EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+    EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
+    EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
+    EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
+    QX_EDIT_GROUP_END(u"GameTriplets Level Object"),
+};
+QX_DEFINE_EDIT_PARAMS(CGGameTripletsLevelObject, &CGLevelObject::s_EditParams);
+
+CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGMiniGameObject(u"triplets_", {100.0f, 100.0f, 100.0f})
+{
+    m_nCLSID = LOTID_GameTriplets;
+    m_nFlags = kFlags;
+    m_nAvailableFlags = kAvailableFlags;
+}
+
+CGGameTripletsLevelObject::~CGGameTripletsLevelObject()
+{
+    m_tex.Release();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+}
+
+void CGGameTripletsLevelObject::Clear()
+{
+    // The base's Clear drops the counted links to the frame and parent.
+    CGLevelObject::Clear();
+    m_nFlags = m_nAvailableFlags = kFlags;
+    m_strName.Free();
+    m_vPos = {};
+    m_nHoverCell = -1;
+    m_tex.Clear();
+    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
+    m_strTexFilename.Free();
+}
+
+int32_t CGGameTripletsLevelObject::CellAt(float x, float y) const
+{
+    const float px = x - m_vPos.x, py = y - m_vPos.y;
+    for (int32_t i = 0; i < kJumpRowCells; ++i) {
+        const CGRect& rc = m_rcTile[i];
+        // A cell left at zero size is not hit.
+        if (rc.right > rc.left && rc.bottom > rc.top && px >= rc.left && px <= rc.right && py >= rc.top &&
+            py <= rc.bottom)
+            return i;
+    }
+    return -1;
+}
+
+bool CGGameTripletsLevelObject::HitTest(float x, float y, float* outZ)
+{
+    const int32_t cell = CellAt(x, y);
+    if (cell < 0)
+        return false;
+    if (outZ)
+        *outZ = m_rcTile[cell].z + m_vPos.z;
+    return true;
+}
+
+bool CGGameTripletsLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
+{
+    CGRect u = m_rcTile[0];
+    for (const CGRect& rc : m_rcTile) {
+        u.left = std::min(u.left, rc.left);
+        u.top = std::min(u.top, rc.top);
+        u.right = std::max(u.right, rc.right);
+        u.bottom = std::max(u.bottom, rc.bottom);
+    }
+    u.Offset(worldSpace ? GetWorldPos() : m_vPos);
+    rect = u;
+    return true;
+}
+
+bool CGGameTripletsLevelObject::OnMouseMove(float x, float y, uint32_t)
+{
+    m_nHoverCell = CellAt(x, y);
+    return m_nHoverCell != -1;
+}
+
+bool CGGameTripletsLevelObject::OnMouseLeave(float, float, uint32_t)
+{
+    m_nHoverCell = -1;
+    return true;
+}
+
+void CGGameTripletsLevelObject::ClickCell(int32_t cell)
+{
+    if (m_row.Kind(cell) < 0)
+        return;
+    // The cell itself is among those looked at: a click on the gap finds it
+    // first and moves nothing.
+    static constexpr int32_t kReach[] = {-2, -1, 0, 1, 2};
+    const int32_t to = FirstEmptyInReach(cell, kReach, 5, kJumpRowCells,
+                                         [this](int32_t c) { return m_row.Kind(c) == 0; });
+    if (to >= 0 && to != cell)
+        m_row.Move(cell, to);
+    // Run after every click on a cell: a solved row signals again.
+    if (m_row.IsGoal())
+        SetLogicFlags(this, kSolvedStateBits, 0);
+}
+
+bool CGGameTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
+{
+    ClickCell(CellAt(x, y));
+    return true;
+}
+
+void CGGameTripletsLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
+
+int CGGameTripletsLevelObject::Update(int32_t stamp, float dt)
+{
+    if (!RunBaseUpdate(stamp, dt))
+        return 1;
+    m_row.DecayOffsets(m_fSpeed, dt);
+    return 0;
+}
+
+bool CGGameTripletsLevelObject::LoadTexture()
+{
+    m_tex.Release();
+    return m_pRenderer && m_tex.Load(m_pRenderer);
+}
+
+bool CGGameTripletsLevelObject::Draw(CQXRenderer* renderer)
+{
+    if (!renderer)
+        return false;
+    CGMiniGameDrawScope scope(renderer, this, m_vPos);
+    CQXRTexture* tex = m_tex.Peek();
+    if (!tex)
+        return true;
+    const uint32_t color = WorldColor(0xFFFFFFFFu);
+    for (int32_t i = 0; i < kJumpRowCells; ++i) {
+        CGRect uv;
+        if (JumpRowPieceUV(m_nTexType, m_row.Kind(i), i == m_nHoverCell, m_tex.UVScaleU(), m_tex.UVScaleV(), uv))
+            renderer->DrawTexturedRect(tex->GetD3DTexture(), m_rcTile[i], color, uv);
+    }
+    return true;
+}
+
+void CGGameTripletsLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
+{
+    if (type == nEDXRT_Managed)
+        LoadTexture();
+}
+
+void CGGameTripletsLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
+{
+    m_tex.OnReleaseResources(type);
+}
+
+void CGGameTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
+
+bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
+{
+    if (!CGLevelObject::Serialize(r))
+        return false;
+    int32_t version = kVersion;
+    if (!r.Version(version, kVersion))
+        return false;
+    r.String(m_strName);
+    Vector3As12ByteBlock(r, m_vPos);
+    r.Float(m_fSpeed);
+    for (CGRect& rc : m_rcTile)
+        RectAs20ByteBlock(r, rc);
+    r.String(m_strTexFilename);
+    if (version >= 2)
+        r.Int32(m_nTexType);
+    if (r.IsReading() && r.Ok()) {
+        SetDevices(r.Renderer(), r.SoundManager());
+        if (r.LoadNow())
+            LoadTexture();
+    }
+    m_row.Serialize(r);
+    if (r.IsReading())
+        m_nHoverCell = -1;
+    return r.Ok();
+}
+
+} // namespace QX20

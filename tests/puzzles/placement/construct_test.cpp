@@ -1,0 +1,256 @@
+// The construction puzzle: pick-up by the collision area, drops away from
+// and over the slot, the move limit, the nearer of two pieces, a skip while
+// a piece is held, the drag cursor, and the record against golden bytes
+// written by hand, older versions and damaged copies.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "effects/particle_systems.h"
+#include "puzzles/placement/construct_puzzle.h"
+#include "placement_support.h"
+#include "support/damaged_input.h"
+
+using namespace QX20;
+using namespace placementtest;
+
+namespace {
+
+using Construct = Counting<CGGameConstructLevelObject>;
+using Piece_ = CGGameConstructLevelObject::CGConstructElement;
+
+// The puzzle's corner is the level's origin, so puzzle and level points agree.
+// Piece i: a 40 x 40 source at (60, 60 + 80 i), depth given; its slot and
+// destination at (300, 60 + 80 i); its cursor form around its own origin.
+Piece_* MakePiece(int i, float depth = 0.0f)
+{
+    const float y = 60.0f + 80.0f * static_cast<float>(i);
+    auto* e = new Piece_();
+    AssignRef(e->m_pSourceGeometry, Piece(40, 40, {60, y, depth}).Get());
+    AssignRef(e->m_pCollisSourceGeometry, Piece(40, 40, {60, y, depth}).Get());
+    AssignRef(e->m_pCursorGeometry, Piece(40, 40, {}).Get());
+    AssignRef(e->m_pSlotGeometry, Piece(40, 40, {300, y, 0}).Get());
+    AssignRef(e->m_pDestGeometry, Piece(40, 40, {300, y, 0}).Get());
+    return e;
+}
+
+CRefPtr<Construct> Game(int pieces = 2)
+{
+    auto g = CRefPtr<Construct>::Adopt(new Construct());
+    g->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
+    for (int i = 0; i < pieces; ++i)
+        g->m_arrPuzzle.Adopt(MakePiece(i));
+    g->Reset();
+    return g;
+}
+
+float Row(int i) { return 60.0f + 80.0f * static_cast<float>(i); }
+
+// A template whose copies live on.
+CRefPtr<CParticleSystem> Effect()
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+    ps->Reset();
+    return CRefPtr<CParticleSystem>::Share(ps.Get());
+}
+
+// Picks piece i up at its source and carries it to (x, y) in steps.
+void Carry(CGGameConstructLevelObject& g, int i, float x, float y)
+{
+    g.OnMouseMove(60.0f, Row(i), 0);
+    ASSERT_TRUE(g.OnMouseLBtnDown(60.0f, Row(i), 1));
+    for (int s = 1; s <= 4; ++s) {
+        const float t = static_cast<float>(s) / 4.0f;
+        g.OnMouseMove(60.0f + (x - 60.0f) * t, Row(i) + (y - Row(i)) * t, 0);
+    }
+}
+
+class ConstructTest : public PlacementTest {};
+
+TEST_F(ConstructTest, ADropPlacesOverTheSlotAndReturnsThePieceElsewhere)
+{
+    auto g = Game();
+    AssignRef(g->m_pPSEffect, Effect().Get());
+    EXPECT_EQ(g->GetRemaining(), 2);
+    const struct {
+        const char* what;
+        int piece;
+        float x, y;
+        int32_t state, remaining, effects, signals;
+    } drops[] = {
+        {"piece 0 away from its slot", 0, 200, 60, 0, 2, 0, 0},
+        {"piece 0 over the other's slot", 0, 300, Row(1), 0, 2, 0, 0},
+        {"piece 0 over its own slot", 0, 305, 62, 1, 1, 1, 0},
+        {"piece 1 home: solved", 1, 300, Row(1), 1, 0, 2, 1},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.what);
+        Carry(*g, d.piece, d.x, d.y);
+        EXPECT_EQ(g->GetHeldIndex(), d.piece);
+        EXPECT_FALSE(g->OnMouseLBtnDown(d.x, d.y, 1));  // a drop reports false, placed or not
+        EXPECT_EQ(g->GetHeldIndex(), -1);
+        EXPECT_EQ(g->PieceAtIndex(d.piece)->m_nState, d.state);
+        EXPECT_EQ(g->PieceAtIndex(d.piece)->m_nPieceFlags, 0u);
+        EXPECT_EQ(g->GetRemaining(), d.remaining);
+        EXPECT_EQ(g->EffectCount(), d.effects);
+        EXPECT_EQ(g->m_nSolvedSignals, d.signals);
+    }
+    // Solved: a click without a held piece reports false; placed pieces are not picked.
+    EXPECT_FALSE(g->OnMouseLBtnDown(60.0f, Row(0), 1));
+    EXPECT_EQ(g->GetHeldIndex(), -1);
+}
+
+TEST_F(ConstructTest, AMoveTakingTheAnchorOutsideIsUndone)
+{
+    auto g = Game();
+    Carry(*g, 0, 380, 60);
+    const CGVector3 at = g->PieceAtIndex(0)->m_vPosition;
+    EXPECT_FLOAT_EQ(at.x, 380.0f);
+    g->OnMouseMove(420.0f, 70.0f, 0);  // x beyond the right edge: the whole step is taken back
+    EXPECT_FLOAT_EQ(g->PieceAtIndex(0)->m_vPosition.x, 380.0f);
+    EXPECT_FLOAT_EQ(g->PieceAtIndex(0)->m_vPosition.y, 60.0f);
+    g->OnMouseMove(390.0f, 80.0f, 0);  // the step is from the last point, which did move
+    EXPECT_FLOAT_EQ(g->PieceAtIndex(0)->m_vPosition.x, 350.0f);
+    EXPECT_FLOAT_EQ(g->PieceAtIndex(0)->m_vPosition.y, 70.0f);
+}
+
+TEST_F(ConstructTest, TheNearerOfTwoPiecesIsHoveredAndPicked)
+{
+    auto g = CRefPtr<Construct>::Adopt(new Construct());
+    g->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
+    g->m_arrPuzzle.Adopt(MakePiece(0, 0.5f));
+    g->m_arrPuzzle.Adopt(MakePiece(0, 0.2f));
+    g->Reset();
+    g->OnMouseMove(60.0f, 60.0f, 0);
+    EXPECT_EQ(g->GetHoveredIndex(), 1);
+    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, Piece_::kHovered);
+    EXPECT_TRUE(g->IsPointerBusy());
+    EXPECT_TRUE(g->OnMouseLBtnDown(60.0f, 60.0f, 1));
+    EXPECT_EQ(g->GetHeldIndex(), 1);
+    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, Piece_::kHeld);
+    EXPECT_EQ(g->GetHoveredIndex(), -1);
+    // Off every piece, nothing held: the pointer is free again.
+    g->OnMouseLBtnDown(60.0f, 60.0f, 1);
+    g->OnMouseMove(200.0f, 250.0f, 0);
+    EXPECT_FALSE(g->IsPointerBusy());
+}
+
+TEST_F(ConstructTest, ASkipWhileHoldingThenADropCountsNothing)
+{
+    auto g = Game();
+    Carry(*g, 0, 300, 60);
+    EXPECT_EQ(g->PieceAtIndex(0)->m_nPieceFlags, Piece_::kHeld | Piece_::kOverSlot);
+    auto skip = Command(13);
+    g->OnEvent(skip.Get());
+    EXPECT_TRUE(skip->IsProcessed());
+    EXPECT_EQ(g->GetRemaining(), 0);
+    EXPECT_EQ(g->GetHeldIndex(), 0);  // still on the pointer
+    EXPECT_EQ(g->m_nSolvedSignals, 1);
+    EXPECT_FALSE(g->OnMouseLBtnDown(300.0f, 60.0f, 1));
+    EXPECT_EQ(g->GetHeldIndex(), -1);
+    EXPECT_EQ(g->GetRemaining(), 0);
+    EXPECT_EQ(g->m_nSolvedSignals, 1);
+    EXPECT_EQ(g->EffectCount(), 0);
+    // The reset puts every piece back; the flags stay.
+    g->Reset();
+    EXPECT_EQ(g->GetRemaining(), 2);
+    EXPECT_EQ(g->PieceAtIndex(0)->m_nState, 0);
+    EXPECT_EQ(g->m_nFlags & kFlagAutoLogic, kFlagAutoLogic);
+}
+
+TEST_F(ConstructTest, ThePointerAsksForTheDragCursorOnlyWhileBusy)
+{
+    auto g = Game();
+    g->m_strDragTileCursor.Assign(u"hand");
+    EXPECT_FALSE(g->UpdateMouseCursor(200.0f, 250.0f, 0));
+    g->OnMouseMove(60.0f, 60.0f, 0);
+    EXPECT_TRUE(g->UpdateMouseCursor(60.0f, 60.0f, 0));
+    g->m_strDragTileCursor.Free();
+    EXPECT_FALSE(g->UpdateMouseCursor(60.0f, 60.0f, 0));
+}
+
+// ---- record
+
+constexpr uint32_t kFlags = CGGameConstructLevelObject::kFlags;
+constexpr uint32_t kAvailable = CGGameConstructLevelObject::kAvailableFlags;
+
+// One piece with a slot geometry only, placed; field by field.
+std::string OwnPart(int32_t version, const std::string& slot)
+{
+    std::string s = I32(version) + Str(u"build") + Vec3(1, 2, 3) + Rect(0, 0, 400, 300, 0) + Str(u"click");
+    if (version >= 2)
+        s += Str(u"hand");
+    if (version >= 3)
+        s += Byte(1);
+    s += F32(12.5f) + I32(0) + I32(0);
+    s += I32(1) + I32(1) + I32(0) + I32(0) + I32(0) + I32(0) + I32(1) + slot + I32(0) + I32(1);
+    return s;
+}
+
+TEST_F(ConstructTest, TheRecordIsTheHandWrittenBytesBothWays)
+{
+    const std::string slot = GeometryBytes(*Piece(40, 40, {300, 60, 0}));
+    const std::string golden = BasePart(LOTID_GameConstruct, kFlags, kAvailable) + OwnPart(3, slot);
+    int64_t left = -1;
+    auto read = ReadWhole(golden, &left);
+    auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(left, 0);
+    ASSERT_EQ(r->PieceCount(), 1);
+    EXPECT_NE(r->PieceAtIndex(0)->m_pSlotGeometry, nullptr);
+    EXPECT_EQ(r->PieceAtIndex(0)->m_pSourceGeometry, nullptr);
+    EXPECT_EQ(r->PieceAtIndex(0)->m_nState, 1);
+    EXPECT_EQ(r->GetRemaining(), 0);
+    EXPECT_TRUE(r->m_blShowSlot);
+    EXPECT_FLOAT_EQ(r->m_fPlaceEpsilon, 12.5f);
+    EXPECT_EQ(std::u16string(r->m_strDragTileCursor.c_str()), u"hand");
+    EXPECT_EQ(WriteWhole(*r), golden);
+}
+
+TEST_F(ConstructTest, OlderVersionsReadTheFieldsTheyHold)
+{
+    const std::string slot = GeometryBytes(*Piece(40, 40, {300, 60, 0}));
+    for (int32_t version : {1, 2}) {
+        SCOPED_TRACE(version);
+        int64_t left = -1;
+        auto read = ReadWhole(BasePart(LOTID_GameConstruct, kFlags, kAvailable) + OwnPart(version, slot), &left);
+        auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(std::u16string(r->m_strDragTileCursor.c_str()), version >= 2 ? u"hand" : u"");
+        EXPECT_FALSE(r->m_blShowSlot);
+        EXPECT_EQ(r->PieceCount(), 1);
+    }
+}
+
+TEST_F(ConstructTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
+{
+    auto g = Game(1);
+    AssignRef(g->m_pPSEffect, Effect().Get());
+    g->m_strDragTileCursor.Assign(u"hand");
+    const std::string valid = WriteWhole(*g);
+    qxtest::DamageLimits limits;
+    limits.maxCuts = 80;
+    limits.denseInts = 64;
+    limits.intPositions = 80;
+    for (const auto& v : qxtest::Damaged(valid, limits)) {
+        SCOPED_TRACE(v.what);
+        auto read = ReadWhole(v.bytes);
+        auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
+        if (!r)
+            continue;
+        r->OnMouseMove(60.0f, 60.0f, 0);
+        r->OnMouseLBtnDown(60.0f, 60.0f, 1);
+        r->OnMouseMove(300.0f, 60.0f, 0);
+        r->OnMouseLBtnDown(300.0f, 60.0f, 1);
+        r->Update(1, 1.0f / 60.0f);
+        r->Draw(nullptr);
+        r->SkipGame();
+        r->Reset();
+        EXPECT_FALSE(WriteWhole(*r).empty());
+    }
+}
+
+} // namespace
