@@ -73,6 +73,10 @@ CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     m_nCLSID = LOTID_GameVectorCleaning;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_devices.AddGeometry(&m_pGeom);
+    m_devices.AddParticleSystem(&m_pEffectPS);
+    m_devices.AddPlacedSystems(&m_arrBursts);
+    m_devices.AddTexture(&m_cursor.texture);
     InitGame();
 }
 
@@ -278,33 +282,20 @@ bool CGGameVectorCleaningLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameVectorCleaningLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    if (m_pEffectPS)
-        m_pEffectPS->OnCreateResources(type);
-    m_arrBursts.OnCreateResources(type);
-    if (type == nEDXRT_Managed && !m_cursor.texture.Peek() && renderer)
-        BuildCursor();
-    if (m_pGeom)
-        m_pGeom->OnCreateResources(renderer, type);
+    m_devices.OnCreateResources(renderer, type);
     BuildCursor();
 }
 
 void CGGameVectorCleaningLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    if (m_pEffectPS)
-        m_pEffectPS->OnReleaseResources(type);
-    m_arrBursts.OnReleaseResources(type);
-    if (m_pGeom)
-        m_pGeom->OnReleaseResources(renderer, type);
-    m_cursor.texture.OnReleaseResources(type);
+    m_devices.OnReleaseResources(renderer, type);
 }
 
 void CGGameVectorCleaningLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
-    if (m_pEffectPS)
-        m_pEffectPS->CreateDeviceResources();
-    m_arrBursts.CreateDeviceResources();
-    if (m_pGeom)
-        m_pGeom->OnCreateResources(renderer, nEDXRT_Managed);
+    // A picture read without its resources has no material yet: its buffers
+    // are rebuilt with a new one, not only refilled.
+    m_devices.CreateDeviceResources(renderer);
     BuildCursor();
 }
 

@@ -96,6 +96,9 @@ private:
     CGCursorPicture m_cursor;
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGSoundHolder m_snd{m_strSndFilename};
+    // The picture, the template, the bursts and the cursor picture, as the
+    // device comes and goes.
+    CGDeviceResourceSet m_devices;
 };
 
 } // namespace QX20

@@ -17,6 +17,7 @@
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
 #include "support/damaged_input.h"
 
 using namespace QX20;
@@ -288,6 +289,33 @@ TEST_F(VectorCleaning, AReloadedUnsolvedPuzzleShowsTheWholePictureAgain)
     ASSERT_NE(r->m_pEffectPS, nullptr);
     EXPECT_EQ(r->m_pGeom->GetAverageVertexAlpha(), 1.0f);
     EXPECT_FALSE(r->IsSolved());
+}
+
+TEST_F(VectorCleaning, APictureReadWithoutItsResourcesGetsItsMaterialWhenTheyAreMade)
+{
+    // A picture with a material description, as a level's picture has one.
+    auto g = Game(m_renderer.Get(), 2);
+    {
+        auto faces = CRefPtr<TVFGR>::Adopt(g->m_pGeom->GetFaceGroupR());
+        ASSERT_NE(faces.Get(), nullptr);
+        auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+        faces->GetFaceGroup()->SetMaterial(material.Get());
+    }
+    // A frame that loads on demand reads its objects without resources and
+    // makes them when it is first shown: then the picture must be drawable.
+    auto read = memtest::ReadWhole(memtest::WriteWhole(*g), nullptr, m_renderer.Get());
+    auto* r = dynamic_cast<Cleaning*>(read.Get());
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->m_pGeom, nullptr);
+    auto faces = CRefPtr<TVFGR>::Adopt(r->m_pGeom->GetFaceGroupR());
+    ASSERT_NE(faces.Get(), nullptr);
+    EXPECT_EQ(faces->GetMaterial(), nullptr) << "read without resources";
+    r->CreateDeviceResources(m_renderer.Get(), nullptr);
+    EXPECT_NE(faces->GetMaterial(), nullptr) << "the picture has nothing to draw with";
+    // A lost and restored device keeps it.
+    r->OnReleaseResources(m_renderer.Get(), nEDXRT_Managed);
+    r->OnCreateResources(m_renderer.Get(), nEDXRT_Managed);
+    EXPECT_NE(faces->GetMaterial(), nullptr);
 }
 
 TEST_F(VectorCleaning, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
