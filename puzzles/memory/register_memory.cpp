@@ -3,6 +3,7 @@
 #include "puzzles/memory/memorizer.h"
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/memory/similarity.h"
+#include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 
 namespace QX20 {
@@ -12,6 +13,7 @@ void RegisterMemoryPuzzles()
     // One row per class, in type-id order.
     RegisterLevelObjectRows({
         {LOTID_Catalog, &MakeLevelObject<CGCatalogLevelObject>},
+        {LOTID_GameSound, &MakeLevelObject<CGGameSoundLevelObject>},
         {LOTID_GameMemorizer, &MakeLevelObject<CGGameMemorizerLevelObject>},
         {LOTID_GameSimilarity, &MakeLevelObject<CGGameSimilarityLevelObject>},
         {LOTID_GameVectorCleaning, &MakeLevelObject<CGGameVectorCleaningLevelObject>},

@@ -1,16 +1,24 @@
-// The timed games showcase: a picture to rub clean (a subdivided quad over a
-// striped field, with a cursor picture of a sponge). Rubbing most of it away
-// completes the level.
+// The timed games showcase: a melody of three tones with a "replay" button
+// and a button per tone to answer with, and a picture to rub clean (a
+// subdivided quad over a striped field, with a cursor picture of a sponge).
+// Answering the melody and rubbing most of the picture away completes the
+// level.
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
+#include "core/file.h"
 #include "core/ref_counter.h"
+#include "objects/button_object.h"
 #include "puzzle_showcase.h"
+#include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -70,6 +78,74 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
     return g;
 }
 
+// A tone's length in frames at 44.1 kHz: a fifth of a second.
+constexpr int kToneRate = 44100;
+constexpr int kToneFrames = kToneRate / 5;
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A mono 16-bit sine of the pitch, faded at both ends so it does not click.
+bool WriteTone(const char16_t* name, double hz)
+{
+    std::vector<uint8_t> wav;
+    const auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    tag("RIFF");
+    PutLe(wav, 36 + kToneFrames * 2, 4);
+    tag("WAVE");
+    tag("fmt ");
+    PutLe(wav, 16, 4);
+    PutLe(wav, 1, 2);  // PCM
+    PutLe(wav, 1, 2);  // mono
+    PutLe(wav, kToneRate, 4);
+    PutLe(wav, kToneRate * 2, 4);
+    PutLe(wav, 2, 2);
+    PutLe(wav, 16, 2);
+    tag("data");
+    PutLe(wav, kToneFrames * 2, 4);
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < kToneFrames; ++i) {
+        const double edge = std::fmin(1.0, std::fmin(i, kToneFrames - i) / 400.0);
+        const double v = edge * 0.5 * std::sin(2.0 * pi * hz * i / kToneRate);
+        PutLe(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 16000.0))), 2);
+    }
+    CGString path(u"Common\\audio\\");
+    path.Append(name);
+    CGFile file;
+    return file.Create(path.c_str()) && file.WriteBytes(wav.data(), static_cast<uint32_t>(wav.size()));
+}
+
+// The melody 0, 2, 1 of three tones, with a wrong-answer tone.
+CGGameSoundLevelObject* Melody()
+{
+    auto* g = new CGGameSoundLevelObject();
+    for (const char16_t* file : {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"}) {
+        auto* d = new CGSndDescriptor();
+        d->m_strSndFilename.Assign(file);
+        g->m_arrSndStates.Adopt(d);
+    }
+    g->SetSequenceText(u"0,2,1");
+    g->m_strWrongSndFilename.Assign(u"tone_wrong.wav");
+    g->m_fDelayBeforeReplay = 0.5f;
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
+// A button that sends the melody a command string.
+void AddMelodyButton(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float x, const char16_t* text)
+{
+    auto* b = new CGButtonLevelObject();
+    b->SetRawPosition(x, 90.0f, 10.0f);
+    b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(s.Holder(), picture, 32, picture).Get());
+    b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(s.Holder(), picture, 36, picture).Get());
+    b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(s.Holder(), picture, 28, picture).Get());
+    b->m_arrOnClickEvents.Adopt(CommandTo(u"melody", text));
+    s.AddScenery(b, name);
+}
+
 } // namespace
 
 bool WriteTimedShowcaseData()
@@ -82,7 +158,28 @@ bool WriteTimedShowcaseData()
             return rim ? 0xFF806010u : 0xFFF0D040u;
         }))
         return false;
+    // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
+    if (!WriteTone(u"tone_low.wav", 440.0) || !WriteTone(u"tone_mid.wav", 554.37) ||
+        !WriteTone(u"tone_high.wav", 659.25) || !WriteTone(u"tone_wrong.wav", 155.56))
+        return false;
+    const struct {
+        const char16_t* picture;
+        uint32_t argb;
+    } buttons[] = {{u"tone_replay.png", 0xFFB0B0B0u},
+                   {u"tone_low.png", 0xFFD04040u},
+                   {u"tone_mid.png", 0xFF40B050u},
+                   {u"tone_high.png", 0xFF4060D0u}};
+    for (const auto& b : buttons)
+        if (!WritePicture(b.picture, 32, 32, [&](int x, int y) {
+                return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
+            }))
+            return false;
     return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
+        s.AddPuzzle(Melody(), u"melody");
+        AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
+        AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");
+        AddMelodyButton(s, u"melody_1", u"tone_mid.png", 280.0f, u"1");
+        AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
     });
 }

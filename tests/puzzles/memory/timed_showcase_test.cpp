@@ -1,24 +1,82 @@
-// The timed games showcase played as a player plays it: the picture is
-// rubbed with the button held through the level's own mouse calls, a save
-// and a reload in the middle brings the whole picture back, and rubbing it
-// clean completes the level.
+// The timed games showcase played as a player plays it, on a mixer without a
+// device: the melody is asked for with its "replay" button, answered wrong
+// once, played again, saved and reloaded while it plays, and answered right
+// with its buttons; the picture is rubbed with the button held through the
+// level's own mouse calls, a save and a reload in the middle brings the whole
+// picture back, and rubbing it clean completes the level.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry_r.h"
+#include "render/sound/snd_manager.h"
 #include "support/puzzle_showcase.h"
 
 using namespace QX20;
 
 namespace {
 
+constexpr uint32_t kTimedMixRate = 44100;
+
 class TimedShowcase : public qxtest::PuzzleShowcaseTest {
 protected:
     void SetUp() override
     {
         qxtest::PuzzleShowcaseTest::SetUp();
+        // Start-up without a device keeps the folder; the test pulls the mixer.
+        m_pSoundManager = new CGSndManager;
+        qxplat::AudioSetFailInit(true);
+        m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
+        qxplat::AudioSetFailInit(false);
+        ASSERT_TRUE(qxplat::AudioInitNoDevice(kTimedMixRate));
         ASSERT_TRUE(OpenShowcase("showcase_timed"));
+    }
+    void TearDown() override
+    {
+        CloseLevel();
+        m_pSoundManager->CleanUp();
+        m_pSoundManager->Release();
+        m_pSoundManager = nullptr;
+        qxtest::PuzzleShowcaseTest::TearDown();
+    }
+
+    // One tick of the level and its length of mixed sound.
+    void TickAndMix(int n)
+    {
+        std::vector<float> out(2 * kTimedMixRate / 60);
+        for (int i = 0; i < n; ++i) {
+            Tick(1);
+            qxplat::AudioRender(out.data(), kTimedMixRate / 60);
+        }
+    }
+
+    // Plays on until the melody is idle again; false when it never gets there.
+    bool ListenToTheEnd()
+    {
+        for (int i = 0; i < 600; ++i) {
+            auto* g = FindAs<CGGameSoundLevelObject>(u"melody");
+            if (!g)
+                return false;
+            if (g->GetState() == CGGameSoundLevelObject::kIdle)
+                return true;
+            TickAndMix(1);
+        }
+        return false;
+    }
+
+    // The centre of a button of the scene.
+    void Press(const char16_t* name)
+    {
+        auto o = Find(name);
+        ASSERT_NE(o.Get(), nullptr) << "no button";
+        const CGVector3 p = o->GetPosition();
+        Click(p.x, p.y);
+        Tick(1);
     }
 
     // Strokes across the picture, row by row, with the button held, then the release.
@@ -40,13 +98,48 @@ protected:
 
 } // namespace
 
-TEST_F(TimedShowcase, RubbingThePictureCleanCompletesTheLevelAcrossASaveAndReload)
+TEST_F(TimedShowcase, TheMelodyAndThePictureCompleteTheLevelAcrossSavesAndReloads)
 {
+    auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    ASSERT_NE(melody, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_NE(melody->PeekSound(i), nullptr) << "a tone did not load";
+    EXPECT_NE(melody->PeekWrongSound(), nullptr);
+
+    // The melody is asked for, played, and answered wrong at once: it plays again.
+    Press(u"melody_replay");
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    ASSERT_TRUE(ListenToTheEnd());
+    Press(u"melody_1");
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kWaitingToReplay);
+    TickAndMix(40);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    // Saved while it plays, it goes on after the reload.
+    TickAndMix(3);
+    ASSERT_TRUE(SaveAndReload());
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    ASSERT_NE(melody, nullptr);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    ASSERT_TRUE(ListenToTheEnd());
+    // 0, 2, 1: each right answer moves on, the last one solves (the level's
+    // rule takes the solved bits and the level waits for the picture).
+    Press(u"melody_0");
+    Press(u"melody_2");
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    EXPECT_EQ(melody->GetPlace(), 2);
+    Press(u"melody_1");
+    TickAndMix(10);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kIdle);
+    EXPECT_FALSE(IsComplete()) << "the picture is still to rub";
+
     auto* g = FindAs<CGGameVectorCleaningLevelObject>(u"rubbing");
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->m_pGeom, nullptr);
     EXPECT_EQ(g->m_pGeom->GetAverageVertexAlpha(), 1.0f);
     EXPECT_NE(g->GetCursor().texture.Peek(), nullptr) << "the cursor picture did not load";
+    // The frame loads on demand: the picture gets its resources when shown.
+    EXPECT_GT(PixelsDrawnBy(u"rubbing"), 240 * 240 * 9 / 10) << "the picture draws nothing";
 
     // A coarse pass takes part of the picture and does not finish it.
     g->m_fPenAlphaValue = 0.1f;
