@@ -1,5 +1,6 @@
 #include "level/level_object_factory.h"
 #include "puzzles/memory/catalog.h"
+#include "puzzles/memory/fly_fighters.h"
 #include "puzzles/memory/memorizer.h"
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/memory/similarity.h"
@@ -17,6 +18,7 @@ void RegisterMemoryPuzzles()
         {LOTID_GameMemorizer, &MakeLevelObject<CGGameMemorizerLevelObject>},
         {LOTID_GameSimilarity, &MakeLevelObject<CGGameSimilarityLevelObject>},
         {LOTID_GameVectorCleaning, &MakeLevelObject<CGGameVectorCleaningLevelObject>},
+        {LOTID_GameFlyFighters, &MakeLevelObject<CGGameFlyFightersLevelObject>},
     });
 }
 

@@ -1,8 +1,8 @@
 // The timed games showcase: a melody of three tones with a "replay" button
-// and a button per tone to answer with, and a picture to rub clean (a
-// subdivided quad over a striped field, with a cursor picture of a sponge).
-// Answering the melody and rubbing most of the picture away completes the
-// level.
+// and a button per tone to answer with, a picture to rub clean (a subdivided
+// quad over a striped field, with a cursor picture of a sponge), and two
+// flies that wait long before they dive. Answering the melody, rubbing most
+// of the picture away and swatting both flies completes the level.
 
 #include <cmath>
 #include <cstdint>
@@ -10,8 +10,10 @@
 
 #include "core/file.h"
 #include "core/ref_counter.h"
+#include "effects/sprite_anim.h"
 #include "objects/button_object.h"
 #include "puzzle_showcase.h"
+#include "puzzles/memory/fly_fighters.h"
 #include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry.h"
@@ -146,6 +148,47 @@ void AddMelodyButton(PuzzleShowcase& s, const char16_t* name, const char16_t* pi
     s.AddScenery(b, name);
 }
 
+// A fly's two wing beats: the body picture, then the same picture a little higher.
+CGSpriteAnimation* Buzzing(CQXRenderer* holder)
+{
+    auto* anim = new CGSpriteAnimation();
+    auto body = DrawableSquarePicture(holder, u"fly_body", 20.0f, u"fly_body.png");
+    anim->AddGeometry(body.Get());
+    for (int i = 0; i < 2; ++i) {
+        auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
+        frame->m_fDelay = 0.08f;
+        frame->m_vPos = {0.0f, i == 0 ? 0.0f : -2.0f, 0.0f};
+        auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
+        layer->SetGeometry(body.Get());
+        frame->AddLayer(layer.Get());
+        anim->AddFrame(frame.Get());
+    }
+    anim->SetFlags(SpriteAnim_PlayLooping);
+    return anim;
+}
+
+// Two flies weaving to the right of the picture; they wait ten minutes and
+// more before diving, so a player has all the time to swat them.
+CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
+{
+    auto* g = new CGGameFlyFightersLevelObject();
+    g->SetPosition(700.0f, 330.0f, 5.0f);
+    g->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
+    g->m_nInitFlyCount = 2;
+    g->m_vAttackWaitingMinMax = {600.0f, 900.0f};
+    g->m_boxWaitArea = {{-140.0f, -120.0f, -40.0f}, {140.0f, 120.0f, 40.0f}};
+    CGGameFlyFightersLevelObject::CGFly* t = g->m_pFlyTemplate;
+    t->m_vInitPos = {0.0f, 0.0f, 200.0f};
+    t->m_rcCollis.Set(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f);
+    t->m_pAnimNorm = Buzzing(holder);
+    t->m_pAnimAttack = Buzzing(holder);
+    // The constructor's flags ask for no tick: a level object that moves on
+    // its own says so.
+    g->m_nFlags |= kFlagWantTU;
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
 } // namespace
 
 bool WriteTimedShowcaseData()
@@ -156,6 +199,14 @@ bool WriteTimedShowcaseData()
         !WritePicture(u"rub_sponge.png", 32, 32, [](int x, int y) {
             const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30;
             return rim ? 0xFF806010u : 0xFFF0D040u;
+        }))
+        return false;
+    // A dark fly with pale wings.
+    if (!WritePicture(u"fly_body.png", 32, 32, [](int x, int y) {
+            const int dx = x - 16, dy = y - 16;
+            if (dx * dx + dy * dy <= 36)
+                return 0xFF202020u;
+            return (dx * dx / 2 + dy * dy * 2 <= 200 && dy < 4) ? 0xFFD8E8F0u : 0x00000000u;
         }))
         return false;
     // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
@@ -181,6 +232,7 @@ bool WriteTimedShowcaseData()
         AddMelodyButton(s, u"melody_1", u"tone_mid.png", 280.0f, u"1");
         AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
+        s.AddPuzzle(Swarm(s.Holder()), u"flies");
     });
 }
 

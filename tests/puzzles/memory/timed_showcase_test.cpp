@@ -2,15 +2,20 @@
 // device: the melody is asked for with its "replay" button, answered wrong
 // once, played again, saved and reloaded while it plays, and answered right
 // with its buttons; the picture is rubbed with the button held through the
-// level's own mouse calls, a save and a reload in the middle brings the whole
-// picture back, and rubbing it clean completes the level.
+// level's own mouse calls, a save and a reload in the middle bringing the
+// whole picture back; the flies are swatted where they weave, across a save
+// and a reload, and the last one completes the level.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "platform/audio/audio.h"
+#include "platform/messages.h"
+#include "puzzles/memory/fly_fighters.h"
 #include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry_r.h"
@@ -79,6 +84,20 @@ protected:
         Tick(1);
     }
 
+    // The swat takes the pointer from the frame, that is from the host's
+    // window: the pointer is put there first, then the level is clicked.
+    void SwatAt(float x, float y)
+    {
+        float bx = 0, by = 0, ax = 0, ay = 0;
+        m_r->ClientToVirtual(0, 0, &bx, &by);
+        m_r->ClientToVirtual(1, 1, &ax, &ay);
+        qxplat::POINT client{};
+        client.x = static_cast<decltype(client.x)>(std::lround((x - bx) / (ax - bx)));
+        client.y = static_cast<decltype(client.y)>(std::lround((y - by) / (ay - by)));
+        qxplat::NoteMousePosition(m_hwnd, client);
+        Click(x, y);
+    }
+
     // Strokes across the picture, row by row, with the button held, then the release.
     void Rub(const CGGameVectorCleaningLevelObject& g, float step)
     {
@@ -98,7 +117,7 @@ protected:
 
 } // namespace
 
-TEST_F(TimedShowcase, TheMelodyAndThePictureCompleteTheLevelAcrossSavesAndReloads)
+TEST_F(TimedShowcase, TheMelodyThePictureAndTheFliesCompleteTheLevelAcrossSavesAndReloads)
 {
     auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
     ASSERT_NE(melody, nullptr);
@@ -156,6 +175,30 @@ TEST_F(TimedShowcase, TheMelodyAndThePictureCompleteTheLevelAcrossSavesAndReload
     for (int pass = 0; pass < 4 && !g->IsSolved(); ++pass)
         Rub(*g, 20.0f);
     EXPECT_TRUE(g->IsSolved());
+    Tick(30);
+    EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
+
+    // The flies weave; each is swatted where it is now, across a save and a
+    // reload (the resumed game spawns a new swarm at its first update).
+    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    EXPECT_GT(PixelsDrawnBy(u"flies"), 200) << "the flies draw nothing";
+    const auto swat = [&](int i) {
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
+        const CGVector3 p = flies->GetPosition();
+        SwatAt(p.x + f->m_vInitPos.x + f->m_vPos.x, p.y + f->m_vInitPos.y + f->m_vPos.y);
+    };
+    swat(0);
+    EXPECT_FALSE(flies->GetFly(0)->m_blActive) << "the swat missed";
+    ASSERT_TRUE(SaveAndReload());
+    flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    Tick(1);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    Tick(20);
+    for (int i = 0; i < 2 && !IsComplete(); ++i)
+        swat(i);
     Tick(30);
     EXPECT_EQ(CompletedCount(), 1);
 }
