@@ -2,6 +2,7 @@
 #include "puzzles/memory/catalog.h"
 #include "puzzles/memory/fly_fighters.h"
 #include "puzzles/memory/memorizer.h"
+#include "puzzles/memory/scanner.h"
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/memory/similarity.h"
 #include "puzzles/memory/sound_sequence.h"
@@ -17,6 +18,7 @@ void RegisterMemoryPuzzles()
         {LOTID_GameSound, &MakeLevelObject<CGGameSoundLevelObject>},
         {LOTID_GameMemorizer, &MakeLevelObject<CGGameMemorizerLevelObject>},
         {LOTID_GameSimilarity, &MakeLevelObject<CGGameSimilarityLevelObject>},
+        {LOTID_GameScanner, &MakeLevelObject<CGGameScannerLevelObject>},
         {LOTID_GameVectorCleaning, &MakeLevelObject<CGGameVectorCleaningLevelObject>},
         {LOTID_GameFlyFighters, &MakeLevelObject<CGGameFlyFightersLevelObject>},
     });
