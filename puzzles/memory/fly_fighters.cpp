@@ -17,6 +17,7 @@
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
+#include "objects/button_object.h"
 #include "objects/mini_game.h"
 #include "objects/mini_game_records.h"
 #include "render/renderer.h"
@@ -60,6 +61,13 @@ bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot)
         slot->m_arrEvents.Clear();
     }
     return slot->Serialize(r) || r.Fail();
+}
+
+// An owned array's events through the owner's frame and its rule engine, as stored.
+void SendFlyEvents(const CGLevelObject* owner, const CGEventArray* events)
+{
+    if (events)
+        SendEventsAsStored(owner, events->m_arrEvents);
 }
 
 bool SerializeBox(CGRecord& r, G::CGBox& box)
@@ -285,7 +293,7 @@ bool CGGameFlyFightersLevelObject::CGFly::Update(float dt, const CGBox& wait, co
                 // A finished game keeps its waiting flies weaving.
                 if (!gameOver) {
                     m_blStateAttack = true;
-                    SendThroughFrame(owner, m_pOnStartAttackEvents);
+                    SendFlyEvents(owner, m_pOnStartAttackEvents);
                 }
             }
         }
@@ -491,20 +499,6 @@ void CGGameFlyFightersLevelObject::Clear()
     ReleaseFlies();
 }
 
-bool CGGameFlyFightersLevelObject::SendThroughFrame(const CGLevelObject* owner, CGEventArray* events)
-{
-    if (!owner || !events)
-        return false;
-    auto* frame = dynamic_cast<CGLevelFrame*>(owner->GetLevelFrame());
-    auto vm = CRefPtr<CGLogicVM>::Adopt(frame ? frame->GetLogicVM() : nullptr);
-    if (!vm)
-        return false;
-    // Kept alive while sent: a receiver may reset the very game.
-    auto keep = CRefPtr<CGLevelFrame>::Share(frame);
-    events->SendAll(vm.Get(), frame);
-    return true;
-}
-
 CGVector3 CGGameFlyFightersLevelObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }
 
 void CGGameFlyFightersLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
@@ -626,7 +620,7 @@ bool CGGameFlyFightersLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
         return true;
     if (m_blEditMode) {
         if (m_pFlyTemplate && m_pFlyTemplate->HitTest(lx, ly, m_pFlyTemplate->GetPerspective(m_fNearZ)))
-            SendThroughFrame(this, m_pOnFlyClickEvents);
+            SendFlyEvents(this, m_pOnFlyClickEvents);
         return true;
     }
     bool swatted = false;
@@ -642,7 +636,7 @@ bool CGGameFlyFightersLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     }
     CheckSolved();
     if (swatted)
-        SendThroughFrame(this, m_pOnFlyClickEvents);
+        SendFlyEvents(this, m_pOnFlyClickEvents);
     return true;
 }
 
@@ -676,7 +670,7 @@ int CGGameFlyFightersLevelObject::Update(int32_t stamp, float dt)
         if (f->Update(dt, m_boxWaitArea, m_boxArea, m_blGameOver, this) && m_pOnFlyKickEvents && !m_blGameOver) {
             // Lost: the solved bits stay clear and the level's rules take over.
             m_blGameOver = true;
-            SendThroughFrame(this, m_pOnFlyKickEvents);
+            SendFlyEvents(this, m_pOnFlyKickEvents);
         }
     }
     return 0;

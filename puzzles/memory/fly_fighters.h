@@ -142,8 +142,6 @@ public:
     CGFly* GetFly(int i) const { return m_arrFlies.GetAt(i); }
     bool IsGameOver() const { return m_blGameOver; }
     const CGPSInstanceArray& GetAppearEffects() const { return m_arrAppearPS; }
-    // Sends an owned array through the owner's frame; false when nothing could be sent.
-    static bool SendThroughFrame(const CGLevelObject* owner, CGEventArray* events);
 
     QX_DECLARE_EDIT_PARAMS();
 

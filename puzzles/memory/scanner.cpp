@@ -13,11 +13,11 @@
 #include "level/event_array.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "objects/button_object.h"
 #include "objects/mini_game.h"
 #include "objects/mini_game_records.h"
 #include "objects/report_variable.h"
 #include "platform/gfx/gfx_types.h"
-#include "puzzles/memory/fly_fighters.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -29,6 +29,8 @@ namespace {
 using S = CGGameScannerLevelObject;
 
 constexpr char16_t kTargetPointSuffix[] = u".OnEventTargetPointPS";
+// Untextured rectangles still take texture coordinates.
+const CGRect kScannerUnitUV{0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
 
 template <class T>
 void ReleaseOwned(T*& p)
@@ -65,6 +67,13 @@ bool SerializeScannerSystem(CGRecord& r, CParticleSystem*& slot)
     if (r.IsReading() && slot)
         slot->Reset();
     return true;
+}
+
+// An owned array's events through the frame's rule engine, as stored.
+void SendScannerEvents(const CGLevelObject* owner, const CGEventArray* events)
+{
+    if (events)
+        SendEventsAsStored(owner, events->m_arrEvents);
 }
 
 CGVector2 RectCentre(const CGRect& rc) { return {(rc.left + rc.right) * 0.5f, (rc.top + rc.bottom) * 0.5f}; }
@@ -280,7 +289,7 @@ bool CGGameScannerLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
         if (m_pSndFound)
             m_pSndFound->Play(false);
         PlaceEffect(m_pFoundPS, {m_vScanPos.x, m_vScanPos.y, 0.0f}, nullptr);
-        CGGameFlyFightersLevelObject::SendThroughFrame(this, m_pOnFoundEvents);
+        SendScannerEvents(this, m_pOnFoundEvents);
     }
     CheckAllFound();
     return true;
@@ -364,7 +373,7 @@ int CGGameScannerLevelObject::Update(int32_t stamp, float dt)
             return 0;
         SetLogicFlags(this, kSolvedStateBits, 0);
         m_nState = kIdle;
-        CGGameFlyFightersLevelObject::SendThroughFrame(this, m_pOnEndEvents);
+        SendScannerEvents(this, m_pOnEndEvents);
         return 0;
     }
     if (m_nState == kIdle)
@@ -405,7 +414,7 @@ int CGGameScannerLevelObject::Update(int32_t stamp, float dt)
             }
             m_fTimer = 0.0f;
             m_nState = kFlight;
-            CGGameFlyFightersLevelObject::SendThroughFrame(this, m_pOnCompleteEvents);
+            SendScannerEvents(this, m_pOnCompleteEvents);
         }
         return 0;
     }
@@ -464,7 +473,7 @@ void CGGameScannerLevelObject::DrawShadePlane(CQXRenderer* renderer, const CGMat
         } else {
             CGRect rc;
             rc.Set(-m_vScannerRectSize.x, -m_vScannerRectSize.y, m_vScannerRectSize.x, m_vScannerRectSize.y, 0.0f);
-            renderer->DrawRect(rc, 0x00FFFFFFu);
+            renderer->DrawTexturedRect(nullptr, rc, 0x00FFFFFFu, kScannerUnitUV);
         }
         if (device)
             device->SetRenderState(qxplat::D3DRS_ZWRITEENABLE, 0);
@@ -479,7 +488,7 @@ void CGGameScannerLevelObject::DrawShadePlane(CQXRenderer* renderer, const CGMat
     plane.right -= c.x;
     plane.top -= c.y;
     plane.bottom -= c.y;
-    renderer->DrawRect(plane, m_vShadePlaneColor);
+    renderer->DrawTexturedRect(nullptr, plane, m_vShadePlaneColor, kScannerUnitUV);
     if (device) {
         device->SetRenderState(qxplat::D3DRS_ZENABLE, 0);
         device->SetRenderState(qxplat::D3DRS_ZWRITEENABLE, 1);

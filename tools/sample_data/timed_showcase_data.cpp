@@ -1,8 +1,9 @@
 // The timed games showcase: a melody of three tones with a "replay" button
 // and a button per tone to answer with, a picture to rub clean (a subdivided
 // quad over a striped field, with a cursor picture of a sponge), and two
-// flies that wait long before they dive. Answering the melody, rubbing most
-// of the picture away and swatting both flies completes the level.
+// flies that wait long before they dive, and two coins hidden under a
+// scanner's shaded field. Answering the melody, rubbing most of the picture
+// away, swatting both flies and finding both coins completes the level.
 
 #include <cmath>
 #include <cstdint>
@@ -12,8 +13,10 @@
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"
 #include "objects/button_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/memory/fly_fighters.h"
+#include "puzzles/memory/scanner.h"
 #include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry.h"
@@ -189,6 +192,33 @@ CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
     return g;
 }
 
+// Two coins hidden under a shaded field below the melody; the scanner window
+// shows them near the pointer.
+CGGameScannerLevelObject* Search(CQXRenderer* holder)
+{
+    auto* g = new CGGameScannerLevelObject();
+    g->SetPosition(220.0f, 600.0f, 20.0f);
+    g->m_rcActiveRect.Set(-200.0f, -120.0f, 200.0f, 120.0f, 0.0f);
+    g->m_fScanRadius = 90.0f;
+    g->m_vScannerRectSize = {60.0f, 60.0f};
+    g->m_blShadePlaneEnable = true;
+    g->m_vShadePlaneColor = 0xFF283048u;
+    g->m_fPreCompleteDelay = 0.5f;
+    g->m_fCompleteFlyingTime = 1.0f;
+    for (const CGVector2& at : {CGVector2{-110.0f, -30.0f}, CGVector2{120.0f, 50.0f}}) {
+        auto* coin = new CGStaticLevelObject();
+        coin->SetGeometry(DrawableSquarePicture(holder, u"scan_coin", 22.0f, u"scan_coin.png").Get());
+        coin->SetRawPosition(at.x, at.y, 0.0f);
+        coin->m_nFlags = kFlagVisible | kFlagEnable;
+        coin->m_nAvailableFlags |= kFlagVisible;
+        coin->SetName(at.x < 0.0f ? u"coin_a" : u"coin_b");
+        g->AddChild(coin);
+        coin->Release();
+    }
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
 } // namespace
 
 bool WriteTimedShowcaseData()
@@ -199,6 +229,13 @@ bool WriteTimedShowcaseData()
         !WritePicture(u"rub_sponge.png", 32, 32, [](int x, int y) {
             const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30;
             return rim ? 0xFF806010u : 0xFFF0D040u;
+        }))
+        return false;
+    // A gold coin with a darker rim.
+    if (!WritePicture(u"scan_coin.png", 32, 32, [](int x, int y) {
+            const int dx = x - 16, dy = y - 16;
+            const int d = dx * dx + dy * dy;
+            return d <= 144 ? 0xFFF0C030u : d <= 225 ? 0xFFA07010u : 0x00000000u;
         }))
         return false;
     // A dark fly with pale wings.
@@ -233,6 +270,7 @@ bool WriteTimedShowcaseData()
         AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
         s.AddPuzzle(Swarm(s.Holder()), u"flies");
+        s.AddPuzzle(Search(s.Holder()), u"scanner");
     });
 }
 

@@ -3,8 +3,9 @@
 // once, played again, saved and reloaded while it plays, and answered right
 // with its buttons; the picture is rubbed with the button held through the
 // level's own mouse calls, a save and a reload in the middle bringing the
-// whole picture back; the flies are swatted where they weave, across a save
-// and a reload, and the last one completes the level.
+// whole picture back; the scanner's coins are found by clicks where they
+// hide; the flies are swatted where they weave, across a save and a reload,
+// and the last one completes the level.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/audio/audio.h"
 #include "platform/messages.h"
 #include "puzzles/memory/fly_fighters.h"
+#include "puzzles/memory/scanner.h"
 #include "puzzles/memory/sound_sequence.h"
 #include "puzzles/memory/vector_cleaning.h"
 #include "render/exp_geometry_r.h"
@@ -117,7 +119,7 @@ protected:
 
 } // namespace
 
-TEST_F(TimedShowcase, TheMelodyThePictureAndTheFliesCompleteTheLevelAcrossSavesAndReloads)
+TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
 {
     auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
     ASSERT_NE(melody, nullptr);
@@ -176,6 +178,31 @@ TEST_F(TimedShowcase, TheMelodyThePictureAndTheFliesCompleteTheLevelAcrossSavesA
         Rub(*g, 20.0f);
     EXPECT_TRUE(g->IsSolved());
     Tick(30);
+    EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
+
+    // The scanner: the shade covers the field, the pointer shows a coin
+    // through the window, a click at each coin finds it, and after the delay
+    // and the flight the search is solved.
+    auto* scanner = FindAs<CGGameScannerLevelObject>(u"scanner");
+    ASSERT_NE(scanner, nullptr);
+    ASSERT_EQ(scanner->GetState(), CGGameScannerLevelObject::kSearching);
+    const CGVector3 centre = scanner->GetWorldPos();
+    for (int i = 0; i < scanner->GetChildCount(); ++i) {
+        auto coin = CRefPtr<CGLevelObject>::Adopt(scanner->GetChild(i));
+        const CGVector3 at = coin->GetPosition();
+        m_level->OnMouseMove(centre.x + at.x, centre.y + at.y, 0);
+        Tick(1);
+        if (i == 0) {
+            // The shade fills the field but for the window around the pointer.
+            EXPECT_GT(PixelsDrawnBy(u"scanner"), 400 * 240 / 2) << "the shaded field is not filled";
+        }
+        Click(centre.x + at.x, centre.y + at.y);
+        Tick(1);
+        EXPECT_TRUE(CGGameScannerLevelObject::IsTargetFound(coin.Get())) << "the click missed the coin";
+    }
+    EXPECT_EQ(scanner->GetState(), CGGameScannerLevelObject::kDelay);
+    Tick(120);
+    EXPECT_EQ(scanner->GetState(), CGGameScannerLevelObject::kIdle);
     EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
 
     // The flies weave; each is swatted where it is now, across a save and a
