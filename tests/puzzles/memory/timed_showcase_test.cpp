@@ -193,8 +193,15 @@ TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
         m_level->OnMouseMove(centre.x + at.x, centre.y + at.y, 0);
         Tick(1);
         if (i == 0) {
-            // The shade fills the field but for the window around the pointer.
+            // The shade fills the field but for the window around the pointer,
+            // where the coin under it shows in gold.
             EXPECT_GT(PixelsDrawnBy(u"scanner"), 400 * 240 / 2) << "the shaded field is not filled";
+            DrawFrame();
+            const uint32_t gold = BackPixel(static_cast<int>(centre.x + at.x), static_cast<int>(centre.y + at.y));
+            EXPECT_GT((gold >> 16) & 0xFF, 0xC0u) << std::hex << gold;
+            EXPECT_GT((gold >> 8) & 0xFF, 0x90u) << std::hex << gold;
+            // The plane is drawn at depth 100 from a copy: the stored rectangle keeps its z.
+            EXPECT_EQ(scanner->m_rcActiveRect.z, 0.0f);
         }
         Click(centre.x + at.x, centre.y + at.y);
         Tick(1);
