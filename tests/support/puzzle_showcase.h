@@ -88,7 +88,7 @@ protected:
         const std::u16string path = Wide(std::string(QX_SAMPLE_DATA_DIR "/Common/data/") + level + ".dat");
         if (!file.Open(path.c_str()))
             return false;
-        QX20::CGRecord r(file, QX20::CGRecord::Mode::Read, {.pRenderer = m_r, .blLoadNow = true});
+        QX20::CGRecord r(file, QX20::CGRecord::Mode::Read, {.pRenderer = m_r, .pSoundManager = m_pSoundManager, .blLoadNow = true});
         if (!Adopt(QX20::CGLevel::CreateFromRecord(r, m_texts.Get())))
             return false;
         QX20::SeedRandom(seed);
@@ -174,7 +174,7 @@ protected:
         }
         CloseLevel();
         saved.SetReadPos(0);
-        QX20::CGRecord r(saved, QX20::CGRecord::Mode::Read, {.pRenderer = m_r, .blLoadNow = true});
+        QX20::CGRecord r(saved, QX20::CGRecord::Mode::Read, {.pRenderer = m_r, .pSoundManager = m_pSoundManager, .blLoadNow = true});
         return Adopt(QX20::CGLevel::CreateFromRecord(r, m_texts.Get()));
     }
 
@@ -190,6 +190,8 @@ protected:
 
     QX20::CRefPtr<QX20::CGLevel> m_level;
     QX20::CRefPtr<QX20::CGTextResources> m_texts;
+    // Given by a showcase whose puzzles play sounds; none by default.
+    QX20::CGSndManager* m_pSoundManager = nullptr;
     ShowcaseHandler m_handler;
 
 private:

@@ -84,5 +84,7 @@ bool WriteGraphsShowcaseData();
 bool WritePointerToolsShowcaseData();
 // Concentric rings and dependent rings.
 bool WriteRingsShowcaseData();
+// A picture rubbed clean.
+bool WriteTimedShowcaseData();
 
 } // namespace sampledata

@@ -1,0 +1,238 @@
+// The timed games showcase played as a player plays it, on a mixer without a
+// device: the melody is asked for with its "replay" button, answered wrong
+// once, played again, saved and reloaded while it plays, and answered right
+// with its buttons; the picture is rubbed with the button held through the
+// level's own mouse calls, a save and a reload in the middle bringing the
+// whole picture back; the scanner's coins are found by clicks where they
+// hide; the flies are swatted where they weave, across a save and a reload,
+// and the last one completes the level.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cmath>
+
+#include "platform/audio/audio.h"
+#include "platform/messages.h"
+#include "puzzles/memory/fly_fighters.h"
+#include "puzzles/memory/scanner.h"
+#include "puzzles/memory/sound_sequence.h"
+#include "puzzles/memory/vector_cleaning.h"
+#include "render/exp_geometry_r.h"
+#include "render/sound/snd_manager.h"
+#include "support/puzzle_showcase.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr uint32_t kTimedMixRate = 44100;
+
+class TimedShowcase : public qxtest::PuzzleShowcaseTest {
+protected:
+    void SetUp() override
+    {
+        qxtest::PuzzleShowcaseTest::SetUp();
+        // Start-up without a device keeps the folder; the test pulls the mixer.
+        m_pSoundManager = new CGSndManager;
+        qxplat::AudioSetFailInit(true);
+        m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
+        qxplat::AudioSetFailInit(false);
+        ASSERT_TRUE(qxplat::AudioInitNoDevice(kTimedMixRate));
+        ASSERT_TRUE(OpenShowcase("showcase_timed"));
+    }
+    void TearDown() override
+    {
+        CloseLevel();
+        m_pSoundManager->CleanUp();
+        m_pSoundManager->Release();
+        m_pSoundManager = nullptr;
+        qxtest::PuzzleShowcaseTest::TearDown();
+    }
+
+    // One tick of the level and its length of mixed sound.
+    void TickAndMix(int n)
+    {
+        std::vector<float> out(2 * kTimedMixRate / 60);
+        for (int i = 0; i < n; ++i) {
+            Tick(1);
+            qxplat::AudioRender(out.data(), kTimedMixRate / 60);
+        }
+    }
+
+    // Plays on until the melody is idle again; false when it never gets there.
+    bool ListenToTheEnd()
+    {
+        for (int i = 0; i < 600; ++i) {
+            auto* g = FindAs<CGGameSoundLevelObject>(u"melody");
+            if (!g)
+                return false;
+            if (g->GetState() == CGGameSoundLevelObject::kIdle)
+                return true;
+            TickAndMix(1);
+        }
+        return false;
+    }
+
+    // The centre of a button of the scene.
+    void Press(const char16_t* name)
+    {
+        auto o = Find(name);
+        ASSERT_NE(o.Get(), nullptr) << "no button";
+        const CGVector3 p = o->GetPosition();
+        Click(p.x, p.y);
+        Tick(1);
+    }
+
+    // The swat takes the pointer from the frame, that is from the host's
+    // window: the pointer is put there first, then the level is clicked.
+    void SwatAt(float x, float y)
+    {
+        float bx = 0, by = 0, ax = 0, ay = 0;
+        m_r->ClientToVirtual(0, 0, &bx, &by);
+        m_r->ClientToVirtual(1, 1, &ax, &ay);
+        qxplat::POINT client{};
+        client.x = static_cast<decltype(client.x)>(std::lround((x - bx) / (ax - bx)));
+        client.y = static_cast<decltype(client.y)>(std::lround((y - by) / (ay - by)));
+        qxplat::NoteMousePosition(m_hwnd, client);
+        Click(x, y);
+    }
+
+    // Strokes across the picture, row by row, with the button held, then the release.
+    void Rub(const CGGameVectorCleaningLevelObject& g, float step)
+    {
+        const CGVector3 p = g.GetPosition();
+        const CGRect& rc = g.m_rcGame;
+        m_level->OnMouseMove(p.x + rc.left + 1, p.y + rc.top + 1, 0);
+        m_level->OnMouseLBtnDown(p.x + rc.left + 1, p.y + rc.top + 1, 1);
+        for (float y = rc.top + 1; y < rc.bottom; y += step)
+            for (float x = rc.left + 1; x < rc.right; x += step) {
+                m_level->OnMouseMove(p.x + x, p.y + y, 1);
+                Tick(1);
+            }
+        m_level->OnMouseLBtnUp(p.x + rc.left + 1, p.y + rc.top + 1, 0);
+        Tick(1);
+    }
+};
+
+} // namespace
+
+TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
+{
+    auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    ASSERT_NE(melody, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_NE(melody->PeekSound(i), nullptr) << "a tone did not load";
+    EXPECT_NE(melody->PeekWrongSound(), nullptr);
+
+    // The melody is asked for, played, and answered wrong at once: it plays again.
+    Press(u"melody_replay");
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    ASSERT_TRUE(ListenToTheEnd());
+    Press(u"melody_1");
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kWaitingToReplay);
+    TickAndMix(40);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    // Saved while it plays, it goes on after the reload.
+    TickAndMix(3);
+    ASSERT_TRUE(SaveAndReload());
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    ASSERT_NE(melody, nullptr);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kPlaying);
+    ASSERT_TRUE(ListenToTheEnd());
+    // 0, 2, 1: each right answer moves on, the last one solves (the level's
+    // rule takes the solved bits and the level waits for the picture).
+    Press(u"melody_0");
+    Press(u"melody_2");
+    melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    EXPECT_EQ(melody->GetPlace(), 2);
+    Press(u"melody_1");
+    TickAndMix(10);
+    EXPECT_EQ(melody->GetState(), CGGameSoundLevelObject::kIdle);
+    EXPECT_FALSE(IsComplete()) << "the picture is still to rub";
+
+    auto* g = FindAs<CGGameVectorCleaningLevelObject>(u"rubbing");
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->m_pGeom, nullptr);
+    EXPECT_EQ(g->m_pGeom->GetAverageVertexAlpha(), 1.0f);
+    EXPECT_NE(g->GetCursor().texture.Peek(), nullptr) << "the cursor picture did not load";
+    // The frame loads on demand: the picture gets its resources when shown.
+    EXPECT_GT(PixelsDrawnBy(u"rubbing"), 240 * 240 * 9 / 10) << "the picture draws nothing";
+
+    // A coarse pass takes part of the picture and does not finish it.
+    g->m_fPenAlphaValue = 0.1f;
+    Rub(*g, 80.0f);
+    EXPECT_FALSE(g->IsSolved());
+    EXPECT_GT(g->m_fCurValue, 0.0f);
+    // The rubbing is not saved: the picture comes back whole.
+    ASSERT_TRUE(SaveAndReload());
+    g = FindAs<CGGameVectorCleaningLevelObject>(u"rubbing");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_pGeom->GetAverageVertexAlpha(), 1.0f);
+    EXPECT_FALSE(IsComplete());
+
+    for (int pass = 0; pass < 4 && !g->IsSolved(); ++pass)
+        Rub(*g, 20.0f);
+    EXPECT_TRUE(g->IsSolved());
+    Tick(30);
+    EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
+
+    // The scanner: the shade covers the field, the pointer shows a coin
+    // through the window, a click at each coin finds it, and after the delay
+    // and the flight the search is solved.
+    auto* scanner = FindAs<CGGameScannerLevelObject>(u"scanner");
+    ASSERT_NE(scanner, nullptr);
+    ASSERT_EQ(scanner->GetState(), CGGameScannerLevelObject::kSearching);
+    const CGVector3 centre = scanner->GetWorldPos();
+    for (int i = 0; i < scanner->GetChildCount(); ++i) {
+        auto coin = CRefPtr<CGLevelObject>::Adopt(scanner->GetChild(i));
+        const CGVector3 at = coin->GetPosition();
+        m_level->OnMouseMove(centre.x + at.x, centre.y + at.y, 0);
+        Tick(1);
+        if (i == 0) {
+            // The shade fills the field but for the window around the pointer,
+            // where the coin under it shows in gold.
+            EXPECT_GT(PixelsDrawnBy(u"scanner"), 400 * 240 / 2) << "the shaded field is not filled";
+            DrawFrame();
+            const uint32_t gold = BackPixel(static_cast<int>(centre.x + at.x), static_cast<int>(centre.y + at.y));
+            EXPECT_GT((gold >> 16) & 0xFF, 0xC0u) << std::hex << gold;
+            EXPECT_GT((gold >> 8) & 0xFF, 0x90u) << std::hex << gold;
+            // The plane is drawn at depth 100 from a copy: the stored rectangle keeps its z.
+            EXPECT_EQ(scanner->m_rcActiveRect.z, 0.0f);
+        }
+        Click(centre.x + at.x, centre.y + at.y);
+        Tick(1);
+        EXPECT_TRUE(CGGameScannerLevelObject::IsTargetFound(coin.Get())) << "the click missed the coin";
+    }
+    EXPECT_EQ(scanner->GetState(), CGGameScannerLevelObject::kDelay);
+    Tick(120);
+    EXPECT_EQ(scanner->GetState(), CGGameScannerLevelObject::kIdle);
+    EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
+
+    // The flies weave; each is swatted where it is now, across a save and a
+    // reload (the resumed game spawns a new swarm at its first update).
+    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    EXPECT_GT(PixelsDrawnBy(u"flies"), 200) << "the flies draw nothing";
+    const auto swat = [&](int i) {
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
+        const CGVector3 p = flies->GetPosition();
+        SwatAt(p.x + f->m_vInitPos.x + f->m_vPos.x, p.y + f->m_vInitPos.y + f->m_vPos.y);
+    };
+    swat(0);
+    EXPECT_FALSE(flies->GetFly(0)->m_blActive) << "the swat missed";
+    ASSERT_TRUE(SaveAndReload());
+    flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    Tick(1);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    Tick(20);
+    for (int i = 0; i < 2 && !IsComplete(); ++i)
+        swat(i);
+    Tick(30);
+    EXPECT_EQ(CompletedCount(), 1);
+}

@@ -1,0 +1,277 @@
+// The timed games showcase: a melody of three tones with a "replay" button
+// and a button per tone to answer with, a picture to rub clean (a subdivided
+// quad over a striped field, with a cursor picture of a sponge), and two
+// flies that wait long before they dive, and two coins hidden under a
+// scanner's shaded field. Answering the melody, rubbing most of the picture
+// away, swatting both flies and finding both coins completes the level.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/file.h"
+#include "core/ref_counter.h"
+#include "effects/sprite_anim.h"
+#include "objects/button_object.h"
+#include "objects/static_object.h"
+#include "puzzle_showcase.h"
+#include "puzzles/memory/fly_fighters.h"
+#include "puzzles/memory/scanner.h"
+#include "puzzles/memory/sound_sequence.h"
+#include "puzzles/memory/vector_cleaning.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "sample_data.h"
+#include "square_picture.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+// Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
+constexpr int kCells = 12;
+constexpr float kSide = 240.0f;
+
+// A kSide square cut into kCells x kCells cells, textured with the picture.
+CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
+{
+    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
+    g->SetName(u"grime");
+    g->SetColor(0xFFFFFFFFu);
+    g->SetAlpha(1.0f);
+    CGMatrix m;
+    m.SetIdentity();
+    g->SetMatrix(m);
+    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
+    const float step = kSide / kCells;
+    auto v = [&](int i, int j) {
+        CVertexCT1 p{};
+        p.x = step * static_cast<float>(i);
+        p.y = step * static_cast<float>(j);
+        p.color = 0xFFFFFFFFu;
+        p.u = static_cast<float>(i) / kCells;
+        p.v = static_cast<float>(j) / kCells;
+        return p;
+    };
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            group->AddFace({{v(i, j), v(i + 1, j), v(i + 1, j + 1)}});
+            group->AddFace({{v(i, j), v(i + 1, j + 1), v(i, j + 1)}});
+        }
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    group->SetMaterial(material.Get());
+    g->SetFaceGroup(group.Get());
+    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
+}
+
+CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
+{
+    auto* g = new CGGameVectorCleaningLevelObject();
+    g->SetPosition(100.0f, 180.0f, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, kSide, kSide, 0.0f);
+    g->m_fPenRadius = 40.0f;
+    g->m_fPenAlphaValue = 0.5f;
+    g->m_fCompleteValue = 0.8f;
+    g->m_strCursorFilename.Assign(u"rub_sponge.png");
+    g->m_vCursorHotPoint = {16.0f, 16.0f, 0.0f};
+    AssignRef(g->m_pGeom, Mesh(holder, u"rub_grime.png").Get());
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
+// A tone's length in frames at 44.1 kHz: a fifth of a second.
+constexpr int kToneRate = 44100;
+constexpr int kToneFrames = kToneRate / 5;
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A mono 16-bit sine of the pitch, faded at both ends so it does not click.
+bool WriteTone(const char16_t* name, double hz)
+{
+    std::vector<uint8_t> wav;
+    const auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    tag("RIFF");
+    PutLe(wav, 36 + kToneFrames * 2, 4);
+    tag("WAVE");
+    tag("fmt ");
+    PutLe(wav, 16, 4);
+    PutLe(wav, 1, 2);  // PCM
+    PutLe(wav, 1, 2);  // mono
+    PutLe(wav, kToneRate, 4);
+    PutLe(wav, kToneRate * 2, 4);
+    PutLe(wav, 2, 2);
+    PutLe(wav, 16, 2);
+    tag("data");
+    PutLe(wav, kToneFrames * 2, 4);
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < kToneFrames; ++i) {
+        const double edge = std::fmin(1.0, std::fmin(i, kToneFrames - i) / 400.0);
+        const double v = edge * 0.5 * std::sin(2.0 * pi * hz * i / kToneRate);
+        PutLe(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 16000.0))), 2);
+    }
+    CGString path(u"Common\\audio\\");
+    path.Append(name);
+    CGFile file;
+    return file.Create(path.c_str()) && file.WriteBytes(wav.data(), static_cast<uint32_t>(wav.size()));
+}
+
+// The melody 0, 2, 1 of three tones, with a wrong-answer tone.
+CGGameSoundLevelObject* Melody()
+{
+    auto* g = new CGGameSoundLevelObject();
+    for (const char16_t* file : {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"}) {
+        auto* d = new CGSndDescriptor();
+        d->m_strSndFilename.Assign(file);
+        g->m_arrSndStates.Adopt(d);
+    }
+    g->SetSequenceText(u"0,2,1");
+    g->m_strWrongSndFilename.Assign(u"tone_wrong.wav");
+    g->m_fDelayBeforeReplay = 0.5f;
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
+// A button that sends the melody a command string.
+void AddMelodyButton(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float x, const char16_t* text)
+{
+    auto* b = new CGButtonLevelObject();
+    b->SetRawPosition(x, 90.0f, 10.0f);
+    b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(s.Holder(), picture, 32, picture).Get());
+    b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(s.Holder(), picture, 36, picture).Get());
+    b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(s.Holder(), picture, 28, picture).Get());
+    b->m_arrOnClickEvents.Adopt(CommandTo(u"melody", text));
+    s.AddScenery(b, name);
+}
+
+// A fly's two wing beats: the body picture, then the same picture a little higher.
+CGSpriteAnimation* Buzzing(CQXRenderer* holder)
+{
+    auto* anim = new CGSpriteAnimation();
+    auto body = DrawableSquarePicture(holder, u"fly_body", 20.0f, u"fly_body.png");
+    anim->AddGeometry(body.Get());
+    for (int i = 0; i < 2; ++i) {
+        auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
+        frame->m_fDelay = 0.08f;
+        frame->m_vPos = {0.0f, i == 0 ? 0.0f : -2.0f, 0.0f};
+        auto layer = CRefPtr<CGSpriteAnimFrameLayer>::Adopt(new CGSpriteAnimFrameLayer);
+        layer->SetGeometry(body.Get());
+        frame->AddLayer(layer.Get());
+        anim->AddFrame(frame.Get());
+    }
+    anim->SetFlags(SpriteAnim_PlayLooping);
+    return anim;
+}
+
+// Two flies weaving to the right of the picture; they wait ten minutes and
+// more before diving, so a player has all the time to swat them.
+CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
+{
+    auto* g = new CGGameFlyFightersLevelObject();
+    g->SetPosition(700.0f, 330.0f, 5.0f);
+    g->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
+    g->m_nInitFlyCount = 2;
+    g->m_vAttackWaitingMinMax = {600.0f, 900.0f};
+    g->m_boxWaitArea = {{-140.0f, -120.0f, -40.0f}, {140.0f, 120.0f, 40.0f}};
+    CGGameFlyFightersLevelObject::CGFly* t = g->m_pFlyTemplate;
+    t->m_vInitPos = {0.0f, 0.0f, 200.0f};
+    t->m_rcCollis.Set(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f);
+    t->m_pAnimNorm = Buzzing(holder);
+    t->m_pAnimAttack = Buzzing(holder);
+    // The constructor's flags ask for no tick: a level object that moves on
+    // its own says so.
+    g->m_nFlags |= kFlagWantTU;
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
+// Two coins hidden under a shaded field below the melody; the scanner window
+// shows them near the pointer.
+CGGameScannerLevelObject* Search(CQXRenderer* holder)
+{
+    auto* g = new CGGameScannerLevelObject();
+    g->SetPosition(220.0f, 600.0f, 20.0f);
+    g->m_rcActiveRect.Set(-200.0f, -120.0f, 200.0f, 120.0f, 0.0f);
+    g->m_fScanRadius = 90.0f;
+    g->m_vScannerRectSize = {60.0f, 60.0f};
+    g->m_blShadePlaneEnable = true;
+    g->m_vShadePlaneColor = 0xFF283048u;
+    g->m_fPreCompleteDelay = 0.5f;
+    g->m_fCompleteFlyingTime = 1.0f;
+    for (const CGVector2& at : {CGVector2{-110.0f, -30.0f}, CGVector2{120.0f, 50.0f}}) {
+        auto* coin = new CGStaticLevelObject();
+        coin->SetGeometry(DrawableSquarePicture(holder, u"scan_coin", 22.0f, u"scan_coin.png").Get());
+        coin->SetRawPosition(at.x, at.y, 0.0f);
+        coin->m_nFlags = kFlagVisible | kFlagEnable;
+        coin->m_nAvailableFlags |= kFlagVisible;
+        coin->SetName(at.x < 0.0f ? u"coin_a" : u"coin_b");
+        g->AddChild(coin);
+        coin->Release();
+    }
+    g->m_nAvailableFlags |= kSolvedStateBits;
+    return g;
+}
+
+} // namespace
+
+bool WriteTimedShowcaseData()
+{
+    // Brown grime with darker stripes; a yellow sponge with a dark rim.
+    if (!WritePicture(u"rub_grime.png", 64, 64,
+                      [](int x, int y) { return ((x + y) / 8) % 2 ? 0xFF6A4A2Au : 0xFF4A3018u; }) ||
+        !WritePicture(u"rub_sponge.png", 32, 32, [](int x, int y) {
+            const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30;
+            return rim ? 0xFF806010u : 0xFFF0D040u;
+        }))
+        return false;
+    // A gold coin with a darker rim.
+    if (!WritePicture(u"scan_coin.png", 32, 32, [](int x, int y) {
+            const int dx = x - 16, dy = y - 16;
+            const int d = dx * dx + dy * dy;
+            return d <= 144 ? 0xFFF0C030u : d <= 225 ? 0xFFA07010u : 0x00000000u;
+        }))
+        return false;
+    // A dark fly with pale wings.
+    if (!WritePicture(u"fly_body.png", 32, 32, [](int x, int y) {
+            const int dx = x - 16, dy = y - 16;
+            if (dx * dx + dy * dy <= 36)
+                return 0xFF202020u;
+            return (dx * dx / 2 + dy * dy * 2 <= 200 && dy < 4) ? 0xFFD8E8F0u : 0x00000000u;
+        }))
+        return false;
+    // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
+    if (!WriteTone(u"tone_low.wav", 440.0) || !WriteTone(u"tone_mid.wav", 554.37) ||
+        !WriteTone(u"tone_high.wav", 659.25) || !WriteTone(u"tone_wrong.wav", 155.56))
+        return false;
+    const struct {
+        const char16_t* picture;
+        uint32_t argb;
+    } buttons[] = {{u"tone_replay.png", 0xFFB0B0B0u},
+                   {u"tone_low.png", 0xFFD04040u},
+                   {u"tone_mid.png", 0xFF40B050u},
+                   {u"tone_high.png", 0xFF4060D0u}};
+    for (const auto& b : buttons)
+        if (!WritePicture(b.picture, 32, 32, [&](int x, int y) {
+                return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
+            }))
+            return false;
+    return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
+        s.AddPuzzle(Melody(), u"melody");
+        AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
+        AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");
+        AddMelodyButton(s, u"melody_1", u"tone_mid.png", 280.0f, u"1");
+        AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
+        s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
+        s.AddPuzzle(Swarm(s.Holder()), u"flies");
+        s.AddPuzzle(Search(s.Holder()), u"scanner");
+    });
+}
+
+} // namespace sampledata
