@@ -406,7 +406,7 @@ void CGUIPSRect3::InitSystems()
         auto clone = CRefPtr<CParticleSystem>::Adopt(entry->m_pPS->Clone());
         if (!clone)
             continue;
-        const CGVector3 at(width * entry->m_vPos.x, height * entry->m_vPos.y, 0.0f);
+        const CGVector3 at{width * entry->m_vPos.x, height * entry->m_vPos.y, 0.0f};
         m_arrInstances.Add(clone.Get(), at, nullptr, entry->m_blImmortal);
     }
     m_arrInstances.ResetAll();

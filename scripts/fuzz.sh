@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 jobs=${QX_BUILD_JOBS:-$(nproc)}
 
 build_fuzz() {
-  cmake -S . -B build-fuzz -G Ninja -DQX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S . -B build-fuzz -G Ninja -DQX_FUZZ=ON -DQX_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQX_FUZZ_PROCESSORS=$(( $(nproc) / 2 )) >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzzers
 }

@@ -13,13 +13,6 @@ stage() {
   time "$@"
 }
 
-fuzz_runs() {
-  # Each harness runs for a bounded time from the sample data's seeds, two at a time.
-  rm -rf build-fuzz/seeds
-  build-test/tools/qx-sample-data --corpus build-fuzz/seeds >/dev/null
-  (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
-}
-
 tsan() {
   # ThreadSanitizer over the graphics tests (the device's raster threads), in a
   # tree of its own that builds only what they need.
@@ -28,11 +21,13 @@ tsan() {
   (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 300 -L platform)
 }
 
-# The fuzzing tree (clang, libFuzzer): the harnesses and the libraries they link.
-stage "fuzz tree build" bash scripts/fuzz.sh --build-only
-stage "test tree build" bash -c "cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON \
-  -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=OFF && cmake --build build-test -j $jobs"
-stage "fuzz runs" fuzz_runs
+# One clang tree for the tests and the fuzzers: the libraries are built once,
+# with ASan/UBSan and the fuzzers' coverage hooks, and linked by both. Each
+# fuzzer then runs for a bounded time among the tests (label "fuzz"), at most
+# two at a time, from the seeds the sample-data builder writes first.
+stage "test tree build" bash -c "cmake -S . -B build-test -G Ninja -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_WERROR=ON \
+  -DQX_TESTS=ON -DQX_BENCH=OFF -DQX_FUZZ_PROCESSORS=$(( jobs > 1 ? jobs / 2 : 1 )) && cmake --build build-test -j $jobs"
 stage "tsan" tsan
 # The tests last and untimed, so that ctest's summary closes the output (it
 # prints the stage's wall time itself).

@@ -83,6 +83,8 @@ public:
     bool SetState(int32_t row, int32_t column, int32_t state, int32_t start);
     CGVector2 CellCentre(int32_t row, int32_t column) const;
     int32_t CellCount() const { return static_cast<int32_t>(m_cells.arrNow.size()); }
+    // The scene path of the object stays reachable beside the drawn path.
+    using CGMiniGameObject::GetPath;
     const std::vector<CGGridPoint>& GetPath() const { return m_arrPath; }
     const std::vector<CGGridPoint>& GetTruePath() const { return m_arrTruePath; }
     void SetPaths(const std::vector<CGGridPoint>& path, const std::vector<CGGridPoint>& truePath)

@@ -100,6 +100,8 @@ public:
     bool IsGameOver() const { return m_blGameOver; }
     bool IsCheeseCaught() const { return m_blCheeseCaught; }
     const CGVector2& GetStepOffset() const { return m_vStepOffset; }
+    // The scene path of the object stays reachable beside the mouse's path.
+    using CGMiniGameObject::GetPath;
     const std::vector<int32_t>& GetPath() const { return m_arrPath; }
     const CGSoundHolder& WrongSound() const { return m_sndWrong; }
     const CGSoundHolder& EatenSound() const { return m_sndEaten; }

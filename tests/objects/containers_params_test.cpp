@@ -207,7 +207,7 @@ TEST(ActiveRectParams, ListsPositionRectangleAndOutline)
                     {u"m_blEnableDrawing", nEPT_Bool, u"EnableDrawing"},
                     {u"__ActiveRect Object", nEPT_GroupEnd, u"ActiveRect Object"}});
     CEditParamValue v;
-    v.SetVector3(CGVector3(100.0f, 100.0f, 0.0f));
+    v.SetVector3(CGVector3{100.0f, 100.0f, 0.0f});
     ASSERT_TRUE(r->SetParamValue(u"m_vPos", v));
     EXPECT_TRUE(r->HitTest(84.0f, 116.0f, nullptr));
     v.SetFloat(1.0f);

@@ -33,7 +33,7 @@ TEST(MatrixStack, GrowsByBlocksOf32AndReusesTheirNodes) {
 
 TEST(RendererTransforms, PushAndPopSaveTheWorldMatrixAndKeepTheCombinedOne) {
     CQXRenderer* r = new CQXRenderer;
-    CGMatrix proj, move, world;
+    CGMatrix proj, move;
     proj.SetScaling(2, 3, 1);
     move.SetTranslation(10, 20, 0);
     r->SetViewProjTransform(proj);

@@ -76,12 +76,12 @@ uint32_t Argb(int a, int r, int g, int b)
 bool WriteBoxAndMousePictures()
 {
     const int c = kPic / 2;
-    auto disc = [c](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
+    auto disc = [](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
     auto tile = [](uint32_t edge, uint32_t inside) {
         return [=](int x, int y) { return x < 2 || y < 2 || x >= kPic - 2 || y >= kPic - 2 ? edge : inside; };
     };
     // A triangle pointing right, in one colour per arrow state.
-    auto arrow = [c](uint32_t colour) {
+    auto arrow = [](uint32_t colour) {
         return [=](int x, int y) { return x >= 8 && std::abs(y - c) <= (kPic - x) / 2 - 4 ? colour : 0u; };
     };
     const struct {
@@ -136,7 +136,7 @@ bool WriteBoxAndMousePictures()
 bool WritePictures()
 {
     const int c = kPic / 2;
-    auto disc = [c](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
+    auto disc = [](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
     return WritePicture(u"maze_marker.png", kPic, kPic,
                         [&](int x, int y) { return disc(x, y, 24) ? Argb(255, 230, 190, 40) : 0u; }) &&
            // A triangle pointing right; the maze tints it.

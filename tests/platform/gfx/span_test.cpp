@@ -190,7 +190,7 @@ TEST_P(SpanVariant, ScaledSamplesBlendedStraightIntoTheTargetMatchTheReference) 
 // Whole draws through the device, general and fast paths, against the same draws
 // with the scalar loops: odd sizes, sub-texel offsets, scaling, every address mode.
 TEST_P(SpanVariant, ScenesDrawTheSamePixelsAsTheScalarLoops) {
-    auto render = [this](bool fast) {
+    auto render = [](bool fast) {
         GfxFixture f(45, 37);
         GfxDevice* dev = f.Dev();
         dev->SetFastPaths(fast);
