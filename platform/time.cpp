@@ -11,7 +11,14 @@ namespace qxplat {
 
 namespace {
 
+std::atomic<bool> g_manualClockOn{false};
+std::atomic<uint64_t> g_manualClock{0};
+// 2026-01-01 00:00:00 UTC: the manual clock's system time starts there.
+constexpr time_t kManualEpoch = 1767225600;
+
 int64_t MonotonicNanoseconds() {
+    if (g_manualClockOn)
+        return static_cast<int64_t>(g_manualClock.load());
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -39,7 +46,13 @@ void SystemTime(bool local, SYSTEMTIME* out) {
     if (!out)
         return;
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    if (g_manualClockOn) {
+        const uint64_t ns = g_manualClock.load();
+        ts.tv_sec = kManualEpoch + static_cast<time_t>(ns / 1000000000);
+        ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    } else {
+        clock_gettime(CLOCK_REALTIME, &ts);
+    }
     FillSystemTime(ts, local, out);
 }
 
@@ -59,7 +72,12 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE_;
 }
 
-uint64_t GetTickCount64() { return static_cast<uint64_t>(MonotonicNanoseconds() / 1000000); }
+uint64_t GetTickCount64() {
+    // The manual clock counts unsigned, so a counter past its sign bit keeps counting up.
+    if (g_manualClockOn)
+        return g_manualClock.load() / 1000000;
+    return static_cast<uint64_t>(MonotonicNanoseconds() / 1000000);
+}
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
@@ -75,7 +93,20 @@ void SetFakeTimeGetTime(bool on, DWORD milliseconds) {
     g_fakeTimeOn = on;
 }
 
+void SetManualClock(bool on, uint64_t nanoseconds) {
+    g_manualClock = nanoseconds;
+    g_manualClockOn = on;
+}
+
+bool IsManualClock() { return g_manualClockOn; }
+
+void AdvanceManualClock(uint64_t nanoseconds) { g_manualClock += nanoseconds; }
+
 void Sleep(DWORD milliseconds) {
+    if (g_manualClockOn) {
+        AdvanceManualClock(static_cast<uint64_t>(milliseconds) * 1000000);
+        return;
+    }
     timespec want{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
     // Signals must not cut a frame-pacing sleep short.
     while (nanosleep(&want, &want) != 0 && errno == EINTR) {

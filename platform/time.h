@@ -33,6 +33,16 @@ DWORD timeGetTime();
 void SetFakeTimeGetTime(bool on, DWORD milliseconds = 0);
 void Sleep(DWORD milliseconds);
 
+// Tests: a manual clock of nanoseconds. While on, the counter (frequency
+// 10^9), the tick counts, timeGetTime (unless faked above) and the local and
+// system time (from 2026-01-01 00:00 UTC on) all answer from it, and Sleep
+// moves it on instead of waiting, so a frame loop runs the same turns on
+// every machine. Turning it on starts it at `nanoseconds`; the counter is that
+// value taken as signed, so a test can put it just before it wraps.
+void SetManualClock(bool on, uint64_t nanoseconds = 0);
+bool IsManualClock();
+void AdvanceManualClock(uint64_t nanoseconds);
+
 void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);  // UTC
 
