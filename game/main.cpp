@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     logic->SetFolders(DataFolder() + u"/Common/data", DataFolder() + u"/Common/csh", userFolder);
     logic->SetProgramFolder(DataFolder());
     logic->StartupInit();
-    logic->SetLanguage(u"English");
+    logic->SetStartLanguage();
 
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;

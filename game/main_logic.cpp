@@ -11,6 +11,8 @@
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
+#include "game/documents/lang_list.h"
+#include "game/frame_timer.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
 #include "hud/hud_register.h"
@@ -22,7 +24,9 @@
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/tiles/tile_puzzles.h"
+#include "render/post_effect.h"
 #include "render/renderer.h"
+#include "render/sound/snd_manager.h"
 
 using namespace QX20;
 using namespace qxplat;
@@ -59,11 +63,63 @@ void LogTimedStep(const char16_t* name, Work&& work) {
     WriteLogLine(nullptr, (std::u16string(name) + u" ended;\t time = %f\n").c_str(), seconds);
 }
 
+const char16_t* const kSectionEnd = u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
+const char16_t* const kExitSectionEnd = u"\n\t++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
+
+// One relative path component: no separator, no drive, not "." or "..".
+bool IsPlainFolderName(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    return name.find_first_of(u"/\\:") == std::u16string_view::npos;
+}
+
 } // namespace
 
 CMainLogic::~CMainLogic() {
     if (m_pSettings)
         m_pSettings->Release();
+    SetFade(nullptr);
+    if (m_pLanguages)
+        m_pLanguages->Release();
+}
+
+void CMainLogic::SetFade(CQXRFadePostEffect* fade) {
+    if (fade)
+        fade->AddRef();
+    if (m_pFade)
+        m_pFade->Release();
+    m_pFade = fade;
+}
+
+int CMainLogic::Update(float dt) {
+    if (m_pRenderer)
+        m_pRenderer->Update(dt);
+    if (m_pGUIManager)
+        m_pGUIManager->Update(dt);
+    if (m_blScreenFaded && m_pFade)
+        m_pFade->Update(dt);
+    return 0;
+}
+
+void CMainLogic::Draw() {
+    if (!m_pRenderer || !m_blStarted || !m_blAppActive)
+        return;
+    m_pRenderer->Clear(1.0f);
+    if (SUCCEEDED(m_pRenderer->BeginScene())) {
+        if (m_blScreenFaded && m_pFade)
+            m_pFade->PreRender();
+        CGMatrix identity;
+        identity.SetIdentity();
+        m_pRenderer->SetWorldTransform(identity);
+        if (m_pGUIManager) {
+            m_pGUIManager->Draw();
+            m_pGUIManager->DrawSystemTopmost();
+        }
+        if (m_blScreenFaded && m_pFade)
+            m_pFade->PostRender();
+        m_pRenderer->EndScene();
+    }
+    m_pRenderer->Present(false);
 }
 
 void CMainLogic::SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user) {
@@ -72,8 +128,48 @@ void CMainLogic::SetFolders(const std::u16string& data, const std::u16string& ef
     m_strUserFolder = user;
 }
 
+std::u16string CMainLogic::PickLanguageFolder(const char16_t* wanted, const CLangXmlParser* languages) {
+    std::u16string name = wanted ? wanted : u"";
+    if (name.empty() && languages) {
+        if (CLang* def = languages->GetDefault()) {
+            name = def->m_strFolder.c_str();
+            def->Release();
+        }
+    }
+    if (IsPlainFolderName(name))
+        return name;
+    std::u16string fallback;
+    const int count = languages ? languages->GetCount() : 0;
+    for (int i = 0; i < count && fallback.empty(); ++i) {
+        const CLang* lang = languages->GetAt(i);
+        if (lang && IsPlainFolderName(lang->m_strFolder.c_str()))
+            fallback = lang->m_strFolder.c_str();
+    }
+    WriteLogLine(nullptr, u"CMainLogic: the language folder \"%s\" is refused; \"%s\" is used", name.c_str(),
+                 fallback.c_str());
+    return fallback;
+}
+
+void CMainLogic::SetStartLanguage() {
+    const char16_t* wanted = m_pSettings ? m_pSettings->GetValue(u"LocalFolder") : nullptr;
+    SetLanguage(PickLanguageFolder(wanted, m_pLanguages).c_str());
+}
+
+bool CMainLogic::SaveSettings() {
+    if (!m_pSettings)
+        return false;
+    m_pSettings->SetFloat(u"TotalPlayTime", m_fTotalPlayTime);
+    if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
+        return false;
+    return m_pSettings->SaveSettings();
+}
+
 void CMainLogic::SetLanguage(const char16_t* folder) {
     m_strLanguage = folder ? folder : u"";
+    if (m_pSettings) {
+        m_pSettings->SetValue(u"LocalFolder", m_strLanguage.c_str());
+        SaveSettings();
+    }
     const std::u16string language = m_strProgramFolder + u"\\" + m_strLanguage;
     const std::u16string guide = m_strProgramFolder + u"\\StrategyGuide\\" + m_strLanguage;
     m_strLangExtrasFolder = language + u"\\Extras";
@@ -81,12 +177,23 @@ void CMainLogic::SetLanguage(const char16_t* folder) {
     for (const std::u16string& path :
          {language, m_strLangExtrasFolder, m_strProgramFolder + u"\\Extras", guide, guide + u"\\screens"})
         AddSearchPath(path.c_str());
-    // The string tables, the sounds and the level's texts follow once those exist.
+    if (m_pGUIManager) {
+        m_pGUIManager->LoadStringTable(u"fonts.loc", false);
+        m_pGUIManager->LoadStringTable(u"strings.loc", true);
+        m_pGUIManager->LoadStringTable(u"txt_hint.loc", true);
+    }
     if (m_pRenderer)
         m_pRenderer->ReloadLocalTextures();
+    if (m_pGUIManager) {
+        if (CGSndManager* sound = m_pGUIManager->GetSoundManager()) {
+            sound->ReloadSounds();
+            sound->Release();
+        }
+    }
 }
 
 bool CMainLogic::StartupInit() {
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::StartupInit()-----------------\n");
     // The level's event kinds and object classes are built by number from data
     // files; static libraries keep no self-registering tables, so they are
     // installed here.
@@ -102,15 +209,55 @@ bool CMainLogic::StartupInit() {
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
     LoadSettings();
+    m_fTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
+    m_pSettings->SetInt(u"NotFirstTimeRun", 1);
+    if (!m_strProgramFolder.empty() && SetCurrentFolder(m_strProgramFolder.c_str(), true)) {
+        if (!m_pLanguages)
+            m_pLanguages = new CLangXmlParser;
+        m_pLanguages->Clear();
+        m_pLanguages->Load();
+    }
+    WriteLogLine(nullptr, kSectionEnd);
     return ok;
 }
 
+bool CMainLogic::OnGameStart() {
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::OnGameStart()-----------------\n");
+    if (m_pRenderer)
+        OnDeviceReady(m_pRenderer);
+    if (m_pGUIManager)
+        m_pGUIManager->SetScreenRect(0, 0, kVirtualWidth, kVirtualHeight);
+    WriteLogLine(nullptr, kSectionEnd);
+    m_blStarted = true;
+    return true;
+}
+
+void CMainLogic::OnGameExit() {
+    const double start = GetTimeSeconds();
+    m_blStarted = false;
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::OnGameExit()-----------------\n");
+    m_blTearDown = true;
+    WriteLogLine(nullptr, u"\n\t\tOnGameExit(): time = %f\n", GetTimeSeconds() - start);
+    WriteLogLine(nullptr, kExitSectionEnd);
+}
+
 void CMainLogic::ExitCleanUp() {
+    const double start = GetTimeSeconds();
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::ExitCleanUp()-----------------\n");
+    SetFade(nullptr);
+    m_blScreenFaded = false;
     if (m_pSettings) {
+        SaveSettings();
         m_pSettings->Release();
         m_pSettings = nullptr;
     }
+    if (m_pLanguages) {
+        m_pLanguages->Release();
+        m_pLanguages = nullptr;
+    }
     ReleaseFileLayer();
+    WriteLogLine(nullptr, u"\n\t\tExitCleanUp(): time = %f\n", GetTimeSeconds() - start);
+    WriteLogLine(nullptr, kSectionEnd);
 }
 
 bool CMainLogic::LoadSettings() {
@@ -118,6 +265,8 @@ bool CMainLogic::LoadSettings() {
         m_pSettings->Release();
         m_pSettings = nullptr;
     }
+    // Every key has its default without a file, so the table always exists.
+    m_pSettings = new CStrLocTable;
     if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
         return false;
     CGFile file;
@@ -138,6 +287,7 @@ bool CMainLogic::LoadSettings() {
         table->Release();
         return false;
     }
+    m_pSettings->Release();
     m_pSettings = table;
     return true;
 }
