@@ -8,10 +8,12 @@
 #include "core/file_layer.h"
 #include "core/log.h"
 #include "core/mem_buffer.h"
+#include "core/ref_counter.h"
 #include "core/math.h"
 #include "core/scramble.h"
 #include "effects/sprite_anim.h"
 #include "game/documents/lang_list.h"
+#include "game/frame_loop.h"
 #include "game/frame_timer.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
@@ -89,6 +91,41 @@ void CMainLogic::SetFade(CQXRFadePostEffect* fade) {
     if (m_pFade)
         m_pFade->Release();
     m_pFade = fade;
+}
+
+void CMainLogic::RunScreenFade(bool fadeIn, bool restartTimer) {
+    if (!m_pFade)
+        return;
+    // Held across the nested frames: a handler in them may replace the fade.
+    auto fade = CRefPtr<CQXRFadePostEffect>::Share(m_pFade);
+    fade->StartFade(fadeIn);
+    m_blScreenFaded = true;
+    m_blGUIInput = false;
+    FadeFrameLoop(fade.Get(), restartTimer);
+    m_blScreenFaded = false;
+    m_blGUIInput = true;
+}
+
+void CMainLogic::Quit() {
+    m_blClosing = true;
+    RunScreenFade(false, true);
+    // The screen stays black until the program ends.
+    m_blScreenFaded = true;
+    PostQuitMessage(0);
+    m_blQuit = true;
+}
+
+void CMainLogic::OnActivateApp(bool active) {
+    if (active != m_blAppActive) {
+        m_blAppActive = active;
+        if (m_pGUIManager) {
+            if (CGSndManager* sound = m_pGUIManager->GetSoundManager()) {
+                sound->SetActive(active);
+                sound->Release();
+            }
+        }
+    }
+    g_FrameTimer.Restart();
 }
 
 int CMainLogic::Update(float dt) {

@@ -98,6 +98,16 @@ public:
     // Only with a renderer, started and active: black, the GUI, its top layer,
     // the fade above everything, then the present.
     virtual void Draw();
+    // Quitting: the screen fades to black in nested frames (the window may be
+    // inactive: the closing flag keeps the updates going), stays black, and
+    // the quit message is posted with the quit flag set.
+    void Quit();
+    // A fade in from black or out to black in nested frames, GUI input off
+    // meanwhile; nothing without a fade.
+    void RunScreenFade(bool fadeIn, bool restartTimer);
+    // Activation: the sounds pause or resume on a change; the frame timer
+    // starts counting from now in any case, so the inactive time is no tick.
+    void OnActivateApp(bool active);
     // Counted; null removes it. While `m_blScreenFaded` it is updated and drawn.
     void SetFade(QX20::CQXRFadePostEffect* fade);
     QX20::CQXRFadePostEffect* PeekFade() const { return m_pFade; }

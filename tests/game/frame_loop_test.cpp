@@ -166,4 +166,54 @@ TEST(FrameLoopPin, ThePinnedThreadRunsOnTheLowestProcessorOfTheProcess) {
     EXPECT_EQ(pinned, before & (~before + 1));
 }
 
+TEST_F(FrameLoopTest, QuitFadesToBlackLeavesTheScreenBlackAndPostsTheQuitMessage) {
+    // Inactive: the closing flag alone keeps the fade's updates going.
+    m_logic.m_blStarted = true;
+    auto* fade = new QX20::CQXRFadePostEffect;
+    m_logic.SetFade(fade);
+    fade->Release();
+    m_logic.Quit();
+    EXPECT_TRUE(m_logic.m_blClosing);
+    EXPECT_TRUE(m_logic.m_blQuit);
+    EXPECT_TRUE(m_logic.m_blScreenFaded);
+    EXPECT_TRUE(m_logic.m_blGUIInput);
+    EXPECT_EQ(fade->GetState(), QX20::kQXRFadeIdle);
+    EXPECT_NEAR(fade->GetColor().a, 1.0f, 1e-6f);
+    EXPECT_EQ(m_logic.draws, 0);
+    EXPECT_GE(m_logic.updates, 50);
+    qxplat::MSG msg;
+    ASSERT_TRUE(qxplat::PeekMessage(&msg, nullptr, 0, 0, qxplat::PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<decltype(msg.message)>(qxplat::WM_QUIT));
+}
+
+TEST_F(FrameLoopTest, AScreenFadeTurnsGUIInputOffWhileItRunsAndClearsTheFadedFlagAfter) {
+    m_logic.m_blAppActive = m_logic.m_blStarted = true;
+    auto* fade = new QX20::CQXRFadePostEffect;
+    m_logic.SetFade(fade);
+    fade->Release();
+    bool inputDuringFade = true;
+    bool fadedDuringFade = false;
+    m_onTurn = [&](int) {
+        inputDuringFade = inputDuringFade && m_logic.m_blGUIInput;
+        fadedDuringFade = m_logic.m_blScreenFaded;
+    };
+    m_logic.RunScreenFade(true, true);
+    EXPECT_FALSE(inputDuringFade);
+    EXPECT_TRUE(fadedDuringFade);
+    EXPECT_TRUE(m_logic.m_blGUIInput);
+    EXPECT_FALSE(m_logic.m_blScreenFaded);
+    EXPECT_NEAR(fade->GetColor().a, 0.0f, 1e-6f);
+    EXPECT_FALSE(m_logic.m_blQuit);
+}
+
+TEST_F(FrameLoopTest, ActivationRestartsTheFrameTimer) {
+    qxplat::AdvanceManualClock(400000000);  // 0.4 s while inactive
+    m_logic.OnActivateApp(true);
+    EXPECT_TRUE(m_logic.m_blAppActive);
+    qxplat::AdvanceManualClock(kLoopTestStepNs);
+    float dt = 0.0f;
+    ASSERT_TRUE(g_FrameTimer.Tick(&dt));
+    EXPECT_NEAR(dt, 0.010f, 1e-6f);
+}
+
 } // namespace
