@@ -213,18 +213,10 @@ std::u16string UserFolder() {
 // The sample data sits beside the program (written there by the build).
 std::u16string DataFolder() { return GetProgramFolder() + u"/data"; }
 
-// Starts the sound output and plays the chime once; null when the output could
-// not start, in which case the program runs silent.
-CGSndManager* StartSound(HWND hwnd) {
-    auto* sound = new CGSndManager;
-    const std::u16string audio = DataFolder() + u"/Common/audio";
-    if (!sound->Initialize(audio.c_str(), hwnd)) {
-        QX20::WriteLogLine(nullptr, u"Sound output could not start: running silent");
-        sound->Release();
-        return nullptr;
-    }
-    QX20::SetCurrentFolder(audio.c_str(), true);
-    sound->LoadAliases();
+// Starts the sound output (the application object keeps the manager, silent
+// when the output could not start) and plays the chime once.
+CGSndManager* StartSound(CMainLogic* logic, HWND hwnd) {
+    CGSndManager* sound = logic->StartSound(hwnd, DataFolder() + u"/Common/audio");
     CGBassSound* chime = sound->CreateSound(u"chime", QX20::SndPlay_Static, QX20::SndType_FX);
     if (chime && chime->GetHandle() && chime->Play(true))
         QX20::WriteLogLine(nullptr, u"Playing the sample chime");
@@ -329,7 +321,7 @@ int main(int argc, char** argv) {
     const bool claimed = ClaimSingleInstance(kClassName);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
-    CGSndManager* sound = StartSound(hwnd);
+    CGSndManager* sound = StartSound(logic, hwnd);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
     renderer->SetDataFolder();
     renderer->LoadCursorTable();
@@ -516,10 +508,6 @@ int main(int argc, char** argv) {
     // Its sounds go before the manager.
     g_pDemo = nullptr;
     delete demo;
-    if (sound) {
-        sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
-        sound->Release();
-    }
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();

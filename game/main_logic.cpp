@@ -83,6 +83,10 @@ CMainLogic::~CMainLogic() {
     SetFade(nullptr);
     if (m_pLanguages)
         m_pLanguages->Release();
+    if (m_pSndManager) {
+        m_pSndManager->CleanUp();
+        m_pSndManager->Release();
+    }
 }
 
 void CMainLogic::SetFade(CQXRFadePostEffect* fade) {
@@ -91,6 +95,23 @@ void CMainLogic::SetFade(CQXRFadePostEffect* fade) {
     if (m_pFade)
         m_pFade->Release();
     m_pFade = fade;
+}
+
+CGSndManager* CMainLogic::StartSound(HWND window, const std::u16string& audioFolder) {
+    if (m_pSndManager)
+        return m_pSndManager;
+    m_pSndManager = new CGSndManager;
+    if (!m_pSndManager->Initialize(audioFolder.c_str(), window)) {
+        WriteLogLine(nullptr, u"Sound output could not start: running silent");
+        m_blNoSoundCard = true;
+    }
+    const float fx = m_pSettings ? m_pSettings->GetFloat(u"SoundFX", 0.5f) : 0.5f;
+    const float music = m_pSettings ? m_pSettings->GetFloat(u"SoundMusic", 0.25f) : 0.25f;
+    m_pSndManager->SetGroupVolume(SndType_Music, music);
+    m_pSndManager->SetGroupVolume(SndType_FX, fx);
+    SetCurrentFolder(audioFolder.c_str(), true);
+    m_pSndManager->LoadAliases();
+    return m_pSndManager;
 }
 
 void CMainLogic::RunScreenFade(bool fadeIn, bool restartTimer) {
@@ -287,6 +308,12 @@ void CMainLogic::ExitCleanUp() {
         SaveSettings();
         m_pSettings->Release();
         m_pSettings = nullptr;
+    }
+    if (m_pSndManager) {
+        m_pSndManager->CleanUp();  // the cached sounds hold the manager until the cache empties
+        m_pSndManager->Release();
+        m_pSndManager = nullptr;
+        PumpMessagesNoAccel();
     }
     if (m_pLanguages) {
         m_pLanguages->Release();

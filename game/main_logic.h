@@ -15,6 +15,7 @@
 #include "render/render_callback.h"
 
 namespace QX20 {
+class CGSndManager;
 class CGUIManager3;
 class CQXRenderer;
 class CQXRFadePostEffect;
@@ -98,6 +99,13 @@ public:
     // Only with a renderer, started and active: black, the GUI, its top layer,
     // the fade above everything, then the present.
     virtual void Draw();
+    // Creates the sound manager and starts the output from the audio folder.
+    // When the output cannot start the game goes on silent with the same
+    // manager (its volumes and aliases set as usual) and `m_blNoSoundCard`
+    // set. The volumes come from "SoundMusic" and "SoundFX". The manager, not held.
+    QX20::CGSndManager* StartSound(HWND window, const std::u16string& audioFolder);
+    QX20::CGSndManager* PeekSoundManager() const { return m_pSndManager; }
+
     // Quitting: the screen fades to black in nested frames (the window may be
     // inactive: the closing flag keeps the updates going), stays black, and
     // the quit message is posted with the quit flag set.
@@ -132,6 +140,7 @@ public:
     float m_fTotalPlayTime = 0.0f;
     float m_fAutosaveTimer = kAutosaveInterval;
     double m_dTimeStamp = 0.0;
+    bool m_blNoSoundCard = false;  // reported once by the main menu
 
     static constexpr float kAutosaveInterval = 2100.0f;
 
@@ -139,6 +148,7 @@ private:
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;
+    QX20::CGSndManager* m_pSndManager = nullptr;
     QX20::CQXRenderer* m_pRenderer = nullptr;
     QX20::CGUIManager3* m_pGUIManager = nullptr;
     std::u16string m_strProgramFolder;

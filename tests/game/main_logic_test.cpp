@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,11 +16,13 @@
 #include "game/documents/lang_list.h"
 #include "game/documents/xml_text.h"
 #include "game/main_logic.h"
+#include "platform/audio/audio.h"
 #include "platform/file_api.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/text_convert.h"
 #include "platform/window.h"
 #include "render/renderer.h"
+#include "render/sound/snd_manager.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -333,6 +336,30 @@ TEST_F(MainLogicTest, StartUpAndCleanUpLogTheirSectionsInOrder) {
     EXPECT_EQ(sections[9], "\n" + plus59);
     // The clean-up wrote the settings.
     EXPECT_TRUE(std::filesystem::exists(m_dir / "user/settings.cfg"));
+}
+
+TEST_F(MainLogicTest, AFailedSoundStartKeepsTheManagerAndGoesOnSilent) {
+    std::filesystem::create_directories(m_dir / "audio");
+    ASSERT_TRUE(m_logic.StartupInit());
+    m_logic.GetSettings()->SetFloat(u"SoundMusic", 0.75f);
+    AudioSetFailInit(true);
+    CGSndManager* sound = m_logic.StartSound(nullptr, Path("audio"));
+    AudioSetFailInit(false);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(m_logic.PeekSoundManager(), sound);
+    EXPECT_TRUE(m_logic.m_blNoSoundCard);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_Music), 0.75f);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_FX), 0.5f);
+    // Sounds of a silent manager are asked for as usual and fail quietly.
+    if (CGBassSound* missing = sound->CreateSound(u"Interface\\cursor_appear", SndPlay_Static, SndType_FX)) {
+        missing->Play(false);
+        missing->Release();
+    }
+    EXPECT_TRUE(std::find_if(Lines().begin(), Lines().end(), [](const std::string& line) {
+                    return line.find("Sound output could not start") != std::string::npos;
+                }) != Lines().end());
+    m_logic.ExitCleanUp();
+    EXPECT_EQ(m_logic.PeekSoundManager(), nullptr);
 }
 
 } // namespace
