@@ -1,6 +1,7 @@
 #include "platform/time.h"
 
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -117,18 +118,48 @@ void GetLocalTime(SYSTEMTIME* time) { SystemTime(true, time); }
 
 void GetSystemTime(SYSTEMTIME* time) { SystemTime(false, time); }
 
-BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask) {
-    if (!processMask || !systemMask)
-        return FALSE_;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    // The main thread's set is the process's: threads start with it.
-    if (sched_getaffinity(getpid(), sizeof set, &set) != 0)
-        return FALSE_;
+namespace {
+
+// The main thread's set before its first change; 0 until then.
+std::atomic<uint64_t> g_processMaskBeforePin{0};
+
+uint64_t MaskOf(const cpu_set_t& set) {
     uint64_t mask = 0;
     for (int cpu = 0; cpu < 64; ++cpu)
         if (CPU_ISSET(cpu, &set))
             mask |= uint64_t(1) << cpu;
+    return mask;
+}
+
+bool ReadAffinity(pid_t thread, uint64_t* mask) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(thread, sizeof set, &set) != 0)
+        return false;
+    *mask = MaskOf(set);
+    return true;
+}
+
+bool SetAffinity(uint64_t mask) {
+    cpu_set_t want;
+    CPU_ZERO(&want);
+    for (int cpu = 0; cpu < 64; ++cpu)
+        if (mask & (uint64_t(1) << cpu))
+            CPU_SET(cpu, &want);
+    return sched_setaffinity(0, sizeof want, &want) == 0;
+}
+
+bool OnMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+} // namespace
+
+BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask) {
+    if (!processMask || !systemMask)
+        return FALSE_;
+    uint64_t mask = g_processMaskBeforePin.load();
+    // The main thread's set is the process's: threads start with it.
+    if (mask == 0 && !ReadAffinity(getpid(), &mask))
+        return FALSE_;
     const long online = sysconf(_SC_NPROCESSORS_CONF);
     uint64_t system = 0;
     for (long cpu = 0; cpu < online && cpu < 64; ++cpu)
@@ -141,22 +172,27 @@ BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask) {
 uint64_t SetThreadAffinityMask(uint64_t mask) {
     if (mask == 0)
         return 0;
-    cpu_set_t old;
-    CPU_ZERO(&old);
-    if (sched_getaffinity(0, sizeof old, &old) != 0)
-        return 0;
-    cpu_set_t want;
-    CPU_ZERO(&want);
-    for (int cpu = 0; cpu < 64; ++cpu)
-        if (mask & (uint64_t(1) << cpu))
-            CPU_SET(cpu, &want);
-    if (sched_setaffinity(0, sizeof want, &want) != 0)
-        return 0;
     uint64_t previous = 0;
-    for (int cpu = 0; cpu < 64; ++cpu)
-        if (CPU_ISSET(cpu, &old))
-            previous |= uint64_t(1) << cpu;
+    if (!ReadAffinity(0, &previous))
+        return 0;
+    if (OnMainThread()) {
+        uint64_t none = 0;
+        g_processMaskBeforePin.compare_exchange_strong(none, previous);
+    }
+    if (!SetAffinity(mask))
+        return 0;
     return previous;
+}
+
+void EnterProcessAffinity() {
+    const uint64_t mask = g_processMaskBeforePin.load();
+    if (mask != 0)
+        SetAffinity(mask);
+}
+
+uint64_t GetThreadAffinityMask() {
+    uint64_t mask = 0;
+    return ReadAffinity(0, &mask) ? mask : 0;
 }
 
 } // namespace qxplat

@@ -50,7 +50,16 @@ void GetSystemTime(SYSTEMTIME* time);  // UTC
 // the set the process may run on and the set the system has; FALSE when the
 // set cannot be read. SetThreadAffinityMask restricts the calling thread and
 // returns its previous mask, 0 on failure (an empty mask fails).
+//
+// Threads start with their creator's set, and the main thread's set is the
+// one the system reports for the process; so the first change of the main
+// thread's set keeps the set from before it, which GetProcessAffinityMask
+// answers from then on, and every platform worker thread enters that set
+// first (EnterProcessAffinity), not the pinned main thread's one processor.
 BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask);
 uint64_t SetThreadAffinityMask(uint64_t mask);
+void EnterProcessAffinity();
+// The calling thread's set; 0 when it cannot be read.
+uint64_t GetThreadAffinityMask();
 
 } // namespace qxplat

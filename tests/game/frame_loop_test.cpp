@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "game/frame_loop.h"
@@ -155,15 +156,24 @@ TEST_F(FrameLoopTest, AFadeLoopRunsUntilTheFadeIsIdle) {
     fade->Release();
 }
 
-TEST(FrameLoopPin, ThePinnedThreadRunsOnTheLowestProcessorOfTheProcess) {
+TEST(FrameLoopPin, OnlyTheMainThreadIsPinnedAndLaterWorkersKeepTheProcessSet) {
     uint64_t before = 0, system = 0;
     ASSERT_TRUE(qxplat::GetProcessAffinityMask(&before, &system));
     PinMainThreadToFirstCpu();
-    uint64_t pinned = 0;
-    ASSERT_TRUE(qxplat::GetProcessAffinityMask(&pinned, &system));
+    const uint64_t pinned = qxplat::GetThreadAffinityMask();
+    uint64_t process = 0;
+    const bool read = qxplat::GetProcessAffinityMask(&process, &system) != 0;
+    uint64_t worker = 0;
+    std::thread([&worker] {
+        qxplat::EnterProcessAffinity();
+        worker = qxplat::GetThreadAffinityMask();
+    }).join();
     // Put the thread back before any check can end the test.
     qxplat::SetThreadAffinityMask(before);
     EXPECT_EQ(pinned, before & (~before + 1));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(process, before);
+    EXPECT_EQ(worker, before);
 }
 
 TEST_F(FrameLoopTest, QuitFadesToBlackLeavesTheScreenBlackAndPostsTheQuitMessage) {
