@@ -15,6 +15,7 @@
 #include "game/documents/lang_list.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
 #include "hud/hud_register.h"
@@ -134,6 +135,15 @@ void CMainLogic::Quit() {
     m_blScreenFaded = true;
     PostQuitMessage(0);
     m_blQuit = true;
+}
+
+int CMainLogic::MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags) {
+    if (!textKey)
+        return 0;
+    m_blGUIInput = true;
+    CGUIWndMessageBox box;
+    box.Run(wndFlags, m_pGUIManager, captionKey, textKey, buttons, false);
+    return box.m_nResult;
 }
 
 void CMainLogic::OnActivateApp(bool active) {

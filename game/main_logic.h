@@ -113,6 +113,10 @@ public:
     // A fade in from black or out to black in nested frames, GUI input off
     // meanwhile; nothing without a fade.
     void RunScreenFade(bool fadeIn, bool restartTimer);
+    // The message box over everything (window flags as given): the pressed
+    // button (1 OK, 2 Yes, 4 No, 8 Escape), 0 without a text key, a GUI
+    // manager or the layout.
+    int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags);
     // Activation: the sounds pause or resume on a change; the frame timer
     // starts counting from now in any case, so the inactive time is no tick.
     void OnActivateApp(bool active);
