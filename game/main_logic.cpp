@@ -66,6 +66,9 @@ void LogTimedStep(const char16_t* name, Work&& work) {
     WriteLogLine(nullptr, (std::u16string(name) + u" ended;\t time = %f\n").c_str(), seconds);
 }
 
+// Centred, modal, topmost, shading the rest, above the system layer.
+constexpr int32_t kLowResBoxFlags = static_cast<int32_t>(0x80000017u);
+
 const char16_t* const kSectionEnd = u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
 const char16_t* const kExitSectionEnd = u"\n\t++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
 
@@ -395,11 +398,24 @@ void CMainLogic::OnRecreateResources(CQXRenderer* renderer, EDXResourceType type
     });
 }
 
+bool CMainLogic::CanRunWindowed() const {
+    return m_pRenderer && m_pRenderer->GetDesktopSize().cx > kVirtualWidth &&
+           m_pRenderer->GetDesktopSize().cy > kVirtualHeight;
+}
+
 bool CMainLogic::ToggleFullScreen() {
     if (!m_pRenderer)
         return false;
-    const HRESULT hr = m_pRenderer->IsWindowed() ? m_pRenderer->SwitchToFullscreen() : m_pRenderer->SwitchToWindowed();
-    return SUCCEEDED(hr);
+    bool switched = false;
+    if (m_pRenderer->IsWindowed())
+        switched = SUCCEEDED(m_pRenderer->SwitchToFullscreen());
+    else if (CanRunWindowed())
+        switched = SUCCEEDED(m_pRenderer->SwitchToWindowed());
+    else
+        MessageBox(u"msgLowResError", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kLowResBoxFlags);
+    if (m_pSettings)
+        m_pSettings->SetInt(u"WindowedScreenMode", m_pRenderer->IsWindowed() ? 1 : 0);
+    return switched;
 }
 
 void CMainLogic::AddResourceUser(IResourceUser* user) {

@@ -82,9 +82,14 @@ public:
     bool SaveSettings();
     QX20::CStrLocTable* GetSettings() const { return m_pSettings; }
 
-    // Alt+Enter: windowed to full screen or back. False without a renderer or
-    // when the renderer could not switch.
+    // Alt+Enter: windowed to full screen or back; back only when the desktop
+    // is larger than the virtual screen, else the message box says so
+    // ("msgLowResError"). The mode is stored as "WindowedScreenMode" (written
+    // with the next save). False without a renderer, when refused, or when the
+    // renderer could not switch.
     bool ToggleFullScreen();
+    // The desktop is wider than 1024 and higher than 768.
+    bool CanRunWindowed() const;
     // The GUI manager hears the renderer's resource events first (not held:
     // the program lets go of it before this object; null forgets it).
     void SetGUIManager(QX20::CGUIManager3* manager) { m_pGUIManager = manager; }
@@ -116,7 +121,7 @@ public:
     // The message box over everything (window flags as given): the pressed
     // button (1 OK, 2 Yes, 4 No, 8 Escape), 0 without a text key, a GUI
     // manager or the layout.
-    int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags);
+    virtual int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags);
     // Activation: the sounds pause or resume on a change; the frame timer
     // starts counting from now in any case, so the inactive time is no tick.
     void OnActivateApp(bool active);

@@ -36,6 +36,17 @@ std::vector<std::string>& Lines() {
     return lines;
 }
 
+// Records the message boxes asked for instead of running them.
+class CBoxRecordingMainLogic : public CMainLogic {
+public:
+    int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags) override {
+        boxes.push_back(Utf16ToUtf8(textKey) + "|" + Utf16ToUtf8(captionKey) + "|" + std::to_string(buttons) + "|" +
+                        std::to_string(static_cast<uint32_t>(wndFlags)));
+        return 1;
+    }
+    std::vector<std::string> boxes;
+};
+
 class MainLogicTest : public testing::Test {
 protected:
     static constexpr const char16_t* kClass = u"QX_GAME_TEST";
@@ -95,7 +106,7 @@ protected:
 
     qxtest::TempDir m_dir;
     std::u16string m_saved;
-    CMainLogic m_logic;
+    CBoxRecordingMainLogic m_logic;
     HWND m_hwnd = nullptr;
     CQXRenderer* m_r = nullptr;
 };
@@ -360,6 +371,35 @@ TEST_F(MainLogicTest, AFailedSoundStartKeepsTheManagerAndGoesOnSilent) {
                 }) != Lines().end());
     m_logic.ExitCleanUp();
     EXPECT_EQ(m_logic.PeekSoundManager(), nullptr);
+}
+
+TEST_F(MainLogicTest, AltEnterSwitchesBothWaysAndStoresTheMode) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    m_logic.SetRenderer(m_r);
+    ASSERT_FALSE(m_r->IsWindowed());
+    EXPECT_TRUE(m_logic.CanRunWindowed());
+    ASSERT_TRUE(m_logic.ToggleFullScreen());
+    EXPECT_TRUE(m_r->IsWindowed());
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 1);
+    ASSERT_TRUE(m_logic.ToggleFullScreen());
+    EXPECT_FALSE(m_r->IsWindowed());
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+    EXPECT_TRUE(m_logic.boxes.empty());
+    m_logic.SetRenderer(nullptr);
+}
+
+TEST_F(MainLogicTest, AltEnterOnADesktopOfTheVirtualScreensSizeShowsTheLowResolutionMessage) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_NE(Start(1024, 768), nullptr);
+    m_logic.SetRenderer(m_r);
+    EXPECT_FALSE(m_logic.CanRunWindowed());
+    EXPECT_FALSE(m_logic.ToggleFullScreen());
+    EXPECT_FALSE(m_r->IsWindowed());
+    ASSERT_EQ(m_logic.boxes.size(), 1u);
+    EXPECT_EQ(m_logic.boxes[0], "msgLowResError|MsgBoxCap_warning|1|2147483671");
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+    m_logic.SetRenderer(nullptr);
 }
 
 } // namespace
