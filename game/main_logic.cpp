@@ -15,6 +15,7 @@
 #include "game/documents/lang_list.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
+#include "game/user_profile.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
@@ -87,6 +88,7 @@ CMainLogic::~CMainLogic() {
     SetFade(nullptr);
     if (m_pLanguages)
         m_pLanguages->Release();
+    delete m_pProfile;
     if (m_pSndManager) {
         m_pSndManager->CleanUp();
         m_pSndManager->Release();
@@ -308,6 +310,8 @@ void CMainLogic::OnGameExit() {
     m_blStarted = false;
     WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::OnGameExit()-----------------\n");
     m_blTearDown = true;
+    m_wndMain.Close();
+    m_wndBorder.Close();
     WriteLogLine(nullptr, u"\n\t\tOnGameExit(): time = %f\n", GetTimeSeconds() - start);
     WriteLogLine(nullptr, kExitSectionEnd);
 }

@@ -11,6 +11,8 @@
 
 #include "core/str_loc_table.h"
 #include "game/resource_user.h"
+#include "game/windows/gui_wnd_game_border.h"
+#include "game/windows/gui_wnd_main.h"
 #include "platform/window.h"
 #include "render/render_callback.h"
 
@@ -22,6 +24,7 @@ class CQXRFadePostEffect;
 }
 
 class CLangXmlParser;
+class CUserProfile;
 
 class CMainLogic : public QX20::IQXRenderCallback {
 public:
@@ -30,7 +33,7 @@ public:
     // The command of the Alt+Enter accelerator.
     static constexpr WORD kCmdToggleFullScreen = 32771;
 
-    CMainLogic() = default;
+    CMainLogic() : m_wndMain(this) {}
     virtual ~CMainLogic();
     CMainLogic(const CMainLogic&) = delete;
     CMainLogic& operator=(const CMainLogic&) = delete;
@@ -138,6 +141,13 @@ public:
     void GetRenderSettings(QX20::CQXRenderer* renderer, QX20::CQXRInitParams* params) override;
     int GetCursorResourceID(const char16_t* name, const char16_t* fileText) override;
 
+    // The current player profile (owned), null when none.
+    CUserProfile* PeekProfile() const { return m_pProfile; }
+
+    // The main menu and in-game frame windows' handlers.
+    CGUIWndMain m_wndMain;
+    CGUIWndGameBorder m_wndBorder;
+
     // The loops' view of the game (frame_loop.h) and the close request's time.
     bool m_blAppActive = false;
     bool m_blStarted = false;
@@ -157,6 +167,7 @@ private:
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;
+    CUserProfile* m_pProfile = nullptr;
     QX20::CGSndManager* m_pSndManager = nullptr;
     QX20::CQXRenderer* m_pRenderer = nullptr;
     QX20::CGUIManager3* m_pGUIManager = nullptr;
