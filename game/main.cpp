@@ -43,6 +43,7 @@
 #include "gui/gui_manager.h"
 #include "game/demo_scene.h"
 #include "game/frame_pacer.h"
+#include "game/frame_timer.h"
 #include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
 #include "game/level_host.h"
@@ -131,6 +132,19 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_CLOSE:
+        // The clean-up time is measured from the close request.
+        if (g_pLogic)
+            g_pLogic->m_dTimeStamp = GetTimeSeconds();
+        break;
+    case WM_ACTIVATE:
+        if (g_pLogic)
+            g_pLogic->OnActivateApp(LOWORD(wParam) != WA_INACTIVE);
+        break;
+    case WM_ACTIVATEAPP:
+        if (g_pLogic)
+            g_pLogic->OnActivateApp(wParam != 0);
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
             DestroyWindow(hwnd);
@@ -405,6 +419,7 @@ int main(int argc, char** argv) {
     // seeds so that a run of a number of frames stays repeatable.
     if (g_pLevelHost && g_pLevelHost->PeekLevel())
         g_pLevelHost->PeekLevel()->ResetObjects();
+    logic->OnGameStart();
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -487,6 +502,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    logic->OnGameExit();
     // The movie holds the renderer, the sound manager and its host's manager.
     if (moviePlayer)
         logic->RemoveResourceUser(moviePlayer);
@@ -513,6 +529,8 @@ int main(int argc, char** argv) {
     renderer->CleanUp();
     renderer->Release();
     logic->ExitCleanUp();
+    QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n",
+                       GetTimeSeconds() - logic->m_dTimeStamp);
     g_pLogic = nullptr;
     delete logic;
     DestroyAcceleratorTable(accelerators);

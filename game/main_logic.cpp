@@ -82,6 +82,8 @@ bool IsPlainFolderName(std::u16string_view name) {
 
 } // namespace
 
+CMainLogic::CMainLogic() : m_wndMain(this) { m_dTimeStamp = GetTimeSeconds(); }
+
 CMainLogic::~CMainLogic() {
     if (m_pSettings)
         m_pSettings->Release();

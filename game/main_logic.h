@@ -33,7 +33,9 @@ public:
     // The command of the Alt+Enter accelerator.
     static constexpr WORD kCmdToggleFullScreen = 32771;
 
-    CMainLogic() : m_wndMain(this) {}
+    // The close-request time starts at construction, so a quit without a
+    // close request measures its clean-up from the start.
+    CMainLogic();
     virtual ~CMainLogic();
     CMainLogic(const CMainLogic&) = delete;
     CMainLogic& operator=(const CMainLogic&) = delete;
