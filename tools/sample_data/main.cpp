@@ -68,6 +68,7 @@ bool WriteSampleData(const char16_t* root) {
         {"blocks showcase", sampledata::WriteBlocksShowcaseData},
         {"graphs showcase", sampledata::WriteGraphsShowcaseData},
         {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
+        {"application shell", sampledata::WriteAppShellData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);
