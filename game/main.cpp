@@ -44,6 +44,7 @@
 #include "gui/gui_manager.h"
 #include "game/demo_scene.h"
 #include "game/frame_pacer.h"
+#include "game/frame_timer.h"
 #include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
 #include "game/level_host.h"
@@ -119,6 +120,19 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    case WM_CLOSE:
+        // The clean-up time is measured from the close request.
+        if (g_pLogic)
+            g_pLogic->m_dTimeStamp = GetTimeSeconds();
+        break;
+    case WM_ACTIVATE:
+        if (g_pLogic)
+            g_pLogic->OnActivateApp(LOWORD(wParam) != WA_INACTIVE);
+        break;
+    case WM_ACTIVATEAPP:
+        if (g_pLogic)
+            g_pLogic->OnActivateApp(wParam != 0);
+        break;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
             DestroyWindow(hwnd);
@@ -201,18 +215,10 @@ std::u16string UserFolder() {
 // The sample data sits beside the program (written there by the build).
 std::u16string DataFolder() { return GetProgramFolder() + u"/data"; }
 
-// Starts the sound output and plays the chime once; null when the output could
-// not start, in which case the program runs silent.
-CGSndManager* StartSound(HWND hwnd) {
-    auto* sound = new CGSndManager;
-    const std::u16string audio = DataFolder() + u"/Common/audio";
-    if (!sound->Initialize(audio.c_str(), hwnd)) {
-        QX20::WriteLogLine(nullptr, u"Sound output could not start: running silent");
-        sound->Release();
-        return nullptr;
-    }
-    QX20::SetCurrentFolder(audio.c_str(), true);
-    sound->LoadAliases();
+// Starts the sound output (the application object keeps the manager, silent
+// when the output could not start) and plays the chime once.
+CGSndManager* StartSound(CMainLogic* logic, HWND hwnd) {
+    CGSndManager* sound = logic->StartSound(hwnd, DataFolder() + u"/Common/audio");
     CGBassSound* chime = sound->CreateSound(u"chime", QX20::SndPlay_Static, QX20::SndType_FX);
     if (chime && chime->GetHandle() && chime->Play(true))
         QX20::WriteLogLine(nullptr, u"Playing the sample chime");
@@ -279,7 +285,7 @@ int main(int argc, char** argv) {
     logic->SetFolders(DataFolder() + u"/Common/data", DataFolder() + u"/Common/csh", userFolder);
     logic->SetProgramFolder(DataFolder());
     logic->StartupInit();
-    logic->SetLanguage(u"English");
+    logic->SetStartLanguage();
 
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -317,7 +323,7 @@ int main(int argc, char** argv) {
     const bool claimed = ClaimSingleInstance(kClassName);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     HACCEL accelerators = CreateAcceleratorTable(&altEnter, 1);
-    CGSndManager* sound = StartSound(hwnd);
+    CGSndManager* sound = StartSound(logic, hwnd);
     // Named cursors from the data folder's table; the animated ones drawn by the renderer.
     renderer->SetDataFolder();
     renderer->LoadCursorTable();
@@ -402,6 +408,7 @@ int main(int argc, char** argv) {
     // seeds so that a run of a number of frames stays repeatable.
     if (g_pLevelHost && g_pLevelHost->PeekLevel())
         g_pLevelHost->PeekLevel()->ResetObjects();
+    logic->OnGameStart();
     LARGE_INTEGER frequency, start, now, last;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -484,6 +491,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    logic->OnGameExit();
     // The movie holds the renderer, the sound manager and its host's manager.
     if (moviePlayer)
         logic->RemoveResourceUser(moviePlayer);
@@ -505,15 +513,13 @@ int main(int argc, char** argv) {
     // Its sounds go before the manager.
     g_pDemo = nullptr;
     delete demo;
-    if (sound) {
-        sound->CleanUp();  // the cached sounds hold the manager until it empties the cache
-        sound->Release();
-    }
     logic->SetRenderer(nullptr);
     g_pRenderer = nullptr;
     renderer->CleanUp();
     renderer->Release();
     logic->ExitCleanUp();
+    QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n",
+                       GetTimeSeconds() - logic->m_dTimeStamp);
     g_pLogic = nullptr;
     delete logic;
     DestroyAcceleratorTable(accelerators);

@@ -33,6 +33,16 @@ DWORD timeGetTime();
 void SetFakeTimeGetTime(bool on, DWORD milliseconds = 0);
 void Sleep(DWORD milliseconds);
 
+// Tests: a manual clock of nanoseconds. While on, the counter (frequency
+// 10^9), the tick counts, timeGetTime (unless faked above) and the local and
+// system time (from 2026-01-01 00:00 UTC on) all answer from it, and Sleep
+// moves it on instead of waiting, so a frame loop runs the same turns on
+// every machine. Turning it on starts it at `nanoseconds`; the counter is that
+// value taken as signed, so a test can put it just before it wraps.
+void SetManualClock(bool on, uint64_t nanoseconds = 0);
+bool IsManualClock();
+void AdvanceManualClock(uint64_t nanoseconds);
+
 void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);  // UTC
 
@@ -40,7 +50,16 @@ void GetSystemTime(SYSTEMTIME* time);  // UTC
 // the set the process may run on and the set the system has; FALSE when the
 // set cannot be read. SetThreadAffinityMask restricts the calling thread and
 // returns its previous mask, 0 on failure (an empty mask fails).
+//
+// Threads start with their creator's set, and the main thread's set is the
+// one the system reports for the process; so the first change of the main
+// thread's set keeps the set from before it, which GetProcessAffinityMask
+// answers from then on, and every platform worker thread enters that set
+// first (EnterProcessAffinity), not the pinned main thread's one processor.
 BOOL GetProcessAffinityMask(uint64_t* processMask, uint64_t* systemMask);
 uint64_t SetThreadAffinityMask(uint64_t mask);
+void EnterProcessAffinity();
+// The calling thread's set; 0 when it cannot be read.
+uint64_t GetThreadAffinityMask();
 
 } // namespace qxplat

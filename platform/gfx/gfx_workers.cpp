@@ -1,4 +1,5 @@
 #include "platform/gfx/gfx_workers.h"
+#include "platform/time.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +17,10 @@ constexpr int kMaxThreads = 16;
 
 GfxBandWorkers::GfxBandWorkers(int threads) {
     threads = std::clamp(threads, 1, kMaxThreads);
-    for (int i = 1; i < threads; ++i) m_threads.emplace_back([this] { Loop(); });
+    for (int i = 1; i < threads; ++i) m_threads.emplace_back([this] {
+        qxplat::EnterProcessAffinity();  // not the pinned main thread's one processor
+        Loop();
+    });
 }
 
 GfxBandWorkers::~GfxBandWorkers() {

@@ -1,4 +1,5 @@
 #include "platform/video/video_manager.h"
+#include "platform/time.h"
 
 #include "platform/video/theora_stream.h"
 
@@ -428,7 +429,10 @@ void VideoManager::ResizeWorkers(int count) {
         }
         while (static_cast<int>(m_workers.size()) < count) {
             const int index = static_cast<int>(m_workers.size());
-            m_workers.emplace_back([this, index] { WorkerMain(index); });
+            m_workers.emplace_back([this, index] {
+                qxplat::EnterProcessAffinity();  // not the pinned main thread's one processor
+                WorkerMain(index);
+            });
         }
     }
     m_wake.notify_all();

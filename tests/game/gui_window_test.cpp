@@ -173,12 +173,19 @@ TEST_F(GUISampleWindow, TheFileImageLoadsItsPictureAgainAfterTheDeviceResources)
     EXPECT_TRUE(m_image->HasImage());
     EXPECT_EQ(DrawnPixel(x, y), drawn);
 
-    // Full screen and back: the renderer releases and makes every resource,
-    // the application passes it on to the manager.
+    // Into a window and back: the renderer releases and makes every resource,
+    // the application passes it on to the manager. Alt+Enter refuses a window
+    // on this desktop of the virtual screen's own size, so the renderer is
+    // asked for that way.
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(m_logic.ToggleFullScreen());
+        if (i == 0) {
+            ASSERT_FALSE(m_renderer->IsWindowed());
+            ASSERT_TRUE(SUCCEEDED(m_renderer->SwitchToWindowed()));
+        } else {
+            ASSERT_TRUE(m_logic.ToggleFullScreen());
+        }
         EXPECT_TRUE(m_image->HasImage());
-        EXPECT_EQ(DrawnPixel(x, y), drawn) << (i == 0 ? "full screen" : "windowed");
+        EXPECT_EQ(DrawnPixel(x, y), drawn) << (i == 0 ? "windowed" : "full screen");
     }
 }
 

@@ -3,19 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "core/log.h"
+#include "core/mem_buffer.h"
 #include "core/str_loc_table.h"
+#include "game/documents/lang_list.h"
+#include "game/documents/xml_text.h"
 #include "game/main_logic.h"
+#include "platform/audio/audio.h"
 #include "platform/file_api.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/text_convert.h"
 #include "platform/window.h"
 #include "render/renderer.h"
+#include "render/sound/snd_manager.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +35,17 @@ std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
 }
+
+// Records the message boxes asked for instead of running them.
+class CBoxRecordingMainLogic : public CMainLogic {
+public:
+    int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags) override {
+        boxes.push_back(Utf16ToUtf8(textKey) + "|" + Utf16ToUtf8(captionKey) + "|" + std::to_string(buttons) + "|" +
+                        std::to_string(static_cast<uint32_t>(wndFlags)));
+        return 1;
+    }
+    std::vector<std::string> boxes;
+};
 
 class MainLogicTest : public testing::Test {
 protected:
@@ -88,7 +106,7 @@ protected:
 
     qxtest::TempDir m_dir;
     std::u16string m_saved;
-    CMainLogic m_logic;
+    CBoxRecordingMainLogic m_logic;
     HWND m_hwnd = nullptr;
     CQXRenderer* m_r = nullptr;
 };
@@ -107,7 +125,9 @@ TEST_F(MainLogicTest, CursorIdsOfTheBuiltInNames) {
 
 TEST_F(MainLogicTest, WithoutASettingsFileTheRendererStartsFullScreenWithCorrection) {
     ASSERT_TRUE(m_logic.StartupInit());
-    EXPECT_EQ(m_logic.GetSettings(), nullptr);
+    // An empty table: every key at its default.
+    ASSERT_NE(m_logic.GetSettings(), nullptr);
+    EXPECT_EQ(m_logic.GetSettings()->GetValue(u"WindowedScreenMode"), nullptr);
     ASSERT_NE(Start(1920, 1080), nullptr);
     const CQXRInitParams& s = m_r->GetSettings();
     EXPECT_FALSE(s.m_blWindowed);
@@ -198,6 +218,188 @@ TEST_F(MainLogicTest, ResourceEventsAreLoggedWithTheirTime) {
     EXPECT_EQ(Lines()[1].rfind("CMainLogic::OnFreeResources() ended;\t time = ", 0), 0u);
     EXPECT_EQ(Lines()[2], "CMainLogic::OnRecreateResources()");
     EXPECT_EQ(Lines()[3].rfind("CMainLogic::OnRecreateResources() ended;\t time = ", 0), 0u);
+}
+
+// A language list of (folder, default) entries, built as "languages.xml" reads.
+CLangXmlParser* MakeStartupLanguageList(std::initializer_list<std::pair<const char*, bool>> entries) {
+    std::string xml = "<LANGUAGES>";
+    for (const auto& [folder, def] : entries)
+        xml += std::string("<LANG title=\"t\" folder=\"") + folder + "\" default=\"" + (def ? "1" : "0") + "\"/>";
+    xml += "</LANGUAGES>";
+    const std::u16string text = Utf8ToUtf16(xml);
+    CGXmlText doc;
+    EXPECT_TRUE(doc.Assign(text.c_str(), static_cast<int>(text.size())));
+    auto* list = new CLangXmlParser;
+    list->ParseText(doc);
+    return list;
+}
+
+struct LanguageFolderCase {
+    const char16_t* wanted;
+    std::initializer_list<std::pair<const char*, bool>> list;
+    const char* expected;
+    bool logged;
+};
+
+TEST_F(MainLogicTest, TheLanguageFolderIsOnePlainComponentElseTheFirstUsableLanguage) {
+    const LanguageFolderCase cases[] = {
+        {u"French", {{"English", true}, {"French", false}}, "French", false},
+        {nullptr, {{"English", false}, {"French", true}}, "French", false},
+        {u"", {{"English", false}, {"French", true}}, "French", false},
+        {u"..", {{"English", false}, {"French", true}}, "English", true},
+        {u".", {{"English", false}}, "English", true},
+        {u"..\\..\\Windows", {{"English", false}}, "English", true},
+        {u"a/b", {{"English", false}}, "English", true},
+        {u"C:English", {{"English", false}}, "English", true},
+        {u"\\English", {{"English", false}}, "English", true},
+        // No default at all: the first language.
+        {nullptr, {{"German", false}, {"French", false}}, "German", true},
+        // A refused default falls to the first usable entry.
+        {nullptr, {{"../up", true}, {"German", false}}, "German", true},
+        // Nothing usable anywhere.
+        {nullptr, {}, "", true},
+    };
+    for (const LanguageFolderCase& c : cases) {
+        SCOPED_TRACE(c.wanted ? Utf16ToUtf8(c.wanted) : std::string("(null)"));
+        CLangXmlParser* list = MakeStartupLanguageList(c.list);
+        Lines().clear();
+        EXPECT_EQ(Utf16ToUtf8(CMainLogic::PickLanguageFolder(c.wanted, list)), c.expected);
+        EXPECT_EQ(!Lines().empty(), c.logged);
+        list->Release();
+    }
+    EXPECT_EQ(Utf16ToUtf8(CMainLogic::PickLanguageFolder(u"English", nullptr)), "English");
+}
+
+TEST_F(MainLogicTest, SettingsStartAtTheirDefaultsAndALanguageSwitchWritesThemAtOnce) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    CStrLocTable* settings = m_logic.GetSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FLOAT_EQ(settings->GetFloat(u"SoundFX", 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(settings->GetFloat(u"SoundMusic", 0.25f), 0.25f);
+    EXPECT_EQ(settings->GetInt(u"NotFirstTimeRun", 0), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg"));
+
+    m_logic.m_fTotalPlayTime = 12.5f;
+    m_logic.SetProgramFolder(Path("prog"));
+    m_logic.SetLanguage(u"French");
+    ASSERT_TRUE(std::filesystem::exists(m_dir / "user/settings.cfg"));
+
+    // A new start reads what the switch wrote.
+    CMainLogic again;
+    again.SetFolders(Path("data"), Path("csh"), Path("user"));
+    ASSERT_TRUE(again.LoadSettings());
+    ASSERT_NE(again.GetSettings()->GetValue(u"LocalFolder"), nullptr);
+    EXPECT_EQ(Utf16ToUtf8(again.GetSettings()->GetValue(u"LocalFolder")), "French");
+    EXPECT_FLOAT_EQ(again.GetSettings()->GetFloat(u"TotalPlayTime", 0.0f), 12.5f);
+    EXPECT_EQ(again.GetSettings()->GetInt(u"NotFirstTimeRun", 0), 1);
+    again.ExitCleanUp();
+}
+
+TEST_F(MainLogicTest, AfterALanguageSwitchFilesAreFoundInTheLanguageFoldersInOrder) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    m_logic.SetProgramFolder(Path("prog"));
+    // The same name in every folder of the list, each saying where it lies.
+    const char* folders[] = {"prog/StrategyGuide/French/screens", "prog/StrategyGuide/French", "prog/Extras",
+                             "prog/French/Extras", "prog/French"};
+    for (const char* folder : folders) {
+        std::filesystem::create_directories(m_dir / folder);
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / (std::string(folder) + "/where.txt"), folder, std::strlen(folder)));
+    }
+    m_logic.SetLanguage(u"French");
+    EXPECT_EQ(Utf16ToUtf8(m_logic.GetLangExtrasFolder()), Utf16ToUtf8(Path("prog")) + "\\French\\Extras");
+    // Each folder taken away in turn shows the next in the order.
+    for (int i = 4; i >= 0; --i) {
+        CGFile file;
+        ASSERT_TRUE(file.Open(u"where.txt", GENERIC_READ)) << folders[i];
+        CGMemBuffer bytes;
+        ASSERT_TRUE(file.ReadAll(bytes));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()), folders[i]);
+        file.Close();
+        std::filesystem::remove(m_dir / (std::string(folders[i]) + "/where.txt"));
+    }
+}
+
+TEST_F(MainLogicTest, StartUpAndCleanUpLogTheirSectionsInOrder) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_TRUE(m_logic.OnGameStart());
+    EXPECT_TRUE(m_logic.m_blStarted);
+    m_logic.OnGameExit();
+    EXPECT_FALSE(m_logic.m_blStarted);
+    EXPECT_TRUE(m_logic.m_blTearDown);
+    m_logic.ExitCleanUp();
+    std::vector<std::string> sections;
+    for (const std::string& line : Lines())
+        if (line.find("-----CMainLogic::") != std::string::npos || line.find("++++") != std::string::npos ||
+            line.find("time = ") != std::string::npos)
+            sections.push_back(line);
+    const std::string plus59 = "\t" + std::string(59, '+');
+    const std::string plus58 = "\t" + std::string(58, '+');
+    ASSERT_EQ(sections.size(), 10u);
+    EXPECT_EQ(sections[0], "\n\t-----------------CMainLogic::StartupInit()-----------------");
+    EXPECT_EQ(sections[1], "\n" + plus59);
+    EXPECT_EQ(sections[2], "\n\t-----------------CMainLogic::OnGameStart()-----------------");
+    EXPECT_EQ(sections[3], "\n" + plus59);
+    EXPECT_EQ(sections[4], "\n\t-----------------CMainLogic::OnGameExit()-----------------");
+    EXPECT_EQ(sections[5].rfind("\n\t\tOnGameExit(): time = ", 0), 0u);
+    EXPECT_EQ(sections[6], "\n" + plus58);
+    EXPECT_EQ(sections[7], "\n\t-----------------CMainLogic::ExitCleanUp()-----------------");
+    EXPECT_EQ(sections[8].rfind("\n\t\tExitCleanUp(): time = ", 0), 0u);
+    EXPECT_EQ(sections[9], "\n" + plus59);
+    // The clean-up wrote the settings.
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "user/settings.cfg"));
+}
+
+TEST_F(MainLogicTest, AFailedSoundStartKeepsTheManagerAndGoesOnSilent) {
+    std::filesystem::create_directories(m_dir / "audio");
+    ASSERT_TRUE(m_logic.StartupInit());
+    m_logic.GetSettings()->SetFloat(u"SoundMusic", 0.75f);
+    AudioSetFailInit(true);
+    CGSndManager* sound = m_logic.StartSound(nullptr, Path("audio"));
+    AudioSetFailInit(false);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(m_logic.PeekSoundManager(), sound);
+    EXPECT_TRUE(m_logic.m_blNoSoundCard);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_Music), 0.75f);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_FX), 0.5f);
+    // Sounds of a silent manager are asked for as usual and fail quietly.
+    if (CGBassSound* missing = sound->CreateSound(u"Interface\\cursor_appear", SndPlay_Static, SndType_FX)) {
+        missing->Play(false);
+        missing->Release();
+    }
+    EXPECT_TRUE(std::find_if(Lines().begin(), Lines().end(), [](const std::string& line) {
+                    return line.find("Sound output could not start") != std::string::npos;
+                }) != Lines().end());
+    m_logic.ExitCleanUp();
+    EXPECT_EQ(m_logic.PeekSoundManager(), nullptr);
+}
+
+TEST_F(MainLogicTest, AltEnterSwitchesBothWaysAndStoresTheMode) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    m_logic.SetRenderer(m_r);
+    ASSERT_FALSE(m_r->IsWindowed());
+    EXPECT_TRUE(m_logic.CanRunWindowed());
+    ASSERT_TRUE(m_logic.ToggleFullScreen());
+    EXPECT_TRUE(m_r->IsWindowed());
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 1);
+    ASSERT_TRUE(m_logic.ToggleFullScreen());
+    EXPECT_FALSE(m_r->IsWindowed());
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+    EXPECT_TRUE(m_logic.boxes.empty());
+    m_logic.SetRenderer(nullptr);
+}
+
+TEST_F(MainLogicTest, AltEnterOnADesktopOfTheVirtualScreensSizeShowsTheLowResolutionMessage) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    ASSERT_NE(Start(1024, 768), nullptr);
+    m_logic.SetRenderer(m_r);
+    EXPECT_FALSE(m_logic.CanRunWindowed());
+    EXPECT_FALSE(m_logic.ToggleFullScreen());
+    EXPECT_FALSE(m_r->IsWindowed());
+    ASSERT_EQ(m_logic.boxes.size(), 1u);
+    EXPECT_EQ(m_logic.boxes[0], "msgLowResError|MsgBoxCap_warning|1|2147483671");
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+    m_logic.SetRenderer(nullptr);
 }
 
 } // namespace

@@ -130,9 +130,11 @@ TEST(Affinity, ThreadPinsToTheLowestProcessorOfTheProcessMask) {
     const uint64_t lowest = process & (~process + 1);
     const uint64_t previous = SetThreadAffinityMask(lowest);
     EXPECT_EQ(previous, process);
-    uint64_t pinned = 0;
-    ASSERT_TRUE(GetProcessAffinityMask(&pinned, &system));  // this test runs on the main thread
-    EXPECT_EQ(pinned, lowest);
+    EXPECT_EQ(GetThreadAffinityMask(), lowest);
+    // The process keeps its set: threads started from now on may use all of it.
+    uint64_t after = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(&after, &system));  // this test runs on the main thread
+    EXPECT_EQ(after, process);
     EXPECT_EQ(SetThreadAffinityMask(previous), lowest);
     EXPECT_EQ(SetThreadAffinityMask(0), 0u);
 }

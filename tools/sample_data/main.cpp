@@ -70,6 +70,7 @@ bool WriteSampleData(const char16_t* root) {
         {"graphs showcase", sampledata::WriteGraphsShowcaseData},
         {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
         {"timed showcase", sampledata::WriteTimedShowcaseData},
+        {"application shell", sampledata::WriteAppShellData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

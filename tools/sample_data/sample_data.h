@@ -29,6 +29,7 @@ QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
 // writes the sample data into the root given.
 bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root));
 bool WriteCoreData();
+bool WriteAppShellData();
 bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();

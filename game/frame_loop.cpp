@@ -1,0 +1,137 @@
+#include "game/frame_loop.h"
+
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
+#include "gui/gui_handlers.h"
+#include "platform/time.h"
+#include "render/post_effect.h"
+
+using namespace qxplat;
+
+CMainLogic* g_pMainLogic = nullptr;
+HACCEL g_hMainAccel = nullptr;
+
+namespace {
+
+FrameLoopTurnHook g_pTurnHook = nullptr;
+void* g_pTurnHookContext = nullptr;
+
+constexpr DWORD kIdleSleepMs = 50;
+
+// One turn of every loop; false once the quit message was taken. `lastUpdate`
+// keeps the answer of the last update.
+bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
+    if (g_pTurnHook)
+        g_pTurnHook(g_pTurnHookContext);
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            logic->m_blQuit = true;
+            return false;
+        }
+        if (!g_hMainAccel || !TranslateAccelerator(logic->GetMainWindow(), g_hMainAccel, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        return true;
+    }
+    float dt = 0.0f;
+    const bool due = g_FrameTimer.Tick(&dt);
+    if (due) {
+        logic->m_fTotalPlayTime += dt;
+        logic->m_fAutosaveTimer -= dt;
+    }
+    if (logic->m_blAppActive && logic->m_blStarted) {
+        if (due) {
+            *lastUpdate = logic->Update(dt);
+            logic->Draw();
+        }
+    } else if (logic->m_blClosing) {
+        if (due)
+            *lastUpdate = logic->Update(dt);
+    } else {
+        Sleep(kIdleSleepMs);
+    }
+    return true;
+}
+
+} // namespace
+
+void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context) {
+    g_pTurnHook = hook;
+    g_pTurnHookContext = context;
+}
+
+void MainFrameLoop() {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return;
+    int last = 0;
+    while (!logic->m_blQuit) {
+        if (!RunLoopTurn(logic, &last))
+            break;
+    }
+}
+
+int ModalFrameLoop(QX20::CGUIWndHandler3* handler) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic || !handler || logic->m_blQuit)
+        return 0;
+    int last = 0;
+    g_FrameTimer.Restart();
+    while (handler->m_nModalLoop > 0 && !logic->m_blQuit) {
+        if (!RunLoopTurn(logic, &last))
+            break;
+    }
+    g_FrameTimer.Restart();
+    return last;
+}
+
+int FadeFrameLoop(QX20::CQXRFadePostEffect* fade, bool restartTimer) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic || !fade || logic->m_blQuit)
+        return 0;
+    int last = 0;
+    if (restartTimer)
+        g_FrameTimer.Restart();
+    while (fade->GetState() != QX20::kQXRFadeIdle && !logic->m_blQuit) {
+        if (!RunLoopTurn(logic, &last))
+            break;
+    }
+    if (restartTimer)
+        g_FrameTimer.Restart();
+    return last;
+}
+
+int PumpMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            if (g_pMainLogic)
+                g_pMainLogic->m_blQuit = true;
+            return -1;
+        }
+        const HWND hwnd = g_pMainLogic ? g_pMainLogic->GetMainWindow() : nullptr;
+        if (!g_hMainAccel || !TranslateAccelerator(hwnd, g_hMainAccel, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    return 0;
+}
+
+int PumpMessagesNoAccel() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return 0;
+}
+
+void PinMainThreadToFirstCpu() {
+    uint64_t process = 0, system = 0;
+    if (!GetProcessAffinityMask(&process, &system) || process == 0)
+        return;
+    SetThreadAffinityMask(process & (~process + 1));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The program's frame loops. Every turn takes one waiting message (the quit
+// message sets the application object's quit flag and ends the loop), or else
+// asks the frame timer for a tick: a due tick adds to the play time and takes
+// from the autosave countdown in every state; an active, started game then
+// updates and draws; a closing one only updates (its fade finishes while the
+// window is inactive); an idle one sleeps 50 ms. The nested loops of dialogs
+// and screen fades run the same turn until their own end.
+
+#include "platform/messages.h"
+
+namespace QX20 {
+class CGUIWndHandler3;
+class CQXRFadePostEffect;
+}
+class CMainLogic;
+
+// The application object every loop reaches (null: the loops do nothing) and
+// the accelerator table the main loop and PumpMessages use (may be null).
+extern CMainLogic* g_pMainLogic;
+extern qxplat::HACCEL g_hMainAccel;
+
+// Tests: called at the start of every loop turn (there a test posts window
+// messages and steps the manual clock); null removes it.
+using FrameLoopTurnHook = void (*)(void* context);
+void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context);
+
+// The main loop of WinMain, until the quit flag is set.
+void MainFrameLoop();
+// Runs until the handler's modal counter is no longer above 0; the last update's answer.
+int ModalFrameLoop(QX20::CGUIWndHandler3* handler);
+// Runs until the fade is idle; `restartTimer` resets the timer on entry and exit.
+int FadeFrameLoop(QX20::CQXRFadePostEffect* fade, bool restartTimer);
+// Every waiting message through the accelerators: 0, or -1 at the quit message
+// (which sets the quit flag and ends the pump).
+int PumpMessages();
+// Every waiting message, translated and dispatched, the quit message too: 0.
+int PumpMessagesNoAccel();
+// Restricts the calling thread to the lowest processor the process may use.
+void PinMainThreadToFirstCpu();
