@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/crt.h"
+#include "core/edit_params.h"
+#include "effects/particle_system.h"
 #include "level/event_array.h"
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
@@ -338,6 +340,71 @@ TEST_F(FlyFighters, TheRecordIsTheHandWrittenBytesInBothVersionsAndAResumedGameS
             r->OnMouseLBtnDown(0, 0, 1);
             EXPECT_EQ((r->m_nFlags & kSolvedStateBits) != 0, false);
         }
+}
+
+TEST_F(FlyFighters, AFlysEditorRowsAndItsTrailMadeOfTheChosenKindOnItsRenderer)
+{
+    auto fly = CRefPtr<Game::CGFly>::Adopt(new Game::CGFly());
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+        int32_t editFlags;
+    } rows[] = {
+        {u"m_vInitPos", nEPT_Vector3, u"Init Pos", 0},
+        {u"m_vInitScale", nEPT_Vector3, u"Init Scale", 0},
+        {u"m_fInitAngleZ", nEPT_Float, u"Init AngleZ", 0},
+        {u"m_rcCollis", nEPT_Rect, u"Collision Rect", 0},
+        {u"m_vPos", nEPT_Vector3, u"Current Pos", 0},
+        {u"m_pAnimNorm", nEPT_Object, u"Anim Norm", 258},
+        {u"m_pAnimAttack", nEPT_Object, u"Anim Attack", 258},
+        {u"m_blTrailPS_MoveEmitterPos", nEPT_Bool, u"Trail PS Move Emitter Pos", 0},
+        {u"m_pTrailPS", nEPT_Object, u"Trail PS", 1},
+        {u"m_blStateAttack", nEPT_Bool, u"State Attack", 0},
+        {u"m_fAttackSpeed", nEPT_Float, u"Attack Speed", 0},
+        {u"m_fWaitingSpeed", nEPT_Float, u"Waiting Speed", 0},
+        {u"m_vWaitingSinFactors", nEPT_Vector3, u"Waiting Sin Factors", 0},
+        {u"m_fAlphaSpeedIn", nEPT_Float, u"Alpha Speed In", 0},
+        {u"m_fAlphaSpeedOut", nEPT_Float, u"Alpha Speed Out", 0},
+        {u"m_blVisible", nEPT_Bool, u"Visible", 0},
+        {u"m_blActive", nEPT_Bool, u"Active", 0},
+        {u"m_blDrawCollisRect", nEPT_Bool, u"Draw Collision Rect", 0},
+        {u"m_pOnStartAttackEvents", nEPT_Object, u"OnStartAttack Events", 0},
+    };
+    ASSERT_EQ(fly->GetParamCount(), 19);
+    for (int i = 0; i < 19; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(fly->GetParamName(i)), rows[i].name);
+        EXPECT_EQ(fly->GetParamType(rows[i].name), rows[i].type);
+        EXPECT_EQ(std::u16string(fly->GetParamCaption(rows[i].name)), rows[i].caption);
+        EXPECT_EQ(fly->GetParamEditFlags(rows[i].name), rows[i].editFlags);
+    }
+
+    // The trail offers the three emitter kinds.
+    ASSERT_EQ(fly->GetObjectKindCount(u"m_pTrailPS"), 3);
+    const char16_t* kindNames[] = {u"General particle system", u"3-State particle system",
+                                   u"Extended particle system"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::u16string(fly->GetObjectKindName(u"m_pTrailPS", k)), kindNames[k]);
+        EXPECT_EQ(fly->GetObjectKindID(u"m_pTrailPS", k), k);
+    }
+    // Without a renderer the old trail goes and none is made.
+    fly->m_pTrailPS = CreateParticleSystem(nEPSK_General, nullptr);
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pTrailPS", nEPSK_3State));
+    EXPECT_EQ(fly->m_pTrailPS, nullptr);
+    fly->SetRenderer(m_renderer.Get());
+    for (int kind : {nEPSK_Ext, nEPSK_3State, nEPSK_General}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fly->CreateParamObject(u"m_pTrailPS", kind));
+        ASSERT_NE(fly->m_pTrailPS, nullptr);
+        EXPECT_EQ(fly->m_pTrailPS->GetKind(), kind);
+    }
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pTrailPS", 7));
+    EXPECT_EQ(fly->m_pTrailPS, nullptr);
+    // Other names are not the fly's to make.
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pAnimNorm", 0));
+    fly->Clear();
 }
 
 TEST_F(FlyFighters, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
