@@ -407,6 +407,64 @@ TEST_F(FlyFighters, AFlysEditorRowsAndItsTrailMadeOfTheChosenKindOnItsRenderer)
     fly->Clear();
 }
 
+TEST_F(FlyFighters, TheGamesEditorRowsFollowTheCommonOnesAndItsButtonsActWhateverTheValue)
+{
+    auto g = Place(2);
+    const int base = 36;
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+    } rows[] = {
+        {u"Game Fly Fighters", nEPT_GroupBegin, nullptr},
+        {u"m_vPos", nEPT_Vector3, u"Position"},
+        {u"m_rcGame", nEPT_Rect, u"Game Rect"},
+        {u"m_strSndMoveFilename", nEPT_FileName, u"Snd Filename"},
+        {u"m_rcFlyEmitter", nEPT_Rect, u"Emitter Rect"},
+        {u"m_pFlyTemplate", nEPT_Object, u"Fly template"},
+        {u"m_fNearZ", nEPT_Float, u"Near Z"},
+        {u"m_fFarZ", nEPT_Float, u"Far Z"},
+        {u"m_boxArea.vMin", nEPT_Vector3, u"BoxArea.vMin"},
+        {u"m_boxArea.vMax", nEPT_Vector3, u"BoxArea.vMax"},
+        {u"m_boxWaitArea.vMin", nEPT_Vector3, u"WaitArea.vMin"},
+        {u"m_boxWaitArea.vMax", nEPT_Vector3, u"WaitArea.vMax"},
+        {u"m_pOnFlyClickEvents", nEPT_Object, u"OnFlyClick Events"},
+        {u"m_pOnFlyKickEvents", nEPT_Object, u"OnFlyKick Events"},
+        {u"m_nInitFlyCount", nEPT_Int, u"Fly Count"},
+        {u"m_vAttackWaitingMinMax", nEPT_FloatRange, u"Attack Waiting"},
+        {u"m_vWaitingSpeedMinMax", nEPT_FloatRange, u"Waiting Speed"},
+        {u"m_fAttackSpeed", nEPT_Float, u"Attack Speed"},
+        {u"m_pAppearFlyPS", nEPT_Object, u"Appear Fly PS"},
+        {u"m_blEditMode", nEPT_Bool, u"Edit Mode"},
+        {u"m_btnInit", nEPT_Button, u"Init"},
+        {u"m_btnSkip", nEPT_Button, u"Skip"},
+        {u"__Game Fly Fighters", nEPT_GroupEnd, nullptr},
+    };
+    ASSERT_EQ(g->GetParamCount(), base + 23);
+    for (int i = 0; i < 23; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(g->GetParamName(base + i)), rows[i].name);
+        EXPECT_EQ(g->GetParamType(rows[i].name), rows[i].type);
+        if (rows[i].caption) {
+            EXPECT_EQ(std::u16string(g->GetParamCaption(rows[i].name)), rows[i].caption);
+        }
+        EXPECT_EQ(g->GetParamEditFlags(rows[i].name), rows[i].type == nEPT_Object && i == 18 ? 1 : 0);
+    }
+    CEditParamValue v;
+    ASSERT_TRUE(g->GetParamValue(u"m_strSndMoveFilename", v));
+    EXPECT_EQ(v.m_strFilter.GetLength(), 71);  // 142 bytes, terminators included
+    // The buttons read true; skip wins whatever the value, init starts over.
+    ASSERT_TRUE(g->GetParamValue(u"m_btnSkip", v));
+    EXPECT_TRUE(v.m_blValue);
+    v.SetBool(false);
+    ASSERT_TRUE(g->SetParamValue(u"m_btnSkip", v));
+    EXPECT_TRUE(g->IsGameOver());
+    EXPECT_NE(g->m_nFlags & kSolvedStateBits, 0u);
+    ASSERT_TRUE(g->SetParamValue(u"m_btnInit", v));
+    EXPECT_FALSE(g->IsGameOver());
+    EXPECT_EQ(g->GetFlyCount(), 2);
+}
+
 TEST_F(FlyFighters, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
 {
     auto g = Place(2);
