@@ -71,4 +71,13 @@ bool CGCursorPicture::Draw(CQXRenderer* renderer, float x, float y, uint32_t arg
     return true;
 }
 
+void CGCursorPicture::SizeFromTexture()
+{
+    if (!texture.Peek())
+        return;
+    const float w = texture.SurfaceWidth() * texture.UVScaleU();
+    const float h = texture.SurfaceHeight() * texture.UVScaleV();
+    vSize = {2.0f * std::trunc(w * 0.5f), 2.0f * std::trunc(h * 0.5f)};
+}
+
 } // namespace QX20

@@ -139,6 +139,9 @@ struct CGCursorPicture {
     CGRect RectFor(float x, float y, float z = 0.0f) const;
     // The picture at the pointer in a colour; false without a texture.
     bool Draw(CQXRenderer* renderer, float x, float y, uint32_t argb) const;
+    // The image's own size in whole halves, so its middle falls on a texel;
+    // the size is kept while there is no texture.
+    void SizeFromTexture();
 };
 
 // At most one action per interval: Allow answers true and starts the wait

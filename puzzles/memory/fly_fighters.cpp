@@ -117,6 +117,16 @@ bool SetFloatRange(CEditParams* self, const CEditParamDesc&, const CEditParamVal
 
 } // namespace
 
+namespace {
+
+// The trail's kinds in the editor; made by the fly itself, on its renderer.
+constexpr int32_t kTrailKindIDs[] = {nEPSK_General, nEPSK_3State, nEPSK_Ext};
+constexpr const char16_t* kTrailKindNames[] = {u"General particle system", u"3-State particle system",
+                                               u"Extended particle system"};
+constexpr CEditKindTable kTrailKinds{kTrailKindIDs, kTrailKindNames, 3, nullptr};
+
+} // namespace
+
 // ---- one fly
 
 constinit const CEditParamDesc CGGameFlyFightersLevelObject::CGFly::s_arrEditParams[] = {
@@ -128,7 +138,7 @@ constinit const CEditParamDesc CGGameFlyFightersLevelObject::CGFly::s_arrEditPar
     EditParamObject<&Fly::m_pAnimNorm>(u"m_pAnimNorm", u"Anim Norm", 258),
     EditParamObject<&Fly::m_pAnimAttack>(u"m_pAnimAttack", u"Anim Attack", 258),
     EditParam<&Fly::m_blTrailPS_MoveEmitterPos>(u"m_blTrailPS_MoveEmitterPos", u"Trail PS Move Emitter Pos"),
-    EditParamObject<&Fly::m_pTrailPS>(u"m_pTrailPS", u"Trail PS", 1),
+    EditParamObject<&Fly::m_pTrailPS>(u"m_pTrailPS", u"Trail PS", 1, &kTrailKinds),
     EditParam<&Fly::m_blStateAttack>(u"m_blStateAttack", u"State Attack"),
     EditParam<&Fly::m_fAttackSpeed>(u"m_fAttackSpeed", u"Attack Speed"),
     EditParam<&Fly::m_fWaitingSpeed>(u"m_fWaitingSpeed", u"Waiting Speed"),
@@ -138,7 +148,7 @@ constinit const CEditParamDesc CGGameFlyFightersLevelObject::CGFly::s_arrEditPar
     EditParam<&Fly::m_blVisible>(u"m_blVisible", u"Visible"),
     EditParam<&Fly::m_blActive>(u"m_blActive", u"Active"),
     EditParam<&Fly::m_blDrawCollisRect>(u"m_blDrawCollisRect", u"Draw Collision Rect"),
-    EditParamObject<&Fly::m_pOnStartAttackEvents>(u"m_pOnStartAttackEvents", u"OnStartAttack Events", 1075),
+    EditParamObject<&Fly::m_pOnStartAttackEvents>(u"m_pOnStartAttackEvents", u"OnStartAttack Events", 0),
 };
 QX_DEFINE_EDIT_PARAMS(CGGameFlyFightersLevelObject::CGFly, nullptr);
 
@@ -190,6 +200,17 @@ Fly* CGGameFlyFightersLevelObject::CGFly::CloneFly() const
     if (f->m_pOnStartAttackEvents)
         f->m_pOnStartAttackEvents->CopyFrom(m_pOnStartAttackEvents);
     return f;
+}
+
+bool CGGameFlyFightersLevelObject::CGFly::CreateParamObject(const char16_t* name, int kind)
+{
+    if (!name || !CGString(name).Equals(u"m_pTrailPS"))
+        return CEditParams::CreateParamObject(name, kind);
+    DeleteOwned(m_pTrailPS);
+    if (!m_pRenderer)
+        return false;
+    m_pTrailPS = CreateParticleSystem(kind, m_pRenderer);
+    return m_pTrailPS != nullptr;
 }
 
 void CGGameFlyFightersLevelObject::CGFly::SetRenderer(CQXRenderer* renderer) { AssignRef(m_pRenderer, renderer); }

@@ -47,6 +47,8 @@ public:
         CGFly& operator=(const CGFly&) = delete;
 
         int GetClassID() const override { return 0; }
+        // The trail: the old system goes; a new one of the kind needs the renderer.
+        bool CreateParamObject(const char16_t* name, int kind) override;
         void Clear();
         // A new fly (count 1): the settings, the state and clones of the
         // pictures, trail and events; never the outline switch nor the countdown.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/crt.h"
 #include "core/edit_params.h"
@@ -135,6 +136,15 @@ constinit const CEditParamDesc CGGameScannerLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameScannerLevelObject, &CGContainerLevelObject::s_EditParams);
 
+int CGGameScannerLevelObject::GetParamEditFlags(const char16_t* name) const
+{
+    const int flags = CGContainerLevelObject::GetParamEditFlags(name);
+    const CEditParamDesc* d = FindEditParam(name);
+    if (flags == 0 && d && d->nType == nEPT_Object && d->nEditFlags == kEditFlagsHeldClass)
+        return 1;
+    return flags;
+}
+
 CGGameScannerLevelObject::CGGameScannerLevelObject()
 {
     m_nCLSID = LOTID_GameScanner;
@@ -167,6 +177,66 @@ void CGGameScannerLevelObject::Clear()
         ReleaseOwned(*e);
     m_nState = kIdle;
     CGContainerLevelObject::Clear();
+}
+
+CGLevelObject* CGGameScannerLevelObject::Clone() const
+{
+    auto* copy = new (std::nothrow) CGGameScannerLevelObject();
+    if (!copy)
+        return nullptr;
+    copy->CopyContainerFrom(this);
+    copy->m_strID.Append(u"_clone");
+    copy->m_rcActiveRect = m_rcActiveRect;
+    copy->m_fScanRadius = m_fScanRadius;
+    copy->m_fMinBeepRadius = m_fMinBeepRadius;
+    copy->m_vScannerRectSize = m_vScannerRectSize;
+    copy->m_blShadePlaneEnable = m_blShadePlaneEnable;
+    copy->m_vShadePlaneColor = m_vShadePlaneColor;
+    copy->m_strSndFilename.Assign(m_strSndFilename.c_str());
+    copy->m_fDistanceDivider = m_fDistanceDivider;
+    copy->m_vCompletePos = m_vCompletePos;
+    copy->m_fPreCompleteDelay = m_fPreCompleteDelay;
+    copy->m_fCompleteFlyingTime = m_fCompleteFlyingTime;
+    const auto anims = {std::pair{&copy->m_pAnimScanner, m_pAnimScanner},
+                        std::pair{&copy->m_pAnimScannerBeep, m_pAnimScannerBeep},
+                        std::pair{&copy->m_pAnimScannerFound, m_pAnimScannerFound},
+                        std::pair{&copy->m_pAnimScannerDistance, m_pAnimScannerDistance}};
+    for (const auto& [slot, source] : anims)
+        *slot = source ? source->Clone() : nullptr;
+    const auto systems = {std::pair{&copy->m_pScannerBeepPS, m_pScannerBeepPS}, std::pair{&copy->m_pFoundPS, m_pFoundPS},
+                          std::pair{&copy->m_pCompletePS, m_pCompletePS},
+                          std::pair{&copy->m_pPreCompleteActivatePS, m_pPreCompleteActivatePS},
+                          std::pair{&copy->m_pTargetPointPS, m_pTargetPointPS}};
+    for (const auto& [slot, source] : systems)
+        *slot = source ? source->Clone() : nullptr;
+    const auto events = {std::pair{&copy->m_pOnFoundEvents, m_pOnFoundEvents},
+                         std::pair{&copy->m_pOnCompleteEvents, m_pOnCompleteEvents},
+                         std::pair{&copy->m_pOnEndEvents, m_pOnEndEvents}};
+    for (const auto& [slot, source] : events) {
+        ReleaseOwned(*slot);
+        *slot = source ? CGEventArray::Clone(source) : nullptr;
+    }
+    // Geometry and the find sound are shared, one more reference each.
+    AssignRef<CGExpSimpleGeometryR>(copy->m_pScannerRectGeom, m_pScannerRectGeom);
+    AssignRef<CGBassSound>(copy->m_pSndFound, m_pSndFound);
+    copy->m_nState = kIdle;
+    copy->m_blShowCompletePos = false;
+    return copy;
+}
+
+// The find sound is a one-shot and is left to finish.
+void CGGameScannerLevelObject::PauseSounds()
+{
+    for (CGSpriteAnimation* a : {m_pAnimScanner, m_pAnimScannerBeep, m_pAnimScannerFound, m_pAnimScannerDistance})
+        if (a)
+            a->PauseSounds();
+}
+
+void CGGameScannerLevelObject::ResumeSounds()
+{
+    for (CGSpriteAnimation* a : {m_pAnimScanner, m_pAnimScannerBeep, m_pAnimScannerFound, m_pAnimScannerDistance})
+        if (a)
+            a->ResumeSounds();
 }
 
 bool CGGameScannerLevelObject::IsTargetShown(const CGLevelObject* child)

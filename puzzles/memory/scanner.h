@@ -58,7 +58,9 @@ public:
     bool IsUIActive() const override { return true; }
     bool OnMouseMoveUnderGUI(float x, float y, uint32_t flags) override;
     bool OnMouseLeaveUnderGUI(float x, float y, uint32_t flags) override;
-    CGLevelObject* Clone() const override { return nullptr; }
+    CGLevelObject* Clone() const override;
+    void PauseSounds() override;
+    void ResumeSounds() override;
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
@@ -68,6 +70,9 @@ public:
     bool GetBoundingRect(CGRect& rect, bool world) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
+    // A particle-system slot answers its system's class, or 1 (the general
+    // kind) while empty.
+    int GetParamEditFlags(const char16_t* name) const override;
 
     void SkipGame();
     void CheckAllFound();

@@ -217,13 +217,7 @@ void CGGameVectorCleaningLevelObject::BuildCursor()
         m_cursor.strName.Assign(m_strCursorFilename.c_str());
         m_cursor.texture.Load(m_pRenderer);
     }
-    if (!m_cursor.texture.Peek())
-        return;
-    // The image's own size, its halves whole numbers, so the picture's corner
-    // lies on the pointer less the hot point.
-    const float w = m_cursor.texture.SurfaceWidth() * m_cursor.texture.UVScaleU();
-    const float h = m_cursor.texture.SurfaceHeight() * m_cursor.texture.UVScaleV();
-    m_cursor.vSize = {2.0f * std::trunc(w * 0.5f), 2.0f * std::trunc(h * 0.5f)};
+    m_cursor.SizeFromTexture();
 }
 
 void CGGameVectorCleaningLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)

@@ -202,12 +202,7 @@ void CGGameCleaningLevelObject::RebuildResources()
     if (!m_cursor.texture.Peek() && m_strCursorFilename.HasText())
         LoadCursor();
     m_cursor.vHotPoint = {m_vCursorHotPoint.x, m_vCursorHotPoint.y};
-    if (m_cursor.texture.Peek()) {
-        // The picture's own size in whole halves, so its middle falls on a texel.
-        const auto halfW = static_cast<int32_t>(m_cursor.texture.SurfaceWidth() * m_cursor.texture.UVScaleU()) / 2;
-        const auto halfH = static_cast<int32_t>(m_cursor.texture.SurfaceHeight() * m_cursor.texture.UVScaleV()) / 2;
-        m_cursor.vSize = {2.0f * static_cast<float>(halfW), 2.0f * static_cast<float>(halfH)};
-    }
+    m_cursor.SizeFromTexture();
     CQXRMaskMaterial* mask = PeekMaskMaterial();
     if (!mask)
         return;

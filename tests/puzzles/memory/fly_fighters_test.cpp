@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/crt.h"
+#include "core/edit_params.h"
+#include "effects/particle_system.h"
 #include "level/event_array.h"
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
@@ -338,6 +340,129 @@ TEST_F(FlyFighters, TheRecordIsTheHandWrittenBytesInBothVersionsAndAResumedGameS
             r->OnMouseLBtnDown(0, 0, 1);
             EXPECT_EQ((r->m_nFlags & kSolvedStateBits) != 0, false);
         }
+}
+
+TEST_F(FlyFighters, AFlysEditorRowsAndItsTrailMadeOfTheChosenKindOnItsRenderer)
+{
+    auto fly = CRefPtr<Game::CGFly>::Adopt(new Game::CGFly());
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+        int32_t editFlags;
+    } rows[] = {
+        {u"m_vInitPos", nEPT_Vector3, u"Init Pos", 0},
+        {u"m_vInitScale", nEPT_Vector3, u"Init Scale", 0},
+        {u"m_fInitAngleZ", nEPT_Float, u"Init AngleZ", 0},
+        {u"m_rcCollis", nEPT_Rect, u"Collision Rect", 0},
+        {u"m_vPos", nEPT_Vector3, u"Current Pos", 0},
+        {u"m_pAnimNorm", nEPT_Object, u"Anim Norm", 258},
+        {u"m_pAnimAttack", nEPT_Object, u"Anim Attack", 258},
+        {u"m_blTrailPS_MoveEmitterPos", nEPT_Bool, u"Trail PS Move Emitter Pos", 0},
+        {u"m_pTrailPS", nEPT_Object, u"Trail PS", 1},
+        {u"m_blStateAttack", nEPT_Bool, u"State Attack", 0},
+        {u"m_fAttackSpeed", nEPT_Float, u"Attack Speed", 0},
+        {u"m_fWaitingSpeed", nEPT_Float, u"Waiting Speed", 0},
+        {u"m_vWaitingSinFactors", nEPT_Vector3, u"Waiting Sin Factors", 0},
+        {u"m_fAlphaSpeedIn", nEPT_Float, u"Alpha Speed In", 0},
+        {u"m_fAlphaSpeedOut", nEPT_Float, u"Alpha Speed Out", 0},
+        {u"m_blVisible", nEPT_Bool, u"Visible", 0},
+        {u"m_blActive", nEPT_Bool, u"Active", 0},
+        {u"m_blDrawCollisRect", nEPT_Bool, u"Draw Collision Rect", 0},
+        {u"m_pOnStartAttackEvents", nEPT_Object, u"OnStartAttack Events", 0},
+    };
+    ASSERT_EQ(fly->GetParamCount(), 19);
+    for (int i = 0; i < 19; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(fly->GetParamName(i)), rows[i].name);
+        EXPECT_EQ(fly->GetParamType(rows[i].name), rows[i].type);
+        EXPECT_EQ(std::u16string(fly->GetParamCaption(rows[i].name)), rows[i].caption);
+        EXPECT_EQ(fly->GetParamEditFlags(rows[i].name), rows[i].editFlags);
+    }
+
+    // The trail offers the three emitter kinds.
+    ASSERT_EQ(fly->GetObjectKindCount(u"m_pTrailPS"), 3);
+    const char16_t* kindNames[] = {u"General particle system", u"3-State particle system",
+                                   u"Extended particle system"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::u16string(fly->GetObjectKindName(u"m_pTrailPS", k)), kindNames[k]);
+        EXPECT_EQ(fly->GetObjectKindID(u"m_pTrailPS", k), k);
+    }
+    // Without a renderer the old trail goes and none is made.
+    fly->m_pTrailPS = CreateParticleSystem(nEPSK_General, nullptr);
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pTrailPS", nEPSK_3State));
+    EXPECT_EQ(fly->m_pTrailPS, nullptr);
+    fly->SetRenderer(m_renderer.Get());
+    for (int kind : {nEPSK_Ext, nEPSK_3State, nEPSK_General}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fly->CreateParamObject(u"m_pTrailPS", kind));
+        ASSERT_NE(fly->m_pTrailPS, nullptr);
+        EXPECT_EQ(fly->m_pTrailPS->GetKind(), kind);
+    }
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pTrailPS", 7));
+    EXPECT_EQ(fly->m_pTrailPS, nullptr);
+    // Other names are not the fly's to make.
+    EXPECT_FALSE(fly->CreateParamObject(u"m_pAnimNorm", 0));
+    fly->Clear();
+}
+
+TEST_F(FlyFighters, TheGamesEditorRowsFollowTheCommonOnesAndItsButtonsActWhateverTheValue)
+{
+    auto g = Place(2);
+    const int base = 36;
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+    } rows[] = {
+        {u"Game Fly Fighters", nEPT_GroupBegin, nullptr},
+        {u"m_vPos", nEPT_Vector3, u"Position"},
+        {u"m_rcGame", nEPT_Rect, u"Game Rect"},
+        {u"m_strSndMoveFilename", nEPT_FileName, u"Snd Filename"},
+        {u"m_rcFlyEmitter", nEPT_Rect, u"Emitter Rect"},
+        {u"m_pFlyTemplate", nEPT_Object, u"Fly template"},
+        {u"m_fNearZ", nEPT_Float, u"Near Z"},
+        {u"m_fFarZ", nEPT_Float, u"Far Z"},
+        {u"m_boxArea.vMin", nEPT_Vector3, u"BoxArea.vMin"},
+        {u"m_boxArea.vMax", nEPT_Vector3, u"BoxArea.vMax"},
+        {u"m_boxWaitArea.vMin", nEPT_Vector3, u"WaitArea.vMin"},
+        {u"m_boxWaitArea.vMax", nEPT_Vector3, u"WaitArea.vMax"},
+        {u"m_pOnFlyClickEvents", nEPT_Object, u"OnFlyClick Events"},
+        {u"m_pOnFlyKickEvents", nEPT_Object, u"OnFlyKick Events"},
+        {u"m_nInitFlyCount", nEPT_Int, u"Fly Count"},
+        {u"m_vAttackWaitingMinMax", nEPT_FloatRange, u"Attack Waiting"},
+        {u"m_vWaitingSpeedMinMax", nEPT_FloatRange, u"Waiting Speed"},
+        {u"m_fAttackSpeed", nEPT_Float, u"Attack Speed"},
+        {u"m_pAppearFlyPS", nEPT_Object, u"Appear Fly PS"},
+        {u"m_blEditMode", nEPT_Bool, u"Edit Mode"},
+        {u"m_btnInit", nEPT_Button, u"Init"},
+        {u"m_btnSkip", nEPT_Button, u"Skip"},
+        {u"__Game Fly Fighters", nEPT_GroupEnd, nullptr},
+    };
+    ASSERT_EQ(g->GetParamCount(), base + 23);
+    for (int i = 0; i < 23; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(g->GetParamName(base + i)), rows[i].name);
+        EXPECT_EQ(g->GetParamType(rows[i].name), rows[i].type);
+        if (rows[i].caption) {
+            EXPECT_EQ(std::u16string(g->GetParamCaption(rows[i].name)), rows[i].caption);
+        }
+        EXPECT_EQ(g->GetParamEditFlags(rows[i].name), rows[i].type == nEPT_Object && i == 18 ? 1 : 0);
+    }
+    CEditParamValue v;
+    ASSERT_TRUE(g->GetParamValue(u"m_strSndMoveFilename", v));
+    EXPECT_EQ(v.m_strFilter.GetLength(), 71);  // 142 bytes, terminators included
+    // The buttons read true; skip wins whatever the value, init starts over.
+    ASSERT_TRUE(g->GetParamValue(u"m_btnSkip", v));
+    EXPECT_TRUE(v.m_blValue);
+    v.SetBool(false);
+    ASSERT_TRUE(g->SetParamValue(u"m_btnSkip", v));
+    EXPECT_TRUE(g->IsGameOver());
+    EXPECT_NE(g->m_nFlags & kSolvedStateBits, 0u);
+    ASSERT_TRUE(g->SetParamValue(u"m_btnInit", v));
+    EXPECT_FALSE(g->IsGameOver());
+    EXPECT_EQ(g->GetFlyCount(), 2);
 }
 
 TEST_F(FlyFighters, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/edit_params.h"
+#include "effects/particle_system.h"
 #include "effects/particle_systems.h"
+#include "effects/sprite_anim.h"
 #include "level/event_array.h"
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
@@ -20,7 +23,10 @@
 #include "memory_support.h"
 #include "objects/scene_objects.h"
 #include "puzzles/memory/scanner.h"
+#include "render/exp_geometry_r.h"
+#include "render/sound/sound_palette.h"
 #include "support/damaged_input.h"
+#include "tests/render/sound/sound_fixture.h"
 
 using namespace QX20;
 using leveltest::Byte;
@@ -326,6 +332,164 @@ TEST_F(ScannerSearch, TheRecordIsTheHandWrittenBytesInEveryVersionAndAFlightResu
     s->Clear();
 }
 
+TEST_F(ScannerSearch, AFreshCloneCopiesTheSettingsOwnsItsPartsAndSharesTheWindowPicture)
+{
+    // Targets the factory knows, so both sides can be written.
+    auto s = CRefPtr<Scanner>::Adopt(new Scanner());
+    s->SetName(u"scan");
+    s->m_vPos = {300, 200, 10};
+    for (float x : {-40.0f, 40.0f}) {
+        auto t = CRefPtr<CGContainerLevelObject>::Adopt(new CGContainerLevelObject());
+        t->SetPosition(x, 0, 0);
+        t->m_nFlags = kFlagVisible;
+        s->AddChild(t.Get());
+    }
+    s->m_rcActiveRect.Set(-100, -50, 100, 50, 3);
+    s->m_fScanRadius = 20;
+    s->m_fMinBeepRadius = 90;
+    s->m_vScannerRectSize = {120, 80};
+    s->m_blShadePlaneEnable = true;
+    s->m_vShadePlaneColor = 0x80102030u;
+    s->m_strSndFilename.Assign(u"found.wav");
+    s->m_fDistanceDivider = 4;
+    s->m_vCompletePos = {20, -30};
+    s->m_fPreCompleteDelay = 0.5f;
+    s->m_fCompleteFlyingTime = 2.0f;
+    s->m_pAnimScanner = new CGSpriteAnimation();
+    s->m_pAnimScannerFound = new CGSpriteAnimation();
+    auto burst = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
+    s->m_pFoundPS = burst->Clone();
+    s->m_pCompletePS = burst->Clone();
+    s->m_pOnFoundEvents->m_arrEvents.Adopt(ScanTold(u"found"));
+    s->m_pOnEndEvents->m_arrEvents.Adopt(ScanTold(u"end"));
+    auto window = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR());
+    AssignRef<CGExpSimpleGeometryR>(s->m_pScannerRectGeom, window.Get());
+    s->Reset();
+    s->m_nState = Scanner::kFlight;
+    s->m_blShowCompletePos = true;
+
+    auto copied = CRefPtr<CGLevelObject>::Adopt(s->Clone());
+    auto* c = dynamic_cast<Scanner*>(copied.Get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(CGString(c->GetName()).Compare(u"scan_clone"), 0);
+    EXPECT_EQ(c->GetState(), Scanner::kIdle);
+    EXPECT_FALSE(c->m_blShowCompletePos);
+    EXPECT_EQ(c->m_vScannerRectSize.x, 120.0f);
+    EXPECT_EQ(c->m_vScannerRectSize.y, 80.0f);
+    EXPECT_EQ(c->m_fDistanceDivider, 4.0f);
+    EXPECT_EQ(c->m_fMinBeepRadius, 90.0f);
+    EXPECT_EQ(c->m_fScanRadius, 20.0f);
+    // Pictures, effects, events and targets are the clone's own.
+    ASSERT_EQ(c->GetChildCount(), 2);
+    EXPECT_NE(ScanChild(*c, 0).Get(), ScanChild(*s, 0).Get());
+    EXPECT_EQ(ScanChild(*c, 0)->GetPosition().x, -40.0f);
+    ASSERT_NE(c->m_pAnimScanner, nullptr);
+    EXPECT_NE(c->m_pAnimScanner, s->m_pAnimScanner);
+    EXPECT_EQ(c->m_pAnimScannerBeep, nullptr);
+    ASSERT_NE(c->m_pFoundPS, nullptr);
+    EXPECT_NE(c->m_pFoundPS, s->m_pFoundPS);
+    EXPECT_EQ(c->m_pTargetPointPS, nullptr);
+    ASSERT_NE(c->m_pOnEndEvents, nullptr);
+    EXPECT_NE(c->m_pOnEndEvents, s->m_pOnEndEvents);
+    EXPECT_EQ(c->m_pOnEndEvents->m_arrEvents.GetCount(), 1);
+    EXPECT_EQ(c->m_pOnCompleteEvents->m_arrEvents.GetCount(), 0);
+    // The window picture is shared: one more reference.
+    EXPECT_EQ(c->m_pScannerRectGeom, window.Get());
+    EXPECT_EQ(window->GetRefCount(), 3);
+
+    // Everything saved matches the original once the names and state match
+    // (each target clone takes its own suffix).
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::u16string(ScanChild(*c, i)->GetName()), std::u16string(ScanChild(*s, i)->GetName()) + u"_clone");
+        ScanChild(*c, i)->SetName(ScanChild(*s, i)->GetName());
+    }
+    s->SetName(u"scan_clone");
+    s->m_nState = Scanner::kIdle;
+    s->m_blShowCompletePos = false;
+    const std::string saved = memtest::WriteWhole(*s);
+    EXPECT_EQ(memtest::WriteWhole(*c), saved);
+
+    // The original gone, the clone keeps all it holds.
+    s->Clear();
+    s.Reset();
+    EXPECT_EQ(memtest::WriteWhole(*c), saved);
+    EXPECT_EQ(window->GetRefCount(), 2);
+    c->Clear();
+}
+
+TEST_F(ScannerSearch, TheEditorRowsFollowTheContainersAndTheButtonsActWhateverTheValue)
+{
+    auto s = Place();
+    const int base = 43;
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+        int32_t editFlags;
+    } rows[] = {
+        {u"GameScanner Level Object", nEPT_GroupBegin, u"GameScanner Level Object", 0},
+        {u"m_rcActiveRect", nEPT_Rect, u"Active Rect", 0},
+        {u"m_fScanRadius", nEPT_Float, u"Scanner Radius", 0},
+        {u"m_fMinBeepRadius", nEPT_Float, u"Scanner Beep Radius", 0},
+        {u"m_fDistanceDivider", nEPT_Float, u"Scanner Beep Distance Divider", 0},
+        {u"m_pAnimScanner", nEPT_Object, u"Anim Scanner", 258},
+        {u"m_pAnimScannerBeep", nEPT_Object, u"Anim Beep", 258},
+        {u"m_pScannerBeepPS", nEPT_Object, u"PS Beep", 1},
+        {u"m_pAnimScannerDistance", nEPT_Object, u"Anim Distance ID", 258},
+        {u"m_pAnimScannerFound", nEPT_Object, u"Anim Found", 258},
+        {u"m_pOnFoundEvents", nEPT_Object, u"OnFound Events", 1075},
+        {u"m_pFoundPS", nEPT_Object, u"PS Found", -1},
+        {u"m_strSndFilename", nEPT_String, u"Sound Found", 0},
+        {u"m_pScannerRectGeom", nEPT_Object, u"Scanner RC geometry", 768},
+        {u"m_vScannerRectSize", nEPT_Vector2, u"Scanner Window Size", 0},
+        {u"m_blShadePlaneEnable", nEPT_Bool, u"ShadePlane Enable", 0},
+        {u"m_vShadePlaneColor", nEPT_Color, u"ShadePlane Color", 0},
+        {u"m_pPreCompleteActivatePS", nEPT_Object, u"PS Activate", 1},
+        {u"m_pTargetPointPS", nEPT_Object, u"PS Target point", 1},
+        {u"m_pCompletePS", nEPT_Object, u"PS Complete", 1},
+        {u"m_vCompletePos", nEPT_Vector2, u"Complete target", 0},
+        {u"m_blShowCompletePos", nEPT_Bool, u"Show complete target", 0},
+        {u"m_fPreCompleteDelay", nEPT_Float, u"PreComplete Delay", 0},
+        {u"m_fCompleteFlyingTime", nEPT_Float, u"Complete Flying Time", 0},
+        {u"m_pOnCompleteEvents", nEPT_Object, u"OnComplete Events", 1075},
+        {u"m_pOnEndEvents", nEPT_Object, u"OnEnd Events", 1075},
+        {u"Init", nEPT_Button, nullptr, 0},
+        {u"Skip", nEPT_Button, nullptr, 0},
+        {u"__GameScanner Level Object", nEPT_GroupEnd, nullptr, 0},
+    };
+    // A held system answers its own class id (-1 in the table).
+    s->m_pFoundPS = CreateParticleSystem(nEPSK_Ext, nullptr);
+    ASSERT_EQ(s->GetParamCount(), base + 29);
+    for (int i = 0; i < 29; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(s->GetParamName(base + i)), rows[i].name);
+        EXPECT_EQ(s->GetParamType(rows[i].name), rows[i].type);
+        if (rows[i].caption) {
+            EXPECT_EQ(std::u16string(s->GetParamCaption(rows[i].name)), rows[i].caption);
+        }
+        const int32_t flags = rows[i].editFlags < 0 ? s->m_pFoundPS->GetClassID() : rows[i].editFlags;
+        EXPECT_EQ(s->GetParamEditFlags(rows[i].name), flags);
+    }
+    EXPECT_EQ(s->GetParamEditFlags(u"m_vPos"), 0) << "the container's rows hold no object class";
+
+    // The colour travels as a colour and is kept packed.
+    CEditParamValue v;
+    ASSERT_TRUE(s->GetParamValue(u"m_vShadePlaneColor", v));
+    EXPECT_EQ(v.m_nType, nEPT_Color);
+    v.SetColor(UnpackARGB(0x80102030u));
+    ASSERT_TRUE(s->SetParamValue(u"m_vShadePlaneColor", v));
+    EXPECT_EQ(s->m_vShadePlaneColor, 0x80102030u);
+    // Skip works whatever the value; Init searches again.
+    ASSERT_TRUE(s->GetParamValue(u"Skip", v));
+    EXPECT_TRUE(v.m_blValue);
+    v.SetBool(false);
+    ASSERT_TRUE(s->SetParamValue(u"Skip", v));
+    EXPECT_EQ(s->GetState(), Scanner::kDelay);
+    ASSERT_TRUE(s->SetParamValue(u"Init", v));
+    EXPECT_EQ(s->GetState(), Scanner::kSearching);
+    EXPECT_FALSE(Scanner::IsTargetFound(ScanChild(*s, 0).Get()));
+}
+
 TEST_F(ScannerSearch, DamagedRecordsFailCleanlyOrGiveAScannerThatPlaysAndSaves)
 {
     // Targets the factory knows: two empty containers at their places.
@@ -360,6 +524,65 @@ TEST_F(ScannerSearch, DamagedRecordsFailCleanlyOrGiveAScannerThatPlaysAndSaves)
         EXPECT_FALSE(memtest::WriteWhole(*r).empty());
         r->Clear();
     }
+    s->Clear();
+}
+
+// The scanner's own sounds against the find sound, on a pulled mixer.
+class ScannerSounds : public soundtest::SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        RegisterEventKinds();
+        RegisterMemoryPuzzles();
+        Put("audio/hum.wav", soundtest::Level(0.1));
+        Put("audio/found.wav", soundtest::Level(0.2));
+    }
+};
+
+TEST_F(ScannerSounds, PausingHoldsTheAnimationSoundsWhileTheFindSoundRunsOn)
+{
+    // The find sound is made by the reader on its sound manager.
+    auto source = CRefPtr<Scanner>::Adopt(new Scanner());
+    source->m_strSndFilename.Assign(u"found.wav");
+    const std::string bytes = memtest::WriteWhole(*source);
+    source->Clear();
+    CGMemBuffer b;
+    b.SetSize(static_cast<uint32_t>(bytes.size()));
+    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
+    CGRecord r(b, CGRecord::Mode::Read, {.pSoundManager = m_mgr});
+    auto read = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
+    auto* s = dynamic_cast<Scanner*>(read.Get());
+    ASSERT_NE(s, nullptr);
+
+    auto target = CRefPtr<ruletest::TestObject>::Adopt(new ruletest::TestObject(u"target", kFlagVisible));
+    target->m_rcHit.Set(-10, -10, 10, 10, 0);
+    s->AddChild(target.Get());
+    s->Reset();
+    // A looping hum in the palette of the scanner's picture.
+    s->m_pAnimScanner = new CGSpriteAnimation();
+    ASSERT_TRUE(s->m_pAnimScanner->EnableSoundPalette(true));
+    auto hum = CRefPtr<CGSoundCPI>::Adopt(new CGSoundCPI);
+    hum->m_strID.Assign(u"hum");
+    hum->m_strFilename.Assign(u"hum.wav");
+    hum->m_dwSndFlags = SndFlag_Static | SndFlag_PlayLooping;
+    hum->SetManager(m_mgr);
+    hum->CreateSound();
+    ASSERT_TRUE(s->m_pAnimScanner->GetSoundPalette()->AddSound(hum.Get()));
+    s->m_pAnimScanner->GetSoundPalette()->PlayFX(u"hum");
+    const float humOnly = LevelNow();
+    ASSERT_GT(humOnly, 0.0f);
+
+    const CGVector3 at = s->GetWorldPos();
+    s->OnMouseLBtnDown(at.x, at.y, 1);
+    ASSERT_TRUE(Scanner::IsTargetFound(target.Get()));
+    const float both = LevelNow();
+    ASSERT_GT(both, humOnly);
+
+    s->PauseSounds();
+    EXPECT_NEAR(LevelNow(), both - humOnly, 1e-4) << "the find sound runs on";
+    s->ResumeSounds();
+    EXPECT_NEAR(LevelNow(), both, 1e-4);
     s->Clear();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edit_params.h"
 #include "effects/particle_systems.h"
 #include "level/event.h"
 #include "level/event_bytes.h"
@@ -316,6 +317,72 @@ TEST_F(VectorCleaning, APictureReadWithoutItsResourcesGetsItsMaterialWhenTheyAre
     r->OnReleaseResources(m_renderer.Get(), nEDXRT_Managed);
     r->OnCreateResources(m_renderer.Get(), nEDXRT_Managed);
     EXPECT_NE(faces->GetMaterial(), nullptr);
+}
+
+TEST_F(VectorCleaning, TheEditorShowsSharesAsPercentagesAndItsButtonsActWhateverTheValue)
+{
+    auto g = Game(m_renderer.Get(), 1);
+    const int base = 36;
+    const struct {
+        const char16_t* name;
+        EEditParamType type;
+        const char16_t* caption;
+        int32_t editFlags;
+    } rows[] = {
+        {u"GameCleaning Level Object", nEPT_GroupBegin, u"GameCleaning Level Object", 0},
+        {u"m_vPos", nEPT_Vector3, u"Position", 0},
+        {u"m_rcGame", nEPT_Rect, u"Game Rect", 0},
+        {u"m_fCompleteValue", nEPT_Float, u"Complete %", 0},
+        {u"m_fCurValue", nEPT_Float, u"Current %", 0},
+        {u"m_vCursorHotPoint", nEPT_Vector3, u"Cursor HotPoint", 0},
+        {u"m_strCursorFilename", nEPT_FileName, u"Cursor filename", 0},
+        {u"m_pGeom", nEPT_Object, u"Geometry", 0x300},
+        {u"m_fPSEffectDelay", nEPT_Float, u"PS Effect delay", 0},
+        {u"m_fSndEffectDelay", nEPT_Float, u"Sound Effect delay", 0},
+        {u"m_strSndFilename", nEPT_FileName, u"Effect sound", 0},
+        {u"m_fPenRadius", nEPT_Float, u"Pen radius", 0},
+        {u"m_fPenAlphaValue", nEPT_Float, u"Pen alpha", 0},
+        {u"m_pEffectPS", nEPT_Object, u"Effect PS", 1},
+        {u"m_btnInit", nEPT_Button, u"Init Game", 0},
+        {u"m_btnSkip", nEPT_Button, u"Skip", 0},
+        {u"__GameCleaning Level Object", nEPT_GroupEnd, nullptr, 0},
+    };
+    ASSERT_EQ(g->GetParamCount(), base + 17);
+    for (int i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(g->GetParamName(base + i)), rows[i].name);
+        EXPECT_EQ(g->GetParamType(rows[i].name), rows[i].type);
+        if (rows[i].caption) {
+            EXPECT_EQ(std::u16string(g->GetParamCaption(rows[i].name)), rows[i].caption);
+        }
+        EXPECT_EQ(g->GetParamEditFlags(rows[i].name), rows[i].editFlags);
+    }
+
+    // Shares travel as percentages; the current one is only shown.
+    CEditParamValue v;
+    g->m_fCompleteValue = 0.5f;
+    ASSERT_TRUE(g->GetParamValue(u"m_fCompleteValue", v));
+    EXPECT_FLOAT_EQ(v.m_fValue, 50.0f);
+    v.SetFloat(80.0f);
+    ASSERT_TRUE(g->SetParamValue(u"m_fCompleteValue", v));
+    EXPECT_FLOAT_EQ(g->m_fCompleteValue, 0.8f);
+    g->m_fCurValue = 0.25f;
+    ASSERT_TRUE(g->GetParamValue(u"m_fCurValue", v));
+    EXPECT_FLOAT_EQ(v.m_fValue, 25.0f);
+    v.SetFloat(90.0f);
+    EXPECT_FALSE(g->SetParamValue(u"m_fCurValue", v));
+    EXPECT_EQ(g->m_fCurValue, 0.25f);
+
+    // The buttons read true and act on any value: skip solves, init starts over.
+    ASSERT_TRUE(g->GetParamValue(u"m_btnSkip", v));
+    EXPECT_EQ(v.m_nType, nEPT_Bool);
+    EXPECT_TRUE(v.m_blValue);
+    v.SetBool(false);
+    ASSERT_TRUE(g->SetParamValue(u"m_btnSkip", v));
+    EXPECT_TRUE(g->IsSolved());
+    ASSERT_TRUE(g->SetParamValue(u"m_btnInit", v));
+    EXPECT_FALSE(g->IsSolved());
+    EXPECT_EQ(g->m_pGeom->GetAverageVertexAlpha(), 1.0f);
 }
 
 TEST_F(VectorCleaning, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
