@@ -1,0 +1,133 @@
+// The sample hunt played through the window's message queue with the HUD, as
+// the program plays `--level`: the GUI manager hosts the level, the border
+// window opens over it bound to its root frame, and the window's messages
+// reach the level through the manager.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/gui_host.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_fill_button.h"
+#include "hud/gui_inventory.h"
+#include "hunt_fixture.h"
+
+namespace {
+
+using namespace hunttest;
+
+class HuntWithHUD : public HuntPlaythrough {
+protected:
+    void SetUp() override
+    {
+        HuntPlaythrough::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
+        m_host.SetGUIHost(&m_gui);
+    }
+
+    void TearDown() override
+    {
+        g_pPlayed = nullptr;
+        m_host.Close();
+        m_gui.CleanUp();
+        HuntPlaythrough::TearDown();
+    }
+
+    // Opens the sample hunt with the manager as its text host, as the program does.
+    void OpenHosted()
+    {
+        SeedRandom(20261214u);
+        m_renderer->SetDataFolder();
+        ASSERT_TRUE(m_host.Open(kLevelFile, m_renderer, nullptr, m_gui.PeekManager()));
+        g_pPlayed = &m_host;
+        ASSERT_FALSE(m_host.IsStandInListening()) << "the border window did not open";
+    }
+
+    // Counted: the border window's control of that id and class, or null.
+    template <class T>
+    CRefPtr<T> HudControl(const char16_t* id) const
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(id) : nullptr);
+        return CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
+    }
+
+    void ClickAt(const CGVector2& at)
+    {
+        Post(WM_MOUSEMOVE, at, 0);
+        Post(WM_LBUTTONDOWN, at, MK_LBUTTON);
+        Post(WM_LBUTTONUP, at, 0);
+    }
+
+    CGUIHost m_gui;
+};
+
+// Each found item flies into the border window's inventory and takes a cell
+// of its own, the real inventory answering the flights' slot questions.
+TEST_F(HuntWithHUD, FoundItemsFlyIntoCellsOfTheInventory)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto inventory = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(inventory);
+    EXPECT_EQ(inventory->PeekLevelFrame(), Root());
+    EXPECT_EQ(inventory->GetItemCount(), 0);
+    const CGRect strip = inventory->m_rcArea;
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+        Turn();
+        ASSERT_EQ(inventory->GetItemCount(), i + 1);
+    }
+    // Both are listed (in the inventory's own order) and each stands in a cell of its own.
+    std::vector<std::string> listed;
+    for (int i = 0; i < 2; ++i)
+        listed.push_back(Narrow(inventory->PeekItem(i) ? inventory->PeekItem(i)->GetName() : nullptr));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"gem_icon", "key_icon"}));
+    const CGVector3 key = Find(icons[0])->GetWorldPos(), gem = Find(icons[1])->GetWorldPos();
+    for (const CGVector3& at : {key, gem})
+        EXPECT_TRUE(at.x > strip.left && at.x < strip.right && at.y > strip.top && at.y < strip.bottom)
+            << "an item landed at " << at.x << "," << at.y;
+    EXPECT_GE(std::abs(key.x - gem.x), static_cast<float>(inventory->m_nItemW)) << "two items share a cell";
+    EXPECT_EQ(key.y, gem.y);
+}
+
+// The hint button recharges while the level plays; a click while it fills is
+// ignored, a click once full is taken and it starts to recharge again.
+TEST_F(HuntWithHUD, TheFullHintButtonTakesAClickAndRecharges)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto hint = HudControl<CGUIFillButton3>(u"fillbtn_hint");
+    ASSERT_TRUE(hint);
+    CGRect r;
+    ASSERT_TRUE(hint->GetRect(r));
+    const CGVector2 centre{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+    // A click while it fills does not start it over.
+    for (int i = 0; i < 30; ++i)
+        Turn();
+    const float filling = hint->GetFillTime();
+    ASSERT_GT(filling, 0.0f);
+    ClickAt(centre);
+    Turn();
+    EXPECT_GT(hint->GetFillTime(), filling);
+    EXPECT_FALSE(hint->IsUsed());
+    while (hint->GetFillTime() < hint->m_fDelayTime)
+        ASSERT_TRUE(m_host.Advance(0.5f));
+    ClickAt(centre);
+    Turn();
+    EXPECT_TRUE(hint->IsUsed()) << "the full button took the click";
+    EXPECT_LT(hint->GetFillTime(), 1.0f) << "the button recharges from empty";
+    // It fills again as the level plays on.
+    const float restarted = hint->GetFillTime();
+    Turn();
+    EXPECT_GT(hint->GetFillTime(), restarted);
+}
+
+} // namespace
