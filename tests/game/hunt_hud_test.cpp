@@ -15,6 +15,7 @@
 #include "gui/gui_wnd.h"
 #include "hud/gui_fill_button.h"
 #include "hud/gui_inventory.h"
+#include "hud/gui_ispy_list.h"
 #include "hunt_fixture.h"
 
 namespace {
@@ -97,6 +98,36 @@ TEST_F(HuntWithHUD, FoundItemsFlyIntoCellsOfTheInventory)
             << "an item landed at " << at.x << "," << at.y;
     EXPECT_GE(std::abs(key.x - gem.x), static_cast<float>(inventory->m_nItemW)) << "two items share a cell";
     EXPECT_EQ(key.y, gem.y);
+}
+
+// The key's icon is taken from the HUD inventory onto the chest; the
+// close-up's list lines are laid out in the border window's hidden-object
+// list, and a find changes what the list holds.
+TEST_F(HuntWithHUD, TheListLinesStandInTheHUDListAndFollowTheFinds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto list = HudControl<CGUIISpyList3>(u"ispylist_border");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->PeekLevelFrame(), Root());
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    Turn();
+    auto lines = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"ispy_list"));
+    ASSERT_TRUE(lines);
+    const CGRect area = list->m_rcArea;
+    for (const char16_t* name : {u"shell_i", u"star_i"}) {
+        auto line = CRefPtr<CGLevelObject>::Adopt(lines->FindChild(name));
+        ASSERT_TRUE(line) << Narrow(name);
+        const CGVector3 at = line->GetWorldPos();
+        EXPECT_TRUE(at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom)
+            << Narrow(name) << " stands at " << at.x << "," << at.y;
+    }
+    const uint32_t before = list->GetContentHash();
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    Turn();
+    EXPECT_NE(list->GetContentHash(), before) << "the shells' count went down";
 }
 
 // The hint button recharges while the level plays; a click while it fills is
