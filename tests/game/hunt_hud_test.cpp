@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/gui_host.h"
+#include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_fill_button.h"
@@ -42,11 +43,11 @@ protected:
     }
 
     // Opens the sample hunt with the manager as its text host, as the program does.
-    void OpenHosted()
+    void OpenHosted(const std::u16string& file = kLevelFile)
     {
         SeedRandom(20261214u);
         m_renderer->SetDataFolder();
-        ASSERT_TRUE(m_host.Open(kLevelFile, m_renderer, nullptr, m_gui.PeekManager()));
+        ASSERT_TRUE(m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager()));
         g_pPlayed = &m_host;
         ASSERT_FALSE(m_host.IsStandInListening()) << "the border window did not open";
     }
@@ -128,6 +129,46 @@ TEST_F(HuntWithHUD, TheListLinesStandInTheHUDListAndFollowTheFinds)
     ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
     Turn();
     EXPECT_NE(list->GetContentHash(), before) << "the shells' count went down";
+}
+
+// The interface state written in the close-up and applied over a fresh start
+// from the level's save: the lists resume with the content they had, so the
+// first pass finds nothing changed and fires no change message (a list fires
+// one only when its content hash moves).
+TEST_F(HuntWithHUD, TheInterfaceStateResumesWithoutAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    Turn();
+    const std::u16string statePath = qxtest::Wide(m_dir / "hud_resume.state");
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        ASSERT_TRUE(WriteInterfaceStateFile(border.Get(), statePath.c_str()));
+    }
+    const uint32_t listHash = HudControl<CGUIISpyList3>(u"ispylist_border")->GetContentHash();
+    const uint32_t itemsHash = HudControl<CGUIInventory3>(u"inventory_border")->GetContentHash();
+    ASSERT_FALSE(Save(Level(), "hud_resume.sav").empty());
+    m_host.Close();
+
+    // Without the state the fresh lists would see their content as new.
+    ASSERT_NO_FATAL_FAILURE(OpenHosted(qxtest::Wide(m_dir / "hud_resume.sav")));
+    auto list = HudControl<CGUIISpyList3>(u"ispylist_border");
+    auto items = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(list && items);
+    EXPECT_NE(list->GetContentHash(), listHash);
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        ASSERT_TRUE(ApplyInterfaceStateFile(border.Get(), statePath.c_str()));
+    }
+    EXPECT_EQ(list->GetContentHash(), listHash);
+    EXPECT_EQ(items->GetContentHash(), itemsHash);
+    Turn();
+    EXPECT_EQ(list->GetContentHash(), listHash) << "the first pass saw the list change";
+    EXPECT_EQ(items->GetContentHash(), itemsHash) << "the first pass saw the inventory change";
 }
 
 // The hint button recharges while the level plays; a click while it fills is
