@@ -14,6 +14,7 @@
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
+#include "hud/gui_black_bar.h"
 #include "hud/gui_fill_button.h"
 #include "hud/gui_inventory.h"
 #include "hud/gui_ispy_list.h"
@@ -169,6 +170,32 @@ TEST_F(HuntWithHUD, TheInterfaceStateResumesWithoutAChange)
     Turn();
     EXPECT_EQ(list->GetContentHash(), listHash) << "the first pass saw the list change";
     EXPECT_EQ(items->GetContentHash(), itemsHash) << "the first pass saw the inventory change";
+}
+
+// Opening the chest sends the level's message to the border window's bar: it
+// shows the text, stays for its show time and then fades out and hides.
+TEST_F(HuntWithHUD, TheBlackBarShowsTheLevelsMessageAndHidesAfterItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto bar = HudControl<CGUIBlackBar3>(u"blackbar_");
+    ASSERT_TRUE(bar);
+    // The welcome shown as the window opens goes first.
+    ASSERT_TRUE(RunUntil([&] { return bar->GetState() == CGUIBlackBar3::nState_Idle; }, "the welcome's end"));
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    EXPECT_NE(bar->GetState(), CGUIBlackBar3::nState_Idle);
+    EXPECT_EQ(Narrow(bar->GetText()), "The chest creaks open");
+    int ticks = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ++ticks;
+            return bar->GetState() == CGUIBlackBar3::nState_Idle;
+        },
+        "the message's end"));
+    EXPECT_GE(ticks * hunttest::kStep, bar->m_fShowTime) << "hidden before its show time";
+    EXPECT_LE(ticks * hunttest::kStep, bar->m_fAppearTime + bar->m_fShowTime + bar->m_fDisappearTime + 0.1f);
 }
 
 // The hint button recharges while the level plays; a click while it fills is
