@@ -198,6 +198,30 @@ TEST_F(HuntWithHUD, TheBlackBarShowsTheLevelsMessageAndHidesAfterItsTime)
     EXPECT_LE(ticks * hunttest::kStep, bar->m_fAppearTime + bar->m_fShowTime + bar->m_fDisappearTime + 0.1f);
 }
 
+// The pointer resting on an item of the HUD inventory: its tooltip names the
+// item and shows once the delay has run out, not before.
+TEST_F(HuntWithHUD, AnInventoryTooltipShowsAfterItsDelay)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto inventory = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(inventory);
+    ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[0], u"key_icon"));
+    Turn();
+    Post(WM_MOUSEMOVE, Centre(u"key_icon"), 0);
+    Turn();
+    EXPECT_TRUE(inventory->GetToolTipText().HasText());
+    EXPECT_GT(inventory->GetToolTipCountdown(), 0.0f) << "shown at once";
+    int ticks = 1;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ++ticks;
+            return inventory->GetToolTipCountdown() <= 0.0f;
+        },
+        "the tooltip"));
+    EXPECT_NEAR(ticks * hunttest::kStep, inventory->m_fToolTipDelay, 2.0f * hunttest::kStep);
+    EXPECT_TRUE(inventory->GetToolTipText().HasText()) << "the tooltip went with the wait";
+}
+
 // The hint button recharges while the level plays; a click while it fills is
 // ignored, a click once full is taken and it starts to recharge again.
 TEST_F(HuntWithHUD, TheFullHintButtonTakesAClickAndRecharges)
