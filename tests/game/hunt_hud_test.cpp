@@ -18,6 +18,7 @@
 #include "hud/gui_fill_button.h"
 #include "hud/gui_inventory.h"
 #include "hud/gui_ispy_list.h"
+#include "hud/gui_target_list.h"
 #include "hunt_fixture.h"
 
 namespace {
@@ -220,6 +221,33 @@ TEST_F(HuntWithHUD, AnInventoryTooltipShowsAfterItsDelay)
         "the tooltip"));
     EXPECT_NEAR(ticks * hunttest::kStep, inventory->m_fToolTipDelay, 2.0f * hunttest::kStep);
     EXPECT_TRUE(inventory->GetToolTipText().HasText()) << "the tooltip went with the wait";
+}
+
+// The border window's target list follows the level's targets: the chest's
+// line is listed while it is shut and leaves the list once it is open.
+TEST_F(HuntWithHUD, TheTargetListFollowsTheLevelsTargets)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto targets = HudControl<CGUITargetList3>(u"targetlist_hunt");
+    ASSERT_TRUE(targets);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < targets->GetLineCount(); ++i)
+            out.push_back(Narrow(targets->PeekLine(i)->m_strText.c_str()));
+        return out;
+    };
+    auto lists = [&](const std::string& text) {
+        const std::vector<std::string> all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    Turn();
+    EXPECT_TRUE(lists("Open the chest"));
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    EXPECT_TRUE(RunUntil([&] { return !lists("Open the chest"); }, "the chest's line leaving"));
+    EXPECT_TRUE(lists("Find the shells"));
 }
 
 // The hint button recharges while the level plays; a click while it fills is
