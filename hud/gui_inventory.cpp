@@ -752,12 +752,17 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
 
 bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    (void)depth;
     if (visibleOnly && !IsVisible())
         return false;
     CGMatrix local;
     GetLocalTransform(local);
-    return RectHolds(TransformedRect(m_rcArea, local), x, y);
+    if (!RectHolds(TransformedRect(m_rcArea, local), x, y))
+        return false;
+    // A window routes the mouse to the nearest child hit: without a depth the
+    // strip would never be picked and its items never reached.
+    if (depth)
+        *depth = GetZ();
+    return true;
 }
 
 bool CGUIInventory3::GetRect(CGRect& out) const

@@ -196,6 +196,31 @@ TEST_F(ISpyListFixture, ALeftClickIsConsumedAndARightClickIsNot)
     EXPECT_TRUE(m_list->HitTest(320, 760, nullptr, true)) << "edges included";
 }
 
+// A window hands the mouse to the nearest child hit, so both strips answer
+// their depth: the list in a window takes the window's left click.
+TEST_F(ISpyListFixture, AWindowRoutesTheMouseToTheListsByTheirDepth)
+{
+    auto inventory = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
+    inventory->m_rcArea.Set(400, 600, 700, 760);
+    inventory->m_vPos.z = -3.0f;
+    m_list->m_vPos.z = -2.0f;
+    const struct {
+        CGUIControl3* control;
+        float x, y, z;
+    } cases[] = {{m_list.Get(), 100, 650, -2.0f}, {inventory.Get(), 500, 650, -3.0f}};
+    for (const auto& c : cases) {
+        float depth = 1e9f;
+        EXPECT_TRUE(c.control->HitTest(c.x, c.y, &depth, true));
+        EXPECT_EQ(depth, c.z);
+    }
+    AddLine(u"shell", u"Shell");
+    m_list->Refresh();
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    ASSERT_TRUE(wnd->AddChild(m_list.Get()));
+    EXPECT_EQ(wnd->OnLButtonDown(100, 650, 0) & kGUIMouse_Consumed, kGUIMouse_Consumed);
+    wnd->Clear();
+}
+
 TEST_F(ISpyListFixture, TheStateBlockCarriesTheHashAndSilencesTheResumedList)
 {
     AddLine(u"shell", u"Shell", 2);

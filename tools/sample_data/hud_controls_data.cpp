@@ -113,13 +113,13 @@ bool WriteHudWindow(CGUIWnd3* wnd, const char16_t* name)
 
 // A button on its quadrant picture whose click, once full, sends one command
 // event (skip or hint) to the hosted level through an "LVM Events" channel.
-CRefPtr<CGUIFillButton3> BorderFillButton(const char16_t* id, const char16_t* picture, float x, float fillTime,
-                                          int32_t command)
+CRefPtr<CGUIFillButton3> BorderFillButton(const char16_t* id, const char16_t* picture, CGVector2 centre,
+                                          float halfSize, float fillTime, int32_t command)
 {
     auto b = CRefPtr<CGUIFillButton3>::Adopt(new CGUIFillButton3());
     b->SetID(id);
-    b->m_vPos = {x, 690.0f, -2.0f};
-    b->m_rcButtonRect = {-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
+    b->m_vPos = {centre.x, centre.y, -2.0f};
+    b->m_rcButtonRect = {-halfSize, -halfSize, halfSize, halfSize, 0.0f};
     b->m_strTexFilename.Assign(picture);
     b->m_fDelayTime = fillTime;
     b->m_nFillMode = nGUIFill_BottomToTop;
@@ -186,7 +186,7 @@ bool WriteHudSampleWindow()
     frame->m_rcArea = {556.0f, 36.0f, 988.0f, 362.0f, 0.0f};
     frame->m_dwColor = HudArgb(255, 200, 180, 120);
     ok = ok && wnd->AddChild(frame.Get()) && wnd->AddChild(HudSampleMap().Get());
-    ok = ok && AddBorderFillButtons(wnd.Get(), 8.0f, 5.0f);
+    ok = ok && AddBorderFillButtons(wnd.Get(), {900.0f, 690.0f}, 32.0f, 8.0f, 5.0f);
     return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_hud_sample.wnd") && ok;
 }
 
@@ -205,11 +205,17 @@ bool WriteMovieWindow()
 
 } // namespace
 
-bool AddBorderFillButtons(CGUIWnd3* wnd, float skipTime, float hintTime)
+bool AddBorderFillButtons(CGUIWnd3* wnd, CGVector2 skipCentre, float halfSize, float skipTime, float hintTime)
 {
+    // The hint button sits right of the skip button, a small gap between them.
+    const CGVector2 hintCentre{skipCentre.x + 2.0f * halfSize + 16.0f, skipCentre.y};
     return wnd &&
-           wnd->AddChild(BorderFillButton(u"fillbtn_skip", u"hud_fill_skip.png", 900.0f, skipTime, EGCEC_Skip).Get()) &&
-           wnd->AddChild(BorderFillButton(u"fillbtn_hint", u"hud_fill_hint.png", 980.0f, hintTime, EGCEC_Hint).Get());
+           wnd->AddChild(
+               BorderFillButton(u"fillbtn_skip", u"hud_fill_skip.png", skipCentre, halfSize, skipTime, EGCEC_Skip)
+                   .Get()) &&
+           wnd->AddChild(
+               BorderFillButton(u"fillbtn_hint", u"hud_fill_hint.png", hintCentre, halfSize, hintTime, EGCEC_Hint)
+                   .Get());
 }
 
 bool WriteHUDControlsData()

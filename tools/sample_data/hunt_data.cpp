@@ -446,6 +446,16 @@ CGLevel* BuildLevel(Writer& w)
     CGLogicPredicate* openChest = AddRule(scene.Get(), u"open_chest", {u"key_icon", u"chest"});
     AddCommandRuleEvent(openChest, EGCEC_SetActiveFrame, kCloseUpPath);
     AddBlackBarRuleEvent(openChest, u"hunt_bar_chest_open");
+    // The chest's task is done once it opens: its line leaves the target list.
+    if (auto done = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent))) {
+        if (auto* cmd = dynamic_cast<CGCmdEvent*>(done.Get())) {
+            cmd->m_nCmdID = EGCEC_DelTarget;
+            cmd->m_nFrameAddr = EGEFA_ToSystem;
+            cmd->m_nEventHandler = EGEHT_ToSystem;
+            cmd->m_strLOID.Assign(u"hunt_target_chest");
+            openChest->m_arrPredicateEvents.Add(cmd);
+        }
+    }
 
     // The close-up over the scene: a panel and the last item.
     w.AddPicture(closeUp.Get(), u"closeup_bg", u"panel.jpg", 480.0f, 360.0f, CGVector3{512.0f, 330.0f, 5.0f},

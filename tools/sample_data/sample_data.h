@@ -11,6 +11,7 @@ class CGLevelEvent;
 class CGLevelFrame;
 class CGUIWnd3;
 class CQXRenderer;
+struct CGVector2;
 }
 
 namespace sampledata {
@@ -65,8 +66,10 @@ bool WriteMovieData();
 // The sample windows of the HUD's recharging buttons, level control, map and movie control.
 bool WriteHUDControlsData();
 // The in-game border window's "fillbtn_skip" and "fillbtn_hint" (recharge times in seconds) on their
-// 2 x 2 quadrant pictures, each sending a skip or hint command event to the hosted level.
-bool AddBorderFillButtons(QX20::CGUIWnd3* wnd, float skipTime, float hintTime);
+// 2 x 2 quadrant pictures, each sending a skip or hint command event to the hosted level: square
+// buttons of the given half size, the skip button centred at the point and the hint button beside it.
+bool AddBorderFillButtons(QX20::CGUIWnd3* wnd, QX20::CGVector2 skipCentre, float halfSize, float skipTime,
+                          float hintTime);
 bool WriteDragShowcaseData();
 bool WriteMazesShowcaseData();
 bool WriteTurningShowcaseData();

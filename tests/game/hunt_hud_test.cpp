@@ -1,0 +1,284 @@
+// The sample hunt played through the window's message queue with the HUD, as
+// the program plays `--level`: the GUI manager hosts the level, the border
+// window opens over it bound to its root frame, and the window's messages
+// reach the level through the manager.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/gui_host.h"
+#include "gui/gui_data_block.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_black_bar.h"
+#include "hud/gui_fill_button.h"
+#include "hud/gui_inventory.h"
+#include "hud/gui_ispy_list.h"
+#include "hud/gui_target_list.h"
+#include "hunt_fixture.h"
+
+namespace {
+
+using namespace hunttest;
+
+class HuntWithHUD : public HuntPlaythrough {
+protected:
+    void SetUp() override
+    {
+        HuntPlaythrough::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
+        m_host.SetGUIHost(&m_gui);
+    }
+
+    void TearDown() override
+    {
+        g_pPlayed = nullptr;
+        m_host.Close();
+        m_gui.CleanUp();
+        HuntPlaythrough::TearDown();
+    }
+
+    // Opens the sample hunt with the manager as its text host, as the program does.
+    void OpenHosted(const std::u16string& file = kLevelFile)
+    {
+        SeedRandom(20261214u);
+        m_renderer->SetDataFolder();
+        ASSERT_TRUE(m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager()));
+        g_pPlayed = &m_host;
+        ASSERT_FALSE(m_host.IsStandInListening()) << "the border window did not open";
+    }
+
+    // Counted: the border window's control of that id and class, or null.
+    template <class T>
+    CRefPtr<T> HudControl(const char16_t* id) const
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(id) : nullptr);
+        return CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
+    }
+
+    void ClickAt(const CGVector2& at)
+    {
+        Post(WM_MOUSEMOVE, at, 0);
+        Post(WM_LBUTTONDOWN, at, MK_LBUTTON);
+        Post(WM_LBUTTONUP, at, 0);
+    }
+
+    CGUIHost m_gui;
+};
+
+// Each found item flies into the border window's inventory and takes a cell
+// of its own, the real inventory answering the flights' slot questions.
+TEST_F(HuntWithHUD, FoundItemsFlyIntoCellsOfTheInventory)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto inventory = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(inventory);
+    EXPECT_EQ(inventory->PeekLevelFrame(), Root());
+    EXPECT_EQ(inventory->GetItemCount(), 0);
+    const CGRect strip = inventory->m_rcArea;
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+        Turn();
+        ASSERT_EQ(inventory->GetItemCount(), i + 1);
+    }
+    // Both are listed (in the inventory's own order) and each stands in a cell of its own.
+    std::vector<std::string> listed;
+    for (int i = 0; i < 2; ++i)
+        listed.push_back(Narrow(inventory->PeekItem(i) ? inventory->PeekItem(i)->GetName() : nullptr));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"gem_icon", "key_icon"}));
+    const CGVector3 key = Find(icons[0])->GetWorldPos(), gem = Find(icons[1])->GetWorldPos();
+    for (const CGVector3& at : {key, gem})
+        EXPECT_TRUE(at.x > strip.left && at.x < strip.right && at.y > strip.top && at.y < strip.bottom)
+            << "an item landed at " << at.x << "," << at.y;
+    EXPECT_GE(std::abs(key.x - gem.x), static_cast<float>(inventory->m_nItemW)) << "two items share a cell";
+    EXPECT_EQ(key.y, gem.y);
+}
+
+// The key's icon is taken from the HUD inventory onto the chest; the
+// close-up's list lines are laid out in the border window's hidden-object
+// list, and a find changes what the list holds.
+TEST_F(HuntWithHUD, TheListLinesStandInTheHUDListAndFollowTheFinds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto list = HudControl<CGUIISpyList3>(u"ispylist_border");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->PeekLevelFrame(), Root());
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    Turn();
+    auto lines = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"ispy_list"));
+    ASSERT_TRUE(lines);
+    const CGRect area = list->m_rcArea;
+    for (const char16_t* name : {u"shell_i", u"star_i"}) {
+        auto line = CRefPtr<CGLevelObject>::Adopt(lines->FindChild(name));
+        ASSERT_TRUE(line) << Narrow(name);
+        const CGVector3 at = line->GetWorldPos();
+        EXPECT_TRUE(at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom)
+            << Narrow(name) << " stands at " << at.x << "," << at.y;
+    }
+    const uint32_t before = list->GetContentHash();
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    Turn();
+    EXPECT_NE(list->GetContentHash(), before) << "the shells' count went down";
+}
+
+// The interface state written in the close-up and applied over a fresh start
+// from the level's save: the lists resume with the content they had, so the
+// first pass finds nothing changed and fires no change message (a list fires
+// one only when its content hash moves).
+TEST_F(HuntWithHUD, TheInterfaceStateResumesWithoutAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    Turn();
+    const std::u16string statePath = qxtest::Wide(m_dir / "hud_resume.state");
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        ASSERT_TRUE(WriteInterfaceStateFile(border.Get(), statePath.c_str()));
+    }
+    const uint32_t listHash = HudControl<CGUIISpyList3>(u"ispylist_border")->GetContentHash();
+    const uint32_t itemsHash = HudControl<CGUIInventory3>(u"inventory_border")->GetContentHash();
+    ASSERT_FALSE(Save(Level(), "hud_resume.sav").empty());
+    m_host.Close();
+
+    // Without the state the fresh lists would see their content as new.
+    ASSERT_NO_FATAL_FAILURE(OpenHosted(qxtest::Wide(m_dir / "hud_resume.sav")));
+    auto list = HudControl<CGUIISpyList3>(u"ispylist_border");
+    auto items = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(list && items);
+    EXPECT_NE(list->GetContentHash(), listHash);
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        ASSERT_TRUE(ApplyInterfaceStateFile(border.Get(), statePath.c_str()));
+    }
+    EXPECT_EQ(list->GetContentHash(), listHash);
+    EXPECT_EQ(items->GetContentHash(), itemsHash);
+    Turn();
+    EXPECT_EQ(list->GetContentHash(), listHash) << "the first pass saw the list change";
+    EXPECT_EQ(items->GetContentHash(), itemsHash) << "the first pass saw the inventory change";
+}
+
+// Opening the chest sends the level's message to the border window's bar: it
+// shows the text, stays for its show time and then fades out and hides.
+TEST_F(HuntWithHUD, TheBlackBarShowsTheLevelsMessageAndHidesAfterItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto bar = HudControl<CGUIBlackBar3>(u"blackbar_");
+    ASSERT_TRUE(bar);
+    // The welcome shown as the window opens goes first.
+    ASSERT_TRUE(RunUntil([&] { return bar->GetState() == CGUIBlackBar3::nState_Idle; }, "the welcome's end"));
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    EXPECT_NE(bar->GetState(), CGUIBlackBar3::nState_Idle);
+    EXPECT_EQ(Narrow(bar->GetText()), "The chest creaks open");
+    int ticks = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ++ticks;
+            return bar->GetState() == CGUIBlackBar3::nState_Idle;
+        },
+        "the message's end"));
+    EXPECT_GE(ticks * hunttest::kStep, bar->m_fShowTime) << "hidden before its show time";
+    EXPECT_LE(ticks * hunttest::kStep, bar->m_fAppearTime + bar->m_fShowTime + bar->m_fDisappearTime + 0.1f);
+}
+
+// The pointer resting on an item of the HUD inventory: its tooltip names the
+// item and shows once the delay has run out, not before.
+TEST_F(HuntWithHUD, AnInventoryTooltipShowsAfterItsDelay)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto inventory = HudControl<CGUIInventory3>(u"inventory_border");
+    ASSERT_TRUE(inventory);
+    ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[0], u"key_icon"));
+    Turn();
+    Post(WM_MOUSEMOVE, Centre(u"key_icon"), 0);
+    Turn();
+    EXPECT_TRUE(inventory->GetToolTipText().HasText());
+    EXPECT_GT(inventory->GetToolTipCountdown(), 0.0f) << "shown at once";
+    int ticks = 1;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            ++ticks;
+            return inventory->GetToolTipCountdown() <= 0.0f;
+        },
+        "the tooltip"));
+    EXPECT_NEAR(ticks * hunttest::kStep, inventory->m_fToolTipDelay, 2.0f * hunttest::kStep);
+    EXPECT_TRUE(inventory->GetToolTipText().HasText()) << "the tooltip went with the wait";
+}
+
+// The border window's target list follows the level's targets: the chest's
+// line is listed while it is shut and leaves the list once it is open.
+TEST_F(HuntWithHUD, TheTargetListFollowsTheLevelsTargets)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto targets = HudControl<CGUITargetList3>(u"targetlist_hunt");
+    ASSERT_TRUE(targets);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < targets->GetLineCount(); ++i)
+            out.push_back(Narrow(targets->PeekLine(i)->m_strText.c_str()));
+        return out;
+    };
+    auto lists = [&](const std::string& text) {
+        const std::vector<std::string> all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    Turn();
+    EXPECT_TRUE(lists("Open the chest"));
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    EXPECT_TRUE(RunUntil([&] { return !lists("Open the chest"); }, "the chest's line leaving"));
+    EXPECT_TRUE(lists("Find the shells"));
+}
+
+// The hint button recharges while the level plays; a click while it fills is
+// ignored, a click once full is taken and it starts to recharge again.
+TEST_F(HuntWithHUD, TheFullHintButtonTakesAClickAndRecharges)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto hint = HudControl<CGUIFillButton3>(u"fillbtn_hint");
+    ASSERT_TRUE(hint);
+    CGRect r;
+    ASSERT_TRUE(hint->GetRect(r));
+    const CGVector2 centre{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+    // A click while it fills does not start it over.
+    for (int i = 0; i < 30; ++i)
+        Turn();
+    const float filling = hint->GetFillTime();
+    ASSERT_GT(filling, 0.0f);
+    ClickAt(centre);
+    Turn();
+    EXPECT_GT(hint->GetFillTime(), filling);
+    EXPECT_FALSE(hint->IsUsed());
+    while (hint->GetFillTime() < hint->m_fDelayTime)
+        ASSERT_TRUE(m_host.Advance(0.5f));
+    ClickAt(centre);
+    Turn();
+    EXPECT_TRUE(hint->IsUsed()) << "the full button took the click";
+    EXPECT_LT(hint->GetFillTime(), 1.0f) << "the button recharges from empty";
+    // It fills again as the level plays on.
+    const float restarted = hint->GetFillTime();
+    Turn();
+    EXPECT_GT(hint->GetFillTime(), restarted);
+}
+
+} // namespace
