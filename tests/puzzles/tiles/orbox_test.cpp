@@ -263,7 +263,7 @@ TEST_F(OrboxTest, SettingABorderFlagSetsItsBit)
 
 class OrboxSound : public blockstest::BlocksSoundTest {};
 
-bool Playing(const CGBassSound* s) { return s && s->IsPlaying(); }
+bool OrboxPlaying(const CGBassSound* s) { return s && s->IsPlaying(); }
 
 TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
 {
@@ -275,14 +275,14 @@ TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
     ASSERT_TRUE(g->SlideSound());
     Point(*g, kMazeUp);
     g->OnMouseLBtnDown(0, 0, 1);
-    EXPECT_FALSE(Playing(g->SlideSound()));
+    EXPECT_FALSE(OrboxPlaying(g->SlideSound()));
     EXPECT_FALSE(g->IsMoving());
     Point(*g, kMazeDown);
     g->OnMouseLBtnDown(0, 0, 1);
-    EXPECT_TRUE(Playing(g->SlideSound()));
+    EXPECT_TRUE(OrboxPlaying(g->SlideSound()));
     int32_t stamp = 0;
     OrboxSettle(*g, stamp);
-    EXPECT_FALSE(Playing(g->SlideSound()));
+    EXPECT_FALSE(OrboxPlaying(g->SlideSound()));
     SendWord(*g, u"reset");
     EXPECT_TRUE(blockstest::Playing(g->ResetSound()));
     EXPECT_EQ(g->GetCurCell(), 0);
