@@ -34,7 +34,7 @@ CRefPtr<CGSpriteAnimation> Strip(int frames, int markerAt = -1)
     return anim;
 }
 
-CRefPtr<CGAnimLevelObject> Holding(CGSpriteAnimation* anim)
+CRefPtr<CGAnimLevelObject> AnimHolding(CGSpriteAnimation* anim)
 {
     auto object = CRefPtr<CGAnimLevelObject>::Adopt(new CGAnimLevelObject());
     object->SetAnimation(anim);
@@ -43,7 +43,7 @@ CRefPtr<CGAnimLevelObject> Holding(CGSpriteAnimation* anim)
 
 void Tick(CGLevelObject* object, int& stamp, float dt = 0.1f) { object->Update(++stamp, dt); }
 
-bool Send(CGLevelObject* object, int command)
+bool AnimSend(CGLevelObject* object, int command)
 {
     auto event = CRefPtr<CGAnimationEvent>::Adopt(new CGAnimationEvent());
     event->m_nCmdID = command;
@@ -60,7 +60,7 @@ TEST(AnimObject, OneLifeCycleEndsInTheTickOfTheFirstWrap)
         bool aliveAfterWrap;
     } cases[] = {{1, false}, {2, true}, {0, true}, {-1, true}};
     for (const Case& c : cases) {
-        auto object = Holding(Strip(3).Get());
+        auto object = AnimHolding(Strip(3).Get());
         object->m_nMaxLifeCycles = c.maxCycles;
         int stamp = 0;
         Tick(object.Get(), stamp);
@@ -75,9 +75,9 @@ TEST(AnimObject, OneLifeCycleEndsInTheTickOfTheFirstWrap)
 
 TEST(AnimObject, TimeFactorScalesTheStepAndAHiddenObjectStandsStill)
 {
-    auto fast = Holding(Strip(4).Get());
+    auto fast = AnimHolding(Strip(4).Get());
     fast->m_fTimeFactor = 2.0f;
-    auto hidden = Holding(Strip(4).Get());
+    auto hidden = AnimHolding(Strip(4).Get());
     hidden->m_nFlags = kFlagEnable;
     int stamp = 0;
     Tick(fast.Get(), stamp);
@@ -94,7 +94,7 @@ TEST(AnimObject, MarkerSetsItsFramesVariableNotAParentFramesOne)
     auto mine = own.Add(u"walk.OnFrameMarker.hit");
     auto theirs = parent.Add(u"walk.OnFrameMarker.hit");
     auto other = own.Add(u"walk.OnFrameMarker.miss");
-    auto object = Holding(Strip(3, 1).Get());
+    auto object = AnimHolding(Strip(3, 1).Get());
     own.Hold(object.Get());
 
     int stamp = 0;
@@ -141,12 +141,12 @@ TEST(AnimObject, AnimationCommands)
         {0, false, 2, false, false},
     };
     for (const Case& c : cases) {
-        auto object = Holding(Strip(4).Get());
+        auto object = AnimHolding(Strip(4).Get());
         int stamp = 0;
         Tick(object.Get(), stamp);
         Tick(object.Get(), stamp);
         object->m_nLifeCycleCount = 3;
-        EXPECT_EQ(Send(object.Get(), c.command), c.processed) << "command " << c.command;
+        EXPECT_EQ(AnimSend(object.Get(), c.command), c.processed) << "command " << c.command;
         const CGSpriteAnimation* anim = object->GetAnimation();
         EXPECT_EQ(anim->GetCurrentFrame(), c.frameAfter) << "command " << c.command;
         EXPECT_EQ((anim->GetFlags() & SpriteAnim_Paused) != 0, c.paused) << "command " << c.command;
@@ -155,17 +155,17 @@ TEST(AnimObject, AnimationCommands)
         EXPECT_EQ(object->m_nLifeCycleCount, resetsCount ? 0 : 3) << "command " << c.command;
     }
     auto empty = CRefPtr<CGAnimLevelObject>::Adopt(new CGAnimLevelObject());
-    EXPECT_FALSE(Send(empty.Get(), GAnim_Cmd_Play));
+    EXPECT_FALSE(AnimSend(empty.Get(), GAnim_Cmd_Play));
     EXPECT_EQ(empty->GetName(), nullptr);
 }
 
 TEST(AnimObject, ResetLeavesAPausedAnimationWhereItStands)
 {
-    auto object = Holding(Strip(4).Get());
+    auto object = AnimHolding(Strip(4).Get());
     int stamp = 0;
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);
-    Send(object.Get(), GAnim_Cmd_Pause);
+    AnimSend(object.Get(), GAnim_Cmd_Pause);
     object->Reset();
     EXPECT_EQ(object->GetAnimation()->GetCurrentFrame(), 2);
     // The editor's button rewinds also a paused animation.
@@ -187,14 +187,14 @@ TEST(AnimObject, NonLoopingAnimationEndsPausedAndCountsEveryTickAfter)
 {
     auto anim = Strip(2);
     anim->SetFlags(0);
-    auto object = Holding(anim.Get());
+    auto object = AnimHolding(anim.Get());
     object->m_nMaxLifeCycles = 3;
     int stamp = 0;
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);  // passes the end
     EXPECT_EQ(anim->GetCurrentFrame(), 1);
     EXPECT_TRUE(anim->GetFlags() & SpriteAnim_Paused);
-    Send(object.Get(), GAnim_Cmd_Play);  // does not rewind
+    AnimSend(object.Get(), GAnim_Cmd_Play);  // does not rewind
     EXPECT_EQ(anim->GetCurrentFrame(), 1);
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);
@@ -203,7 +203,7 @@ TEST(AnimObject, NonLoopingAnimationEndsPausedAndCountsEveryTickAfter)
 
 TEST(AnimObject, CloneRewindsItsOwnAnimationAndTakesTheNameWithSuffix)
 {
-    auto object = Holding(Strip(4).Get());
+    auto object = AnimHolding(Strip(4).Get());
     object->SetPosition(5.0f, 6.0f, 0.5f);
     object->m_nMaxLifeCycles = 2;
     object->m_blDrawFiltered = true;
@@ -261,7 +261,7 @@ TEST_F(AnimObjectRecord, VersionOneLeavesTheDefaults)
 
 TEST_F(AnimObjectRecord, SavedFrameIsRestoredAndACutAnimationFailsTheRead)
 {
-    auto object = Holding(Strip(4, 2).Get());
+    auto object = AnimHolding(Strip(4, 2).Get());
     int stamp = 0;
     Tick(object.Get(), stamp);
     Tick(object.Get(), stamp);

@@ -171,10 +171,10 @@ TEST_F(AppearEffect, RecordIsWrittenAsTheTableShowsAndReadBack)
 
     const std::string own = I32(1) + Str(u"ap") + I32(1) + I32(1) + eventRecord + I32(0);
     const std::string bytes = ObjectBytes(m_dir, *effect);
-    EXPECT_EQ(bytes, BaseRecord(m_dir, *effect) + own);
+    EXPECT_EQ(bytes, WrittenBase(m_dir, *effect) + own);
 
     int64_t left = -1;
-    auto back = ReadObject(m_dir, bytes, nullptr, &left);
+    auto back = LoadObject(m_dir, bytes, nullptr, &left);
     ASSERT_TRUE(back);
     EXPECT_EQ(left, 0);
     auto* read = dynamic_cast<CGAppearEffectLevelObject*>(back.Get());
@@ -185,15 +185,15 @@ TEST_F(AppearEffect, RecordIsWrittenAsTheTableShowsAndReadBack)
     EXPECT_EQ(read->m_arrOnDisappearEvents.GetCount(), 0);
 
     // A zero marker is an empty entry; any other marker is a present one.
-    const std::string base = BaseRecord(m_dir, *effect);
-    auto sparse = ReadObject(m_dir, base + I32(7) + Str(u"ap") + I32(2) + I32(0) + I32(-3) + eventRecord + I32(0));
+    const std::string base = WrittenBase(m_dir, *effect);
+    auto sparse = LoadObject(m_dir, base + I32(7) + Str(u"ap") + I32(2) + I32(0) + I32(-3) + eventRecord + I32(0));
     ASSERT_TRUE(sparse);
     EXPECT_EQ(dynamic_cast<CGAppearEffectLevelObject*>(sparse.Get())->m_arrOnAppearEvents.GetCount(), 1);
 
     // Cut anywhere, or with a count larger than the bytes, there is no object.
     for (size_t cut : {base.size() + 2, base.size() + 6, bytes.size() - 1})
-        EXPECT_FALSE(ReadObject(m_dir, bytes.substr(0, cut))) << cut;
-    EXPECT_FALSE(ReadObject(m_dir, base + I32(1) + Str(u"ap") + I32(0x10000000) + I32(0)));
+        EXPECT_FALSE(LoadObject(m_dir, bytes.substr(0, cut))) << cut;
+    EXPECT_FALSE(LoadObject(m_dir, base + I32(1) + Str(u"ap") + I32(0x10000000) + I32(0)));
 }
 
 TEST_F(AppearEffect, CloneHasItsOwnEventsAndTheCloneName)

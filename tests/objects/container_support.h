@@ -14,6 +14,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/renderer.h"
+#include "objects/object_bytes.h"
 
 namespace objtest {
 
@@ -76,20 +77,6 @@ public:
     float m_fLastX = 0.0f, m_fLastY = 0.0f;
     QX20::CGMatrix m_DrawnAt;
 };
-
-// The current base record (after the type id) of an object whose fields hold
-// the constructor's values except the flags and the category.
-inline std::string BaseRecord(uint32_t flags, uint32_t available, int32_t category = 0)
-{
-    return I32(33) + I32(flags) + I32(available) + Str(u"") +  // version, flags, cursor
-           F32(1.7f) + F32(1.025f) + I32(0) + F32(0.0f) +       // fade-in speeds, view mode, vibration
-           F32(0.0f) + F32(1.0f) + I32(category) +               // alpha range, category
-           Vec3(0.0f, 0.0f, 0.0f) + I32(0) +                     // hint position
-           F32(1.7f) + F32(1.025f) +                             // fade-out speeds
-           Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"") +
-           I32(0) + Vec3(-10000.0f, -10000.0f, 0.0f) + Str(u"") +  // user flags, initial place
-           I32(0) + I32(0) + Vec3(0.0f, 0.0f, 0.0f) + I32(0);    // no event lists, drag delta
-}
 
 // A drawable quad in its own space, offset by the geometry's own matrix, made
 // without device resources (the renderer needs no device for that); with a

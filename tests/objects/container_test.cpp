@@ -25,7 +25,7 @@ using namespace objtest;
 namespace {
 
 template <class T>
-CRefPtr<T> Make()
+CRefPtr<T> ContainerMake()
 {
     return CRefPtr<T>::Adopt(new T);
 }
@@ -72,9 +72,9 @@ protected:
 
 TEST(Container, PathsNameTheContainerItsChildrenAndGrandchildren)
 {
-    auto outer = Make<CGContainerLevelObject>();
+    auto outer = ContainerMake<CGContainerLevelObject>();
     Cleared c1(outer.Get());
-    auto inner = Make<CGContainerLevelObject>();
+    auto inner = ContainerMake<CGContainerLevelObject>();
     outer->SetName(u"a");
     inner->SetName(u"b");
     auto leaf = MakeBox(u"c", 0, 0, 1, 1, 0);
@@ -108,9 +108,9 @@ TEST(Container, PathsNameTheContainerItsChildrenAndGrandchildren)
 
 TEST(Container, ChildrenTakeTheFrameAndParentAndLoseThemOnRemoval)
 {
-    auto frame = Make<CGContainerLevelObject>();  // any node serves as the frame link
+    auto frame = ContainerMake<CGContainerLevelObject>();  // any node serves as the frame link
     Cleared c0(frame.Get());
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c1(cont.Get());
     cont->SetLevelFrame(frame.Get());
     auto box = MakeBox(u"b", 0, 0, 1, 1, 0);
@@ -140,7 +140,7 @@ TEST(Container, ChildAtPointPicksTheNearestAndTheEarlierOnEqualDepths)
         {2.0f, 3.0f, u"first"},
     };
     for (const Row& r : rows) {
-        auto cont = Make<CGContainerLevelObject>();
+        auto cont = ContainerMake<CGContainerLevelObject>();
         Cleared c(cont.Get());
         cont->SetPosition(100.0f, 50.0f, 0.0f);
         cont->AddChild(MakeBox(u"first", 0, 0, 10, 10, r.z1).Get());
@@ -155,7 +155,7 @@ TEST(Container, ChildAtPointPicksTheNearestAndTheEarlierOnEqualDepths)
 
 TEST(Container, ChildAtPointSkipsChildrenWithoutTheRequiredFlags)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     auto nearer = MakeBox(u"near", 0, 0, 10, 10, 1.0f);
     auto farther = MakeBox(u"far", 0, 0, 10, 10, 9.0f);
@@ -168,7 +168,7 @@ TEST(Container, ChildAtPointSkipsChildrenWithoutTheRequiredFlags)
 
 TEST(Container, EmptyContainerHasFarDepthNoHitNoBoundsAndAliveByItsSwitch)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     cont->SetPosition(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(cont->GetRealZ(), 1e38f + 3.0f);
     float depth = 0.0f;
@@ -180,13 +180,13 @@ TEST(Container, EmptyContainerHasFarDepthNoHitNoBoundsAndAliveByItsSwitch)
     cont->m_blRemoveIfDeadChilds = true;
     EXPECT_FALSE(cont->IsAlive());
 
-    auto hint = Make<CGHintLevelObject>();
+    auto hint = ContainerMake<CGHintLevelObject>();
     EXPECT_FALSE(hint->IsAlive());  // a hint with nothing to show is dead whatever the switch
 }
 
 TEST(Container, AliveWhileAnyChildIsWhenAsked)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->m_blRemoveIfDeadChilds = true;
     auto a = MakeBox(u"a", 0, 0, 1, 1, 0);
@@ -201,7 +201,7 @@ TEST(Container, AliveWhileAnyChildIsWhenAsked)
 
 TEST(Container, HitDepthAndBoundsAddThePosition)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->SetPosition(10.0f, 20.0f, 1.0f);
     cont->AddChild(MakeBox(u"a", 0, 0, 4, 4, 7.0f).Get());
@@ -227,7 +227,7 @@ TEST(Container, HitDepthAndBoundsAddThePosition)
 
 TEST(Container, PositionTakesTheDragDeltaInCursorMode)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     cont->m_vDragPosDelta = {10.0f, 20.0f, 0.0f};
     cont->SetPosition(100.0f, 100.0f, 0.0f);
     EXPECT_EQ(cont->GetPosition(), (CGVector3{100.0f, 100.0f, 0.0f}));
@@ -239,7 +239,7 @@ TEST(Container, PositionTakesTheDragDeltaInCursorMode)
 TEST(Container, DrawsShownChildrenUnderItsTransformButNotThoseInFlight)
 {
     CQXRenderer renderer;
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->SetPosition(30.0f, 40.0f, 0.0f);
     auto shown = MakeBox(u"shown", 0, 0, 1, 1, 0);
@@ -265,7 +265,7 @@ TEST(Container, DrawsShownChildrenUnderItsTransformButNotThoseInFlight)
 
 TEST(Container, FlagChangesReachTheChildrenWithinTheirAvailableFlags)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     auto box = MakeBox(u"b", 0, 0, 1, 1, 0);
     box->m_nAvailableFlags = kFlagVisible | kFlagEnable;
@@ -277,7 +277,7 @@ TEST(Container, FlagChangesReachTheChildrenWithinTheirAvailableFlags)
 
 TEST(Container, SortByZOrdersChildrenAndKeepsEqualDepthsInOrder)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->AddChild(MakeBox(u"a", 0, 0, 1, 1, 5.0f).Get());
     cont->AddChild(MakeBox(u"b", 0, 0, 1, 1, 1.0f).Get());
@@ -299,7 +299,7 @@ TEST(Container, SortByZOrdersChildrenAndKeepsEqualDepthsInOrder)
 
 TEST(Container, CloneCopiesChildrenThatHangInTheClone)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->SetName(u"box");
     cont->SetPosition(1.0f, 2.0f, 3.0f);
@@ -323,7 +323,7 @@ TEST(Container, CloneCopiesChildrenThatHangInTheClone)
 
 TEST(HintObject, MatchesItsLetterRangeAndAutomaticFlag)
 {
-    auto hint = Make<CGHintLevelObject>();
+    auto hint = ContainerMake<CGHintLevelObject>();
     hint->m_nMinLettersCount = 1;
     hint->m_nMaxLettersCount = 1;
     EXPECT_TRUE(hint->Matches(1, false));
@@ -337,7 +337,7 @@ TEST(HintObject, MatchesItsLetterRangeAndAutomaticFlag)
 
 TEST(HintObject, EventsNeedAFrameAndRuleEngine)
 {
-    auto hint = Make<CGHintLevelObject>();
+    auto hint = ContainerMake<CGHintLevelObject>();
     auto event = CRefPtr<CGLevelEvent>::Adopt(NewLevelEvent(EGLEID_CmdStringEvent));
     hint->m_arrOnActivateEvents.AddObject(event.Get());
     EXPECT_FALSE(hint->FireActivateEvents(nullptr));
@@ -346,14 +346,14 @@ TEST(HintObject, EventsNeedAFrameAndRuleEngine)
 
 TEST_F(ContainerRecord, ContainerWithANestedChildIsWrittenAsTheBytesSay)
 {
-    auto cont = Make<CGContainerLevelObject>();
+    auto cont = ContainerMake<CGContainerLevelObject>();
     Cleared c(cont.Get());
     cont->SetName(u"cx");
     cont->SetPosition(1.0f, 2.0f, 3.0f);
     cont->SetScale(2.0f, 3.0f, 1.0f);
     cont->SetAngleZ(0.5f);
     cont->m_blRemoveIfDeadChilds = true;
-    auto child = Make<CGLevelObject>();
+    auto child = ContainerMake<CGLevelObject>();
     child->m_nFlags = kFlagVisible;
     cont->AddChild(child.Get());
 
@@ -428,7 +428,7 @@ TEST_F(ContainerRecord, NestingBeyondTheFrameBoundFails)
 
 TEST_F(ContainerRecord, HintRecordOfVersionOneHasNoAutomaticFlagOrCommonEvents)
 {
-    auto hint = Make<CGHintLevelObject>();
+    auto hint = ContainerMake<CGHintLevelObject>();
     const std::string containerPart = I32(3) + Vec3(0, 0, 0) + Vec3(1, 1, 1) + F32(0) + Str(u"hint_") +
                                       leveltest::Byte(0) + I32(0);
     const std::string event = leveltest::Common(EGLEID_CmdStringEvent, 1, 1, u"cmdstr_event_") + I32(2) +

@@ -32,7 +32,7 @@ struct Entry {
     const char16_t* caption;
 };
 
-std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"(null)"); }
+std::u16string ParamsText(const char16_t* s) { return s ? std::u16string(s) : std::u16string(u"(null)"); }
 
 // The entries after the base table, in order, with their types and captions.
 void ExpectTail(const CEditParams& object, const std::vector<Entry>& tail, int baseCount = kBaseCount)
@@ -40,11 +40,11 @@ void ExpectTail(const CEditParams& object, const std::vector<Entry>& tail, int b
     ASSERT_EQ(object.GetParamCount(), baseCount + static_cast<int>(tail.size()));
     for (size_t i = 0; i < tail.size(); ++i) {
         const char16_t* name = object.GetParamName(baseCount + static_cast<int>(i));
-        const std::u16string shown = Text(tail[i].name);
+        const std::u16string shown = ParamsText(tail[i].name);
         SCOPED_TRACE(std::string(shown.begin(), shown.end()));
-        EXPECT_EQ(Text(name), Text(tail[i].name));
+        EXPECT_EQ(ParamsText(name), ParamsText(tail[i].name));
         EXPECT_EQ(object.GetParamType(tail[i].name), tail[i].type);
-        EXPECT_EQ(Text(object.GetParamCaption(tail[i].name)), Text(tail[i].caption));
+        EXPECT_EQ(ParamsText(object.GetParamCaption(tail[i].name)), ParamsText(tail[i].caption));
     }
 }
 
@@ -289,7 +289,7 @@ TEST(ReplaceParams, ListsTheFlightSettingsFlagsAndEventArrays)
 
     // The flag masks list the level-object flags and take an int or flags value.
     ASSERT_EQ(r->GetFlagCount(u"m_nFlyLOFlagsOn"), 26);
-    EXPECT_EQ(Text(r->GetFlagNames(u"m_nFlyLOFlagsOff")[5]), u"Visible");
+    EXPECT_EQ(ParamsText(r->GetFlagNames(u"m_nFlyLOFlagsOff")[5]), u"Visible");
     EXPECT_EQ(r->GetFlagValues(u"m_nFlyLOAvailableFlagsOff")[5], static_cast<int32_t>(kFlagVisible));
     CEditParamValue v;
     v.SetFlags(static_cast<int32_t>(kFlagEnable | kFlagVisible));

@@ -19,7 +19,7 @@ using namespace controlstest;
 
 namespace {
 
-struct Row {
+struct ControlsRow {
     const char16_t* name;
     EEditParamType type;
     const char16_t* caption;
@@ -27,7 +27,7 @@ struct Row {
 
 // The rows of the group, from its opening entry to its closing "__" entry,
 // follow each other in this order, and the group comes after the base's.
-void ExpectGroup(const CEditParams& o, const char16_t* group, const std::vector<Row>& rows,
+void ExpectGroup(const CEditParams& o, const char16_t* group, const std::vector<ControlsRow>& rows,
                  const char16_t* baseGroupEnd)
 {
     const int count = o.GetParamCount();
@@ -44,7 +44,7 @@ void ExpectGroup(const CEditParams& o, const char16_t* group, const std::vector<
     EXPECT_LT(baseEnd, begin);
     EXPECT_EQ(o.GetParamType(group), nEPT_GroupBegin);
     for (size_t k = 0; k < rows.size(); ++k) {
-        const Row& r = rows[k];
+        const ControlsRow& r = rows[k];
         SCOPED_TRACE(std::string(r.name, r.name + std::char_traits<char16_t>::length(r.name)));
         const int i = begin + 1 + static_cast<int>(k);
         ASSERT_LT(i, count);

@@ -18,6 +18,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
+#include "objects/object_bytes.h"
 
 namespace controlstest {
 
@@ -120,27 +121,16 @@ protected:
 // so a golden record states only the control's own part by hand.
 inline std::string BasePart(const qxtest::TempDir& dir, int32_t typeId, uint32_t flags, uint32_t available)
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = typeId;
-    base->m_nFlags = flags;
-    base->m_nAvailableFlags = available;
-    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, *base); });
+    return objtest::WrittenBase(dir, typeId, flags, available);
 }
 
-inline std::string Bytes(const qxtest::TempDir& dir, const CGLevelObject& o)
-{
-    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
-}
+inline std::string Bytes(const qxtest::TempDir& dir, const CGLevelObject& o) { return objtest::ObjectBytes(dir, o); }
 
 // A whole object through the factory; *left receives the bytes not used.
 inline CRefPtr<CGLevelObject> ReadObject(const qxtest::TempDir& dir, const std::string& bytes,
                                          CQXRenderer* renderer = nullptr, int64_t* left = nullptr)
 {
-    qxtest::FileWith in(dir, bytes);
-    auto o = leveltest::ReadObject(in.f, {.pRenderer = renderer});
-    if (left)
-        *left = in.f.GetBytesLeft();
-    return o;
+    return objtest::ReadObjectWith(dir, bytes, {.pRenderer = renderer}, left);
 }
 
 // A command-string event record with presence word, as object event lists hold it.

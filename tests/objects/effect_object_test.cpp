@@ -35,7 +35,7 @@ CRefPtr<CGEffectContainer> Tree()
     return root;
 }
 
-CRefPtr<CGEffectLevelObject> Holding(CGEffect* effect)
+CRefPtr<CGEffectLevelObject> EffectHolding(CGEffect* effect)
 {
     auto object = CRefPtr<CGEffectLevelObject>::Adopt(new CGEffectLevelObject());
     object->SetName(u"fx");
@@ -43,7 +43,7 @@ CRefPtr<CGEffectLevelObject> Holding(CGEffect* effect)
     return object;
 }
 
-bool Send(CGLevelObject* object, int command)
+bool EffectSend(CGLevelObject* object, int command)
 {
     auto event = CRefPtr<CGAnimationEvent>::Adopt(new CGAnimationEvent());
     event->m_nCmdID = command;
@@ -62,10 +62,10 @@ TEST(EffectObject, ExternalVariableGoingFalseIsRelayedAndCompleteSetsItsVariable
     lit->SetValue(true);
     plain->SetValue(true);
     auto tree = Tree();
-    auto object = Holding(tree.Get());
+    auto object = EffectHolding(tree.Get());
     f.Hold(object.Get());
 
-    EXPECT_TRUE(Send(object.Get(), GAnim_Cmd_Reset));  // resets the variables, runs "OnReset"
+    EXPECT_TRUE(EffectSend(object.Get(), GAnim_Cmd_Reset));  // resets the variables, runs "OnReset"
     EXPECT_FALSE(lit->GetValue());
     EXPECT_TRUE(plain->GetValue());  // not External: nothing relayed
     EXPECT_TRUE(complete->GetValue());
@@ -82,7 +82,7 @@ TEST(EffectObject, ExternalVariableGoingFalseIsRelayedAndCompleteSetsItsVariable
 
 TEST(EffectObject, CompleteWithoutAFrameIsProcessedAndOtherEventsAreLeft)
 {
-    auto object = Holding(Tree().Get());
+    auto object = EffectHolding(Tree().Get());
     auto complete = CRefPtr<CGCmdEffectEvent>::Adopt(efftest::Command(u"c", CGCmdEffectEvent::kCmdComplete));
     object->OnEffectEvent(object->GetEffect(), complete.Get());
     EXPECT_TRUE(complete->IsProcessed());
@@ -97,7 +97,7 @@ TEST(EffectObject, CloneKeepsItsPlaceAndSetsNoVariables)
     auto lit = f.Add(u"fx_clone.OnExtVarChanged.lit");
     auto complete = f.Add(u"fx_clone.OnComplete");
     lit->SetValue(true);
-    auto object = Holding(Tree().Get());
+    auto object = EffectHolding(Tree().Get());
     object->SetPosition(40.0f, 50.0f, 0.5f);
     object->SetScale(2.0f, 2.0f, 1.0f);
     object->SetAngleZ(0.3f);
@@ -110,7 +110,7 @@ TEST(EffectObject, CloneKeepsItsPlaceAndSetsNoVariables)
     EXPECT_FLOAT_EQ(copy->GetAngleZ(), 0.3f);
     EXPECT_EQ(copy->GetEffect()->GetExternalHandler(), nullptr);
     f.Hold(copy);
-    EXPECT_TRUE(Send(copy, GAnim_Cmd_Reset));
+    EXPECT_TRUE(EffectSend(copy, GAnim_Cmd_Reset));
     EXPECT_TRUE(lit->GetValue());
     EXPECT_FALSE(complete->GetValue());
 }
@@ -136,14 +136,14 @@ TEST(EffectObject, AnimationCommands)
     for (const Case& c : cases) {
         FrameWithVariables f;
         auto complete = f.Add(u"fx.OnComplete");
-        auto object = Holding(Tree().Get());
+        auto object = EffectHolding(Tree().Get());
         f.Hold(object.Get());
-        EXPECT_EQ(Send(object.Get(), c.command), c.processed) << "command " << c.command;
+        EXPECT_EQ(EffectSend(object.Get(), c.command), c.processed) << "command " << c.command;
         EXPECT_EQ(object->GetEffect()->IsPaused(), c.paused) << "command " << c.command;
         EXPECT_EQ(complete->GetValue(), c.resets) << "command " << c.command;
     }
     auto empty = CRefPtr<CGEffectLevelObject>::Adopt(new CGEffectLevelObject());
-    EXPECT_FALSE(Send(empty.Get(), GAnim_Cmd_Play));
+    EXPECT_FALSE(EffectSend(empty.Get(), GAnim_Cmd_Play));
     EXPECT_TRUE(empty->IsAlive());
     EXPECT_FALSE(empty->Draw(nullptr));
 }
@@ -152,7 +152,7 @@ TEST(EffectObject, DroppingTheEffectUnlinksIt)
 {
     auto tree = Tree();
     {
-        auto object = Holding(tree.Get());
+        auto object = EffectHolding(tree.Get());
         EXPECT_EQ(tree->GetExternalHandler(), object.Get());
     }
     // The object is gone; the effect no longer points at it.
@@ -183,7 +183,7 @@ TEST_F(EffectObjectRecord, WriterStoresTheFieldsInRecordOrder)
 
 TEST_F(EffectObjectRecord, ReadEffectIsLinkedAndABrokenOneFailsTheRead)
 {
-    auto object = Holding(Tree().Get());
+    auto object = EffectHolding(Tree().Get());
     const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     {
         FrameWithVariables f;
@@ -194,7 +194,7 @@ TEST_F(EffectObjectRecord, ReadEffectIsLinkedAndABrokenOneFailsTheRead)
         ASSERT_TRUE(back->GetEffect());
         EXPECT_EQ(back->GetEffect()->GetExternalHandler(), back.Get());
         f.Hold(back.Get());
-        Send(back.Get(), GAnim_Cmd_Reset);
+        EffectSend(back.Get(), GAnim_Cmd_Reset);
         EXPECT_TRUE(complete->GetValue());
     }
     {

@@ -26,14 +26,14 @@ using leveltest::I32;
 
 namespace {
 
-CRefPtr<CGLevelEvent> Command(int32_t code)
+CRefPtr<CGLevelEvent> KitCommand(int32_t code)
 {
     auto e = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent));
     static_cast<CGCmdEvent*>(e.Get())->m_nCmdID = code;
     return e;
 }
 
-CRefPtr<CGLevelEvent> Text(const char16_t* text)
+CRefPtr<CGLevelEvent> KitText(const char16_t* text)
 {
     auto e = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdStringEvent));
     if (text)
@@ -65,21 +65,21 @@ TEST(MiniGameEvents, TheStepSortsEventsByTheRulesAndTheirSwitches)
         bool processed;
         bool toBase;
     } cases[] = {
-        {"command 13 skips", &plain, Command(EGCEC_Skip), kMiniGameSkip, true, false},
-        {"another command is only taken", &plain, Command(EGCEC_Hint), kMiniGameNoAction, true, false},
-        {"an exact word", &plain, Text(u"skip_btn"), kMiniGameSkip, true, false},
-        {"an exact word in other case", &plain, Text(u"Skip_Btn"), kMiniGameNoAction, true, false},
-        {"a caseless word", &plain, Text(u"RESET"), kMiniGameReset, true, false},
-        {"a puzzle's own word", &plain, Text(u"start"), kStart, true, false},
-        {"an unknown word is taken", &plain, Text(u"btn_skip"), kMiniGameNoAction, true, false},
-        {"a string never filled matches no word", &plain, Text(nullptr), kMiniGameNoAction, true, false},
+        {"command 13 skips", &plain, KitCommand(EGCEC_Skip), kMiniGameSkip, true, false},
+        {"another command is only taken", &plain, KitCommand(EGCEC_Hint), kMiniGameNoAction, true, false},
+        {"an exact word", &plain, KitText(u"skip_btn"), kMiniGameSkip, true, false},
+        {"an exact word in other case", &plain, KitText(u"Skip_Btn"), kMiniGameNoAction, true, false},
+        {"a caseless word", &plain, KitText(u"RESET"), kMiniGameReset, true, false},
+        {"a puzzle's own word", &plain, KitText(u"start"), kStart, true, false},
+        {"an unknown word is taken", &plain, KitText(u"btn_skip"), kMiniGameNoAction, true, false},
+        {"a string never filled matches no word", &plain, KitText(nullptr), kMiniGameNoAction, true, false},
         {"other kinds go to the base", &plain, CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_LogicEvent)),
          kMiniGameNoAction, false, true},
-        {"commands left to the base", &commandsToBase, Command(EGCEC_Skip), kMiniGameNoAction, false, true},
-        {"only known words marked", &onlyKnown, Text(u"left"), kMiniGameNoAction, false, false},
-        {"known words still marked", &onlyKnown, Text(u"start"), kStart, true, false},
-        {"every event also to the base", &alsoBase, Text(u"skip_btn"), kMiniGameSkip, true, true},
-        {"no skip on command 13", &noSkip, Command(EGCEC_Skip), kMiniGameNoAction, true, false},
+        {"commands left to the base", &commandsToBase, KitCommand(EGCEC_Skip), kMiniGameNoAction, false, true},
+        {"only known words marked", &onlyKnown, KitText(u"left"), kMiniGameNoAction, false, false},
+        {"known words still marked", &onlyKnown, KitText(u"start"), kStart, true, false},
+        {"every event also to the base", &alsoBase, KitText(u"skip_btn"), kMiniGameSkip, true, true},
+        {"no skip on command 13", &noSkip, KitCommand(EGCEC_Skip), kMiniGameNoAction, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "render/renderer_fixture.h"
+#include "objects/object_bytes.h"
 #include "support/core_records.h"
 
 namespace motiontest {
@@ -67,32 +68,15 @@ inline CRefPtr<CGLevelEvent> TracedEvent(const char16_t* name, const char16_t* l
     return e;
 }
 
-// The bytes an object's writer leaves, type id first.
-inline std::string ObjectBytes(const qxtest::TempDir& dir, const CGLevelObject& o)
-{
-    return qxtest::Written(dir, [&](CGFile* f) { return leveltest::WriteObject(f, o); });
-}
+using objtest::ObjectBytes;
+using objtest::WrittenBase;
 
-// The base record an object of that type id and those flags writes: what
-// precedes a class's own part.
-inline std::string BaseRecord(const qxtest::TempDir& dir, const CGLevelObject& o)
-{
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = o.m_nCLSID;
-    base->m_nFlags = o.m_nFlags;
-    base->m_nAvailableFlags = o.m_nAvailableFlags;
-    return ObjectBytes(dir, *base);
-}
-
-// A whole object (type id first) through the factory, with the devices given.
-inline CRefPtr<CGLevelObject> ReadObject(const qxtest::TempDir& dir, const std::string& bytes,
+// A whole object (type id first) through the factory, loaded at once, with the
+// devices given.
+inline CRefPtr<CGLevelObject> LoadObject(const qxtest::TempDir& dir, const std::string& bytes,
                                          CQXRenderer* renderer = nullptr, int64_t* left = nullptr)
 {
-    qxtest::FileWith in(dir, bytes);
-    auto o = leveltest::ReadObject(in.f, {.pRenderer = renderer, .blLoadNow = true});
-    if (left)
-        *left = in.f.GetBytesLeft();
-    return o;
+    return objtest::ReadObjectWith(dir, bytes, {.pRenderer = renderer, .blLoadNow = true}, left);
 }
 
 // A renderer on a headless window, for objects that make device textures.

@@ -394,7 +394,7 @@ TEST_F(PathMover, RecordIsWrittenAsTheTableShowsAndReadBack)
     const std::string object = ObjectBytes(m_dir, *plain);
     const std::string events =
         qxtest::Written(m_dir, [&](CGFile* f) { return WriteRecord(*path->GetHandler(0)->m_pEventArray, *f); });
-    const std::string base = BaseRecord(m_dir, *path);
+    const std::string base = WrittenBase(m_dir, *path);
     const std::string own = I32(1) + Vec3(1.0f, 2.0f, 3.0f) + Str(u"path") + qxtest::Bytes({0, 0}) + F32(2.0f) +
                             I32(1) + velocity + I32(1) + curve + I32(1) + I32(1) + F32(5.0f) + F32(4.0f) +
                             F32(0.5f) + F32(1.0f) + I32(1) + object + I32(1) + I32(1) + Str(u"mk") + Str(u"") +
@@ -403,7 +403,7 @@ TEST_F(PathMover, RecordIsWrittenAsTheTableShowsAndReadBack)
     ASSERT_EQ(bytes, base + own);
 
     int64_t left = -1;
-    auto back = ReadObject(m_dir, bytes, nullptr, &left);
+    auto back = LoadObject(m_dir, bytes, nullptr, &left);
     ASSERT_TRUE(back);
     EXPECT_EQ(left, 0);
     auto* read = dynamic_cast<CGPathLevelObject*>(back.Get());
@@ -430,7 +430,7 @@ TEST_F(PathMover, DamagedRecordsGiveNoPath)
     auto path = NewPath(false);
     auto plain = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     path->AddChild(plain.Get());
-    const std::string base = BaseRecord(m_dir, *path);
+    const std::string base = WrittenBase(m_dir, *path);
     const std::string head = I32(1) + Vec3(0, 0, 0) + Str(u"p") + qxtest::Bytes({1, 0}) + F32(1.0f) + I32(0) + I32(0);
     const std::string entry = I32(1) + F32(0) + F32(0) + F32(1) + F32(0) + I32(1);
     const std::string whole = ObjectBytes(m_dir, *path);
@@ -450,9 +450,9 @@ TEST_F(PathMover, DamagedRecordsGiveNoPath)
         whole.substr(0, whole.size() - 1),
     };
     for (const std::string& bytes : cases)
-        EXPECT_FALSE(ReadObject(m_dir, bytes)) << bytes.size();
+        EXPECT_FALSE(LoadObject(m_dir, bytes)) << bytes.size();
     // The empty lists are a whole path.
-    EXPECT_TRUE(ReadObject(m_dir, base + head + I32(0) + I32(0)));
+    EXPECT_TRUE(LoadObject(m_dir, base + head + I32(0) + I32(0)));
 }
 
 TEST_F(PathMover, TheEditorReadsObjectsEditsHandlersAndRestartsWithInit)

@@ -32,7 +32,7 @@ CRefPtr<CGeneralParticleSystem> ShortLived()
     return ps;
 }
 
-CRefPtr<CGPSLevelObject> Holding(CParticleSystem* ps)
+CRefPtr<CGPSLevelObject> PSHolding(CParticleSystem* ps)
 {
     auto object = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
     object->SetName(u"smoke");
@@ -48,7 +48,7 @@ int RunFor(CGLevelObject* object, int& stamp, float seconds)
     return ticks;
 }
 
-bool Send(CGLevelObject* object, int command)
+bool PSSend(CGLevelObject* object, int command)
 {
     auto event = CRefPtr<CGAnimationEvent>::Adopt(new CGAnimationEvent());
     event->m_nCmdID = command;
@@ -63,7 +63,7 @@ TEST(PSObject, DeathIsReportedOnceAndAgainAfterResetAndPlay)
     FrameWithVariables f;
     auto onDead = f.Add(u"smoke.OnDead");
     auto ps = ShortLived();
-    auto object = Holding(ps.Get());
+    auto object = PSHolding(ps.Get());
     object->m_blImmortal = true;
     f.Hold(object.Get());
     int stamp = 0;
@@ -80,7 +80,7 @@ TEST(PSObject, DeathIsReportedOnceAndAgainAfterResetAndPlay)
     RunFor(object.Get(), stamp, 1.0f);
     EXPECT_FALSE(onDead->GetValue());
 
-    EXPECT_TRUE(Send(object.Get(), GAnim_Cmd_ResetAndPlay));
+    EXPECT_TRUE(PSSend(object.Get(), GAnim_Cmd_ResetAndPlay));
     EXPECT_TRUE(ps->IsAlive());
     RunFor(object.Get(), stamp, 1.0f);
     EXPECT_TRUE(onDead->GetValue());
@@ -90,7 +90,7 @@ TEST(PSObject, MortalObjectDiesWithItsEmitterAndKeepsRunningWithoutPause)
 {
     FrameWithVariables f;
     auto onDead = f.Add(u"smoke.OnDead");
-    auto object = Holding(ShortLived().Get());
+    auto object = PSHolding(ShortLived().Get());
     object->m_blOnDeadSetPaused = false;
     f.Hold(object.Get());
     int stamp = 0;
@@ -115,7 +115,7 @@ TEST(PSObject, HiddenPausedOrInFlightObjectsDoNotRunTheirEmitter)
     };
     for (const Case& c : cases) {
         auto ps = ShortLived();
-        auto object = Holding(ps.Get());
+        auto object = PSHolding(ps.Get());
         object->m_nFlags = c.flags;
         object->m_blPaused = c.paused;
         int stamp = 0;
@@ -145,20 +145,20 @@ TEST(PSObject, AnimationCommands)
     };
     for (const Case& c : cases) {
         auto ps = ShortLived();
-        auto object = Holding(ps.Get());
-        EXPECT_EQ(Send(object.Get(), c.command), c.processed) << "command " << c.command;
+        auto object = PSHolding(ps.Get());
+        EXPECT_EQ(PSSend(object.Get(), c.command), c.processed) << "command " << c.command;
         EXPECT_EQ(object->m_blPaused, c.pausedAfter) << "command " << c.command;
         EXPECT_EQ(ps->GetEnableParticleBorn(), c.bornAfter) << "command " << c.command;
     }
     // Without an emitter every command is ignored.
     auto empty = CRefPtr<CGPSLevelObject>::Adopt(new CGPSLevelObject());
-    EXPECT_FALSE(Send(empty.Get(), GAnim_Cmd_Pause));
+    EXPECT_FALSE(PSSend(empty.Get(), GAnim_Cmd_Pause));
     EXPECT_FALSE(empty->m_blPaused);
 }
 
 TEST(PSObject, HitTestIgnoresScaleAndRotation)
 {
-    auto object = Holding(ShortLived().Get());
+    auto object = PSHolding(ShortLived().Get());
     object->SetPosition(100.0f, 50.0f, 2.0f);
     object->SetScale(4.0f, 4.0f, 1.0f);
     object->SetAngleZ(1.0f);
@@ -191,7 +191,7 @@ TEST(PSObject, HitTestIgnoresScaleAndRotation)
 TEST(PSObject, WorldClipRectFollowsTheParentFrameAndTheClipSwitch)
 {
     auto ps = ShortLived();
-    auto object = Holding(ps.Get());
+    auto object = PSHolding(ps.Get());
     object->SetPosition(10.0f, 20.0f, 0.0f);
     CGRect r;
     ps->m_nClipRectEnable = 0;
@@ -220,7 +220,7 @@ TEST(PSObject, HostingHoldsAResetSystemAndCloneCopiesThePlacement)
     RunFor(made.Get(), stamp, 1.0f);
     EXPECT_FALSE(ps->IsAlive());
 
-    auto object = Holding(ShortLived().Get());
+    auto object = PSHolding(ShortLived().Get());
     object->SetPosition(1.0f, 2.0f, 3.0f);
     object->SetAngleZ(0.5f);
     object->m_blImmortal = true;
@@ -279,7 +279,7 @@ TEST_F(PSObjectRecord, VersionOneLeavesTheLaterFieldsAtTheirDefaults)
 
 TEST_F(PSObjectRecord, EmitterTravelsWithTheObjectAndABrokenOneFailsTheRead)
 {
-    auto object = Holding(ShortLived().Get());
+    auto object = PSHolding(ShortLived().Get());
     object->m_blPaused = true;
     const std::string written = qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *object); });
     {

@@ -28,7 +28,7 @@ using namespace ruletest;
 namespace {
 
 // The inventory: answers where an item goes and records what it hears.
-class Inventory : public IGCmdListener {
+class FlightInventory : public IGCmdListener {
 public:
     void OnLevelCmd(int32_t code, CGLevelObject* object, void* argument) override
     {
@@ -98,7 +98,7 @@ protected:
         return e;
     }
 
-    Inventory m_inventory;
+    FlightInventory m_inventory;
     CRefPtr<CGReplaceLevelObject> m_template;
     int32_t m_nStamp = 0;
 };

@@ -18,7 +18,7 @@ using namespace QX20;
 
 namespace {
 
-bool Send(CGLevelObject* object, int command, const char16_t* soundId = u"")
+bool SndSend(CGLevelObject* object, int command, const char16_t* soundId = u"")
 {
     auto event = CRefPtr<CGSoundEvent>::Adopt(new CGSoundEvent());
     event->m_nCmdID = command;
@@ -64,11 +64,11 @@ TEST_F(SndObjectTest, PlayCommandRestartsAPlayingSoundOnlyWithPlayMulti)
     for (const Case& c : cases) {
         auto object = Sound(c.flags);
         ASSERT_TRUE(object->GetSound());
-        EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play));
+        EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play));
         Render(100);
-        EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play));
+        EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play));
         EXPECT_NEAR(LevelNow(), c.level, 1e-4) << std::hex << c.flags;
-        EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Stop));
+        EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Stop));
         Render(44100);
     }
 }
@@ -76,14 +76,14 @@ TEST_F(SndObjectTest, PlayCommandRestartsAPlayingSoundOnlyWithPlayMulti)
 TEST_F(SndObjectTest, PauseIsNeverTakenAndCommandsNeedASound)
 {
     auto object = Sound(0);
-    EXPECT_FALSE(Send(object.Get(), GSound_Cmd_Pause));
-    EXPECT_FALSE(Send(object.Get(), 7));
+    EXPECT_FALSE(SndSend(object.Get(), GSound_Cmd_Pause));
+    EXPECT_FALSE(SndSend(object.Get(), 7));
     auto silent = CRefPtr<CGSndLevelObject>::Adopt(new CGSndLevelObject());
     silent->SetDevices(nullptr, m_mgr);
     silent->m_strFilename.Assign(u"missing.wav");
     silent->MakeSound();
     EXPECT_FALSE(silent->GetSound());
-    EXPECT_FALSE(Send(silent.Get(), GSound_Cmd_Play));
+    EXPECT_FALSE(SndSend(silent.Get(), GSound_Cmd_Play));
 }
 
 TEST_F(SndObjectTest, PauseAndResumeRestartOnlyWhatWasPlaying)
@@ -189,21 +189,21 @@ TEST_F(SndObjectTest, PaletteMusicStopsItsSiblingAndEmptyStopStopsAll)
         auto item = CRefPtr<CGSoundCPI>::Adopt(palette->FindSound(id));
         return item && item->GetSound() && item->GetSound()->IsPlaying();
     };
-    EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play, u"a"));
+    EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play, u"a"));
     EXPECT_TRUE(playing(u"a"));
-    EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play, u"b"));
+    EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play, u"b"));
     EXPECT_FALSE(playing(u"a"));
     EXPECT_TRUE(playing(u"b"));
-    EXPECT_FALSE(Send(object.Get(), GSound_Cmd_Pause, u"b"));
-    EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play, u""));  // plays nothing
+    EXPECT_FALSE(SndSend(object.Get(), GSound_Cmd_Pause, u"b"));
+    EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play, u""));  // plays nothing
     EXPECT_TRUE(playing(u"b"));
 
     // As effects, both play side by side.
     object->m_blMusicContent = false;
-    EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Play, u"a"));
+    EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Play, u"a"));
     EXPECT_TRUE(playing(u"a"));
     EXPECT_TRUE(playing(u"b"));
-    EXPECT_TRUE(Send(object.Get(), GSound_Cmd_Stop, u""));
+    EXPECT_TRUE(SndSend(object.Get(), GSound_Cmd_Stop, u""));
     EXPECT_FALSE(playing(u"a"));
     EXPECT_FALSE(playing(u"b"));
 }

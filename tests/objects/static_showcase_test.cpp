@@ -28,7 +28,7 @@ using namespace QX20;
 
 namespace {
 
-class Inventory : public IGCmdListener {
+class ShowcaseInventory : public IGCmdListener {
 public:
     void OnLevelCmd(int32_t code, CGLevelObject*, void* argument) override
     {
@@ -119,7 +119,7 @@ TEST_F(SceneShowcase, ObjectsComeBackWithTheirClassesPicturesAndPlaces)
 
 TEST_F(SceneShowcase, TheClickRulesFlightCarriesTheAppleIntoTheInventory)
 {
-    Inventory inventory;
+    ShowcaseInventory inventory;
     CGLevelFrame* root = m_level->PeekRootFrame();
     root->AddCmdListener(&inventory);
     CRefPtr<CGLevelObject> apple = Find(m_scene, u"apple");

@@ -26,7 +26,7 @@ using namespace objtest;
 namespace {
 
 template <class T>
-CRefPtr<T> Make()
+CRefPtr<T> StaticMake()
 {
     return CRefPtr<T>::Adopt(new T);
 }
@@ -62,7 +62,7 @@ const std::string kStaticBase = BaseRecord(0x2, 0x18000006);
 
 TEST_F(ScenePictures, StaticKeepsItsScreenPositionAcrossViewModes)
 {
-    auto s = Make<CGStaticLevelObject>();
+    auto s = StaticMake<CGStaticLevelObject>();
     s->SetGeometry(Quad(&m_renderer, 0, 0, 10, 10, u"pic", {100.0f, 50.0f, 0.0f}).Get());
     s->SetInventoryGeometry(Quad(&m_renderer, 0, 0, 10, 10, u"inv").Get());
 
@@ -86,7 +86,7 @@ TEST_F(ScenePictures, StaticKeepsItsScreenPositionAcrossViewModes)
 
 TEST_F(ScenePictures, StaticFallsBackToTheGeometryItHasAndIsNothingWithoutOne)
 {
-    auto s = Make<CGStaticLevelObject>();
+    auto s = StaticMake<CGStaticLevelObject>();
     EXPECT_EQ(std::u16string(s->GetName()), u"NULL geometry pointer");
     EXPECT_FALSE(s->HitTest(0, 0, nullptr));
     EXPECT_EQ(s->GetRealZ(), 1e38f);
@@ -102,7 +102,7 @@ TEST_F(ScenePictures, StaticFallsBackToTheGeometryItHasAndIsNothingWithoutOne)
 
 TEST_F(ScenePictures, CloningAStaticLeavesTheSourceNameAndSharesTheTriangles)
 {
-    auto s = Make<CGStaticLevelObject>();
+    auto s = StaticMake<CGStaticLevelObject>();
     s->SetGeometry(Quad(&m_renderer, 0, 0, 10, 10, u"X", {5.0f, 6.0f, 0.0f}).Get());
     s->SetInventoryGeometry(Quad(&m_renderer, 0, 0, 4, 4, u"X_inv").Get());
     s->SetPosition(20.0f, 30.0f, 0.0f);
@@ -144,7 +144,7 @@ TEST_F(ScenePictures, StaticRecordOfVersionTwoDropsAWordAndHasNoCursorPicture)
 
 TEST_F(ScenePictures, StaticWithPicturesIsReadBackAsWritten)
 {
-    auto s = Make<CGStaticLevelObject>();
+    auto s = StaticMake<CGStaticLevelObject>();
     s->SetGeometry(Quad(&m_renderer, 0, 0, 10, 10, u"pic", {100.0f, 50.0f, 0.0f}).Get());
     s->SetMouseGeometry(Quad(&m_renderer, -2, -2, 2, 2, u"cur").Get());
     s->SetRawPosition(7.0f, 8.0f, 0.0f);
@@ -172,7 +172,7 @@ TEST_F(ScenePictures, StaticWithPicturesIsReadBackAsWritten)
 
 TEST_F(ScenePictures, ActiveRectangleHitsInsideItsEdges)
 {
-    auto rc = Make<CGActiveRectLevelObject>();
+    auto rc = StaticMake<CGActiveRectLevelObject>();
     rc->SetPosition(100.0f, 100.0f, 2.0f);
     struct Row {
         float x, y;
@@ -194,7 +194,7 @@ TEST_F(ScenePictures, ActiveRectangleHitsInsideItsEdges)
 
 TEST_F(ScenePictures, ActiveRectangleRecordIsWrittenAsTheBytesSay)
 {
-    auto rc = Make<CGActiveRectLevelObject>();
+    auto rc = StaticMake<CGActiveRectLevelObject>();
     rc->SetName(u"slot");
     rc->SetPosition(1, 2, 3);
     rc->m_rcActiveRect = {-5, -6, 7, 8, 9};
@@ -218,7 +218,7 @@ TEST_F(ScenePictures, ActiveRectangleRecordIsWrittenAsTheBytesSay)
 
 TEST_F(ScenePictures, ActiveMeshHitsThroughItsGeometryOnlyAndIsNeverTextured)
 {
-    auto mesh = Make<CGActiveMeshLevelObject>();
+    auto mesh = StaticMake<CGActiveMeshLevelObject>();
     EXPECT_FALSE(mesh->HitTest(0, 0, nullptr));
     CGRect rc{};
     EXPECT_FALSE(mesh->GetBoundingRect(rc, false));
@@ -258,7 +258,7 @@ TEST_F(ScenePictures, BlackBarSenderKeepsItsEventWithoutOneInTheRecord)
 
 TEST_F(ScenePictures, BlackBarSenderRecordCarriesItsEventAndRefusesAnotherKind)
 {
-    auto bar = Make<CGSendMsgToBlackBarLevelObject>();
+    auto bar = StaticMake<CGSendMsgToBlackBarLevelObject>();
     EXPECT_EQ(std::u16string(bar->GetName()), u"SendToBlackBar_default");
     EXPECT_EQ(bar->m_nFlags, kFlagEnable);
     static_cast<CGCmdStringChanelData*>(bar->m_pChanelData->m_pChanelData)->m_strCmd.Assign(u"hello");

@@ -340,7 +340,7 @@ TEST_F(Balloon, WritesTheGoldenRecordAndReadsOlderOnes)
     b->m_nCenterDX = 4;
     b->m_nCenterDY = 5;
     b->m_blModalDialogPosByTemplate = true;
-    const std::string golden = BaseRecord(LOTID_BalonMsg, 0x60000226, 0x780002E6) + BalloonRecord(8);
+    const std::string golden = TypedBaseRecord(LOTID_BalonMsg, 0x60000226, 0x780002E6) + BalloonRecord(8);
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *b); }), golden);
 
     int64_t left = -1;
@@ -355,7 +355,7 @@ TEST_F(Balloon, WritesTheGoldenRecordAndReadsOlderOnes)
     EXPECT_EQ(read->m_nCenterDY, 5);
 
     // Version 2: no modal byte and after; WantDropObjects added.
-    const std::string v2 = BaseRecord(LOTID_BalonMsg, 0x60000226, 0x780002E6) + BalloonRecord(2);
+    const std::string v2 = TypedBaseRecord(LOTID_BalonMsg, 0x60000226, 0x780002E6) + BalloonRecord(2);
     auto old = ReadObjectBytes(m_dir, v2, &left);
     auto* older = dynamic_cast<CGBalonMsgLevelObject*>(old.Get());
     ASSERT_NE(older, nullptr);

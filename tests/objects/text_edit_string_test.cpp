@@ -93,15 +93,15 @@ TEST_F(EditString, SavedPartialEntryIsJudgedAgainAfterLoading)
     f->m_strValue.Assign(u"12");
     f->m_strTrueValue.Assign(u"12");
     f->m_nMaxStrLen = 4;
-    const std::string golden = BaseRecord(LOTID_EditString, 0x6, 0x180000C7) + I32(2) + Vec3(3.0f, 4.0f, 0.0f) +
+    const std::string golden = TypedBaseRecord(LOTID_EditString, 0x6, 0x180000C7) + I32(2) + Vec3(3.0f, 4.0f, 0.0f) +
                                F32(1.0f) + Str(u"mono") + Str(u"code") + Str(u"12") + Str(u"12") + I32(0xFFFFFFFF) +
                                I32(3) + I32(4);
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f2) { return leveltest::WriteObject(f2, *f); }), golden);
 
     // Version 1 has no length limit.
-    const std::string v1 = golden.substr(0, BaseRecord(LOTID_EditString, 0x6, 0x180000C7).size()) + I32(1) +
-                           golden.substr(BaseRecord(LOTID_EditString, 0x6, 0x180000C7).size() + 4,
-                                         golden.size() - BaseRecord(LOTID_EditString, 0x6, 0x180000C7).size() - 8);
+    const std::string v1 = golden.substr(0, TypedBaseRecord(LOTID_EditString, 0x6, 0x180000C7).size()) + I32(1) +
+                           golden.substr(TypedBaseRecord(LOTID_EditString, 0x6, 0x180000C7).size() + 4,
+                                         golden.size() - TypedBaseRecord(LOTID_EditString, 0x6, 0x180000C7).size() - 8);
     int64_t left = -1;
     auto old = ReadObjectBytes(m_dir, v1, &left);
     auto* older = dynamic_cast<CGEditStringLevelObject*>(old.Get());

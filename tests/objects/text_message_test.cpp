@@ -189,7 +189,7 @@ std::string MessageRecord(int version, bool withIcon)
                     F32(150.0f) + I32(0xFF000000) + I32(3) + I32(0x80FFFFFF) + I32(0xFFFF0000) + F32(4.0f) +
                     F32(5.0f) + F32(6.0f) + Byte(0) + I32(withIcon ? 1 : 0);
     if (withIcon)
-        s += BaseRecord(LOTID_LevelObject, 0x2, 0x18000006);
+        s += TypedBaseRecord(LOTID_LevelObject, 0x2, 0x18000006);
     if (version >= 2)
         s += F32(2.5f);
     return s;
@@ -216,7 +216,7 @@ TEST_F(FramedMessage, WritesTheGoldenRecordWithItsIconAndReadsItBack)
     auto icon = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     icon->m_nFlags = kFlagVisible;
     msg->AddChild(icon.Get());
-    const std::string golden = BaseRecord(LOTID_TxtMsg, 0x60000426, 0x780004E6) + MessageRecord(3, true);
+    const std::string golden = TypedBaseRecord(LOTID_TxtMsg, 0x60000426, 0x780004E6) + MessageRecord(3, true);
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *msg); }), golden);
     msg->Clear();
 
@@ -236,7 +236,7 @@ TEST_F(FramedMessage, WritesTheGoldenRecordWithItsIconAndReadsItBack)
 
 TEST_F(FramedMessage, VersionOneRecordAddsDropObjectsAndKeepsTheDelay)
 {
-    const std::string v1 = BaseRecord(LOTID_TxtMsg, 0x60000026, 0x600000E6) + MessageRecord(1, false);
+    const std::string v1 = TypedBaseRecord(LOTID_TxtMsg, 0x60000026, 0x600000E6) + MessageRecord(1, false);
     int64_t left = -1;
     auto back = ReadObjectBytes(m_dir, v1, &left);
     auto* read = dynamic_cast<CGTxtMsgLevelObject*>(back.Get());
@@ -249,7 +249,7 @@ TEST_F(FramedMessage, VersionOneRecordAddsDropObjectsAndKeepsTheDelay)
 
 TEST_F(FramedMessage, DamagedIconRecordFailsTheMessage)
 {
-    std::string bad = BaseRecord(LOTID_TxtMsg, 0x60000426, 0x600004E6) + MessageRecord(3, false);
+    std::string bad = TypedBaseRecord(LOTID_TxtMsg, 0x60000426, 0x600004E6) + MessageRecord(3, false);
     // Says an icon follows, but the icon is of an id nothing builds.
     const size_t hasIconAt = bad.size() - 8;
     bad.replace(hasIconAt, 4, I32(1));

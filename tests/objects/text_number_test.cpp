@@ -273,7 +273,7 @@ TEST_F(NumberAndCounter, CounterRecordKeepsTheTotalOfEachVersion)
     c->m_strSeparator.Assign(u":");
     c->m_blShowTotal = true;
     c->m_blTotalForwardCounter = true;
-    const std::string base = BaseRecord(LOTID_Counter, 0x6, 0x180000C7);
+    const std::string base = TypedBaseRecord(LOTID_Counter, 0x6, 0x180000C7);
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *c); }),
               base + CounterRecord(5, 300 & 0xFF, 300));
 
@@ -302,7 +302,7 @@ TEST_F(NumberAndCounter, NumberRecordIsWrittenAsGoldenBytes)
     n->m_nValue = 2;
     n->m_nTrueValue = 5;
     n->m_blFlagsApplied = true;
-    const std::string golden = BaseRecord(LOTID_Number, 0x6, 0x180000C7) + I32(2) + Vec3(1.0f, 2.0f, 3.0f) +
+    const std::string golden = TypedBaseRecord(LOTID_Number, 0x6, 0x180000C7) + I32(2) + Vec3(1.0f, 2.0f, 3.0f) +
                                F32(1.0f) + Str(u"mono") + Str(u"num") + I32(0xFFFFFFFF) + I32(3) + I32(1) + I32(6) +
                                I32(2) + I32(5) + Byte(1);
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *n); }), golden);

@@ -21,21 +21,21 @@ using namespace texttest;
 
 namespace {
 
-struct Row {
+struct TextParamsRow {
     const char16_t* name;
     EEditParamType type;
     const char16_t* caption;
 };
 
 // The group marker, the rows in order and the closing marker, after the base's entries.
-void ExpectTable(CGLevelObject* object, const std::u16string& group, const std::vector<Row>& rows)
+void ExpectTable(CGLevelObject* object, const std::u16string& group, const std::vector<TextParamsRow>& rows)
 {
     const int base = CGLevelObject::s_EditParams.GetTotalCount();
     ASSERT_EQ(object->GetParamCount(), base + static_cast<int>(rows.size()) + 2);
     EXPECT_EQ(Text(object->GetParamName(base)), group);
     EXPECT_EQ(object->GetParamType(group.c_str()), nEPT_GroupBegin);
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
+        const TextParamsRow& r = rows[i];
         EXPECT_EQ(Text(object->GetParamName(base + 1 + static_cast<int>(i))), Text(r.name)) << i;
         EXPECT_EQ(object->GetParamType(r.name), r.type) << "row " << i;
         EXPECT_EQ(Text(object->GetParamCaption(r.name)), Text(r.caption)) << "row " << i;

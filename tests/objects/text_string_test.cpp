@@ -193,7 +193,7 @@ TEST_F(TextLine, WritesTheGoldenRecordAndReadsItBack)
     line->m_blForceShowNumber = true;
     line->m_dwGreyFontColor = 0xFF404040u;
     line->m_strCounterPrefix.Assign(u"x");
-    const std::string golden = BaseRecord(LOTID_TextString, 0x6, 0x18000006) + LineRecord();
+    const std::string golden = TypedBaseRecord(LOTID_TextString, 0x6, 0x18000006) + LineRecord();
     EXPECT_EQ(qxtest::Written(m_dir, [&](CGFile* f) { return leveltest::WriteObject(f, *line); }), golden);
 
     auto back = ReadObjectBytes(m_dir, golden);
@@ -209,7 +209,7 @@ TEST_F(TextLine, WritesTheGoldenRecordAndReadsItBack)
 
 TEST_F(TextLine, VersionOneRecordKeepsTheNewerFieldsAtTheirDefaults)
 {
-    const std::string v1 = BaseRecord(LOTID_TextString, 0x6, 0x18000006) + I32(1) + Vec3(1.0f, 2.0f, 0.0f) +
+    const std::string v1 = TypedBaseRecord(LOTID_TextString, 0x6, 0x18000006) + I32(1) + Vec3(1.0f, 2.0f, 0.0f) +
                            F32(1.0f) + Str(u"") + Str(u"old") + F32(100.0f) + I32(0xFFFFFFFF) + I32(0);
     int64_t left = -1;
     auto back = ReadObjectBytes(m_dir, v1, &left);
@@ -223,7 +223,7 @@ TEST_F(TextLine, VersionOneRecordKeepsTheNewerFieldsAtTheirDefaults)
 
 TEST_F(TextLine, TruncatedOrNewerRecordFailsWithoutLeaking)
 {
-    const std::string whole = BaseRecord(LOTID_TextString, 0x6, 0x18000006) + LineRecord();
+    const std::string whole = TypedBaseRecord(LOTID_TextString, 0x6, 0x18000006) + LineRecord();
     for (size_t cut : {whole.size() - 1, whole.size() - 9, whole.size() / 2}) {
         qxtest::FileWith in(m_dir, whole.substr(0, cut));
         auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_TextString));
@@ -232,7 +232,7 @@ TEST_F(TextLine, TruncatedOrNewerRecordFailsWithoutLeaking)
         EXPECT_FALSE(leveltest::ReadInto(*o, in.f)) << cut;
     }
     std::string newer = whole;
-    const size_t classVersionAt = BaseRecord(LOTID_TextString, 0x6, 0x18000006).size();
+    const size_t classVersionAt = TypedBaseRecord(LOTID_TextString, 0x6, 0x18000006).size();
     newer.replace(classVersionAt, 4, I32(6));
     qxtest::FileWith in(m_dir, newer);
     auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_TextString));

@@ -271,7 +271,7 @@ TEST_F(VideoObject, TheRecordSavesWhetherTheClipWasPaused)
                             qxtest::Bytes({0, 0}) + F32(2.0f) + qxtest::Bytes({0, 0}) + F32(-128.0f) +
                             F32(-200.0f) + F32(128.0f) + F32(200.0f) + F32(0.0f) + I32(0) + I32(0) + I32(kW) +
                             I32(kH) + Str(u"clip.ogv");
-    const std::string base = BaseRecord(m_dir, *v);
+    const std::string base = WrittenBase(m_dir, *v);
     const std::string paused = ObjectBytes(m_dir, *v);
     EXPECT_EQ(paused, base + own + qxtest::Bytes({1}));
     Command(v.Get(), GAnim_Cmd_Play);
@@ -287,7 +287,7 @@ TEST_F(VideoObject, TheRecordSavesWhetherTheClipWasPaused)
     } cases[] = {{paused, true}, {playing, false}, {old, true}};
     for (const auto& c : cases) {
         int64_t left = -1;
-        auto back = ReadObject(m_dir, c.bytes, m_r, &left);
+        auto back = LoadObject(m_dir, c.bytes, m_r, &left);
         ASSERT_TRUE(back);
         EXPECT_EQ(left, 0);
         auto* read = dynamic_cast<CGVideoLevelObject*>(back.Get());
@@ -302,15 +302,15 @@ TEST_F(VideoObject, TheRecordSavesWhetherTheClipWasPaused)
     // A record that cannot be opened still reads; a cut one does not.
     std::string missing = base + own + qxtest::Bytes({0});
     missing.replace(missing.size() - 1 - 16, 16, qxtest::Utf16Bytes(u"gone.ogv"));
-    auto silent = ReadObject(m_dir, missing, m_r);
+    auto silent = LoadObject(m_dir, missing, m_r);
     ASSERT_TRUE(silent);
     EXPECT_EQ(dynamic_cast<CGVideoLevelObject*>(silent.Get())->GetClip(), nullptr);
     for (size_t cut : {base.size() + 3, paused.size() - 1})
-        EXPECT_FALSE(ReadObject(m_dir, paused.substr(0, cut), m_r)) << cut;
+        EXPECT_FALSE(LoadObject(m_dir, paused.substr(0, cut), m_r)) << cut;
     // A future version is refused.
     std::string future = paused;
     future.replace(base.size(), 4, I32(3));
-    EXPECT_FALSE(ReadObject(m_dir, future, m_r));
+    EXPECT_FALSE(LoadObject(m_dir, future, m_r));
 }
 
 TEST_F(VideoObject, AClonePlaysItsOwnClipOpenedPaused)
@@ -379,7 +379,7 @@ TEST_F(VideoObject, RectanglesOutOfRangeOrNotNumbersDrawAndReadBackAsStored)
         v->m_rcOutput = c.output;
         std::memcpy(v->m_rcFrameRGB, c.frame, sizeof c.frame);
         const std::string bytes = ObjectBytes(m_dir, *v);
-        auto back = ReadObject(m_dir, bytes, m_r);
+        auto back = LoadObject(m_dir, bytes, m_r);
         ASSERT_TRUE(back);
         auto* read = dynamic_cast<CGVideoLevelObject*>(back.Get());
         ASSERT_NE(read, nullptr);

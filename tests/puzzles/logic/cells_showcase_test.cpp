@@ -131,7 +131,7 @@ protected:
     }
 };
 
-const int32_t kLoop[8][2] = {{0, kPipeUp},    {1, kPipeUp},   {1, kPipeRight}, {3, kPipeRight},
+const int32_t kCellsLoop[8][2] = {{0, kPipeUp},    {1, kPipeUp},   {1, kPipeRight}, {3, kPipeRight},
                              {3, kPipeDown},  {2, kPipeDown}, {2, kPipeLeft},  {0, kPipeLeft}};
 
 } // namespace
@@ -163,7 +163,7 @@ TEST_F(CellsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     PlaceTile(0);
     PlaceTile(3);
     for (int i = 0; i < 4; ++i)
-        LayPipe(kLoop[i][0], kLoop[i][1]);
+        LayPipe(kCellsLoop[i][0], kCellsLoop[i][1]);
     Tick(10);
     EXPECT_EQ(Tiles()->m_arrPuzzle.GetCount(), 2);
 
@@ -178,7 +178,7 @@ TEST_F(CellsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     PlaceTile(2);
     EXPECT_TRUE(Tiles()->IsSolved());
     for (int i = 4; i < 8; ++i)
-        LayPipe(kLoop[i][0], kLoop[i][1]);
+        LayPipe(kCellsLoop[i][0], kCellsLoop[i][1]);
     EXPECT_TRUE(Pipes()->IsSolved());
     Tick(10);
     EXPECT_FALSE(IsComplete());  // the lights are still on

@@ -24,7 +24,7 @@ constexpr int32_t kTypes[6] = {0, 3, 2, 0, 3, 2};
 constexpr int32_t kColours[6] = {0, 2, 2, 1, 0, 1};
 
 // 100-unit cells from (100, 100); the matrix's height may stretch the rows.
-CRefPtr<Chain> Board(float matrixHeight = 200.0f, uint32_t columns = 3, uint32_t rows = 2)
+CRefPtr<Chain> ChainBoard(float matrixHeight = 200.0f, uint32_t columns = 3, uint32_t rows = 2)
 {
     auto c = CRefPtr<Chain>::Adopt(new Chain());
     c->m_vPos = {100, 100, 5};
@@ -72,7 +72,7 @@ TEST_F(CellPuzzles, ChainStepsAlongARowOrColumnByColourOrType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto chain = Board();
+        auto chain = ChainBoard();
         int taken = 0;
         for (int32_t cell : c.clicks) {
             const CGVector2 p = At(*chain, cell);
@@ -90,7 +90,7 @@ TEST_F(CellPuzzles, ChainStepsAlongARowOrColumnByColourOrType)
 TEST_F(CellPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoard)
 {
     // Rows twice as tall as the columns are wide: the hit square stays 100 wide.
-    auto chain = Board(400.0f);
+    auto chain = ChainBoard(400.0f);
     EXPECT_FLOAT_EQ(chain->m_fCellSizeY, 200.0f);
     const CGVector2 c3 = At(*chain, 3);
     EXPECT_FLOAT_EQ(c3.y, 100.0f + 300.0f);
@@ -100,7 +100,7 @@ TEST_F(CellPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoard
     EXPECT_EQ(index, -1);
     EXPECT_FALSE(chain->OnMouseLBtnDown(c3.x, c3.y - 60, 1));
     // A board of no columns has no layout and no hit.
-    auto none = Board(200.0f);
+    auto none = ChainBoard(200.0f);
     none->m_dwNumColumns = 0;
     none->m_fCellSizeX = 0;
     none->LayoutCells();
@@ -108,7 +108,7 @@ TEST_F(CellPuzzles, ChainHitAreaIsASquareOfTheColumnPitchAndOffCellsMissTheBoard
     EXPECT_EQ(none->CellFromPoint(150, 150, &index), nullptr);
     EXPECT_FALSE(none->OnMouseLBtnDown(150, 150, 1));
     // A single cell is never solved by play: no step is possible.
-    auto one = Board(100.0f, 1, 1);
+    auto one = ChainBoard(100.0f, 1, 1);
     EXPECT_FALSE(one->OnMouseLBtnDown(At(*one, 0).x, At(*one, 0).y, 1));
     EXPECT_FALSE(one->IsSolved());
 }
@@ -117,7 +117,7 @@ TEST_F(CellPuzzles, ChainCommands)
 {
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto chain = Board();
+        auto chain = ChainBoard();
         chain->OnMouseLBtnDown(At(*chain, 3).x, At(*chain, 3).y, 1);
         auto e = Command(c.isString, c.command, c.text);
         chain->OnEvent(e.Get());
@@ -130,7 +130,7 @@ TEST_F(CellPuzzles, ChainCommands)
         EXPECT_EQ(chain->GetCurCell(), c.resets ? 0u : 3u);
         EXPECT_EQ(chain->GetCheckedCount(), c.resets ? 1u : 2u);
     }
-    auto chain = Board();
+    auto chain = ChainBoard();
     chain->SkipGame();
     chain->SkipGame();
     EXPECT_EQ(chain->m_nSolvedSet, 1);
@@ -141,17 +141,17 @@ TEST_F(CellPuzzles, ChainCommands)
 
 // ---- record
 
-std::string CellRecord(bool checked, float x, float y, int32_t type, int32_t colour)
+std::string ChainCellRecord(bool checked, float x, float y, int32_t type, int32_t colour)
 {
     return I32(checked ? 1 : 0) + I32(0) + I32(1) + Vec3(x, y, 2) + I32(type) + I32(colour) + Vec3(0, -4, 0) +
            Vec3(0, 0, 0) + F32(1.5f) + I32(0) + I32(0);
 }
 
-std::string OwnPart()
+std::string ChainPart()
 {
     return I32(1) + Str(u"cr") + Vec3(100, 100, 5) + Rect(0, 0, 200, 100, 0) + I32(0) + Rect(0, 0, 200, 100, 0) +
            I32(2) + I32(1) + F32(0) + F32(0) + I32(0) + I32(0) + Str(u"step") + Str(u"again") + I32(0) + I32(0) +
-           I32(2) + CellRecord(true, 50, 50, 1, 2) + CellRecord(false, 150, 50, 1, 3);
+           I32(2) + ChainCellRecord(true, 50, 50, 1, 2) + ChainCellRecord(false, 150, 50, 1, 3);
 }
 
 TEST_F(CellPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
@@ -176,7 +176,7 @@ TEST_F(CellPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
         c->m_arrPuzzle.Adopt(e);
     }
     c->InitGame();
-    const std::string golden = BasePart(LOTID_ChainReactionPuzzle) + OwnPart();
+    const std::string golden = BasePart(LOTID_ChainReactionPuzzle) + ChainPart();
     EXPECT_EQ(WriteWhole(*c), golden);
 
     // A chain stored further on is loaded from its start again.
@@ -193,7 +193,7 @@ TEST_F(CellPuzzles, ChainRecordIsTheHandWrittenBytesAndLoadingRestartsTheChain)
 
 TEST_F(CellPuzzles, ChainDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BasePart(LOTID_ChainReactionPuzzle) + OwnPart();
+    const std::string valid = BasePart(LOTID_ChainReactionPuzzle) + ChainPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

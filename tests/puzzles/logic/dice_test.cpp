@@ -28,7 +28,7 @@ namespace {
 using Dice = CGGameDiceLevelObject;
 using Results = std::vector<uint8_t>;
 
-CRefPtr<CGLevelEvent> Command(const char16_t* text)
+CRefPtr<CGLevelEvent> DiceCommand(const char16_t* text)
 {
     auto* s = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
     s->m_strCmdID.Assign(text);
@@ -37,7 +37,7 @@ CRefPtr<CGLevelEvent> Command(const char16_t* text)
 
 bool Start(Dice& d)
 {
-    auto e = Command(u"start");
+    auto e = DiceCommand(u"start");
     d.OnEvent(e.Get());
     return e->IsProcessed();
 }
@@ -228,7 +228,7 @@ TEST_F(DiceTest, OnlyStartIsTakenAndCommandEventsGoToTheBase)
 {
     auto d = CRefPtr<Dice>::Adopt(new Dice());
     for (const char16_t* text : {u"Start", u"skip_btn", u"reset", u""}) {
-        auto e = Command(text);
+        auto e = DiceCommand(text);
         d->OnEvent(e.Get());
         EXPECT_FALSE(e->IsProcessed());
     }
@@ -243,14 +243,14 @@ TEST_F(DiceTest, OnlyStartIsTakenAndCommandEventsGoToTheBase)
 
 // ---- record
 
-std::string Rect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
+std::string DiceRect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
 
-std::string OwnPart(int32_t version, int32_t turns = 2)
+std::string DicePart(int32_t version, int32_t turns = 2)
 {
     std::string s = I32(version) + Str(u"dice") + Vec3(10, 20, 30) + Str(u"digits") + Str(u"fin") + Str(u"uw") +
-                    Str(u"cw") + Str(u"marks.png") + F32(0.5f) + Rect(0, 0, 100, 40, 1) + Rect(0, 50, 100, 90, 1);
+                    Str(u"cw") + Str(u"marks.png") + F32(0.5f) + DiceRect(0, 0, 100, 40, 1) + DiceRect(0, 50, 100, 90, 1);
     for (int i = 0; i < 10; ++i)
-        s += Rect(110, 10.0f * static_cast<float>(i), 130, 10.0f * static_cast<float>(i) + 8, 0);
+        s += DiceRect(110, 10.0f * static_cast<float>(i), 130, 10.0f * static_cast<float>(i) + 8, 0);
     if (version >= 2) {
         s += I32(turns);
         for (int i = 0; i < turns; ++i)
@@ -265,7 +265,7 @@ constexpr uint32_t kFlags = Dice::kFlags;
 
 TEST_F(DiceTest, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + OwnPart(2);
+    const std::string golden = memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + DicePart(2);
     int64_t left = -1;
     auto read = memtest::ReadWhole(golden, &left);
     auto* d = dynamic_cast<Dice*>(read.Get());
@@ -293,7 +293,7 @@ TEST_F(DiceTest, TheRecordIsTheHandWrittenBytesBothWays)
 TEST_F(DiceTest, TheOlderVersionKeepsTheGameAndTurnCountsAreBounded)
 {
     int64_t left = -1;
-    auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + OwnPart(1), &left);
+    auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + DicePart(1), &left);
     auto* d = dynamic_cast<Dice*>(read.Get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(left, 0);
@@ -305,7 +305,7 @@ TEST_F(DiceTest, TheOlderVersionKeepsTheGameAndTurnCountsAreBounded)
     } counts[] = {{0, true}, {5, true}, {6, false}, {-1, false}, {1000000, false}};
     for (const auto& c : counts) {
         SCOPED_TRACE(c.turns);
-        std::string own = OwnPart(2, c.turns < 0 || c.turns > 6 ? 0 : c.turns);
+        std::string own = DicePart(2, c.turns < 0 || c.turns > 6 ? 0 : c.turns);
         const size_t at = own.size() - (4 * 7 + 48 + 6) - 4 * static_cast<size_t>(c.turns < 0 || c.turns > 6 ? 0 : c.turns) - 4;
         own.replace(at, 4, I32(c.turns));
         EXPECT_EQ(static_cast<bool>(memtest::ReadWhole(memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + own)),
@@ -315,7 +315,7 @@ TEST_F(DiceTest, TheOlderVersionKeepsTheGameAndTurnCountsAreBounded)
 
 TEST_F(DiceTest, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysDrawsAndSaves)
 {
-    const std::string valid = memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + OwnPart(2);
+    const std::string valid = memtest::BasePart(LOTID_GameDice, kFlags, kFlags) + DicePart(2);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = memtest::ReadWhole(v.bytes, nullptr, m_renderer.Get());

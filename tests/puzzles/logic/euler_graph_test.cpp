@@ -319,7 +319,7 @@ std::string NodeBytes(int32_t id, float x, float y, std::initializer_list<int32_
 
 std::string Edge(bool traced, int32_t a, int32_t b) { return Byte(traced ? 1 : 0) + std::string(3, '\0') + I32(a) + I32(b); }
 
-std::string OwnPart(const std::string& stroke, int32_t cur)
+std::string EulerPart(const std::string& stroke, int32_t cur)
 {
     return I32(1) + Str(u"eg") + Vec3(1, 2, 3) + Vec3(2, 2, 1) + F32(0.5f) + F32(20) + Rect(-50, -40, 250, 40, 0) +
            Str(u"mv") + Str(u"") + Str(u"") + Str(u"") + Str(u"") + Str(u"s.png") + I32(0) + I32(0) + I32(0) + I32(0) +
@@ -329,7 +329,7 @@ std::string OwnPart(const std::string& stroke, int32_t cur)
 
 TEST_F(EulerGraph, TheRecordIsTheHandWrittenBytesAndAStrokeGoesOn)
 {
-    const std::string golden = BasePart(LOTID_GameEulerGraph) + OwnPart(I32(1) + Edge(true, 0, 1), 1);
+    const std::string golden = BasePart(LOTID_GameEulerGraph) + EulerPart(I32(1) + Edge(true, 0, 1), 1);
     EXPECT_EQ(WriteWhole(*RecordedGraph()), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -376,7 +376,7 @@ TEST_F(EulerGraph, AStoredStrokeOrCurrentNodeThatNamesNoNodeIsLeftOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = ReadWhole(BasePart(LOTID_GameEulerGraph) + OwnPart(c.stroke, c.cur));
+        auto read = ReadWhole(BasePart(LOTID_GameEulerGraph) + EulerPart(c.stroke, c.cur));
         auto* g = dynamic_cast<Euler*>(read.Get());
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->GetTracedEdges().size(), c.wantStroke);
@@ -387,7 +387,7 @@ TEST_F(EulerGraph, AStoredStrokeOrCurrentNodeThatNamesNoNodeIsLeftOut)
 
 TEST_F(EulerGraph, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlays)
 {
-    const std::string valid = BasePart(LOTID_GameEulerGraph) + OwnPart(I32(1) + Edge(true, 0, 1), 1);
+    const std::string valid = BasePart(LOTID_GameEulerGraph) + EulerPart(I32(1) + Edge(true, 0, 1), 1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

@@ -21,7 +21,7 @@ using F = CGGameFillRectLevelObject;
 
 // A 3 x 3 board of 100-unit tiles centred on (300, 300): cell (r, c) at
 // (200 + 100c, 200 + 100r). The listed cells are static; a path may be laid.
-CRefPtr<Fill> Board(const Path& statics = {}, const Path& path = {}, int32_t side = 3)
+CRefPtr<Fill> FillBoard(const Path& statics = {}, const Path& path = {}, int32_t side = 3)
 {
     auto f = CRefPtr<Fill>::Adopt(new Fill());
     f->m_vPos = {300, 300, 2};
@@ -45,8 +45,8 @@ CRefPtr<Fill> Board(const Path& statics = {}, const Path& path = {}, int32_t sid
     return f;
 }
 
-float X(int32_t column) { return 200.0f + 100.0f * static_cast<float>(column); }
-float Y(int32_t row) { return 200.0f + 100.0f * static_cast<float>(row); }
+float FillX(int32_t column) { return 200.0f + 100.0f * static_cast<float>(column); }
+float FillY(int32_t row) { return 200.0f + 100.0f * static_cast<float>(row); }
 
 TEST_F(CellPuzzles, PathClicksRunFromTheEndUntilTheNextCellIsBlocked)
 {
@@ -74,8 +74,8 @@ TEST_F(CellPuzzles, PathClicksRunFromTheEndUntilTheNextCellIsBlocked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto f = Board(c.statics, c.path, c.side);
-        EXPECT_TRUE(f->OnMouseLBtnDown(X(c.click.nCol), Y(c.click.nRow), 1));
+        auto f = FillBoard(c.statics, c.path, c.side);
+        EXPECT_TRUE(f->OnMouseLBtnDown(FillX(c.click.nCol), FillY(c.click.nRow), 1));
         EXPECT_EQ(f->GetPath(), c.want);
         EXPECT_EQ(f->IsSolved(), c.solved);
         if (!c.want.empty()) {
@@ -87,16 +87,16 @@ TEST_F(CellPuzzles, PathClicksRunFromTheEndUntilTheNextCellIsBlocked)
 
 TEST_F(CellPuzzles, PathFillingEveryFreeCellSolvesAndResetRestoresTheStart)
 {
-    auto f = Board({{1, 1}});
+    auto f = FillBoard({{1, 1}});
     for (CGGridPoint p : Path{{0, 0}, {0, 2}, {2, 2}, {2, 0}})
-        f->OnMouseLBtnDown(X(p.nCol), Y(p.nRow), 1);
+        f->OnMouseLBtnDown(FillX(p.nCol), FillY(p.nRow), 1);
     EXPECT_FALSE(f->IsSolved());  // (1, 0) is still free
-    f->OnMouseLBtnDown(X(0), Y(1), 1);
+    f->OnMouseLBtnDown(FillX(0), FillY(1), 1);
     EXPECT_TRUE(f->IsSolved());
     EXPECT_EQ(f->m_nSolvedSet, 1);
     EXPECT_EQ(f->GetPath().size(), 5u);
     // Solved: clicks change nothing.
-    f->OnMouseLBtnDown(X(0), Y(0), 1);
+    f->OnMouseLBtnDown(FillX(0), FillY(0), 1);
     EXPECT_EQ(f->GetPath().size(), 5u);
     auto e = Command(true, 0, u"RESET");
     f->OnEvent(e.Get());
@@ -125,22 +125,22 @@ TEST_F(CellPuzzles, PathHoverMarksTheCellWhenTheFirstStepTowardsItIsFree)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto f = Board(c.statics, c.path);
-        f->OnMouseMove(X(c.at.nCol), Y(c.at.nRow), 0);
+        auto f = FillBoard(c.statics, c.path);
+        f->OnMouseMove(FillX(c.at.nCol), FillY(c.at.nRow), 0);
         EXPECT_EQ(f->StateAt(c.at.nRow, c.at.nCol) == F::kOver, c.over);
         f->OnMouseLeave(0, 0, 0);
         EXPECT_NE(f->StateAt(c.at.nRow, c.at.nCol), F::kOver);
     }
     // An over cell still takes the path as a free one.
-    auto f = Board({}, {{0, 0}});
-    f->OnMouseMove(X(2), Y(0), 0);
-    f->OnMouseLBtnDown(X(2), Y(0), 1);
+    auto f = FillBoard({}, {{0, 0}});
+    f->OnMouseMove(FillX(2), FillY(0), 0);
+    f->OnMouseLBtnDown(FillX(2), FillY(0), 1);
     EXPECT_EQ(f->GetPath(), (Path{{0, 0}, {0, 2}}));
 }
 
 TEST_F(CellPuzzles, PathSkipShowsTheTruePathAndEditModeTogglesStaticCells)
 {
-    auto f = Board({{1, 1}}, {{0, 0}});
+    auto f = FillBoard({{1, 1}}, {{0, 0}});
     f->SkipGame();
     EXPECT_TRUE(f->IsSolved());
     EXPECT_EQ(f->GetPath(), f->GetTruePath());
@@ -150,11 +150,11 @@ TEST_F(CellPuzzles, PathSkipShowsTheTruePathAndEditModeTogglesStaticCells)
     EXPECT_EQ(f->m_nSolvedSet, 1);
     EXPECT_EQ(f->m_nLastSet, 0u);
 
-    auto g = Board();
+    auto g = FillBoard();
     g->m_blEditMode = true;
-    g->OnMouseLBtnDown(X(1), Y(1), 1);
+    g->OnMouseLBtnDown(FillX(1), FillY(1), 1);
     EXPECT_EQ(g->StateAt(1, 1), F::kStatic);
-    g->OnMouseLBtnDown(X(1), Y(1), 1);
+    g->OnMouseLBtnDown(FillX(1), FillY(1), 1);
     EXPECT_EQ(g->StateAt(1, 1), F::kFree);
     EXPECT_TRUE(g->GetPath().empty());
     CEditParamValue v;
@@ -169,7 +169,7 @@ TEST_F(CellPuzzles, PathSkipShowsTheTruePathAndEditModeTogglesStaticCells)
 // ---- record
 
 // A 1 x 2 board: (0, 0) filled, (0, 1) static; path [(0, 0)], true path [(0, 0), (0, 1)].
-std::string OwnPart(int32_t rows = 1, int32_t columns = 2, int32_t cells = 2, int32_t points = 1)
+std::string FillPart(int32_t rows = 1, int32_t columns = 2, int32_t cells = 2, int32_t points = 1)
 {
     std::string s = I32(1) + Str(u"fr") + Str(u"go") + Str(u"no") + Str(u"line.png") + Vec3(100, 80, 3) +
                     Rect(-80, -40, 80, 40, 0) + I32(rows) + I32(columns) + F32(80) + F32(80) + std::string(1, '\0') +
@@ -197,7 +197,7 @@ TEST_F(CellPuzzles, PathRecordIsTheHandWrittenBytesBothWays)
     f->SetState(0, 0, F::kFilled, F::kFree);
     f->SetState(0, 1, F::kStatic, F::kStatic);
     f->SetPaths({{0, 0}}, {{0, 0}, {0, 1}});
-    const std::string golden = BaseOf<CGGameFillRectLevelObject>(LOTID_GameFillRect) + OwnPart();
+    const std::string golden = BaseOf<CGGameFillRectLevelObject>(LOTID_GameFillRect) + FillPart();
     EXPECT_EQ(WriteWhole(*f), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -215,11 +215,11 @@ TEST_F(CellPuzzles, PathRecordIsTheHandWrittenBytesBothWays)
 TEST_F(CellPuzzles, PathRecordsRefuseBadSizesAndCounts)
 {
     const std::string base = BaseOf<CGGameFillRectLevelObject>(LOTID_GameFillRect);
-    EXPECT_FALSE(ReadWhole(base + OwnPart(-1, 2)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(1, -1)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(1, 2000)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(1, 2, 40)));
-    auto none = ReadWhole(base + OwnPart(1, 2, 0));
+    EXPECT_FALSE(ReadWhole(base + FillPart(-1, 2)));
+    EXPECT_FALSE(ReadWhole(base + FillPart(1, -1)));
+    EXPECT_FALSE(ReadWhole(base + FillPart(1, 2000)));
+    EXPECT_FALSE(ReadWhole(base + FillPart(1, 2, 40)));
+    auto none = ReadWhole(base + FillPart(1, 2, 0));
     auto* f = dynamic_cast<CGGameFillRectLevelObject*>(none.Get());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->CellCount(), 2);
@@ -228,7 +228,7 @@ TEST_F(CellPuzzles, PathRecordsRefuseBadSizesAndCounts)
 
 TEST_F(CellPuzzles, PathDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BaseOf<CGGameFillRectLevelObject>(LOTID_GameFillRect) + OwnPart();
+    const std::string valid = BaseOf<CGGameFillRectLevelObject>(LOTID_GameFillRect) + FillPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

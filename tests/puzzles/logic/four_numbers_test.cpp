@@ -28,7 +28,7 @@ int16_t H(int c, int r) { return static_cast<int16_t>(200 + 10 * r + c); }
 
 // A 3 x 2 board of 100-unit cells at the origin of (50, 60), tile i for cell
 // i in the tray at (400 + 100 (i mod 2), 50 + 100 (i div 2)), tile 5 fixed.
-CRefPtr<Tiles> Board()
+CRefPtr<Tiles> FourBoard()
 {
     auto f = CRefPtr<Tiles>::Adopt(new Tiles());
     f->m_vPos = {50, 60, 0};
@@ -51,7 +51,7 @@ CRefPtr<Tiles> Board()
 }
 
 // The solution cell of the tile on each cell, -1 for an empty one.
-std::vector<int32_t> Board(const Tiles& f)
+std::vector<int32_t> FourBoard(const Tiles& f)
 {
     std::vector<int32_t> out;
     for (int32_t c = 0; c < f.CellCount(); ++c)
@@ -80,8 +80,8 @@ void Carry(Tiles& f, int32_t solution, float toX, float toY)
     f.OnMouseLBtnDown(o.x + toX, o.y + toY, 1);
 }
 
-float CellX(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell % 3); }
-float CellY(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell / 3); }
+float FourCellX(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell % 3); }
+float FourCellY(int32_t cell) { return 50.0f + 100.0f * static_cast<float>(cell / 3); }
 
 TEST_F(CellPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
 {
@@ -99,23 +99,23 @@ TEST_F(CellPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
         {"left of the board", {{0, -10, 50}}, start, 0},
         {"above the board", {{0, 50, -10}}, start, 0},
         {"beyond the last column", {{0, 305, 50}}, start, 0},
-        {"on the fixed tile", {{2, CellX(5), CellY(5)}}, start, 0},
-        {"beside a tile whose facing symbol differs", {{0, CellX(2), CellY(2)}}, start, 0},
-        {"in its cell", {{2, CellX(2), CellY(2)}}, {-1, -1, 2, -1, -1, 5}, 0},
-        {"in another cell with no neighbour", {{0, CellX(1), CellY(1)}}, {-1, 0, -1, -1, -1, 5}, 0},
-        {"on an occupied cell", {{2, CellX(2), CellY(2)}, {1, CellX(2), CellY(2)}}, {-1, -1, 2, -1, -1, 5}, 0},
+        {"on the fixed tile", {{2, FourCellX(5), FourCellY(5)}}, start, 0},
+        {"beside a tile whose facing symbol differs", {{0, FourCellX(2), FourCellY(2)}}, start, 0},
+        {"in its cell", {{2, FourCellX(2), FourCellY(2)}}, {-1, -1, 2, -1, -1, 5}, 0},
+        {"in another cell with no neighbour", {{0, FourCellX(1), FourCellY(1)}}, {-1, 0, -1, -1, -1, 5}, 0},
+        {"on an occupied cell", {{2, FourCellX(2), FourCellY(2)}, {1, FourCellX(2), FourCellY(2)}}, {-1, -1, 2, -1, -1, 5}, 0},
         {"the last tray tile solves",
-         {{0, CellX(0), CellY(0)}, {1, CellX(1), CellY(1)}, {2, CellX(2), CellY(2)}, {3, CellX(3), CellY(3)},
-          {4, CellX(4), CellY(4)}},
+         {{0, FourCellX(0), FourCellY(0)}, {1, FourCellX(1), FourCellY(1)}, {2, FourCellX(2), FourCellY(2)}, {3, FourCellX(3), FourCellY(3)},
+          {4, FourCellX(4), FourCellY(4)}},
          {0, 1, 2, 3, 4, 5},
          1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto f = Board();
+        auto f = FourBoard();
         for (const Move& m : c.moves)
             Carry(*f, m.tile, m.x, m.y);
-        EXPECT_EQ(Board(*f), c.board);
+        EXPECT_EQ(FourBoard(*f), c.board);
         EXPECT_EQ(f->GetDragTile(), nullptr);
         EXPECT_EQ(f->m_nSolvedSet, c.solvedSignals);
         EXPECT_EQ(f->IsSolved(), c.solvedSignals > 0);
@@ -133,22 +133,22 @@ TEST_F(CellPuzzles, TilesGoDownWhereTheyFitAndBackToTheTrayElsewhere)
 
 TEST_F(CellPuzzles, TilesTheFixedTileStaysAndAPlacedTileCanBeTakenAgain)
 {
-    auto f = Board();
+    auto f = FourBoard();
     const CGVector2 o = f->Origin();
-    f->OnMouseMove(o.x + CellX(5), o.y + CellY(5), 0);
-    EXPECT_TRUE(f->OnMouseLBtnDown(o.x + CellX(5), o.y + CellY(5), 1));
+    f->OnMouseMove(o.x + FourCellX(5), o.y + FourCellY(5), 0);
+    EXPECT_TRUE(f->OnMouseLBtnDown(o.x + FourCellX(5), o.y + FourCellY(5), 1));
     EXPECT_EQ(f->GetDragTile(), nullptr);
-    EXPECT_EQ(Board(*f)[5], 5);
+    EXPECT_EQ(FourBoard(*f)[5], 5);
 
-    Carry(*f, 2, CellX(2), CellY(2));
-    ASSERT_EQ(Board(*f)[2], 2);
+    Carry(*f, 2, FourCellX(2), FourCellY(2));
+    ASSERT_EQ(FourBoard(*f)[2], 2);
     // Taken off its cell into the tray list; carried away and put down
     // nowhere, it goes back to its tray place.
-    f->OnMouseMove(o.x + CellX(2) + 10, o.y + CellY(2), 0);
-    f->OnMouseLBtnDown(o.x + CellX(2) + 10, o.y + CellY(2), 1);
+    f->OnMouseMove(o.x + FourCellX(2) + 10, o.y + FourCellY(2), 0);
+    f->OnMouseLBtnDown(o.x + FourCellX(2) + 10, o.y + FourCellY(2), 1);
     ASSERT_NE(f->GetDragTile(), nullptr);
     EXPECT_EQ(f->GetDragTileIndex(), f->m_arrPuzzle.GetCount() - 1);
-    EXPECT_EQ(Board(*f)[2], -1);
+    EXPECT_EQ(FourBoard(*f)[2], -1);
     f->OnMouseMove(o.x + 590, o.y + 390, 0);
     EXPECT_FLOAT_EQ(f->GetDragTile()->m_vCurPos.x, 580.0f);  // the grab offset is kept
     f->OnMouseLBtnDown(o.x + 590, o.y + 390, 1);
@@ -227,8 +227,8 @@ TEST_F(CellPuzzles, TilesCommands)
 {
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto f = Board();
-        Carry(*f, 2, CellX(2), CellY(2));
+        auto f = FourBoard();
+        Carry(*f, 2, FourCellX(2), FourCellY(2));
         auto e = Command(c.isString, c.command, c.text);
         f->OnEvent(e.Get());
         EXPECT_TRUE(e->IsProcessed());
@@ -237,20 +237,20 @@ TEST_F(CellPuzzles, TilesCommands)
         const std::vector<int32_t> want = c.skips    ? std::vector<int32_t>{0, 1, 2, 3, 4, 5}
                                           : c.resets ? std::vector<int32_t>{-1, -1, -1, -1, -1, 5}
                                                      : std::vector<int32_t>{-1, -1, 2, -1, -1, 5};
-        EXPECT_EQ(Board(*f), want);
+        EXPECT_EQ(FourBoard(*f), want);
     }
-    auto f = Board();
+    auto f = FourBoard();
     f->SkipGame();
     EXPECT_FALSE(f->OnMouseLBtnDown(100, 100, 1));  // a solved puzzle takes no press
     auto e = Command(true, 0, u"reset");
     f->OnEvent(e.Get());
-    EXPECT_EQ(Board(*f), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(FourBoard(*f), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(CellPuzzles, TilesANewBoardSizeReturnsTheBoardsTilesToTheTray)
 {
-    auto f = Board();
-    Carry(*f, 2, CellX(2), CellY(2));
+    auto f = FourBoard();
+    Carry(*f, 2, FourCellX(2), FourCellY(2));
     CEditParamValue v;
     v.SetInt(4);
     ASSERT_TRUE(f->SetParamValue(u"m_dwNumColumns", v));
@@ -272,7 +272,7 @@ TEST_F(CellPuzzles, TilesANewBoardSizeReturnsTheBoardsTilesToTheTray)
     EXPECT_EQ(f->GetParamCount(), 36 + 33);
 
     // No columns: no cell to find, nothing divided, every drop goes back.
-    auto none = Board();
+    auto none = FourBoard();
     v.SetInt(0);
     ASSERT_TRUE(none->SetParamValue(u"m_dwNumColumns", v));
     EXPECT_EQ(none->CellCount(), 0);
@@ -292,7 +292,7 @@ std::string TileRecord(int32_t cell, float x, float y, bool placed, int s0, floa
            Vec3(dx, 30, 1) + I32(drag ? 1 : 0);
 }
 
-std::string OwnPart()
+std::string FourPart()
 {
     return I32(1) + Str(u"fn") + Vec3(50, 60, 7) + Rect(0, 0, 400, 200, 0) + F32(10) + I32(1) + Vec3(-20, 0, 0) +
            Vec3(0, -20, 0) + Vec3(20, 0, 0) + Vec3(0, 20, 0) + Rect(0, 0, 200, 100, 0) + I32(2) + I32(1) + F32(0) +
@@ -301,7 +301,7 @@ std::string OwnPart()
            I32(1) + I32(0) + I32(1) + TileRecord(1, 150, 50, true, 'B', 350, true) + I32(0);
 }
 
-CRefPtr<CGFourNumbersPuzzleLevelObject> Recorded()
+CRefPtr<CGFourNumbersPuzzleLevelObject> FourRecorded()
 {
     auto f = CRefPtr<CGFourNumbersPuzzleLevelObject>::Adopt(new CGFourNumbersPuzzleLevelObject());
     f->SetName(u"fn");
@@ -333,7 +333,7 @@ CRefPtr<CGFourNumbersPuzzleLevelObject> Recorded()
 
 TEST_F(CellPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
 {
-    auto f = Recorded();
+    auto f = FourRecorded();
     f->m_pTileGeometry = Square(20).Detach();
     // Tile 1 put down on cell 1 (its reference point carried to the cell).
     f->OnMouseMove(50 + 350, 60 + 30, 0);
@@ -347,7 +347,7 @@ TEST_F(CellPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
     f->OnMouseMove(50 + 100, 60 + 100, 0);
     ASSERT_NE(f->GetDragTile(), nullptr);
     AssignRef<CGExpSimpleGeometryR>(f->m_pTileGeometry, nullptr);
-    const std::string golden = BasePart(LOTID_FourNumbersPuzzle) + OwnPart();
+    const std::string golden = BasePart(LOTID_FourNumbersPuzzle) + FourPart();
     EXPECT_EQ(WriteWhole(*f), golden);
     EXPECT_EQ(f->GetDragTile(), nullptr);
 
@@ -365,7 +365,7 @@ TEST_F(CellPuzzles, TilesRecordIsTheHandWrittenBytesAndASavedGameKeepsTheBoard)
 
 TEST_F(CellPuzzles, TilesRefuseACellCountThatIsNotTheBoardsCells)
 {
-    std::string own = OwnPart();
+    std::string own = FourPart();
     const std::string board = I32(2) + I32(2) + I32(1);
     const size_t at = own.find(board);
     ASSERT_NE(at, std::string::npos);
@@ -378,7 +378,7 @@ TEST_F(CellPuzzles, TilesRefuseACellCountThatIsNotTheBoardsCells)
 
 TEST_F(CellPuzzles, TilesDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BasePart(LOTID_FourNumbersPuzzle) + OwnPart();
+    const std::string valid = BasePart(LOTID_FourNumbersPuzzle) + FourPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

@@ -22,7 +22,7 @@ using Hanoi = CGGameHanoiTowerLevelObject;
 using Ring = CGGameHanoiTowerLevelObject::CRing;
 using Widths = std::vector<float>;
 
-constexpr int32_t S = Hanoi::kTowerStart;
+constexpr int32_t kHanoiStart = Hanoi::kTowerStart;
 constexpr int32_t M = Hanoi::kTowerMiddle;
 constexpr int32_t T = Hanoi::kTowerTarget;
 
@@ -88,11 +88,11 @@ TEST_F(HanoiTower, GrabsTakeOnlyTopRingsInTowerOrder)
         float held;  // 0: nothing taken
         int32_t source;
     } cases[] = {
-        {"the top ring", {96, 64, 32}, {}, {-128, 78}, 32, S},
+        {"the top ring", {96, 64, 32}, {}, {-128, 78}, 32, kHanoiStart},
         {"a lower ring is not taken", {96, 64, 32}, {}, {-170, 118}, 0, -1},
         {"a lower ring under the top's centre line", {96, 64, 32}, {}, {-128, 118}, 0, -1},
         {"a middle top ring", {96}, {64}, {0, 118}, 64, M},
-        {"the start wins over the middle where both tops are hit", {96}, {200}, {-90, 118}, 96, S},
+        {"the start wins over the middle where both tops are hit", {96}, {200}, {-90, 118}, 96, kHanoiStart},
         {"beside every ring", {96}, {}, {300, 0}, 0, -1},
     };
     for (const auto& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(HanoiTower, GrabsTakeOnlyTopRingsInTowerOrder)
         Ring* held = g->GetDraggedRing();
         EXPECT_EQ(held ? held->m_vRingSize.x : 0.0f, c.held);
         EXPECT_EQ(g->GetDragSource(), c.source);
-        EXPECT_EQ(g->Tower(S).GetCount() + g->Tower(M).GetCount() + (held ? 1u : 0u), before);
+        EXPECT_EQ(g->Tower(kHanoiStart).GetCount() + g->Tower(M).GetCount() + (held ? 1u : 0u), before);
         if (held) {
             EXPECT_TRUE(held->m_blOverState);
         }
@@ -121,11 +121,11 @@ TEST_F(HanoiTower, DropsFollowTheWidthRuleAndTheFirstRectangleThatHoldsTheCentre
         Widths wantStart, wantMiddle, wantTarget;
     } cases[] = {
         {"narrower onto wider", {96, 64}, {}, {32}, T, {-128, 0}, false, {96, 64, 32}, {}, {}},
-        {"onto an empty tower", {96, 64}, {}, {}, S, {0, 0}, false, {96}, {64}, {}},
+        {"onto an empty tower", {96, 64}, {}, {}, kHanoiStart, {0, 0}, false, {96}, {64}, {}},
         {"equal widths stack", {64}, {64}, {}, M, {-128, 0}, false, {64, 64}, {}, {}},
         {"wider refused, back to its tower", {32}, {64}, {}, M, {-128, 0}, false, {32}, {64}, {}},
-        {"beside every tower, back", {96, 64}, {}, {}, S, {0, 200}, false, {96, 64}, {}, {}},
-        {"onto its own tower is a move", {96, 64}, {}, {}, S, {-128, 0}, false, {96, 64}, {}, {}},
+        {"beside every tower, back", {96, 64}, {}, {}, kHanoiStart, {0, 200}, false, {96, 64}, {}, {}},
+        {"onto its own tower is a move", {96, 64}, {}, {}, kHanoiStart, {-128, 0}, false, {96, 64}, {}, {}},
         {"the first rectangle refuses though the next would take it", {96, 32}, {}, {64}, T, {-100, 0}, true,
          {96, 32}, {}, {64}},
         {"the first rectangle takes it", {96}, {}, {64}, T, {-100, 0}, true, {96, 64}, {}, {}},
@@ -138,7 +138,7 @@ TEST_F(HanoiTower, DropsFollowTheWidthRuleAndTheFirstRectangleThatHoldsTheCentre
         Drag(*g, TopOf(*g, c.from), c.to);
         EXPECT_EQ(g->GetDraggedRing(), nullptr);
         EXPECT_EQ(g->GetDragSource(), -1);
-        EXPECT_EQ(WidthsOf(*g, S), c.wantStart);
+        EXPECT_EQ(WidthsOf(*g, kHanoiStart), c.wantStart);
         EXPECT_EQ(WidthsOf(*g, M), c.wantMiddle);
         EXPECT_EQ(WidthsOf(*g, T), c.wantTarget);
         // Every tower stands laid out, its rings unlit.
@@ -167,21 +167,21 @@ TEST_F(HanoiTower, TheHeldRingFollowsThePointerAndLeavingReturnsIt)
     EXPECT_FLOAT_EQ(g->GetDraggedRing()->m_vPos.y, 10.0f);
     EXPECT_TRUE(g->OnMouseLeave(0, 0, 0));
     EXPECT_EQ(g->GetDraggedRing(), nullptr);
-    EXPECT_EQ(WidthsOf(*g, S), (Widths{96, 64}));
-    EXPECT_FLOAT_EQ(g->Tower(S).GetAt(1)->m_vPos.y, 98.0f);
+    EXPECT_EQ(WidthsOf(*g, kHanoiStart), (Widths{96, 64}));
+    EXPECT_FLOAT_EQ(g->Tower(kHanoiStart).GetAt(1)->m_vPos.y, 98.0f);
     EXPECT_FALSE(g->IsSolved());
     // Hover lights only a top ring under the pointer.
     g->OnMouseMove(100 - 128, 50 + 98, 0);
-    EXPECT_TRUE(g->Tower(S).GetAt(1)->m_blOverState);
+    EXPECT_TRUE(g->Tower(kHanoiStart).GetAt(1)->m_blOverState);
     g->OnMouseMove(100 - 170, 50 + 118, 0);
-    EXPECT_FALSE(g->Tower(S).GetAt(1)->m_blOverState);
-    EXPECT_FALSE(g->Tower(S).GetAt(0)->m_blOverState);
+    EXPECT_FALSE(g->Tower(kHanoiStart).GetAt(1)->m_blOverState);
+    EXPECT_FALSE(g->Tower(kHanoiStart).GetAt(0)->m_blOverState);
 }
 
 TEST_F(HanoiTower, ThreeRingsAreSolvedInSevenMoves)
 {
     auto g = Towers<Counting<Hanoi>>({96, 64, 32});
-    const std::pair<int32_t, int32_t> moves[] = {{S, T}, {S, M}, {T, M}, {S, T}, {M, S}, {M, T}, {S, T}};
+    const std::pair<int32_t, int32_t> moves[] = {{kHanoiStart, T}, {kHanoiStart, M}, {T, M}, {kHanoiStart, T}, {M, kHanoiStart}, {M, T}, {kHanoiStart, T}};
     for (const auto& [from, to] : moves) {
         EXPECT_FALSE(g->IsSolved());
         Move(*g, from, to);
@@ -212,21 +212,21 @@ TEST_F(HanoiTower, ResetGathersOnTheStartWidestFirstAndEqualWidthsKeepTheirOrder
     Ring* a = g->Tower(M).GetAt(0);
     g->Tower(T).Adopt(NewRing(64));
     Ring* b = g->Tower(T).GetAt(1);
-    g->OnMouseLBtnDown(TopOf(*g, S).x, TopOf(*g, S).y, 1);  // the 32 in the hand
+    g->OnMouseLBtnDown(TopOf(*g, kHanoiStart).x, TopOf(*g, kHanoiStart).y, 1);  // the 32 in the hand
     g->SkipGame();
     EXPECT_EQ(g->m_nSolvedSet, 1);
     g->ResetGame();
     EXPECT_EQ(g->m_nSolvedCleared, 1);
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, 0u);
-    EXPECT_EQ(WidthsOf(*g, S), (Widths{96, 64, 64, 32}));
+    EXPECT_EQ(WidthsOf(*g, kHanoiStart), (Widths{96, 64, 64, 32}));
     EXPECT_TRUE(g->Tower(M).GetCount() == 0 && g->Tower(T).GetCount() == 0);
     EXPECT_EQ(g->GetDraggedRing(), nullptr);
     // The skip put the middle's 64 over the target's; the sorts keep them so.
-    EXPECT_EQ(g->Tower(S).GetAt(1), b);
-    EXPECT_EQ(g->Tower(S).GetAt(2), a);
-    EXPECT_FLOAT_EQ(g->Tower(S).GetAt(3)->m_vPos.y, 128.0f - 70.0f);
-    EXPECT_FLOAT_EQ(g->Tower(S).GetAt(3)->m_vPos.x, -128.0f);
+    EXPECT_EQ(g->Tower(kHanoiStart).GetAt(1), b);
+    EXPECT_EQ(g->Tower(kHanoiStart).GetAt(2), a);
+    EXPECT_FLOAT_EQ(g->Tower(kHanoiStart).GetAt(3)->m_vPos.y, 128.0f - 70.0f);
+    EXPECT_FLOAT_EQ(g->Tower(kHanoiStart).GetAt(3)->m_vPos.x, -128.0f);
 }
 
 TEST_F(HanoiTower, CommandsAreExactAndTakenOnlyWhilePlaying)
@@ -252,7 +252,7 @@ TEST_F(HanoiTower, CommandsAreExactAndTakenOnlyWhilePlaying)
         EXPECT_TRUE(e->IsProcessed());
         EXPECT_EQ(g->IsSolved(), c.skips);
         EXPECT_EQ(WidthsOf(*g, T), c.skips ? (Widths{96, 64}) : Widths{});
-        EXPECT_EQ(WidthsOf(*g, S), c.resets ? (Widths{96, 64}) : (c.skips ? Widths{} : Widths{64}));
+        EXPECT_EQ(WidthsOf(*g, kHanoiStart), c.resets ? (Widths{96, 64}) : (c.skips ? Widths{} : Widths{64}));
         // Solved, the same command changes nothing (and is still taken).
         g->SkipGame();
         auto again = Command(c.isString, c.command, c.text);
@@ -294,7 +294,7 @@ std::string RingBytes(float x, float y, float w, float h, bool over)
     return I32(1) + F32(x) + F32(y) + F32(w) + F32(h) + Byte(over ? 1 : 0) + I32(0) + I32(0);
 }
 
-std::string OwnPart(int32_t source)
+std::string HanoiPart(int32_t source)
 {
     return I32(1) + Str(u"hn") + Vec3(5, 6, 7) + Rect(-256, -256, 256, 256, 0) + Byte(0) + Str(u"put") + Str(u"") +
            Rect(-192, -128, -64, 128, 0) + Rect(-64, -128, 64, 128, 0) + Rect(64, -128, 192, 128, 0) + I32(1) +
@@ -310,7 +310,7 @@ TEST_F(HanoiTower, TheRecordWithARingInTheHandIsTheHandWrittenBytes)
     g->m_strMoveSndFilename.Assign(u"put");
     g->OnMouseLBtnDown(5 - 128, 6 + 78, 1);
     g->OnMouseMove(45, 36, 1);
-    const std::string golden = BasePart(LOTID_GameHanoiTower) + OwnPart(0);
+    const std::string golden = BasePart(LOTID_GameHanoiTower) + HanoiPart(0);
     EXPECT_EQ(WriteWhole(*g), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -322,23 +322,23 @@ TEST_F(HanoiTower, TheRecordWithARingInTheHandIsTheHandWrittenBytes)
     ASSERT_NE(r->GetDraggedRing(), nullptr);
     r->OnMouseLBtnUp(0, 0, 0);  // its centre (40, 30) lies on the middle tower
     EXPECT_EQ(WidthsOf(*r, M), (Widths{32}));
-    EXPECT_EQ(WidthsOf(*r, S), (Widths{96, 64}));
+    EXPECT_EQ(WidthsOf(*r, kHanoiStart), (Widths{96, 64}));
 }
 
 TEST_F(HanoiTower, AHeldRingFromNoTowerIsLetGo)
 {
-    auto read = ReadWhole(BasePart(LOTID_GameHanoiTower) + OwnPart(7));
+    auto read = ReadWhole(BasePart(LOTID_GameHanoiTower) + HanoiPart(7));
     auto* g = dynamic_cast<Hanoi*>(read.Get());
     ASSERT_NE(g, nullptr);
     g->OnMouseLeave(0, 0, 0);
     EXPECT_EQ(g->GetDraggedRing(), nullptr);
-    EXPECT_EQ(WidthsOf(*g, S), (Widths{96, 64}));
+    EXPECT_EQ(WidthsOf(*g, kHanoiStart), (Widths{96, 64}));
     EXPECT_EQ(g->Tower(M).GetCount() + g->Tower(T).GetCount(), 0);
 }
 
 TEST_F(HanoiTower, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlays)
 {
-    for (const auto& v : qxtest::Damaged(BasePart(LOTID_GameHanoiTower) + OwnPart(1))) {
+    for (const auto& v : qxtest::Damaged(BasePart(LOTID_GameHanoiTower) + HanoiPart(1))) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
         auto* g = dynamic_cast<Hanoi*>(read.Get());

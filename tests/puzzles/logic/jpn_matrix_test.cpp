@@ -20,7 +20,7 @@ using Cell = std::pair<int32_t, int32_t>;
 
 // A 2 x 3 board of 100-unit tiles centred on (300, 200); the designer's
 // pattern (0, 0) and (1, 1) stored, so column 2's clue is 0.
-CRefPtr<Matrix> Board()
+CRefPtr<Matrix> MatrixBoard()
 {
     auto m = CRefPtr<Matrix>::Adopt(new Matrix());
     m->m_vPos = {300, 200, 4};
@@ -36,8 +36,8 @@ CRefPtr<Matrix> Board()
     return m;
 }
 
-float X(int32_t column) { return 200.0f + 100.0f * static_cast<float>(column); }
-float Y(int32_t row) { return 150.0f + 100.0f * static_cast<float>(row); }
+float MatrixX(int32_t column) { return 200.0f + 100.0f * static_cast<float>(column); }
+float MatrixY(int32_t row) { return 150.0f + 100.0f * static_cast<float>(row); }
 
 int32_t Now(const CGGameJpnMtrxBWLevelObject& m, int32_t row, int32_t column)
 {
@@ -64,10 +64,10 @@ TEST_F(CellPuzzles, MatrixClicksToggleCellsCountLinesAndSolveByCounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto m = Board();
+        auto m = MatrixBoard();
         m->m_blEditMode = c.editMode;
         for (auto [row, column] : c.clicks)
-            EXPECT_TRUE(m->OnMouseLBtnDown(X(column), Y(row), 1));
+            EXPECT_TRUE(m->OnMouseLBtnDown(MatrixX(column), MatrixY(row), 1));
         for (int32_t r = 0; r < 2; ++r)
             EXPECT_EQ(Now(*m, r, 3), c.rowCounts[static_cast<size_t>(r)]) << "row " << r;
         for (int32_t col = 0; col < 3; ++col)
@@ -82,8 +82,8 @@ TEST_F(CellPuzzles, MatrixClicksToggleCellsCountLinesAndSolveByCounts)
 
 TEST_F(CellPuzzles, MatrixResetZeroesCountsSoAClueZeroLineMatchesAtOnce)
 {
-    auto m = Board();
-    m->OnMouseLBtnDown(X(2), Y(0), 1);
+    auto m = MatrixBoard();
+    m->OnMouseLBtnDown(MatrixX(2), MatrixY(0), 1);
     EXPECT_EQ(Now(*m, 2, 2), 1);
     m->ResetGame();
     int32_t now = -1, truth = -1;
@@ -100,7 +100,7 @@ TEST_F(CellPuzzles, MatrixResetZeroesCountsSoAClueZeroLineMatchesAtOnce)
 
 TEST_F(CellPuzzles, MatrixPointerFindsCellsByTruncationAndNeverTheCountEntries)
 {
-    auto m = Board();
+    auto m = MatrixBoard();
     const struct {
         float x, y;
         int32_t row, column;
@@ -116,7 +116,7 @@ TEST_F(CellPuzzles, MatrixPointerFindsCellsByTruncationAndNeverTheCountEntries)
     m->OnMouseLeave(0, 0, 0);
     EXPECT_EQ(m->GetOverRow(), -1);
     // The count entry below column 0 takes no click.
-    m->OnMouseLBtnDown(X(0), Y(2), 1);
+    m->OnMouseLBtnDown(MatrixX(0), MatrixY(2), 1);
     EXPECT_EQ(Now(*m, 2, 0), 0);
     EXPECT_EQ(m->PlaceCentre(-1, 0).y, -150.0f);  // clue row above the grid
     EXPECT_EQ(m->PlaceCentre(0, 3).x, 200.0f);    // marker column right of it
@@ -137,8 +137,8 @@ TEST_F(CellPuzzles, MatrixCommandsSkipResetAndIgnoreResetWhileSolved)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto m = Board();
-        m->OnMouseLBtnDown(X(2), Y(1), 1);
+        auto m = MatrixBoard();
+        m->OnMouseLBtnDown(MatrixX(2), MatrixY(1), 1);
         auto e = Command(c.isString, c.command, c.text);
         m->OnEvent(e.Get());
         EXPECT_TRUE(e->IsProcessed());
@@ -148,7 +148,7 @@ TEST_F(CellPuzzles, MatrixCommandsSkipResetAndIgnoreResetWhileSolved)
             EXPECT_EQ(Now(*m, 0, 0), 1);  // the designer's pattern
         }
     }
-    auto m = Board();
+    auto m = MatrixBoard();
     m->SkipGame();
     EXPECT_EQ(m->m_nSolvedSet, 1);
     const int reports = m->m_nReports;
@@ -165,7 +165,7 @@ TEST_F(CellPuzzles, MatrixCommandsSkipResetAndIgnoreResetWhileSolved)
 
 TEST_F(CellPuzzles, MatrixSizesRefuseNegativeAndOversizedCounts)
 {
-    auto m = Board();
+    auto m = MatrixBoard();
     CEditParamValue v;
     v.SetInt(-1);
     EXPECT_FALSE(m->SetParamValue(u"m_nRows", v));
@@ -186,7 +186,7 @@ TEST_F(CellPuzzles, MatrixSizesRefuseNegativeAndOversizedCounts)
 // ---- record
 
 // A 1 x 2 board: cells (0, 0) black, (0, 1) white, true pattern (0, 1).
-std::string OwnPart(int32_t rows = 1, int32_t columns = 2, int32_t entries = 6)
+std::string MatrixPart(int32_t rows = 1, int32_t columns = 2, int32_t entries = 6)
 {
     const int32_t now[6] = {1, 0, 1, 1, 0, 0}, truth[6] = {0, 1, 1, 0, 1, 0};
     std::string s = I32(1) + Str(u"mx") + Str(u"tick") + Vec3(300, 200, 4) + Rect(-100, -50, 100, 50, 0) + I32(rows) +
@@ -197,7 +197,7 @@ std::string OwnPart(int32_t rows = 1, int32_t columns = 2, int32_t entries = 6)
     return s;
 }
 
-CRefPtr<CGGameJpnMtrxBWLevelObject> Recorded()
+CRefPtr<CGGameJpnMtrxBWLevelObject> MatrixRecorded()
 {
     auto m = CRefPtr<CGGameJpnMtrxBWLevelObject>::Adopt(new CGGameJpnMtrxBWLevelObject());
     m->SetName(u"mx");
@@ -217,8 +217,8 @@ CRefPtr<CGGameJpnMtrxBWLevelObject> Recorded()
 
 TEST_F(CellPuzzles, MatrixRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = BaseOf<CGGameJpnMtrxBWLevelObject>(LOTID_GameJpnMtrxBW) + OwnPart();
-    EXPECT_EQ(WriteWhole(*Recorded()), golden);
+    const std::string golden = BaseOf<CGGameJpnMtrxBWLevelObject>(LOTID_GameJpnMtrxBW) + MatrixPart();
+    EXPECT_EQ(WriteWhole(*MatrixRecorded()), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
     auto* m = dynamic_cast<CGGameJpnMtrxBWLevelObject*>(read.Get());
@@ -236,19 +236,19 @@ TEST_F(CellPuzzles, MatrixRecordIsTheHandWrittenBytesBothWays)
 TEST_F(CellPuzzles, MatrixRecordsRefuseBadSizesAndCountsAndRebuildMissingEntries)
 {
     const std::string base = BaseOf<CGGameJpnMtrxBWLevelObject>(LOTID_GameJpnMtrxBW);
-    EXPECT_FALSE(ReadWhole(base + OwnPart(-1, 2)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(1, -2)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(2000, 2)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(1, 2, 7)));  // more entries than bytes
+    EXPECT_FALSE(ReadWhole(base + MatrixPart(-1, 2)));
+    EXPECT_FALSE(ReadWhole(base + MatrixPart(1, -2)));
+    EXPECT_FALSE(ReadWhole(base + MatrixPart(2000, 2)));
+    EXPECT_FALSE(ReadWhole(base + MatrixPart(1, 2, 7)));  // more entries than bytes
     // A record with fewer entries: the rest are neither played nor counted.
-    auto short3 = ReadWhole(base + OwnPart(1, 2, 3));
+    auto short3 = ReadWhole(base + MatrixPart(1, 2, 3));
     auto* m = dynamic_cast<CGGameJpnMtrxBWLevelObject*>(short3.Get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->EntryCount(), 3);
     int32_t now = 0, truth = 0;
     EXPECT_FALSE(m->GetEntry(1, 0, now, truth));
     // A record without entries gets zeroed ones for its size.
-    auto none = ReadWhole(base + OwnPart(1, 2, 0));
+    auto none = ReadWhole(base + MatrixPart(1, 2, 0));
     m = dynamic_cast<CGGameJpnMtrxBWLevelObject*>(none.Get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->EntryCount(), 6);
@@ -256,7 +256,7 @@ TEST_F(CellPuzzles, MatrixRecordsRefuseBadSizesAndCountsAndRebuildMissingEntries
 
 TEST_F(CellPuzzles, MatrixDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BaseOf<CGGameJpnMtrxBWLevelObject>(LOTID_GameJpnMtrxBW) + OwnPart();
+    const std::string valid = BaseOf<CGGameJpnMtrxBWLevelObject>(LOTID_GameJpnMtrxBW) + MatrixPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

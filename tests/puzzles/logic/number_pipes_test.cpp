@@ -19,7 +19,7 @@ namespace {
 using Pipes = Counting<CGGameNumberPipesLevelObject>;
 
 // Cells of 100 units from (100, 100), every number metric (or -1).
-CRefPtr<Pipes> Board(uint32_t columns = 2, uint32_t rows = 2, int32_t metric = 2)
+CRefPtr<Pipes> NumberPipesBoard(uint32_t columns = 2, uint32_t rows = 2, int32_t metric = 2)
 {
     auto p = CRefPtr<Pipes>::Adopt(new Pipes());
     p->m_vPos = {100, 100, 0};
@@ -71,12 +71,12 @@ std::vector<int> Pipework(const Pipes& p)
     return out;
 }
 
-const std::vector<Click> kLoop = {{0, kPipeUp},    {1, kPipeUp},   {1, kPipeRight}, {3, kPipeRight},
+const std::vector<Click> kNumberPipesLoop = {{0, kPipeUp},    {1, kPipeUp},   {1, kPipeRight}, {3, kPipeRight},
                                   {3, kPipeDown},  {2, kPipeDown}, {2, kPipeLeft},  {0, kPipeLeft}};
 
 TEST_F(CellPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
 {
-    std::vector<Click> loopAndMore = kLoop;
+    std::vector<Click> loopAndMore = kNumberPipesLoop;
     loopAndMore.push_back({0, -1});
     const int loopDone = 200 + 1 + 2;  // cell 0: left and up
     const struct {
@@ -92,13 +92,13 @@ TEST_F(CellPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
         {"a pipe is taken away again", {{0, kPipeRight}, {1, kPipeLeft}}, 2, {0, 0, 0, 0}, 2, 0},
         {"a branch is not offered", {{0, kPipeUp}, {1, kPipeUp}, {0, kPipeRight}}, 2, {102, 102, 0, 0}, 2, 0},
         {"a click without an offer", {{0, -1}}, 2, {0, 0, 0, 0}, 0, 0},
-        {"the loop that meets every number", kLoop, 2, {loopDone, 206, 209, 212}, 8, 1},
-        {"a wrong number is not solved", kLoop, 3, {loopDone, 206, 209, 212}, 8, 0},
+        {"the loop that meets every number", kNumberPipesLoop, 2, {loopDone, 206, 209, 212}, 8, 1},
+        {"a wrong number is not solved", kNumberPipesLoop, 3, {loopDone, 206, 209, 212}, 8, 0},
         {"a click after the solve still toggles", loopAndMore, 2, {102, 206, 209, 212}, 9, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto p = Board();
+        auto p = NumberPipesBoard();
         p->GetCell(0)->m_nCellMetric = c.firstMetric;
         int taken = 0;
         for (const Click& k : c.clicks)
@@ -113,7 +113,7 @@ TEST_F(CellPuzzles, PipesClicksToggleTheOfferedEdgeAndOneLoopSolves)
 
 TEST_F(CellPuzzles, PipesPointerOffersTheNearestEdgeAndNothingOnASolvedBoard)
 {
-    auto p = Board();
+    auto p = NumberPipesBoard();
     const struct {
         float dx, dy;
         int32_t edge;
@@ -136,13 +136,13 @@ TEST_F(CellPuzzles, PipesPointerOffersTheNearestEdgeAndNothingOnASolvedBoard)
     EXPECT_FLOAT_EQ(rc.bottom, 315.0f);
     EXPECT_FALSE(p->OnMouseLeave(0, 0, 0));
     EXPECT_EQ(p->GetOverCell(), -1);
-    for (const Click& k : kLoop)
+    for (const Click& k : kNumberPipesLoop)
         Toggle(*p, k);
     ASSERT_TRUE(p->IsSolved());
     EXPECT_TRUE(p->OnMouseMove(150, 150, 0));
     EXPECT_EQ(p->GetOverCell(), -1);
     // A board of no columns offers nothing and divides by nothing.
-    auto none = Board();
+    auto none = NumberPipesBoard();
     none->m_dwNumColumns = 0;
     EXPECT_FALSE(none->OnMouseMove(150, 150, 0));
     EXPECT_EQ(none->GetOverCell(), -1);
@@ -168,14 +168,14 @@ void Lay(Pipes& p, int32_t cell, int32_t edge)
 
 TEST_F(CellPuzzles, PipesTwoSeparateLoopsAreNotSolved)
 {
-    auto p = Board(3, 1, -1);
+    auto p = NumberPipesBoard(3, 1, -1);
     for (int32_t cell : {0, 2})
         for (int32_t edge : {kPipeUp, kPipeRight, kPipeDown, kPipeLeft})
             Lay(*p, cell, edge);
     EXPECT_EQ(Pipework(*p), (std::vector<int>{415, 205, 415}));
     EXPECT_FALSE(p->CheckSolved());
     // Either loop alone is one loop.
-    auto one = Board(3, 1, -1);
+    auto one = NumberPipesBoard(3, 1, -1);
     for (int32_t edge : {kPipeUp, kPipeRight, kPipeDown, kPipeLeft})
         Lay(*one, 2, edge);
     EXPECT_TRUE(one->CheckSolved());
@@ -186,8 +186,8 @@ TEST_F(CellPuzzles, PipesTwoSeparateLoopsAreNotSolved)
 // The 2 x 2 loop stored as the solution, the board in play empty again.
 CRefPtr<Pipes> WithSolution()
 {
-    auto p = Board();
-    for (const Click& k : kLoop) {
+    auto p = NumberPipesBoard();
+    for (const Click& k : kNumberPipesLoop) {
         CGGameNumberPipesElement* c = p->GetCell(k.cell);
         c->m_blLink[k.edge] = true;
         ++c->m_nLinkCount;
@@ -228,18 +228,18 @@ TEST_F(CellPuzzles, PipesCommandsAndTheStoredSolutionStaysApart)
 
 // ---- record
 
-std::string CellRecord(int32_t metric, int32_t count, bool up, bool left, bool down, bool right, float x)
+std::string NumberPipesCellRecord(int32_t metric, int32_t count, bool up, bool left, bool down, bool right, float x)
 {
     return I32(metric) + I32(count) + I32(up) + I32(left) + I32(down) + I32(right) + Vec3(x, 50, 3);
 }
 
-std::string OwnPart()
+std::string NumberPipesPart()
 {
     return I32(1) + Str(u"np") + Vec3(100, 100, 4) + Rect(0, 0, 200, 100, 0) + I32(0) + I32(2) + I32(1) + F32(0) +
            F32(0) + I32(0) + Str(u"tick") + Str(u"") + Str(u"default") + I32(static_cast<int64_t>(0xFF00FF00u)) +
            I32(static_cast<int64_t>(0xFFFF0000u)) + I32(3) + I32(0) + I32(0) + I32(2) +
-           CellRecord(1, 1, true, false, false, false, 50) + CellRecord(-1, 0, false, false, false, false, 150) +
-           I32(2) + CellRecord(1, 3, true, true, true, false, 50) + CellRecord(-1, 3, true, false, true, true, 150);
+           NumberPipesCellRecord(1, 1, true, false, false, false, 50) + NumberPipesCellRecord(-1, 0, false, false, false, false, 150) +
+           I32(2) + NumberPipesCellRecord(1, 3, true, true, true, false, 50) + NumberPipesCellRecord(-1, 3, true, false, true, true, 150);
 }
 
 TEST_F(CellPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
@@ -272,7 +272,7 @@ TEST_F(CellPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
     p->ResetGame();
     p->OnMouseMove(100 + 50, 100 + 10, 0);
     ASSERT_TRUE(p->OnMouseLBtnDown(0, 0, 1));
-    const std::string golden = BasePart(LOTID_GameNumberPipes) + OwnPart();
+    const std::string golden = BasePart(LOTID_GameNumberPipes) + NumberPipesPart();
     EXPECT_EQ(WriteWhole(*p), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -287,7 +287,7 @@ TEST_F(CellPuzzles, PipesRecordIsTheHandWrittenBytesAndKeepsThePipesInPlay)
 
 TEST_F(CellPuzzles, PipesDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BasePart(LOTID_GameNumberPipes) + OwnPart();
+    const std::string valid = BasePart(LOTID_GameNumberPipes) + NumberPipesPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

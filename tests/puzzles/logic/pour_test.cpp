@@ -303,7 +303,7 @@ TEST_F(PourPuzzle, TheEditorTables)
 
 // ---- record
 
-std::string BasePart()
+std::string PourBasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_GamePour;
@@ -319,7 +319,7 @@ std::string BottleBytes(float x, float max, float cur, float target, uint32_t co
            I32(0) + I32(0);
 }
 
-std::string OwnPart(int32_t pourA, int32_t pourB)
+std::string PourPart(int32_t pourA, int32_t pourB)
 {
     return I32(1) + Str(u"gp") + Str(u"glug") + Str(u"") + Vec3(10, 20, 30) + Rect(-240, -240, 240, 240, 0) + Byte(0) +
            F32(2) + F32(4) + I32(0) + I32(0) + I32(2) + BottleBytes(0, 3, 3, 2, 0xFF2060C0u, 1, pourA) +
@@ -345,7 +345,7 @@ CRefPtr<Pour> RecordedPour()
 
 TEST_F(PourPuzzle, TheRecordOfARunningPourIsTheHandWrittenBytesAndThePourGoesOn)
 {
-    const std::string golden = BasePart() + OwnPart(1, 2);
+    const std::string golden = PourBasePart() + PourPart(1, 2);
     EXPECT_EQ(WriteWhole(*RecordedPour()), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -364,7 +364,7 @@ TEST_F(PourPuzzle, TheRecordOfARunningPourIsTheHandWrittenBytesAndThePourGoesOn)
 
 TEST_F(PourPuzzle, AStoredPourStateNoPourHasReadsAsIdle)
 {
-    auto read = ReadWhole(BasePart() + OwnPart(7, -3));
+    auto read = ReadWhole(PourBasePart() + PourPart(7, -3));
     auto* g = dynamic_cast<Pour*>(read.Get());
     ASSERT_NE(g, nullptr);
     EXPECT_FALSE(g->IsPouring());
@@ -372,7 +372,7 @@ TEST_F(PourPuzzle, AStoredPourStateNoPourHasReadsAsIdle)
 
 TEST_F(PourPuzzle, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlays)
 {
-    for (const auto& v : qxtest::Damaged(BasePart() + OwnPart(1, 2))) {
+    for (const auto& v : qxtest::Damaged(PourBasePart() + PourPart(1, 2))) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
         auto* g = dynamic_cast<Pour*>(read.Get());

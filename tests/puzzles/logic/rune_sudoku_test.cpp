@@ -30,7 +30,7 @@ int32_t Solution(int32_t row, int32_t column, int32_t relabel = 0)
 // The default layout at m_vPos (512, 334): the board's cell (r, c) centred at
 // (512 - 240 + 60c, 334 - 240 + 60r); the runes palette beside the board,
 // sharing its left edge. The solution stored; cells (0, 0) and (0, 1) given.
-CRefPtr<Rune> Board()
+CRefPtr<Rune> RuneBoard()
 {
     auto s = CRefPtr<Rune>::Adopt(new Rune());
     s->m_rcRunesRect.Set(-450, -90, -270, 90, 0);
@@ -84,7 +84,7 @@ TEST_F(CellPuzzles, SudokuLinesNumberBoxesRowByRowOnBothBoards)
 
 TEST_F(CellPuzzles, RuneHoverSkipsGivenCellsAndASharedEdgeCountsAsTheBoard)
 {
-    auto s = Board();
+    auto s = RuneBoard();
     const struct {
         float x, y;
         int32_t area, row, column;
@@ -111,7 +111,7 @@ TEST_F(CellPuzzles, RuneHoverSkipsGivenCellsAndASharedEdgeCountsAsTheBoard)
 
 TEST_F(CellPuzzles, RuneClicksSelectPlaceAndMark)
 {
-    auto s = Board();
+    auto s = RuneBoard();
     // A palette click without a selection changes nothing.
     s->OnMouseLBtnDown(RunesX(0), RunesY(0), 1);
     EXPECT_EQ(s->Cell(1, 1).m_nRune, -1);
@@ -158,7 +158,7 @@ TEST_F(CellPuzzles, RuneCheckFindsAnyValidBoardRightAndAnythingElseWrong)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Board();
+        auto s = RuneBoard();
         for (int32_t r = 0; r < 9; ++r)
             for (int32_t col = 0; col < 9; ++col)
                 s->Cell(r, col).m_nRune = Solution(r, col, c.relabel);
@@ -177,7 +177,7 @@ TEST_F(CellPuzzles, RuneCheckFindsAnyValidBoardRightAndAnythingElseWrong)
 TEST_F(CellPuzzles, RuneCommandsSkipResetAndCheckIndependently)
 {
     // Skip then reset: every cell given, holding the solution, unsolved.
-    auto s = Board();
+    auto s = RuneBoard();
     s->Cell(3, 3).m_arrMarks = {1, 2};
     auto skip = Command(true, 0, u"skip_btn");
     s->OnEvent(skip.Get());
@@ -193,7 +193,7 @@ TEST_F(CellPuzzles, RuneCommandsSkipResetAndCheckIndependently)
     }
     // A string without text runs skip, reset and check in that order: the
     // skipped board is then right, so it ends solved.
-    auto t = Board();
+    auto t = RuneBoard();
     auto empty = Command(true, 0, u"");
     t->OnEvent(empty.Get());
     EXPECT_TRUE(t->IsSolved());
@@ -201,7 +201,7 @@ TEST_F(CellPuzzles, RuneCommandsSkipResetAndCheckIndependently)
     EXPECT_EQ(t->m_nSolvedCleared, 1);
     EXPECT_TRUE(t->Cell(8, 8).m_blStatic);
     // Command 13 skips; other commands are taken and do nothing.
-    auto u = Board();
+    auto u = RuneBoard();
     auto other = Command(false, EGCEC_LevelComplete, nullptr);
     u->OnEvent(other.Get());
     EXPECT_TRUE(other->IsProcessed());
@@ -219,7 +219,7 @@ TEST_F(CellPuzzles, RuneCommandsSkipResetAndCheckIndependently)
 
 // ---- record
 
-std::string OwnPart(int32_t runeCount = 0, int32_t markCount = 2)
+std::string RunePart(int32_t runeCount = 0, int32_t markCount = 2)
 {
     std::string s = I32(1) + Str(u"rs") + Str(u"tap") + Vec3(512, 334, -100) + Rect(-512, -334, 512, 334, 0) +
                     Rect(-270, -270, 270, 270, 0) + Rect(-450, -90, -270, 90, 0) + Rect(-497, 91, -317, 271, 0) +
@@ -248,12 +248,12 @@ std::string OwnPart(int32_t runeCount = 0, int32_t markCount = 2)
 
 TEST_F(CellPuzzles, RuneRecordIsTheHandWrittenBytesBothWays)
 {
-    auto s = Board();
+    auto s = RuneBoard();
     s->SetName(u"rs");
     s->m_strSndFilename.Assign(u"tap");
     s->Cell(1, 1).m_nRune = 3;
     s->Cell(2, 2).m_arrMarks = {4, 8};
-    const std::string golden = BaseOf<R>(LOTID_GameSudoku) + OwnPart();
+    const std::string golden = BaseOf<R>(LOTID_GameSudoku) + RunePart();
     EXPECT_EQ(WriteWhole(*s), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -267,15 +267,15 @@ TEST_F(CellPuzzles, RuneRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(WriteWhole(*back), golden);
     // An empty geometry slot is dropped on reading.
     EXPECT_EQ(back->m_arrRunes.GetCount(), 0);
-    auto dropped = ReadWhole(BaseOf<R>(LOTID_GameSudoku) + OwnPart(1));
+    auto dropped = ReadWhole(BaseOf<R>(LOTID_GameSudoku) + RunePart(1));
     ASSERT_NE(dynamic_cast<R*>(dropped.Get()), nullptr);
     EXPECT_EQ(dynamic_cast<R*>(dropped.Get())->m_arrRunes.GetCount(), 0);
-    EXPECT_FALSE(ReadWhole(BaseOf<R>(LOTID_GameSudoku) + OwnPart(0, 100000)));
+    EXPECT_FALSE(ReadWhole(BaseOf<R>(LOTID_GameSudoku) + RunePart(0, 100000)));
 }
 
 TEST_F(CellPuzzles, RuneDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BaseOf<R>(LOTID_GameSudoku) + OwnPart();
+    const std::string valid = BaseOf<R>(LOTID_GameSudoku) + RunePart();
     // The 81 cells make a long record: the cuts and int32 positions are spread thinner.
     qxtest::DamageLimits limits;
     limits.maxCuts = 100;

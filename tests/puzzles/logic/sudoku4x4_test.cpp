@@ -21,7 +21,7 @@ using namespace logictest;
 namespace {
 
 using Sudoku = Counting<CGGameSudoku4x4LevelObject>;
-using S = CGGameSudoku4x4LevelObject;
+using Sudoku4x4 = CGGameSudoku4x4LevelObject;
 using Board16 = std::array<int32_t, 16>;
 
 // A valid solution; cells 0, 6, 9 and 15 given.
@@ -30,7 +30,7 @@ constexpr Board16 kLayout = {11, 3, 2, 4, 4, 2, 13, 1, 3, 11, 4, 2, 2, 4, 1, 13}
 // Boxes of 100 units from (0, 0) relative to m_vPos (50, 40): cell (r, c)
 // centred at (50 + 25 + 50c, 40 + 25 + 50r). The dialog's tiles lie in a row
 // 20 units wide each around its origin.
-CRefPtr<Sudoku> Board(const Board16& layout = kLayout)
+CRefPtr<Sudoku> SudokuBoard(const Board16& layout = kLayout)
 {
     auto s = CRefPtr<Sudoku>::Adopt(new Sudoku());
     s->m_vPos = {50, 40, 7};
@@ -48,17 +48,17 @@ CRefPtr<Sudoku> Board(const Board16& layout = kLayout)
     return s;
 }
 
-float CellX(int32_t cell) { return 75.0f + 50.0f * static_cast<float>(cell % 4); }
-float CellY(int32_t cell) { return 65.0f + 50.0f * static_cast<float>(cell / 4); }
+float SudokuCellX(int32_t cell) { return 75.0f + 50.0f * static_cast<float>(cell % 4); }
+float SudokuCellY(int32_t cell) { return 65.0f + 50.0f * static_cast<float>(cell / 4); }
 
 // A click on the cell, then one on the digit's tile of the dialog opened there.
-void Enter(S& s, int32_t cell, int32_t digit)
+void Enter(Sudoku4x4& s, int32_t cell, int32_t digit)
 {
-    s.OnMouseLBtnDown(CellX(cell), CellY(cell), 1);
-    s.OnMouseLBtnDown(CellX(cell) - 30.0f + 20.0f * static_cast<float>(digit - 1), CellY(cell), 1);
+    s.OnMouseLBtnDown(SudokuCellX(cell), SudokuCellY(cell), 1);
+    s.OnMouseLBtnDown(SudokuCellX(cell) - 30.0f + 20.0f * static_cast<float>(digit - 1), SudokuCellY(cell), 1);
 }
 
-Board16 Play(const S& s)
+Board16 Play(const Sudoku4x4& s)
 {
     Board16 b{};
     for (int32_t i = 0; i < 16; ++i)
@@ -79,7 +79,7 @@ TEST_F(CellPuzzles, Sudoku4x4EntriesMarkClashesByRowColumnAndBoxUntilTheNextEntr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto s = Board();
+        auto s = SudokuBoard();
         Enter(*s, c.first, c.digit);
         EXPECT_EQ(s->PlayField(c.first), c.digit);
         Enter(*s, c.second, c.digit);
@@ -93,7 +93,7 @@ TEST_F(CellPuzzles, Sudoku4x4EntriesMarkClashesByRowColumnAndBoxUntilTheNextEntr
         EXPECT_EQ(s->PlayField(10), 4);
     }
     // A digit clashing with a given cell marks the given one too.
-    auto s = Board();
+    auto s = SudokuBoard();
     Enter(*s, 1, 1);
     EXPECT_EQ(s->PlayField(0), 11);
     EXPECT_EQ(s->PlayField(1), 11);
@@ -101,30 +101,30 @@ TEST_F(CellPuzzles, Sudoku4x4EntriesMarkClashesByRowColumnAndBoxUntilTheNextEntr
 
 TEST_F(CellPuzzles, Sudoku4x4OverwritesGivenCellsRefuseAndTheDialogWaitsForADigit)
 {
-    auto s = Board();
+    auto s = SudokuBoard();
     Enter(*s, 1, 1);
     Enter(*s, 1, 3);
     EXPECT_EQ(s->PlayField(1), 3);
     EXPECT_EQ(s->PlayField(0), 1);
     // A given cell opens nothing.
-    s->OnMouseLBtnDown(CellX(0), CellY(0), 1);
+    s->OnMouseLBtnDown(SudokuCellX(0), SudokuCellY(0), 1);
     EXPECT_FALSE(s->IsDialogOpen());
     // A click beside the tiles leaves the dialog open on its cell.
-    s->OnMouseLBtnDown(CellX(2), CellY(2), 1);
+    s->OnMouseLBtnDown(SudokuCellX(2), SudokuCellY(2), 1);
     ASSERT_TRUE(s->IsDialogOpen());
     EXPECT_EQ(s->GetEditCell(), 2);
-    s->OnMouseLBtnDown(CellX(2), CellY(2) + 30.0f, 1);
+    s->OnMouseLBtnDown(SudokuCellX(2), SudokuCellY(2) + 30.0f, 1);
     EXPECT_TRUE(s->IsDialogOpen());
     // The pointer off every tile keeps the last highlighted one.
-    s->OnMouseMove(CellX(2) + 10.0f, CellY(2), 0);
+    s->OnMouseMove(SudokuCellX(2) + 10.0f, SudokuCellY(2), 0);
     EXPECT_EQ(s->m_dialog.m_nSelected, 2);
-    s->OnMouseMove(CellX(2), CellY(2) + 30.0f, 0);
+    s->OnMouseMove(SudokuCellX(2), SudokuCellY(2) + 30.0f, 0);
     EXPECT_EQ(s->m_dialog.m_nSelected, 2);
 }
 
 TEST_F(CellPuzzles, Sudoku4x4BoxCentreLinesAndSharedEdges)
 {
-    auto s = Board();
+    auto s = SudokuBoard();
     const struct {
         float x, y;
         int32_t cell;
@@ -149,20 +149,20 @@ TEST_F(CellPuzzles, Sudoku4x4BoxCentreLinesAndSharedEdges)
 
 TEST_F(CellPuzzles, Sudoku4x4DialogZoomsOnTheLevelClock)
 {
-    auto s = Board();
-    s->OnMouseLBtnDown(CellX(1), CellY(1), 1);
-    EXPECT_EQ(s->m_dialog.m_nFadeMode, S::CSelectDialog::kOpening);
+    auto s = SudokuBoard();
+    s->OnMouseLBtnDown(SudokuCellX(1), SudokuCellY(1), 1);
+    EXPECT_EQ(s->m_dialog.m_nFadeMode, Sudoku4x4::CSelectDialog::kOpening);
     EXPECT_FLOAT_EQ(s->m_dialog.Zoom(), 0.0f);
     s->Update(1, 0.125f);
     EXPECT_NEAR(s->m_dialog.Zoom(), 0.5f, 1e-5f);
     s->Update(1, 0.125f);  // the same stamp: no time passes
     EXPECT_NEAR(s->m_dialog.Zoom(), 0.5f, 1e-5f);
     s->Update(2, 0.125f);
-    EXPECT_EQ(s->m_dialog.m_nFadeMode, S::CSelectDialog::kStill);
+    EXPECT_EQ(s->m_dialog.m_nFadeMode, Sudoku4x4::CSelectDialog::kStill);
     EXPECT_FLOAT_EQ(s->m_dialog.Zoom(), 1.0f);
-    s->OnMouseLBtnDown(CellX(1) + 30.0f, CellY(1), 1);  // the digit 4
+    s->OnMouseLBtnDown(SudokuCellX(1) + 30.0f, SudokuCellY(1), 1);  // the digit 4
     EXPECT_EQ(s->PlayField(1), 4);
-    EXPECT_EQ(s->m_dialog.m_nFadeMode, S::CSelectDialog::kClosing);
+    EXPECT_EQ(s->m_dialog.m_nFadeMode, Sudoku4x4::CSelectDialog::kClosing);
     EXPECT_TRUE(s->m_dialog.m_blShown);
     s->Update(3, 0.2f);
     EXPECT_TRUE(s->m_dialog.m_blShown);
@@ -177,21 +177,21 @@ TEST_F(CellPuzzles, Sudoku4x4SolvesBySumsAndSkipKeepsTheHover)
     const Board16 sums = {2, 2, 2, 4, 3, 3, 3, 1, 3, 1, 4, 2, 2, 4, 1, 3};
     Board16 free{};
     free.fill(1);  // no cell given
-    auto s = Board(free);
+    auto s = SudokuBoard(free);
     for (int32_t i = 0; i < 15; ++i)
         s->SetPlayField(i, sums[static_cast<size_t>(i)]);
-    s->OnMouseMove(CellX(15), CellY(15), 0);
+    s->OnMouseMove(SudokuCellX(15), SudokuCellY(15), 0);
     EXPECT_EQ(s->GetHoverCell(), 15);
     Enter(*s, 15, 3);
     EXPECT_TRUE(s->IsSolved());
     EXPECT_EQ(s->m_nSolvedSet, 1);
     EXPECT_EQ(s->GetHoverCell(), -1);  // a solving click clears it
     EXPECT_FALSE(s->IsUIActive());
-    EXPECT_FALSE(s->OnMouseLBtnDown(CellX(1), CellY(1), 1));
+    EXPECT_FALSE(s->OnMouseLBtnDown(SudokuCellX(1), SudokuCellY(1), 1));
 
-    auto k = Board();
-    k->OnMouseMove(CellX(5), CellY(5), 0);
-    k->OnMouseLBtnDown(CellX(5), CellY(5), 1);
+    auto k = SudokuBoard();
+    k->OnMouseMove(SudokuCellX(5), SudokuCellY(5), 0);
+    k->OnMouseLBtnDown(SudokuCellX(5), SudokuCellY(5), 1);
     auto e = Command(true, 0, u"skip_btn");
     k->OnEvent(e.Get());
     EXPECT_TRUE(k->IsSolved());
@@ -203,7 +203,7 @@ TEST_F(CellPuzzles, Sudoku4x4SolvesBySumsAndSkipKeepsTheHover)
     EXPECT_TRUE(k->IsSolved());
     EXPECT_EQ(k->PlayField(1), 0);
     // Only "skip_btn" is a word here.
-    auto m = Board();
+    auto m = SudokuBoard();
     auto other = Command(true, 0, u"btn_skip");
     m->OnEvent(other.Get());
     EXPECT_TRUE(other->IsProcessed());
@@ -214,8 +214,8 @@ TEST_F(CellPuzzles, Sudoku4x4SeededShufflesKeepAValidSolutionWithItsGivens)
 {
     for (uint32_t seed : {1u, 7u, 42u, 2024u}) {
         SCOPED_TRACE(seed);
-        auto a = Board();
-        auto b = Board();
+        auto a = SudokuBoard();
+        auto b = SudokuBoard();
         a->m_blGenerateGame = b->m_blGenerateGame = true;
         SeedRandom(seed);
         a->InitGame();
@@ -242,7 +242,7 @@ TEST_F(CellPuzzles, Sudoku4x4SeededShufflesKeepAValidSolutionWithItsGivens)
 
 // ---- record
 
-std::string OwnPart(int32_t version, int32_t editCell = 6, bool open = false)
+std::string SudokuPart(int32_t version, int32_t editCell = 6, bool open = false)
 {
     std::string s = I32(version) + Str(u"s4") + Vec3(50, 40, 7) + Str(u"dlg.png") + Rect(-45, -15, 45, 15, 0);
     for (int i = 0; i < 4; ++i)
@@ -267,9 +267,9 @@ std::string OwnPart(int32_t version, int32_t editCell = 6, bool open = false)
 
 TEST_F(CellPuzzles, Sudoku4x4RecordIsTheHandWrittenBytesAndOlderVersionsKeepDefaults)
 {
-    const std::string base = BaseOf<S>(LOTID_GameSudoku4x4);
+    const std::string base = BaseOf<Sudoku4x4>(LOTID_GameSudoku4x4);
     // A fresh record for version 4: the dialog shut, edit cell 6, nothing solved.
-    auto s = Board();
+    auto s = SudokuBoard();
     s->SetName(u"s4");
     s->m_blGenerateGame = true;
     s->m_strDialogTexFilename.Assign(u"dlg.png");
@@ -281,14 +281,14 @@ TEST_F(CellPuzzles, Sudoku4x4RecordIsTheHandWrittenBytesAndOlderVersionsKeepDefa
     s->m_strWrongTileSndFilename.Assign(u"wrong");
     s->m_strTruthTileSndFilename.Assign(u"right");
     s->m_blEnableWrongColor = false;
-    s->OnMouseLBtnDown(CellX(6), CellY(6), 1);  // given: nothing opens
-    s->OnMouseLBtnDown(CellX(5), CellY(5), 1);
-    s->OnMouseLBtnDown(CellX(5) - 30.0f, CellY(5), 1);  // 1 into cell 5 ...
-    s->OnMouseLBtnDown(CellX(5), CellY(5), 1);
-    s->OnMouseLBtnDown(CellX(5) - 10.0f, CellY(5), 1);  // ... then 2, which fits
+    s->OnMouseLBtnDown(SudokuCellX(6), SudokuCellY(6), 1);  // given: nothing opens
+    s->OnMouseLBtnDown(SudokuCellX(5), SudokuCellY(5), 1);
+    s->OnMouseLBtnDown(SudokuCellX(5) - 30.0f, SudokuCellY(5), 1);  // 1 into cell 5 ...
+    s->OnMouseLBtnDown(SudokuCellX(5), SudokuCellY(5), 1);
+    s->OnMouseLBtnDown(SudokuCellX(5) - 10.0f, SudokuCellY(5), 1);  // ... then 2, which fits
     s->SetPlayField(5, 0);
     EXPECT_EQ(s->GetEditCell(), 5);
-    const std::string golden = base + OwnPart(4, 5);
+    const std::string golden = base + SudokuPart(4, 5);
     EXPECT_EQ(WriteWhole(*s), golden);
 
     const struct {
@@ -307,8 +307,8 @@ TEST_F(CellPuzzles, Sudoku4x4RecordIsTheHandWrittenBytesAndOlderVersionsKeepDefa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(c.version, 5), &left);
-        auto* r = dynamic_cast<S*>(read.Get());
+        auto read = ReadWhole(base + SudokuPart(c.version, 5), &left);
+        auto* r = dynamic_cast<Sudoku4x4*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_TRUE(r->m_blGenerateGame);
@@ -326,9 +326,9 @@ TEST_F(CellPuzzles, Sudoku4x4RecordIsTheHandWrittenBytesAndOlderVersionsKeepDefa
 
 TEST_F(CellPuzzles, Sudoku4x4RecordStoredWithTheDialogOpenShowsItAtTheEditedCell)
 {
-    const std::string base = BaseOf<S>(LOTID_GameSudoku4x4);
-    auto read = ReadWhole(base + OwnPart(4, 5, true));
-    auto* s = dynamic_cast<S*>(read.Get());
+    const std::string base = BaseOf<Sudoku4x4>(LOTID_GameSudoku4x4);
+    auto read = ReadWhole(base + SudokuPart(4, 5, true));
+    auto* s = dynamic_cast<Sudoku4x4*>(read.Get());
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->IsDialogOpen());
     EXPECT_TRUE(s->m_dialog.m_blShown);
@@ -336,32 +336,32 @@ TEST_F(CellPuzzles, Sudoku4x4RecordStoredWithTheDialogOpenShowsItAtTheEditedCell
     EXPECT_FLOAT_EQ(s->m_dialog.m_vDlgPos.x, 75.0f);
     EXPECT_FLOAT_EQ(s->m_dialog.m_vDlgPos.y, 75.0f);
     // It takes the digit at once.
-    s->OnMouseLBtnDown(CellX(5) + 30.0f, CellY(5), 1);
+    s->OnMouseLBtnDown(SudokuCellX(5) + 30.0f, SudokuCellY(5), 1);
     EXPECT_EQ(s->PlayField(5), 4);
     EXPECT_FALSE(s->IsDialogOpen());
     // Open on no cell: it stays shut.
-    read = ReadWhole(base + OwnPart(4, -1, true));
-    s = dynamic_cast<S*>(read.Get());
+    read = ReadWhole(base + SudokuPart(4, -1, true));
+    s = dynamic_cast<Sudoku4x4*>(read.Get());
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->IsDialogOpen());
     // An edited cell off the board, or a later version, is refused.
-    EXPECT_FALSE(ReadWhole(base + OwnPart(4, 16)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(4, -2)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(5)));
-    EXPECT_FALSE(ReadWhole(base + OwnPart(0)));
+    EXPECT_FALSE(ReadWhole(base + SudokuPart(4, 16)));
+    EXPECT_FALSE(ReadWhole(base + SudokuPart(4, -2)));
+    EXPECT_FALSE(ReadWhole(base + SudokuPart(5)));
+    EXPECT_FALSE(ReadWhole(base + SudokuPart(0)));
 }
 
 TEST_F(CellPuzzles, Sudoku4x4DamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BaseOf<S>(LOTID_GameSudoku4x4) + OwnPart(4, 5, true);
+    const std::string valid = BaseOf<Sudoku4x4>(LOTID_GameSudoku4x4) + SudokuPart(4, 5, true);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
-        auto* s = dynamic_cast<S*>(read.Get());
+        auto* s = dynamic_cast<Sudoku4x4*>(read.Get());
         if (!s)
             continue;
         for (int32_t cell : {1, 5, 14}) {
-            s->OnMouseMove(CellX(cell), CellY(cell), 0);
+            s->OnMouseMove(SudokuCellX(cell), SudokuCellY(cell), 0);
             Enter(*s, cell, 2);
         }
         s->Update(1, 0.3f);

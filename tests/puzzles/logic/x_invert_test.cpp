@@ -19,7 +19,7 @@ using Cells = std::vector<uint8_t>;
 using XInvert = Counting<CGXInvertPuzzleLevelObject>;
 
 // A 3 x 3 board of 100-unit cells centred on (400, 300), with a start.
-CRefPtr<XInvert> Board(const Cells& start = Cells(9, 0))
+CRefPtr<XInvert> InvertBoard(const Cells& start = Cells(9, 0))
 {
     auto x = CRefPtr<XInvert>::Adopt(new XInvert());
     x->m_vPos = {400, 300, 5};
@@ -29,8 +29,8 @@ CRefPtr<XInvert> Board(const Cells& start = Cells(9, 0))
     return x;
 }
 
-float CellX(int32_t cell) { return 300.0f + 100.0f * static_cast<float>(cell % 3); }
-float CellY(int32_t cell) { return 200.0f + 100.0f * static_cast<float>(cell / 3); }
+float InvertCellX(int32_t cell) { return 300.0f + 100.0f * static_cast<float>(cell % 3); }
+float InvertCellY(int32_t cell) { return 200.0f + 100.0f * static_cast<float>(cell / 3); }
 
 struct Step {
     int32_t cell;
@@ -61,13 +61,13 @@ TEST_F(CellPuzzles, LightsOutClicksInvertTheHighlightAndTheLastOneSolves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto x = Board(c.start);
+        auto x = InvertBoard(c.start);
         x->m_blEditMode = c.editMode;
         int taken = 0;
         for (const Step& s : c.steps) {
             if (s.pointFirst)
-                x->OnMouseMove(CellX(s.cell), CellY(s.cell), 0);
-            taken += x->OnMouseLBtnDown(CellX(s.cell), CellY(s.cell), 1) ? 1 : 0;
+                x->OnMouseMove(InvertCellX(s.cell), InvertCellY(s.cell), 0);
+            taken += x->OnMouseLBtnDown(InvertCellX(s.cell), InvertCellY(s.cell), 1) ? 1 : 0;
         }
         EXPECT_EQ(x->GetCells(), c.want);
         EXPECT_EQ(taken, c.taken);
@@ -82,7 +82,7 @@ TEST_F(CellPuzzles, LightsOutClicksInvertTheHighlightAndTheLastOneSolves)
 
 TEST_F(CellPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsNothingNew)
 {
-    auto x = Board({1, 0, 0, 0, 0, 0, 0, 0, 0});
+    auto x = InvertBoard({1, 0, 0, 0, 0, 0, 0, 0, 0});
     x->SkipGame();
     EXPECT_EQ(x->GetCells(), Cells(9, 0));
     EXPECT_EQ(x->m_nSolvedSet, 1);
@@ -92,10 +92,10 @@ TEST_F(CellPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsNo
     EXPECT_EQ(x->m_nLastSet, 0u);
 
     // A solved board offers nothing to the player, but the designer may edit it.
-    x->OnMouseMove(CellX(2), CellY(2), 0);
+    x->OnMouseMove(InvertCellX(2), InvertCellY(2), 0);
     EXPECT_EQ(x->GetSelCells()[CGXInvertPuzzleLevelObject::kSelCentre], -1);
     x->m_blEditMode = true;
-    x->OnMouseMove(CellX(2), CellY(2), 0);
+    x->OnMouseMove(InvertCellX(2), InvertCellY(2), 0);
     EXPECT_FALSE(x->OnMouseLBtnDown(0, 0, 1));
     EXPECT_EQ(x->GetCells(), (Cells{0, 0, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(x->IsSolved());
@@ -108,7 +108,7 @@ TEST_F(CellPuzzles, LightsOutEditModeTakesTheSolvedBitsBackAndSkipTwiceReportsNo
 
 TEST_F(CellPuzzles, LightsOutPointerFindsCellsOnlyWithinTheBoard)
 {
-    auto x = Board();
+    auto x = InvertBoard();
     x->m_fMarginH = 30;  // the last 30 units at the right belong to no cell
     x->UpdateCellSize();
     EXPECT_FLOAT_EQ(x->m_fCellSizeX, 90.0f);
@@ -137,8 +137,8 @@ TEST_F(CellPuzzles, LightsOutCommands)
     const Cells start = {1, 1, 0, 1, 0, 0, 0, 0, 0};
     for (const CommandCase& c : kCommandCases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto x = Board(start);
-        x->OnMouseMove(CellX(8), CellY(8), 0);
+        auto x = InvertBoard(start);
+        x->OnMouseMove(InvertCellX(8), InvertCellY(8), 0);
         x->OnMouseLBtnDown(0, 0, 1);
         auto e = Command(c.isString, c.command, c.text);
         x->OnEvent(e.Get());
@@ -148,7 +148,7 @@ TEST_F(CellPuzzles, LightsOutCommands)
         EXPECT_EQ(x->GetCells() == start, c.resets);
     }
     // "reset" on a solved board does nothing.
-    auto x = Board(start);
+    auto x = InvertBoard(start);
     x->SkipGame();
     auto e = Command(true, 0, u"reset");
     x->OnEvent(e.Get());
@@ -161,7 +161,7 @@ TEST_F(CellPuzzles, LightsOutCommands)
 
 TEST_F(CellPuzzles, LightsOutResizingEmptiesBothBoardsUnlessTheSizeStays)
 {
-    auto x = Board({1, 0, 0, 0, 0, 0, 0, 0, 1});
+    auto x = InvertBoard({1, 0, 0, 0, 0, 0, 0, 0, 1});
     EXPECT_TRUE(x->SetMatrixSize(3, 3));
     EXPECT_EQ(x->GetCells()[8], 1);
     CEditParamValue v;
@@ -181,7 +181,7 @@ TEST_F(CellPuzzles, LightsOutResizingEmptiesBothBoardsUnlessTheSizeStays)
 
 // ---- record
 
-std::string OwnPart(int32_t cellCount = 9, int32_t initCount = 9)
+std::string InvertPart(int32_t cellCount = 9, int32_t initCount = 9)
 {
     const std::string cells = std::string("\x01\x00\x00\x01\x00\x00\x00\x00\x00", 9);
     const std::string init = std::string("\x01\x01\x00\x01\x00\x00\x00\x00\x00", 9);
@@ -194,13 +194,13 @@ std::string OwnPart(int32_t cellCount = 9, int32_t initCount = 9)
 
 TEST_F(CellPuzzles, LightsOutRecordIsTheHandWrittenBytesAndLoadingRestoresTheStart)
 {
-    auto x = Board();
+    auto x = InvertBoard();
     x->SetName(u"xi");
     x->m_blDrawRect = true;
     x->m_strSndFilename.Assign(u"click");
     // A half-played board beside its start.
     x->SetBoards({1, 0, 0, 1, 0, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0, 0, 0, 0});
-    const std::string golden = BasePart(LOTID_XInvertPuzzle) + OwnPart();
+    const std::string golden = BasePart(LOTID_XInvertPuzzle) + InvertPart();
     EXPECT_EQ(WriteWhole(*x), golden);
     int64_t left = -1;
     auto read = ReadWhole(golden, &left);
@@ -219,10 +219,10 @@ TEST_F(CellPuzzles, LightsOutRefusesABoardWhoseByteCountIsNotItsCells)
 {
     for (auto [cells, init] : {std::pair{8, 9}, {9, 10}, {0, 9}, {-1, 9}}) {
         SCOPED_TRACE(testing::Message() << cells << " " << init);
-        EXPECT_FALSE(ReadWhole(BasePart(LOTID_XInvertPuzzle) + OwnPart(cells, init)));
+        EXPECT_FALSE(ReadWhole(BasePart(LOTID_XInvertPuzzle) + InvertPart(cells, init)));
     }
     // An absent board stays absent: the puzzle plays nothing and skips.
-    std::string own = OwnPart();
+    std::string own = InvertPart();
     const size_t at = own.find(I32(1) + I32(9));
     own.replace(at, 4 + 4 + 9, I32(0));
     auto read = ReadWhole(BasePart(LOTID_XInvertPuzzle) + own);
@@ -237,7 +237,7 @@ TEST_F(CellPuzzles, LightsOutRefusesABoardWhoseByteCountIsNotItsCells)
 
 TEST_F(CellPuzzles, LightsOutDamagedRecordsFailCleanlyOrPlay)
 {
-    const std::string valid = BasePart(LOTID_XInvertPuzzle) + OwnPart();
+    const std::string valid = BasePart(LOTID_XInvertPuzzle) + InvertPart();
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
@@ -245,8 +245,8 @@ TEST_F(CellPuzzles, LightsOutDamagedRecordsFailCleanlyOrPlay)
         if (!x)
             continue;
         for (int32_t cell = 0; cell < 9; ++cell) {
-            x->OnMouseMove(CellX(cell), CellY(cell), 0);
-            x->OnMouseLBtnDown(CellX(cell), CellY(cell), 1);
+            x->OnMouseMove(InvertCellX(cell), InvertCellY(cell), 0);
+            x->OnMouseLBtnDown(InvertCellX(cell), InvertCellY(cell), 1);
         }
         x->SkipGame();
         EXPECT_FALSE(WriteWhole(*x).empty());

@@ -64,7 +64,7 @@ void AddRight(Catalog& c, int32_t row, int32_t col, const char16_t* variable)
     c.m_arrRightTiles.Adopt(t);
 }
 
-CRefPtr<CGLevelEvent> Command(const char16_t* text)
+CRefPtr<CGLevelEvent> CatalogCommand(const char16_t* text)
 {
     auto* s = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
     if (text)
@@ -90,7 +90,7 @@ TEST_F(CatalogTest, LeftAndRightJumpTheWindowByTheColumnStep)
         s->m_nDeltaColScroll = c.step;
         Ints seen;
         for (const char16_t* cmd : c.commands) {
-            auto e = Command(cmd);
+            auto e = CatalogCommand(cmd);
             s->OnEvent(e.Get());
             EXPECT_TRUE(e->IsProcessed());
             seen.push_back(s->GetFirstCol());
@@ -107,7 +107,7 @@ TEST_F(CatalogTest, LeftAndRightJumpTheWindowByTheColumnStep)
     EXPECT_EQ(s->CellFromPoint(5, 5), 11);
     EXPECT_EQ(s->CellFromPoint(15, 5), -1);
     // Other strings and command events are left unmarked; a string never filled scrolls left.
-    auto other = Command(u"LEFT");
+    auto other = CatalogCommand(u"LEFT");
     s->OnEvent(other.Get());
     EXPECT_FALSE(other->IsProcessed());
     auto skip = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent));
@@ -115,7 +115,7 @@ TEST_F(CatalogTest, LeftAndRightJumpTheWindowByTheColumnStep)
     s->OnEvent(skip.Get());
     EXPECT_FALSE(skip->IsProcessed());
     auto fresh = Search(2, 12, 2, 4);
-    auto empty = Command(nullptr);
+    auto empty = CatalogCommand(nullptr);
     fresh->OnEvent(empty.Get());
     EXPECT_TRUE(empty->IsProcessed());
     EXPECT_EQ(fresh->GetFirstCol(), 1);
@@ -201,11 +201,11 @@ TEST_F(CatalogTest, DrawingGivesTheCallerItsWorldMatrixBack)
 
 // ---- record
 
-constexpr uint32_t kFlags = Catalog::kFlags;
-constexpr uint32_t kAvailable = Catalog::kAvailableFlags;
+constexpr uint32_t kCatalogFlags = Catalog::kFlags;
+constexpr uint32_t kCatalogAvailable = Catalog::kAvailableFlags;
 
 // A 1 x 3 catalogue, the window at column 1, one wrong click, field by field.
-std::string OwnPart(int32_t version)
+std::string CatalogPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"cat") + Vec3(5, 6, 7) + F32(0) + F32(0) + F32(20) + F32(10) + F32(1);
     s += Str(u"state.png") + Str(u"over.png") + Str(u"check.png");
@@ -223,9 +223,9 @@ std::string OwnPart(int32_t version)
 
 TEST_F(CatalogTest, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string base = memtest::BasePart(LOTID_Catalog, kFlags, kAvailable);
+    const std::string base = memtest::BasePart(LOTID_Catalog, kCatalogFlags, kCatalogAvailable);
     int64_t left = -1;
-    auto read = memtest::ReadWhole(base + OwnPart(4), &left);
+    auto read = memtest::ReadWhole(base + CatalogPart(4), &left);
     auto* c = dynamic_cast<Catalog*>(read.Get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(left, 0);
@@ -235,7 +235,7 @@ TEST_F(CatalogTest, TheRecordIsTheHandWrittenBytesBothWays)
     ASSERT_EQ(c->m_arrRightTiles.GetCount(), 1);  // the empty entry adds none
     EXPECT_EQ(std::u16string(c->m_arrRightTiles.GetAt(0)->GetDisplayText()), u" (0, 2)");
     // Written again, the empty entry is gone: one right tile, count 1.
-    std::string again = base + OwnPart(4);
+    std::string again = base + CatalogPart(4);
     const size_t listAt = again.find(std::string(I32(2) + I32(1) + I32(0) + I32(2)));
     again.replace(listAt, 4, I32(1));
     again.erase(again.find(I32(0) + Str(u"yes")), 4);
@@ -250,7 +250,7 @@ TEST_F(CatalogTest, OlderVersionsTakeNoClickUntilReset)
     for (int32_t version : {1, 2, 3}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_Catalog, kFlags, kAvailable) + OwnPart(version), &left);
+        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_Catalog, kCatalogFlags, kCatalogAvailable) + CatalogPart(version), &left);
         auto* c = dynamic_cast<Catalog*>(read.Get());
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(left, 0);
@@ -268,12 +268,12 @@ TEST_F(CatalogTest, OlderVersionsTakeNoClickUntilReset)
 
 TEST_F(CatalogTest, RecordsOutsideTheBoundsAreRefusedAndDamagedOnesFailCleanly)
 {
-    const std::string base = memtest::BasePart(LOTID_Catalog, kFlags, kAvailable);
-    std::string huge = OwnPart(4);
+    const std::string base = memtest::BasePart(LOTID_Catalog, kCatalogFlags, kCatalogAvailable);
+    std::string huge = CatalogPart(4);
     const size_t sizeAt = 4 + 10 + 12 + 20 + (4 + 18) + (4 + 16) + (4 + 18);
     huge.replace(sizeAt, 8, I32(300) + I32(300));
     EXPECT_FALSE(memtest::ReadWhole(base + huge));
-    const std::string valid = base + OwnPart(4);
+    const std::string valid = base + CatalogPart(4);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = memtest::ReadWhole(v.bytes, nullptr, m_renderer.Get());

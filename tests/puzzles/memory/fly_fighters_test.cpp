@@ -31,8 +31,8 @@ using leveltest::Vec3;
 
 namespace {
 
-using Game = CGGameFlyFightersLevelObject;
-using Fly = Game::CGFly;
+using FlyGame = CGGameFlyFightersLevelObject;
+using Fly = FlyGame::CGFly;
 using FlyNames = std::vector<std::u16string>;
 
 CGLevelEvent* FlyTold(const char16_t* name)
@@ -46,13 +46,13 @@ CGLevelEvent* FlyTold(const char16_t* name)
 
 // Writes "solved" into the handler's list when the solved bits are signalled,
 // so the list shows the signal among the events.
-class FlyRecordingGame : public Game {
+class FlyRecordingGame : public FlyGame {
 public:
     void OnFlagsChanged(uint32_t set, uint32_t cleared) override
     {
         if ((set & kSolvedStateBits) != 0 && pLog)
             pLog->push_back(u"solved");
-        Game::OnFlagsChanged(set, cleared);
+        FlyGame::OnFlagsChanged(set, cleared);
     }
     std::vector<std::u16string>* pLog = nullptr;
 };
@@ -104,9 +104,9 @@ protected:
         m_handler.m_Events.clear();
         return out;
     }
-    void Step(Game& g, float dt) { g.Update(++m_nStamp, dt); }
+    void Step(FlyGame& g, float dt) { g.Update(++m_nStamp, dt); }
     // A click at a fly's place on screen (its perspective leaves the place alone).
-    bool ClickFly(Game& g, const Fly& f)
+    bool ClickFly(FlyGame& g, const Fly& f)
     {
         return g.OnMouseLBtnDown(g.m_vPos.x + f.m_vInitPos.x + f.m_vPos.x, g.m_vPos.y + f.m_vInitPos.y + f.m_vPos.y, 1);
     }
@@ -164,7 +164,7 @@ TEST_F(FlyFighters, AWaitingFlyWeavesInTheWaitBoxAndDepthOnlyScalesIt)
     Fly f;
     f.m_vWaitingSinFactors = {1, 2, 3};
     f.m_fWaitPhase = 0.5f;
-    const Game::CGBox box{{-10, -20, 100}, {30, 40, 300}};
+    const FlyGame::CGBox box{{-10, -20, 100}, {30, 40, 300}};
     f.Weave(box);
     EXPECT_FLOAT_EQ(f.m_vPos.x, std::sin(0.5f) * 20 + 10);
     EXPECT_FLOAT_EQ(f.m_vPos.y, std::cos(1.0f) * 30 + 10);
@@ -309,8 +309,8 @@ std::string GamePart(int32_t version, bool over)
 
 TEST_F(FlyFighters, TheRecordIsTheHandWrittenBytesInBothVersionsAndAResumedGameSpawnsAtItsFirstUpdate)
 {
-    const std::string base = memtest::BasePart(LOTID_GameFlyFighters, Game::kFlags, Game::kAvailableFlags);
-    auto g = CRefPtr<Game>::Adopt(new Game());
+    const std::string base = memtest::BasePart(LOTID_GameFlyFighters, FlyGame::kFlags, FlyGame::kAvailableFlags);
+    auto g = CRefPtr<FlyGame>::Adopt(new FlyGame());
     g->SetName(u"swarm");
     g->m_vPos = {500, 400, 0};
     g->m_strSndMoveFilename.Assign(u"buzz.wav");
@@ -324,7 +324,7 @@ TEST_F(FlyFighters, TheRecordIsTheHandWrittenBytesInBothVersionsAndAResumedGameS
             SCOPED_TRACE(testing::Message() << "version " << version << (over ? " over" : ""));
             int64_t left = -1;
             auto read = memtest::ReadWhole(base + GamePart(version, over), &left);
-            auto* r = dynamic_cast<Game*>(read.Get());
+            auto* r = dynamic_cast<FlyGame*>(read.Get());
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(left, 0);
             EXPECT_EQ(std::u16string(r->GetName()), u"swarm");
@@ -477,7 +477,7 @@ TEST_F(FlyFighters, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
         auto read = memtest::ReadWhole(v.bytes);
-        auto* r = dynamic_cast<Game*>(read.Get());
+        auto* r = dynamic_cast<FlyGame*>(read.Get());
         if (!r)
             continue;
         r->m_nInitFlyCount = std::min(r->m_nInitFlyCount, 8);

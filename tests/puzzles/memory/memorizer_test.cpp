@@ -81,7 +81,7 @@ public:
 
 // Tiles a_1, b_1, a_2, b_2 in a row (a pairs 0-2, b pairs 1-3), reset.
 template <class T = CGGameMemorizerLevelObject>
-CRefPtr<T> Game(CQXRenderer* renderer, std::vector<const char16_t*> names = {u"a_1", u"b_1", u"a_2", u"b_2"})
+CRefPtr<T> MemorizerGame(CQXRenderer* renderer, std::vector<const char16_t*> names = {u"a_1", u"b_1", u"a_2", u"b_2"})
 {
     auto g = CRefPtr<T>::Adopt(new T());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -122,7 +122,7 @@ class Memorizer : public memtest::PuzzleTest {};
 
 TEST_F(Memorizer, TurnsFollowTheLevelClockAndTheFirstComparisonWaitsHalfASecond)
 {
-    auto g = Game<CountingMemorizer>(m_renderer.Get());
+    auto g = MemorizerGame<CountingMemorizer>(m_renderer.Get());
     EXPECT_EQ(g->GetPairs(), (Ints{2, 3, 0, 1}));
     EXPECT_EQ(g->GetPairsLeft(), 2);
     g->m_fDelayAfterSecondSelect = 2.0f;
@@ -171,7 +171,7 @@ TEST_F(Memorizer, WaitEffectEndHoldsTheCountdownWhileATileFades)
 {
     for (bool wait : {false, true}) {
         SCOPED_TRACE(wait);
-        auto g = Game(m_renderer.Get());
+        auto g = MemorizerGame(m_renderer.Get());
         g->m_nGameFlags = CGGameMemorizerLevelObject::kAlphaFadeIn |
                           (wait ? CGGameMemorizerLevelObject::kWaitEffectEnd : 0u);
         Clock clock;
@@ -189,7 +189,7 @@ TEST_F(Memorizer, WaitEffectEndHoldsTheCountdownWhileATileFades)
 
 TEST_F(Memorizer, AGroupWithoutAPairEndsAtTheFirstComparison)
 {
-    auto g = Game(m_renderer.Get(), {u"x_1", u"y_1"});
+    auto g = MemorizerGame(m_renderer.Get(), {u"x_1", u"y_1"});
     EXPECT_EQ(g->GetPairsLeft(), 0);
     Clock clock;
     Pick(*g, 0);
@@ -213,7 +213,7 @@ TEST_F(Memorizer, SkipShowsEveryTileInTheSelectedColourAndResetKeepsTheFlags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto g = Game<CountingMemorizer>(m_renderer.Get());
+        auto g = MemorizerGame<CountingMemorizer>(m_renderer.Get());
         CRefPtr<CGLevelEvent> e;
         if (c.isString) {
             auto* s = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
@@ -245,7 +245,7 @@ TEST_F(Memorizer, SkipShowsEveryTileInTheSelectedColourAndResetKeepsTheFlags)
 
 TEST_F(Memorizer, ASaveDuringTheCountdownResumesIt)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = MemorizerGame(m_renderer.Get());
     Clock clock;
     Pick(*g, 1);
     Pick(*g, 3);
@@ -266,7 +266,7 @@ TEST_F(Memorizer, ASaveDuringTheCountdownResumesIt)
 
 TEST_F(Memorizer, PointerOverAFaceDownTileMarksItOnly)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = MemorizerGame(m_renderer.Get());
     EXPECT_TRUE(g->OnMouseMove(RowX(1), memtest::kRowY, 0));
     EXPECT_EQ(g->GetOverTile(), 1);
     EXPECT_TRUE(g->TileAt(1)->m_nTileFlags & CGMemorizerTile::kTileOver);
@@ -282,11 +282,11 @@ TEST_F(Memorizer, PointerOverAFaceDownTileMarksItOnly)
 
 // ---- record
 
-constexpr uint32_t kFlags = CGGameMemorizerLevelObject::kFlags;
-constexpr uint32_t kAvailable = CGGameMemorizerLevelObject::kAvailableFlags;
+constexpr uint32_t kMemorizerFlags = CGGameMemorizerLevelObject::kFlags;
+constexpr uint32_t kMemorizerAvailable = CGGameMemorizerLevelObject::kAvailableFlags;
 
 // Two tiles without pictures, the first picked and fading in, field by field.
-std::string OwnPart(int32_t version)
+std::string MemorizerPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"mem") + Vec3(1, 2, 3) + I32(0) + I32(0) + I32(0x8) + F32(0.75f) +
                     I32(0xFF102030u) + I32(0x80FFFFFFu) + I32(2) + I32(3) + I32(4) + Str(u"close") + Str(u"open");
@@ -330,7 +330,7 @@ CRefPtr<CGGameMemorizerLevelObject> Recorded()
 
 TEST_F(Memorizer, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = memtest::BasePart(LOTID_GameMemorizer, kFlags, kAvailable) + OwnPart(3);
+    const std::string golden = memtest::BasePart(LOTID_GameMemorizer, kMemorizerFlags, kMemorizerAvailable) + MemorizerPart(3);
     EXPECT_EQ(memtest::WriteWhole(*Recorded()), golden);
     int64_t left = -1;
     auto read = memtest::ReadWhole(golden, &left);
@@ -356,7 +356,7 @@ TEST_F(Memorizer, OlderVersionsLeaveThePlayStateAtItsDefaults)
     for (int32_t version : {1, 2}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameMemorizer, kFlags, kAvailable) + OwnPart(version),
+        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameMemorizer, kMemorizerFlags, kMemorizerAvailable) + MemorizerPart(version),
                                        &left);
         auto* r = dynamic_cast<CGGameMemorizerLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
@@ -370,21 +370,21 @@ TEST_F(Memorizer, OlderVersionsLeaveThePlayStateAtItsDefaults)
         EXPECT_EQ(r->m_nGameFlags, 0x8u);
     }
     // "Show Tiles" never comes back with a record; a later version is refused.
-    std::string shown = memtest::BasePart(LOTID_GameMemorizer, kFlags, kAvailable) + OwnPart(3);
-    const size_t flagsAt = shown.size() - OwnPart(3).size() + 4 + 10 + 12 + 8;
+    std::string shown = memtest::BasePart(LOTID_GameMemorizer, kMemorizerFlags, kMemorizerAvailable) + MemorizerPart(3);
+    const size_t flagsAt = shown.size() - MemorizerPart(3).size() + 4 + 10 + 12 + 8;
     shown.replace(flagsAt, 4, I32(0x9));
     auto read = memtest::ReadWhole(shown);
     ASSERT_TRUE(read);
     EXPECT_EQ(dynamic_cast<CGGameMemorizerLevelObject*>(read.Get())->m_nGameFlags, 0x8u);
-    std::string later = memtest::BasePart(LOTID_GameMemorizer, kFlags, kAvailable) + OwnPart(3);
-    later.replace(later.size() - OwnPart(3).size(), 4, I32(4));
+    std::string later = memtest::BasePart(LOTID_GameMemorizer, kMemorizerFlags, kMemorizerAvailable) + MemorizerPart(3);
+    later.replace(later.size() - MemorizerPart(3).size(), 4, I32(4));
     EXPECT_FALSE(memtest::ReadWhole(later));
 }
 
 TEST_F(Memorizer, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
 {
     // Pictured tiles mid-turn, so the geometry records are swept too.
-    auto g = Game(m_renderer.Get());
+    auto g = MemorizerGame(m_renderer.Get());
     AssignRef(g->m_pShirtGeometry, memtest::RowQuad(m_renderer.Get(), 0, u"shirt").Get());
     g->Reset();
     Pick(*g, 0);

@@ -41,7 +41,7 @@ public:
 // coin_1, gem_1, coin_2, coin_3, gem_2 in a row, reset: gem is group 0 (its
 // tile is the last), coin group 1 of three.
 template <class T = CGGameSimilarityLevelObject>
-CRefPtr<T> Game(CQXRenderer* renderer, std::vector<const char16_t*> names = {u"coin_1", u"gem_1", u"coin_2", u"coin_3", u"gem_2"})
+CRefPtr<T> SimilarityGame(CQXRenderer* renderer, std::vector<const char16_t*> names = {u"coin_1", u"gem_1", u"coin_2", u"coin_3", u"gem_2"})
 {
     auto g = CRefPtr<T>::Adopt(new T());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -80,7 +80,7 @@ class Similarity : public memtest::PuzzleTest {};
 
 TEST_F(Similarity, GroupsAreRemovedAtTheirSizeAndAWrongPickReturnsTheSelection)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = SimilarityGame(m_renderer.Get());
     EXPECT_EQ(g->GetGroupSizes(), (Ints{2, 3}));
     EXPECT_EQ(g->TileAt(4)->m_nGroupId, 0);
     EXPECT_EQ(g->TileAt(0)->m_nGroupId, 1);
@@ -118,7 +118,7 @@ TEST_F(Similarity, TheWinWaitsForTheRemovalsEffects)
 {
     for (bool finishes : {true, false}) {
         SCOPED_TRACE(finishes);
-        auto g = Game<CountingSimilarity>(m_renderer.Get(), {u"gem_1", u"gem_2"});
+        auto g = SimilarityGame<CountingSimilarity>(m_renderer.Get(), {u"gem_1", u"gem_2"});
         AssignRef(g->m_pPSTileDisappear, Effect(finishes).Get());
         Click(*g, 0);
         Click(*g, 1);
@@ -132,7 +132,7 @@ TEST_F(Similarity, TheWinWaitsForTheRemovalsEffects)
         EXPECT_EQ(g->m_arrReports.size(), finishes ? 1u : 0u);
     }
     // Without a group of two there is nothing to do: solved in the first update.
-    auto alone = Game<CountingSimilarity>(m_renderer.Get(), {u"a_1", u"b_1"});
+    auto alone = SimilarityGame<CountingSimilarity>(m_renderer.Get(), {u"a_1", u"b_1"});
     EXPECT_EQ(alone->GetGroupsLeft(), 0);
     Clock clock;
     clock.Run(*alone, 1);
@@ -141,7 +141,7 @@ TEST_F(Similarity, TheWinWaitsForTheRemovalsEffects)
 
 TEST_F(Similarity, SkipRemovesEveryTileAndTheNextUpdateReportsAgain)
 {
-    auto g = Game<CountingSimilarity>(m_renderer.Get());
+    auto g = SimilarityGame<CountingSimilarity>(m_renderer.Get());
     auto e = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdStringEvent));
     static_cast<CGCmdStringEvent*>(e.Get())->m_strCmdID.Assign(u"skip_btn");
     g->OnEvent(e.Get());
@@ -163,7 +163,7 @@ TEST_F(Similarity, SkipRemovesEveryTileAndTheNextUpdateReportsAgain)
 
 TEST_F(Similarity, ASaveWithAnOpenSelectionResumesIt)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = SimilarityGame(m_renderer.Get());
     AssignRef(g->m_pPSSelectedTile, Effect(false).Get());
     Click(*g, 0);
     Click(*g, 3);
@@ -183,11 +183,11 @@ TEST_F(Similarity, ASaveWithAnOpenSelectionResumesIt)
 
 // ---- record
 
-constexpr uint32_t kFlags = CGGameSimilarityLevelObject::kFlags;
-constexpr uint32_t kAvailable = CGGameSimilarityLevelObject::kAvailableFlags;
+constexpr uint32_t kSimilarityFlags = CGGameSimilarityLevelObject::kFlags;
+constexpr uint32_t kSimilarityAvailable = CGGameSimilarityLevelObject::kAvailableFlags;
 
 // Two tiles without pictures, the first selected, field by field.
-std::string OwnPart(int32_t version)
+std::string SimilarityPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"sim") + Vec3(4, 5, 6) + I32(0xFF00FF00u) + I32(0xFFFFFFFFu);
     s += I32(2) + I32(0);
@@ -208,7 +208,7 @@ std::string OwnPart(int32_t version)
 
 TEST_F(Similarity, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = memtest::BasePart(LOTID_GameSimilarity, kFlags, kAvailable) + OwnPart(5);
+    const std::string golden = memtest::BasePart(LOTID_GameSimilarity, kSimilarityFlags, kSimilarityAvailable) + SimilarityPart(5);
     int64_t left = -1;
     auto read = memtest::ReadWhole(golden, &left);
     auto* r = dynamic_cast<CGGameSimilarityLevelObject*>(read.Get());
@@ -230,7 +230,7 @@ TEST_F(Similarity, OlderVersionsReadTheFieldsTheyHold)
     for (int32_t version : {1, 2, 3, 4}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameSimilarity, kFlags, kAvailable) + OwnPart(version),
+        auto read = memtest::ReadWhole(memtest::BasePart(LOTID_GameSimilarity, kSimilarityFlags, kSimilarityAvailable) + SimilarityPart(version),
                                        &left);
         auto* r = dynamic_cast<CGGameSimilarityLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
@@ -245,7 +245,7 @@ TEST_F(Similarity, OlderVersionsReadTheFieldsTheyHold)
 
 TEST_F(Similarity, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = SimilarityGame(m_renderer.Get());
     g->TileAt(1)->SetSelectGeometry(memtest::RowQuad(m_renderer.Get(), 1, u"sel").Get());
     Click(*g, 0);
     const std::string valid = memtest::WriteWhole(*g);

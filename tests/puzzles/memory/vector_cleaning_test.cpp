@@ -90,7 +90,7 @@ CRefPtr<CParticleSystem> LastingEffect()
 
 // At (10, 20), the game rectangle over the quad, the solved bits available.
 template <class T = Cleaning>
-CRefPtr<T> Game(CQXRenderer* renderer, int cells = 4)
+CRefPtr<T> CleaningGame(CQXRenderer* renderer, int cells = 4)
 {
     auto g = CRefPtr<T>::Adopt(new T());
     g->m_vPos = {10, 20, 5};
@@ -105,7 +105,7 @@ class VectorCleaning : public memtest::PuzzleTest {};
 
 TEST_F(VectorCleaning, OneRubTakesTheSoftPensShareFromEachVertexItReaches)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = CleaningGame(m_renderer.Get());
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
     // The pen at (50, 50) of the quad, the level point moved by the position.
@@ -130,7 +130,7 @@ TEST_F(VectorCleaning, OneRubTakesTheSoftPensShareFromEachVertexItReaches)
 
 TEST_F(VectorCleaning, BurstsStartAtMostOncePerDelayAndOnlyAfterARub)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = CleaningGame(m_renderer.Get());
     AssignRef(g->m_pEffectPS, LastingEffect().Get());
     g->m_fPSEffectDelay = 0.1f;
     Clock clock;
@@ -149,7 +149,7 @@ TEST_F(VectorCleaning, BurstsStartAtMostOncePerDelayAndOnlyAfterARub)
     EXPECT_EQ(g->GetBursts().GetCount(), 2);
 
     // Without a picture nothing is rubbed and no burst starts, however long.
-    auto bare = Game(m_renderer.Get());
+    auto bare = CleaningGame(m_renderer.Get());
     AssignRef(bare->m_pEffectPS, LastingEffect().Get());
     ReleaseAndNull(bare->m_pGeom);
     for (int i = 0; i < 20; ++i) {
@@ -161,7 +161,7 @@ TEST_F(VectorCleaning, BurstsStartAtMostOncePerDelayAndOnlyAfterARub)
 
 TEST_F(VectorCleaning, AReleaseBelowTheShareDoesNothingAndAtItSolves)
 {
-    auto g = Game<CountingCleaning>(m_renderer.Get(), 1);
+    auto g = CleaningGame<CountingCleaning>(m_renderer.Get(), 1);
     g->m_fPenRadius = 1000.0f;
     g->m_fPenAlphaValue = 0.25f;
     g->m_fCompleteValue = 0.5f;
@@ -199,7 +199,7 @@ TEST_F(VectorCleaning, LeavingChecksAndHidesTheCursor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Game<CountingCleaning>(m_renderer.Get(), 1);
+        auto g = CleaningGame<CountingCleaning>(m_renderer.Get(), 1);
         if (!c.geometry)
             ReleaseAndNull(g->m_pGeom);
         g->m_fPenRadius = 1000.0f;
@@ -216,7 +216,7 @@ TEST_F(VectorCleaning, LeavingChecksAndHidesTheCursor)
 TEST_F(VectorCleaning, TheSkipComesByCommandOrItsWordAndASecondSetsNothingNew)
 {
     RegisterEventKinds();
-    auto g = Game<CountingCleaning>(m_renderer.Get());
+    auto g = CleaningGame<CountingCleaning>(m_renderer.Get());
     auto word = CRefPtr<CGCmdStringEvent>::Adopt(new CGCmdStringEvent());
     word->m_strCmdID.Assign(u"reset");
     g->OnEvent(word.Get());
@@ -239,7 +239,7 @@ TEST_F(VectorCleaning, TheSkipComesByCommandOrItsWordAndASecondSetsNothingNew)
 }
 
 // The field-by-field record of a puzzle without template or picture.
-std::string OwnPart(int32_t version, int32_t solved)
+std::string CleaningPart(int32_t version, int32_t solved)
 {
     return I32(version) + Str(u"rub") + Vec3(1, 2, 3) + F32(4) + F32(5) + F32(6) + F32(7) + F32(8) + F32(0.25f) +
            F32(0.5f) + Str(u"scrub") + F32(0.75f) + F32(20) + F32(0.125f) + I32(0) + Vec3(3, 4, 1) +
@@ -252,7 +252,7 @@ TEST_F(VectorCleaning, TheRecordIsTheHandWrittenBytesBothWaysAndRaysAreWrittenAs
     for (int32_t solved : {0, 1, 7}) {
         SCOPED_TRACE(solved);
         int64_t left = -1;
-        auto read = memtest::ReadWhole(base + OwnPart(1, solved), &left);
+        auto read = memtest::ReadWhole(base + CleaningPart(1, solved), &left);
         auto* r = dynamic_cast<Cleaning*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -264,21 +264,21 @@ TEST_F(VectorCleaning, TheRecordIsTheHandWrittenBytesBothWaysAndRaysAreWrittenAs
         EXPECT_EQ(r->m_vCursorHotPoint.x, 3.0f);
         EXPECT_EQ(r->IsSolved(), solved != 0);
         EXPECT_EQ(r->m_fCurValue, solved != 0 ? 1.0f : 0.0f);
-        EXPECT_EQ(memtest::WriteWhole(*r), base + OwnPart(1, solved != 0 ? 1 : 0));
+        EXPECT_EQ(memtest::WriteWhole(*r), base + CleaningPart(1, solved != 0 ? 1 : 0));
     }
     // Any stored version reads the one layout.
-    EXPECT_NE(memtest::ReadWhole(base + OwnPart(9, 0)).Get(), nullptr);
+    EXPECT_NE(memtest::ReadWhole(base + CleaningPart(9, 0)).Get(), nullptr);
 
     const std::string rays = memtest::BasePart(LOTID_GameRays, Cleaning::kFlags, Cleaning::kAvailableFlags);
-    auto read = memtest::ReadWhole(rays + OwnPart(1, 0));
+    auto read = memtest::ReadWhole(rays + CleaningPart(1, 0));
     ASSERT_NE(read.Get(), nullptr);
     EXPECT_EQ(read->m_nCLSID, LOTID_GameVectorCleaning);
-    EXPECT_EQ(memtest::WriteWhole(*read), base + OwnPart(1, 0));
+    EXPECT_EQ(memtest::WriteWhole(*read), base + CleaningPart(1, 0));
 }
 
 TEST_F(VectorCleaning, AReloadedUnsolvedPuzzleShowsTheWholePictureAgain)
 {
-    auto g = Game(m_renderer.Get());
+    auto g = CleaningGame(m_renderer.Get());
     AssignRef(g->m_pEffectPS, LastingEffect().Get());
     g->m_fPenRadius = 1000.0f;
     g->OnMouseLBtnDown(60, 70, 1);
@@ -295,7 +295,7 @@ TEST_F(VectorCleaning, AReloadedUnsolvedPuzzleShowsTheWholePictureAgain)
 TEST_F(VectorCleaning, APictureReadWithoutItsResourcesGetsItsMaterialWhenTheyAreMade)
 {
     // A picture with a material description, as a level's picture has one.
-    auto g = Game(m_renderer.Get(), 2);
+    auto g = CleaningGame(m_renderer.Get(), 2);
     {
         auto faces = CRefPtr<TVFGR>::Adopt(g->m_pGeom->GetFaceGroupR());
         ASSERT_NE(faces.Get(), nullptr);
@@ -387,7 +387,7 @@ TEST_F(VectorCleaning, TheEditorShowsSharesAsPercentagesAndItsButtonsActWhatever
 
 TEST_F(VectorCleaning, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    auto g = Game(m_renderer.Get(), 2);
+    auto g = CleaningGame(m_renderer.Get(), 2);
     AssignRef(g->m_pEffectPS, LastingEffect().Get());
     g->m_strCursorFilename.Assign(u"hand.png");
     const std::string valid = memtest::WriteWhole(*g);

@@ -18,11 +18,11 @@ using namespace placementtest;
 namespace {
 
 using L = CGLogicPuzzleLevelObject;
-using E = CGLogicPuzzleElement;
+using AnchoredElem = CGLogicPuzzleElement;
 
-E* AddPiece(L& l, float w, float h, CGVector3 home, CGVector3 start, bool drag = true)
+AnchoredElem* AnchoredAddPiece(L& l, float w, float h, CGVector3 home, CGVector3 start, bool drag = true)
 {
-    auto* e = new E();
+    auto* e = new AnchoredElem();
     AssignRef(e->m_pGeometry, Piece(w, h, home).Get());
     e->m_vDefaultPos = start;
     e->m_blDrag = drag;
@@ -33,42 +33,42 @@ E* AddPiece(L& l, float w, float h, CGVector3 home, CGVector3 start, bool drag =
 // Two movable 40 x 40 pieces with slots at (100, 100) and (200, 100),
 // starting 200 lower, and a fixed one at (450, 300); started.
 template <class T = L>
-CRefPtr<T> Board()
+CRefPtr<T> AnchoredBoard()
 {
     auto l = CRefPtr<T>::Adopt(new T());
     l->m_rcGame.Set(0, 0, 600, 400, 0);
-    AddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
-    AddPiece(*l, 40, 40, {200, 100, 0}, {0, 200, 0});
-    AddPiece(*l, 40, 40, {450, 300, 0}, {}, false);
+    AnchoredAddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
+    AnchoredAddPiece(*l, 40, 40, {200, 100, 0}, {0, 200, 0});
+    AnchoredAddPiece(*l, 40, 40, {450, 300, 0}, {}, false);
     l->Reset();
     return l;
 }
 
-enum class Op { Click, Move, Leave, Skip };
-struct Step {
-    Op op;
+enum class AnchoredOp { Click, Move, Leave, Skip };
+struct AnchoredStep {
+    AnchoredOp op;
     float x = 0, y = 0;
 };
 
-void Play(L& l, const std::vector<Step>& steps)
+void AnchoredPlay(L& l, const std::vector<AnchoredStep>& steps)
 {
-    for (const Step& s : steps) {
+    for (const AnchoredStep& s : steps) {
         switch (s.op) {
-        case Op::Click:
+        case AnchoredOp::Click:
             l.OnMouseMove(s.x, s.y, 0);
             l.OnMouseLBtnDown(s.x, s.y, 1);
             l.OnMouseLBtnUp(s.x, s.y, 0);
             break;
-        case Op::Move: l.OnMouseMove(s.x, s.y, 0); break;
-        case Op::Leave: l.OnMouseLeave(s.x, s.y, 0); break;
-        case Op::Skip: l.SkipGame(); break;
+        case AnchoredOp::Move: l.OnMouseMove(s.x, s.y, 0); break;
+        case AnchoredOp::Leave: l.OnMouseLeave(s.x, s.y, 0); break;
+        case AnchoredOp::Skip: l.SkipGame(); break;
         }
     }
 }
 
 struct Case {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<AnchoredStep> steps;
     CGVector3 want0, want1;
     bool placed0, placed1;
     int32_t remaining, held, signals;
@@ -79,40 +79,40 @@ TEST_F(PlacementTest, AnchoredStepsPickDropSwapAndLeaveAsAPlayerSeesThem)
     // Piece 0 starts at (100, 300), piece 1 at (200, 300).
     const CGVector3 start{0, 200, 0};
     const Case cases[] = {
-        {"a drop into its own slot places it", {{Op::Click, 100, 300}, {Op::Click, 100, 100}}, {}, start, true,
+        {"a drop into its own slot places it", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 100, 100}}, {}, start, true,
          false, 1, -1, 0},
-        {"one unit inside epsilon finds the slot", {{Op::Click, 100, 300}, {Op::Click, 109, 91}}, {}, start, true,
+        {"one unit inside epsilon finds the slot", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 109, 91}}, {}, start, true,
          false, 1, -1, 0},
-        {"exactly epsilon away returns the piece to its start", {{Op::Click, 100, 300}, {Op::Click, 110, 100}},
+        {"exactly epsilon away returns the piece to its start", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 110, 100}},
          start, start, false, false, 2, -1, 0},
         {"a drop into another's slot takes it unplaced and lifts the other",
-         {{Op::Click, 200, 300}, {Op::Click, 200, 100}, {Op::Click, 100, 300}, {Op::Click, 200, 100}},
+         {{AnchoredOp::Click, 200, 300}, {AnchoredOp::Click, 200, 100}, {AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 200, 100}},
          {100, 0, 0}, {}, false, false, 2, 1, 0},
         {"the swap carried on into the free slot", 
-         {{Op::Click, 200, 300}, {Op::Click, 200, 100}, {Op::Click, 100, 300}, {Op::Click, 200, 100},
-          {Op::Move, 100, 100}, {Op::Click, 100, 100}},
+         {{AnchoredOp::Click, 200, 300}, {AnchoredOp::Click, 200, 100}, {AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 200, 100},
+          {AnchoredOp::Move, 100, 100}, {AnchoredOp::Click, 100, 100}},
          {100, 0, 0}, {-100, 0, 0}, false, false, 2, -1, 0},
         {"swapped back, both home, solved",
-         {{Op::Click, 200, 300}, {Op::Click, 200, 100}, {Op::Click, 100, 300}, {Op::Click, 200, 100},
-          {Op::Click, 100, 100}, {Op::Click, 200, 100}, {Op::Click, 100, 100}, {Op::Click, 200, 100}},
+         {{AnchoredOp::Click, 200, 300}, {AnchoredOp::Click, 200, 100}, {AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 200, 100},
+          {AnchoredOp::Click, 100, 100}, {AnchoredOp::Click, 200, 100}, {AnchoredOp::Click, 100, 100}, {AnchoredOp::Click, 200, 100}},
          {}, {}, true, true, 0, -1, 1},
-        {"a placed piece clicked is lifted and counted again", {{Op::Click, 100, 300}, {Op::Click, 100, 100},
-         {Op::Click, 100, 100}}, {}, start, false, false, 2, 0, 0},
-        {"a fixed piece never moves", {{Op::Click, 450, 300}, {Op::Move, 300, 200}, {Op::Click, 300, 200}}, start,
+        {"a placed piece clicked is lifted and counted again", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Click, 100, 100},
+         {AnchoredOp::Click, 100, 100}}, {}, start, false, false, 2, 0, 0},
+        {"a fixed piece never moves", {{AnchoredOp::Click, 450, 300}, {AnchoredOp::Move, 300, 200}, {AnchoredOp::Click, 300, 200}}, start,
          start, false, false, 2, -1, 0},
-        {"leaving near a slot keeps the piece there unplaced", {{Op::Click, 100, 300}, {Op::Move, 105, 100},
-         {Op::Leave}}, {5, 0, 0}, start, false, false, 2, -1, 0},
-        {"leaving away from every slot sends it to its start", {{Op::Click, 100, 300}, {Op::Move, 150, 200},
-         {Op::Leave}}, start, start, false, false, 2, -1, 0},
-        {"a skip while holding leaves the piece on the pointer", {{Op::Click, 100, 300}, {Op::Skip},
-         {Op::Move, 300, 200}, {Op::Click, 100, 100}}, {0, -200, 0}, {}, true, true, 0, 0, 1},
-        {"after a skip, leaving sends the held piece to its start, still placed", {{Op::Click, 100, 300},
-         {Op::Skip}, {Op::Move, 300, 200}, {Op::Leave}}, start, {}, true, true, 0, -1, 1},
+        {"leaving near a slot keeps the piece there unplaced", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Move, 105, 100},
+         {AnchoredOp::Leave}}, {5, 0, 0}, start, false, false, 2, -1, 0},
+        {"leaving away from every slot sends it to its start", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Move, 150, 200},
+         {AnchoredOp::Leave}}, start, start, false, false, 2, -1, 0},
+        {"a skip while holding leaves the piece on the pointer", {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Skip},
+         {AnchoredOp::Move, 300, 200}, {AnchoredOp::Click, 100, 100}}, {0, -200, 0}, {}, true, true, 0, 0, 1},
+        {"after a skip, leaving sends the held piece to its start, still placed", {{AnchoredOp::Click, 100, 300},
+         {AnchoredOp::Skip}, {AnchoredOp::Move, 300, 200}, {AnchoredOp::Leave}}, start, {}, true, true, 0, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto l = Board<Counting<L>>();
-        Play(*l, c.steps);
+        auto l = AnchoredBoard<Counting<L>>();
+        AnchoredPlay(*l, c.steps);
         EXPECT_EQ(l->GetPiece(0)->m_vOffset, c.want0);
         EXPECT_EQ(l->GetPiece(1)->m_vOffset, c.want1);
         EXPECT_EQ(l->GetPiece(2)->m_vOffset, CGVector3{});
@@ -140,8 +140,8 @@ TEST_F(PlacementTest, AnchoredCenterTopPairsPiecesOfTwoSizesByTheirTopEdges)
         auto l = CRefPtr<L>::Adopt(new L());
         l->m_rcGame.Set(0, 0, 600, 400, 0);
         l->m_nAnchorType = type;
-        AddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
-        AddPiece(*l, 40, 80, {200, 100, 0}, {0, 200, 0});
+        AnchoredAddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
+        AnchoredAddPiece(*l, 40, 80, {200, 100, 0}, {0, 200, 0});
         l->Reset();
         ASSERT_EQ(l->GetSlots().size(), 2u);
         EXPECT_FLOAT_EQ(l->GetSlots()[0].y, type == kAnchorCenterTop ? 80.0f : 100.0f);
@@ -169,7 +169,7 @@ TEST_F(PlacementTest, AnchoredCenterTopPairsPiecesOfTwoSizesByTheirTopEdges)
 
 TEST_F(PlacementTest, AnchoredEditingModeMovesTheStartAndTheCommandsAreTaken)
 {
-    auto l = Board<Counting<L>>();
+    auto l = AnchoredBoard<Counting<L>>();
     l->m_blEditingMode = true;
     l->OnMouseLBtnDown(100, 300, 1);
     l->OnMouseMove(130, 320, 0);
@@ -179,7 +179,7 @@ TEST_F(PlacementTest, AnchoredEditingModeMovesTheStartAndTheCommandsAreTaken)
     EXPECT_EQ(l->GetHeldIndex(), -1);
 
     for (auto [event, skips] : {std::pair{Words(u"skip_btn"), true}, {Words(u"reset"), false}, {Command(13), true}}) {
-        auto p = Board<Counting<L>>();
+        auto p = AnchoredBoard<Counting<L>>();
         p->OnEvent(event.Get());
         EXPECT_TRUE(event->IsProcessed());
         EXPECT_EQ(p->m_nSolvedSignals, skips ? 1 : 0);
@@ -194,7 +194,7 @@ TEST_F(PlacementTest, AnchoredEditingModeMovesTheStartAndTheCommandsAreTaken)
 
 TEST_F(PlacementTest, AnchoredEditorTable)
 {
-    auto l = Board();
+    auto l = AnchoredBoard();
     EXPECT_EQ(l->GetClassID(), 1039);
     EXPECT_EQ(l->GetParamCount(), 36 + 15);
     const char16_t* names[] = {u"Logic Puzzle Level Object", u"m_blEditingMode", u"m_vPos", u"m_rcGame",
@@ -212,7 +212,7 @@ TEST_F(PlacementTest, AnchoredEditorTable)
     v.SetInt(kAnchorRightCenter);
     ASSERT_TRUE(l->SetParamValue(u"m_nAnchorType", v));
     EXPECT_EQ(l->m_nAnchorType, kAnchorRightCenter);
-    E* e = l->GetPiece(0);
+    AnchoredElem* e = l->GetPiece(0);
     EXPECT_EQ(e->GetClassID(), 1038);
     EXPECT_EQ(e->GetParamCount(), 3);
     EXPECT_EQ(std::u16string(e->GetParamName(0)), u"m_vDefaultPos");
@@ -221,7 +221,7 @@ TEST_F(PlacementTest, AnchoredEditorTable)
 
 // ---- record
 
-CRefPtr<L> Recorded()
+CRefPtr<L> AnchoredRecorded()
 {
     auto l = CRefPtr<L>::Adopt(new L());
     l->SetName(u"anc");
@@ -232,9 +232,9 @@ CRefPtr<L> Recorded()
     l->m_fPosEpsilon = 12;
     l->m_nAnchorType = kAnchorCenterBottom;
     l->m_strSndFilename.Assign(u"drop");
-    AddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
+    AnchoredAddPiece(*l, 40, 40, {100, 100, 0}, {0, 200, 0});
     // An entry without a picture keeps its place in the list and the state block.
-    l->m_arrPuzzle.Adopt(new E());
+    l->m_arrPuzzle.Adopt(new AnchoredElem());
     l->Reset();
     l->OnMouseLBtnDown(110, 320, 1);  // piece 0 picked up at its start
     l->OnMouseMove(110, 120, 0);
@@ -242,7 +242,7 @@ CRefPtr<L> Recorded()
     return l;
 }
 
-std::string OwnPart(const std::string& geometry)
+std::string AnchoredPart(const std::string& geometry)
 {
     return I32(1) + Str(u"anc") + Vec3(10, 20, 3) + Rect(0, 0, 600, 400, 1) + I32(0xFF00FF00) + I32(0xFFFF0000) +
            F32(12) + I32(kAnchorCenterBottom) + I32(0) + Str(u"drop") + I32(2) +
@@ -255,14 +255,14 @@ std::string OwnPart(const std::string& geometry)
 
 TEST_F(PlacementTest, AnchoredRecordIsTheHandWrittenBytesBothWays)
 {
-    auto l = Recorded();
+    auto l = AnchoredRecorded();
     ASSERT_EQ(l->GetRemaining(), 0);
     // The solved bits the drop set are in the base part.
     const std::string want = BasePart(LOTID_LogicPuzzle, L::kFlags | kSolvedStateBits, L::kAvailableFlags) +
-                             OwnPart(GeometryBytes(*l->GetPiece(0)->m_pGeometry));
+                             AnchoredPart(GeometryBytes(*l->GetPiece(0)->m_pGeometry));
     EXPECT_EQ(WriteWhole(*l), want);
     int64_t left = -1;
-    auto read = ReadWhole(want, &left);
+    auto read = ReadHeld(want, &left);
     auto* r = dynamic_cast<L*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -278,11 +278,11 @@ TEST_F(PlacementTest, AnchoredRecordIsTheHandWrittenBytesBothWays)
 
 TEST_F(PlacementTest, AnchoredDamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    auto l = Recorded();
+    auto l = AnchoredRecorded();
     const std::string valid = WriteWhole(*l);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<L*>(read.Get());
         if (!r)
             continue;

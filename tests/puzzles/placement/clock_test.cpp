@@ -22,7 +22,7 @@ namespace {
 using C = CGGameClockLevelObject;
 
 constexpr float kCX = 200, kCY = 200;
-constexpr float kPi = 3.14159265f;
+constexpr float kClockPi = 3.14159265f;
 
 // The clock centred at (200, 200), depth 5, with a 300-unit active square, an
 // hour hand 60 long and a minute hand 110 long, both pointing to 12.
@@ -40,17 +40,17 @@ CRefPtr<T> Clock()
 // The point at a clock angle (degrees clockwise from 12) and a distance from the centre.
 CGVector2 At(float degrees, float radius)
 {
-    const float a = degrees * kPi / 180.0f;
+    const float a = degrees * kClockPi / 180.0f;
     return {kCX + radius * std::sin(a), kCY - radius * std::cos(a)};
 }
 // Half a minute past minute m, or half a degree either side of an hour mark.
 CGVector2 Minute(float m) { return At((m + 0.5f) * 6.0f, 100); }
 
-bool Solved(const C& c) { return (c.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
+bool ClockSolved(const C& c) { return (c.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
 
 // ---- dragging
 
-struct Step {
+struct ClockStep {
     enum Kind { Press, Move, Release, Leave } kind;
     CGVector2 at;
     uint32_t flags = 1;
@@ -60,7 +60,7 @@ struct DragCase {
     const char* name;
     int32_t trueHour, trueMin, epsilon;
     int32_t hour, minute;  // shown at the start
-    std::vector<Step> steps;
+    std::vector<ClockStep> steps;
     int32_t wantHour, wantMinute, wantState;
     bool wantSolved;
     int wantTaken;  // presses and releases answered true
@@ -69,10 +69,10 @@ struct DragCase {
 // A press on each hand: the hour hand near the centre (the minute hand lies
 // under it too, but the hour hand is tested first), the minute hand beyond
 // the hour hand's tip.
-Step HourAt(float degrees) { return {Step::Press, At(degrees, 30)}; }
-Step MinuteAt(float degrees) { return {Step::Press, At(degrees, 90)}; }
-Step MoveTo(CGVector2 p, uint32_t flags = 1) { return {Step::Move, p, flags}; }
-Step Up() { return {Step::Release, {kCX, kCY}, 0}; }
+ClockStep HourAt(float degrees) { return {ClockStep::Press, At(degrees, 30)}; }
+ClockStep MinuteAt(float degrees) { return {ClockStep::Press, At(degrees, 90)}; }
+ClockStep MoveTo(CGVector2 p, uint32_t flags = 1) { return {ClockStep::Move, p, flags}; }
+ClockStep Up() { return {ClockStep::Release, {kCX, kCY}, 0}; }
 
 TEST_F(PlacementTest, ClockHandsDraggedWithTheButtonHeldShowTheTimeAndTheTrueOneSolves)
 {
@@ -105,7 +105,7 @@ TEST_F(PlacementTest, ClockHandsDraggedWithTheButtonHeldShowTheTimeAndTheTrueOne
         {"a released hand no longer follows", 1, 5, 2, 3, 30, {HourAt(90), Up(), MoveTo(At(200, 80))}, 3, 30,
          C::kDragIdle, false, 2},
         {"leaving the clock lets go of the hand", 1, 5, 2, 3, 30,
-         {HourAt(90), {Step::Leave, {0, 0}, 0}, MoveTo(At(200, 80))}, 3, 30, C::kDragIdle, false, 2},
+         {HourAt(90), {ClockStep::Leave, {0, 0}, 0}, MoveTo(At(200, 80))}, 3, 30, C::kDragIdle, false, 2},
         {"a press beside both hands takes none", 1, 5, 2, 0, 0, {HourAt(180), MoveTo(At(200, 80))}, 0, 0,
          C::kDragIdle, false, 1},
         {"a solved clock refuses presses, moves and releases", 1, 5, 2, 1, 0,
@@ -120,18 +120,18 @@ TEST_F(PlacementTest, ClockHandsDraggedWithTheButtonHeldShowTheTimeAndTheTrueOne
         k->m_nCurHour = c.hour;
         k->m_nCurMin = c.minute;
         int taken = 0;
-        for (const Step& s : c.steps) {
+        for (const ClockStep& s : c.steps) {
             switch (s.kind) {
-            case Step::Press: taken += k->OnMouseLBtnDown(s.at.x, s.at.y, 1) ? 1 : 0; break;
-            case Step::Move: EXPECT_FALSE(k->OnMouseMove(s.at.x, s.at.y, s.flags)); break;
-            case Step::Release: taken += k->OnMouseLBtnUp(s.at.x, s.at.y, 0) ? 1 : 0; break;
-            case Step::Leave: taken += k->OnMouseLeave(s.at.x, s.at.y, 0) ? 1 : 0; break;
+            case ClockStep::Press: taken += k->OnMouseLBtnDown(s.at.x, s.at.y, 1) ? 1 : 0; break;
+            case ClockStep::Move: EXPECT_FALSE(k->OnMouseMove(s.at.x, s.at.y, s.flags)); break;
+            case ClockStep::Release: taken += k->OnMouseLBtnUp(s.at.x, s.at.y, 0) ? 1 : 0; break;
+            case ClockStep::Leave: taken += k->OnMouseLeave(s.at.x, s.at.y, 0) ? 1 : 0; break;
             }
         }
         EXPECT_EQ(k->m_nCurHour, c.wantHour);
         EXPECT_EQ(k->m_nCurMin, c.wantMinute);
         EXPECT_EQ(k->GetDragState(), c.wantState);
-        EXPECT_EQ(Solved(*k), c.wantSolved);
+        EXPECT_EQ(ClockSolved(*k), c.wantSolved);
         EXPECT_EQ(k->SolvedSignals(), c.wantSolved ? 1 : 0);
         EXPECT_EQ(taken, c.wantTaken);
         EXPECT_TRUE(k->IsUIActive());
@@ -154,8 +154,8 @@ TEST_F(PlacementTest, ClockHandsTurnClockwiseOnTheScreen)
     EXPECT_EQ(k->GetDragState(), C::kDragIdle);
     // The pointer's angle runs clockwise from 3 o'clock.
     EXPECT_FLOAT_EQ(k->PointerAngle(kCX + 10, kCY), 0.0f);
-    EXPECT_NEAR(k->PointerAngle(kCX, kCY + 10), kPi / 2, 1e-6f);
-    EXPECT_NEAR(k->PointerAngle(kCX, kCY - 10), 3 * kPi / 2, 1e-6f);
+    EXPECT_NEAR(k->PointerAngle(kCX, kCY + 10), kClockPi / 2, 1e-6f);
+    EXPECT_NEAR(k->PointerAngle(kCX, kCY - 10), 3 * kClockPi / 2, 1e-6f);
     // The hit and depth are the active square at m_vPos.
     float z = 0;
     EXPECT_TRUE(k->HitTest(kCX + 150, kCY - 150, &z));
@@ -173,26 +173,26 @@ TEST_F(PlacementTest, ClockTimePropertiesRunTheCheckWhichSolvesOrClearsTheBits)
     CEditParamValue v;
     v.SetInt(2);
     ASSERT_TRUE(k->SetParamValue(u"m_nTrueHour", v));  // 2:06 against 2:05 within 2
-    EXPECT_TRUE(Solved(*k));
+    EXPECT_TRUE(ClockSolved(*k));
     EXPECT_EQ(k->m_nCurMin, 5);
     EXPECT_EQ(k->GetDragState(), C::kDragSolved);
     // A wrong time takes the bits back, also on a locked clock, which stays locked.
     v.SetInt(30);
     ASSERT_TRUE(k->SetParamValue(u"m_nCurMin", v));
-    EXPECT_FALSE(Solved(*k));
+    EXPECT_FALSE(ClockSolved(*k));
     EXPECT_EQ(k->m_arrReports.back(), (FlagReport{0, kSolvedStateBits}));
     EXPECT_EQ(k->GetDragState(), C::kDragSolved);
     EXPECT_FALSE(k->OnMouseLBtnDown(At(0, 30).x, At(0, 30).y, 1));
     // A wider tolerance makes 2:30 right.
     v.SetInt(25);
     ASSERT_TRUE(k->SetParamValue(u"m_nTrueMinEpsilon", v));
-    EXPECT_TRUE(Solved(*k));
+    EXPECT_TRUE(ClockSolved(*k));
     EXPECT_EQ(k->m_nCurMin, 5);
     // Hours and minutes beyond the face are stored as given.
     v.SetInt(17);
     ASSERT_TRUE(k->SetParamValue(u"m_nCurHour", v));
     EXPECT_EQ(k->m_nCurHour, 17);
-    EXPECT_FALSE(Solved(*k));
+    EXPECT_FALSE(ClockSolved(*k));
 
     // The tolerance is kept within 0..59 (on a clock at another hour, which no tolerance solves).
     auto far = Clock();
@@ -220,7 +220,7 @@ TEST_F(PlacementTest, ClockSkipsOnCommand13AndSkipBtnAndTakesEveryCommand)
         k->m_nTrueMin = 20;
         k->OnEvent(c.event.Get());
         EXPECT_TRUE(c.event->IsProcessed());
-        EXPECT_EQ(Solved(*k), c.skips);
+        EXPECT_EQ(ClockSolved(*k), c.skips);
         EXPECT_EQ(k->m_nCurHour, c.skips ? 4 : 0);
         EXPECT_EQ(k->m_nCurMin, c.skips ? 20 : 0);
         EXPECT_EQ(k->GetDragState(), c.skips ? C::kDragSolved : C::kDragIdle);
@@ -277,7 +277,7 @@ TEST_F(PlacementTest, ClockEditorTable)
 
 // ---- record
 
-CRefPtr<C> Recorded()
+CRefPtr<C> ClockRecorded()
 {
     auto k = Clock();
     k->SetName(u"clk");
@@ -290,7 +290,7 @@ CRefPtr<C> Recorded()
 }
 
 // The own part, field by field; no minute hand in the older row.
-std::string OwnPart(int32_t version, const std::string& hour, const std::string& minute)
+std::string ClockPart(int32_t version, const std::string& hour, const std::string& minute)
 {
     std::string s = I32(version) + Str(u"clk") + Vec3(kCX, kCY, 5) + I32(4) + I32(20) + I32(3) + I32(10);
     if (version >= 2)
@@ -304,9 +304,9 @@ std::string ClockBase(uint32_t flags = C::kFlags) { return BasePart(LOTID_GameCl
 
 TEST_F(PlacementTest, ClockRecordIsTheHandWrittenBytesBothWaysAndTheOlderVersionReads)
 {
-    auto k = Recorded();
+    auto k = ClockRecorded();
     const std::string hour = GeometryBytes(*k->m_pGeomArrowHour), minute = GeometryBytes(*k->m_pGeomArrowMin);
-    const std::string golden = ClockBase() + OwnPart(2, hour, minute);
+    const std::string golden = ClockBase() + ClockPart(2, hour, minute);
     EXPECT_EQ(WriteWhole(*k), golden);
     const struct {
         const char* name;
@@ -315,12 +315,12 @@ TEST_F(PlacementTest, ClockRecordIsTheHandWrittenBytesBothWaysAndTheOlderVersion
         bool minuteHand;
     } rows[] = {
         {"version 2", golden, 3, true},
-        {"version 1 keeps the default tolerance", ClockBase() + OwnPart(1, hour, ""), 2, false},
+        {"version 1 keeps the default tolerance", ClockBase() + ClockPart(1, hour, ""), 2, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         int64_t left = -1;
-        auto read = ReadWhole(row.bytes, &left);
+        auto read = ReadHeld(row.bytes, &left);
         auto* r = dynamic_cast<C*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -335,25 +335,25 @@ TEST_F(PlacementTest, ClockRecordIsTheHandWrittenBytesBothWaysAndTheOlderVersion
         EXPECT_EQ(r->m_pGeomArrowMin != nullptr, row.minuteHand);
         EXPECT_EQ(r->m_rcGame.right, 150.0f);
     }
-    EXPECT_EQ(WriteWhole(*dynamic_cast<C*>(ReadWhole(golden).Get())), golden);
+    EXPECT_EQ(WriteWhole(*dynamic_cast<C*>(ReadHeld(golden).Get())), golden);
     for (int32_t version : {0, 3}) {
         std::string bytes = golden;
         bytes.replace(ClockBase().size(), 4, I32(version));
-        EXPECT_FALSE(ReadWhole(bytes)) << version;
+        EXPECT_FALSE(ReadHeld(bytes)) << version;
     }
 }
 
 TEST_F(PlacementTest, AClockReadBackIsIdleAndAMoveAwayFromTheTrueTimeClearsItsBits)
 {
-    auto k = Recorded();
+    auto k = ClockRecorded();
     k->SkipGame();
     ASSERT_EQ(k->GetDragState(), C::kDragSolved);
     const std::string saved = WriteWhole(*k);
-    auto read = ReadWhole(saved);
+    auto read = ReadHeld(saved);
     auto* r = dynamic_cast<C*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetDragState(), C::kDragIdle);
-    EXPECT_TRUE(Solved(*r));
+    EXPECT_TRUE(ClockSolved(*r));
     EXPECT_EQ(r->m_nCurHour, 4);
     EXPECT_EQ(r->m_nCurMin, 20);
     // The minute hand points at 4 too: pressed beyond the hour hand's tip.
@@ -362,15 +362,15 @@ TEST_F(PlacementTest, AClockReadBackIsIdleAndAMoveAwayFromTheTrueTimeClearsItsBi
     EXPECT_EQ(r->GetDragState(), C::kDragMinute);
     r->OnMouseMove(Minute(40).x, Minute(40).y, 1);
     EXPECT_EQ(r->m_nCurMin, 40);
-    EXPECT_FALSE(Solved(*r));
+    EXPECT_FALSE(ClockSolved(*r));
 }
 
 TEST_F(PlacementTest, ClockDamagedRecordsFailCleanlyOrGiveAClockThatPlaysAndSaves)
 {
-    const std::string valid = WriteWhole(*Recorded());
+    const std::string valid = WriteWhole(*ClockRecorded());
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<C*>(read.Get());
         if (!r)
             continue;

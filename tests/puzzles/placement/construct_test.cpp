@@ -19,15 +19,15 @@ using namespace placementtest;
 namespace {
 
 using Construct = Counting<CGGameConstructLevelObject>;
-using Piece_ = CGGameConstructLevelObject::CGConstructElement;
+using ConstructPiece = CGGameConstructLevelObject::CGConstructElement;
 
 // The puzzle's corner is the level's origin, so puzzle and level points agree.
 // Piece i: a 40 x 40 source at (60, 60 + 80 i), depth given; its slot and
 // destination at (300, 60 + 80 i); its cursor form around its own origin.
-Piece_* MakePiece(int i, float depth = 0.0f)
+ConstructPiece* MakePiece(int i, float depth = 0.0f)
 {
     const float y = 60.0f + 80.0f * static_cast<float>(i);
-    auto* e = new Piece_();
+    auto* e = new ConstructPiece();
     AssignRef(e->m_pSourceGeometry, Piece(40, 40, {60, y, depth}).Get());
     AssignRef(e->m_pCollisSourceGeometry, Piece(40, 40, {60, y, depth}).Get());
     AssignRef(e->m_pCursorGeometry, Piece(40, 40, {}).Get());
@@ -36,7 +36,7 @@ Piece_* MakePiece(int i, float depth = 0.0f)
     return e;
 }
 
-CRefPtr<Construct> Game(int pieces = 2)
+CRefPtr<Construct> ConstructGame(int pieces = 2)
 {
     auto g = CRefPtr<Construct>::Adopt(new Construct());
     g->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
@@ -46,10 +46,10 @@ CRefPtr<Construct> Game(int pieces = 2)
     return g;
 }
 
-float Row(int i) { return 60.0f + 80.0f * static_cast<float>(i); }
+float ConstructRow(int i) { return 60.0f + 80.0f * static_cast<float>(i); }
 
 // A template whose copies live on.
-CRefPtr<CParticleSystem> Effect()
+CRefPtr<CParticleSystem> ConstructEffect()
 {
     auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
     ps->Reset();
@@ -57,13 +57,13 @@ CRefPtr<CParticleSystem> Effect()
 }
 
 // Picks piece i up at its source and carries it to (x, y) in steps.
-void Carry(CGGameConstructLevelObject& g, int i, float x, float y)
+void ConstructCarry(CGGameConstructLevelObject& g, int i, float x, float y)
 {
-    g.OnMouseMove(60.0f, Row(i), 0);
-    ASSERT_TRUE(g.OnMouseLBtnDown(60.0f, Row(i), 1));
+    g.OnMouseMove(60.0f, ConstructRow(i), 0);
+    ASSERT_TRUE(g.OnMouseLBtnDown(60.0f, ConstructRow(i), 1));
     for (int s = 1; s <= 4; ++s) {
         const float t = static_cast<float>(s) / 4.0f;
-        g.OnMouseMove(60.0f + (x - 60.0f) * t, Row(i) + (y - Row(i)) * t, 0);
+        g.OnMouseMove(60.0f + (x - 60.0f) * t, ConstructRow(i) + (y - ConstructRow(i)) * t, 0);
     }
 }
 
@@ -71,8 +71,8 @@ class ConstructTest : public PlacementTest {};
 
 TEST_F(ConstructTest, ADropPlacesOverTheSlotAndReturnsThePieceElsewhere)
 {
-    auto g = Game();
-    AssignRef(g->m_pPSEffect, Effect().Get());
+    auto g = ConstructGame();
+    AssignRef(g->m_pPSEffect, ConstructEffect().Get());
     EXPECT_EQ(g->GetRemaining(), 2);
     const struct {
         const char* what;
@@ -81,13 +81,13 @@ TEST_F(ConstructTest, ADropPlacesOverTheSlotAndReturnsThePieceElsewhere)
         int32_t state, remaining, effects, signals;
     } drops[] = {
         {"piece 0 away from its slot", 0, 200, 60, 0, 2, 0, 0},
-        {"piece 0 over the other's slot", 0, 300, Row(1), 0, 2, 0, 0},
+        {"piece 0 over the other's slot", 0, 300, ConstructRow(1), 0, 2, 0, 0},
         {"piece 0 over its own slot", 0, 305, 62, 1, 1, 1, 0},
-        {"piece 1 home: solved", 1, 300, Row(1), 1, 0, 2, 1},
+        {"piece 1 home: solved", 1, 300, ConstructRow(1), 1, 0, 2, 1},
     };
     for (const auto& d : drops) {
         SCOPED_TRACE(d.what);
-        Carry(*g, d.piece, d.x, d.y);
+        ConstructCarry(*g, d.piece, d.x, d.y);
         EXPECT_EQ(g->GetHeldIndex(), d.piece);
         EXPECT_FALSE(g->OnMouseLBtnDown(d.x, d.y, 1));  // a drop reports false, placed or not
         EXPECT_EQ(g->GetHeldIndex(), -1);
@@ -98,14 +98,14 @@ TEST_F(ConstructTest, ADropPlacesOverTheSlotAndReturnsThePieceElsewhere)
         EXPECT_EQ(g->m_nSolvedSignals, d.signals);
     }
     // Solved: a click without a held piece reports false; placed pieces are not picked.
-    EXPECT_FALSE(g->OnMouseLBtnDown(60.0f, Row(0), 1));
+    EXPECT_FALSE(g->OnMouseLBtnDown(60.0f, ConstructRow(0), 1));
     EXPECT_EQ(g->GetHeldIndex(), -1);
 }
 
 TEST_F(ConstructTest, AMoveTakingTheAnchorOutsideIsUndone)
 {
-    auto g = Game();
-    Carry(*g, 0, 380, 60);
+    auto g = ConstructGame();
+    ConstructCarry(*g, 0, 380, 60);
     const CGVector3 at = g->PieceAtIndex(0)->m_vPosition;
     EXPECT_FLOAT_EQ(at.x, 380.0f);
     g->OnMouseMove(420.0f, 70.0f, 0);  // x beyond the right edge: the whole step is taken back
@@ -125,11 +125,11 @@ TEST_F(ConstructTest, TheNearerOfTwoPiecesIsHoveredAndPicked)
     g->Reset();
     g->OnMouseMove(60.0f, 60.0f, 0);
     EXPECT_EQ(g->GetHoveredIndex(), 1);
-    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, Piece_::kHovered);
+    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, ConstructPiece::kHovered);
     EXPECT_TRUE(g->IsPointerBusy());
     EXPECT_TRUE(g->OnMouseLBtnDown(60.0f, 60.0f, 1));
     EXPECT_EQ(g->GetHeldIndex(), 1);
-    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, Piece_::kHeld);
+    EXPECT_EQ(g->PieceAtIndex(1)->m_nPieceFlags, ConstructPiece::kHeld);
     EXPECT_EQ(g->GetHoveredIndex(), -1);
     // Off every piece, nothing held: the pointer is free again.
     g->OnMouseLBtnDown(60.0f, 60.0f, 1);
@@ -139,9 +139,9 @@ TEST_F(ConstructTest, TheNearerOfTwoPiecesIsHoveredAndPicked)
 
 TEST_F(ConstructTest, ASkipWhileHoldingThenADropCountsNothing)
 {
-    auto g = Game();
-    Carry(*g, 0, 300, 60);
-    EXPECT_EQ(g->PieceAtIndex(0)->m_nPieceFlags, Piece_::kHeld | Piece_::kOverSlot);
+    auto g = ConstructGame();
+    ConstructCarry(*g, 0, 300, 60);
+    EXPECT_EQ(g->PieceAtIndex(0)->m_nPieceFlags, ConstructPiece::kHeld | ConstructPiece::kOverSlot);
     auto skip = Command(13);
     g->OnEvent(skip.Get());
     EXPECT_TRUE(skip->IsProcessed());
@@ -162,7 +162,7 @@ TEST_F(ConstructTest, ASkipWhileHoldingThenADropCountsNothing)
 
 TEST_F(ConstructTest, ThePointerAsksForTheDragCursorOnlyWhileBusy)
 {
-    auto g = Game();
+    auto g = ConstructGame();
     g->m_strDragTileCursor.Assign(u"hand");
     EXPECT_FALSE(g->UpdateMouseCursor(200.0f, 250.0f, 0));
     g->OnMouseMove(60.0f, 60.0f, 0);
@@ -173,11 +173,11 @@ TEST_F(ConstructTest, ThePointerAsksForTheDragCursorOnlyWhileBusy)
 
 // ---- record
 
-constexpr uint32_t kFlags = CGGameConstructLevelObject::kFlags;
-constexpr uint32_t kAvailable = CGGameConstructLevelObject::kAvailableFlags;
+constexpr uint32_t kConstructFlags = CGGameConstructLevelObject::kFlags;
+constexpr uint32_t kConstructAvailable = CGGameConstructLevelObject::kAvailableFlags;
 
 // One piece with a slot geometry only, placed; field by field.
-std::string OwnPart(int32_t version, const std::string& slot)
+std::string ConstructPart(int32_t version, const std::string& slot)
 {
     std::string s = I32(version) + Str(u"build") + Vec3(1, 2, 3) + Rect(0, 0, 400, 300, 0) + Str(u"click");
     if (version >= 2)
@@ -192,9 +192,9 @@ std::string OwnPart(int32_t version, const std::string& slot)
 TEST_F(ConstructTest, TheRecordIsTheHandWrittenBytesBothWays)
 {
     const std::string slot = GeometryBytes(*Piece(40, 40, {300, 60, 0}));
-    const std::string golden = BasePart(LOTID_GameConstruct, kFlags, kAvailable) + OwnPart(3, slot);
+    const std::string golden = BasePart(LOTID_GameConstruct, kConstructFlags, kConstructAvailable) + ConstructPart(3, slot);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -215,7 +215,7 @@ TEST_F(ConstructTest, OlderVersionsReadTheFieldsTheyHold)
     for (int32_t version : {1, 2}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = ReadWhole(BasePart(LOTID_GameConstruct, kFlags, kAvailable) + OwnPart(version, slot), &left);
+        auto read = ReadHeld(BasePart(LOTID_GameConstruct, kConstructFlags, kConstructAvailable) + ConstructPart(version, slot), &left);
         auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -227,8 +227,8 @@ TEST_F(ConstructTest, OlderVersionsReadTheFieldsTheyHold)
 
 TEST_F(ConstructTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    auto g = Game(1);
-    AssignRef(g->m_pPSEffect, Effect().Get());
+    auto g = ConstructGame(1);
+    AssignRef(g->m_pPSEffect, ConstructEffect().Get());
     g->m_strDragTileCursor.Assign(u"hand");
     const std::string valid = WriteWhole(*g);
     qxtest::DamageLimits limits;
@@ -237,7 +237,7 @@ TEST_F(ConstructTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     limits.intPositions = 80;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<CGGameConstructLevelObject*>(read.Get());
         if (!r)
             continue;

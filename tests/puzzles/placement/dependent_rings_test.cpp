@@ -44,7 +44,7 @@ protected:
     }
 };
 
-void Click(CGRingPuzzleObject& g, float x, float y)
+void DependentClick(CGRingPuzzleObject& g, float x, float y)
 {
     g.OnMouseMove(x, y, 0);
     g.OnMouseLBtnDown(x, y, 1);
@@ -60,17 +60,17 @@ TEST_F(DependentRings, AfterASkipAClickStillTurnsARingAndTheReleaseFindsThemUnal
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(*g->RingAngle(1), 0.0f);
-    Click(*g, kCx + 20, kCy);
+    DependentClick(*g, kCx + 20, kCy);
     EXPECT_EQ(*g->RingAngle(1), g->m_fClickAngle);
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits) << "the flags stay set";
     // Nineteen more clicks align it: now solved, with one more signal asked
     // for but no bit newly set.
     for (int k = 0; k < 19; ++k)
-        Click(*g, kCx + 20, kCy);
+        DependentClick(*g, kCx + 20, kCy);
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(*g->RingAngle(1), 0.0f);
-    Click(*g, kCx + 20, kCy);
+    DependentClick(*g, kCx + 20, kCy);
     EXPECT_EQ(*g->RingAngle(1), 0.0f) << "solved ignores input";
 }
 
@@ -112,7 +112,7 @@ TEST_F(DependentRings, TheEditorArraysAddRingsAndDependences)
     EXPECT_EQ(g->m_rcGame.right, 50.0f);
 }
 
-std::string OwnPart(const std::string& rings, const std::string& rest)
+std::string DependentRingsPart(const std::string& rings, const std::string& rest)
 {
     return I32(1) + Str(u"dep") + Vec3(1, 2, 3) + Rect(-3, -3, 3, 3, 0) + F32(0.25f) + F32(0.5f) + Byte(1) + rings + rest;
 }
@@ -139,7 +139,7 @@ TEST_F(DependentRings, TheRecordIsTheHandWrittenBytes)
                               I32(1) + F32(-1.0f) + I32(7) + F32(2.5f) +
                               // ring 1: no pictures, no dependences
                               F32(0.75f) + I32(0) + I32(0) + I32(0);
-    const std::string golden = base + OwnPart(rings, Rect(-9, -8, 7, 6, 1) + Byte(1));
+    const std::string golden = base + DependentRingsPart(rings, Rect(-9, -8, 7, 6, 1) + Byte(1));
     EXPECT_EQ(WriteWhole(*g), golden);
 
     int64_t left = -1;
@@ -180,7 +180,7 @@ TEST_F(DependentRings, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         auto* r = dynamic_cast<D*>(read.Get());
         if (!r)
             continue;
-        Click(*r, kCx + 45, kCy);
+        DependentClick(*r, kCx + 45, kCy);
         r->OnMouseMove(kCx, kCy - 45, 0);
         r->OnMouseLBtnDown(kCx, kCy - 45, 1);
         r->OnMouseMove(kCx + 9, kCy - 45, 1);

@@ -31,24 +31,24 @@ using leveltest::Vec3;
 
 namespace {
 
-using Kinds = std::vector<int32_t>;
-using G = CGGameDirectTripletsLevelObject;
+using DirectKinds = std::vector<int32_t>;
+using DirectGame = CGGameDirectTripletsLevelObject;
 
-class CountingDirect : public G {
+class CountingDirect : public DirectGame {
 public:
     void OnFlagsChanged(uint32_t set, uint32_t cleared) override
     {
         if (set & kSolvedStateBits)
             ++m_nSolvedSignals;
-        G::OnFlagsChanged(set, cleared);
+        DirectGame::OnFlagsChanged(set, cleared);
     }
     int m_nSolvedSignals = 0;
 };
 
 // A 760 x 100 rectangle, margin 10: cells 100 wide at 110-unit steps, centred
 // on 50 + 110 i, 50; pieces drawn 80 x 80.
-template <class T = G>
-CRefPtr<T> Row()
+template <class T = DirectGame>
+CRefPtr<T> DirectRow()
 {
     auto g = CRefPtr<T>::Adopt(new T());
     g->m_vPos = {0, 0, 3};
@@ -59,18 +59,18 @@ CRefPtr<T> Row()
     return g;
 }
 
-float CellX(int32_t cell) { return 50.0f + 110.0f * static_cast<float>(cell); }
-bool Click(G& g, int32_t cell) { return g.OnMouseLBtnDown(CellX(cell), 50, 1); }
+float DirectCellX(int32_t cell) { return 50.0f + 110.0f * static_cast<float>(cell); }
+bool DirectClick(DirectGame& g, int32_t cell) { return g.OnMouseLBtnDown(DirectCellX(cell), 50, 1); }
 
-Kinds KindsOf(const G& g)
+DirectKinds KindsOf(const DirectGame& g)
 {
-    Kinds k;
+    DirectKinds k;
     for (const CGJumpRowCell& c : g.Row().arrCells)
         k.push_back(c.nKind);
     return k;
 }
 
-void SetKinds(G& g, const Kinds& kinds)
+void SetKinds(DirectGame& g, const DirectKinds& kinds)
 {
     for (size_t i = 0; i < kinds.size(); ++i)
         g.Row().arrCells[i].nKind = kinds[i];
@@ -78,8 +78,8 @@ void SetKinds(G& g, const Kinds& kinds)
 
 bool Playing(const CGSoundHolder& s) { return s.Peek() && s.Peek()->IsPlaying(); }
 
-const Kinds kStart = {1, 1, 1, 0, 2, 2, 2};
-const std::vector<int32_t> kSolution = {2, 4, 5, 3, 1, 0, 2, 4, 6, 5, 3, 1, 2, 4, 3};
+const DirectKinds kDirectStart = {1, 1, 1, 0, 2, 2, 2};
+const std::vector<int32_t> kDirectSolution = {2, 4, 5, 3, 1, 0, 2, 4, 6, 5, 3, 1, 2, 4, 3};
 
 class DirectTriplets : public soundtest::SoundTest {
 protected:
@@ -99,30 +99,30 @@ TEST_F(DirectTriplets, PiecesMoveForwardByKindAndAWrongClickSoundsSo)
 {
     const struct {
         const char* name;
-        Kinds start;
+        DirectKinds start;
         int32_t click;
-        Kinds kinds;
+        DirectKinds kinds;
         bool moves, wrong;
     } cases[] = {
         {"kind 1 in cell 5 steps only to 6", {0, 1, 1, 2, 2, 1, 0}, 5, {0, 1, 1, 2, 2, 0, 1}, true, false},
         {"kind 1 in cell 6 cannot move", {0, 1, 1, 2, 2, 2, 1}, 6, {0, 1, 1, 2, 2, 2, 1}, false, true},
         {"kind 2 in cell 0 cannot move", {2, 1, 1, 0, 1, 2, 2}, 0, {2, 1, 1, 0, 1, 2, 2}, false, true},
         {"kind 1 never moves back", {1, 0, 1, 1, 2, 2, 2}, 2, {1, 0, 1, 1, 2, 2, 2}, false, true},
-        {"kind 1 jumps over kind 2", kStart, 4, {1, 1, 1, 2, 0, 2, 2}, true, false},
-        {"kind 1 jumps over kind 1", kStart, 1, {1, 0, 1, 1, 2, 2, 2}, true, false},
+        {"kind 1 jumps over kind 2", kDirectStart, 4, {1, 1, 1, 2, 0, 2, 2}, true, false},
+        {"kind 1 jumps over kind 1", kDirectStart, 1, {1, 0, 1, 1, 2, 2, 2}, true, false},
         {"kind 2 jumps over kind 1", {1, 1, 0, 1, 2, 2, 2}, 4, {1, 1, 2, 1, 0, 2, 2}, true, false},
-        {"the gap plays the wrong sound", kStart, 3, kStart, false, true},
-        {"off every cell nothing at all", kStart, -1, kStart, false, false},
+        {"the gap plays the wrong sound", kDirectStart, 3, kDirectStart, false, true},
+        {"off every cell nothing at all", kDirectStart, -1, kDirectStart, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto g = Row();
+        auto g = DirectRow();
         g->SetDevices(nullptr, m_mgr);
         g->m_strSndFilename.Assign(u"move.wav");
         g->m_strWrongActionSndFilename.Assign(u"wrong.wav");
         g->LoadSounds();
         SetKinds(*g, c.start);
-        EXPECT_TRUE(c.click >= 0 ? Click(*g, c.click) : g->OnMouseLBtnDown(CellX(3), 95, 1));
+        EXPECT_TRUE(c.click >= 0 ? DirectClick(*g, c.click) : g->OnMouseLBtnDown(DirectCellX(3), 95, 1));
         EXPECT_EQ(KindsOf(*g), c.kinds);
         EXPECT_EQ(Playing(g->MoveSound()), c.moves);
         EXPECT_EQ(Playing(g->WrongSound()), c.wrong);
@@ -132,35 +132,35 @@ TEST_F(DirectTriplets, PiecesMoveForwardByKindAndAWrongClickSoundsSo)
 
 TEST_F(DirectTriplets, TheFifteenMoveSolutionSignalsOnceAndTheRowStaysPlayable)
 {
-    auto g = Row<CountingDirect>();
-    for (int32_t cell : kSolution) {
+    auto g = DirectRow<CountingDirect>();
+    for (int32_t cell : kDirectSolution) {
         ASSERT_EQ(g->m_nSolvedSignals, 0);
-        Click(*g, cell);
+        DirectClick(*g, cell);
     }
-    EXPECT_EQ(KindsOf(*g), (Kinds{2, 2, 2, 0, 1, 1, 1}));
+    EXPECT_EQ(KindsOf(*g), (DirectKinds{2, 2, 2, 0, 1, 1, 1}));
     EXPECT_EQ(g->m_nSolvedSignals, 1);
-    Click(*g, 2);  // kind 2 cannot go left of cell 0 or 1: taken, no new bits
+    DirectClick(*g, 2);  // kind 2 cannot go left of cell 0 or 1: taken, no new bits
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
     g->Reset();
-    EXPECT_EQ(KindsOf(*g), kStart);
+    EXPECT_EQ(KindsOf(*g), kDirectStart);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
 }
 
 TEST_F(DirectTriplets, TheRowIsLaidAcrossTheRectangleAndZeroTilesAreUnclickablePoints)
 {
-    auto g = Row();
+    auto g = DirectRow();
     const CGRect rc = g->CellRect(2);
     EXPECT_FLOAT_EQ(rc.left, 270.0f - 40.0f);
     EXPECT_FLOAT_EQ(rc.right, 270.0f + 40.0f);
     EXPECT_FLOAT_EQ(rc.top, 10.0f);
     EXPECT_FLOAT_EQ(rc.bottom, 90.0f);
-    EXPECT_TRUE(g->OnMouseMove(CellX(2), 90, 0));  // bounds included
+    EXPECT_TRUE(g->OnMouseMove(DirectCellX(2), 90, 0));  // bounds included
     EXPECT_EQ(g->GetHoverCell(), 2);
-    EXPECT_FALSE(g->OnMouseMove(CellX(2) + 50, 50, 0));  // between two cells
+    EXPECT_FALSE(g->OnMouseMove(DirectCellX(2) + 50, 50, 0));  // between two cells
     EXPECT_EQ(g->GetHoverCell(), -1);
     float z = 0;
-    EXPECT_TRUE(g->HitTest(CellX(6), 50, &z));
+    EXPECT_TRUE(g->HitTest(DirectCellX(6), 50, &z));
     EXPECT_FLOAT_EQ(z, 3.0f);
 
     g->m_fTileWidth = g->m_fTileHeight = 0;
@@ -170,8 +170,8 @@ TEST_F(DirectTriplets, TheRowIsLaidAcrossTheRectangleAndZeroTilesAreUnclickableP
         EXPECT_EQ(point.top, point.bottom);
         EXPECT_FALSE(g->HitTest(point.left, point.top, nullptr));
     }
-    Click(*g, 2);
-    EXPECT_EQ(KindsOf(*g), kStart);
+    DirectClick(*g, 2);
+    EXPECT_EQ(KindsOf(*g), kDirectStart);
 }
 
 // ---- commands
@@ -182,19 +182,19 @@ TEST_F(DirectTriplets, SkipAndResetCommandsAreTakenAndEveryCommandIsMarked)
         bool isString;
         int32_t command;
         const char16_t* text;
-        Kinds kinds;
+        DirectKinds kinds;
         int signals;
     } cases[] = {
         {false, EGCEC_Skip, nullptr, {2, 2, 2, 0, 1, 1, 1}, 1},
         {false, EGCEC_LevelComplete, nullptr, {1, 1, 0, 1, 2, 2, 2}, 0},
         {true, 0, u"skip_btn", {2, 2, 2, 0, 1, 1, 1}, 1},
-        {true, 0, u"reset", kStart, 0},
+        {true, 0, u"reset", kDirectStart, 0},
         {true, 0, u"jump", {1, 1, 0, 1, 2, 2, 2}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto g = Row<CountingDirect>();
-        Click(*g, 2);
+        auto g = DirectRow<CountingDirect>();
+        DirectClick(*g, 2);
         CRefPtr<CGLevelEvent> e;
         if (c.isString) {
             auto* s = static_cast<CGCmdStringEvent*>(CreateLevelEvent(EGLEID_CmdStringEvent));
@@ -215,7 +215,7 @@ TEST_F(DirectTriplets, SkipAndResetCommandsAreTakenAndEveryCommandIsMarked)
 
 TEST_F(DirectTriplets, TheEditorTable)
 {
-    auto g = Row();
+    auto g = DirectRow();
     EXPECT_EQ(g->GetClassID(), 1042);
     EXPECT_EQ(g->GetParamCount(), 36 + 14);
     const char16_t* names[] = {u"GameDirectTriplets Level Object", u"m_vPos", u"m_rcGame", u"m_fTileWidth",
@@ -227,7 +227,7 @@ TEST_F(DirectTriplets, TheEditorTable)
     EXPECT_EQ(std::u16string(g->GetParamCaption(u"m_strWrongActionSndFilename")), u"Wrong Action Snd Filename");
     EXPECT_EQ(g->GetEnumCount(u"m_nTexType"), 2);
     EXPECT_EQ(std::u16string(g->GetEnumNames(u"m_nTexType")[0]), u"Square");
-    auto fresh = CRefPtr<G>::Adopt(new G());
+    auto fresh = CRefPtr<DirectGame>::Adopt(new DirectGame());
     EXPECT_EQ(fresh->m_nFlags, 0x40000006u);
     EXPECT_EQ(fresh->m_nAvailableFlags, 0x400000C7u);
     EXPECT_EQ(std::u16string(fresh->GetName()), u"direct_triplets_");
@@ -235,19 +235,19 @@ TEST_F(DirectTriplets, TheEditorTable)
 
 // ---- record
 
-std::string Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
+std::string DirectBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
 
-std::string WriteWhole(const CGLevelObject& o)
+std::string DirectWriteWhole(const CGLevelObject& o)
 {
     CGMemBuffer b;
     b.Reserve(64);
     b.SetSize(0);
     CGRecord r(b, CGRecord::Mode::Write);
     EXPECT_TRUE(WriteLevelObject(r, o));
-    return Bytes(b);
+    return DirectBytes(b);
 }
 
-CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+CRefPtr<CGLevelObject> DirectReadWhole(const std::string& bytes, int64_t* left = nullptr)
 {
     CGMemBuffer b;
     b.SetSize(static_cast<uint32_t>(bytes.size()));
@@ -259,16 +259,16 @@ CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullp
     return o;
 }
 
-std::string BasePart()
+std::string DirectBasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_GameDirectTriplets;
-    base->m_nFlags = G::kFlags;
-    base->m_nAvailableFlags = G::kAvailableFlags;
-    return WriteWhole(*base);
+    base->m_nFlags = DirectGame::kFlags;
+    base->m_nAvailableFlags = DirectGame::kAvailableFlags;
+    return DirectWriteWhole(*base);
 }
 
-std::string OwnPart(int32_t version)
+std::string DirectTripletsPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"ft") + Vec3(0, 0, 3) + F32(0) + F32(0) + F32(760) + F32(100) + F32(0) +
                     F32(80) + F32(80) + F32(10) + F32(50) + Str(u"frogs.png") + I32(2);
@@ -282,36 +282,36 @@ std::string OwnPart(int32_t version)
 
 TEST_F(DirectTriplets, TheRecordIsTheHandWrittenBytesAndVersion1IsSilent)
 {
-    auto g = Row();
+    auto g = DirectRow();
     g->SetName(u"ft");
     g->m_strTexFilename.Assign(u"frogs.png");
     g->m_nTexType = 2;
     g->m_strSndFilename.Assign(u"move.wav");
     g->m_strWrongActionSndFilename.Assign(u"wrong.wav");
-    Click(*g, 2);
+    DirectClick(*g, 2);
     g->Row().arrCells[0].fOffset = -2.0f;
-    const std::string golden = BasePart() + OwnPart(2);
-    EXPECT_EQ(WriteWhole(*g), golden);
+    const std::string golden = DirectBasePart() + DirectTripletsPart(2);
+    EXPECT_EQ(DirectWriteWhole(*g), golden);
     for (int32_t version : {1, 2}) {
         SCOPED_TRACE(version);
         CGMemBuffer b;
-        const std::string bytes = BasePart() + OwnPart(version);
+        const std::string bytes = DirectBasePart() + DirectTripletsPart(version);
         b.SetSize(static_cast<uint32_t>(bytes.size()));
         b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
         CGRecordContext context;
         context.pSoundManager = m_mgr;
         CGRecord r(b, CGRecord::Mode::Read, context);
         auto read = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-        auto* t = dynamic_cast<G*>(read.Get());
+        auto* t = dynamic_cast<DirectGame*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(r.BytesLeft(), 0);
-        EXPECT_EQ(KindsOf(*t), (Kinds{1, 1, 0, 1, 2, 2, 2}));
+        EXPECT_EQ(KindsOf(*t), (DirectKinds{1, 1, 0, 1, 2, 2, 2}));
         EXPECT_FLOAT_EQ(t->Row().arrCells[0].fOffset, -2.0f);
         EXPECT_EQ(t->MoveSound().Peek() != nullptr, version >= 2);
         if (version == 2) {
-            EXPECT_EQ(WriteWhole(*t), golden);
+            EXPECT_EQ(DirectWriteWhole(*t), golden);
         }
-        Click(*t, 1);  // kind 1 steps right into the gap
+        DirectClick(*t, 1);  // kind 1 steps right into the gap
         EXPECT_EQ(Playing(t->MoveSound()), version >= 2);
         Render(2 * soundtest::kRate);
     }
@@ -319,19 +319,19 @@ TEST_F(DirectTriplets, TheRecordIsTheHandWrittenBytesAndVersion1IsSilent)
 
 TEST_F(DirectTriplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
 {
-    for (const auto& v : qxtest::Damaged(BasePart() + OwnPart(2))) {
+    for (const auto& v : qxtest::Damaged(DirectBasePart() + DirectTripletsPart(2))) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
-        auto* g = dynamic_cast<G*>(read.Get());
+        auto read = DirectReadWhole(v.bytes);
+        auto* g = dynamic_cast<DirectGame*>(read.Get());
         if (!g)
             continue;
         for (int32_t cell = 0; cell < 7; ++cell) {
-            g->OnMouseMove(g->m_vPos.x + CellX(cell), g->m_vPos.y + 50, 0);
-            g->OnMouseLBtnDown(g->m_vPos.x + CellX(cell), g->m_vPos.y + 50, 1);
+            g->OnMouseMove(g->m_vPos.x + DirectCellX(cell), g->m_vPos.y + 50, 0);
+            g->OnMouseLBtnDown(g->m_vPos.x + DirectCellX(cell), g->m_vPos.y + 50, 1);
         }
         g->Update(5, 1.0f);
         g->SkipGame();
-        EXPECT_FALSE(WriteWhole(*g).empty());
+        EXPECT_FALSE(DirectWriteWhole(*g).empty());
     }
 }
 

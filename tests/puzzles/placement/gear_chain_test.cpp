@@ -46,7 +46,7 @@ CRefPtr<T> Chain()
     return w;
 }
 
-void Carry(W& w, CGVector3 from, CGVector3 to)
+void GearCarry(W& w, CGVector3 from, CGVector3 to)
 {
     w.OnMouseLBtnDown(from.x, from.y, 1);
     w.OnMouseMove(to.x, to.y, 0);
@@ -97,8 +97,8 @@ TEST_F(PlacementTest, GearChainStepsAsAPlayerMakesThem)
         SCOPED_TRACE(c.name);
         auto w = Chain<Counting<W>>();
         if (c.one != CGVector3{})
-            Carry(*w, {100, 300, 0}, c.one);
-        Carry(*w, {200, 300, 0}, c.two);
+            GearCarry(*w, {100, 300, 0}, c.one);
+        GearCarry(*w, {200, 300, 0}, c.two);
         EXPECT_EQ(w->GetGear(1)->m_nAxis, c.axisOne);
         EXPECT_EQ(w->GetGear(2)->m_nAxis, c.axisTwo);
         EXPECT_EQ(w->GetGear(1)->m_blMeshed, c.meshedOne);
@@ -117,8 +117,8 @@ TEST_F(PlacementTest, GearChainStepsAsAPlayerMakesThem)
 TEST_F(PlacementTest, GearsOnOddAxesTurnAgainstTheDriverAtTheTeethRatio)
 {
     auto w = Chain();
-    Carry(*w, {100, 300, 0}, {130, 100, 0});
-    Carry(*w, {200, 300, 0}, {160, 100, 0});
+    GearCarry(*w, {100, 300, 0}, {130, 100, 0});
+    GearCarry(*w, {200, 300, 0}, {160, 100, 0});
     ASSERT_TRUE(w->IsComplete());
     for (int i = 1; i <= 30; ++i)
         w->Update(i, 1.0f / 60.0f);
@@ -199,7 +199,7 @@ TEST_F(PlacementTest, GearEditingModesAndTheEditorTable)
 // ---- record
 
 // A driver without a picture, an entry stored without its gear, and a gear on axis 2.
-CRefPtr<W> Recorded()
+CRefPtr<W> GearRecorded()
 {
     auto w = CRefPtr<W>::Adopt(new W());
     w->SetName(u"gw");
@@ -229,7 +229,7 @@ CRefPtr<W> Recorded()
     return w;
 }
 
-std::string OwnPart(int32_t version)
+std::string GearPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"gw") + Vec3(5, 6, 7) + Rect(0, 0, 300, 200, 1) + F32(2) +
                     Rect(0, 0, 300, 200, 1) + Rect(-4, -4, 4, 4, 0) + Str(u"axis.png") + F32(9) + F32(3) +
@@ -260,10 +260,10 @@ std::string GearBase() { return BasePart(LOTID_GameGearWheel, W::kFlags, W::kAva
 
 TEST_F(PlacementTest, GearRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = GearBase() + OwnPart(3);
-    EXPECT_EQ(WriteWhole(*Recorded()), golden);
+    const std::string golden = GearBase() + GearPart(3);
+    EXPECT_EQ(WriteWhole(*GearRecorded()), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* w = dynamic_cast<W*>(read.Get());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(left, 0);
@@ -274,7 +274,7 @@ TEST_F(PlacementTest, GearRecordIsTheHandWrittenBytesBothWays)
     // The second copy of the game rectangle is the one kept.
     std::string other = golden;
     other.replace(GearBase().size() + 4 + 8 + 12, 20, Rect(1, 1, 2, 2, 0));
-    auto first = ReadWhole(other);
+    auto first = ReadHeld(other);
     ASSERT_TRUE(first);
     EXPECT_FLOAT_EQ(dynamic_cast<W*>(first.Get())->m_rcGame.right, 300.0f);
 }
@@ -292,7 +292,7 @@ TEST_F(PlacementTest, GearOlderVersionsKeepTheStateTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(GearBase() + OwnPart(c.version), &left);
+        auto read = ReadHeld(GearBase() + GearPart(c.version), &left);
         auto* w = dynamic_cast<W*>(read.Get());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(left, 0);
@@ -308,10 +308,10 @@ TEST_F(PlacementTest, GearOlderVersionsKeepTheStateTheyLack)
 
 TEST_F(PlacementTest, GearDamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    const std::string valid = GearBase() + OwnPart(3);
+    const std::string valid = GearBase() + GearPart(3);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* w = dynamic_cast<W*>(read.Get());
         if (!w)
             continue;

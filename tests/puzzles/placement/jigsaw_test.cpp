@@ -20,18 +20,18 @@ using namespace placementtest;
 namespace {
 
 using J = CGPuzzleLevelObject;
-using Piece_ = J::CGPuzzleElement;
+using JigsawPiece = J::CGPuzzleElement;
 
 // The board: origin (100, 50), a 400 x 300 game rectangle; piece A (40 x 40)
 // at home (60, 60) depth 0.2, piece B (60 x 20) at home (200, 100) depth 0.8.
 template <class T = J>
-CRefPtr<T> Board()
+CRefPtr<T> JigsawBoard()
 {
     auto j = CRefPtr<T>::Adopt(new T());
     j->m_vPos = {100, 50, 0};
     j->m_rcGame.Set(0, 0, 400, 300, 0);
     for (auto [w, h, home] : {std::tuple{40.0f, 40.0f, CGVector3{60, 60, 0.2f}}, {60.0f, 20.0f, CGVector3{200, 100, 0.8f}}}) {
-        auto* e = new Piece_();
+        auto* e = new JigsawPiece();
         AssignRef(e->m_pGeometry, Piece(w, h, home).Get());
         j->m_arrPuzzle.Adopt(e);
     }
@@ -39,24 +39,24 @@ CRefPtr<T> Board()
     return j;
 }
 
-Piece_* A(const J& j) { return j.GetPiece(0)->HomeAnchor().x == 60 ? j.GetPiece(0) : j.GetPiece(1); }
-Piece_* B(const J& j) { return j.GetPiece(0)->HomeAnchor().x == 200 ? j.GetPiece(0) : j.GetPiece(1); }
+JigsawPiece* A(const J& j) { return j.GetPiece(0)->HomeAnchor().x == 60 ? j.GetPiece(0) : j.GetPiece(1); }
+JigsawPiece* B(const J& j) { return j.GetPiece(0)->HomeAnchor().x == 200 ? j.GetPiece(0) : j.GetPiece(1); }
 
-enum class Op { Down, Up, Move, Right, Leave };
-struct Step {
-    Op op;
+enum class JigsawOp { Down, Up, Move, Right, Leave };
+struct JigsawStep {
+    JigsawOp op;
     float x, y;
 };
 
-void Play(J& j, const std::vector<Step>& steps)
+void JigsawPlay(J& j, const std::vector<JigsawStep>& steps)
 {
-    for (const Step& s : steps) {
+    for (const JigsawStep& s : steps) {
         switch (s.op) {
-        case Op::Down: j.OnMouseLBtnDown(s.x, s.y, 1); break;
-        case Op::Up: j.OnMouseLBtnUp(s.x, s.y, 0); break;
-        case Op::Move: j.OnMouseMove(s.x, s.y, 0); break;
-        case Op::Right: j.OnMouseRBtnDown(s.x, s.y, 2); break;
-        case Op::Leave: j.OnMouseLeave(s.x, s.y, 0); break;
+        case JigsawOp::Down: j.OnMouseLBtnDown(s.x, s.y, 1); break;
+        case JigsawOp::Up: j.OnMouseLBtnUp(s.x, s.y, 0); break;
+        case JigsawOp::Move: j.OnMouseMove(s.x, s.y, 0); break;
+        case JigsawOp::Right: j.OnMouseRBtnDown(s.x, s.y, 2); break;
+        case JigsawOp::Leave: j.OnMouseLeave(s.x, s.y, 0); break;
         }
     }
 }
@@ -67,7 +67,7 @@ struct MoveCase {
     CGVector3 offA, offB;
     int32_t turnA, turnB;
     bool placedB;
-    std::vector<Step> steps;
+    std::vector<JigsawStep> steps;
     CGVector3 wantA, wantB;
     int32_t wantTurnA;
     bool wantPlacedA;
@@ -80,48 +80,48 @@ TEST_F(PlacementTest, JigsawStepsMoveLockTurnAndSolveAsAPlayerSeesThem)
     // A's anchor is on the screen at (160, 110) plus its offset; B's at (300, 150).
     const MoveCase cases[] = {
         {"a drop exactly epsilon away does not lock", false, false, {10, 0, 0}, {}, 0, 0, false,
-         {{Op::Down, 170, 110}, {Op::Up, 170, 110}}, {10, 0, 0}, {}, 0, false, 2, 0},
+         {{JigsawOp::Down, 170, 110}, {JigsawOp::Up, 170, 110}}, {10, 0, 0}, {}, 0, false, 2, 0},
         {"a drop one unit nearer locks and goes home", false, false, {9, 0, 0}, {}, 0, 0, false,
-         {{Op::Down, 169, 110}, {Op::Up, 169, 110}}, {}, {}, 0, true, 1, 0},
+         {{JigsawOp::Down, 169, 110}, {JigsawOp::Up, 169, 110}}, {}, {}, 0, true, 1, 0},
         {"dragged home by the pointer's steps", false, false, {50, 30, 0}, {}, 0, 0, false,
-         {{Op::Down, 210, 140}, {Op::Move, 180, 120}, {Op::Move, 165, 112}, {Op::Up, 165, 112}}, {}, {}, 0, true, 1,
+         {{JigsawOp::Down, 210, 140}, {JigsawOp::Move, 180, 120}, {JigsawOp::Move, 165, 112}, {JigsawOp::Up, 165, 112}}, {}, {}, 0, true, 1,
          0},
         {"turned at home: a drop does not lock", true, false, {}, {}, 1, 0, false,
-         {{Op::Down, 160, 110}, {Op::Up, 160, 110}}, {}, {}, 1, false, 2, 0},
+         {{JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}}, {}, {}, 1, false, 2, 0},
         {"turned at home: two right clicks are not enough", true, false, {}, {}, 1, 0, false,
-         {{Op::Right, 160, 110}, {Op::Right, 160, 110}, {Op::Down, 160, 110}, {Op::Up, 160, 110}}, {}, {}, 3, false,
+         {{JigsawOp::Right, 160, 110}, {JigsawOp::Right, 160, 110}, {JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}}, {}, {}, 3, false,
          2, 0},
         {"turned at home: three right clicks and a new drop lock", true, false, {}, {}, 1, 0, false,
-         {{Op::Down, 160, 110}, {Op::Up, 160, 110}, {Op::Right, 160, 110}, {Op::Right, 160, 110},
-          {Op::Right, 160, 110}, {Op::Down, 160, 110}, {Op::Up, 160, 110}},
+         {{JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}, {JigsawOp::Right, 160, 110}, {JigsawOp::Right, 160, 110},
+          {JigsawOp::Right, 160, 110}, {JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}},
          {}, {}, 0, true, 1, 0},
         {"without rotation a turn is not looked at", false, false, {}, {}, 1, 0, false,
-         {{Op::Down, 160, 110}, {Op::Up, 160, 110}}, {}, {}, 1, true, 1, 0},
-        {"the last lock solves", false, false, {5, 0, 0}, {}, 0, 0, true, {{Op::Down, 165, 110}, {Op::Up, 165, 110}},
+         {{JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}}, {}, {}, 1, true, 1, 0},
+        {"the last lock solves", false, false, {5, 0, 0}, {}, 0, 0, true, {{JigsawOp::Down, 165, 110}, {JigsawOp::Up, 165, 110}},
          {}, {}, 0, true, 0, 1},
         {"presses after solving are not taken", false, false, {5, 0, 0}, {}, 0, 0, true,
-         {{Op::Down, 165, 110}, {Op::Up, 165, 110}, {Op::Down, 160, 110}, {Op::Move, 200, 200}, {Op::Up, 200, 200}},
+         {{JigsawOp::Down, 165, 110}, {JigsawOp::Up, 165, 110}, {JigsawOp::Down, 160, 110}, {JigsawOp::Move, 200, 200}, {JigsawOp::Up, 200, 200}},
          {}, {}, 0, true, 0, 1},
         // The rectangle less half A's size: anchors x 120..480; the border is within.
         {"a drag stops at the shrunk rectangle and comes back at once", false, false, {}, {}, 0, 0, false,
-         {{Op::Down, 160, 110}, {Op::Move, 140, 110}, {Op::Move, 120, 110}, {Op::Move, 100, 110},
-          {Op::Move, 110, 110}, {Op::Up, 110, 110}},
+         {{JigsawOp::Down, 160, 110}, {JigsawOp::Move, 140, 110}, {JigsawOp::Move, 120, 110}, {JigsawOp::Move, 100, 110},
+          {JigsawOp::Move, 110, 110}, {JigsawOp::Up, 110, 110}},
          {-30, 0, 0}, {}, 0, false, 2, 0},
         // B turned once is 20 wide and 60 tall: anchors y 80..320 (70 would pass unturned).
         {"the turned size bounds the drag", true, false, {}, {}, 0, 1, false,
-         {{Op::Down, 300, 150}, {Op::Move, 300, 90}, {Op::Move, 300, 70}, {Op::Up, 300, 70}}, {}, {0, -60, 0}, 0,
+         {{JigsawOp::Down, 300, 150}, {JigsawOp::Move, 300, 90}, {JigsawOp::Move, 300, 70}, {JigsawOp::Up, 300, 70}}, {}, {0, -60, 0}, 0,
          false, 2, 0},
         {"editing mode never locks", false, true, {30, 0, 0}, {}, 0, 0, false,
-         {{Op::Down, 190, 110}, {Op::Move, 165, 110}, {Op::Up, 165, 110}}, {5, 0, 0}, {}, 0, false, 2, 0},
+         {{JigsawOp::Down, 190, 110}, {JigsawOp::Move, 165, 110}, {JigsawOp::Up, 165, 110}}, {5, 0, 0}, {}, 0, false, 2, 0},
         {"a press beside every piece takes none", false, false, {}, {}, 0, 0, false,
-         {{Op::Down, 400, 300}, {Op::Move, 420, 300}, {Op::Up, 420, 300}}, {}, {}, 0, false, 2, 0},
+         {{JigsawOp::Down, 400, 300}, {JigsawOp::Move, 420, 300}, {JigsawOp::Up, 420, 300}}, {}, {}, 0, false, 2, 0},
         {"a placed piece is not picked up again", false, false, {}, {}, 0, 0, false,
-         {{Op::Down, 160, 110}, {Op::Up, 160, 110}, {Op::Down, 160, 110}, {Op::Move, 200, 200}, {Op::Up, 200, 200}},
+         {{JigsawOp::Down, 160, 110}, {JigsawOp::Up, 160, 110}, {JigsawOp::Down, 160, 110}, {JigsawOp::Move, 200, 200}, {JigsawOp::Up, 200, 200}},
          {}, {}, 0, true, 1, 0},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto j = Board<Counting<J>>();
+        auto j = JigsawBoard<Counting<J>>();
         j->m_blRotate = c.rotate;
         j->m_blEditingMode = c.editing;
         A(*j)->m_vOffset = c.offA;
@@ -132,7 +132,7 @@ TEST_F(PlacementTest, JigsawStepsMoveLockTurnAndSolveAsAPlayerSeesThem)
             B(*j)->m_blPlaced = true;
             j->SetRemaining(1);
         }
-        Play(*j, c.steps);
+        JigsawPlay(*j, c.steps);
         EXPECT_EQ(A(*j)->m_vOffset, c.wantA);
         EXPECT_EQ(B(*j)->m_vOffset, c.wantB);
         EXPECT_EQ(A(*j)->m_nTurn, c.wantTurnA);
@@ -151,7 +151,7 @@ TEST_F(PlacementTest, JigsawRightClickRaisesAPieceAndTurnsItOnlyWithRotation)
 {
     for (bool rotate : {false, true}) {
         SCOPED_TRACE(rotate);
-        auto j = Board();
+        auto j = JigsawBoard();
         j->m_blRotate = rotate;
         ASSERT_EQ(j->GetPiece(0), A(*j));
         EXPECT_TRUE(j->OnMouseRBtnDown(160, 110, 2));
@@ -160,7 +160,7 @@ TEST_F(PlacementTest, JigsawRightClickRaisesAPieceAndTurnsItOnlyWithRotation)
         EXPECT_FALSE(j->OnMouseRBtnDown(450, 300, 2));  // nothing there
     }
     // In editing mode the turn becomes the start turn.
-    auto j = Board();
+    auto j = JigsawBoard();
     j->m_blRotate = j->m_blEditingMode = true;
     j->OnMouseRBtnDown(160, 110, 2);
     j->OnMouseRBtnDown(160, 110, 2);
@@ -180,7 +180,7 @@ TEST_F(PlacementTest, JigsawTakesTheOverlappingPieceWithTheSmallerDepth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto j = Board();
+        auto j = JigsawBoard();
         A(*j)->SetDepth(c.depthA);
         B(*j)->SetDepth(c.depthB);
         B(*j)->m_vOffset = {-140, -40, 0};  // B's anchor onto A's home
@@ -192,7 +192,7 @@ TEST_F(PlacementTest, JigsawTakesTheOverlappingPieceWithTheSmallerDepth)
 
 TEST_F(PlacementTest, JigsawDepthsAfterPickUpDropAndLock)
 {
-    auto j = Board();
+    auto j = JigsawBoard();
     ASSERT_TRUE(j->OnMouseLBtnDown(160, 110, 1));
     EXPECT_NEAR(A(*j)->GetDepth(), 0.2f - 1.0f, 1e-6f);
     j->OnMouseMove(260, 110, 0);
@@ -215,11 +215,11 @@ TEST_F(PlacementTest, JigsawDepthsAfterPickUpDropAndLock)
 
 TEST_F(PlacementTest, JigsawScatterForOneSeedTakesThreeDrawsPerPiece)
 {
-    auto j = Board();
+    auto j = JigsawBoard();
     j->m_blRotate = true;
     // A piece wider than the rectangle between A and B: its x range is not
     // above 0, so it stays home on x but still takes its draw.
-    auto* wide = new Piece_();
+    auto* wide = new JigsawPiece();
     AssignRef(wide->m_pGeometry, Piece(500, 20, {250, 200, 0.5f}).Get());
     j->m_arrPuzzle.Adopt(wide);
     j->m_arrPuzzle.Swap(1, 2);  // A, wide, B
@@ -245,7 +245,7 @@ TEST_F(PlacementTest, JigsawScatterForOneSeedTakesThreeDrawsPerPiece)
 
 TEST_F(PlacementTest, JigsawStartWithoutScatterTakesTheStartValuesAndKeepsEqualDepths)
 {
-    auto j = Board();
+    auto j = JigsawBoard();
     j->m_blRandomPos = false;
     j->m_blRotate = true;
     A(*j)->m_vDefaultPos = {7, 8, 9};
@@ -282,7 +282,7 @@ TEST_F(PlacementTest, JigsawSkipsOnCommand13AndSkipBtnAndTakesEveryCommand)
         {[] { return Words(u"reset"); }, false},
     };
     for (const auto& c : cases) {
-        auto j = Board<Counting<J>>();
+        auto j = JigsawBoard<Counting<J>>();
         auto e = c.make();
         j->OnEvent(e.Get());
         EXPECT_TRUE(e->IsProcessed());
@@ -300,7 +300,7 @@ TEST_F(PlacementTest, JigsawSkipsOnCommand13AndSkipBtnAndTakesEveryCommand)
 
 TEST_F(PlacementTest, JigsawEditorTable)
 {
-    auto j = Board();
+    auto j = JigsawBoard();
     EXPECT_EQ(j->GetClassID(), 1035);
     EXPECT_EQ(j->GetParamCount(), 36 + 17);
     const struct {
@@ -342,7 +342,7 @@ TEST_F(PlacementTest, JigsawEditorTable)
     ASSERT_TRUE(j->GetParamValue(u"m_btnBuild", v));
     EXPECT_TRUE(v.m_blValue);
     // The pieces: four entries, geometries flagged for the geometry picker.
-    Piece_* a = A(*j);
+    JigsawPiece* a = A(*j);
     EXPECT_EQ(a->GetClassID(), 1034);
     EXPECT_EQ(a->GetParamCount(), 4);
     EXPECT_EQ(a->GetParamEditFlags(u"m_pGeometry"), 0x300);
@@ -355,13 +355,13 @@ TEST_F(PlacementTest, JigsawEditorTable)
 
 // ---- record
 
-CRefPtr<J> Recorded()
+CRefPtr<J> JigsawRecorded()
 {
     auto j = CRefPtr<J>::Adopt(new J());
     j->SetName(u"jig");
     j->m_vPos = {100, 50, 0};
     j->m_rcGame.Set(0, 0, 400, 300, 0);
-    auto* e = new Piece_();
+    auto* e = new JigsawPiece();
     AssignRef(e->m_pGeometry, Piece(40, 40, {60, 60, 0.5f}).Get());
     e->m_vDefaultPos = {5, 6, 0};
     e->m_nDefaultAngle = 2;
@@ -378,7 +378,7 @@ CRefPtr<J> Recorded()
     return j;
 }
 
-std::string OwnPart(int32_t version, const std::string& geometry)
+std::string JigsawPart(int32_t version, const std::string& geometry)
 {
     std::string s = I32(version) + Str(u"jig") + Vec3(100, 50, 0) + Rect(0, 0, 400, 300, 0) + I32(1) + I32(1) + geometry;
     if (version >= 6)
@@ -406,11 +406,11 @@ std::string JigsawBase() { return BasePart(LOTID_Puzzle, J::kFlags, J::kAvailabl
 
 TEST_F(PlacementTest, JigsawRecordIsTheHandWrittenBytesBothWays)
 {
-    auto j = Recorded();
-    const std::string golden = JigsawBase() + OwnPart(8, GeometryBytes(*j->GetPiece(0)->m_pGeometry));
+    auto j = JigsawRecorded();
+    const std::string golden = JigsawBase() + JigsawPart(8, GeometryBytes(*j->GetPiece(0)->m_pGeometry));
     EXPECT_EQ(WriteWhole(*j), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<J*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -433,7 +433,7 @@ TEST_F(PlacementTest, JigsawRecordIsTheHandWrittenBytesBothWays)
 
 TEST_F(PlacementTest, JigsawOlderVersionsKeepTheFieldsTheyLack)
 {
-    auto j = Recorded();
+    auto j = JigsawRecorded();
     const std::string geometry = GeometryBytes(*j->GetPiece(0)->m_pGeometry);
     const struct {
         int32_t version;
@@ -447,7 +447,7 @@ TEST_F(PlacementTest, JigsawOlderVersionsKeepTheFieldsTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(JigsawBase() + OwnPart(c.version, geometry), &left);
+        auto read = ReadHeld(JigsawBase() + JigsawPart(c.version, geometry), &left);
         auto* r = dynamic_cast<J*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -459,18 +459,18 @@ TEST_F(PlacementTest, JigsawOlderVersionsKeepTheFieldsTheyLack)
         EXPECT_TRUE(r->m_blRotate);
         EXPECT_FLOAT_EQ(r->m_fPlaceEpsilon, 8.0f);
     }
-    std::string later = JigsawBase() + OwnPart(8, geometry);
+    std::string later = JigsawBase() + JigsawPart(8, geometry);
     later.replace(JigsawBase().size(), 4, I32(9));
-    EXPECT_FALSE(ReadWhole(later));
+    EXPECT_FALSE(ReadHeld(later));
 }
 
 TEST_F(PlacementTest, JigsawDamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    auto j = Recorded();
-    const std::string valid = JigsawBase() + OwnPart(8, GeometryBytes(*j->GetPiece(0)->m_pGeometry));
+    auto j = JigsawRecorded();
+    const std::string valid = JigsawBase() + JigsawPart(8, GeometryBytes(*j->GetPiece(0)->m_pGeometry));
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<J*>(read.Get());
         if (!r)
             continue;

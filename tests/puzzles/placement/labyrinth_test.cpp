@@ -28,7 +28,7 @@ using Maze = Counting<CGGameLabyrinthLevelObject>;
 //   0 1 0
 //   0 1 1
 // Start (0, 0), finish (2, 2).
-CRefPtr<Maze> Board()
+CRefPtr<Maze> LabyrinthBoard()
 {
     auto g = CRefPtr<Maze>::Adopt(new Maze());
     g->m_vPos = {400, 300, 2};
@@ -67,7 +67,7 @@ TEST_F(Labyrinth, WordsStepIntoOpenCellsAndTheFinishSolves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board();
+        auto g = LabyrinthBoard();
         bool moved = true;
         for (const char16_t* w : c.words) {
             const int32_t r = g->GetTokenRow(), col = g->GetTokenCol();
@@ -84,7 +84,7 @@ TEST_F(Labyrinth, WordsStepIntoOpenCellsAndTheFinishSolves)
 
 TEST_F(Labyrinth, AStepWhileSlidingStartsAFullStepFromTheCellItWasGoingTo)
 {
-    auto g = Board();
+    auto g = LabyrinthBoard();
     Send(*g, u"right");
     EXPECT_FLOAT_EQ(g->GetSlideOffset().x, -100);
     EXPECT_FLOAT_EQ(g->GetSlideTimer(), 0.5f);
@@ -111,7 +111,7 @@ TEST_F(Labyrinth, AStepWhileSlidingStartsAFullStepFromTheCellItWasGoingTo)
 
 TEST_F(Labyrinth, ResetPutsTheTokenOnTheStartAndKeepsTheFlags)
 {
-    auto g = Board();
+    auto g = LabyrinthBoard();
     EXPECT_TRUE(Send(*g, u"skip_btn"));
     EXPECT_EQ(g->GetTokenRow(), 2);
     EXPECT_EQ(g->GetTokenCol(), 2);
@@ -125,7 +125,7 @@ TEST_F(Labyrinth, ResetPutsTheTokenOnTheStartAndKeepsTheFlags)
     EXPECT_TRUE(c->IsProcessed());
     EXPECT_TRUE(g->IsSolved());
     // Other words are taken and do nothing.
-    auto h = Board();
+    auto h = LabyrinthBoard();
     EXPECT_TRUE(Send(*h, u"reset"));
     EXPECT_TRUE(Send(*h, u"btn_skip"));
     EXPECT_FALSE(h->IsSolved());
@@ -147,7 +147,7 @@ TEST_F(Labyrinth, EditingClicksToggleTheCellUnderThePointAndAResizeWipes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board();
+        auto g = LabyrinthBoard();
         const std::vector<int32_t> before = g->m_arrCells;
         EXPECT_FALSE(g->OnMouseLBtnDown(c.x, c.y, 1));
         g->m_blEditingMode = true;
@@ -157,7 +157,7 @@ TEST_F(Labyrinth, EditingClicksToggleTheCellUnderThePointAndAResizeWipes)
             want[static_cast<size_t>(c.cell)] = before[static_cast<size_t>(c.cell)] == 1 ? 0 : 1;
         EXPECT_EQ(g->m_arrCells, want);
     }
-    auto g = Board();
+    auto g = LabyrinthBoard();
     g->m_arrCells[2] = 7;
     g->m_blEditingMode = true;
     g->OnMouseLBtnDown(540, 160, 1);
@@ -185,7 +185,7 @@ protected:
 TEST_F(LabyrinthSound, ARefusedStepPlaysTheWrongSoundAndAMoveNone)
 {
     for (const char16_t* word : {u"left", u"right", u"down"}) {
-        auto g = Board();
+        auto g = LabyrinthBoard();
         g->SetDevices(nullptr, m_mgr);
         g->m_strWrongSndFilename.Assign(u"wrong.wav");
         g->LoadSound();
@@ -199,7 +199,7 @@ TEST_F(LabyrinthSound, ARefusedStepPlaysTheWrongSoundAndAMoveNone)
 
 // ---- record
 
-std::string OwnPart(int32_t version, int32_t cells)
+std::string LabyrinthPart(int32_t version, int32_t cells)
 {
     std::string s = I32(version) + Str(u"maze") + Vec3(400, 300, 2) + Str(u"token.png") + Str(u"wrong") + F32(40) +
                     F32(30) + F32(100) + F32(100) + I32(3) + I32(3) +
@@ -213,7 +213,7 @@ std::string OwnPart(int32_t version, int32_t cells)
 
 TEST_F(Labyrinth, TheRecordIsTheHandWrittenBytesAndASavedGameResumes)
 {
-    auto g = Board();
+    auto g = LabyrinthBoard();
     g->SetName(u"maze");
     g->m_strTexFilename.Assign(u"token.png");
     g->m_strWrongSndFilename.Assign(u"wrong");
@@ -222,10 +222,10 @@ TEST_F(Labyrinth, TheRecordIsTheHandWrittenBytesAndASavedGameResumes)
     Send(*g, u"right");
     const std::string base =
         BasePart(LOTID_GameLabyrinth, CGGameLabyrinthLevelObject::kFlags, CGGameLabyrinthLevelObject::kAvailableFlags);
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(1, 9));
+    EXPECT_EQ(WriteWhole(*g), base + LabyrinthPart(1, 9));
     for (int32_t version : {1, 3}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version, 9), &left);
+        auto read = ReadHeld(base + LabyrinthPart(version, 9), &left);
         auto* r = dynamic_cast<CGGameLabyrinthLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -233,11 +233,11 @@ TEST_F(Labyrinth, TheRecordIsTheHandWrittenBytesAndASavedGameResumes)
         EXPECT_EQ(r->m_arrCells, g->m_arrCells);
     }
     // A shorter list is kept; steps past it are refused.
-    auto read = ReadWhole(base + OwnPart(1, 2));
+    auto read = ReadHeld(base + LabyrinthPart(1, 2));
     auto* r = dynamic_cast<CGGameLabyrinthLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->m_arrCells.size(), 2u);
-    EXPECT_EQ(WriteWhole(*r), base + OwnPart(1, 2));
+    EXPECT_EQ(WriteWhole(*r), base + LabyrinthPart(1, 2));
     Send(*r, u"down");
     EXPECT_EQ(r->GetTokenRow(), 0);
 }
@@ -246,10 +246,10 @@ TEST_F(Labyrinth, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid =
         BasePart(LOTID_GameLabyrinth, CGGameLabyrinthLevelObject::kFlags, CGGameLabyrinthLevelObject::kAvailableFlags) +
-        OwnPart(1, 9);
+        LabyrinthPart(1, 9);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* g = dynamic_cast<CGGameLabyrinthLevelObject*>(read.Get());
         if (!g)
             continue;

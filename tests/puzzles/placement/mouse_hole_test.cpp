@@ -403,7 +403,7 @@ TEST_F(MouseHole, TheRecordIsTheHandWrittenBytesAndReadsWithoutItsPlay)
     EXPECT_EQ(WriteWhole(*g), base + MouseOwnPart(1, geometry));
     for (int32_t version : {1, 0, 9}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + MouseOwnPart(version, geometry, {0, 1, MouseHoleGame::kMouseChase, 7, 1}), &left);
+        auto read = ReadHeld(base + MouseOwnPart(version, geometry, {0, 1, MouseHoleGame::kMouseChase, 7, 1}), &left);
         auto* r = dynamic_cast<MouseHoleGame*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -424,7 +424,7 @@ TEST_F(MouseHole, AMouseWalkingHomePassesTheHoleWithoutWinning)
 {
     // The mouse on the closed cell 2 with a norm of 0: it never smells the
     // cheese and walks home through the hole at 1.
-    auto away = ReadWhole(BasePart(LOTID_GameMouseHole, MouseHoleGame::kFlags, MouseHoleGame::kAvailableFlags) +
+    auto away = ReadHeld(BasePart(LOTID_GameMouseHole, MouseHoleGame::kFlags, MouseHoleGame::kAvailableFlags) +
                          MouseOwnPart(1, "", {0, 2, MouseHoleGame::kMouseStand, 0, 0}));
     auto* h = dynamic_cast<MouseHoleGame*>(away.Get());
     ASSERT_NE(h, nullptr);
@@ -450,7 +450,7 @@ TEST_F(MouseHole, DamagedRecordsFailCleanlyOrGiveAMazeThatPlaysAndSaves)
     limits.maxCuts = 160;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* g = dynamic_cast<MouseHoleGame*>(read.Get());
         if (!g)
             continue;

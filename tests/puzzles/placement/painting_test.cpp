@@ -35,7 +35,7 @@ constexpr float kAreaY = 30.0f + kOffY;
 constexpr float kPotY = 130.0f + kOffY;
 
 // Areas whose right paints are given; paints 0 (red) and 1 (blue); reset.
-CRefPtr<Painting> Game(const std::vector<int32_t>& rightPaints = {0, 1, 0})
+CRefPtr<Painting> PaintingGame(const std::vector<int32_t>& rightPaints = {0, 1, 0})
 {
     auto g = CRefPtr<Painting>::Adopt(new Painting());
     g->m_vPos = {10.0f, 20.0f, 3.0f};
@@ -69,7 +69,7 @@ void Pick(CGGamePaintingLevelObject& g, int slot) { ClickAt(g, PotX(slot), kPotY
 bool PaintArea(CGGamePaintingLevelObject& g, int area) { return ClickAt(g, AreaX(area), kAreaY); }
 
 // A template whose copies die in their first update, or live on.
-CRefPtr<CParticleSystem> Effect(bool finishes)
+CRefPtr<CParticleSystem> PaintingEffect(bool finishes)
 {
     auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(new CGeneralParticleSystem(nullptr));
     ps->SetDeadIfNoAliveParticles(finishes);
@@ -88,7 +88,7 @@ class PaintingTest : public PlacementTest {};
 
 TEST_F(PaintingTest, RightOtherRightMovesTheCountDownUpDown)
 {
-    auto g = Game();
+    auto g = PaintingGame();
     EXPECT_EQ(g->GetWrongCount(), 3);
     EXPECT_EQ(g->GetSelectedSlot(), 0);  // the reset picks the first paint
     const struct {
@@ -119,8 +119,8 @@ TEST_F(PaintingTest, RightOtherRightMovesTheCountDownUpDown)
 
 TEST_F(PaintingTest, ThePaintAnAreaHasPlaysNothing)
 {
-    auto g = Game();
-    AssignRef(g->m_pPSEffect, Effect(false).Get());
+    auto g = PaintingGame();
+    AssignRef(g->m_pPSEffect, PaintingEffect(false).Get());
     PaintArea(*g, 1);
     EXPECT_EQ(g->BurstCount(), 1);
     EXPECT_EQ(g->ElementAtIndex(1)->m_fFadeTime, CGPaintingElement::kFadeTime);
@@ -133,7 +133,7 @@ TEST_F(PaintingTest, ThePaintAnAreaHasPlaysNothing)
 
 TEST_F(PaintingTest, WithoutAreasOnlyTheSkipSolves)
 {
-    auto g = Game({});
+    auto g = PaintingGame({});
     EXPECT_EQ(g->GetWrongCount(), 0);
     EXPECT_FALSE(g->IsUIActive());
     Pick(*g, 1);
@@ -148,7 +148,7 @@ TEST_F(PaintingTest, WithoutAreasOnlyTheSkipSolves)
 
 TEST_F(PaintingTest, TheSkipShowsTheRightColoursAndKeepsThePaintedIndexes)
 {
-    auto g = Game();
+    auto g = PaintingGame();
     Pick(*g, 1);
     PaintArea(*g, 0);
     auto skip = Command(13);
@@ -172,8 +172,8 @@ TEST_F(PaintingTest, TheBurstIsTintedAtTheClickAndDroppedWhenItsSystemDies)
 {
     for (bool finishes : {true, false}) {
         SCOPED_TRACE(finishes);
-        auto g = Game();
-        AssignRef(g->m_pPSEffect, Effect(finishes).Get());
+        auto g = PaintingGame();
+        AssignRef(g->m_pPSEffect, PaintingEffect(finishes).Get());
         Pick(*g, 1);
         PaintArea(*g, 1);
         ASSERT_EQ(g->BurstCount(), 1);
@@ -193,7 +193,7 @@ TEST_F(PaintingTest, TheBurstIsTintedAtTheClickAndDroppedWhenItsSystemDies)
 
 TEST_F(PaintingTest, TheColourFadesOverHalfASecond)
 {
-    auto g = Game();
+    auto g = PaintingGame();
     g->m_arrElements.GetAt(0)->m_dwTargetColor = 0xFF000000u;
     Pick(*g, 0);
     PaintArea(*g, 0);
@@ -210,7 +210,7 @@ TEST_F(PaintingTest, TheColourFadesOverHalfASecond)
 
 TEST_F(PaintingTest, TheLastHoveredPaintStaysLitUntilTheNextOrTheLeave)
 {
-    auto g = Game();
+    auto g = PaintingGame();
     g->OnMouseMove(PotX(1), kPotY, 0);
     const CGPaintData* blue = g->PaintAtIndex(1);
     EXPECT_EQ(g->GetHovered(), blue);
@@ -233,12 +233,12 @@ TEST_F(PaintingTest, TheLastHoveredPaintStaysLitUntilTheNextOrTheLeave)
 
 // ---- record
 
-constexpr uint32_t kFlags = CGGamePaintingLevelObject::kFlags;
-constexpr uint32_t kAvailable = CGGamePaintingLevelObject::kAvailableFlags;
+constexpr uint32_t kPaintingFlags = CGGamePaintingLevelObject::kFlags;
+constexpr uint32_t kPaintingAvailable = CGGamePaintingLevelObject::kAvailableFlags;
 
 // One area without a picture painted with paint 1 (right is 0), one paint
 // without pictures, field by field.
-std::string OwnPart(int32_t paintVersion)
+std::string PaintingPart(int32_t paintVersion)
 {
     std::string s = I32(1) + Str(u"paint") + Vec3(10, 20, 3) + Rect(5, 5, 400, 300, 0) + I32(0xFF808080u) + I32(1);
     s += I32(0) + Str(u"splash");
@@ -252,9 +252,9 @@ std::string OwnPart(int32_t paintVersion)
 
 TEST_F(PaintingTest, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = BasePart(LOTID_GamePainting, kFlags, kAvailable) + OwnPart(2);
+    const std::string golden = BasePart(LOTID_GamePainting, kPaintingFlags, kPaintingAvailable) + PaintingPart(2);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<CGGamePaintingLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -274,31 +274,31 @@ TEST_F(PaintingTest, TheRecordIsTheHandWrittenBytesBothWays)
 TEST_F(PaintingTest, AFirstVersionPaintHasNoCursorGeometry)
 {
     int64_t left = -1;
-    auto read = ReadWhole(BasePart(LOTID_GamePainting, kFlags, kAvailable) + OwnPart(1), &left);
+    auto read = ReadHeld(BasePart(LOTID_GamePainting, kPaintingFlags, kPaintingAvailable) + PaintingPart(1), &left);
     auto* r = dynamic_cast<CGGamePaintingLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
     EXPECT_EQ(r->PaintAtIndex(0)->m_nPaintIndex, 7);
-    EXPECT_EQ(WriteWhole(*r), BasePart(LOTID_GamePainting, kFlags, kAvailable) + OwnPart(2));
+    EXPECT_EQ(WriteWhole(*r), BasePart(LOTID_GamePainting, kPaintingFlags, kPaintingAvailable) + PaintingPart(2));
 }
 
 TEST_F(PaintingTest, AWrongCountPlayCannotGiveFailsTheRecord)
 {
     for (int32_t count : {-1, 2}) {
         SCOPED_TRACE(count);
-        std::string bytes = BasePart(LOTID_GamePainting, kFlags, kAvailable) + OwnPart(2);
-        const size_t at = BasePart(LOTID_GamePainting, kFlags, kAvailable).size() + 4 + Str(u"paint").size() + 12 +
+        std::string bytes = BasePart(LOTID_GamePainting, kPaintingFlags, kPaintingAvailable) + PaintingPart(2);
+        const size_t at = BasePart(LOTID_GamePainting, kPaintingFlags, kPaintingAvailable).size() + 4 + Str(u"paint").size() + 12 +
                           20 + 4;
         bytes.replace(at, 4, I32(count));
-        EXPECT_EQ(ReadWhole(bytes).Get(), nullptr);
+        EXPECT_EQ(ReadHeld(bytes).Get(), nullptr);
     }
 }
 
 TEST_F(PaintingTest, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
 {
     // One area keeps the sweep short; the paints carry every kind of field.
-    auto g = Game({1});
-    AssignRef(g->m_pPSEffect, Effect(false).Get());
+    auto g = PaintingGame({1});
+    AssignRef(g->m_pPSEffect, PaintingEffect(false).Get());
     g->PaintAtIndex(1)->m_strCursorFilename.Assign(u"brush.png");
     AssignRef(g->PaintAtIndex(1)->m_pCursorGeometry, Piece(8, 8, {}).Get());
     Pick(*g, 1);
@@ -310,7 +310,7 @@ TEST_F(PaintingTest, DamagedRecordsFailCleanlyOrGiveAGameThatPlaysAndSaves)
     limits.intPositions = 120;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<CGGamePaintingLevelObject*>(read.Get());
         if (!r)
             continue;

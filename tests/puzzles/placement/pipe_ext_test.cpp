@@ -21,14 +21,14 @@ using namespace placementtest;
 namespace {
 
 using X = CGGamePipeExtLevelObject;
-using E = CGGamePipeExtLevelObject::CGPipeElement;
+using PipeExtElem = CGGamePipeExtLevelObject::CGPipeElement;
 using Turns = std::vector<int32_t>;
 
-constexpr float kCornerX = 110, kCornerY = 120;
+constexpr float kPipeExtCornerX = 110, kPipeExtCornerY = 120;
 
-E* AddPiece(X& x, CGExpSimpleGeometryR* geometry, bool symmetric = false)
+PipeExtElem* PipeExtAddPiece(X& x, CGExpSimpleGeometryR* geometry, bool symmetric = false)
 {
-    auto* e = new E();
+    auto* e = new PipeExtElem();
     AssignRef(e->m_pGeometry, geometry);
     e->m_blSymmetry = symmetric;
     x.m_arrPuzzle.Adopt(e);
@@ -40,16 +40,16 @@ E* AddPiece(X& x, CGExpSimpleGeometryR* geometry, bool symmetric = false)
 // depth 0.1 overlapping it over x 150..170, and one without a picture.
 // The solved bits available.
 template <class T = X>
-CRefPtr<T> Pipes()
+CRefPtr<T> PipeExtBoard()
 {
     auto x = CRefPtr<T>::Adopt(new T());
     x->m_vPos = {100, 100, 3};
     x->m_rcGame.Set(10, 20, 410, 220, 0);
     x->m_nAvailableFlags |= kSolvedStateBits;
-    AddPiece(*x, Box(-20, -20, 20, 20, {50, 50, 0.5f}).Get());
-    AddPiece(*x, Box(-20, -20, 20, 20, {150, 50, 0.8f}).Get(), true);
-    AddPiece(*x, Box(-20, -20, 20, 20, {170, 50, 0.1f}).Get());
-    AddPiece(*x, nullptr);
+    PipeExtAddPiece(*x, Box(-20, -20, 20, 20, {50, 50, 0.5f}).Get());
+    PipeExtAddPiece(*x, Box(-20, -20, 20, 20, {150, 50, 0.8f}).Get(), true);
+    PipeExtAddPiece(*x, Box(-20, -20, 20, 20, {170, 50, 0.1f}).Get());
+    PipeExtAddPiece(*x, nullptr);
     return x;
 }
 
@@ -68,13 +68,13 @@ void SetTurns(X& x, const Turns& t, int32_t wrong)
     x.SetWrongCount(wrong);
 }
 
-bool Solved(const X& x) { return (x.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
+bool PipeExtSolved(const X& x) { return (x.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
 
-CGVector2 Local(float x, float y) { return {kCornerX + x, kCornerY + y}; }
-const CGVector2 kOnPiece0 = Local(50, 50), kOnSymmetric = Local(135, 50), kOnBoth = Local(160, 50),
-                kOnPiece2 = Local(185, 50), kOnNone = Local(300, 150);
+CGVector2 PipeExtLocal(float x, float y) { return {kPipeExtCornerX + x, kPipeExtCornerY + y}; }
+const CGVector2 kPipeExtOnPiece0 = PipeExtLocal(50, 50), kPipeExtOnSymmetric = PipeExtLocal(135, 50), kPipeExtOnBoth = PipeExtLocal(160, 50),
+                kPipeExtOnPiece2 = PipeExtLocal(185, 50), kPipeExtOnNone = PipeExtLocal(300, 150);
 
-struct ClickCase {
+struct PipeExtClickCase {
     const char* name;
     Turns start;
     int32_t wrong;
@@ -87,26 +87,26 @@ struct ClickCase {
 
 TEST_F(PlacementTest, PipeExtClicksTurnTheFirstPieceAndKeepTheWrongCountByEnteringAndLeavingSolved)
 {
-    const ClickCase cases[] = {
-        {"a level stored with wrong count 0 takes no click", {1, 1, 3, 2}, 0, {kOnPiece0}, {1, 1, 3, 2}, 0, 0, 0},
-        {"a quarter turn on, not yet home", {1, 0, 0, 0}, 1, {kOnPiece0}, {2, 0, 0, 0}, 1, 1, 0},
-        {"three turns bring it home and solve", {1, 0, 0, 0}, 1, {kOnPiece0, kOnPiece0, kOnPiece0}, {0, 0, 0, 0}, 0,
+    const PipeExtClickCase cases[] = {
+        {"a level stored with wrong count 0 takes no click", {1, 1, 3, 2}, 0, {kPipeExtOnPiece0}, {1, 1, 3, 2}, 0, 0, 0},
+        {"a quarter turn on, not yet home", {1, 0, 0, 0}, 1, {kPipeExtOnPiece0}, {2, 0, 0, 0}, 1, 1, 0},
+        {"three turns bring it home and solve", {1, 0, 0, 0}, 1, {kPipeExtOnPiece0, kPipeExtOnPiece0, kPipeExtOnPiece0}, {0, 0, 0, 0}, 0,
          3, 1},
         {"four clicks bring a piece back where it started", {1, 0, 0, 0}, 1,
-         {kOnPiece2, kOnPiece2, kOnPiece2, kOnPiece2}, {1, 0, 0, 0}, 1, 4, 0},
-        {"a symmetric piece at rotation 1 is solved after one click", {0, 1, 0, 0}, 1, {kOnSymmetric},
+         {kPipeExtOnPiece2, kPipeExtOnPiece2, kPipeExtOnPiece2, kPipeExtOnPiece2}, {1, 0, 0, 0}, 1, 4, 0},
+        {"a symmetric piece at rotation 1 is solved after one click", {0, 1, 0, 0}, 1, {kPipeExtOnSymmetric},
          {0, 2, 0, 0}, 0, 1, 1},
-        {"and wrong again after the next", {1, 1, 0, 0}, 2, {kOnSymmetric, kOnSymmetric}, {1, 3, 0, 0}, 2, 2, 0},
-        {"of two overlapping pieces the earlier turns, though farther", {1, 0, 0, 0}, 1, {kOnBoth}, {1, 1, 0, 0}, 2,
+        {"and wrong again after the next", {1, 1, 0, 0}, 2, {kPipeExtOnSymmetric, kPipeExtOnSymmetric}, {1, 3, 0, 0}, 2, 2, 0},
+        {"of two overlapping pieces the earlier turns, though farther", {1, 0, 0, 0}, 1, {kPipeExtOnBoth}, {1, 1, 0, 0}, 2,
          1, 0},
-        {"a click on no piece (nor on the one without a picture) is not taken", {1, 0, 0, 0}, 1, {kOnNone},
+        {"a click on no piece (nor on the one without a picture) is not taken", {1, 0, 0, 0}, 1, {kPipeExtOnNone},
          {1, 0, 0, 0}, 1, 0, 0},
-        {"a rotation stored past 3 wraps home", {7, 0, 0, 0}, 1, {kOnPiece0}, {0, 0, 0, 0}, 0, 1, 1},
-        {"a negative rotation climbs home", {-1, 0, 0, 0}, 1, {kOnPiece0}, {0, 0, 0, 0}, 0, 1, 1},
+        {"a rotation stored past 3 wraps home", {7, 0, 0, 0}, 1, {kPipeExtOnPiece0}, {0, 0, 0, 0}, 0, 1, 1},
+        {"a negative rotation climbs home", {-1, 0, 0, 0}, 1, {kPipeExtOnPiece0}, {0, 0, 0, 0}, 0, 1, 1},
     };
-    for (const ClickCase& c : cases) {
+    for (const PipeExtClickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto x = Pipes<Reporting<X>>();
+        auto x = PipeExtBoard<Reporting<X>>();
         SetTurns(*x, c.start, c.wrong);
         int taken = 0;
         for (const CGVector2& at : c.clicks)
@@ -115,7 +115,7 @@ TEST_F(PlacementTest, PipeExtClicksTurnTheFirstPieceAndKeepTheWrongCountByEnteri
         EXPECT_EQ(x->GetWrongCount(), c.wantWrong);
         EXPECT_EQ(taken, c.wantTaken);
         EXPECT_EQ(x->SolvedSignals(), c.wantSignals);
-        EXPECT_EQ(Solved(*x), c.wantSignals > 0);
+        EXPECT_EQ(PipeExtSolved(*x), c.wantSignals > 0);
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(PlacementTest, APipeExtQuarterTurnGoesCounterClockwiseOnTheScreen)
 {
     auto x = CRefPtr<X>::Adopt(new X());
     x->m_rcGame.Set(0, 0, 400, 400, 0);
-    E* bar = AddPiece(*x, Box(0, -5, 40, 5, {100, 100, 0}).Get());
+    PipeExtElem* bar = PipeExtAddPiece(*x, Box(0, -5, 40, 5, {100, 100, 0}).Get());
     EXPECT_EQ(x->PieceAt(130, 100), 0);
     bar->m_nRotation = 1;
     EXPECT_EQ(x->PieceAt(100, 70), 0);
@@ -139,7 +139,7 @@ TEST_F(PlacementTest, APipeExtShuffleCountsTheUnsolvedPiecesAndMayLeaveThePuzzle
     for (uint32_t seed : {1u, 2u, 7u, 99u}) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
-        auto x = Pipes();
+        auto x = PipeExtBoard();
         x->Reset();
         EXPECT_EQ(x->GetWrongCount(), x->CountWrong());
         for (int32_t turn : TurnsOf(*x)) {
@@ -155,7 +155,7 @@ TEST_F(PlacementTest, APipeExtShuffleCountsTheUnsolvedPiecesAndMayLeaveThePuzzle
         auto x = CRefPtr<Reporting<X>>::Adopt(new Reporting<X>());
         x->m_rcGame.Set(0, 0, 400, 400, 0);
         x->m_nAvailableFlags |= kSolvedStateBits;
-        AddPiece(*x, Box(-20, -20, 20, 20, {50, 50, 0}).Get());
+        PipeExtAddPiece(*x, Box(-20, -20, 20, 20, {50, 50, 0}).Get());
         x->Reset();
         if (x->GetPiece(0)->m_nRotation != 0)
             continue;
@@ -173,7 +173,7 @@ TEST_F(PlacementTest, APipeExtShuffleCountsTheUnsolvedPiecesAndMayLeaveThePuzzle
 
 TEST_F(PlacementTest, PipeExtSkipTurnsEveryPieceHomeSymmetricOnesToo)
 {
-    auto x = Pipes<Reporting<X>>();
+    auto x = PipeExtBoard<Reporting<X>>();
     SetTurns(*x, {3, 2, 1, 1}, 3);
     x->OnEvent(Words(u"skip_btn").Get());
     EXPECT_EQ(TurnsOf(*x), (Turns{0, 0, 0, 0}));
@@ -182,7 +182,7 @@ TEST_F(PlacementTest, PipeExtSkipTurnsEveryPieceHomeSymmetricOnesToo)
     x->OnEvent(Command(13).Get());
     EXPECT_EQ(x->m_arrReports.back(), (FlagReport{0, 0}));
     auto other = Words(u"btn_skip");
-    auto y = Pipes();
+    auto y = PipeExtBoard();
     SetTurns(*y, {1, 0, 0, 0}, 1);
     y->OnEvent(other.Get());
     EXPECT_TRUE(other->IsProcessed());
@@ -191,7 +191,7 @@ TEST_F(PlacementTest, PipeExtSkipTurnsEveryPieceHomeSymmetricOnesToo)
 
 TEST_F(PlacementTest, PipeExtEditorArrayAndPieceGeometry)
 {
-    auto x = Pipes();
+    auto x = PipeExtBoard();
     EXPECT_EQ(x->GetClassID(), 1037);
     EXPECT_EQ(std::u16string(x->GetName()), u"pipe_ext_");
     EXPECT_EQ(x->m_nCLSID, LOTID_GamePipeExt);
@@ -209,7 +209,7 @@ TEST_F(PlacementTest, PipeExtEditorArrayAndPieceGeometry)
     EXPECT_EQ(x->GetArraySize(u"m_arrPuzzle"), 4);
     const int added = x->AddArrayElement(u"m_arrPuzzle");
     EXPECT_EQ(added, 4);
-    E* fresh = x->GetPiece(added);
+    PipeExtElem* fresh = x->GetPiece(added);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->m_pGeometry, nullptr);
     EXPECT_FALSE(fresh->m_blSymmetry);
@@ -227,7 +227,7 @@ TEST_F(PlacementTest, PipeExtEditorArrayAndPieceGeometry)
     EXPECT_EQ(x->GetWrongCount(), 2);
 
     // A piece's properties: the symmetry flag, and a geometry that must be drawable.
-    auto e = CRefPtr<E>::Adopt(new E());
+    auto e = CRefPtr<PipeExtElem>::Adopt(new PipeExtElem());
     EXPECT_EQ(e->GetClassID(), 0);
     EXPECT_EQ(e->GetParamCount(), 2);
     EXPECT_EQ(std::u16string(e->GetParamName(0)), u"m_blSymmetry");
@@ -240,7 +240,7 @@ TEST_F(PlacementTest, PipeExtEditorArrayAndPieceGeometry)
     ASSERT_TRUE(e->SetParamValue(u"m_pGeometry", v));
     EXPECT_EQ(e->m_pGeometry, drawable.Get());
     auto object = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    auto piece = CRefPtr<E>::Adopt(new E());
+    auto piece = CRefPtr<PipeExtElem>::Adopt(new PipeExtElem());
     for (CEditParams* foreign : {static_cast<CEditParams*>(object.Get()), static_cast<CEditParams*>(piece.Get())}) {
         v.SetObject(foreign);
         EXPECT_FALSE(e->SetParamValue(u"m_pGeometry", v));
@@ -253,9 +253,9 @@ TEST_F(PlacementTest, PipeExtEditorArrayAndPieceGeometry)
 
 // ---- record
 
-CRefPtr<X> Recorded()
+CRefPtr<X> PipeExtRecorded()
 {
-    auto x = Pipes();
+    auto x = PipeExtBoard();
     x->SetName(u"ext");
     x->m_strSndFilename.Assign(u"click");
     x->RemoveArrayElement(u"m_arrPuzzle", 2);
@@ -263,7 +263,7 @@ CRefPtr<X> Recorded()
     return x;
 }
 
-std::string OwnPart(int32_t wrong, const std::string& pieces, int32_t count)
+std::string PipeExtPart(int32_t wrong, const std::string& pieces, int32_t count)
 {
     return I32(1) + Str(u"ext") + Vec3(100, 100, 3) + Rect(10, 20, 410, 220, 0) + Str(u"click") + I32(wrong) +
            I32(count) + pieces;
@@ -273,16 +273,16 @@ std::string ExtBase() { return BasePart(LOTID_GamePipeExt, X::kFlags, X::kAvaila
 
 TEST_F(PlacementTest, PipeExtRecordIsTheHandWrittenBytesBothWaysAndKeepsPiecesWithoutGeometry)
 {
-    auto x = Recorded();
+    auto x = PipeExtRecorded();
     const std::string g0 = GeometryBytes(*x->GetPiece(0)->m_pGeometry);
     const std::string g1 = GeometryBytes(*x->GetPiece(1)->m_pGeometry);
     // Plain at 1, symmetric at 2, no picture at 3.
     const std::string pieces =
         I32(1) + g0 + I32(1) + Byte(0) + I32(1) + g1 + I32(2) + Byte(1) + I32(0) + I32(3) + Byte(0);
-    const std::string golden = ExtBase() + OwnPart(2, pieces, 3);
+    const std::string golden = ExtBase() + PipeExtPart(2, pieces, 3);
     EXPECT_EQ(WriteWhole(*x), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<X*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -294,7 +294,7 @@ TEST_F(PlacementTest, PipeExtRecordIsTheHandWrittenBytesBothWaysAndKeepsPiecesWi
     EXPECT_EQ(WriteWhole(*r), golden);
     // A wrong count a record cannot hold is counted again.
     for (int32_t stored : {-2, 4}) {
-        auto again = ReadWhole(ExtBase() + OwnPart(stored, pieces, 3));
+        auto again = ReadHeld(ExtBase() + PipeExtPart(stored, pieces, 3));
         auto* a = dynamic_cast<X*>(again.Get());
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->GetWrongCount(), 2) << stored;
@@ -303,17 +303,17 @@ TEST_F(PlacementTest, PipeExtRecordIsTheHandWrittenBytesBothWaysAndKeepsPiecesWi
 
 TEST_F(PlacementTest, PipeExtDamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    const std::string valid = WriteWhole(*Recorded());
+    const std::string valid = WriteWhole(*PipeExtRecorded());
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<X*>(read.Get());
         if (!r)
             continue;
-        for (const CGVector2& at : {kOnPiece0, kOnBoth, kOnPiece2, kOnSymmetric})
+        for (const CGVector2& at : {kPipeExtOnPiece0, kPipeExtOnBoth, kPipeExtOnPiece2, kPipeExtOnSymmetric})
             r->OnMouseLBtnDown(at.x, at.y, 1);
         r->Reset();
-        r->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);
+        r->OnMouseLBtnDown(kPipeExtOnPiece0.x, kPipeExtOnPiece0.y, 1);
         r->SkipGame();
         EXPECT_FALSE(WriteWhole(*r).empty());
     }

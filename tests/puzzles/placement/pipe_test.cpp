@@ -25,14 +25,14 @@ using Sectors = std::vector<uint32_t>;
 
 // The puzzle's pieces start at the corner (110, 120): m_vPos (100, 100)
 // plus m_rcGame's left/top (10, 20).
-constexpr float kCornerX = 110, kCornerY = 120;
+constexpr float kPipeCornerX = 110, kPipeCornerY = 120;
 
 // Three 40-unit squares at (50, 50), (150, 50) and (170, 50) in the
 // puzzle's frame, at depths 0.5, 0.2 and 0.8: the last two overlap over
 // x 150..170, where piece 1 is the nearer. Four sectors; the solved bits
 // available.
 template <class T = P>
-CRefPtr<T> Pipes()
+CRefPtr<T> PipeBoard()
 {
     auto p = CRefPtr<T>::Adopt(new T());
     p->m_vPos = {100, 100, 3};
@@ -58,14 +58,14 @@ void SetSectors(P& p, const Sectors& s, int32_t wrong)
     p.SetWrongCount(wrong);
 }
 
-bool Solved(const P& p) { return (p.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
+bool PipeSolved(const P& p) { return (p.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
 
 // Points of the puzzle's frame, as the level gives them.
-CGVector2 Local(float x, float y) { return {kCornerX + x, kCornerY + y}; }
-const CGVector2 kOnPiece0 = Local(50, 50), kOnPiece1 = Local(135, 50), kOnBoth = Local(160, 50),
-                kOnPiece2 = Local(185, 50), kOnNone = Local(300, 150);
+CGVector2 PipeLocal(float x, float y) { return {kPipeCornerX + x, kPipeCornerY + y}; }
+const CGVector2 kPipeOnPiece0 = PipeLocal(50, 50), kPipeOnPiece1 = PipeLocal(135, 50), kPipeOnBoth = PipeLocal(160, 50),
+                kPipeOnPiece2 = PipeLocal(185, 50), kPipeOnNone = PipeLocal(300, 150);
 
-struct ClickCase {
+struct PipeClickCase {
     const char* name;
     Sectors start;
     int32_t wrong;
@@ -78,22 +78,22 @@ struct ClickCase {
 
 TEST_F(PlacementTest, PipeClicksTurnTheNearerPieceAndKeepTheWrongCountByEnteringAndLeavingSectorZero)
 {
-    const ClickCase cases[] = {
-        {"a level stored with wrong count 0 takes no click", {1, 2, 3}, 0, {kOnPiece0}, {1, 2, 3}, 0, 0, 0},
-        {"a click turns the piece one sector on", {1, 0, 0}, 1, {kOnPiece0}, {2, 0, 0}, 1, 1, 0},
-        {"the last piece home solves", {3, 0, 0}, 1, {kOnPiece0}, {0, 0, 0}, 0, 1, 1},
-        {"clicks once solved are not taken", {3, 0, 0}, 1, {kOnPiece0, kOnPiece0, kOnPiece2}, {0, 0, 0}, 0, 1, 1},
-        {"a solved piece turned away raises the count", {1, 0, 0}, 1, {kOnPiece1}, {1, 1, 0}, 2, 1, 0},
+    const PipeClickCase cases[] = {
+        {"a level stored with wrong count 0 takes no click", {1, 2, 3}, 0, {kPipeOnPiece0}, {1, 2, 3}, 0, 0, 0},
+        {"a click turns the piece one sector on", {1, 0, 0}, 1, {kPipeOnPiece0}, {2, 0, 0}, 1, 1, 0},
+        {"the last piece home solves", {3, 0, 0}, 1, {kPipeOnPiece0}, {0, 0, 0}, 0, 1, 1},
+        {"clicks once solved are not taken", {3, 0, 0}, 1, {kPipeOnPiece0, kPipeOnPiece0, kPipeOnPiece2}, {0, 0, 0}, 0, 1, 1},
+        {"a solved piece turned away raises the count", {1, 0, 0}, 1, {kPipeOnPiece1}, {1, 1, 0}, 2, 1, 0},
         {"four clicks bring a piece back where it started", {1, 0, 0}, 1,
-         {kOnPiece1, kOnPiece1, kOnPiece1, kOnPiece1}, {1, 0, 0}, 1, 4, 0},
-        {"of two overlapping pieces the nearer turns", {1, 0, 0}, 1, {kOnBoth}, {1, 1, 0}, 2, 1, 0},
-        {"the farther piece turns where it is alone", {1, 0, 0}, 1, {kOnPiece2}, {1, 0, 1}, 2, 1, 0},
-        {"a click on no piece is not taken", {1, 0, 0}, 1, {kOnNone}, {1, 0, 0}, 1, 0, 0},
-        {"a sector stored past the count wraps home", {9, 0, 0}, 1, {kOnPiece0}, {0, 0, 0}, 0, 1, 1},
+         {kPipeOnPiece1, kPipeOnPiece1, kPipeOnPiece1, kPipeOnPiece1}, {1, 0, 0}, 1, 4, 0},
+        {"of two overlapping pieces the nearer turns", {1, 0, 0}, 1, {kPipeOnBoth}, {1, 1, 0}, 2, 1, 0},
+        {"the farther piece turns where it is alone", {1, 0, 0}, 1, {kPipeOnPiece2}, {1, 0, 1}, 2, 1, 0},
+        {"a click on no piece is not taken", {1, 0, 0}, 1, {kPipeOnNone}, {1, 0, 0}, 1, 0, 0},
+        {"a sector stored past the count wraps home", {9, 0, 0}, 1, {kPipeOnPiece0}, {0, 0, 0}, 0, 1, 1},
     };
-    for (const ClickCase& c : cases) {
+    for (const PipeClickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto p = Pipes<Reporting<P>>();
+        auto p = PipeBoard<Reporting<P>>();
         SetSectors(*p, c.start, c.wrong);
         int taken = 0;
         for (const CGVector2& at : c.clicks)
@@ -102,7 +102,7 @@ TEST_F(PlacementTest, PipeClicksTurnTheNearerPieceAndKeepTheWrongCountByEntering
         EXPECT_EQ(p->GetWrongCount(), c.wantWrong);
         EXPECT_EQ(taken, c.wantTaken);
         EXPECT_EQ(p->SolvedSignals(), c.wantSignals);
-        EXPECT_EQ(Solved(*p), c.wantSignals > 0);
+        EXPECT_EQ(PipeSolved(*p), c.wantSignals > 0);
         EXPECT_EQ(p->IsUIActive(), c.wantWrong != 0);
     }
 }
@@ -140,7 +140,7 @@ TEST_F(PlacementTest, SeededPipeShufflesLeaveEveryPieceOffSectorZeroAndCountThem
         for (int32_t count : {2, 3, 4, 7}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << count << " sectors");
             SeedRandom(seed);
-            auto p = Pipes();
+            auto p = PipeBoard();
             p->SkipGame();
             p->m_nSectorsCount = count;
             p->Reset();
@@ -153,7 +153,7 @@ TEST_F(PlacementTest, SeededPipeShufflesLeaveEveryPieceOffSectorZeroAndCountThem
             EXPECT_EQ(p->GetWrongCount(), 3);
             EXPECT_EQ(p->CountWrong(), 3);
             // The shuffle leaves the logic flags alone.
-            EXPECT_TRUE(Solved(*p));
+            EXPECT_TRUE(PipeSolved(*p));
         }
     }
     SeedRandom(1);
@@ -161,15 +161,15 @@ TEST_F(PlacementTest, SeededPipeShufflesLeaveEveryPieceOffSectorZeroAndCountThem
 
 TEST_F(PlacementTest, APipeSectorCountChangedWithoutAShuffleKeepsTheOldStepsAndWrapsAtTheNewCount)
 {
-    auto p = Pipes();
+    auto p = PipeBoard();
     p->Reset();
     CEditParamValue v;
     v.SetInt(6);
     ASSERT_TRUE(p->SetParamValue(u"m_nSectorsCount", v));
     EXPECT_EQ(p->GetSegment(0)->fAngleStep, 1.5707964f);
     SetSectors(*p, {3, 5, 0}, 2);
-    p->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);  // 4: past the old count, short of the new
-    p->OnMouseLBtnDown(kOnPiece1.x, kOnPiece1.y, 1);  // 5 wraps at 6
+    p->OnMouseLBtnDown(kPipeOnPiece0.x, kPipeOnPiece0.y, 1);  // 4: past the old count, short of the new
+    p->OnMouseLBtnDown(kPipeOnPiece1.x, kPipeOnPiece1.y, 1);  // 5 wraps at 6
     EXPECT_EQ(SectorsOf(*p), (Sectors{4, 0, 0}));
     EXPECT_EQ(p->GetWrongCount(), 1);
     // Counts the shuffle cannot divide by are refused.
@@ -184,7 +184,7 @@ TEST_F(PlacementTest, APipeSectorCountChangedWithoutAShuffleKeepsTheOldStepsAndW
 
 TEST_F(PlacementTest, APipeSkipSolvesEveryPieceAndOnASolvedPuzzleNotifiesWithNoNewBits)
 {
-    auto p = Pipes<Reporting<P>>();
+    auto p = PipeBoard<Reporting<P>>();
     SetSectors(*p, {1, 2, 3}, 3);
     p->SkipGame();
     EXPECT_EQ(SectorsOf(*p), (Sectors{0, 0, 0}));
@@ -200,7 +200,7 @@ TEST_F(PlacementTest, APipeSkipSolvesEveryPieceAndOnASolvedPuzzleNotifiesWithNoN
         bool skips;
     } cases[] = {{Command(13), true}, {Words(u"skip_btn"), true}, {Words(u"reset"), false}, {Command(4), false}};
     for (const auto& c : cases) {
-        auto q = Pipes();
+        auto q = PipeBoard();
         SetSectors(*q, {1, 0, 0}, 1);
         q->OnEvent(c.event.Get());
         EXPECT_TRUE(c.event->IsProcessed());
@@ -243,7 +243,7 @@ TEST_F(PlacementTest, PipeEditorTable)
     ASSERT_TRUE(p->GetParamValue(u"m_btnInit", v));
     EXPECT_TRUE(v.m_blValue);
     // The buttons act on any value.
-    auto q = Pipes();
+    auto q = PipeBoard();
     v.SetFloat(0);
     ASSERT_TRUE(q->SetParamValue(u"m_btnInit", v));
     EXPECT_EQ(q->GetWrongCount(), 3);
@@ -253,9 +253,9 @@ TEST_F(PlacementTest, PipeEditorTable)
 
 // ---- record
 
-CRefPtr<P> Recorded()
+CRefPtr<P> PipeRecorded()
 {
-    auto p = Pipes();
+    auto p = PipeBoard();
     p->SetName(u"pipes");
     p->m_strSndFilename.Assign(u"turn");
     SetSectors(*p, {1, 0, 3}, 2);
@@ -267,7 +267,7 @@ std::string Segment(const std::string& geometry, uint32_t sector)
     return I32(1) + geometry + I32(static_cast<int32_t>(sector)) + F32(1.5707964f);
 }
 
-std::string OwnPart(int32_t sectors, int32_t wrong, const std::vector<std::string>& segments)
+std::string PipePart(int32_t sectors, int32_t wrong, const std::vector<std::string>& segments)
 {
     std::string s = I32(1) + Str(u"pipes") + Vec3(100, 100, 3) + Rect(10, 20, 410, 220, 0) + I32(sectors) +
                     Str(u"turn") + I32(wrong) + I32(static_cast<int32_t>(segments.size()));
@@ -280,14 +280,14 @@ std::string PipeBase() { return BasePart(LOTID_GamePipe, P::kFlags, P::kAvailabl
 
 TEST_F(PlacementTest, PipeRecordIsTheHandWrittenBytesBothWays)
 {
-    auto p = Recorded();
+    auto p = PipeRecorded();
     std::vector<std::string> g;
     for (int32_t i = 0; i < 3; ++i)
         g.push_back(GeometryBytes(*p->GetSegment(i)->pGeometry));
-    const std::string golden = PipeBase() + OwnPart(4, 2, {Segment(g[0], 1), Segment(g[1], 0), Segment(g[2], 3)});
+    const std::string golden = PipeBase() + PipePart(4, 2, {Segment(g[0], 1), Segment(g[1], 0), Segment(g[2], 3)});
     EXPECT_EQ(WriteWhole(*p), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<P*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -298,10 +298,10 @@ TEST_F(PlacementTest, PipeRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(r->GetWrongCount(), 2);
     EXPECT_EQ(WriteWhole(*r), golden);
     // A saved game resumes: reading does not shuffle, and two clicks solve it.
-    r->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);
-    r->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);
-    r->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);
-    r->OnMouseLBtnDown(kOnPiece2.x, kOnPiece2.y, 1);
+    r->OnMouseLBtnDown(kPipeOnPiece0.x, kPipeOnPiece0.y, 1);
+    r->OnMouseLBtnDown(kPipeOnPiece0.x, kPipeOnPiece0.y, 1);
+    r->OnMouseLBtnDown(kPipeOnPiece0.x, kPipeOnPiece0.y, 1);
+    r->OnMouseLBtnDown(kPipeOnPiece2.x, kPipeOnPiece2.y, 1);
     EXPECT_EQ(r->GetWrongCount(), 0);
 }
 
@@ -328,7 +328,7 @@ TEST_F(PlacementTest, PipeRecordsDropPiecesWithoutGeometryAndRefuseSectorCountsB
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         int64_t left = -1;
-        auto read = ReadWhole(PipeBase() + OwnPart(row.sectors, row.wrong, row.segments), &left);
+        auto read = ReadHeld(PipeBase() + PipePart(row.sectors, row.wrong, row.segments), &left);
         auto* r = dynamic_cast<P*>(read.Get());
         ASSERT_EQ(r != nullptr, row.reads);
         if (!r)
@@ -341,18 +341,18 @@ TEST_F(PlacementTest, PipeRecordsDropPiecesWithoutGeometryAndRefuseSectorCountsB
 
 TEST_F(PlacementTest, PipeDamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    const std::string valid = WriteWhole(*Recorded());
+    const std::string valid = WriteWhole(*PipeRecorded());
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<P*>(read.Get());
         if (!r)
             continue;
         EXPECT_GE(r->m_nSectorsCount, 2);
-        for (const CGVector2& at : {kOnPiece0, kOnBoth, kOnPiece2, kOnPiece0})
+        for (const CGVector2& at : {kPipeOnPiece0, kPipeOnBoth, kPipeOnPiece2, kPipeOnPiece0})
             r->OnMouseLBtnDown(at.x, at.y, 1);
         r->Reset();
-        r->OnMouseLBtnDown(kOnPiece0.x, kOnPiece0.y, 1);
+        r->OnMouseLBtnDown(kPipeOnPiece0.x, kPipeOnPiece0.y, 1);
         r->SkipGame();
         EXPECT_FALSE(WriteWhole(*r).empty());
     }

@@ -17,7 +17,7 @@ using namespace QX20;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kShowcasePi = 3.14159265f;
 
 class PipesClockShowcase : public qxtest::PuzzleShowcaseTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     CGVector2 OnClock(float degrees, float radius) const
     {
         const CGVector3 c = Clock()->m_vPos;
-        const float a = degrees * kPi / 180.0f;
+        const float a = degrees * kShowcasePi / 180.0f;
         return {c.x + radius * std::sin(a), c.y - radius * std::cos(a)};
     }
 

@@ -20,6 +20,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
+#include "support/whole_records.h"
 
 namespace placementtest {
 
@@ -64,59 +65,19 @@ inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Piece(float w, float h, QX20::C
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), Holder(), false));
 }
 
-inline std::string Bytes(const QX20::CGMemBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
+// Records through the factory and counted solved signals, shared with the
+// turning puzzles' tests.
+using qxtest::BasePart;
+using qxtest::Counting;
+using qxtest::GeometryBytes;
+using qxtest::Rect;
+using qxtest::WriteWhole;
 
-inline std::string WriteWhole(const QX20::CGLevelObject& o)
+// The whole object through the factory, its geometries made drawable on the
+// fixture's holder; *left gets the bytes not read.
+inline QX20::CRefPtr<QX20::CGLevelObject> ReadHeld(const std::string& bytes, int64_t* left = nullptr)
 {
-    QX20::CGMemBuffer b;
-    b.Reserve(256);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
-    return Bytes(b);
-}
-
-// The whole object through the factory; *left gets the bytes not read.
-inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    QX20::CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read, {.pRenderer = Holder()});
-    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
-// The base part of a fresh object of the kind, by the base writer.
-inline std::string BasePart(int32_t typeId, uint32_t flags, uint32_t available)
-{
-    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
-    base->m_nCLSID = typeId;
-    base->m_nFlags = flags;
-    base->m_nAvailableFlags = available;
-    return WriteWhole(*base);
-}
-
-// The geometry record (kind first) of a drawable, by the geometry writer:
-// the puzzles nest it whole, and its own tests hold its bytes.
-inline std::string GeometryBytes(const QX20::CGExpSimpleGeometryR& g)
-{
-    QX20::CGMemBuffer b;
-    b.Reserve(256);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(g.SerializeAsGeometry(r));
-    return Bytes(b);
-}
-
-inline std::string Rect(float l, float t, float r, float b, float z)
-{
-    return F32(l) + F32(t) + F32(r) + F32(b) + F32(z);
+    return qxtest::ReadWhole(bytes, left, Holder());
 }
 
 inline QX20::CRefPtr<QX20::CGLevelEvent> Command(int32_t command)
@@ -132,19 +93,6 @@ inline QX20::CRefPtr<QX20::CGLevelEvent> Words(const char16_t* text)
     e->m_strCmdID.Assign(text);
     return QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(e);
 }
-
-// A puzzle that counts the solved signals it is given.
-template <class T>
-class Counting : public T {
-public:
-    void OnFlagsChanged(uint32_t set, uint32_t cleared) override
-    {
-        if (set & QX20::kSolvedStateBits)
-            ++m_nSolvedSignals;
-        T::OnFlagsChanged(set, cleared);
-    }
-    int m_nSolvedSignals = 0;
-};
 
 class PlacementTest : public ::testing::Test {
 protected:

@@ -455,7 +455,7 @@ TEST_F(RubCleanTest, TheRecordIsTheHandWrittenBytesBothWays)
 {
     const std::string golden = RubRecord(7);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = ReadHeld(golden, &left);
     auto* r = dynamic_cast<CGGameCleaningLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(left, 0);
@@ -498,7 +498,7 @@ TEST_F(RubCleanTest, OlderVersionsReadAndComeBackAsTheCurrentOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(RubRecord(c.version), &left);
+        auto read = ReadHeld(RubRecord(c.version), &left);
         auto* r = dynamic_cast<CGGameCleaningLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -513,12 +513,12 @@ TEST_F(RubCleanTest, OlderVersionsReadAndComeBackAsTheCurrentOne)
                                (c.version >= 4 ? Vec3(2, 3, 0) : Vec3(0, 0, 0)) + Str(c.cursor) + I32(0);
         EXPECT_EQ(WriteWhole(*r), expected);
     }
-    EXPECT_EQ(ReadWhole(RubRecord(8)).Get(), nullptr);
+    EXPECT_EQ(ReadHeld(RubRecord(8)).Get(), nullptr);
 }
 
 TEST_F(RubCleanTest, ASolvedRecordReadsBackCleanWithoutASecondSignal)
 {
-    auto read = ReadWhole(RubRecord(7, true));
+    auto read = ReadHeld(RubRecord(7, true));
     auto* r = dynamic_cast<CGGameCleaningLevelObject*>(read.Get());
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->IsSolved());
@@ -530,7 +530,7 @@ TEST_F(RubCleanTest, ASolvedRecordReadsBackCleanWithoutASecondSignal)
     // A dirty record read back starts over, whatever was rubbed before the save.
     auto g = RubGame();
     Stroke(*g, 0, 30);
-    auto again = ReadWhole(WriteWhole(*g));
+    auto again = ReadHeld(WriteWhole(*g));
     auto* a = dynamic_cast<CGGameCleaningLevelObject*>(again.Get());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->PeekCoverage()->GetCoverage(), 0.0f);
@@ -548,7 +548,7 @@ TEST_F(RubCleanTest, DamagedRecordsFailCleanlyOrGiveAPictureThatRubsAndSaves)
     limits.intPositions = 60;
     for (const auto& v : qxtest::Damaged(valid, limits)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = ReadHeld(v.bytes);
         auto* r = dynamic_cast<CGGameCleaningLevelObject*>(read.Get());
         if (!r)
             continue;

@@ -340,7 +340,7 @@ TEST_F(TripletsExt, TheRecordIsTheHandWrittenBytesBothWaysWhateverItsVersionWord
     for (int32_t version : {1, 9}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = placementtest::ReadWhole(GapBasePart() + GapOwnPart(version, geometry), &left);
+        auto read = placementtest::ReadHeld(GapBasePart() + GapOwnPart(version, geometry), &left);
         auto* t = dynamic_cast<GapPuzzle*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(left, 0);
@@ -361,7 +361,7 @@ TEST_F(TripletsExt, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
     auto square = placementtest::Piece(40, 40, {});
     for (const auto& v : qxtest::Damaged(GapBasePart() + GapOwnPart(1, placementtest::GeometryBytes(*square)))) {
         SCOPED_TRACE(v.what);
-        auto read = placementtest::ReadWhole(v.bytes);
+        auto read = placementtest::ReadHeld(v.bytes);
         auto* g = dynamic_cast<GapPuzzle*>(read.Get());
         if (!g)
             continue;

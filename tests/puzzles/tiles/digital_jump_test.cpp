@@ -19,40 +19,40 @@ using namespace turningtest;
 namespace {
 
 using Jump = Counting<CGGameDigitalJumpLevelObject>;
-using Cell = CGGameDigitalJumpLevelObject::CCell;
+using JumpCell = CGGameDigitalJumpLevelObject::CCell;
 using Numbers = std::vector<int32_t>;
 constexpr int32_t kJumped = CGGameDigitalJumpLevelObject::kCellJumped;
 constexpr int32_t kReachable = CGGameDigitalJumpLevelObject::kCellReachable;
 
 // A grid of 50-unit cells centred on (500, 400) starting from the numbers.
-CRefPtr<Jump> Grid(int32_t rows, int32_t cols, const Numbers& start)
+CRefPtr<Jump> JumpGrid(int32_t rows, int32_t cols, const Numbers& start)
 {
     auto g = MakeCounting<CGGameDigitalJumpLevelObject>();
     g->m_vPos = {500, 400, 1};
     g->m_nRows = rows;
     g->m_nCols = cols;
-    std::vector<Cell> cells;
+    std::vector<JumpCell> cells;
     for (int32_t n : start)
         cells.push_back({n, n, 0});
     g->SetCells(cells);
     return g;
 }
 
-float X(const CGGameDigitalJumpLevelObject& g, int32_t column)
+float JumpX(const CGGameDigitalJumpLevelObject& g, int32_t column)
 {
     return 500.0f - 25.0f * static_cast<float>(g.m_nCols) + 50.0f * static_cast<float>(column) + 25.0f;
 }
-float Y(const CGGameDigitalJumpLevelObject& g, int32_t row)
+float JumpY(const CGGameDigitalJumpLevelObject& g, int32_t row)
 {
     return 400.0f - 25.0f * static_cast<float>(g.m_nRows) + 50.0f * static_cast<float>(row) + 25.0f;
 }
-void ClickCell(CGGameDigitalJumpLevelObject& g, int32_t row, int32_t column)
+void JumpClickCell(CGGameDigitalJumpLevelObject& g, int32_t row, int32_t column)
 {
-    g.OnMouseMove(X(g, column), Y(g, row), 0);
-    g.OnMouseLBtnDown(X(g, column), Y(g, row), 1);
+    g.OnMouseMove(JumpX(g, column), JumpY(g, row), 0);
+    g.OnMouseLBtnDown(JumpX(g, column), JumpY(g, row), 1);
 }
 
-std::vector<int32_t> Reachable(const CGGameDigitalJumpLevelObject& g)
+std::vector<int32_t> JumpReachable(const CGGameDigitalJumpLevelObject& g)
 {
     std::vector<int32_t> cells;
     for (int32_t i = 0; i < g.CellCount(); ++i)
@@ -79,67 +79,67 @@ TEST_F(DigitalJump, ATileReachesTheEmptyCellsItsNumberAwayAlongALineOrDiagonal)
         SCOPED_TRACE(c.what);
         Numbers start(100, 0);
         start[static_cast<size_t>(c.row * 10 + c.column)] = c.number;
-        auto g = Grid(10, 10, start);
-        ClickCell(*g, c.row, c.column);
+        auto g = JumpGrid(10, 10, start);
+        JumpClickCell(*g, c.row, c.column);
         EXPECT_EQ(g->GetSelectedCell(), c.row * 10 + c.column);
         std::vector<int32_t> want = c.want;
         std::sort(want.begin(), want.end());
-        EXPECT_EQ(Reachable(*g), want);
+        EXPECT_EQ(JumpReachable(*g), want);
     }
 }
 
 TEST_F(DigitalJump, JumpsPassOverAnythingAndLandOnlyOnEmptyCellsThatHaveNotJumped)
 {
     // 2 at (0, 0), 1 at (0, 1) between it and (0, 2); (2, 2) holds a 3; (2, 0) is empty.
-    auto g = Grid(3, 3, {2, 1, 0, 0, 0, 0, 0, 0, 3});
-    ClickCell(*g, 0, 0);
-    EXPECT_EQ(Reachable(*g), (std::vector<int32_t>{2, 6}));
+    auto g = JumpGrid(3, 3, {2, 1, 0, 0, 0, 0, 0, 0, 3});
+    JumpClickCell(*g, 0, 0);
+    EXPECT_EQ(JumpReachable(*g), (std::vector<int32_t>{2, 6}));
     // The pointer over a cell it cannot reach hovers nothing.
-    g->OnMouseMove(X(*g, 1), Y(*g, 1), 0);
+    g->OnMouseMove(JumpX(*g, 1), JumpY(*g, 1), 0);
     EXPECT_EQ(g->GetHoverCell(), -1);
-    g->OnMouseMove(X(*g, 2), Y(*g, 0), 0);
+    g->OnMouseMove(JumpX(*g, 2), JumpY(*g, 0), 0);
     EXPECT_EQ(g->GetHoverCell(), 2);
-    ClickCell(*g, 0, 2);
+    JumpClickCell(*g, 0, 2);
     EXPECT_EQ(g->Numbers(), (Numbers{0, 1, 2, 0, 0, 0, 0, 0, 3}));
     EXPECT_EQ(g->StateAt(2), kJumped);
     EXPECT_EQ(g->GetSelectedCell(), -1);
-    EXPECT_TRUE(Reachable(*g).empty());
+    EXPECT_TRUE(JumpReachable(*g).empty());
     // A jumped tile cannot be selected, and an empty cell is no landing for it.
-    ClickCell(*g, 0, 2);
+    JumpClickCell(*g, 0, 2);
     EXPECT_EQ(g->GetSelectedCell(), -1);
     // The 1 cannot land on the jumped 2's old cell neighbours that hold tiles; it
     // may land on (0, 0), now empty.
-    ClickCell(*g, 0, 1);
-    EXPECT_EQ(Reachable(*g), (std::vector<int32_t>{0, 3, 4, 5}));
+    JumpClickCell(*g, 0, 1);
+    EXPECT_EQ(JumpReachable(*g), (std::vector<int32_t>{0, 3, 4, 5}));
     // Another tile that may still jump takes the selection over.
-    ClickCell(*g, 2, 2);
+    JumpClickCell(*g, 2, 2);
     EXPECT_EQ(g->GetSelectedCell(), -1);  // the 3 has nowhere to go on 3 x 3
-    ClickCell(*g, 0, 1);
-    ClickCell(*g, 1, 1);
+    JumpClickCell(*g, 0, 1);
+    JumpClickCell(*g, 1, 1);
     EXPECT_EQ(g->Numbers(), (Numbers{0, 0, 2, 0, 1, 0, 0, 0, 3}));
     EXPECT_FALSE(g->IsSolved());
     // A click on an empty unreachable cell only drops a selection.
-    auto h = Grid(1, 5, {1, 0, 0, 0, 0});
-    ClickCell(*h, 0, 0);
-    ClickCell(*h, 0, 3);
+    auto h = JumpGrid(1, 5, {1, 0, 0, 0, 0});
+    JumpClickCell(*h, 0, 0);
+    JumpClickCell(*h, 0, 3);
     EXPECT_EQ(h->GetSelectedCell(), -1);
-    EXPECT_TRUE(Reachable(*h).empty());
+    EXPECT_TRUE(JumpReachable(*h).empty());
     EXPECT_EQ(h->Numbers()[0], 1);
 }
 
 TEST_F(DigitalJump, EveryTileJumpedSolvesWhereverTheTilesStand)
 {
-    auto g = Grid(1, 5, {1, 0, 2, 0, 0});
-    ClickCell(*g, 0, 2);
-    ClickCell(*g, 0, 4);
+    auto g = JumpGrid(1, 5, {1, 0, 2, 0, 0});
+    JumpClickCell(*g, 0, 2);
+    JumpClickCell(*g, 0, 4);
     EXPECT_FALSE(g->IsSolved());
-    ClickCell(*g, 0, 0);
-    ClickCell(*g, 0, 1);
+    JumpClickCell(*g, 0, 0);
+    JumpClickCell(*g, 0, 1);
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->Numbers(), (Numbers{0, 1, 0, 0, 2}));
     // Solved: clicks and the reset words do nothing; Reset restarts and clears the flags.
-    ClickCell(*g, 0, 1);
+    JumpClickCell(*g, 0, 1);
     EXPECT_EQ(g->GetSelectedCell(), -1);
     EXPECT_TRUE(SendWord(*g, u"RESET"));
     EXPECT_TRUE(g->IsSolved());
@@ -149,8 +149,8 @@ TEST_F(DigitalJump, EveryTileJumpedSolvesWhereverTheTilesStand)
     EXPECT_EQ(g->Numbers(), (Numbers{1, 0, 2, 0, 0}));
     EXPECT_EQ(g->StateAt(4), 0);
     // The skip words mark every cell jumped and leave the numbers.
-    ClickCell(*g, 0, 2);
-    ClickCell(*g, 0, 4);
+    JumpClickCell(*g, 0, 2);
+    JumpClickCell(*g, 0, 4);
     EXPECT_TRUE(SendWord(*g, u"Btn_Skip"));
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->Numbers(), (Numbers{1, 0, 0, 0, 2}));
@@ -160,7 +160,7 @@ TEST_F(DigitalJump, EveryTileJumpedSolvesWhereverTheTilesStand)
 
 TEST_F(DigitalJump, TilesLookJumpedSelectedHoveredOrPlainAndReachableCellsShowTheMarker)
 {
-    auto g = Grid(1, 4, {1, 0, 2, 0});
+    auto g = JumpGrid(1, 4, {1, 0, 2, 0});
     auto look = [&](int32_t cell) {
         const CGButton* b = nullptr;
         int32_t state = -1;
@@ -168,24 +168,24 @@ TEST_F(DigitalJump, TilesLookJumpedSelectedHoveredOrPlainAndReachableCellsShowTh
     };
     EXPECT_EQ(look(0), (std::pair<const CGButton*, int32_t>{g->m_pBtn_1, nEGBS_Normal}));
     EXPECT_EQ(look(1).second, -1);
-    g->OnMouseMove(X(*g, 2), Y(*g, 0), 0);
+    g->OnMouseMove(JumpX(*g, 2), JumpY(*g, 0), 0);
     EXPECT_EQ(look(2), (std::pair<const CGButton*, int32_t>{g->m_pBtn_2, nEGBS_Over}));
-    ClickCell(*g, 0, 0);
+    JumpClickCell(*g, 0, 0);
     EXPECT_EQ(look(0).second, nEGBS_Click);
     EXPECT_EQ(look(1), (std::pair<const CGButton*, int32_t>{g->m_pBtn_place, nEGBS_Normal}));
-    g->OnMouseMove(X(*g, 1), Y(*g, 0), 0);
+    g->OnMouseMove(JumpX(*g, 1), JumpY(*g, 0), 0);
     EXPECT_EQ(look(1).second, nEGBS_Over);
-    ClickCell(*g, 0, 1);
+    JumpClickCell(*g, 0, 1);
     EXPECT_EQ(look(1), (std::pair<const CGButton*, int32_t>{g->m_pBtn_1, nEGBS_Disabled}));
     EXPECT_EQ(look(0).second, -1);
 }
 
 TEST_F(DigitalJump, AuthoringClicksCycleTheNumberAndTheButtonStoresTheStart)
 {
-    auto g = Grid(2, 2, Numbers(4, 0));
+    auto g = JumpGrid(2, 2, Numbers(4, 0));
     g->m_blEditMode = true;
     for (int32_t want : {1, 2, 3, 4, 0, 1}) {
-        ClickCell(*g, 1, 0);
+        JumpClickCell(*g, 1, 0);
         EXPECT_EQ(g->Numbers()[2], want);
     }
     EXPECT_EQ(g->GetSelectedCell(), 2);
@@ -205,26 +205,26 @@ class DigitalJumpSound : public blockstest::BlocksSoundTest {};
 
 TEST_F(DigitalJumpSound, OnlyAJumpPlaysTheSound)
 {
-    auto g = Grid(1, 3, {1, 0, 0});
+    auto g = JumpGrid(1, 3, {1, 0, 0});
     g->SetDevices(nullptr, m_mgr);
     g->m_strSndMoveFilename.Assign(u"move.wav");
     g->LoadSounds();
-    ClickCell(*g, 0, 0);
+    JumpClickCell(*g, 0, 0);
     EXPECT_FALSE(blockstest::Playing(g->MoveSound()));
-    ClickCell(*g, 0, 1);
+    JumpClickCell(*g, 0, 1);
     EXPECT_TRUE(blockstest::Playing(g->MoveSound()));
     Silence();
 }
 
 // ---- record
 
-std::string EmptyButton() { return I32(1) + Vec3(0, 0, 0) + I32(4) + I32(0) + I32(0) + I32(0) + I32(0); }
+std::string JumpEmptyButton() { return I32(1) + Vec3(0, 0, 0) + I32(4) + I32(0) + I32(0) + I32(0) + I32(0); }
 
-std::string OwnPart(int32_t version)
+std::string JumpPart(int32_t version)
 {
     std::string buttons;
     for (int i = 0; i < 5; ++i)
-        buttons += I32(1) + EmptyButton();
+        buttons += I32(1) + JumpEmptyButton();
     return I32(version) + Str(u"jumps") + Str(u"hop") + Vec3(5, 6, 7) + Rect(-50, -40, 50, 40, 0) + I32(1) + I32(2) +
            F32(40) + F32(30) + Byte(0) + buttons + I32(2) + I32(0) + I32(1) + I32(0) + I32(1) + I32(0) + I32(kJumped);
 }
@@ -242,16 +242,16 @@ TEST_F(DigitalJump, TheRecordIsTheHandWrittenBytesAndJumpedTilesStayMarked)
     g->m_nCols = 2;
     g->m_vTileSize = {40, 30};
     g->SetCells({{0, 1, 0}, {1, 0, kJumped}});
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(1));
+    EXPECT_EQ(WriteWhole(*g), base + JumpPart(1));
     for (int32_t version : {1, 2}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version), &left);
+        auto read = ReadWhole(base + JumpPart(version), &left);
         auto* r = dynamic_cast<CGGameDigitalJumpLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(r->Numbers(), (Numbers{0, 1}));
         EXPECT_EQ(r->StateAt(1), kJumped);
-        EXPECT_EQ(WriteWhole(*r), base + OwnPart(1));
+        EXPECT_EQ(WriteWhole(*r), base + JumpPart(1));
         r->InitGame();
         EXPECT_EQ(r->Numbers(), (Numbers{1, 0}));
         EXPECT_EQ(r->StateAt(1), 0);
@@ -262,7 +262,7 @@ TEST_F(DigitalJump, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_GameDigitalJump, CGGameDigitalJumpLevelObject::kFlags,
                                        CGGameDigitalJumpLevelObject::kAvailableFlags) +
-                              OwnPart(1);
+                              JumpPart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

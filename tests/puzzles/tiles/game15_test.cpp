@@ -51,7 +51,7 @@ public:
 // A 2 x 3 board of 100-unit cells at the origin, the left-out tile 5, the
 // solved bits available.
 template <class T = CGGame15LevelObject>
-CRefPtr<T> Board(int32_t rows = 2, int32_t cols = 3)
+CRefPtr<T> Game15Board(int32_t rows = 2, int32_t cols = 3)
 {
     auto g = CRefPtr<T>::Adopt(new T());
     g->m_vPos = {0, 0, 5};
@@ -64,23 +64,23 @@ CRefPtr<T> Board(int32_t rows = 2, int32_t cols = 3)
     return g;
 }
 
-float CellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell % cols) + 50.0f; }
-float CellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
+float Game15CellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell % cols) + 50.0f; }
+float Game15CellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
 
-std::string Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
+std::string Game15Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
 
-std::string WriteWhole(const CGLevelObject& o)
+std::string Game15WriteWhole(const CGLevelObject& o)
 {
     CGMemBuffer b;
     b.Reserve(64);
     b.SetSize(0);
     CGRecord r(b, CGRecord::Mode::Write);
     EXPECT_TRUE(WriteLevelObject(r, o));
-    return Bytes(b);
+    return Game15Bytes(b);
 }
 
 // The whole object through the factory; *left gets the bytes not read.
-CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+CRefPtr<CGLevelObject> Game15ReadWhole(const std::string& bytes, int64_t* left = nullptr)
 {
     CGMemBuffer b;
     b.SetSize(static_cast<uint32_t>(bytes.size()));
@@ -144,14 +144,14 @@ TEST_F(Game15, MovesChangeTheBoardCountAndFlagsAsAPlayerSeesThem)
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto g = Board<CountingGame15>();
+        auto g = Game15Board<CountingGame15>();
         g->m_blShowEmptyTile = c.showEmptyTile;
         g->SetBoard(c.tiles, c.empty, c.misplaced);
         int moves = 0;
         for (const Step& s : c.steps) {
             if (s.hoverFirst)
-                g->OnMouseMove(CellX(s.cell), CellY(s.cell), 0);
-            moves += g->OnMouseLBtnDown(CellX(s.cell), CellY(s.cell), 1) ? 1 : 0;
+                g->OnMouseMove(Game15CellX(s.cell), Game15CellY(s.cell), 0);
+            moves += g->OnMouseLBtnDown(Game15CellX(s.cell), Game15CellY(s.cell), 1) ? 1 : 0;
         }
         EXPECT_EQ(g->GetTiles(), c.wantTiles);
         EXPECT_EQ(g->GetEmptyCell(), c.wantEmpty);
@@ -165,7 +165,7 @@ TEST_F(Game15, MovesChangeTheBoardCountAndFlagsAsAPlayerSeesThem)
 
 TEST_F(Game15, HoverFindsOnlyMovableCellsAndTheRightAndBottomEdgesAreOnNone)
 {
-    auto g = Board();
+    auto g = Game15Board();
     g->SetBoard({0, 1, 2, 3, 5, 4}, 4, 1);
     const struct {
         float x, y;
@@ -230,7 +230,7 @@ TEST_F(Game15, SeededShufflesAreNeverSolvedAndAlwaysSolvable)
         for (int32_t replacing : {1, 2, 20}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", replacing " << replacing);
             SeedRandom(seed);
-            auto g = Board();
+            auto g = Game15Board();
             g->m_nReplacingCount = replacing;
             g->Reset();
             EXPECT_GE(g->GetMisplacedCount(), 1);
@@ -251,7 +251,7 @@ TEST_F(Game15, AShuffleThatCannotDisplaceATileLeavesTheBoardSolved)
     } cases[] = {{"no moves", 4, 4, 0}, {"negative moves", 4, 4, -3}, {"one cell", 1, 1, 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto g = Board(c.rows, c.cols);
+        auto g = Game15Board(c.rows, c.cols);
         g->m_nReplacingCount = c.replacing;
         g->Shuffle();
         Tiles solved(static_cast<size_t>(c.rows * c.cols));
@@ -264,14 +264,14 @@ TEST_F(Game15, AShuffleThatCannotDisplaceATileLeavesTheBoardSolved)
 
 TEST_F(Game15, TheShuffleLowersAnEmptyCellOffTheBoardAndAnEmptyBoardIsInert)
 {
-    auto g = Board();
+    auto g = Game15Board();
     g->m_nEmptyRow = 9;
     g->m_nEmptyCol = 7;
     g->Shuffle();
     EXPECT_EQ(g->m_nEmptyRow, 1);
     EXPECT_EQ(g->m_nEmptyCol, 2);
 
-    auto empty = Board(0, 0);
+    auto empty = Game15Board(0, 0);
     empty->Shuffle();
     empty->SkipGame();
     EXPECT_TRUE(empty->GetTiles().empty());
@@ -296,7 +296,7 @@ TEST_F(Game15, OnlyCommand13AndExactSkipBtnSkipButEveryCommandIsTaken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto g = Board<CountingGame15>();
+        auto g = Game15Board<CountingGame15>();
         g->SetBoard({0, 1, 2, 3, 5, 4}, 4, 1);
         CRefPtr<CGLevelEvent> e;
         if (c.isString) {
@@ -324,7 +324,7 @@ TEST_F(Game15, OnlyCommand13AndExactSkipBtnSkipButEveryCommandIsTaken)
 
 TEST_F(Game15, TheEditorTableFollowsTheCommonEntries)
 {
-    auto g = Board();
+    auto g = Game15Board();
     EXPECT_EQ(g->GetClassID(), 1033);
     EXPECT_EQ(g->GetParamCount(), 36 + 16);
     const struct {
@@ -364,7 +364,7 @@ TEST_F(Game15, TheEditorTableFollowsTheCommonEntries)
 
 TEST_F(Game15, EditorSetsStoreAndShuffleOrRefuse)
 {
-    auto g = Board();
+    auto g = Game15Board();
     CEditParamValue v;
     v.SetInt(4);
     ASSERT_TRUE(g->SetParamValue(u"m_nRows", v));
@@ -387,21 +387,21 @@ TEST_F(Game15, EditorSetsStoreAndShuffleOrRefuse)
 // ---- record
 
 // The base part of a fresh fifteen puzzle, by the base writer.
-std::string BasePart()
+std::string Game15BasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_Game15;
     base->m_nFlags = CGGame15LevelObject::kFlags;
     base->m_nAvailableFlags = CGGame15LevelObject::kAvailableFlags;
-    return WriteWhole(*base);
+    return Game15WriteWhole(*base);
 }
 
-std::string Rect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
+std::string Game15Rect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
 
 // The own part of the showcase-like board below, field by field.
-std::string OwnPart(int32_t version)
+std::string Game15Part(int32_t version)
 {
-    std::string s = I32(version) + Str(u"p15") + Vec3(10, 20, 30) + Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
+    std::string s = I32(version) + Str(u"p15") + Vec3(10, 20, 30) + Game15Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
                     Str(u"b.png") + I32(2) + I32(3) + F32(64) + F32(48);
     if (version >= 3)
         s += Str(u"slide");
@@ -418,7 +418,7 @@ std::string OwnPart(int32_t version)
     return s;
 }
 
-CRefPtr<CGGame15LevelObject> RecordedBoard()
+CRefPtr<CGGame15LevelObject> Game15RecordedBoard()
 {
     auto g = CRefPtr<CGGame15LevelObject>::Adopt(new CGGame15LevelObject());
     g->SetName(u"p15");
@@ -441,10 +441,10 @@ CRefPtr<CGGame15LevelObject> RecordedBoard()
 
 TEST_F(Game15, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = BasePart() + OwnPart(7);
-    EXPECT_EQ(WriteWhole(*RecordedBoard()), golden);
+    const std::string golden = Game15BasePart() + Game15Part(7);
+    EXPECT_EQ(Game15WriteWhole(*Game15RecordedBoard()), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = Game15ReadWhole(golden, &left);
     auto* g = AsGame15(read);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
@@ -454,7 +454,7 @@ TEST_F(Game15, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(g->GetTiles(), (Tiles{0, 1, 2, 3, 5, 4}));
     EXPECT_EQ(g->GetEmptyCell(), 4);
     EXPECT_EQ(g->GetMisplacedCount(), 1);
-    EXPECT_EQ(WriteWhole(*g), golden);
+    EXPECT_EQ(Game15WriteWhole(*g), golden);
     // A saved game resumes the position: one slide solves it.
     g->OnMouseMove(10 + 250, 20 + 150, 0);
     EXPECT_TRUE(g->OnMouseLBtnDown(10 + 250, 20 + 150, 1));
@@ -478,7 +478,7 @@ TEST_F(Game15, OlderVersionsKeepTheFieldsTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(BasePart() + OwnPart(c.version), &left);
+        auto read = Game15ReadWhole(Game15BasePart() + Game15Part(c.version), &left);
         auto* g = AsGame15(read);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(left, 0);
@@ -495,41 +495,41 @@ TEST_F(Game15, OlderVersionsKeepTheFieldsTheyLack)
 TEST_F(Game15, RecordsOutsideTheBoundsAreRefused)
 {
     auto withSize = [](int32_t rows, int32_t cols) {
-        std::string own = OwnPart(7);
+        std::string own = Game15Part(7);
         // rows and columns follow the version, name, position, rectangle and two names.
         const size_t at = 4 + (4 + 6) + 12 + 20 + (4 + 10) + (4 + 10);
         own.replace(at, 8, I32(rows) + I32(cols));
-        return BasePart() + own;
+        return Game15BasePart() + own;
     };
-    EXPECT_TRUE(ReadWhole(withSize(2, 3)));
-    EXPECT_TRUE(ReadWhole(withSize(1024, 64)));
-    EXPECT_FALSE(ReadWhole(withSize(1025, 1)));
-    EXPECT_FALSE(ReadWhole(withSize(300, 300)));  // 90,000 cells
-    EXPECT_FALSE(ReadWhole(withSize(-1, 3)));
-    std::string later = BasePart() + OwnPart(7);
-    later.replace(BasePart().size(), 4, I32(8));
-    EXPECT_FALSE(ReadWhole(later));
+    EXPECT_TRUE(Game15ReadWhole(withSize(2, 3)));
+    EXPECT_TRUE(Game15ReadWhole(withSize(1024, 64)));
+    EXPECT_FALSE(Game15ReadWhole(withSize(1025, 1)));
+    EXPECT_FALSE(Game15ReadWhole(withSize(300, 300)));  // 90,000 cells
+    EXPECT_FALSE(Game15ReadWhole(withSize(-1, 3)));
+    std::string later = Game15BasePart() + Game15Part(7);
+    later.replace(Game15BasePart().size(), 4, I32(8));
+    EXPECT_FALSE(Game15ReadWhole(later));
 }
 
 TEST_F(Game15, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    const std::string valid = BasePart() + OwnPart(7);
+    const std::string valid = Game15BasePart() + Game15Part(7);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = Game15ReadWhole(v.bytes);
         auto* g = AsGame15(read);
         if (!g)
             continue;
         // Whatever indices it holds, the puzzle plays, draws nothing off its
         // lists and writes itself again.
         for (int32_t cell = 0; cell < 6; ++cell) {
-            const float x = g->m_vPos.x + CellX(cell), y = g->m_vPos.y + CellY(cell);
+            const float x = g->m_vPos.x + Game15CellX(cell), y = g->m_vPos.y + Game15CellY(cell);
             g->OnMouseMove(x, y, 0);
             g->OnMouseLBtnDown(x, y, 1);
         }
         g->SkipGame();
         g->Shuffle();
-        EXPECT_FALSE(WriteWhole(*g).empty());
+        EXPECT_FALSE(Game15WriteWhole(*g).empty());
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 using Ring = std::vector<int32_t>;
 using Eight = Counting<CGGameEightLevelObject>;
 
-CRefPtr<Eight> Rings(int32_t n = 10, int32_t id1 = 1, int32_t id2 = 5)
+CRefPtr<Eight> EightRings(int32_t n = 10, int32_t id1 = 1, int32_t id2 = 5)
 {
     auto g = MakeCounting<CGGameEightLevelObject>();
     g->m_nBallsCount = n;
@@ -37,7 +37,7 @@ CRefPtr<Eight> Rings(int32_t n = 10, int32_t id1 = 1, int32_t id2 = 5)
 }
 
 // Lets the shown turns run out.
-void Settle(CGLevelObject& g)
+void EightSettle(CGLevelObject& g)
 {
     static int32_t stamp = 2000;
     for (int i = 0; i < 3; ++i)
@@ -71,11 +71,11 @@ TEST_F(GameEight, TurnsMoveBallsCountHomeAndSignalAsTheButtonsSendThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Rings();
+        auto g = EightRings();
         g->SetRings(solved1, {1, 0, 1, 1, 1, 0, 1, 1, 1, 1}, 10);
         for (const char16_t* w : c.words) {
             if (w == kSettle)
-                Settle(*g);
+                EightSettle(*g);
             else
                 EXPECT_TRUE(SendWord(*g, w));
         }
@@ -89,7 +89,7 @@ TEST_F(GameEight, TurnsMoveBallsCountHomeAndSignalAsTheButtonsSendThem)
 
 TEST_F(GameEight, AShownStepTakesHalfASecond)
 {
-    auto g = Rings();
+    auto g = EightRings();
     g->SkipGame();
     ASSERT_TRUE(g->Turn(CGGameEightLevelObject::kCircle1Left));
     int32_t stamp = 1;
@@ -109,7 +109,7 @@ TEST_F(GameEight, TheHomeCountFollowsRingOneThroughAnySequence)
     for (uint32_t seed : {3u, 17u, 101u}) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
-        auto g = Rings();
+        auto g = EightRings();
         g->Reset();
         EXPECT_LT(g->GetHomeBallCount(), 10);
         for (int i = 0; i < 200; ++i) {
@@ -117,7 +117,7 @@ TEST_F(GameEight, TheHomeCountFollowsRingOneThroughAnySequence)
             if (pick < 4)
                 g->Turn(CGGameEightLevelObject::kCircle1Left + pick);
             else if (pick == 4)
-                Settle(*g);
+                EightSettle(*g);
             else if (pick == 5 && i % 50 == 0)
                 g->SkipGame();
             else if (i % 60 == 0)
@@ -140,7 +140,7 @@ void Roll(Ring& r, bool forward)
 }
 
 // Every position the four turns reach from (ring1, ring2), by breadth-first search.
-std::set<std::pair<Ring, Ring>> Reachable(const Ring& r1, const Ring& r2, size_t a, size_t b)
+std::set<std::pair<Ring, Ring>> EightReachable(const Ring& r1, const Ring& r2, size_t a, size_t b)
 {
     std::set<std::pair<Ring, Ring>> seen{{r1, r2}};
     std::queue<std::pair<Ring, Ring>> open;
@@ -171,13 +171,13 @@ TEST_F(GameEight, SeededShufflesAreMixedAndSolvableAndPlaceRingTwo)
     for (uint32_t seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
-        auto g = Rings(6, 0, 2);
+        auto g = EightRings(6, 0, 2);
         g->Reset();
         ASSERT_EQ(g->GetCircle1().size(), 6u);
         EXPECT_LT(g->GetHomeBallCount(), 6);
         EXPECT_EQ(g->GetHomeBallCount(), g->CountHomeBalls());
         EXPECT_EQ(g->m_nSolvedSignals, 0);
-        const auto reach = Reachable(g->GetCircle1(), g->GetCircle2(), 0, 2);
+        const auto reach = EightReachable(g->GetCircle1(), g->GetCircle2(), 0, 2);
         const bool solvable = std::any_of(reach.begin(), reach.end(), [](const auto& p) {
             return std::count(p.first.begin(), p.first.end(), 0) == 6;
         });
@@ -185,7 +185,7 @@ TEST_F(GameEight, SeededShufflesAreMixedAndSolvableAndPlaceRingTwo)
     }
     // Ring 2's centre mirrors ring 1's across the line of the shared balls,
     // and its shared balls sit on ring 1's.
-    auto g = Rings();
+    auto g = EightRings();
     g->Shuffle();
     const CGVector2 p1 = g->SharedOffset(1), p2 = g->SharedOffset(5);
     EXPECT_NEAR(g->GetCircle2Pos().x, 200 + p1.x + p2.x, 1e-3f);
@@ -208,7 +208,7 @@ TEST_F(GameEight, RingsThatCannotShareTwoBallsAreInert)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Rings(c.n, c.id1, c.id2);
+        auto g = EightRings(c.n, c.id1, c.id2);
         EXPECT_FALSE(g->IsPlayable());
         g->Reset();  // returns, whatever n is
         EXPECT_TRUE(g->GetCircle1().empty());
@@ -222,7 +222,7 @@ TEST_F(GameEight, RingsThatCannotShareTwoBallsAreInert)
 // ---- record
 
 // The record of four balls sharing 0 and 2, one ring 2 turn being shown.
-std::string OwnPart(int32_t version, float ring2X = 150, float angle = 0.25f)
+std::string EightPart(int32_t version, float ring2X = 150, float angle = 0.25f)
 {
     std::string s = I32(version) + Str(u"g8") + Vec3(1, 2, 3);
     if (version >= 2)
@@ -255,7 +255,7 @@ TEST_F(GameEight, TheRecordIsTheHandWrittenBytesAndOlderVersionsKeepWhatTheyLack
     // A turn in progress is saved with the rest.
     ASSERT_TRUE(g->Turn(CGGameEightLevelObject::kCircle2Left));
     g->SetRings({0, 1, 0, 0}, {0, 1, 0, 0}, 3);
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(4, 0, 2.0f * 3.14159265f / 4.0f));
+    EXPECT_EQ(WriteWhole(*g), base + EightPart(4, 0, 2.0f * 3.14159265f / 4.0f));
 
     const struct {
         int32_t version;
@@ -266,7 +266,7 @@ TEST_F(GameEight, TheRecordIsTheHandWrittenBytesAndOlderVersionsKeepWhatTheyLack
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(row.version), &left);
+        auto read = ReadWhole(base + EightPart(row.version), &left);
         auto* e = dynamic_cast<CGGameEightLevelObject*>(read.Get());
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(left, 0);
@@ -279,10 +279,10 @@ TEST_F(GameEight, TheRecordIsTheHandWrittenBytesAndOlderVersionsKeepWhatTheyLack
             EXPECT_EQ(e->GetCircle2(), (Ring{0, 1, 0, 0}));
             EXPECT_EQ(e->GetHomeBallCount(), 3);
             EXPECT_FLOAT_EQ(e->GetTurnAngle(), 0.25f);
-            EXPECT_EQ(WriteWhole(*e), base + OwnPart(4));
+            EXPECT_EQ(WriteWhole(*e), base + EightPart(4));
         }
     }
-    std::string later = base + OwnPart(4);
+    std::string later = base + EightPart(4);
     later.replace(base.size(), 4, I32(5));
     EXPECT_FALSE(ReadWhole(later));
 }
@@ -291,7 +291,7 @@ TEST_F(GameEight, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid =
         BasePart(LOTID_GameEight, CGGameEightLevelObject::kFlags, CGGameEightLevelObject::kAvailableFlags) +
-        OwnPart(4);
+        EightPart(4);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
@@ -300,7 +300,7 @@ TEST_F(GameEight, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
             continue;
         for (int32_t t = 1; t <= 4; ++t) {
             g->Turn(t);
-            Settle(*g);
+            EightSettle(*g);
         }
         g->Shuffle();
         g->SkipGame();

@@ -19,7 +19,7 @@ using namespace turningtest;
 namespace {
 
 using Blocks = Counting<CGGameMoveBlocksLevelObject>;
-using Cell = CGGameMoveBlocksLevelObject::CCell;
+using BlocksCell = CGGameMoveBlocksLevelObject::CCell;
 using Contents = std::vector<int32_t>;
 constexpr int32_t E = CGGameMoveBlocksLevelObject::kEmpty;
 constexpr int32_t F = CGGameMoveBlocksLevelObject::kFixed;
@@ -29,14 +29,14 @@ enum Side : int32_t { kLeft, kRight, kUp, kDown };
 
 // A grid of 100-unit cells centred on (500, 400) with 80-unit arrows; the
 // start is the given contents, the solution all empty but the last cell movable.
-CRefPtr<Blocks> Grid(int32_t rows, int32_t cols, const Contents& now)
+CRefPtr<Blocks> BlocksGrid(int32_t rows, int32_t cols, const Contents& now)
 {
     auto g = MakeCounting<CGGameMoveBlocksLevelObject>();
     g->m_vPos = {500, 400, 2};
     g->m_nRows = rows;
     g->m_nCols = cols;
     g->m_vTileSize = {100, 100};
-    std::vector<Cell> cells;
+    std::vector<BlocksCell> cells;
     for (size_t i = 0; i < now.size(); ++i)
         cells.push_back({now[i], now[i], i + 1 == now.size() ? M : E});
     g->SetCells(cells);
@@ -47,7 +47,7 @@ CRefPtr<Blocks> Grid(int32_t rows, int32_t cols, const Contents& now)
 }
 
 // Presses and releases the arrow of a side for a row or column, where it stands.
-void Press(CGGameMoveBlocksLevelObject& g, Side side, int32_t index)
+void BlocksPress(CGGameMoveBlocksLevelObject& g, Side side, int32_t index)
 {
     const CGButton* b = g.Arrows(side).GetAt(index);
     ASSERT_NE(b, nullptr);
@@ -61,7 +61,7 @@ class MoveBlocks : public TurningTest {};
 
 TEST_F(MoveBlocks, ArrowsStandOneStepOutsideTheirRowOrColumn)
 {
-    auto g = Grid(2, 3, Contents(6, E));
+    auto g = BlocksGrid(2, 3, Contents(6, E));
     const struct {
         Side side;
         int32_t count;
@@ -118,23 +118,23 @@ TEST_F(MoveBlocks, AnArrowPushesTheMovableBlocksOfItsLineOneCell)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Grid(c.rows, c.cols, c.start);
-        Press(*g, c.side, c.index);
+        auto g = BlocksGrid(c.rows, c.cols, c.start);
+        BlocksPress(*g, c.side, c.index);
         EXPECT_EQ(g->Contents(), c.want);
     }
 }
 
 TEST_F(MoveBlocks, MatchingTheSolutionSolvesAndOnlyResetClearsIt)
 {
-    auto g = Grid(1, 3, {M, E, E});
-    Press(*g, kRight, 0);
+    auto g = BlocksGrid(1, 3, {M, E, E});
+    BlocksPress(*g, kRight, 0);
     EXPECT_FALSE(g->IsSolved());
-    Press(*g, kRight, 0);
+    BlocksPress(*g, kRight, 0);
     EXPECT_EQ(g->Contents(), (Contents{E, E, M}));
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     // Solved: arrows, the reset words and a skip do nothing.
-    Press(*g, kLeft, 0);
+    BlocksPress(*g, kLeft, 0);
     EXPECT_EQ(g->Contents(), (Contents{E, E, M}));
     for (const char16_t* word : {u"reset", u"BTN_RESET"})
         EXPECT_TRUE(SendWord(*g, word));
@@ -145,7 +145,7 @@ TEST_F(MoveBlocks, MatchingTheSolutionSolvesAndOnlyResetClearsIt)
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, 0u);
     EXPECT_EQ(g->Contents(), (Contents{M, E, E}));
     // Playing, a reset word in any case restarts; the skip words show the solution.
-    Press(*g, kRight, 0);
+    BlocksPress(*g, kRight, 0);
     EXPECT_TRUE(SendWord(*g, u"Btn_Reset"));
     EXPECT_EQ(g->Contents(), (Contents{M, E, E}));
     EXPECT_TRUE(SendWord(*g, u"BTN_SKIP"));
@@ -155,7 +155,7 @@ TEST_F(MoveBlocks, MatchingTheSolutionSolvesAndOnlyResetClearsIt)
 
 TEST_F(MoveBlocks, AuthoringClicksCycleACellAndTheButtonsStoreArrangements)
 {
-    auto g = Grid(2, 2, Contents(4, E));
+    auto g = BlocksGrid(2, 2, Contents(4, E));
     g->m_blEditMode = true;
     for (int32_t want : {F, M, E, F}) {
         g->OnMouseLBtnDown(460, 360, 1);
@@ -190,11 +190,11 @@ TEST_F(MoveBlocksSound, TheShiftSoundPlaysWhenThePassMetAnEmptyCellBeforeAFreeOn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Grid(1, 4, c.start);
+        auto g = BlocksGrid(1, 4, c.start);
         g->SetDevices(nullptr, m_mgr);
         g->m_strSndMoveFilename.Assign(u"move.wav");
         g->LoadSounds();
-        Press(*g, kLeft, 0);
+        BlocksPress(*g, kLeft, 0);
         EXPECT_EQ(blockstest::Playing(g->MoveSound()), c.plays);
         Silence();
     }
@@ -202,13 +202,13 @@ TEST_F(MoveBlocksSound, TheShiftSoundPlaysWhenThePassMetAnEmptyCellBeforeAFreeOn
 
 // ---- record
 
-std::string EmptyButton() { return I32(1) + Vec3(0, 0, 0) + I32(4) + I32(0) + I32(0) + I32(0) + I32(0); }
+std::string BlocksEmptyButton() { return I32(1) + Vec3(0, 0, 0) + I32(4) + I32(0) + I32(0) + I32(0) + I32(0); }
 
-std::string OwnPart(int32_t version)
+std::string BlocksPart(int32_t version)
 {
     std::string buttons;
     for (int i = 0; i < 4; ++i)
-        buttons += I32(1) + EmptyButton();
+        buttons += I32(1) + BlocksEmptyButton();
     return I32(version) + Str(u"shift") + Str(u"push") + Vec3(5, 6, 7) + Rect(-50, -40, 50, 40, 0) + I32(1) +
            I32(2) + F32(40) + F32(30) + Byte(0) + I32(0) + I32(0) + buttons + I32(2) + I32(M) + I32(E) + I32(M) +
            I32(E) + I32(M) + I32(M);
@@ -227,22 +227,22 @@ TEST_F(MoveBlocks, TheRecordIsTheHandWrittenBytesAndAGameGoesOnWhereItWas)
     g->m_nCols = 2;
     g->m_vTileSize = {40, 30};
     g->SetCells({{M, E, M}, {E, M, M}});
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(1));
+    EXPECT_EQ(WriteWhole(*g), base + BlocksPart(1));
     for (int32_t version : {1, 3}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version), &left);
+        auto read = ReadWhole(base + BlocksPart(version), &left);
         auto* r = dynamic_cast<CGGameMoveBlocksLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(r->Contents(), (Contents{M, E}));
         EXPECT_EQ(r->Arrows(kLeft).GetCount(), 1);
         EXPECT_EQ(r->Arrows(kUp).GetCount(), 2);
-        EXPECT_EQ(WriteWhole(*r), base + OwnPart(1));
+        EXPECT_EQ(WriteWhole(*r), base + BlocksPart(1));
         r->InitGame();
         EXPECT_EQ(r->Contents(), (Contents{E, M}));
     }
     // A record without cells gets empty ones for its grid.
-    std::string bytes = base + OwnPart(1);
+    std::string bytes = base + BlocksPart(1);
     bytes.resize(bytes.size() - 28);
     auto read = ReadWhole(bytes + I32(0));
     auto* r = dynamic_cast<CGGameMoveBlocksLevelObject*>(read.Get());
@@ -254,7 +254,7 @@ TEST_F(MoveBlocks, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_GameMoveBlocks, CGGameMoveBlocksLevelObject::kFlags,
                                        CGGameMoveBlocksLevelObject::kAvailableFlags) +
-                              OwnPart(1);
+                              BlocksPart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

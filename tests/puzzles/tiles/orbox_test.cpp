@@ -29,7 +29,7 @@ struct Walls {
 // A 4 x 4 board of 100-unit cells from (100, 100), moving 1000 units a second.
 // Cell 1 has a border on its right (the wall between 1 and 2 is on 1's side);
 // cell 6 one on its left (the wall between 5 and 6 on 6's side).
-CRefPtr<Orbox> Board(int32_t start, int32_t end, const std::vector<Walls>& walls = {{1, false, false, false, true},
+CRefPtr<Orbox> OrboxBoard(int32_t start, int32_t end, const std::vector<Walls>& walls = {{1, false, false, false, true},
                                                                                     {6, false, false, true, false}})
 {
     auto g = MakeCounting<CGOrboxPuzzleLevelObject>();
@@ -63,7 +63,7 @@ void Point(CGLevelObject& o, int32_t dir)
 }
 
 // Frames of 1/60 s until the slide ends (a bounded number).
-void Settle(CGOrboxPuzzleLevelObject& g, int32_t& stamp)
+void OrboxSettle(CGOrboxPuzzleLevelObject& g, int32_t& stamp)
 {
     for (int i = 0; i < 120 && g.IsMoving(); ++i)
         g.Update(++stamp, 1.0f / 60.0f);
@@ -74,7 +74,7 @@ void Slide(CGOrboxPuzzleLevelObject& g, int32_t dir, int32_t& stamp)
 {
     Point(g, dir);
     g.OnMouseLBtnDown(0, 0, 1);
-    Settle(g, stamp);
+    OrboxSettle(g, stamp);
 }
 
 class OrboxTest : public TurningTest {};
@@ -98,7 +98,7 @@ TEST_F(OrboxTest, SlidesStopAtABorderOnEitherSideOfAWallAndAtTheEdge)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board(c.start, c.start == 15 ? 3 : 10);
+        auto g = OrboxBoard(c.start, c.start == 15 ? 3 : 10);
         int32_t stamp = 0;
         for (int32_t d : c.dirs)
             Slide(*g, d, stamp);
@@ -127,11 +127,11 @@ TEST_F(OrboxTest, TheOpenDirectionsFollowBordersAndMissingCells)
         {15, kMazeUp | kMazeLeft},
     };
     for (const auto& c : cases) {
-        auto g = Board(c.cell, -1);
+        auto g = OrboxBoard(c.cell, -1);
         EXPECT_EQ(g->GetAllowedDirs(), c.dirs) << c.cell;
     }
     // Cells past the list are no cells: they block, and a slide stops before them.
-    auto g = Board(0, -1);
+    auto g = OrboxBoard(0, -1);
     for (int32_t cell : {15, 14, 13})
         g->m_arrPuzzle.RemoveAt(cell);
     g->m_nStartPointID = 12;
@@ -147,7 +147,7 @@ TEST_F(OrboxTest, TheOpenDirectionsFollowBordersAndMissingCells)
 
 TEST_F(OrboxTest, StartingOnTheEndCellNeedsAWayAwayAndBack)
 {
-    auto g = Board(8, 8);
+    auto g = OrboxBoard(8, 8);
     int32_t stamp = 0;
     EXPECT_FALSE(g->IsSolved());
     Slide(*g, kMazeRight, stamp);
@@ -171,7 +171,7 @@ TEST_F(OrboxTest, ThePointedDirectionTakesTheLongerAxisAndTiesGoVertical)
         {10, 0, kMazeRight}, {-10, 0, kMazeLeft}, {0, 10, kMazeDown}, {0, -10, kMazeUp}, {10, 10, kMazeDown},
         {-10, -10, kMazeUp}, {10, -10, kMazeUp},  {-10, 10, kMazeDown}, {0, 0, kMazeDown}, {10, 9, kMazeRight},
     };
-    auto g = Board(5, -1);
+    auto g = OrboxBoard(5, -1);
     EXPECT_EQ(g->GetPointedDir(), 0);
     for (const auto& c : cases) {
         // The marker of cell 5 stands at (250, 250) in the level.
@@ -199,20 +199,20 @@ TEST_F(OrboxTest, ResetAndSkipWords)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board(8, 10);
+        auto g = OrboxBoard(8, 10);
         int32_t stamp = 0;
         if (c.solvedFirst)
             g->SkipGame();
         Point(*g, kMazeRight);
         g->OnMouseLBtnDown(0, 0, 1);
         if (!c.sliding)
-            Settle(*g, stamp);
+            OrboxSettle(*g, stamp);
         EXPECT_TRUE(SendWord(*g, c.word));
-        Settle(*g, stamp);
+        OrboxSettle(*g, stamp);
         EXPECT_EQ(g->GetCurCell(), c.cell);
         EXPECT_EQ(g->IsSolved(), c.solved);
     }
-    auto g = Board(8, 10);
+    auto g = OrboxBoard(8, 10);
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
@@ -220,7 +220,7 @@ TEST_F(OrboxTest, ResetAndSkipWords)
 
 TEST_F(OrboxTest, TwoUpdatesUnderOneStampMoveTheMarkerOnce)
 {
-    auto g = Board(8, -1);
+    auto g = OrboxBoard(8, -1);
     Point(*g, kMazeRight);
     g->OnMouseLBtnDown(0, 0, 1);
     ASSERT_TRUE(g->IsMoving());
@@ -235,7 +235,7 @@ TEST_F(OrboxTest, TwoUpdatesUnderOneStampMoveTheMarkerOnce)
 TEST_F(OrboxTest, ASpeedNotAboveZeroArrivesInTheFirstUpdate)
 {
     for (float speed : {0.0f, -5.0f}) {
-        auto g = Board(8, 11);
+        auto g = OrboxBoard(8, 11);
         g->m_fSpeed = speed;
         Point(*g, kMazeRight);
         g->OnMouseLBtnDown(0, 0, 1);
@@ -263,11 +263,11 @@ TEST_F(OrboxTest, SettingABorderFlagSetsItsBit)
 
 class OrboxSound : public blockstest::BlocksSoundTest {};
 
-bool Playing(const CGBassSound* s) { return s && s->IsPlaying(); }
+bool OrboxPlaying(const CGBassSound* s) { return s && s->IsPlaying(); }
 
 TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
 {
-    auto g = Board(0, -1);
+    auto g = OrboxBoard(0, -1);
     g->SetDevices(nullptr, m_mgr);
     g->m_strSndFilename.Assign(u"move.wav");
     g->m_strSndResetFilename.Assign(u"reset.wav");
@@ -275,14 +275,14 @@ TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
     ASSERT_TRUE(g->SlideSound());
     Point(*g, kMazeUp);
     g->OnMouseLBtnDown(0, 0, 1);
-    EXPECT_FALSE(Playing(g->SlideSound()));
+    EXPECT_FALSE(OrboxPlaying(g->SlideSound()));
     EXPECT_FALSE(g->IsMoving());
     Point(*g, kMazeDown);
     g->OnMouseLBtnDown(0, 0, 1);
-    EXPECT_TRUE(Playing(g->SlideSound()));
+    EXPECT_TRUE(OrboxPlaying(g->SlideSound()));
     int32_t stamp = 0;
-    Settle(*g, stamp);
-    EXPECT_FALSE(Playing(g->SlideSound()));
+    OrboxSettle(*g, stamp);
+    EXPECT_FALSE(OrboxPlaying(g->SlideSound()));
     SendWord(*g, u"reset");
     EXPECT_TRUE(blockstest::Playing(g->ResetSound()));
     EXPECT_EQ(g->GetCurCell(), 0);
@@ -291,7 +291,7 @@ TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
 
 // ---- record
 
-std::string OwnPart(int32_t version, int32_t solved)
+std::string OrboxPart(int32_t version, int32_t solved)
 {
     return I32(version) + Str(u"maze") + F32(5) + F32(6) + F32(7) + Rect(0, 0, 210, 100, 1) + I32(1) + I32(solved) +
            I32(2) + I32(1) + F32(10) + F32(0) +
@@ -325,10 +325,10 @@ TEST_F(OrboxTest, TheRecordIsTheHandWrittenBytesAndReadingPutsTheMarkerOnTheStar
     g->m_strSndFilename.Assign(u"slide");
     const std::string base = BasePart(LOTID_OrboxPuzzle, CGOrboxPuzzleLevelObject::kFlags,
                                       CGOrboxPuzzleLevelObject::kAvailableFlags);
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(1, 0));
+    EXPECT_EQ(WriteWhole(*g), base + OrboxPart(1, 0));
     for (int32_t version : {1, 4}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version, 1), &left);
+        auto read = ReadWhole(base + OrboxPart(version, 1), &left);
         auto* r = dynamic_cast<CGOrboxPuzzleLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -350,7 +350,7 @@ TEST_F(OrboxTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_OrboxPuzzle, CGOrboxPuzzleLevelObject::kFlags,
                                        CGOrboxPuzzleLevelObject::kAvailableFlags) +
-                              OwnPart(1, 0);
+                              OrboxPart(1, 0);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
@@ -361,7 +361,7 @@ TEST_F(OrboxTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         for (float x : {-1e30f, 1e30f, 0.0f}) {
             g->OnMouseMove(x, 50, 0);
             g->OnMouseLBtnDown(0, 0, 1);
-            Settle(*g, stamp);
+            OrboxSettle(*g, stamp);
         }
         SendWord(*g, u"reset");
         g->Draw(m_holder.Get());

@@ -33,22 +33,22 @@ using leveltest::Vec3;
 namespace {
 
 using Tiles = std::vector<int32_t>;
-using G = CGGameSimple15LevelObject;
+using SwapGame = CGGameSimple15LevelObject;
 
-class CountingSwap : public G {
+class CountingSwap : public SwapGame {
 public:
     void OnFlagsChanged(uint32_t set, uint32_t cleared) override
     {
         if (set & kSolvedStateBits)
             ++m_nSolvedSignals;
-        G::OnFlagsChanged(set, cleared);
+        SwapGame::OnFlagsChanged(set, cleared);
     }
     int m_nSolvedSignals = 0;
 };
 
 // A 3 x 3 board of 100-unit cells at the origin.
-template <class T = G>
-CRefPtr<T> Board(int32_t rows = 3, int32_t cols = 3)
+template <class T = SwapGame>
+CRefPtr<T> SwapBoard(int32_t rows = 3, int32_t cols = 3)
 {
     auto g = CRefPtr<T>::Adopt(new T());
     g->m_vPos = {0, 0, 5};
@@ -58,24 +58,24 @@ CRefPtr<T> Board(int32_t rows = 3, int32_t cols = 3)
     return g;
 }
 
-float CellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell % cols) + 50.0f; }
-float CellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
+float SwapCellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell % cols) + 50.0f; }
+float SwapCellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
 
-bool Click(G& g, int32_t cell) { return g.OnMouseLBtnDown(CellX(cell), CellY(cell), 1); }
+bool SwapClick(SwapGame& g, int32_t cell) { return g.OnMouseLBtnDown(SwapCellX(cell), SwapCellY(cell), 1); }
 
-std::string Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
+std::string SwapBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
 
-std::string WriteWhole(const CGLevelObject& o)
+std::string SwapWriteWhole(const CGLevelObject& o)
 {
     CGMemBuffer b;
     b.Reserve(64);
     b.SetSize(0);
     CGRecord r(b, CGRecord::Mode::Write);
     EXPECT_TRUE(WriteLevelObject(r, o));
-    return Bytes(b);
+    return SwapBytes(b);
 }
 
-CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+CRefPtr<CGLevelObject> SwapReadWhole(const std::string& bytes, int64_t* left = nullptr)
 {
     CGMemBuffer b;
     b.SetSize(static_cast<uint32_t>(bytes.size()));
@@ -87,7 +87,7 @@ CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullp
     return o;
 }
 
-G* AsSwap(const CRefPtr<CGLevelObject>& o) { return dynamic_cast<G*>(o.Get()); }
+SwapGame* AsSwap(const CRefPtr<CGLevelObject>& o) { return dynamic_cast<SwapGame*>(o.Get()); }
 
 class PictureSwap : public blockstest::BlocksSoundTest {};
 
@@ -116,7 +116,7 @@ TEST_F(PictureSwap, ClicksSelectSwapAndKeepTheCountAsAPlayerSeesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto g = Board<CountingSwap>();
+        auto g = SwapBoard<CountingSwap>();
         g->m_nAvailableFlags |= kSolvedStateBits;
         g->SetDevices(nullptr, m_mgr);
         g->m_strSelectSndFilename.Assign(u"reset.wav");
@@ -124,7 +124,7 @@ TEST_F(PictureSwap, ClicksSelectSwapAndKeepTheCountAsAPlayerSeesThem)
         ASSERT_TRUE(g->LoadSounds());
         g->SetBoard(start, -1, 6);
         for (int32_t cell : c.clicks)
-            Click(*g, cell);
+            SwapClick(*g, cell);
         EXPECT_EQ(g->GetTiles(), c.tiles);
         EXPECT_EQ(g->GetSelectedCell(), c.selected);
         EXPECT_EQ(g->GetMisplacedCount(), c.misplaced);
@@ -139,11 +139,11 @@ TEST_F(PictureSwap, ClicksSelectSwapAndKeepTheCountAsAPlayerSeesThem)
 
 TEST_F(PictureSwap, ASwapSlidesForHalfASecondAndTheSolvedFlagsComeFirst)
 {
-    auto g = Board<CountingSwap>();
+    auto g = SwapBoard<CountingSwap>();
     g->m_nAvailableFlags |= kSolvedStateBits;
     g->SetBoard({0, 1, 2, 3, 4, 5, 8, 7, 6}, -1, 2);
-    EXPECT_TRUE(Click(*g, 8));
-    EXPECT_TRUE(Click(*g, 6));
+    EXPECT_TRUE(SwapClick(*g, 8));
+    EXPECT_TRUE(SwapClick(*g, 6));
     // Solved while the slide of the last swap still runs.
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->GetSwapCellA(), 8);
@@ -164,23 +164,23 @@ TEST_F(PictureSwap, ASwapSlidesForHalfASecondAndTheSolvedFlagsComeFirst)
 
 TEST_F(PictureSwap, ClicksOffTheCellsAndHoversOverTheSelectionAreNotTaken)
 {
-    auto g = Board();
+    auto g = SwapBoard();
     g->SetBoard({1, 0, 2, 3, 4, 5, 6, 7, 8}, -1, 2);
     EXPECT_FALSE(g->OnMouseLBtnDown(300, 50, 1));  // the right edge
     EXPECT_FALSE(g->OnMouseLBtnDown(50, 300, 1));  // the bottom edge
     EXPECT_EQ(g->GetSelectedCell(), -1);
-    g->OnMouseMove(CellX(4), CellY(4), 0);
+    g->OnMouseMove(SwapCellX(4), SwapCellY(4), 0);
     EXPECT_EQ(g->GetHoverCell(), 4);
-    EXPECT_TRUE(Click(*g, 4));
-    g->OnMouseMove(CellX(4), CellY(4), 0);
+    EXPECT_TRUE(SwapClick(*g, 4));
+    g->OnMouseMove(SwapCellX(4), SwapCellY(4), 0);
     EXPECT_EQ(g->GetHoverCell(), 4);  // over the selected cell the hover stays
-    g->OnMouseMove(CellX(2), CellY(2), 0);
+    g->OnMouseMove(SwapCellX(2), SwapCellY(2), 0);
     EXPECT_EQ(g->GetHoverCell(), 2);
     EXPECT_TRUE(g->OnMouseLeave(0, 0, 0));
     EXPECT_EQ(g->GetHoverCell(), -1);
     // A list shorter than the board refuses the swap.
     g->SetBoard({1, 0}, 0, 2);
-    EXPECT_TRUE(Click(*g, 5));
+    EXPECT_TRUE(SwapClick(*g, 5));
     EXPECT_EQ(g->GetTiles(), (Tiles{1, 0}));
     EXPECT_EQ(g->GetMisplacedCount(), 2);
 }
@@ -192,7 +192,7 @@ TEST_F(PictureSwap, SeededShufflesCountTheirStrangersAndSolveInAtMostNMinusOneSw
     for (uint32_t seed : {1u, 2u, 7u, 99u, 12345u}) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
-        auto g = Board<CountingSwap>();
+        auto g = SwapBoard<CountingSwap>();
         g->m_nAvailableFlags |= kSolvedStateBits;
         g->Reset();
         Tiles sorted = g->GetTiles();
@@ -212,8 +212,8 @@ TEST_F(PictureSwap, SeededShufflesCountTheirStrangersAndSolveInAtMostNMinusOneSw
                 continue;
             const auto& tiles = g->GetTiles();
             const auto at = static_cast<int32_t>(std::find(tiles.begin(), tiles.end(), cell) - tiles.begin());
-            ASSERT_TRUE(Click(*g, at));
-            ASSERT_TRUE(Click(*g, cell));
+            ASSERT_TRUE(SwapClick(*g, at));
+            ASSERT_TRUE(SwapClick(*g, cell));
             ++swaps;
         }
         EXPECT_LE(swaps, 8);
@@ -224,14 +224,14 @@ TEST_F(PictureSwap, SeededShufflesCountTheirStrangersAndSolveInAtMostNMinusOneSw
 
 TEST_F(PictureSwap, AnEmptyBoardIsInertAndASkipShowsThePicture)
 {
-    auto empty = Board<CountingSwap>(0, 0);
+    auto empty = SwapBoard<CountingSwap>(0, 0);
     empty->m_nAvailableFlags |= kSolvedStateBits;
     empty->Shuffle();
     empty->SkipGame();
     EXPECT_TRUE(empty->GetTiles().empty());
     EXPECT_EQ(empty->m_nSolvedSignals, 0);
 
-    auto g = Board<CountingSwap>();
+    auto g = SwapBoard<CountingSwap>();
     g->m_nAvailableFlags |= kSolvedStateBits;
     g->SetBoard({1, 0, 2, 3, 4, 5, 6, 7, 8}, 3, 2);
     g->SkipGame();
@@ -263,7 +263,7 @@ TEST_F(PictureSwap, OnlyCommand13AndExactSkipBtnSkipButEveryCommandIsTaken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
-        auto g = Board<CountingSwap>();
+        auto g = SwapBoard<CountingSwap>();
         g->m_nAvailableFlags |= kSolvedStateBits;
         g->SetBoard({1, 0, 2, 3, 4, 5, 6, 7, 8}, -1, 2);
         CRefPtr<CGLevelEvent> e;
@@ -287,7 +287,7 @@ TEST_F(PictureSwap, OnlyCommand13AndExactSkipBtnSkipButEveryCommandIsTaken)
 
 TEST_F(PictureSwap, TheEditorTableFollowsTheCommonEntries)
 {
-    auto g = Board();
+    auto g = SwapBoard();
     EXPECT_EQ(g->GetClassID(), 1033);
     EXPECT_EQ(g->GetParamCount(), 36 + 17);
     const struct {
@@ -319,7 +319,7 @@ TEST_F(PictureSwap, TheEditorTableFollowsTheCommonEntries)
         EXPECT_EQ(g->GetParamType(rows[i].name), rows[i].type);
         EXPECT_EQ(std::u16string(g->GetParamCaption(rows[i].name)), rows[i].caption);
     }
-    auto fresh = CRefPtr<G>::Adopt(new G());
+    auto fresh = CRefPtr<SwapGame>::Adopt(new SwapGame());
     EXPECT_EQ(fresh->m_nFlags, 0x60000006u);
     EXPECT_EQ(fresh->m_nAvailableFlags, 0x7B0000C7u);
     EXPECT_EQ(std::u16string(fresh->GetName()), u"simple15_");
@@ -336,21 +336,21 @@ TEST_F(PictureSwap, TheEditorTableFollowsTheCommonEntries)
 
 // ---- record
 
-std::string BasePart()
+std::string SwapBasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_GameSimple15;
-    base->m_nFlags = G::kFlags;
-    base->m_nAvailableFlags = G::kAvailableFlags;
-    return WriteWhole(*base);
+    base->m_nFlags = SwapGame::kFlags;
+    base->m_nAvailableFlags = SwapGame::kAvailableFlags;
+    return SwapWriteWhole(*base);
 }
 
-std::string Rect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
+std::string SwapRect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
 
 // A 2 x 3 board mid-slide with cell 1 selected, field by field.
-std::string OwnPart(int32_t version)
+std::string SwapPart(int32_t version)
 {
-    std::string s = I32(version) + Str(u"ps") + Vec3(10, 20, 30) + Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
+    std::string s = I32(version) + Str(u"ps") + Vec3(10, 20, 30) + SwapRect(0, 0, 300, 200, 2) + Str(u"a.png") +
                     Str(u"b.png") + Str(u"c.png") + I32(2) + I32(3);
     if (version >= 2)
         s += I32(3) + I32(4);
@@ -364,9 +364,9 @@ std::string OwnPart(int32_t version)
     return s;
 }
 
-CRefPtr<G> RecordedBoard()
+CRefPtr<SwapGame> SwapRecordedBoard()
 {
-    auto g = CRefPtr<G>::Adopt(new G());
+    auto g = CRefPtr<SwapGame>::Adopt(new SwapGame());
     g->SetName(u"ps");
     g->m_vPos = {10, 20, 30};
     g->m_rcGame.Set(0, 0, 300, 200, 2);
@@ -392,10 +392,10 @@ CRefPtr<G> RecordedBoard()
 
 TEST_F(PictureSwap, TheRecordIsTheHandWrittenBytesBothWays)
 {
-    const std::string golden = BasePart() + OwnPart(5);
-    EXPECT_EQ(WriteWhole(*RecordedBoard()), golden);
+    const std::string golden = SwapBasePart() + SwapPart(5);
+    EXPECT_EQ(SwapWriteWhole(*SwapRecordedBoard()), golden);
     int64_t left = -1;
-    auto read = ReadWhole(golden, &left);
+    auto read = SwapReadWhole(golden, &left);
     auto* g = AsSwap(read);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
@@ -405,7 +405,7 @@ TEST_F(PictureSwap, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(g->GetMisplacedCount(), 4);
     EXPECT_FLOAT_EQ(g->GetSwapTime(), 0.25f);
     EXPECT_EQ(g->GetSwapCellA(), 4);
-    EXPECT_EQ(WriteWhole(*g), golden);
+    EXPECT_EQ(SwapWriteWhole(*g), golden);
     // The saved game resumes: the selection swaps home, the slide runs out.
     EXPECT_TRUE(g->OnMouseLBtnDown(10 + 250, 20 + 50, 1));
     EXPECT_EQ(g->GetMisplacedCount(), 2);
@@ -426,7 +426,7 @@ TEST_F(PictureSwap, OlderVersionsKeepTheFieldsTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(BasePart() + OwnPart(c.version), &left);
+        auto read = SwapReadWhole(SwapBasePart() + SwapPart(c.version), &left);
         auto* g = AsSwap(read);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(left, 0);
@@ -436,29 +436,29 @@ TEST_F(PictureSwap, OlderVersionsKeepTheFieldsTheyLack)
         EXPECT_EQ(g->GetMisplacedCount(), c.misplaced);
         EXPECT_EQ(std::u16string(g->m_strMoveSndFilename.c_str()), c.moveSound);
     }
-    std::string later = BasePart() + OwnPart(5);
-    later.replace(BasePart().size(), 4, I32(6));
-    EXPECT_FALSE(ReadWhole(later));
+    std::string later = SwapBasePart() + SwapPart(5);
+    later.replace(SwapBasePart().size(), 4, I32(6));
+    EXPECT_FALSE(SwapReadWhole(later));
 }
 
 TEST_F(PictureSwap, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    const std::string valid = BasePart() + OwnPart(5);
+    const std::string valid = SwapBasePart() + SwapPart(5);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
+        auto read = SwapReadWhole(v.bytes);
         auto* g = AsSwap(read);
         if (!g)
             continue;
         for (int32_t cell = 0; cell < 6; ++cell) {
-            const float x = g->m_vPos.x + CellX(cell), y = g->m_vPos.y + CellY(cell);
+            const float x = g->m_vPos.x + SwapCellX(cell), y = g->m_vPos.y + SwapCellY(cell);
             g->OnMouseMove(x, y, 0);
             g->OnMouseLBtnDown(x, y, 1);
         }
         g->Update(7, 1.0f);
         g->SkipGame();
         g->Shuffle();
-        EXPECT_FALSE(WriteWhole(*g).empty());
+        EXPECT_FALSE(SwapWriteWhole(*g).empty());
     }
 }
 

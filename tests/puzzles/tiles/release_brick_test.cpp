@@ -30,7 +30,7 @@ struct BrickAt {
 // A 4 x 4 board of 100-unit cells from (100, 100); types of length 2, 3 and 5.
 // The main brick lies along row 1 from (0, 1); a brick of three stands in
 // column 3 from (3, 0). The finish is (2, 1), inside the board.
-CRefPtr<Bricks> Board(const std::vector<BrickAt>& bricks = {{0, false, 0, 1}, {1, true, 3, 0}})
+CRefPtr<Bricks> ReleaseBrickBoard(const std::vector<BrickAt>& bricks = {{0, false, 0, 1}, {1, true, 3, 0}})
 {
     auto g = MakeCounting<CGReleaseBrickLevelObject>();
     g->m_vPos = {100, 100, 3};
@@ -58,19 +58,19 @@ CRefPtr<Bricks> Board(const std::vector<BrickAt>& bricks = {{0, false, 0, 1}, {1
 }
 
 // The level point at the centre of cell (column, row).
-float X(int32_t column) { return 150.0f + 100.0f * static_cast<float>(column); }
-float Y(int32_t row) { return 150.0f + 100.0f * static_cast<float>(row); }
+float ReleaseBrickX(int32_t column) { return 150.0f + 100.0f * static_cast<float>(column); }
+float ReleaseBrickY(int32_t row) { return 150.0f + 100.0f * static_cast<float>(row); }
 
 struct Pos {
     int32_t x, y;
     bool operator==(const Pos&) const = default;
 };
-Pos At(const CGReleaseBrickLevelObject& g, int32_t i) { return {g.PeekBrick(i)->m_nCellPosX, g.PeekBrick(i)->m_nCellPosY}; }
+Pos ReleaseBrickAt(const CGReleaseBrickLevelObject& g, int32_t i) { return {g.PeekBrick(i)->m_nCellPosX, g.PeekBrick(i)->m_nCellPosY}; }
 
 // Takes the brick in cell (column, row) and moves the pointer by each step in turn.
-void Drag(CGLevelObject& g, int32_t column, int32_t row, const std::vector<std::pair<float, float>>& steps)
+void ReleaseBrickDrag(CGLevelObject& g, int32_t column, int32_t row, const std::vector<std::pair<float, float>>& steps)
 {
-    float x = X(column), y = Y(row);
+    float x = ReleaseBrickX(column), y = ReleaseBrickY(row);
     g.OnMouseLBtnDown(x, y, 1);
     for (auto [dx, dy] : steps) {
         x += dx;
@@ -111,12 +111,12 @@ TEST_F(ReleaseBrick, DragsMoveABrickAlongItsAxisUntilABrickOrTheEdgeStopsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board(c.bricks);
+        auto g = ReleaseBrickBoard(c.bricks);
         g->m_nFinishCellX = g->m_nFinishCellY = 9;
-        Drag(*g, c.column, c.row, c.steps);
+        ReleaseBrickDrag(*g, c.column, c.row, c.steps);
         if (c.release)
             g->OnMouseLBtnUp(0, 0, 0);
-        EXPECT_EQ(At(*g, c.brick), c.want);
+        EXPECT_EQ(ReleaseBrickAt(*g, c.brick), c.want);
         EXPECT_FLOAT_EQ(g->PeekBrick(c.brick)->m_fCellPosDelta, c.delta);
         const int32_t line = 4;
         const int32_t length = g->GetBrickLength(c.bricks[0].type);
@@ -130,37 +130,37 @@ TEST_F(ReleaseBrick, DragsMoveABrickAlongItsAxisUntilABrickOrTheEdgeStopsIt)
 
 TEST_F(ReleaseBrick, LeavingTheBoardSnapsTheDraggedBrickAndEndsTheDrag)
 {
-    auto g = Board({{0, false, 0, 2}});
-    Drag(*g, 0, 2, {{80, 0}});
+    auto g = ReleaseBrickBoard({{0, false, 0, 2}});
+    ReleaseBrickDrag(*g, 0, 2, {{80, 0}});
     EXPECT_FLOAT_EQ(g->PeekBrick(0)->m_fCellPosDelta, -20);
     EXPECT_TRUE(g->OnMouseLeave(0, 0, 0));
-    EXPECT_EQ(At(*g, 0), (Pos{1, 2}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{1, 2}));
     EXPECT_FLOAT_EQ(g->PeekBrick(0)->m_fCellPosDelta, 0);
     EXPECT_EQ(g->GetDragBrick(), -1);
     EXPECT_FLOAT_EQ(g->GetLastMouse().x, 0);
     // Moves without a drag change nothing.
     g->OnMouseMove(900, 250, 1);
-    EXPECT_EQ(At(*g, 0), (Pos{1, 2}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{1, 2}));
 }
 
 TEST_F(ReleaseBrick, TheFinishCountsAsSoonAsTheMainBrickCoversIt)
 {
-    auto g = Board();
+    auto g = ReleaseBrickBoard();
     // One cell on: the main brick covers (1, 1) and (2, 1), the finish.
-    Drag(*g, 0, 1, {{60, 0}});
-    EXPECT_EQ(At(*g, 0), (Pos{1, 1}));
+    ReleaseBrickDrag(*g, 0, 1, {{60, 0}});
+    EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{1, 1}));
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
     // The drag ended with it, and solved the board takes no more input.
     EXPECT_EQ(g->GetDragBrick(), -1);
-    EXPECT_FALSE(g->OnMouseMove(X(0), Y(1), 1));
-    EXPECT_FALSE(g->OnMouseLBtnDown(X(1), Y(1), 1));
-    EXPECT_FALSE(g->OnMouseLBtnUp(X(1), Y(1), 0));
+    EXPECT_FALSE(g->OnMouseMove(ReleaseBrickX(0), ReleaseBrickY(1), 1));
+    EXPECT_FALSE(g->OnMouseLBtnDown(ReleaseBrickX(1), ReleaseBrickY(1), 1));
+    EXPECT_FALSE(g->OnMouseLBtnUp(ReleaseBrickX(1), ReleaseBrickY(1), 0));
     // Another brick over the finish is not the main one.
-    auto other = Board({{0, false, 0, 3}, {0, false, 0, 1}});
-    Drag(*other, 0, 1, {{60, 0}});
-    EXPECT_EQ(At(*other, 1), (Pos{1, 1}));
+    auto other = ReleaseBrickBoard({{0, false, 0, 3}, {0, false, 0, 1}});
+    ReleaseBrickDrag(*other, 0, 1, {{60, 0}});
+    EXPECT_EQ(ReleaseBrickAt(*other, 1), (Pos{1, 1}));
     EXPECT_FALSE(other->IsSolved());
 }
 
@@ -177,24 +177,24 @@ TEST_F(ReleaseBrick, WordsActInAnyCaseAndAHiddenMainBrickStillBlocksAndDrags)
         {u"", false, false, false},
     };
     for (const auto& c : cases) {
-        auto g = Board();
+        auto g = ReleaseBrickBoard();
         g->PeekBrick(0)->m_blVisible = c.startVisible;
         EXPECT_TRUE(SendWord(*g, c.word));
         EXPECT_EQ(g->IsSolved(), c.skips);
         EXPECT_EQ(g->PeekBrick(0)->m_blVisible, c.visible);
         if (c.skips) {
-            EXPECT_EQ(At(*g, 0), (Pos{1, 1}));
+            EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{1, 1}));
         }
     }
-    auto g = Board({{0, false, 0, 1}, {0, false, 2, 1}});
+    auto g = ReleaseBrickBoard({{0, false, 0, 1}, {0, false, 2, 1}});
     g->m_nFinishCellX = 3;
     SendWord(*g, u"HIDE_MAIN_BRICK");
     // The second brick cannot pass the hidden one...
-    Drag(*g, 2, 1, {{-300, 0}});
+    ReleaseBrickDrag(*g, 2, 1, {{-300, 0}});
     g->OnMouseLBtnUp(0, 0, 0);
-    EXPECT_EQ(At(*g, 1), (Pos{2, 1}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 1), (Pos{2, 1}));
     // ...which can still be dragged.
-    Drag(*g, 0, 1, {{-10, 0}});
+    ReleaseBrickDrag(*g, 0, 1, {{-10, 0}});
     EXPECT_EQ(g->GetDragBrick(), 0);
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
     EXPECT_TRUE(g->IsSolved());
@@ -202,45 +202,45 @@ TEST_F(ReleaseBrick, WordsActInAnyCaseAndAHiddenMainBrickStillBlocksAndDrags)
 
 TEST_F(ReleaseBrick, ANewGameOnASolvedBoardPlaysAgainWhileItsFlagsStaySet)
 {
-    auto g = Board();
+    auto g = ReleaseBrickBoard();
     g->SkipGame();
     ASSERT_TRUE(g->IsSolved());
     // Solved: a reset does nothing.
     SendWord(*g, u"Reset");
-    EXPECT_EQ(At(*g, 0), (Pos{1, 1}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{1, 1}));
     CEditParamValue press;
     press.SetBool(true);
     EXPECT_TRUE(g->SetParamValue(u"m_btnInit", press));
     EXPECT_FALSE(g->IsSolved());
-    EXPECT_EQ(At(*g, 0), (Pos{0, 1}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 0), (Pos{0, 1}));
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
-    Drag(*g, 0, 1, {{60, 0}});
+    ReleaseBrickDrag(*g, 0, 1, {{60, 0}});
     EXPECT_TRUE(g->IsSolved());
     // The bits were set all along: nothing newly set to report.
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     // Not solved, the reset word starts again.
-    auto h = Board();
-    Drag(*h, 3, 0, {{0, 100}});
+    auto h = ReleaseBrickBoard();
+    ReleaseBrickDrag(*h, 3, 0, {{0, 100}});
     h->OnMouseLBtnUp(0, 0, 0);
-    EXPECT_EQ(At(*h, 1), (Pos{3, 1}));
+    EXPECT_EQ(ReleaseBrickAt(*h, 1), (Pos{3, 1}));
     SendWord(*h, u"RESET");
-    EXPECT_EQ(At(*h, 1), (Pos{3, 0}));
+    EXPECT_EQ(ReleaseBrickAt(*h, 1), (Pos{3, 0}));
 }
 
 TEST_F(ReleaseBrick, AuthoringStartsNoDragAndTheButtonsStoreTheStartAndTheSolution)
 {
-    auto g = Board();
+    auto g = ReleaseBrickBoard();
     g->m_blEditMode = true;
-    EXPECT_FALSE(g->OnMouseLBtnDown(X(0), Y(1), 1));
+    EXPECT_FALSE(g->OnMouseLBtnDown(ReleaseBrickX(0), ReleaseBrickY(1), 1));
     EXPECT_EQ(g->GetDragBrick(), -1);
     g->PeekBrick(1)->m_nCellPosY = 1;
     g->SaveInitData();
     g->PeekBrick(1)->m_nCellPosY = 0;
     g->SaveTrueData();
     g->InitGame();
-    EXPECT_EQ(At(*g, 1), (Pos{3, 1}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 1), (Pos{3, 1}));
     g->SkipGame();
-    EXPECT_EQ(At(*g, 1), (Pos{3, 0}));
+    EXPECT_EQ(ReleaseBrickAt(*g, 1), (Pos{3, 0}));
     CEditParamValue help;
     ASSERT_TRUE(g->GetParamValue(u"m_btnHelp", help));
     EXPECT_EQ(std::u16string(help.m_strValue.c_str()), u"skip_btn\n reset\n show_main_brick\n hide_main_brick\n");
@@ -261,7 +261,7 @@ TEST_F(ReleaseBrickSound, MovesThatGoSomewherePlayTheDragSoundAndTheSkipNone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board({{0, false, c.dx > 0 ? 0 : (c.dx < 0 ? 0 : 1), 1}, {1, true, 3, 0}});
+        auto g = ReleaseBrickBoard({{0, false, c.dx > 0 ? 0 : (c.dx < 0 ? 0 : 1), 1}, {1, true, 3, 0}});
         g->m_nFinishCellX = 9;
         g->SetDevices(nullptr, m_mgr);
         g->m_strSndFilename.Assign(u"move.wav");
@@ -269,7 +269,7 @@ TEST_F(ReleaseBrickSound, MovesThatGoSomewherePlayTheDragSoundAndTheSkipNone)
         g->LoadSounds();
         ASSERT_TRUE(g->MoveSound().Peek());
         const int32_t column = g->PeekBrick(0)->m_nCellPosX;
-        Drag(*g, column, 1, {{c.dx == 0 ? 20 : c.dx, 0}});
+        ReleaseBrickDrag(*g, column, 1, {{c.dx == 0 ? 20 : c.dx, 0}});
         EXPECT_EQ(blockstest::Playing(g->MoveSound()), c.plays);
         Silence();
     }
@@ -277,7 +277,7 @@ TEST_F(ReleaseBrickSound, MovesThatGoSomewherePlayTheDragSoundAndTheSkipNone)
 
 // ---- record
 
-std::string OwnPart(int32_t version)
+std::string ReleaseBrickPart(int32_t version)
 {
     return I32(version) + Str(u"bricks") + Vec3(5, 6, 7) + Rect(-20, -10, 20, 10, 1) + Byte(1) + Byte(1) + I32(2) +
            I32(1) + I32(1) + I32(0) + Str(u"drag") + Str(u"") +
@@ -310,16 +310,16 @@ TEST_F(ReleaseBrick, TheRecordIsTheHandWrittenBytesAndReadingStartsAgain)
     // Solved by the skip: its flags say so, and so does its own byte.
     EXPECT_EQ(WriteWhole(*g), BasePart(LOTID_ReleaseBrick, CGReleaseBrickLevelObject::kFlags | kSolvedStateBits,
                                        CGReleaseBrickLevelObject::kAvailableFlags) +
-                                  OwnPart(1));
+                                  ReleaseBrickPart(1));
     for (int32_t version : {1, 7}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version), &left);
+        auto read = ReadWhole(base + ReleaseBrickPart(version), &left);
         auto* r = dynamic_cast<CGReleaseBrickLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         // At the start, not solved, the cell size from the board.
         EXPECT_FALSE(r->IsSolved());
-        EXPECT_EQ(At(*r, 0), (Pos{0, 0}));
+        EXPECT_EQ(ReleaseBrickAt(*r, 0), (Pos{0, 0}));
         EXPECT_FLOAT_EQ(r->m_fCellSizeX, 20);
         EXPECT_FLOAT_EQ(r->m_fCellSizeY, 20);
         EXPECT_EQ(r->GetBrickLength(0), 2);
@@ -330,7 +330,7 @@ TEST_F(ReleaseBrick, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_ReleaseBrick, CGReleaseBrickLevelObject::kFlags,
                                        CGReleaseBrickLevelObject::kAvailableFlags) +
-                              OwnPart(1);
+                              ReleaseBrickPart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

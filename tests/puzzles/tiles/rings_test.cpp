@@ -23,7 +23,7 @@ using namespace turningtest;
 
 namespace {
 
-using Rings = Counting<CGGameRingsLevelObject>;
+using RingsGame = Counting<CGGameRingsLevelObject>;
 using Dependent = Counting<CGGameDependentRingsLevelObject>;
 
 constexpr float kCx = 500.0f;
@@ -57,7 +57,7 @@ protected:
 
 float Angle(CGRingPuzzleObject& g, int32_t i) { return *g.RingAngle(i); }
 
-void Click(CGRingPuzzleObject& g, float x, float y)
+void RingsClick(CGRingPuzzleObject& g, float x, float y)
 {
     g.OnMouseMove(x, y, 0);
     g.OnMouseLBtnDown(x, y, 1);
@@ -65,7 +65,7 @@ void Click(CGRingPuzzleObject& g, float x, float y)
 }
 
 // Press at (x, y), move by (dx, dy) with the button held, release there.
-void Drag(CGRingPuzzleObject& g, float x, float y, float dx, float dy)
+void RingsDrag(CGRingPuzzleObject& g, float x, float y, float dx, float dy)
 {
     g.OnMouseMove(x, y, 0);
     g.OnMouseLBtnDown(x, y, 1);
@@ -78,7 +78,7 @@ TEST_F(RingsTest, AClickTurnsOnlyTheHoveredRingByTheClickAngle)
     for (int32_t ring = 0; ring < 3; ++ring) {
         SCOPED_TRACE(ring);
         auto g = Puzzle<CGGameRingsLevelObject>();
-        Click(*g, kCx + kOnRing[ring], kCy);
+        RingsClick(*g, kCx + kOnRing[ring], kCy);
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(Angle(*g, i), i == ring ? g->m_fClickAngle : 0.0f);
         EXPECT_EQ(g->GetHoveredRing(), ring);
@@ -119,7 +119,7 @@ TEST_F(RingsTest, DragDirectionFollowsTheQuadrant)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto g = Puzzle<CGGameRingsLevelObject>();
-        Drag(*g, c.x, c.y, c.dx, c.dy);
+        RingsDrag(*g, c.x, c.y, c.dx, c.dy);
         const float a = Angle(*g, 0);
         if (c.clockwise) {
             EXPECT_GT(a, 0.0f);
@@ -145,7 +145,7 @@ TEST_F(RingsTest, TheDragTurnIsTheFloatEvaluationBitForBit)
         g->m_fRingAngleEpsilon = 0;
         g->AddRing(Square(m_holder.Get(), c.half).Get(), nullptr);
         g->RecalcGameRect();
-        Drag(*g, kCx, kCy - c.half + 1, c.delta, 0);
+        RingsDrag(*g, kCx, kCy - c.half + 1, c.delta, 0);
         const float perWidth = 360.0f / (2 * c.half);
         const float expected = ((c.delta * 1.0f * 3.14159274f) / 360.0f) * perWidth;
         EXPECT_EQ(Angle(*g, 0), expected);
@@ -205,10 +205,10 @@ TEST_F(RingsTest, TwentyClicksOfEighteenDegreesAlignAndSolve)
 {
     auto g = Puzzle<CGGameRingsLevelObject>();
     for (int k = 0; k < 19; ++k)
-        Click(*g, kCx + kOnRing[1], kCy);
+        RingsClick(*g, kCx + kOnRing[1], kCy);
     EXPECT_FALSE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 0);
-    Click(*g, kCx + kOnRing[1], kCy);
+    RingsClick(*g, kCx + kOnRing[1], kCy);
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(Angle(*g, 1), 0.0f);
@@ -253,7 +253,7 @@ TEST_F(RingsTest, TheShuffleStaysOnTheClickGridSoClicksAloneAlignIt)
             EXPECT_LT(steps, 20);
             // Clicks up to a whole turn bring it to 0.
             for (int k = steps; k < 20 && !g->IsSolved(); ++k)
-                Click(*g, kCx + kOnRing[i], kCy);
+                RingsClick(*g, kCx + kOnRing[i], kCy);
         }
         EXPECT_TRUE(g->IsSolved());
     }
@@ -277,13 +277,13 @@ TEST_F(RingsTest, ADependenceOfFactorMinusOneTurnsTheOtherWayByTheSameAmount)
     auto g = Puzzle<CGGameDependentRingsLevelObject>();
     ASSERT_TRUE(g->AddDependence(0, 1, -1.0f));
     ASSERT_TRUE(g->AddDependence(1, 2, 1.0f));
-    Drag(*g, kCx, kCy - kOnRing[0], 6, 0);
+    RingsDrag(*g, kCx, kCy - kOnRing[0], 6, 0);
     const float turn = Angle(*g, 0);
     ASSERT_GT(turn, 0.0f);
     EXPECT_FLOAT_EQ(Angle(*g, 1), static_cast<float>(kRingTwoPi) - turn);
     EXPECT_EQ(Angle(*g, 2), 0.0f) << "dependants of dependants stay";
     // A click turns no dependant.
-    Click(*g, kCx + kOnRing[0], kCy);
+    RingsClick(*g, kCx + kOnRing[0], kCy);
     EXPECT_FLOAT_EQ(Angle(*g, 1), static_cast<float>(kRingTwoPi) - turn);
 }
 
@@ -308,8 +308,8 @@ TEST_F(RingsTest, AfterASkipNothingChangesOnClickOrDrag)
     EXPECT_TRUE(SendWord(*g, u"skip_btn"));
     EXPECT_TRUE(g->IsSolved());
     EXPECT_EQ(g->m_nSolvedSignals, 1);
-    Click(*g, kCx + kOnRing[0], kCy);
-    Drag(*g, kCx, kCy - kOnRing[0], 9, 0);
+    RingsClick(*g, kCx + kOnRing[0], kCy);
+    RingsDrag(*g, kCx, kCy - kOnRing[0], 9, 0);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(Angle(*g, i), 0.0f);
     EXPECT_TRUE(SendCommand(*g, 13));
@@ -425,8 +425,8 @@ TEST_F(RingsTest, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         auto* r = dynamic_cast<CGGameRingsLevelObject*>(read.Get());
         if (!r)
             continue;
-        Click(*r, kCx + kOnRing[0], kCy);
-        Drag(*r, kCx, kCy - kOnRing[0], 5, 0);
+        RingsClick(*r, kCx + kOnRing[0], kCy);
+        RingsDrag(*r, kCx, kCy - kOnRing[0], 5, 0);
         r->ResetGame();
         r->SortRingsByName();
         r->Draw(m_holder.Get());

@@ -21,7 +21,7 @@ using Cubes = Counting<CGGameRollingCubesLevelObject>;
 using Faces = std::vector<int32_t>;
 
 // A 300 x 300 board from (100, 100): 100-unit cells without margins.
-CRefPtr<Cubes> Board()
+CRefPtr<Cubes> CubesBoard()
 {
     auto g = MakeCounting<CGGameRollingCubesLevelObject>();
     g->m_vPos = {100, 100, 4};
@@ -39,12 +39,12 @@ Faces FacesOf(const CGGameRollingCubesLevelObject& g)
     return f;
 }
 
-bool ClickCell(CGLevelObject& g, int32_t column, int32_t row)
+bool CubesClickCell(CGLevelObject& g, int32_t column, int32_t row)
 {
     return g.OnMouseLBtnDown(150.0f + 100.0f * static_cast<float>(column), 150.0f + 100.0f * static_cast<float>(row), 1);
 }
 
-const Faces kStart = {5, 5, 5, 5, 6, 5, 5, 5, 5};
+const Faces kCubesStart = {5, 5, 5, 5, 6, 5, 5, 5, 5};
 
 class RollingCubes : public TurningTest {};
 
@@ -85,21 +85,21 @@ TEST_F(RollingCubes, FromTheStartOnlyTheFourCubesBesideTheCentreRoll)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << "," << c.row);
-        auto g = Board();
-        EXPECT_TRUE(ClickCell(*g, c.column, c.row));
+        auto g = CubesBoard();
+        EXPECT_TRUE(CubesClickCell(*g, c.column, c.row));
         EXPECT_EQ(g->FaceAt(1, 1), c.face);
         if (c.rolls) {
             EXPECT_EQ(g->FaceAt(c.column, c.row), CGGameRollingCubesLevelObject::kGap);
             EXPECT_EQ(g->GetGapColumn(), c.column);
             EXPECT_EQ(g->GetGapRow(), c.row);
         } else {
-            EXPECT_EQ(FacesOf(*g), kStart);
+            EXPECT_EQ(FacesOf(*g), kCubesStart);
         }
     }
     // Two away along a line does nothing either.
-    auto g = Board();
-    ClickCell(*g, 1, 2);
-    ClickCell(*g, 1, 0);
+    auto g = CubesBoard();
+    CubesClickCell(*g, 1, 2);
+    CubesClickCell(*g, 1, 0);
     EXPECT_EQ(g->GetGapRow(), 2);
 }
 
@@ -117,33 +117,33 @@ TEST_F(RollingCubes, SolvedOnlyWithTheGapInTheCentreAndEveryCubeOnFour)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board();
+        auto g = CubesBoard();
         g->SetBoard(c.faces, c.gapColumn, c.gapRow);
-        ClickCell(*g, c.clickColumn, c.clickRow);
+        CubesClickCell(*g, c.clickColumn, c.clickRow);
         EXPECT_EQ(g->IsSolved(), c.solved);
         EXPECT_EQ(g->m_nSolvedSignals, c.solved ? 1 : 0);
     }
-    auto g = Board();
+    auto g = CubesBoard();
     g->SkipGame();
     EXPECT_EQ(FacesOf(*g), (Faces{4, 4, 4, 4, 6, 4, 4, 4, 4}));
     // Solved, clicks do nothing and "reset" neither; Reset lays the start and stays solved.
-    ClickCell(*g, 1, 0);
+    CubesClickCell(*g, 1, 0);
     EXPECT_EQ(g->FaceAt(1, 0), 4);
     EXPECT_TRUE(SendWord(*g, u"reset"));
     EXPECT_EQ(g->FaceAt(1, 0), 4);
     g->Reset();
-    EXPECT_EQ(FacesOf(*g), kStart);
+    EXPECT_EQ(FacesOf(*g), kCubesStart);
     EXPECT_TRUE(g->IsSolved());
 }
 
 TEST_F(RollingCubes, WordsAreExactAndTheResetWordLaysTheStart)
 {
-    auto g = Board();
-    ClickCell(*g, 1, 2);
+    auto g = CubesBoard();
+    CubesClickCell(*g, 1, 2);
     EXPECT_TRUE(SendWord(*g, u"RESET"));
     EXPECT_EQ(g->GetGapRow(), 2);
     EXPECT_TRUE(SendWord(*g, u"reset"));
-    EXPECT_EQ(FacesOf(*g), kStart);
+    EXPECT_EQ(FacesOf(*g), kCubesStart);
     EXPECT_TRUE(SendWord(*g, u"Skip_Btn"));
     EXPECT_FALSE(g->IsSolved());
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
@@ -152,7 +152,7 @@ TEST_F(RollingCubes, WordsAreExactAndTheResetWordLaysTheStart)
 
 TEST_F(RollingCubes, PointsCountFromTheEdgesWhileCellsAreDrawnBetweenHalfMargins)
 {
-    auto g = Board();
+    auto g = CubesBoard();
     g->m_fMarginH = 30;
     g->m_fMarginV = 60;
     g->UpdateCellSize();
@@ -176,14 +176,14 @@ TEST_F(RollingCubesSound, RollsAndTheSkipPlayTheRollSoundAndTheResetItsOwn)
         void (*act)(CGGameRollingCubesLevelObject&);
         bool roll, reset;
     } cases[] = {
-        {"a roll", [](CGGameRollingCubesLevelObject& g) { ClickCell(g, 1, 0); }, true, false},
-        {"a click that rolls nothing", [](CGGameRollingCubesLevelObject& g) { ClickCell(g, 0, 0); }, false, false},
+        {"a roll", [](CGGameRollingCubesLevelObject& g) { CubesClickCell(g, 1, 0); }, true, false},
+        {"a click that rolls nothing", [](CGGameRollingCubesLevelObject& g) { CubesClickCell(g, 0, 0); }, false, false},
         {"the skip", [](CGGameRollingCubesLevelObject& g) { g.SkipGame(); }, true, false},
         {"the reset word", [](CGGameRollingCubesLevelObject& g) { SendWord(g, u"reset"); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Board();
+        auto g = CubesBoard();
         g->SetDevices(nullptr, m_mgr);
         g->m_strSndFilename.Assign(u"move.wav");
         g->m_strSndResetFilename.Assign(u"reset.wav");
@@ -197,7 +197,7 @@ TEST_F(RollingCubesSound, RollsAndTheSkipPlayTheRollSoundAndTheResetItsOwn)
 
 // ---- record
 
-std::string OwnPart(int32_t version, int32_t columns = 3, int32_t solved = 0)
+std::string CubesPart(int32_t version, int32_t columns = 3, int32_t solved = 0)
 {
     std::string faces;
     for (int32_t f : {4, 6, 4, 4, 0, 4, 4, 4, 4})
@@ -222,19 +222,19 @@ TEST_F(RollingCubes, TheRecordIsTheHandWrittenBytesAndAReadGameStartsAgain)
     g->m_strSndFilename.Assign(u"roll");
     const int32_t faces[9] = {4, 6, 4, 4, 0, 4, 4, 4, 4};
     g->SetBoard(faces, 1, 0);
-    EXPECT_EQ(WriteWhole(*g), base + OwnPart(1));
+    EXPECT_EQ(WriteWhole(*g), base + CubesPart(1));
     const struct {
         int32_t version, columns, solved;
     } cases[] = {{1, 3, 0}, {4, 3, 1}, {1, 7, 0}, {1, -1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << " " << c.columns);
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(c.version, c.columns, c.solved), &left);
+        auto read = ReadWhole(base + CubesPart(c.version, c.columns, c.solved), &left);
         auto* r = dynamic_cast<CGGameRollingCubesLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
         // The stored board gives way to the start; solved stays as stored.
-        EXPECT_EQ(FacesOf(*r), kStart);
+        EXPECT_EQ(FacesOf(*r), kCubesStart);
         EXPECT_EQ(r->IsSolved(), c.solved != 0);
         EXPECT_EQ(r->m_dwNumColumns, 3);
         EXPECT_FLOAT_EQ(r->m_fCellSizeX, 27);
@@ -249,7 +249,7 @@ TEST_F(RollingCubes, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_GameRollingCubes, CGGameRollingCubesLevelObject::kFlags,
                                        CGGameRollingCubesLevelObject::kAvailableFlags) +
-                              OwnPart(1);
+                              CubesPart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);

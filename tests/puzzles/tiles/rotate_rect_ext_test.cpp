@@ -21,7 +21,7 @@ namespace {
 
 using Slots = std::vector<int32_t>;
 using Groups = Counting<CGGameRotateRectExtLevelObject>;
-using G = CGGameRotateRectExtLevelObject;
+using RotateExtGame = CGGameRotateRectExtLevelObject;
 
 const Slots kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -45,19 +45,19 @@ protected:
 };
 
 // The level point of button b's centre.
-CGVector2 ButtonPoint(const G& g, int32_t b)
+CGVector2 ButtonPoint(const RotateExtGame& g, int32_t b)
 {
     const CGRect& rc = g.ButtonRect(b);
     return {g.m_vPos.x + (rc.left + rc.right) / 2, g.m_vPos.y + (rc.top + rc.bottom) / 2};
 }
 
-bool Press(G& g, int32_t b)
+bool RotateExtPress(RotateExtGame& g, int32_t b)
 {
     const CGVector2 p = ButtonPoint(g, b);
     return g.OnMouseLBtnDown(p.x, p.y, 1);
 }
 
-void Settle(CGLevelObject& g)
+void RotateExtSettle(CGLevelObject& g)
 {
     static int32_t stamp = 5000;
     g.Update(++stamp, 1.0f);
@@ -75,7 +75,7 @@ TEST_F(RotateRectExt, ButtonsSitAtTheCentresCornersAndPiecesOnTheirCorners)
         ASSERT_NE(g->PeekButton(b), nullptr);
         EXPECT_NE(g->PeekButton(b), g->m_pSmallBtn);
     }
-    EXPECT_EQ(g->PeekButton(G::kCentre), g->m_pCenterBtn);
+    EXPECT_EQ(g->PeekButton(RotateExtGame::kCentre), g->m_pCenterBtn);
     EXPECT_FLOAT_EQ(g->Bounds().left, -100);
     EXPECT_FLOAT_EQ(g->Bounds().bottom, 100);
     EXPECT_TRUE(g->HitTest(400, 300, nullptr));
@@ -113,20 +113,20 @@ TEST_F(RotateRectExt, PressesTurnGroupsAndFourOfTheSameRestore)
         SCOPED_TRACE(c.what);
         auto g = Puzzle();
         ASSERT_TRUE(g->SetSlots(c.start));
-        ASSERT_TRUE(Press(*g, c.button));
+        ASSERT_TRUE(RotateExtPress(*g, c.button));
         EXPECT_EQ(g->Slots(), c.once);
         EXPECT_EQ(g->IsSolved(), c.solvedAtOnce);
         EXPECT_EQ(g->m_nSolvedSignals, c.solvedAtOnce ? 1 : 0);
         if (c.solvedAtOnce) {
             // Solved: presses are refused, and the level may have the clicks.
-            Settle(*g);
-            EXPECT_FALSE(Press(*g, c.button));
+            RotateExtSettle(*g);
+            EXPECT_FALSE(RotateExtPress(*g, c.button));
             EXPECT_FALSE(g->IsUIActive());
             continue;
         }
         for (int i = 0; i < 3; ++i) {
-            Settle(*g);
-            ASSERT_TRUE(Press(*g, c.button));
+            RotateExtSettle(*g);
+            ASSERT_TRUE(RotateExtPress(*g, c.button));
             EXPECT_EQ(g->IsSolved(), i == 2 && c.solvedAtFour);
         }
         EXPECT_EQ(g->Slots(), c.start);
@@ -137,19 +137,19 @@ TEST_F(RotateRectExt, PressesTurnGroupsAndFourOfTheSameRestore)
 TEST_F(RotateRectExt, APressDuringTheShownTurnIsRefusedAndPiecesSlideFromTheirOldCorners)
 {
     auto g = Puzzle();
-    ASSERT_TRUE(Press(*g, 4));
+    ASSERT_TRUE(RotateExtPress(*g, 4));
     EXPECT_EQ(g->GetTurnTime(), 0.5f);
     // The inner piece of group 1 starts where group 0's was: one centre width left.
     EXPECT_FLOAT_EQ(g->GetElementPos(1, 0).x, -40);
     EXPECT_FLOAT_EQ(g->GetElementPos(1, 1).x, 40);
     g->Update(1, 0.25f);
-    EXPECT_FALSE(Press(*g, 0));
+    EXPECT_FALSE(RotateExtPress(*g, 0));
     EXPECT_FLOAT_EQ(g->GetElementPos(1, 0).x, 0);
     g->Update(2, 0.3f);
     EXPECT_EQ(g->GetTurnTime(), 0.0f);
     EXPECT_FLOAT_EQ(g->GetElementPos(1, 0).x, 40);
     // A small turn: the piece now at the bottom-left corner of group 0 came from its bottom-right.
-    ASSERT_TRUE(Press(*g, 0));
+    ASSERT_TRUE(RotateExtPress(*g, 0));
     EXPECT_FLOAT_EQ(g->GetElementPos(0, 1).x, -40);
     EXPECT_FLOAT_EQ(g->GetElementPos(0, 1).y, -40);
     EXPECT_EQ(g->Slots()[1], 12);
@@ -167,7 +167,7 @@ TEST_F(RotateRectExt, TheHoveredButtonShowsThePointer)
     EXPECT_EQ(g->PeekButton(1)->GetState(), CGButtonLevelObject::kStateNormal);
     EXPECT_EQ(g->PeekButton(2)->GetState(), CGButtonLevelObject::kStateOver);
     EXPECT_FALSE(g->OnMouseLBtnUp(b.x, b.y, 0));  // nothing pressed yet
-    ASSERT_TRUE(Press(*g, 2));
+    ASSERT_TRUE(RotateExtPress(*g, 2));
     EXPECT_EQ(g->PeekButton(2)->GetState(), CGButtonLevelObject::kStateClick);
     EXPECT_TRUE(g->OnMouseLBtnUp(b.x, b.y, 0));
     EXPECT_EQ(g->PeekButton(2)->GetState(), CGButtonLevelObject::kStateOver);
@@ -191,8 +191,8 @@ TEST_F(RotateRectExt, SeededShufflesAreMixedAndSolvableWithinAFewPresses)
         ASSERT_FALSE(presses.empty());
         ASSERT_GE(presses[0], 0) << "no solution within 10 presses";
         for (int32_t b : presses) {
-            Settle(*g);
-            ASSERT_TRUE(Press(*g, b));
+            RotateExtSettle(*g);
+            ASSERT_TRUE(RotateExtPress(*g, b));
         }
         EXPECT_TRUE(g->IsSolved());
         EXPECT_EQ(g->m_nSolvedSignals, 1);
@@ -285,7 +285,7 @@ std::string ButtonRects()
 }
 
 // pieces: the count, then the geometry records without presence words.
-std::string OwnPart(int32_t version, const std::string& pieces, const std::string& centre, const std::string& small,
+std::string RotateExtPart(int32_t version, const std::string& pieces, const std::string& centre, const std::string& small,
                     const std::string& rects)
 {
     std::string s = I32(version) + Str(u"groups") + Vec3(7, 8, 9) + Rect(-10, -10, 10, 10, 0) + Rect(-5, -5, 5, 5, 0);
@@ -322,7 +322,7 @@ TEST_F(RotateRectExt, TheRecordIsTheHandWrittenBytesAndTheButtonPlacesFollowFrom
     const std::string centre = WriteWhole(*g->m_pCenterBtn), small = WriteWhole(*g->m_pSmallBtn);
     // The nested buttons are stream entries: type id 10 first.
     ASSERT_EQ(centre.substr(0, 4), I32(10));
-    const std::string golden = base + OwnPart(1, I32(1) + GeometryBytes(*piece), centre, small, ButtonRects());
+    const std::string golden = base + RotateExtPart(1, I32(1) + GeometryBytes(*piece), centre, small, ButtonRects());
     EXPECT_EQ(WriteWhole(*g), golden);
 
     for (int32_t version : {1, 0, 7}) {
@@ -330,7 +330,7 @@ TEST_F(RotateRectExt, TheRecordIsTheHandWrittenBytesAndTheButtonPlacesFollowFrom
         int64_t left = -1;
         // Stored button places are not trusted: they are laid out again.
         const std::string zeros(100, '\0');
-        auto read = ReadWhole(base + OwnPart(version, I32(1) + GeometryBytes(*piece), centre, small, zeros), &left, m_holder.Get());
+        auto read = ReadWhole(base + RotateExtPart(version, I32(1) + GeometryBytes(*piece), centre, small, zeros), &left, m_holder.Get());
         auto* r = dynamic_cast<CGGameRotateRectExtLevelObject*>(read.Get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(left, 0);
@@ -352,11 +352,11 @@ TEST_F(RotateRectExt, ANestedEntryThatIsNotAButtonFailsTheRead)
         SCOPED_TRACE(id);
         std::string wrong = entry;
         wrong.replace(0, 4, I32(id));
-        EXPECT_FALSE(ReadWhole(base + OwnPart(1, I32(0), wrong, entry, ButtonRects())));
-        EXPECT_FALSE(ReadWhole(base + OwnPart(1, I32(0), entry, wrong, ButtonRects())));
+        EXPECT_FALSE(ReadWhole(base + RotateExtPart(1, I32(0), wrong, entry, ButtonRects())));
+        EXPECT_FALSE(ReadWhole(base + RotateExtPart(1, I32(0), entry, wrong, ButtonRects())));
     }
     // The same record with both entries buttons reads.
-    EXPECT_TRUE(ReadWhole(base + OwnPart(1, I32(0), entry, entry, ButtonRects())));
+    EXPECT_TRUE(ReadWhole(base + RotateExtPart(1, I32(0), entry, entry, ButtonRects())));
 }
 
 TEST_F(RotateRectExt, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
@@ -364,7 +364,7 @@ TEST_F(RotateRectExt, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     auto button = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
     const std::string valid =
         BasePart(LOTID_GameRotateRectExt, CGGameRotateRectExtLevelObject::kFlags, CGGameRotateRectExtLevelObject::kAvailableFlags) +
-        OwnPart(1, I32(1) + GeometryBytes(*Square(m_holder.Get(), 2)), WriteWhole(*button), WriteWhole(*button), ButtonRects());
+        RotateExtPart(1, I32(1) + GeometryBytes(*Square(m_holder.Get(), 2)), WriteWhole(*button), WriteWhole(*button), ButtonRects());
     // Each copy reads a geometry and two buttons: the cuts and counts are spread thinner.
     qxtest::DamageLimits limits;
     limits.maxCuts = 200;
@@ -377,8 +377,8 @@ TEST_F(RotateRectExt, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         if (!g)
             continue;
         for (int32_t b = 0; b < 5; ++b) {
-            Press(*g, b);
-            Settle(*g);
+            RotateExtPress(*g, b);
+            RotateExtSettle(*g);
         }
         g->m_nGenerateTurnCount = std::min(g->m_nGenerateTurnCount, 32);
         g->InitGame();

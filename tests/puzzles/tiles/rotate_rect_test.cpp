@@ -30,7 +30,7 @@ Tiles Solved(size_t n)
 
 // A board of 100-unit cells at the origin.
 template <class T>
-CRefPtr<Counting<T>> Board(int32_t rows = 4, int32_t cols = 4)
+CRefPtr<Counting<T>> RotateBoard(int32_t rows = 4, int32_t cols = 4)
 {
     auto g = MakeCounting<T>();
     g->m_vPos = {0, 0, 5};
@@ -44,12 +44,12 @@ CRefPtr<Counting<T>> Board(int32_t rows = 4, int32_t cols = 4)
 CRefPtr<CGGameRotateRectBase> EitherBoard(bool checkerboard, int32_t rows = 4, int32_t cols = 4)
 {
     if (checkerboard)
-        return CRefPtr<CGGameRotateRectBase>::Share(Board<CGGameRotateRectLevelObject>(rows, cols).Get());
-    return CRefPtr<CGGameRotateRectBase>::Share(Board<CGGameSimpleRotateRectLevelObject>(rows, cols).Get());
+        return CRefPtr<CGGameRotateRectBase>::Share(RotateBoard<CGGameRotateRectLevelObject>(rows, cols).Get());
+    return CRefPtr<CGGameRotateRectBase>::Share(RotateBoard<CGGameSimpleRotateRectLevelObject>(rows, cols).Get());
 }
 
 // Lets a running slide end.
-void Settle(CGLevelObject& g)
+void RotateSettle(CGLevelObject& g)
 {
     static int32_t stamp = 1000;
     g.Update(++stamp, 1.0f);
@@ -59,18 +59,18 @@ class RotateRect : public TurningTest {};
 
 TEST_F(RotateRect, TheCheckerboardTurnsOnlyItsOwnBlocks)
 {
-    auto g = Board<CGGameRotateRectLevelObject>();
+    auto g = RotateBoard<CGGameRotateRectLevelObject>();
     EXPECT_EQ(g->TurningBlocks(), (Tiles{0, 2, 5, 8, 10}));
     for (int32_t b = 0; b < 16; ++b)
         EXPECT_EQ(g->IsTurningBlock(b), b == 0 || b == 2 || b == 5 || b == 8 || b == 10) << b;
-    auto simple = Board<CGGameSimpleRotateRectLevelObject>();
+    auto simple = RotateBoard<CGGameSimpleRotateRectLevelObject>();
     for (int32_t b = 0; b < 16; ++b)
         EXPECT_EQ(simple->IsTurningBlock(b), b % 4 < 3 && b / 4 < 3) << b;
 }
 
 TEST_F(RotateRect, TheDiagonalRulePicksTheHalfOfTheCellAndTheEdgesTheirOneBlock)
 {
-    auto g = Board<CGGameRotateRectLevelObject>();
+    auto g = RotateBoard<CGGameRotateRectLevelObject>();
     const struct {
         const char* what;
         float x, y;
@@ -102,7 +102,7 @@ TEST_F(RotateRect, TheDiagonalRulePicksTheHalfOfTheCellAndTheEdgesTheirOneBlock)
 
 TEST_F(RotateRect, TheQuadrantRulePicksTheBlockTowardThePointAndStaysOnTheBoard)
 {
-    auto g = Board<CGGameSimpleRotateRectLevelObject>();
+    auto g = RotateBoard<CGGameSimpleRotateRectLevelObject>();
     const struct {
         const char* what;
         float x, y;
@@ -122,7 +122,7 @@ TEST_F(RotateRect, TheQuadrantRulePicksTheBlockTowardThePointAndStaysOnTheBoard)
 TEST_F(RotateRect, ClicksTurnClockwiseSlideThenSolveOnce)
 {
     // Block 5 turned once the other way: one click solves.
-    auto g = Board<CGGameRotateRectLevelObject>();
+    auto g = RotateBoard<CGGameRotateRectLevelObject>();
     Tiles near = Solved(16);
     near[5] = 6;
     near[6] = 10;
@@ -143,7 +143,7 @@ TEST_F(RotateRect, ClicksTurnClockwiseSlideThenSolveOnce)
     EXPECT_EQ(g->CameFrom(10), 6);
     EXPECT_EQ(g->CameFrom(9), 10);
     EXPECT_FLOAT_EQ(g->GetTurnTime(), 0.5f);
-    Settle(*g);
+    RotateSettle(*g);
     EXPECT_FALSE(g->OnMouseLBtnDown(180, 180, 1));
     g->OnMouseMove(120, 120, 0);
     EXPECT_EQ(g->m_nSolvedSignals, 1);
@@ -161,7 +161,7 @@ TEST_F(RotateRect, FourClicksOnOneBlockGiveTheBoardBackAndAClickDuringASlideIsRe
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(g->OnMouseLBtnDown(210, 210, 1));
             EXPECT_FALSE(g->OnMouseLBtnDown(210, 210, 1)) << "a click while the tiles slide";
-            Settle(*g);
+            RotateSettle(*g);
         }
         EXPECT_EQ(g->GetTiles(), start);
     }
@@ -182,13 +182,13 @@ TEST_F(RotateRect, EditedSizesFollowEachClassRule)
         EXPECT_EQ(g->m_nCols, c.stored);
         EXPECT_EQ(g->GetTiles().size(), static_cast<size_t>(4 * c.stored));
     }
-    auto g = Board<CGGameSimpleRotateRectLevelObject>();
+    auto g = RotateBoard<CGGameSimpleRotateRectLevelObject>();
     CEditParamValue v;
     v.SetInt(5000);
     EXPECT_FALSE(g->SetParamValue(u"m_nRows", v));
     EXPECT_EQ(g->GetParamCount(), 36 + 16);
     EXPECT_EQ(g->GetClassID(), 1119);
-    EXPECT_EQ(Board<CGGameRotateRectLevelObject>()->GetClassID(), 1116);
+    EXPECT_EQ(RotateBoard<CGGameRotateRectLevelObject>()->GetClassID(), 1116);
 }
 
 TEST_F(RotateRect, BoardsWithoutABlockTakeNoTurnsAndNoClicks)
@@ -249,12 +249,12 @@ TEST_F(RotateRect, SeededShufflesAreMadeOfTurnsAPlayerCanUndo)
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
-        auto checker = Board<CGGameRotateRectLevelObject>();
+        auto checker = RotateBoard<CGGameRotateRectLevelObject>();
         checker->m_nGenerateTurnCount = 2;
         checker->Reset();
         EXPECT_EQ(checker->GetMisplacedCount(), checker->CountMisplaced());
         EXPECT_TRUE(SolvableWithin(*checker, 2));
-        auto simple = Board<CGGameSimpleRotateRectLevelObject>(3, 3);
+        auto simple = RotateBoard<CGGameSimpleRotateRectLevelObject>(3, 3);
         simple->m_nGenerateTurnCount = 2;
         simple->Reset();
         EXPECT_TRUE(SolvableWithin(*simple, 2));
@@ -264,14 +264,14 @@ TEST_F(RotateRect, SeededShufflesAreMadeOfTurnsAPlayerCanUndo)
 
 // ---- record
 
-std::string OwnPart(int32_t version)
+std::string RotatePart(int32_t version)
 {
     return I32(version) + Str(u"rr") + Vec3(10, 20, 30) + Rect(0, 0, 200, 200, 1) + Str(u"g.png") + Str(u"o.png") +
            Str(u"turn") + I32(2) + I32(2) + I32(3) + I32(4) + F32(64) + F32(48) + I32(4) + I32(1) + I32(3) + I32(0) +
            I32(2) + I32(4) + I32(7);
 }
 
-CRefPtr<CGGameRotateRectLevelObject> RecordedBoard()
+CRefPtr<CGGameRotateRectLevelObject> RotateRecordedBoard()
 {
     auto g = CRefPtr<CGGameRotateRectLevelObject>::Adopt(new CGGameRotateRectLevelObject());
     g->SetName(u"rr");
@@ -295,12 +295,12 @@ TEST_F(RotateRect, TheRecordIsTheHandWrittenBytesBothWaysWhateverItsVersionWord)
 {
     const std::string base = BasePart(LOTID_GameRotateRect, CGGameRotateRectBase::kFlags,
                                       CGGameRotateRectBase::kAvailableFlags | kSolvedStateBits);
-    const std::string golden = base + OwnPart(1);
-    EXPECT_EQ(WriteWhole(*RecordedBoard()), golden);
+    const std::string golden = base + RotatePart(1);
+    EXPECT_EQ(WriteWhole(*RotateRecordedBoard()), golden);
     for (int32_t version : {1, 0, 9}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version), &left);
+        auto read = ReadWhole(base + RotatePart(version), &left);
         auto* g = dynamic_cast<CGGameRotateRectLevelObject*>(read.Get());
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(left, 0);
@@ -319,7 +319,7 @@ TEST_F(RotateRect, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_GameRotateRect, CGGameRotateRectBase::kFlags,
                                        CGGameRotateRectBase::kAvailableFlags) +
-                              OwnPart(1);
+                              RotatePart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
@@ -329,7 +329,7 @@ TEST_F(RotateRect, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         for (float x : {15.0f, 60.0f, 110.0f, 160.0f}) {
             g->OnMouseMove(x, x, 0);
             g->OnMouseLBtnDown(x, x, 1);
-            Settle(*g);
+            RotateSettle(*g);
         }
         // A damaged count of turns is bounded, not run through.
         g->m_nGenerateTurnCount = std::min(g->m_nGenerateTurnCount, 64);

@@ -49,7 +49,7 @@ CRefPtr<Hexagon> Hex(int32_t n = 5)
     return g;
 }
 
-Colors Identity(size_t n)
+Colors RottaIdentity(size_t n)
 {
     Colors c(n);
     std::iota(c.begin(), c.end(), 0);
@@ -57,7 +57,7 @@ Colors Identity(size_t n)
 }
 
 // The level point at the centre of cell (row, column).
-CGVector2 At(const CGGameRottaBallsLevelObject& g, int32_t row, int32_t column)
+CGVector2 RottaAt(const CGGameRottaBallsLevelObject& g, int32_t row, int32_t column)
 {
     const CGVector2 o = g.Origin();
     const CGVector2 h = g.Cell(row * g.m_nCenterRowBallsCount + column)->m_vHomePos;
@@ -65,14 +65,14 @@ CGVector2 At(const CGGameRottaBallsLevelObject& g, int32_t row, int32_t column)
 }
 
 // A press and a release on the ball at (row, column).
-void Click(CGGameRottaBallsLevelObject& g, int32_t row, int32_t column)
+void RottaClick(CGGameRottaBallsLevelObject& g, int32_t row, int32_t column)
 {
-    const CGVector2 p = At(g, row, column);
+    const CGVector2 p = RottaAt(g, row, column);
     g.OnMouseLBtnDown(p.x, p.y, 1);
     g.OnMouseLBtnUp(p.x, p.y, 0);
 }
 
-void Settle(CGLevelObject& g)
+void RottaSettle(CGLevelObject& g)
 {
     static int32_t stamp = 4000;
     g.Update(++stamp, 1.0f);
@@ -122,8 +122,8 @@ TEST_F(RottaBalls, AReleaseTurnsTheSixAroundThePressedBallClockwiseAndSixTurnsRe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto g = Hex();
-        Click(*g, c.row, c.col);
-        Colors want = Identity(25);
+        RottaClick(*g, c.row, c.col);
+        Colors want = RottaIdentity(25);
         for (int k = 0; k < 6; ++k)
             want[static_cast<size_t>(c.ring[(k + 1) % 6])] = c.ring[k];
         EXPECT_EQ(g->Colors(), want);
@@ -133,19 +133,19 @@ TEST_F(RottaBalls, AReleaseTurnsTheSixAroundThePressedBallClockwiseAndSixTurnsRe
         EXPECT_EQ(ul->m_vFromPos.x, g->Cell(c.ring[0])->m_vHomePos.x);
         g->Update(100, 0.5f / 1.75f);
         EXPECT_NEAR(ul->m_vDrawPos.x, (ul->m_vHomePos.x + g->Cell(c.ring[0])->m_vHomePos.x) / 2, 1e-3f);
-        Settle(*g);
+        RottaSettle(*g);
         EXPECT_FALSE(ul->m_blAnimating);
         EXPECT_EQ(ul->m_vDrawPos.x, ul->m_vHomePos.x);
         // The first turn left the board unsolved; the sixth brings it back and signals once.
         EXPECT_FALSE(g->IsSolved());
         for (int i = 0; i < 5; ++i)
-            Click(*g, c.row, c.col);
-        EXPECT_EQ(g->Colors(), Identity(25));
+            RottaClick(*g, c.row, c.col);
+        EXPECT_EQ(g->Colors(), RottaIdentity(25));
         EXPECT_TRUE(g->IsSolved());
         EXPECT_EQ(g->m_nSolvedSignals, 1);
         // Solved: a press does nothing more.
-        Click(*g, c.row, c.col);
-        EXPECT_EQ(g->Colors(), Identity(25));
+        RottaClick(*g, c.row, c.col);
+        EXPECT_EQ(g->Colors(), RottaIdentity(25));
     }
 }
 
@@ -153,10 +153,10 @@ TEST_F(RottaBalls, PressesAndHoversShowWhatAReleaseWouldTurn)
 {
     auto g = Hex();
     // A press on a ball of the edge turns nothing.
-    Click(*g, 0, 1);
-    EXPECT_EQ(g->Colors(), Identity(25));
+    RottaClick(*g, 0, 1);
+    EXPECT_EQ(g->Colors(), RottaIdentity(25));
     // A press on the centre, released over another ball, turns the centre's ring.
-    const CGVector2 centre = At(*g, 2, 2), other = At(*g, 1, 2);
+    const CGVector2 centre = RottaAt(*g, 2, 2), other = RottaAt(*g, 1, 2);
     g->OnMouseLBtnDown(centre.x, centre.y, 1);
     EXPECT_EQ(g->DrawState(12), CGGameRottaBallsLevelObject::kBallPress);
     EXPECT_EQ(g->DrawState(11), CGGameRottaBallsLevelObject::kBallOver);
@@ -193,22 +193,22 @@ TEST_F(RottaBalls, OnlyTheResetWordsWithBtnResetAndASolvedHexagonIgnoresSkipAndR
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::u16string(c.word).size());
         auto g = Hex();
-        Click(*g, 2, 2);
+        RottaClick(*g, 2, 2);
         const Colors turned = g->Colors();
         EXPECT_TRUE(SendWord(*g, c.word));
         EXPECT_EQ(g->IsSolved(), c.skips);
-        EXPECT_EQ(g->Colors(), c.skips || c.resets ? Identity(25) : turned);
+        EXPECT_EQ(g->Colors(), c.skips || c.resets ? RottaIdentity(25) : turned);
         // Solved, neither skip nor reset acts.
         g->SkipGame();
-        Click(*g, 2, 2);
+        RottaClick(*g, 2, 2);
         EXPECT_TRUE(SendWord(*g, c.word));
         EXPECT_EQ(g->m_nSolvedSignals, 1);
         EXPECT_TRUE(g->IsSolved());
     }
     auto g = Hex();
-    Click(*g, 2, 2);
+    RottaClick(*g, 2, 2);
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
-    EXPECT_EQ(g->Colors(), Identity(25));
+    EXPECT_EQ(g->Colors(), RottaIdentity(25));
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     // Reset, from the level or the editor, leaves the solved state.
     g->Reset();
@@ -225,7 +225,7 @@ TEST_F(RottaBalls, TheRowCountIsOddAndAtLeastFiveAndANewOneRebuildsTheTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         auto g = Hex();
-        Click(*g, 2, 2);
+        RottaClick(*g, 2, 2);
         CEditParamValue v;
         v.m_nType = nEPT_Int;
         v.m_nValue = c.set;
@@ -233,7 +233,7 @@ TEST_F(RottaBalls, TheRowCountIsOddAndAtLeastFiveAndANewOneRebuildsTheTable)
         EXPECT_EQ(g->m_nCenterRowBallsCount, c.now);
         EXPECT_EQ(g->CellCount(), c.now * c.now);
         // Either fresh cells of colour 0, or the stored start back.
-        EXPECT_EQ(g->Colors(), c.rebuilt ? Colors(static_cast<size_t>(c.now * c.now), 0) : Identity(25));
+        EXPECT_EQ(g->Colors(), c.rebuilt ? Colors(static_cast<size_t>(c.now * c.now), 0) : RottaIdentity(25));
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(RottaBalls, AuthoringClicksColourTheBoardAndTheButtonsStoreItsArrangement
     on.m_nType = nEPT_Bool;
     on.m_blValue = true;
     ASSERT_TRUE(g->SetParamValue(u"m_blEditMode", on));
-    const CGVector2 p = At(*g, 2, 2);
+    const CGVector2 p = RottaAt(*g, 2, 2);
     g->OnMouseLBtnDown(p.x, p.y, 1);
     EXPECT_EQ(g->Colors()[12], 1);
     // A move with the button held colours again, one without only shows it.
@@ -330,7 +330,7 @@ std::string Cells()
 }
 
 // A palette of one entry without pictures, no hole.
-std::string OwnPart(int32_t version, const char16_t* sound = u"turn.ogg")
+std::string RottaPart(int32_t version, const char16_t* sound = u"turn.ogg")
 {
     std::string s = I32(version) + Str(u"hex") + Vec3(10, 20, 1) + Rect(-50, -50, 50, 50, 0) + F32(12) + F32(3) +
                     I32(5) + F32(2) + Byte(1) + I32(9);
@@ -359,12 +359,12 @@ TEST_F(RottaBalls, TheRecordIsTheHandWrittenBytesAndTheFirstVersionHasNoSound)
     g->m_strSndRotateFilename.Assign(u"turn.ogg");
     g->m_arrBallPalette.Adopt(new CGGameRottaBallsLevelObject::CGBallStates());
     g->SetCells({{true, 1, 0, 1, {-10, 5}}, {false, 0, 2, 0, {30, 5}}});
-    EXPECT_EQ(WriteWhole(*g), HexBase() + OwnPart(2));
+    EXPECT_EQ(WriteWhole(*g), HexBase() + RottaPart(2));
 
     for (int32_t version : {1, 2}) {
         SCOPED_TRACE(version);
         int64_t left = -1;
-        auto read = ReadWhole(HexBase() + OwnPart(version), &left);
+        auto read = ReadWhole(HexBase() + RottaPart(version), &left);
         auto* h = dynamic_cast<CGGameRottaBallsLevelObject*>(read.Get());
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(left, 0);
@@ -377,9 +377,9 @@ TEST_F(RottaBalls, TheRecordIsTheHandWrittenBytesAndTheFirstVersionHasNoSound)
         EXPECT_EQ(h->Cell(1)->m_vDrawPos.x, 30.0f);
         EXPECT_FALSE(h->Cell(0)->m_blAnimating);
         EXPECT_FALSE(h->IsOnBoard(1));
-        EXPECT_EQ(WriteWhole(*h), HexBase() + OwnPart(2, version == 1 ? u"" : u"turn.ogg"));
+        EXPECT_EQ(WriteWhole(*h), HexBase() + RottaPart(2, version == 1 ? u"" : u"turn.ogg"));
     }
-    std::string later = HexBase() + OwnPart(2);
+    std::string later = HexBase() + RottaPart(2);
     later.replace(HexBase().size(), 4, I32(3));
     EXPECT_FALSE(ReadWhole(later));
 }
@@ -387,8 +387,8 @@ TEST_F(RottaBalls, TheRecordIsTheHandWrittenBytesAndTheFirstVersionHasNoSound)
 TEST_F(RottaBalls, ASavedGameComesBackWithTheSameBoardAtRest)
 {
     auto g = Hex();
-    Click(*g, 2, 2);
-    Click(*g, 1, 2);
+    RottaClick(*g, 2, 2);
+    RottaClick(*g, 1, 2);
     auto read = ReadWhole(WriteWhole(*g));
     auto* h = dynamic_cast<CGGameRottaBallsLevelObject*>(read.Get());
     ASSERT_NE(h, nullptr);
@@ -397,12 +397,12 @@ TEST_F(RottaBalls, ASavedGameComesBackWithTheSameBoardAtRest)
         EXPECT_FALSE(h->Cell(i)->m_blAnimating);
     // The start and solution come back too.
     h->ResetGame();
-    EXPECT_EQ(h->Colors(), Identity(25));
+    EXPECT_EQ(h->Colors(), RottaIdentity(25));
 }
 
 TEST_F(RottaBalls, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
-    for (const auto& v : qxtest::Damaged(HexBase() + OwnPart(2))) {
+    for (const auto& v : qxtest::Damaged(HexBase() + RottaPart(2))) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
         auto* g = dynamic_cast<CGGameRottaBallsLevelObject*>(read.Get());
@@ -413,12 +413,12 @@ TEST_F(RottaBalls, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
             g->OnMouseLBtnDown(10 + d, 20 + d, 1);
             g->OnMouseMove(12 + d, 20, 1);
             g->OnMouseLBtnUp(10 + d, 20 + d, 0);
-            Settle(*g);
+            RottaSettle(*g);
         }
         g->SkipGame();
         EXPECT_FALSE(WriteWhole(*g).empty());
         g->ResetGame();
-        Click(*g, 2, 2);
+        RottaClick(*g, 2, 2);
     }
 }
 

@@ -23,7 +23,7 @@ using Triple = Counting<CGGameTripleRectRotateLevelObject>;
 using Tile = CGGameTripleRectRotateLevelObject::CTile;
 
 // A grid of 100-unit cells centred on (500, 400); every tile a kind of its own.
-CRefPtr<Triple> Grid(int32_t rows = 4, int32_t cols = 4)
+CRefPtr<Triple> TripleGrid(int32_t rows = 4, int32_t cols = 4)
 {
     auto g = MakeCounting<CGGameTripleRectRotateLevelObject>();
     g->m_vPos = {500, 400, 2};
@@ -39,7 +39,7 @@ CRefPtr<Triple> Grid(int32_t rows = 4, int32_t cols = 4)
     return g;
 }
 
-Kinds Identity(size_t n)
+Kinds TripleIdentity(size_t n)
 {
     Kinds k(n);
     std::iota(k.begin(), k.end(), 0);
@@ -47,10 +47,10 @@ Kinds Identity(size_t n)
 }
 
 // The level point at the centre of cell (row, column) of a Grid().
-float X(const Triple& g, int32_t column) { return 500 - 50.0f * static_cast<float>(g.m_nCols) + 100.0f * static_cast<float>(column) + 50; }
-float Y(const Triple& g, int32_t row) { return 400 - 50.0f * static_cast<float>(g.m_nRows) + 100.0f * static_cast<float>(row) + 50; }
+float TripleX(const Triple& g, int32_t column) { return 500 - 50.0f * static_cast<float>(g.m_nCols) + 100.0f * static_cast<float>(column) + 50; }
+float TripleY(const Triple& g, int32_t row) { return 400 - 50.0f * static_cast<float>(g.m_nRows) + 100.0f * static_cast<float>(row) + 50; }
 
-void Settle(CGLevelObject& g)
+void TripleSettle(CGLevelObject& g)
 {
     static int32_t stamp = 3000;
     g.Update(++stamp, 1.0f);
@@ -73,7 +73,7 @@ TEST_F(TripleRect, AClickTurnsTheRingAroundTheNearestInnerCellClockwise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Grid();
+        auto g = TripleGrid();
         const float x = 300 + c.dx, y = 200 + c.dy;
         g->OnMouseMove(x, y, 0);
         if (c.dx < 400) {
@@ -84,7 +84,7 @@ TEST_F(TripleRect, AClickTurnsTheRingAroundTheNearestInnerCellClockwise)
         ASSERT_TRUE(g->HitTest(x, y, nullptr));
         EXPECT_TRUE(g->OnMouseLBtnDown(x, y, 1));
         const int32_t m = c.row * 4 + c.col;
-        Kinds want = Identity(16);
+        Kinds want = TripleIdentity(16);
         // top-middle to top-right to ... to top-left to top-middle
         const int32_t ring[8] = {m - 4, m - 3, m + 1, m + 5, m + 4, m + 3, m - 1, m - 5};
         for (int i = 0; i < 8; ++i)
@@ -96,7 +96,7 @@ TEST_F(TripleRect, AClickTurnsTheRingAroundTheNearestInnerCellClockwise)
         // A click while the turn is shown does nothing.
         g->OnMouseLBtnDown(x, y, 1);
         EXPECT_EQ(g->Kinds(), want);
-        Settle(*g);
+        TripleSettle(*g);
         EXPECT_FLOAT_EQ(g->OffsetAt(m - 3).x, 0.0f);
     }
 }
@@ -105,7 +105,7 @@ TEST_F(TripleRect, ScramblesAreUndoneByClickingTheirCentresInReverse)
 {
     for (uint32_t seed : {1u, 5u, 77u, 4242u}) {
         SCOPED_TRACE(seed);
-        auto g = Grid(5, 4);
+        auto g = TripleGrid(5, 4);
         g->m_nGenerateTurnCount = 6;
         // Record the centres the scramble draws, as it draws them: row first.
         SeedRandom(seed);
@@ -119,25 +119,25 @@ TEST_F(TripleRect, ScramblesAreUndoneByClickingTheirCentresInReverse)
         g->Reset();
         EXPECT_FALSE(g->IsSolved());
         for (auto it = centres.rbegin(); it != centres.rend(); ++it) {
-            EXPECT_TRUE(g->OnMouseLBtnDown(X(*g, it->second), Y(*g, it->first), 1));
+            EXPECT_TRUE(g->OnMouseLBtnDown(TripleX(*g, it->second), TripleY(*g, it->first), 1));
             // Solved as the last click lands, before its turn has been shown.
             if (it + 1 == centres.rend()) {
                 EXPECT_GT(g->GetRotateTimer(), 0.0f);
             }
-            Settle(*g);
+            TripleSettle(*g);
         }
-        EXPECT_EQ(g->Kinds(), Identity(20));
+        EXPECT_EQ(g->Kinds(), TripleIdentity(20));
         EXPECT_TRUE(g->IsSolved());
         EXPECT_EQ(g->m_nSolvedSignals, 1);
         // Solved: clicks do nothing more.
-        g->OnMouseLBtnDown(X(*g, 1), Y(*g, 1), 1);
-        EXPECT_EQ(g->Kinds(), Identity(20));
+        g->OnMouseLBtnDown(TripleX(*g, 1), TripleY(*g, 1), 1);
+        EXPECT_EQ(g->Kinds(), TripleIdentity(20));
     }
 }
 
 TEST_F(TripleRect, WithoutScramblingAGameStartsFromTheStoredStart)
 {
-    auto g = Grid(3, 3);
+    auto g = TripleGrid(3, 3);
     std::vector<Tile> tiles(9);
     for (int32_t i = 0; i < 9; ++i)
         tiles[static_cast<size_t>(i)] = {0, i % 2, 1, {}};
@@ -162,18 +162,18 @@ TEST_F(TripleRect, CommandWordsAreCaselessAndAResetStartsANewGameEvenWhenSolved)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::u16string(c.word).size());
-        auto fresh = Grid();
+        auto fresh = TripleGrid();
         fresh->SkipGame();
         fresh->m_nGenerateTurnCount = 3;
         EXPECT_TRUE(SendWord(*fresh, c.word));
         EXPECT_EQ(fresh->IsSolved(), !c.resets);
         if (c.resets) {
-            EXPECT_NE(fresh->Kinds(), Identity(16));
+            EXPECT_NE(fresh->Kinds(), TripleIdentity(16));
         } else {
-            EXPECT_EQ(fresh->Kinds(), Identity(16));
+            EXPECT_EQ(fresh->Kinds(), TripleIdentity(16));
         }
     }
-    auto g = Grid();
+    auto g = TripleGrid();
     EXPECT_TRUE(SendCommand(*g, EGCEC_Skip));
     EXPECT_TRUE(g->IsSolved());
 }
@@ -182,7 +182,7 @@ TEST_F(TripleRect, AGridWithoutARingTurnsNothing)
 {
     for (auto [rows, cols] : {std::pair{2, 5}, {5, 2}, {1, 1}, {0, 0}}) {
         SCOPED_TRACE(testing::Message() << rows << "x" << cols);
-        auto g = Grid(rows, cols);
+        auto g = TripleGrid(rows, cols);
         const Kinds before = g->Kinds();
         g->m_nGenerateTurnCount = 10;
         g->Reset();
@@ -196,12 +196,12 @@ TEST_F(TripleRect, AGridWithoutARingTurnsNothing)
 
 TEST_F(TripleRect, AuthoringClicksCycleTheTileUnderThePointAndStoreArrangements)
 {
-    auto g = Grid(3, 3);
+    auto g = TripleGrid(3, 3);
     g->SetTiles(std::vector<Tile>(9));
     for (int i = 0; i < 3; ++i)
         g->m_arrTileTypes.Adopt(new CGExpSimpleGeometryR());
     g->m_blEditMode = true;
-    const float x = X(*g, 0), y = Y(*g, 0);
+    const float x = TripleX(*g, 0), y = TripleY(*g, 0);
     for (int32_t want : {1, 2, 0, 1}) {
         g->OnMouseLBtnDown(x, y, 1);
         EXPECT_EQ(g->Kinds()[0], want);
@@ -222,7 +222,7 @@ TEST_F(TripleRect, AuthoringClicksCycleTheTileUnderThePointAndStoreArrangements)
 
 // ---- record
 
-std::string OwnPart(int32_t version)
+std::string TriplePart(int32_t version)
 {
     std::string tiles = I32(2);
     tiles += I32(1) + I32(0) + I32(1) + F32(0) + F32(0);
@@ -246,11 +246,11 @@ TEST_F(TripleRect, TheRecordIsTheHandWrittenBytesBothWays)
     g->m_fRotateTime = 0.75f;
     g->m_nGenerateTurnCount = 3;
     g->SetTiles({{1, 0, 1, {}}, {0, 1, 0, {}}});
-    const std::string golden = base + OwnPart(1);
+    const std::string golden = base + TriplePart(1);
     EXPECT_EQ(WriteWhole(*g), golden);
     for (int32_t version : {1, 2}) {
         int64_t left = -1;
-        auto read = ReadWhole(base + OwnPart(version), &left);
+        auto read = ReadWhole(base + TriplePart(version), &left);
         auto* t = dynamic_cast<CGGameTripleRectRotateLevelObject*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(left, 0);
@@ -262,7 +262,7 @@ TEST_F(TripleRect, TheRecordIsTheHandWrittenBytesBothWays)
         EXPECT_EQ(t->Kinds(), (Kinds{0, 1}));
     }
     // A record without tiles gets fresh ones for its grid.
-    std::string empty = base + OwnPart(1);
+    std::string empty = base + TriplePart(1);
     empty.resize(empty.size() - 44);
     empty += I32(0);
     auto read = ReadWhole(empty);
@@ -275,7 +275,7 @@ TEST_F(TripleRect, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     const std::string valid = BasePart(LOTID_GameTripleRectRotate, CGGameTripleRectRotateLevelObject::kFlags,
                                        CGGameTripleRectRotateLevelObject::kAvailableFlags) +
-                              OwnPart(1);
+                              TriplePart(1);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
         auto read = ReadWhole(v.bytes);
@@ -285,7 +285,7 @@ TEST_F(TripleRect, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         for (float d : {-10.0f, 0.0f, 8.0f}) {
             g->OnMouseMove(5 + d, 6 + d, 0);
             g->OnMouseLBtnDown(5 + d, 6 + d, 1);
-            Settle(*g);
+            TripleSettle(*g);
         }
         g->m_nGenerateTurnCount = std::min(g->m_nGenerateTurnCount, 32);
         g->Reset();

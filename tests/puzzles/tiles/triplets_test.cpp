@@ -29,21 +29,21 @@ using leveltest::Vec3;
 namespace {
 
 using Kinds = std::vector<int32_t>;
-using G = CGGameTripletsLevelObject;
+using TripletsGame = CGGameTripletsLevelObject;
 
-class CountingTriplets : public G {
+class CountingTriplets : public TripletsGame {
 public:
     void OnFlagsChanged(uint32_t set, uint32_t cleared) override
     {
         if (set & kSolvedStateBits)
             ++m_nSolvedSignals;
-        G::OnFlagsChanged(set, cleared);
+        TripletsGame::OnFlagsChanged(set, cleared);
     }
     int m_nSolvedSignals = 0;
 };
 
 // Seven 80-unit cells 100 units apart at the origin.
-template <class T = G>
+template <class T = TripletsGame>
 CRefPtr<T> Row()
 {
     auto g = CRefPtr<T>::Adopt(new T());
@@ -53,9 +53,9 @@ CRefPtr<T> Row()
     return g;
 }
 
-bool Click(G& g, int32_t cell) { return g.OnMouseLBtnDown(100.0f * static_cast<float>(cell) + 40.0f, 40, 1); }
+bool TripletsClick(TripletsGame& g, int32_t cell) { return g.OnMouseLBtnDown(100.0f * static_cast<float>(cell) + 40.0f, 40, 1); }
 
-Kinds KindsOf(const G& g)
+Kinds KindsOf(const TripletsGame& g)
 {
     Kinds k;
     for (const CGJumpRowCell& c : g.Row().arrCells)
@@ -63,7 +63,7 @@ Kinds KindsOf(const G& g)
     return k;
 }
 
-const Kinds kStart = {1, 1, 1, 0, 2, 2, 2};
+const Kinds kTripletsStart = {1, 1, 1, 0, 2, 2, 2};
 const std::vector<int32_t> kSolution = {2, 4, 5, 3, 1, 0, 2, 4, 6, 5, 3, 1, 2, 4, 3};
 
 class Triplets : public ::testing::Test {
@@ -84,21 +84,21 @@ TEST_F(Triplets, PiecesJumpIntoTheGapFromOneOrTwoCellsEitherWay)
         std::vector<int32_t> clicks;
         Kinds kinds;
     } cases[] = {
-        {"cell 0 is too far", {0}, kStart},
+        {"cell 0 is too far", {0}, kTripletsStart},
         {"cell 1 jumps over 2", {1}, {1, 0, 1, 1, 2, 2, 2}},
         {"cell 2 steps", {2}, {1, 1, 0, 1, 2, 2, 2}},
-        {"the gap itself moves nothing", {3}, kStart},
+        {"the gap itself moves nothing", {3}, kTripletsStart},
         {"cell 4 steps", {4}, {1, 1, 1, 2, 0, 2, 2}},
         {"cell 5 jumps over 4", {5}, {1, 1, 1, 2, 2, 0, 2}},
-        {"cell 6 is too far", {6}, kStart},
-        {"a piece goes back the way it came", {2, 3}, kStart},
+        {"cell 6 is too far", {6}, kTripletsStart},
+        {"a piece goes back the way it came", {2, 3}, kTripletsStart},
         {"a jump back over a piece of the other kind", {4, 2, 3}, {1, 1, 2, 0, 1, 2, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto g = Row();
         for (int32_t cell : c.clicks)
-            EXPECT_TRUE(Click(*g, cell));
+            EXPECT_TRUE(TripletsClick(*g, cell));
         EXPECT_EQ(KindsOf(*g), c.kinds);
     }
 }
@@ -108,21 +108,21 @@ TEST_F(Triplets, TheFifteenMoveSolutionSignalsOnceAndTheRowStaysPlayable)
     auto g = Row<CountingTriplets>();
     for (size_t k = 0; k < kSolution.size(); ++k) {
         ASSERT_EQ(g->m_nSolvedSignals, 0) << "move " << k;
-        Click(*g, kSolution[k]);
+        TripletsClick(*g, kSolution[k]);
     }
     EXPECT_EQ(KindsOf(*g), (Kinds{2, 2, 2, 0, 1, 1, 1}));
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
     // A click on the solved row is taken again with no new bits.
-    Click(*g, 0);
+    TripletsClick(*g, 0);
     EXPECT_EQ(g->m_nSolvedSignals, 1);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
-    Click(*g, 4);
+    TripletsClick(*g, 4);
     EXPECT_EQ(KindsOf(*g), (Kinds{2, 2, 2, 1, 0, 1, 1}));
     EXPECT_TRUE(g->IsUIActive());
     // A reset brings the start back without taking the flags.
     g->Reset();
-    EXPECT_EQ(KindsOf(*g), kStart);
+    EXPECT_EQ(KindsOf(*g), kTripletsStart);
     EXPECT_EQ(g->m_nFlags & kSolvedStateBits, kSolvedStateBits);
 }
 
@@ -140,7 +140,7 @@ TEST_F(Triplets, HitsHoversAndClicksOffTheCells)
     EXPECT_FALSE(g->OnMouseMove(290, 40, 0));
     EXPECT_EQ(g->GetHoverCell(), -1);
     EXPECT_TRUE(g->OnMouseLBtnDown(290, 40, 1));  // taken, nothing moves
-    EXPECT_EQ(KindsOf(*g), kStart);
+    EXPECT_EQ(KindsOf(*g), kTripletsStart);
     CGRect bounds;
     ASSERT_TRUE(g->GetBoundingRect(bounds, false));
     EXPECT_FLOAT_EQ(bounds.left, 0.0f);
@@ -161,7 +161,7 @@ TEST_F(Triplets, OffsetsDecayBySpeedAndStopAtZero)
     EXPECT_FLOAT_EQ(g->Row().arrCells[1].fOffset, -2.0f);
     EXPECT_FLOAT_EQ(g->Row().arrCells[2].fOffset, 0.0f);
     // A move sets both offsets to 0.
-    Click(*g, 1);
+    TripletsClick(*g, 1);
     EXPECT_FLOAT_EQ(g->Row().arrCells[1].fOffset, 0.0f);
 }
 
@@ -216,11 +216,11 @@ TEST_F(Triplets, TheEditorTableNamesEachCellAndTheAtlasKinds)
     EXPECT_FLOAT_EQ(v.m_rcValue.z, 5.0f);
     v.SetInt(1);
     EXPECT_FALSE(g->SetParamValue(u"m_rcTile[5]", v));
-    Click(*g, 2);
+    TripletsClick(*g, 2);
     v.SetBool(false);
     ASSERT_TRUE(g->SetParamValue(u"m_btnReset", v));
-    EXPECT_EQ(KindsOf(*g), kStart);
-    auto fresh = CRefPtr<G>::Adopt(new G());
+    EXPECT_EQ(KindsOf(*g), kTripletsStart);
+    auto fresh = CRefPtr<TripletsGame>::Adopt(new TripletsGame());
     EXPECT_EQ(fresh->m_nFlags, 0x40000006u);
     EXPECT_EQ(fresh->m_nAvailableFlags, 0x400000C7u);
     EXPECT_EQ(std::u16string(fresh->GetName()), u"triplets_");
@@ -228,19 +228,19 @@ TEST_F(Triplets, TheEditorTableNamesEachCellAndTheAtlasKinds)
 
 // ---- record
 
-std::string Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
+std::string TripletsBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
 
-std::string WriteWhole(const CGLevelObject& o)
+std::string TripletsWriteWhole(const CGLevelObject& o)
 {
     CGMemBuffer b;
     b.Reserve(64);
     b.SetSize(0);
     CGRecord r(b, CGRecord::Mode::Write);
     EXPECT_TRUE(WriteLevelObject(r, o));
-    return Bytes(b);
+    return TripletsBytes(b);
 }
 
-CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
+CRefPtr<CGLevelObject> TripletsReadWhole(const std::string& bytes, int64_t* left = nullptr)
 {
     CGMemBuffer b;
     b.SetSize(static_cast<uint32_t>(bytes.size()));
@@ -252,17 +252,17 @@ CRefPtr<CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullp
     return o;
 }
 
-std::string BasePart()
+std::string TripletsBasePart()
 {
     auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
     base->m_nCLSID = LOTID_GameTriplets;
-    base->m_nFlags = G::kFlags;
-    base->m_nAvailableFlags = G::kAvailableFlags;
-    return WriteWhole(*base);
+    base->m_nFlags = TripletsGame::kFlags;
+    base->m_nAvailableFlags = TripletsGame::kAvailableFlags;
+    return TripletsWriteWhole(*base);
 }
 
 // The row after one click on cell 2, a cell offset left over, field by field.
-std::string OwnPart(int32_t version)
+std::string TripletsPart(int32_t version)
 {
     std::string s = I32(version) + Str(u"tr") + Vec3(10, 20, 30) + F32(25);
     for (int i = 0; i < 7; ++i)
@@ -287,8 +287,8 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
     g->m_nTexType = 2;
     g->OnMouseLBtnDown(10 + 240, 20 + 40, 1);
     g->Row().arrCells[6].fOffset = 1.5f;
-    const std::string golden = BasePart() + OwnPart(3);
-    EXPECT_EQ(WriteWhole(*g), golden);
+    const std::string golden = TripletsBasePart() + TripletsPart(3);
+    EXPECT_EQ(TripletsWriteWhole(*g), golden);
     const struct {
         int32_t version;
         int32_t texType;
@@ -296,8 +296,8 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = ReadWhole(BasePart() + OwnPart(c.version), &left);
-        auto* t = dynamic_cast<G*>(read.Get());
+        auto read = TripletsReadWhole(TripletsBasePart() + TripletsPart(c.version), &left);
+        auto* t = dynamic_cast<TripletsGame*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(t->m_nTexType, c.texType);
@@ -305,20 +305,20 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
         EXPECT_EQ(KindsOf(*t), (Kinds{1, 1, 0, 1, 2, 2, 2}));
         EXPECT_FLOAT_EQ(t->Row().arrCells[6].fOffset, 1.5f);
         if (c.version == 3) {
-            EXPECT_EQ(WriteWhole(*t), golden);
+            EXPECT_EQ(TripletsWriteWhole(*t), golden);
         }
     }
     std::string later = golden;
-    later.replace(BasePart().size(), 4, I32(4));
-    EXPECT_FALSE(ReadWhole(later));
+    later.replace(TripletsBasePart().size(), 4, I32(4));
+    EXPECT_FALSE(TripletsReadWhole(later));
 }
 
 TEST_F(Triplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
 {
-    for (const auto& v : qxtest::Damaged(BasePart() + OwnPart(3))) {
+    for (const auto& v : qxtest::Damaged(TripletsBasePart() + TripletsPart(3))) {
         SCOPED_TRACE(v.what);
-        auto read = ReadWhole(v.bytes);
-        auto* g = dynamic_cast<G*>(read.Get());
+        auto read = TripletsReadWhole(v.bytes);
+        auto* g = dynamic_cast<TripletsGame*>(read.Get());
         if (!g)
             continue;
         for (int32_t cell = 0; cell < 7; ++cell) {
@@ -327,7 +327,7 @@ TEST_F(Triplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
             g->OnMouseLBtnDown(x, y, 1);
         }
         g->Update(5, 1.0f);
-        EXPECT_FALSE(WriteWhole(*g).empty());
+        EXPECT_FALSE(TripletsWriteWhole(*g).empty());
     }
 }
 

@@ -26,6 +26,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
+#include "support/whole_records.h"
 
 namespace turningtest {
 
@@ -35,45 +36,15 @@ using leveltest::I32;
 using leveltest::Str;
 using leveltest::Vec3;
 
-inline std::string Rect(float l, float t, float r, float b, float z)
-{
-    return F32(l) + F32(t) + F32(r) + F32(b) + F32(z);
-}
-
-inline std::string WriteWhole(const QX20::CGLevelObject& o)
-{
-    QX20::CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
-// The whole object through the factory; *left gets the bytes not read.
-// Geometries are made drawable on the holder, when one is given.
-inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr,
-                                                   QX20::CQXRenderer* holder = nullptr)
-{
-    QX20::CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read, {.pRenderer = holder});
-    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
-// The base part of a fresh object of the type with these flags, by the base writer.
-inline std::string BasePart(int32_t typeID, uint32_t flags, uint32_t available)
-{
-    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
-    base->m_nCLSID = typeID;
-    base->m_nFlags = flags;
-    base->m_nAvailableFlags = available;
-    return WriteWhole(*base);
-}
+// Records through the factory and counted solved signals, shared with the
+// placement puzzles' tests.
+using qxtest::BasePart;
+using qxtest::Counting;
+using qxtest::GeometryBytes;
+using qxtest::MakeCounting;
+using qxtest::ReadWhole;
+using qxtest::Rect;
+using qxtest::WriteWhole;
 
 // A square of half side half around its own origin, drawable on the holder
 // (a renderer without a device).
@@ -99,18 +70,6 @@ inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Square(QX20::CQXRenderer* holde
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
 }
 
-// The geometry record of a drawable, by the geometry writer (its own tests
-// hold its bytes).
-inline std::string GeometryBytes(const QX20::CGExpSimpleGeometryR& g)
-{
-    QX20::CGMemBuffer b;
-    b.Reserve(256);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(g.SerializeAsGeometry(r));
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
 // Sends a command string to the object as a level does; answers whether it
 // was marked processed.
 inline bool SendWord(QX20::CGLevelObject& o, const char16_t* text)
@@ -129,27 +88,6 @@ inline bool SendCommand(QX20::CGLevelObject& o, int32_t command)
     auto e = QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(c);
     o.OnEvent(e.Get());
     return e->IsProcessed();
-}
-
-// The puzzle with its solved signals counted.
-template <class T>
-class Counting : public T {
-public:
-    void OnFlagsChanged(uint32_t set, uint32_t cleared) override
-    {
-        if (set & QX20::kSolvedStateBits)
-            ++m_nSolvedSignals;
-        T::OnFlagsChanged(set, cleared);
-    }
-    int m_nSolvedSignals = 0;
-};
-
-template <class T>
-QX20::CRefPtr<Counting<T>> MakeCounting()
-{
-    auto g = QX20::CRefPtr<Counting<T>>::Adopt(new Counting<T>());
-    g->m_nAvailableFlags |= QX20::kSolvedStateBits;
-    return g;
 }
 
 // The rotating groups by the group labels of their slots (piece / 4), which
