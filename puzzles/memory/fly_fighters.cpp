@@ -31,6 +31,9 @@ using G = CGGameFlyFightersLevelObject;
 using Fly = CGGameFlyFightersLevelObject::CGFly;
 
 constexpr float kFlyPi = 3.1415927f;
+// The most flies one swarm spawns: a damaged stored count would otherwise
+// clone flies until memory runs out.
+constexpr int32_t kMaxSwarmFlies = 256;
 
 // A value in [0, 1) from the runtime's generator, kept as a float.
 float FlyRandomUnit() { return static_cast<float>(Random()) / 32768.0f; }
@@ -571,7 +574,8 @@ void CGGameFlyFightersLevelObject::SpawnSwarm()
     ReleaseFlies();
     if (!m_pFlyTemplate)
         return;
-    for (int32_t i = 0; i < m_nInitFlyCount; ++i) {
+    const int32_t count = std::min(m_nInitFlyCount, kMaxSwarmFlies);
+    for (int32_t i = 0; i < count; ++i) {
         CGFly* f = m_pFlyTemplate->CloneFly();
         if (!f)
             return;

@@ -159,6 +159,16 @@ TEST_F(FlyFighters, EachNewFlyTakesSixDrawsInOrderAndTheTemplateInEditModeOthers
     EXPECT_EQ(g->GetFlyCount(), 3) << "edit mode leaves the swarm alone";
 }
 
+TEST_F(FlyFighters, AStoredSwarmCountBeyondAnyGameSpawnsABoundedSwarm)
+{
+    for (int32_t count : {256, 257, 2000000000}) {
+        auto g = Place(count);
+        g->ResetGame();
+        EXPECT_EQ(g->GetFlyCount(), 256) << count;
+        m_scene->RemoveChild(g.Get());
+    }
+}
+
 TEST_F(FlyFighters, AWaitingFlyWeavesInTheWaitBoxAndDepthOnlyScalesIt)
 {
     Fly f;
@@ -344,7 +354,7 @@ TEST_F(FlyFighters, TheRecordIsTheHandWrittenBytesInBothVersionsAndAResumedGameS
 
 TEST_F(FlyFighters, AFlysEditorRowsAndItsTrailMadeOfTheChosenKindOnItsRenderer)
 {
-    auto fly = CRefPtr<Game::CGFly>::Adopt(new Game::CGFly());
+    auto fly = CRefPtr<FlyGame::CGFly>::Adopt(new FlyGame::CGFly());
     const struct {
         const char16_t* name;
         EEditParamType type;

@@ -321,7 +321,7 @@ TEST_F(VectorCleaning, APictureReadWithoutItsResourcesGetsItsMaterialWhenTheyAre
 
 TEST_F(VectorCleaning, TheEditorShowsSharesAsPercentagesAndItsButtonsActWhateverTheValue)
 {
-    auto g = Game(m_renderer.Get(), 1);
+    auto g = CleaningGame(m_renderer.Get(), 1);
     const int base = 36;
     const struct {
         const char16_t* name;
