@@ -38,15 +38,6 @@ constexpr int32_t kMaxSwarmFlies = 256;
 // A value in [0, 1) from the runtime's generator, kept as a float.
 float FlyRandomUnit() { return static_cast<float>(Random()) / 32768.0f; }
 
-template <class T>
-void DeleteOwned(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 // An owned event array behind a presence word; reading replaces its events
 // (an array is made when there is none).
 bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot)
@@ -165,11 +156,11 @@ CGGameFlyFightersLevelObject::CGFly::~CGFly() { Clear(); }
 
 void CGGameFlyFightersLevelObject::CGFly::Clear()
 {
-    DeleteOwned(m_pTrailPS);
-    DeleteOwned(m_pAnimNorm);
-    DeleteOwned(m_pAnimAttack);
+    ReleaseAndNull(m_pTrailPS);
+    ReleaseAndNull(m_pAnimNorm);
+    ReleaseAndNull(m_pAnimAttack);
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-    DeleteOwned(m_pOnStartAttackEvents);
+    ReleaseAndNull(m_pOnStartAttackEvents);
 }
 
 Fly* CGGameFlyFightersLevelObject::CGFly::CloneFly() const
@@ -209,7 +200,7 @@ bool CGGameFlyFightersLevelObject::CGFly::CreateParamObject(const char16_t* name
 {
     if (!name || !CGString(name).Equals(u"m_pTrailPS"))
         return CEditParams::CreateParamObject(name, kind);
-    DeleteOwned(m_pTrailPS);
+    ReleaseAndNull(m_pTrailPS);
     if (!m_pRenderer)
         return false;
     m_pTrailPS = CreateParticleSystem(kind, m_pRenderer);
@@ -511,15 +502,15 @@ void CGGameFlyFightersLevelObject::Clear()
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_arrAppearPS.Clear();
-    DeleteOwned(m_pAppearFlyPS);
+    ReleaseAndNull(m_pAppearFlyPS);
     if (m_pSndMove)
         m_pSndMove->Stop();
     AssignRef<CGBassSound>(m_pSndMove, nullptr);
     AssignRef<CGSndManager>(m_pSndManager, nullptr);
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-    DeleteOwned(m_pOnFlyClickEvents);
-    DeleteOwned(m_pOnFlyKickEvents);
-    DeleteOwned(m_pFlyTemplate);
+    ReleaseAndNull(m_pOnFlyClickEvents);
+    ReleaseAndNull(m_pOnFlyKickEvents);
+    ReleaseAndNull(m_pFlyTemplate);
     ReleaseFlies();
 }
 
@@ -828,7 +819,7 @@ bool CGGameFlyFightersLevelObject::Serialize(CGRecord& r)
     if (present != 0) {
         if (r.IsReading()) {
             // Read into a cleared template.
-            DeleteOwned(m_pFlyTemplate);
+            ReleaseAndNull(m_pFlyTemplate);
             m_pFlyTemplate = new (std::nothrow) CGFly();
             if (!m_pFlyTemplate)
                 return r.Fail();

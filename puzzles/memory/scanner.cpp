@@ -33,15 +33,6 @@ constexpr char16_t kTargetPointSuffix[] = u".OnEventTargetPointPS";
 // Untextured rectangles still take texture coordinates.
 const CGRect kScannerUnitUV{0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
 
-template <class T>
-void ReleaseOwned(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 // An owned event array behind a presence word; reading replaces its events.
 bool SerializeScannerEvents(CGRecord& r, CGEventArray*& slot)
 {
@@ -163,18 +154,18 @@ CGGameScannerLevelObject::~CGGameScannerLevelObject() { Clear(); }
 void CGGameScannerLevelObject::Clear()
 {
     for (CGSpriteAnimation** a : {&m_pAnimScanner, &m_pAnimScannerBeep, &m_pAnimScannerFound, &m_pAnimScannerDistance})
-        ReleaseOwned(*a);
+        ReleaseAndNull(*a);
     AssignRef<CGExpSimpleGeometryR>(m_pScannerRectGeom, nullptr);
     for (CParticleSystem** p :
          {&m_pScannerBeepPS, &m_pFoundPS, &m_pCompletePS, &m_pPreCompleteActivatePS, &m_pTargetPointPS})
-        ReleaseOwned(*p);
+        ReleaseAndNull(*p);
     m_arrEffects.Clear();
     m_strSndFilename.Free();
     if (m_pSndFound)
         m_pSndFound->Stop();
     AssignRef<CGBassSound>(m_pSndFound, nullptr);
     for (CGEventArray** e : {&m_pOnFoundEvents, &m_pOnCompleteEvents, &m_pOnEndEvents})
-        ReleaseOwned(*e);
+        ReleaseAndNull(*e);
     m_nState = kIdle;
     CGContainerLevelObject::Clear();
 }
@@ -213,7 +204,7 @@ CGLevelObject* CGGameScannerLevelObject::Clone() const
                          std::pair{&copy->m_pOnCompleteEvents, m_pOnCompleteEvents},
                          std::pair{&copy->m_pOnEndEvents, m_pOnEndEvents}};
     for (const auto& [slot, source] : events) {
-        ReleaseOwned(*slot);
+        ReleaseAndNull(*slot);
         *slot = source ? CGEventArray::Clone(source) : nullptr;
     }
     // Geometry and the find sound are shared, one more reference each.
