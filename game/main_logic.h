@@ -17,12 +17,18 @@
 #include "render/render_callback.h"
 
 namespace QX20 {
+class CGBassSound;
+class CGLevel;
+class CGMovie;
 class CGSndManager;
 class CGUIManager3;
 class CQXRenderer;
 class CQXRFadePostEffect;
+class CQXRTexture;
+class CGBookProgress;
 }
 
+class CGStrategyGuideXML;
 class CLangXmlParser;
 class CUserProfile;
 
@@ -145,6 +151,54 @@ public:
 
     // The current player profile (owned), null when none.
     CUserProfile* PeekProfile() const { return m_pProfile; }
+    QX20::CQXRenderer* PeekRenderer() const { return m_pRenderer; }
+    QX20::CGUIManager3* PeekGUIManager() const { return m_pGUIManager; }
+    QX20::CGLevel* PeekLevel() const { return m_pLevel; }
+
+    // ---- game states, frame and input routing (defined with the states)
+    void SetGameState(int state);
+    void CleanCurGameState();
+    bool OnKeyDown(WPARAM key, WORD low, WORD high);
+    bool OnChar(WPARAM ch, WORD low, WORD high);
+    bool OnMouseMove(int x, int y, WPARAM keys);
+    bool OnLButtonDown(int x, int y, WPARAM keys);
+    bool OnLButtonUp(int x, int y, WPARAM keys);
+    bool OnRButtonDown(int x, int y, WPARAM keys);
+    bool OnRButtonUp(int x, int y, WPARAM keys);
+
+    // ---- services
+    void ResetGUIScreenRect();
+    bool OnGetMinMaxInfo(qxplat::MINMAXINFO* info);
+    void StartMenuMusic(bool noFadeIn);
+    bool PlayInterfaceSound(int index);
+    void FadeOutMusic();
+    // The damaged flag: the named player's profile could not be read.
+    bool ChooseProfile(bool withWindow);
+    // Takes the profile (owned; null: none) and stores its name as "CurUserProfile".
+    void SetCurrentProfile(CUserProfile* profile);
+
+    // ---- scenario and levels
+    int GetStepCommand();
+    const char16_t* GetStepData();
+    int GetStepDataInt();
+    int GetStepMaxBook();
+    int RaiseBookPageLimit(int n);
+    bool SetBookPages(const QX20::CGBookProgress& book);
+    int NextScenarioStep();
+    void RunScenarioStep();
+    bool StartLevel(bool openLevelFile, const char16_t* levelFile);
+    bool OnLevelComplete(float delay);
+    bool IsLevelEnding() const;
+    bool UserSaveCurLevel(bool showSavingWindow);
+    void RunMovieWindow(const char16_t* movieFile);
+
+    // ---- achievements and misclicks
+    bool QueueAchievement(int32_t mask, float delay);
+    void UpdateAchievements(bool flush, float dt);
+    bool IsAchievementScene();
+    bool UseHint();
+    void StartMisclickPenalty(float x, float y);
+    void EndMisclickPenalty();
 
     // The main menu and in-game frame windows' handlers.
     CGUIWndMain m_wndMain;
@@ -164,6 +218,32 @@ public:
     bool m_blNoSoundCard = false;  // reported once by the main menu
 
     static constexpr float kAutosaveInterval = 2100.0f;
+    static constexpr int kInterfaceSoundCount = 7;
+
+    // The game's state; the windows and the frame read these.
+    float m_fDesktopWidth = 0.0f;
+    float m_fDesktopHeight = 0.0f;
+    int m_nGameState = 0;
+    CGStrategyGuideXML* m_pStrategyGuide = nullptr;      // counted, loaded on first use
+    QX20::CStrLocTable* m_pAchievementScenes = nullptr;  // counted, "Achievements.loc"
+    int m_nMusicState = 1;  // 0 the menu music plays, 1 not started yet, 2 stopped
+    QX20::CGBassSound* m_pMusic = nullptr;  // counted
+    QX20::CGBassSound* m_arrInterfaceSounds[kInterfaceSoundCount] = {};  // counted
+    bool m_blLevelLoading = false;
+    bool m_blLevelSaving = false;
+    QX20::CGLevel* m_pLevel = nullptr;  // counted
+    float m_fLevelCompleteTimer = -1.0f;
+    QX20::CStrLocTable* m_pScript = nullptr;  // counted, "script.map"
+    bool m_blStepDue = false;
+    QX20::CGMovie* m_pLogoMovie = nullptr;  // counted
+    float m_fHoldTime = 0.0f;
+    QX20::CQXRTexture* m_pSplashTexture = nullptr;  // counted
+    float m_fSplashU = 1.0f;
+    float m_fSplashV = 1.0f;
+    unsigned m_nMisclicks = 0;
+    float m_fMisclickTimer = 0.0f;
+    bool m_blPenalty = false;
+    int m_nLogoSkipFrames = 0;
 
 private:
     HWND m_hWnd = nullptr;
