@@ -37,7 +37,7 @@ protected:
         m_logic.SetProgramFolder(qxtest::Wide(data));
         ASSERT_TRUE(m_logic.StartupInit());
         ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
+        SetDesktopSizeOverride(m_nDesktopWidth, m_nDesktopHeight);
         WNDCLASS wc;
         wc.lpfnWndProc = m_proc;
         wc.lpszClassName = m_windowClass;
@@ -77,6 +77,9 @@ protected:
     static std::string DataFolder() { return QX_SAMPLE_DATA_DIR; }
 
     qxtest::TempDir m_dir;
+    // The desktop the renderer finds; a derived fixture may set it before SetUp.
+    int m_nDesktopWidth = 1024;
+    int m_nDesktopHeight = 768;
     std::u16string m_saved;
     CMainLogic m_logic;
     HWND m_hwnd = nullptr;
