@@ -49,11 +49,14 @@ protected:
         ASSERT_NE(m_renderer, nullptr);
         m_logic.SetRenderer(m_renderer);
         m_logic.SetLanguage(u"English");
-        // The mouse is posted in client pixels; here they are the virtual screen's.
-        float x = 0, y = 0;
-        m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
-        ASSERT_EQ(x, 300.0f);
-        ASSERT_EQ(y, 200.0f);
+        // The mouse is posted in client pixels; on the usual desktop they are
+        // the virtual screen's (a larger one's full screen scales them).
+        if (m_nDesktopWidth == CMainLogic::kVirtualWidth && m_nDesktopHeight == CMainLogic::kVirtualHeight) {
+            float x = 0, y = 0;
+            m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
+            ASSERT_EQ(x, 300.0f);
+            ASSERT_EQ(y, 200.0f);
+        }
     }
 
     // A derived tear-down lets go of its host first: the host draws with the renderer.

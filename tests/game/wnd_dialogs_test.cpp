@@ -124,5 +124,256 @@ TEST_F(DialogsWindow, PauseWithoutItsLayoutOrTheApplicationAnswersNothing) {
     EXPECT_EQ(pause.OnGUIMessage(esc), 0) << "no window";
 }
 
+// ---------------------------------------------------------------- options
+
+// The options dialog with a sound manager, the sample sound as the interface
+// sound it plays, and the desktop of the case.
+class OptionsDialog : public DialogsWindow {
+protected:
+    void SetUp() override
+    {
+        DialogsWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_sound = m_app.StartSound(m_hwnd, qxtest::Wide(DataFolder() + "/Common/audio"));
+        ASSERT_NE(m_sound, nullptr);
+        m_app.m_arrInterfaceSounds[CGUIWndOptions::kSampleSound] = m_sound->CreateSound(u"chime", 0, 2);
+        ASSERT_NE(m_app.m_arrInterfaceSounds[CGUIWndOptions::kSampleSound], nullptr);
+    }
+    void TearDown() override
+    {
+        ReleaseAndNull(m_app.m_arrInterfaceSounds[CGUIWndOptions::kSampleSound]);
+        DialogsWindow::TearDown();
+    }
+
+    // The screen point of a control's own origin plus an offset.
+    CGVector2 OptionsPoint(const char16_t* child, float dx, float dy)
+    {
+        CRefPtr<CGUIControl3> wnd = Control(u"wnd_options.wnd");
+        CRefPtr<CGUIControl3> c = Control((std::u16string(u"wnd_options.wnd\\") + child).c_str());
+        EXPECT_TRUE(wnd && c) << Narrow(child);
+        if (!wnd || !c)
+            return {};
+        return {wnd->m_vPos.x + c->m_vPos.x + dx, wnd->m_vPos.y + c->m_vPos.y + dy};
+    }
+    void ClickBox(const char16_t* id) { Click(OptionsPoint(id, 16, 16)); }
+    bool BoxChecked(const char16_t* id)
+    {
+        CRefPtr<CGUICheckBox3> box = Control<CGUICheckBox3>((std::u16string(u"wnd_options.wnd\\") + id).c_str());
+        return box && box->IsChecked();
+    }
+    int SettingInt(const char16_t* key) { return m_app.GetSettings()->GetInt(key, -1); }
+    float SettingFloat(const char16_t* key) { return m_app.GetSettings()->GetFloat(key, -1.0f); }
+    bool SampleSoundPlays() { return m_app.m_arrInterfaceSounds[CGUIWndOptions::kSampleSound]->IsPlaying(); }
+
+    CGSndManager* m_sound = nullptr;
+};
+
+TEST_F(OptionsDialog, EachBoxStoresAppliesAndWritesItsSetting) {
+    CGUIWndOptions options;
+    struct Seen {
+        bool fileWritten;
+        int wide, cursor;  // the settings, -1 while unset
+        bool rendererWide, rendererCursor;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        seen.push_back({SettingsFileExists(), SettingInt(u"WideScreenCorrection"), SettingInt(u"CustomMouseCursor"),
+                        m_renderer->GetSettings().m_blWideScreenCorrection, m_renderer->GetCustomCursorMode()});
+        RemoveSettingsFile();
+    };
+    // The boxes start as the renderer runs.
+    const bool wide0 = m_renderer->GetSettings().m_blWideScreenCorrection;
+    const bool cursor0 = m_renderer->GetCustomCursorMode();
+    bool startedAsTheRenderer = false;
+    Script([&](int turn) {
+        if (turn == kDialogsSettled) {
+            startedAsTheRenderer = BoxChecked(u"chkbox_widescr") == wide0 && BoxChecked(u"chkbox_cursor") == cursor0;
+            RemoveSettingsFile();
+            ClickBox(u"chkbox_widescr");
+        }
+        if (turn == 2 * kDialogsSettled) {
+            look();
+            ClickBox(u"chkbox_cursor");
+        }
+        if (turn == 3 * kDialogsSettled) {
+            look();
+            ClickBox(u"chkbox_widescr");
+        }
+        if (turn == 4 * kDialogsSettled) {
+            look();
+            ClickIn(u"wnd_options.wnd", u"btn_ok");
+        }
+    });
+    options.Run(Manager());
+    EXPECT_TRUE(startedAsTheRenderer);
+    ASSERT_EQ(seen.size(), 3u);
+    const int w1 = wide0 ? 0 : 1, c1 = cursor0 ? 0 : 1;
+    const Seen expected[] = {{true, w1, -1, w1 == 1, cursor0},
+                             {true, w1, c1, w1 == 1, c1 == 1},
+                             {true, 1 - w1, c1, w1 == 0, c1 == 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i].fileWritten);
+        EXPECT_EQ(seen[i].wide, expected[i].wide);
+        EXPECT_EQ(seen[i].cursor, expected[i].cursor);
+        EXPECT_EQ(seen[i].rendererWide, expected[i].rendererWide);
+        EXPECT_EQ(seen[i].rendererCursor, expected[i].rendererCursor);
+    }
+    EXPECT_EQ(options.m_nResult, 1);
+    EXPECT_FALSE(Control(u"wnd_options.wnd"));
+}
+
+TEST_F(OptionsDialog, TheSlidersStartAtTheGroupVolumes) {
+    ASSERT_TRUE(m_sound->SetGroupVolume(CGUIWndOptions::kMusicGroup, 0.25f));
+    ASSERT_TRUE(m_sound->SetGroupVolume(CGUIWndOptions::kEffectsGroup, 0.75f));
+    CGUIWndOptions options;
+    float music = -1, effects = -1;
+    Script([&](int turn) {
+        if (turn == kDialogsSettled) {
+            music = Control<CGUIRangeCtrl3>(u"wnd_options.wnd\\range_music")->GetValue();
+            effects = Control<CGUIRangeCtrl3>(u"wnd_options.wnd\\range_sound")->GetValue();
+            Key(VK_ESCAPE);
+        }
+    });
+    options.Run(Manager());
+    EXPECT_FLOAT_EQ(music, 0.25f);
+    EXPECT_FLOAT_EQ(effects, 0.75f);
+}
+
+TEST_F(OptionsDialog, ASliderDragWritesEveryMoveAndPlaysTheSampleOnRelease) {
+    CGUIWndOptions options;
+    std::vector<bool> written, playing;
+    float volume = -1.0f, stored = -1.0f;
+    // Press at the left quarter, drag right in three steps, release: one
+    // input every few turns, so the window's queue is delivered between them.
+    constexpr int kSliderGap = 4;
+    const float xs[] = {-60.0f, -20.0f, 20.0f, 60.0f};
+    Script([&](int turn) {
+        const int since = turn - kDialogsSettled;
+        if (since < 0 || since % kSliderGap != 0)
+            return;
+        const int step = since / kSliderGap;
+        if (step == 0) {
+            Move(OptionsPoint(u"range_sound", xs[0], 0));
+            return;
+        }
+        if (step > 1 && step <= 6) {  // what the last input did
+            written.push_back(SettingsFileExists());
+            playing.push_back(SampleSoundPlays());
+        }
+        RemoveSettingsFile();
+        if (step == 1)
+            Post(WM_LBUTTONDOWN, OptionsPoint(u"range_sound", xs[0], 0), MK_LBUTTON);
+        else if (step < 5)
+            Post(WM_MOUSEMOVE, OptionsPoint(u"range_sound", xs[step - 1], 0), MK_LBUTTON);
+        else if (step == 5)
+            Post(WM_LBUTTONUP, OptionsPoint(u"range_sound", xs[3], 0), 0);
+        else if (step == 6) {
+            volume = m_sound->GetGroupVolume(CGUIWndOptions::kEffectsGroup);
+            stored = SettingFloat(u"SoundFX");
+            Key(VK_ESCAPE);
+        }
+    });
+    options.Run(Manager());
+    // The press and each move write the settings; only the release plays the sample.
+    EXPECT_EQ(written, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(playing, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_NEAR(volume, 0.75f, 0.01f);
+    EXPECT_FLOAT_EQ(stored, volume);
+}
+
+struct VolumeCase {
+    const char* name;
+    const char16_t* slider;
+    float position;
+    float volume;
+};
+
+class OptionsVolumes : public OptionsDialog, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(OptionsVolumes, APositionAtTheFloorIsSilence) {
+    const VolumeCase& c = GetParam();
+    const bool music = std::u16string_view(c.slider) == u"range_music";
+    const int32_t group = music ? CGUIWndOptions::kMusicGroup : CGUIWndOptions::kEffectsGroup;
+    CGUIWndOptions options;
+    Script([&](int turn) {
+        if (turn == kDialogsSettled)
+            options.PostMessage(c.slider, c_nGUIMsg3_RangeCtrlChangePos, 0, nullptr, std::bit_cast<int32_t>(c.position));
+        if (turn == 2 * kDialogsSettled)
+            Key(VK_ESCAPE);
+    });
+    options.Run(Manager());
+    EXPECT_FLOAT_EQ(m_sound->GetGroupVolume(group), c.volume);
+    EXPECT_FLOAT_EQ(SettingFloat(music ? u"SoundMusic" : u"SoundFX"), c.volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsVolumes,
+    ::testing::Values(VolumeCase{"MusicAtTheFloor", u"range_music", 0.0155f, 0.0f},
+                      VolumeCase{"MusicBelowTheFloor", u"range_music", 0.01f, 0.0f},
+                      VolumeCase{"MusicAboveTheFloor", u"range_music", 0.016f, 0.016f},
+                      VolumeCase{"EffectsAtTheFloor", u"range_sound", 0.0155f, 0.0f},
+                      VolumeCase{"EffectsHalf", u"range_sound", 0.5f, 0.5f},
+                      VolumeCase{"EffectsNotANumber", u"range_sound", std::numeric_limits<float>::quiet_NaN(), 0.0f}),
+    [](const ::testing::TestParamInfo<VolumeCase>& info) { return std::string(info.param.name); });
+
+// The mode switch, on the desktop of the case.
+struct ModeCase {
+    const char* name;
+    int desktopWidth, desktopHeight;
+    bool startWindowed;
+    bool boxAfter;       // the full-screen box
+    int storedMode;      // "WindowedScreenMode"
+    bool windowedAfter;  // the renderer
+    std::vector<std::string> asked;
+};
+
+class OptionsModeSwitch : public OptionsDialog, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    OptionsModeSwitch()
+    {
+        m_nDesktopWidth = GetParam().desktopWidth;
+        m_nDesktopHeight = GetParam().desktopHeight;
+    }
+};
+
+TEST_P(OptionsModeSwitch, TheBoxSwitchesOnlyWhereAWindowFits) {
+    const ModeCase& c = GetParam();
+    if (c.startWindowed)
+        ASSERT_TRUE(SUCCEEDED(m_renderer->SwitchToWindowed()));
+    CGUIWndOptions options;
+    bool boxBefore = !c.startWindowed, boxAfter = false;
+    Script([&](int turn) {
+        if (turn == kDialogsSettled) {
+            boxBefore = BoxChecked(u"chkbox_fullscr");
+            RemoveSettingsFile();
+            // The box's own message, as its click posts it: the new state in the flags.
+            CRefPtr<CGUIControl3> box = Control(u"wnd_options.wnd\\chkbox_fullscr");
+            box->ModifyCtrlStateFlags(c.startWindowed ? 0 : kGUIState_Checked, c.startWindowed ? kGUIState_Checked : 0);
+            options.PostMessage(u"chkbox_fullscr", c_nGUIMsg3_Command, 0, nullptr,
+                                c.startWindowed ? kGUIState_Checked : 0);
+        }
+        if (turn == 2 * kDialogsSettled) {
+            boxAfter = BoxChecked(u"chkbox_fullscr");
+            Key(VK_ESCAPE);
+        }
+    });
+    options.Run(Manager());
+    EXPECT_EQ(boxBefore, !c.startWindowed);
+    EXPECT_EQ(boxAfter, c.boxAfter);
+    EXPECT_EQ(SettingInt(u"WindowedScreenMode"), c.storedMode);
+    EXPECT_EQ(m_renderer->IsWindowed(), c.windowedAfter);
+    EXPECT_EQ(m_app.m_asked, c.asked);
+    EXPECT_TRUE(SettingsFileExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsModeSwitch,
+    ::testing::Values(ModeCase{"FullScreen", 1920, 1080, true, true, 0, false, {}},
+                      ModeCase{"WindowedOnAWideDesktop", 1920, 1080, false, false, 1, true, {}},
+                      ModeCase{"WindowedOnASmallDesktop", 1024, 768, false, true, 0, false, {"msgLowResError"}}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace dialogstest
