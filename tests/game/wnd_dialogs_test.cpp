@@ -375,5 +375,87 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"WindowedOnASmallDesktop", 1024, 768, false, true, 0, false, {"msgLowResError"}}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- loading and saving
+
+TEST_F(DialogsWindow, LoadingFollowsTheLoadWithTheBarAndAboutTwentyFrames) {
+    CGUIWndLoading loading;
+    loading.Run(Manager());
+    CRefPtr<CGUIProgressBar3> bar = Control<CGUIProgressBar3>(u"wnd_loading.wnd\\progress_bar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetPos(), 0.0f);
+    const int before = GetPresentCount(m_hwnd);
+    // Both loaders' forms of the callback are the window's.
+    const PFNLevelProgress level = CGUIWndLoading::LevelProgress();
+    const MovieProgressFn movie = CGUIWndLoading::MovieProgress();
+    for (int i = 0; i <= 100; ++i) {
+        const float fraction = static_cast<float>(i) / 100.0f;
+        ASSERT_EQ((i % 2 ? level : movie)(fraction, &loading), 0) << i;
+        ASSERT_FLOAT_EQ(bar->GetPos(), fraction) << i;
+    }
+    const int frames = GetPresentCount(m_hwnd) - before;
+    EXPECT_GE(frames, 19);
+    EXPECT_LE(frames, 21);
+    EXPECT_TRUE(loading.Close());
+    EXPECT_FALSE(Control(u"wnd_loading.wnd"));
+}
+
+TEST_F(DialogsWindow, SavingShowsTheWholePercentAndAboutTwentyFrames) {
+    CGUIWndSaving saving;
+    saving.Run(Manager());
+    auto percent = [&] {
+        CRefPtr<CGUIControl3> label = Control(CGUIWndSaving::kPercentPath);
+        return label && label->GetText() ? Narrow(label->GetText()) : std::string("(none)");
+    };
+    EXPECT_EQ(percent(), "0%");
+    const int before = GetPresentCount(m_hwnd);
+    for (int i = 0; i <= 100; ++i)
+        ASSERT_EQ(CGUIWndSaving::OnSaveProgress(static_cast<float>(i) / 100.0f, &saving), 0) << i;
+    const int frames = GetPresentCount(m_hwnd) - before;
+    EXPECT_GE(frames, 19);
+    EXPECT_LE(frames, 21);
+    struct {
+        float fraction;
+        const char* shown;
+    } const cases[] = {{0.437f, "43%"}, {0.999f, "99%"}, {1.0f, "100%"},
+                       // A saver's stray fraction stays within the label's range.
+                       {7.0f, "100%"}, {-2.0f, "0%"}, {std::numeric_limits<float>::quiet_NaN(), "0%"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CGUIWndSaving::OnSaveProgress(c.fraction, &saving), 0);
+        EXPECT_EQ(percent(), c.shown) << c.fraction;
+    }
+    EXPECT_TRUE(saving.Close());
+}
+
+TEST_F(DialogsWindow, AQuitDuringALoadOrASaveAborts) {
+    CGUIWndLoading loading;
+    loading.Run(Manager());
+    PostQuitMessage(0);
+    EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.3f, &loading), -1);
+    EXPECT_TRUE(m_app.m_blQuit);
+    loading.Close();
+
+    m_app.m_blQuit = false;
+    CGUIWndSaving saving;
+    saving.Run(Manager());
+    PostQuitMessage(0);
+    EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.3f, &saving), -1);
+    EXPECT_TRUE(m_app.m_blQuit);
+    saving.Close();
+}
+
+TEST_F(DialogsWindow, ProgressWithoutAWindowGoesOn) {
+    CGUIWndLoading unopened;
+    EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.5f, nullptr), 0);
+    EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.5f, &unopened), 0);
+    CGUIWndSaving unsaved;
+    EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.5f, nullptr), 0);
+    EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.5f, &unsaved), 0);
+    // Without the application object the loading window does not open.
+    g_pMainLogic = nullptr;
+    unopened.Run(Manager());
+    EXPECT_FALSE(Control(u"wnd_loading.wnd"));
+    g_pMainLogic = &m_app;
+}
+
 } // namespace
 } // namespace dialogstest
