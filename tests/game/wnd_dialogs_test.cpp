@@ -21,6 +21,7 @@
 #include "gui/gui_check_box.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_range_ctrl.h"
+#include "game/user_profile.h"
 #include "render/sound/snd_manager.h"
 
 #include "wnd_dialogs_support.h"
@@ -455,6 +456,147 @@ TEST_F(DialogsWindow, ProgressWithoutAWindowGoesOn) {
     unopened.Run(Manager());
     EXPECT_FALSE(Control(u"wnd_loading.wnd"));
     g_pMainLogic = &m_app;
+}
+
+// ---------------------------------------------------------------- movie and achievements
+
+// The profile's pending masks, in order.
+std::vector<int32_t> PendingMasks(const CUserProfile* profile) {
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; profile && i < profile->m_arrPending.GetCount(); ++i)
+        out.push_back(profile->m_arrPending.GetAt(i)->m_nMask);
+    return out;
+}
+
+enum class MovieInput { None, Escape, CloseButton, NextButton, ClickOnTheMovie };
+
+struct MovieCase {
+    const char* name;
+    const char16_t* file;
+    bool withLoadingScreen;
+    MovieInput input;
+    bool queued;
+};
+
+class MovieWatch : public DialogsWindow, public ::testing::WithParamInterface<MovieCase> {};
+
+TEST_P(MovieWatch, OnlyTheIntroWatchedWithoutASkipQueuesTheVideoAchievement) {
+    const MovieCase& c = GetParam();
+    CUserProfile* profile = GiveProfile(0);
+    CGUIWndMovie movie;
+    bool openedWithControls = false;
+    Script([&](int turn) {
+        if (turn != kDialogsSettled)
+            return;
+        openedWithControls = Control(u"wnd_movie.wnd\\btn_x") && Control(u"wnd_movie.wnd\\btn_next") &&
+                             Control(u"wnd_movie.wnd\\movie_scr");
+        switch (c.input) {
+        case MovieInput::None: break;
+        case MovieInput::Escape: Key(VK_ESCAPE); break;
+        case MovieInput::CloseButton: ClickIn(u"wnd_movie.wnd", u"btn_x"); break;
+        case MovieInput::NextButton: ClickIn(u"wnd_movie.wnd", u"btn_next"); break;
+        case MovieInput::ClickOnTheMovie: Click(CGVector2{300.0f, 300.0f}); break;
+        }
+    });
+    EXPECT_EQ(movie.Run(Manager(), c.file, c.withLoadingScreen), 0);
+    EXPECT_TRUE(openedWithControls);
+    EXPECT_LT(m_nTurn, kDialogsTurnBound) << "the movie ended";
+    EXPECT_EQ(movie.m_blSkipped, c.input != MovieInput::None);
+    EXPECT_FALSE(Control(u"wnd_movie.wnd"));
+    EXPECT_FALSE(Control(u"wnd_loading.wnd"));
+    if (c.queued) {
+        ASSERT_EQ(PendingMasks(profile), std::vector<int32_t>{CGUIWndMovie::kIntroAchievement});
+        EXPECT_FLOAT_EQ(profile->m_arrPending.GetAt(0)->m_fDelay, 2.0f);
+    } else {
+        EXPECT_TRUE(PendingMasks(profile).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movie, MovieWatch,
+    ::testing::Values(MovieCase{"IntroWatched", u"m0.vs", false, MovieInput::None, true},
+                      MovieCase{"IntroInCapitalsBehindALoadingScreen", u"M0.VS", true, MovieInput::None, true},
+                      // Escape only moves to the second chunk, and still forfeits it.
+                      MovieCase{"IntroEscape", u"m0.vs", false, MovieInput::Escape, false},
+                      MovieCase{"IntroCloseButton", u"m0.vs", false, MovieInput::CloseButton, false},
+                      MovieCase{"IntroNextButton", u"m0.vs", false, MovieInput::NextButton, false},
+                      MovieCase{"IntroClickOnTheMovie", u"m0.vs", false, MovieInput::ClickOnTheMovie, false},
+                      MovieCase{"AnotherMovieWatched", u"sample_movie.vs", false, MovieInput::None, false}),
+    [](const ::testing::TestParamInfo<MovieCase>& info) { return std::string(info.param.name); });
+
+class MovieRefused : public DialogsWindow, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(MovieRefused, AMovieThatDoesNotLoadClosesAtOnce) {
+    CUserProfile* profile = GiveProfile(0);
+    CGUIWndMovie movie;
+    Script({});
+    EXPECT_EQ(movie.Run(Manager(), GetParam(), true), 0);
+    EXPECT_EQ(m_nTurn, 0) << "no frame loop ran";
+    EXPECT_FALSE(Control(u"wnd_movie.wnd"));
+    EXPECT_FALSE(Control(u"wnd_loading.wnd"));
+    EXPECT_TRUE(PendingMasks(profile).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Movie, MovieRefused,
+                         ::testing::Values(u"missing.vs", u"..\\m0.vs", u"/etc/passwd", u"C:\\m0.vs",
+                                           u"Common\\data\\..\\..\\m0.vs"));
+
+TEST_F(DialogsWindow, MovieWithoutANameOrTheApplicationDoesNotOpen) {
+    CGUIWndMovie movie;
+    Script({});
+    EXPECT_EQ(movie.Run(Manager(), nullptr, false), 0);
+    EXPECT_EQ(movie.Run(Manager(), u"", false), 0);
+    EXPECT_EQ(movie.Run(nullptr, u"m0.vs", false), 0);
+    g_pMainLogic = nullptr;
+    EXPECT_EQ(movie.Run(Manager(), u"m0.vs", false), 0);
+    g_pMainLogic = &m_app;
+    EXPECT_FALSE(Control(u"wnd_movie.wnd"));
+    EXPECT_EQ(m_nTurn, 0);
+}
+
+struct QueueCase {
+    const char* name;
+    bool withProfile;
+    uint32_t earned;
+    int32_t mask;
+    bool queued;
+};
+
+class AchievementQueue : public DialogsWindow, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(AchievementQueue, AnUnearnedAchievementIsQueuedAndSaved) {
+    const QueueCase& c = GetParam();
+    CUserProfile* profile = c.withProfile ? GiveProfile(c.earned) : nullptr;
+    EXPECT_EQ(m_app.QueueAchievement(c.mask, 1.5f), c.queued);
+    if (!profile)
+        return;
+    EXPECT_EQ(PendingMasks(profile), c.queued ? std::vector<int32_t>{c.mask} : std::vector<int32_t>{});
+    // Queued means saved: the profile file holds the queue.
+    EXPECT_EQ(std::filesystem::exists(m_dir / "dialogs_tester.prf"), c.queued);
+    if (c.queued) {
+        CUserProfile reread;
+        ASSERT_TRUE(reread.Load(u"dialogs_tester.prf"));
+        EXPECT_EQ(PendingMasks(&reread), std::vector<int32_t>{c.mask});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Achievements, AchievementQueue,
+    ::testing::Values(QueueCase{"WithoutAProfile", false, 0, 0x800, false},
+                      QueueCase{"Unearned", true, 0, 0x800, true},
+                      QueueCase{"OtherEarned", true, 0x1, 0x800, true},
+                      QueueCase{"AlreadyEarned", true, 0x800, 0x800, false},
+                      QueueCase{"SharesAnEarnedBit", true, 0x1, 0x801, false}),
+    [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogsWindow, TheQueueKeepsEveryAchievementInOrder) {
+    CUserProfile* profile = GiveProfile(0);
+    std::vector<int32_t> expected;
+    for (int bit = 0; bit < 20; ++bit) {  // past the queue's first growth
+        ASSERT_TRUE(m_app.QueueAchievement(1 << bit, 0.5f));
+        expected.push_back(1 << bit);
+    }
+    EXPECT_EQ(PendingMasks(profile), expected);
 }
 
 } // namespace
