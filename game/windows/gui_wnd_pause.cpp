@@ -24,7 +24,7 @@ constexpr int32_t kPauseQuestionFlags =
 } // namespace
 
 int CGUIWndPause::Run(CGUIManager3* manager) {
-    if (!manager || !manager->OpenWindow(kPauseQuestionFlags, this, kLayout))
+    if (!manager || !manager->OpenWindow(kPauseQuestionFlags, this, kLayout) || !m_pControl)
         return 0;
     m_pControl->m_nGUICtrlFlags |= kGUICtrl_Visible;
     ZoomIn();
