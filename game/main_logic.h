@@ -151,6 +151,10 @@ public:
 
     // The current player profile (owned), null when none.
     CUserProfile* PeekProfile() const { return m_pProfile; }
+    // Takes the profile (owned; null: none) and destroys the old one, without
+    // the settings write of SetCurrentProfile: tests give the windows a
+    // player this way.
+    void AdoptProfile(CUserProfile* profile);
     QX20::CQXRenderer* PeekRenderer() const { return m_pRenderer; }
     QX20::CGUIManager3* PeekGUIManager() const { return m_pGUIManager; }
     QX20::CGLevel* PeekLevel() const { return m_pLevel; }

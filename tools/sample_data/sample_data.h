@@ -61,6 +61,10 @@ bool WriteGUIData();
 bool AddBorderMessageControls(QX20::CGUIWnd3* wnd);
 // The clickable controls of the sample GUI window and their pictures.
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
+// The game's pause, options, loading and saving windows, the intro movie "m0.vs" and their texts.
+bool WriteDialogWindowsData();
+// The movie window's skip buttons "btn_next" and "btn_x" and its click area "movie_scr".
+bool AddMovieWindowControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
 // The sample windows of the HUD's recharging buttons, level control, map and movie control.
