@@ -2,7 +2,8 @@
 // with their input posted to the window's queue: the story book's pages in
 // the order the player opened the chapters, its buttons at the ends and the
 // progress it hands back to the profile; the strategy guide's contents and
-// pages, and the reading position it keeps in the profile.
+// pages, and the reading position it keeps in the profile; the achievements
+// level following the profile's bits.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,15 @@
 #include "core/book_progress.h"
 #include "game/documents/story_book.h"
 #include "game/documents/strategy_guide.h"
+#include "game/achievements.h"
+#include "game/windows/gui_wnd_achievements.h"
 #include "game/windows/gui_wnd_story_book.h"
+#include "hud/gui_level.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/logic_variable.h"
 #include "game/windows/gui_wnd_strategy_guide.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
@@ -284,6 +293,86 @@ TEST_F(StrategyGuideWindow, APlayerReturnsToTheirPageAndAContentsClickKeepsThePa
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->m_guidePosition.m_nChapter, 1);
     EXPECT_EQ(saved->m_guidePosition.m_nPage, 0);
+}
+
+class AchievementsWindow : public ReadingWindows {
+protected:
+    // The earned variables of the shelf level (a bit per achievement) and
+    // the bits whose line its rules show.
+    void ReadShelf(uint32_t& variables, uint32_t& lines)
+    {
+        variables = lines = 0;
+        auto back = Control<CGUILevel3>(u"wnd_achievements.wnd\\level_back");
+        CGLevel* level = back ? back->PeekLevel() : nullptr;
+        ASSERT_NE(level, nullptr);
+        CGLevelFrame* root = level->PeekRootFrame();
+        ASSERT_NE(root, nullptr);
+        auto shelf = CRefPtr<CGLevelFrame>::Adopt(root->FindFrame(u"Achievements\\Shelf"));
+        ASSERT_TRUE(shelf);
+        for (int i = 0; i < kAchievementCount; ++i) {
+            auto v = CRefPtr<CGBasicLogicVariable>::Adopt(root->FindVariable(g_szAchievementVarNames[i]));
+            ASSERT_TRUE(v) << guiwindowtest::Narrow(g_szAchievementVarNames[i]);
+            variables |= v->GetValue() ? 1u << i : 0u;
+            const std::string name = "ach_title_" + std::to_string(i);
+            auto line = CRefPtr<CGLevelObject>::Adopt(shelf->FindChild(std::u16string(name.begin(), name.end()).c_str()));
+            ASSERT_TRUE(line) << name;
+            lines |= (line->m_nFlags & kFlagVisible) ? 1u << i : 0u;
+        }
+    }
+};
+
+struct AchievementsCase {
+    const char* name;
+    bool profile;
+    uint32_t earned;
+};
+
+class AchievementsShelf : public AchievementsWindow, public ::testing::WithParamInterface<AchievementsCase> {};
+
+TEST_P(AchievementsShelf, TheLevelsVariablesFollowTheProfilesBits)
+{
+    const AchievementsCase& c = GetParam();
+    if (c.profile)
+        GiveProfile()->m_nAchievements = c.earned;
+    uint32_t variables = 0xDEADu, lines = 0xDEADu;
+    // The shelf's rules show one line a frame: all are shown after 32.
+    Script({{50, [&] { ReadShelf(variables, lines); }}, {51, [&] { PressEscape(); }}});
+    CGUIWndAchievements window;
+    EXPECT_EQ(window.Run(Manager()), 0);
+    EXPECT_EQ(variables, c.earned);
+    EXPECT_EQ(lines, c.earned);
+    // Leaving keeps the screen covered for what comes next.
+    EXPECT_TRUE(m_reader.m_blScreenFaded);
+    EXPECT_EQ(window.PeekControl(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Achievements, AchievementsShelf,
+                         ::testing::Values(AchievementsCase{"NoProfile", false, 0u},
+                                           AchievementsCase{"NoneEarned", true, 0u},
+                                           AchievementsCase{"FirstVideoAndAll", true, 0x80000801u},
+                                           AchievementsCase{"Every", true, 0xFFFFFFFFu}),
+                         [](const ::testing::TestParamInfo<AchievementsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AchievementsWindow, TheOkButtonOrTheLevelsCommandLeaves)
+{
+    GiveProfile();
+    Script({{30, [&] { ClickAt(u"wnd_achievements.wnd\\btn_ok"); }}});
+    CGUIWndAchievements window;
+    EXPECT_EQ(window.Run(Manager()), 0);
+    EXPECT_LT(m_nTurn, 60);
+
+    // The background level presses the button by a command string.
+    m_nTurn = 0;
+    Script({{30, [&] {
+                 CGCmdStringEvent event;
+                 event.m_strCmdID.Assign(u"btn_ok");
+                 window.HandleEvent(&event);
+                 EXPECT_TRUE(event.IsProcessed());
+             }}});
+    EXPECT_EQ(window.Run(Manager()), 0);
+    EXPECT_LT(m_nTurn, 60);
 }
 
 TEST(StoryBookPages, WithoutAProfileNothingIsStored)

@@ -1,13 +1,27 @@
 // The reading windows, written with the GUI's own writers: the story book
 // ("wnd_story", opened by its ".gui3" name) with a text sheet and a picture
 // sheet for the pages of "story.xml", the strategy guide
-// ("wnd_strategyguide") with its contents and chapter views, and their texts
-// in both languages. Each root id is the first part of the paths the windows'
+// ("wnd_strategyguide") with its contents and chapter views, the
+// achievements window over a level whose rules show a line for each of the
+// thirty-two achievement variables of its root frame, and their texts in both
+// languages. Each root id is the first part of the paths the windows'
 // code looks controls up by.
 
 #include <string>
 
 #include "core/file.h"
+#include "core/str_loc_table.h"
+#include "game/achievements.h"
+#include "hud/gui_level.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
+#include "level/logic_variable.h"
+#include "objects/scene_objects.h"
+#include "objects/text_string.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
@@ -246,6 +260,124 @@ bool WriteGuideWindow()
     return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_strategyguide.wnd") && ok;
 }
 
+constexpr const char16_t* kAchievementsLevel = u"Common\\data\\achievements_shelf.dat";
+
+std::u16string AchievementNumber(int i)
+{
+    const std::string digits = std::to_string(i);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A hidden line of text naming achievement i, shown once by the rule "its
+// variable holds" (the variable lives in the root frame, which the rule's letter finds
+// from the shelf frame).
+void AddAchievementLine(CGLevelFrame* shelf, int i)
+{
+    // A text line's name is the string key it shows.
+    const std::u16string line = u"ach_title_" + AchievementNumber(i);
+    auto* text = new CGTextStringLevelObject();
+    text->SetName(line.c_str());
+    shelf->AddChild(text);
+    text->Release();
+    text->SetPosition(150.0f + 250.0f * static_cast<float>(i % 4), 120.0f + 70.0f * static_cast<float>(i / 4), 1.0f);
+    text->m_strFontName.Assign(u"default");
+    text->m_fTextWidth = 230.0f;
+    text->m_dwFontColor = 0xFFF5CE27u;
+    text->m_dwFontTextParams = 0x1;  // centred
+    text->m_nFlags = 0u;
+    text->m_nAvailableFlags |= kFlagVisible;
+
+    // The rule takes its left side; giving the variable back keeps it as the
+    // window set it, and firing once keeps the rule from taking every turn.
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign((u"ach_rule_" + AchievementNumber(i)).c_str());
+    rule->ModifyFlags(0, EGPF_OneTime);
+    auto* left = new CGSimpleLetter();
+    left->SetName(g_szAchievementVarNames[i]);
+    rule->AddLeft(left);
+    auto* kept = new CGSimpleLetter();
+    kept->SetName(g_szAchievementVarNames[i]);
+    rule->AddRight(kept);
+    auto* show = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (show) {
+        show->m_nFrameAddr = EGEFA_ToCurrent;
+        show->m_nEventHandler = EGEHT_ToLOID;
+        show->m_strLOID.Assign(line.c_str());
+        show->m_blAvailableForDisabledLO = true;  // a line is not clickable, so not enabled
+        show->m_nOn = static_cast<int32_t>(kFlagVisible);
+        rule->m_arrPredicateEvents.Adopt(show);
+    }
+    shelf->AddPredicate(rule);
+}
+
+bool WriteAchievementsLevel()
+{
+    RegisterEventKinds();
+    RegisterSceneObjects();
+    auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
+    auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    root->SetName(u"Achievements");
+    for (int i = 0; i < kAchievementCount; ++i) {
+        auto earned = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+        earned->SetName(g_szAchievementVarNames[i]);
+        root->AddVariable(earned.Get());
+    }
+    auto shelf = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    shelf->SetName(u"Shelf");
+    root->AddFrame(shelf.Get());
+    for (int i = 0; i < kAchievementCount; ++i)
+        AddAchievementLine(shelf.Get(), i);
+    auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
+    templates->SetName(u"Templates");
+    level->SetRootFrame(root.Get());
+    level->SetTemplatesFrame(templates.Get());
+    level->InitLogic();
+    level->SetActiveFrame(shelf.Get());
+    CGFile file;
+    const bool ok = file.Create(kAchievementsLevel) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
+    level->CleanUp(nullptr);
+    return ok;
+}
+
+// The shelf of achievements over the whole screen and the button that leaves.
+bool WriteAchievementsWindow()
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_achievements.wnd");
+    wnd->CreateMsgQueue();
+    bool ok = wnd->AddChild(ReadingRect(u"rc_back", {0, 0, 1024, 768, 0}, 0xFF1C2430u, 5.0f).Get());
+    auto level = CRefPtr<CGUILevel3>::Adopt(new CGUILevel3());
+    level->SetID(u"level_back");
+    level->m_rcArea = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
+    level->m_vPos = {0.0f, 0.0f, 1.0f};
+    level->m_strFileName.Assign(u"achievements_shelf.dat");
+    ok = wnd->AddChild(level.Get()) && ok;
+    ok = wnd->AddChild(ReadingLabel(u"stext_title", u"wnd_achievements_title", {0, 0, 1024, 40, 0}, {0, 40, 1},
+                                    kReadingTextColor)
+                           .Get()) &&
+         ok;
+    ok = wnd->AddChild(ReadingButton(u"btn_ok", u"wnd_reading_close", {452, 700, 0}).Get()) && ok;
+    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
+}
+
+// The achievements' titles, numbered in both languages.
+bool WriteAchievementTitles()
+{
+    for (const auto& [table, word] : {std::pair{u"English\\strings.loc", u"Achievement "},
+                                      std::pair{u"French\\strings.loc", u"Succ\u00e8s "}}) {
+        CStrLocTable strings;
+        strings.Load(table, false);
+        for (int i = 0; i < kAchievementCount; ++i)
+            if (!strings.SetValue((u"ach_title_" + AchievementNumber(i)).c_str(),
+                                  (word + AchievementNumber(i + 1)).c_str()))
+                return false;
+        CGFile file;
+        if (!file.Create(table) || !strings.Write(file))
+            return false;
+    }
+    return true;
+}
+
 bool WriteReadingTexts()
 {
     return AddToTable(u"English\\strings.loc",
@@ -256,7 +388,8 @@ bool WriteReadingTexts()
                        {u"wnd_reading_close", u"Close"},
                        {u"wnd_guide_prev", u"Previous"},
                        {u"wnd_guide_next", u"Next"},
-                       {u"wnd_guide_contents", u"Contents"}}) &&
+                       {u"wnd_guide_contents", u"Contents"},
+                       {u"wnd_achievements_title", u"Your achievements"}}) &&
            AddToTable(u"French\\strings.loc",
                       {{u"MsgBoxCap_story", u"Histoire"},
                        {u"BookStory_closed", u"Choisissez d'abord un joueur : le livre appartient \u00e0 un joueur."},
@@ -265,14 +398,17 @@ bool WriteReadingTexts()
                        {u"wnd_reading_close", u"Fermer"},
                        {u"wnd_guide_prev", u"Pr\u00e9c\u00e9dent"},
                        {u"wnd_guide_next", u"Suivant"},
-                       {u"wnd_guide_contents", u"Sommaire"}});
+                       {u"wnd_guide_contents", u"Sommaire"},
+                       {u"wnd_achievements_title", u"Vos succ\u00e8s"}}) &&
+           WriteAchievementTitles();
 }
 
 } // namespace
 
 bool WriteReadingWindowsData()
 {
-    return MakeFolder(u"Common\\data") && WriteReadingTexts() && WriteStoryWindow() && WriteGuideWindow();
+    return MakeFolder(u"Common\\data") && WriteReadingTexts() && WriteStoryWindow() && WriteGuideWindow() &&
+           WriteAchievementsLevel() && WriteAchievementsWindow();
 }
 
 } // namespace sampledata
