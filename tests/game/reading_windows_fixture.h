@@ -56,6 +56,7 @@ protected:
         m_reader.SetProgramFolder(qxtest::Wide(DataFolder()));
         m_reader.SetRenderer(m_renderer);
         m_reader.SetGUIManager(Manager());
+        m_reader.SetLanguage(u"English");  // the Extras folder the extras window pages through
         m_reader.m_blAppActive = true;
         m_reader.m_blStarted = true;
         QX20::SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());

@@ -3,10 +3,14 @@
 // the order the player opened the chapters, its buttons at the ends and the
 // progress it hands back to the profile; the strategy guide's contents and
 // pages, and the reading position it keeps in the profile; the achievements
-// level following the profile's bits.
+// level following the profile's bits; the extras window's paging, bonus
+// campaign, offer and desktop wallpaper.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "game/documents/strategy_guide.h"
 #include "game/achievements.h"
 #include "game/windows/gui_wnd_achievements.h"
+#include "game/windows/gui_wnd_extras.h"
 #include "game/windows/gui_wnd_story_book.h"
 #include "hud/gui_level.h"
 #include "level/event_kinds.h"
@@ -373,6 +378,195 @@ TEST_F(AchievementsWindow, TheOkButtonOrTheLevelsCommandLeaves)
              }}});
     EXPECT_EQ(window.Run(Manager()), 0);
     EXPECT_LT(m_nTurn, 60);
+}
+
+// Keeps the commands that reach the extras window.
+class CExtrasRecorder : public CGUIWndExtras {
+public:
+    int OnGUIMessage(const CGUIMsg3& msg) override
+    {
+        if (msg.m_nMsgID == c_nGUIMsg3_Command)
+            m_commands.push_back(guiwindowtest::Narrow(msg.m_strCtrlID.c_str()));
+        return CGUIWndExtras::OnGUIMessage(msg);
+    }
+    std::vector<std::string> m_commands;
+};
+
+class ExtrasWindow : public ReadingWindows {
+protected:
+    static constexpr const char16_t* kArtImage = u"wnd_extras\\tabctrl_pages\\container_art\\file_img_back";
+    static constexpr const char16_t* kWallImage = u"wnd_extras\\tabctrl_pages\\container_wall\\file_img_back";
+
+    std::string Image(const char16_t* path)
+    {
+        auto image = Control<CGUIFileImage3>(path);
+        if (!image)
+            return "(none)";
+        return guiwindowtest::Narrow(image->GetImageFile().c_str()) + (image->HasImage() ? "" : "(not loaded)");
+    }
+
+    // Runs the window: the clicks at turns 20, 32, 44, ...; `noted` before
+    // the first and after each; Escape at the end unless the window has
+    // ended by then.
+    void RunExtras(CExtrasRecorder& window, bool offer, std::vector<const char16_t*> clicks,
+                   const std::function<void()>& noted = nullptr)
+    {
+        std::vector<ReadingStep> steps;
+        int turn = 20;
+        if (noted)
+            steps.push_back({turn - 1, noted});
+        for (const char16_t* path : clicks) {
+            steps.push_back({turn, [this, path] { ClickAt(path); }});
+            turn += 12;
+            if (noted)
+                steps.push_back({turn - 1, noted});
+        }
+        steps.push_back({turn, [&] { PressEscape(); }});
+        Script(std::move(steps));
+        EXPECT_EQ(window.Run(Manager(), offer), 0);
+        EXPECT_EQ(window.PeekControl(), nullptr);
+    }
+};
+
+TEST_F(ExtrasWindow, ArtPagesStopWhereThePicturesEnd)
+{
+    CUserProfile* profile = GiveProfile();
+    std::vector<std::string> seen;
+    CExtrasRecorder window;
+    RunExtras(window, false,
+              {u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_prev",
+               u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next",
+               u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next",
+               u"wnd_extras\\tabctrl_pages\\tab_wall", u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_next"},
+              [&] {
+                  seen.push_back(std::to_string(profile->m_nArtPage) + " " + Image(kArtImage) + " / " +
+                                 std::to_string(profile->m_nWallpaperPage) + " " + Image(kWallImage));
+              });
+    // Back from page 1 tries page 0, which is missing: page 1 stays.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 a_1.jpg / 1 w_1.jpg", "1 a_1.jpg / 1 w_1.jpg", "2 a_2.jpg / 1 w_1.jpg",
+                                              "2 a_2.jpg / 1 w_1.jpg", "2 a_2.jpg / 1 w_1.jpg",
+                                              "2 a_2.jpg / 1 w_1.jpg"}));
+    EXPECT_FALSE(window.m_blPlayBonus);
+    EXPECT_TRUE(m_reader.m_blScreenFaded);
+}
+
+TEST(ExtrasWallpaper, TheSuffixFitsTheDesktopsShape)
+{
+    struct Case {
+        float w, h;
+        const char* suffix;
+    };
+    const Case cases[] = {{1280, 1024, "_4x3.jpg"}, {1024, 768, "_4x3.jpg"},    {1920, 1080, "_16x9.jpg"},
+                          {1680, 1050, "_16x10.jpg"}, {1440, 900, "_16x10.jpg"}, {2560, 1080, "_16x9.jpg"},
+                          {1024, 0, "_4x3.jpg"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(guiwindowtest::Narrow(CGUIWndExtras::WallpaperSuffix(c.w, c.h)), c.suffix) << c.w << " x " << c.h;
+}
+
+struct BonusCase {
+    const char* name;
+    bool offered, completed;
+    int answer;  // to the replay question
+    std::vector<std::string> boxes;
+    bool plays;
+};
+
+class ExtrasBonus : public ExtrasWindow, public ::testing::WithParamInterface<BonusCase> {};
+
+TEST_P(ExtrasBonus, PlayStartsTheBonusCampaignOnlyWhenItIsOpen)
+{
+    const BonusCase& c = GetParam();
+    CUserProfile* profile = GiveProfile();
+    profile->m_blBonusOffered = c.offered;
+    profile->m_blBonusCompleted = c.completed;
+    profile->m_nBonusStep = 104;
+    m_reader.m_nBoxAnswer = c.answer;
+    CExtrasRecorder window;
+    RunExtras(window, false, {u"wnd_extras\\tabctrl_pages\\tab_game", u"wnd_extras\\tabctrl_pages\\container_game\\btn_extras_play"});
+    EXPECT_EQ(m_reader.m_boxes, c.boxes);
+    EXPECT_EQ(window.m_blPlayBonus, c.plays);
+    // Only a replay resets the campaign.
+    const bool reset = c.completed && c.answer == 2;
+    EXPECT_EQ(profile->m_nBonusStep, reset ? 100 : 104);
+    EXPECT_EQ(profile->m_blBonusCompleted, c.completed && !reset);
+    // A window that stayed open was left by the Escape after the clicks.
+    EXPECT_EQ(window.m_commands.back(), "btn_extras_play");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extras, ExtrasBonus,
+    ::testing::Values(BonusCase{"Locked", false, false, 2, {"msgQZ_not_allowed|MsgBoxCap_Play"}, false},
+                      BonusCase{"Open", true, false, 2, {}, true},
+                      BonusCase{"CompletedNo", true, true, 4, {"msgReplayQuestionQZ|MsgBoxCap_Play"}, false},
+                      BonusCase{"CompletedEscape", true, true, 8, {"msgReplayQuestionQZ|MsgBoxCap_Play"}, false},
+                      BonusCase{"CompletedYes", true, true, 2, {"msgReplayQuestionQZ|MsgBoxCap_Play"}, true}),
+    [](const ::testing::TestParamInfo<BonusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
+{
+    CUserProfile* profile = GiveProfile();
+    profile->m_blBonusOffered = true;
+    std::string sheet;
+    CExtrasRecorder window;
+    RunExtras(window, true, {u"wnd_extras\\btn_back"}, [&] {
+        auto pages = Control<CGUITabControl3>(CGUIWndExtras::kPages);
+        sheet = pages ? guiwindowtest::Narrow(pages->m_strActiveSheetName.c_str()) : "(none)";
+    });
+    EXPECT_EQ(sheet, "container_game");
+    EXPECT_EQ(window.m_commands, (std::vector<std::string>{"qz_offered", "btn_back"}));
+    // Leaving does not start the bonus campaign.
+    EXPECT_FALSE(window.m_blPlayBonus);
+
+    // Without the offer the sender stays quiet and the lock shows what the profile says.
+    for (bool offered : {false, true}) {
+        profile->m_blBonusOffered = offered;
+        bool lockShown = !offered;
+        m_nTurn = 0;
+        CExtrasRecorder plain;
+        RunExtras(plain, false, {u"wnd_extras\\tabctrl_pages\\tab_game"}, [&] {
+            auto lock = Control(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock");
+            lockShown = lock && (lock->m_nGUICtrlFlags & kGUICtrl_Visible);
+        });
+        EXPECT_EQ(lockShown, !offered);
+        EXPECT_EQ(plain.m_commands, (std::vector<std::string>{"tab_game"}));
+    }
+}
+
+TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
+{
+    // A pictures folder of the test's own, named by the XDG user folders.
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    const std::string config = m_dir.Path() + "/config";
+    ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(config).c_str()));
+    ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(m_dir.Path() + "/pictures").c_str()));
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << m_dir.Path() << "/pictures\"\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    GiveProfile();
+    m_reader.m_fDesktopWidth = 1920.0f;
+    m_reader.m_fDesktopHeight = 1080.0f;
+    const std::string copy = m_dir.Path() + "/pictures/vesk_brimmel_wallpaper.jpg";
+    for (int answer : {4, 2}) {
+        m_reader.m_nBoxAnswer = answer;
+        m_nTurn = 0;
+        CExtrasRecorder window;
+        RunExtras(window, false, {u"wnd_extras\\tabctrl_pages\\tab_wall",
+                                  u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"});
+        // "No" copies nothing.
+        EXPECT_EQ(std::ifstream(copy).good(), answer == 2);
+    }
+    EXPECT_EQ(m_reader.m_boxes, (std::vector<std::string>(2, "msg_SetWallpaper|MsgBoxCap_wallpaper")));
+    std::ifstream in(copy, std::ios::binary), original(DataFolder() + "/English/Extras/w_1_16x9.jpg", std::ios::binary);
+    const std::string a((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string b((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(b.empty());
+    EXPECT_TRUE(a == b) << a.size() << " bytes copied of " << b.size();
+
+    if (saved)
+        setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(StoryBookPages, WithoutAProfileNothingIsStored)

@@ -3,13 +3,17 @@
 // sheet for the pages of "story.xml", the strategy guide
 // ("wnd_strategyguide") with its contents and chapter views, the
 // achievements window over a level whose rules show a line for each of the
-// thirty-two achievement variables of its root frame, and their texts in both
-// languages. Each root id is the first part of the paths the windows'
+// thirty-two achievement variables of its root frame, the extras window
+// ("wnd_extras") with its bonus, art and wallpaper sheets over each
+// language's Extras pictures, and their texts in both languages. Each root id is the first part of the paths the windows'
 // code looks controls up by.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/file.h"
+#include "core/gui_message_array.h"
 #include "core/str_loc_table.h"
 #include "game/achievements.h"
 #include "hud/gui_level.h"
@@ -22,6 +26,7 @@
 #include "level/logic_variable.h"
 #include "objects/scene_objects.h"
 #include "objects/text_string.h"
+#include "platform/image_encode.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
@@ -360,6 +365,106 @@ bool WriteAchievementsWindow()
     return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
 }
 
+// A small picture of one colour with a lighter band, named as the extras
+// window asks for it.
+bool WriteExtrasPicture(const std::u16string& name, int w, int h, uint32_t colour)
+{
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                (y > h / 3 && y < 2 * h / 3) ? (colour | 0xFF808080u) : colour;
+    std::vector<uint8_t> bytes;
+    CGFile file;
+    return qxplat::EncodeJpeg(px.data(), w, h, 85, &bytes) && file.Create(name.c_str()) &&
+           file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// Two art pages, and wallpaper 1 as a preview and in the three desktop shapes.
+bool WriteExtrasPictures()
+{
+    for (const char16_t* language : {u"English", u"French"}) {
+        const std::u16string folder = std::u16string(language) + u"\\Extras";
+        if (!MakeFolder(folder.c_str()))
+            return false;
+        const struct {
+            const char16_t* name;
+            int w, h;
+            uint32_t colour;
+        } pictures[] = {{u"a_1.jpg", 320, 240, 0xFF704020u},     {u"a_2.jpg", 320, 240, 0xFF205070u},
+                        {u"w_1.jpg", 320, 200, 0xFF306030u},     {u"w_1_4x3.jpg", 256, 192, 0xFF306030u},
+                        {u"w_1_16x9.jpg", 320, 180, 0xFF306030u}, {u"w_1_16x10.jpg", 320, 200, 0xFF306030u}};
+        for (const auto& p : pictures)
+            if (!WriteExtrasPicture(folder + u"\\" + p.name, p.w, p.h, p.colour))
+                return false;
+    }
+    return true;
+}
+
+// The extras: a tab per sheet (bonus campaign with its lock, art, wallpapers),
+// the sender that offers the bonus campaign, the way back and to the guide.
+bool WriteExtrasWindow()
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_extras");
+    wnd->CreateMsgQueue();
+    bool ok = wnd->AddChild(ReadingRect(u"rc_back", {0, 0, 1024, 768, 0}, 0xFF202838u, 5.0f).Get());
+    ok = wnd->AddChild(ReadingLabel(u"stext_title", u"wnd_extras_title", {0, 0, 1024, 40, 0}, {0, 30, 1},
+                                    kReadingTextColor)
+                           .Get()) &&
+         ok;
+    auto pages = ReadingContainer<CGUITabControl3>(u"tabctrl_pages", false);
+    pages->m_strActiveSheetName.Assign(u"container_art");
+    const struct {
+        const char16_t* sheet;
+        const char16_t* key;
+        float x;
+    } tabs[] = {{u"container_game", u"wnd_extras_tab_game", 232},
+                {u"container_art", u"wnd_extras_tab_art", 452},
+                {u"container_wall", u"wnd_extras_tab_wall", 672}};
+    for (const auto& t : tabs) {
+        auto tab = ReadingButton((std::u16string(u"tab_") + (t.sheet + 10)).c_str(), t.key, {t.x, 90, 1});
+        tab->m_strUserCmdID.Assign(t.sheet);  // a tab names its sheet
+        ok = tab->PeekOnCmdMsgArray() &&
+             tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_pages", c_nGUIMsg3_Command, 3, t.sheet, 0) >= 0 && ok;
+        ok = pages->AddChild(tab.Get()) && ok;
+    }
+    auto game = ReadingContainer<CGUIContainer3>(u"container_game", true);
+    ok = game->AddChild(ReadingLabel(u"stext_bonus", u"wnd_extras_bonus", {0, 0, 600, 120, 0}, {212, 220, 1},
+                                     kReadingTextColor)
+                            .Get()) &&
+         ok;
+    auto lock = ReadingRect(u"static_closedlock", {472, 360, 552, 440, 0}, 0xFF8A8A8Au, 1.0f);
+    ok = game->AddChild(lock.Get()) && ok;
+    ok = game->AddChild(ReadingButton(u"btn_extras_play", u"wnd_extras_play", {452, 480, 1}).Get()) && ok;
+    auto art = ReadingContainer<CGUIContainer3>(u"container_art", true);
+    auto wall = ReadingContainer<CGUIContainer3>(u"container_wall", true);
+    for (CGUIContainer3* sheet : {art.Get(), wall.Get()}) {
+        auto image = CRefPtr<CGUIFileImage3>::Adopt(new CGUIFileImage3());
+        image->SetID(u"file_img_back");
+        image->m_vPos = {512, 390, 1};
+        image->m_rcImgRect = {-320, -220, 320, 220, 0};
+        ok = sheet->AddChild(image.Get()) && ok;
+    }
+    ok = art->AddChild(ReadingButton(u"btn_art_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
+    ok = art->AddChild(ReadingButton(u"btn_art_next", u"wnd_extras_next", {712, 630, 1}).Get()) && ok;
+    ok = wall->AddChild(ReadingButton(u"btn_wall_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
+    ok = wall->AddChild(ReadingButton(u"btn_wall_save", u"wnd_extras_wallpaper", {452, 630, 1}).Get()) && ok;
+    ok = wall->AddChild(ReadingButton(u"btn_wall_next", u"wnd_extras_next", {712, 630, 1}).Get()) && ok;
+    ok = pages->AddChild(game.Get()) && pages->AddChild(art.Get()) && pages->AddChild(wall.Get()) && ok;
+    ok = wnd->AddChild(pages.Get()) && ok;
+
+    // The offer: the play button blinks through the tab's command.
+    auto offer = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
+    offer->SetID(u"cmd_open_qz_gameplay");
+    ok = offer->PeekOnMessages() &&
+         offer->PeekOnMessages()->AddMessage(u"qz_offered", c_nGUIMsg3_Command, 0, nullptr, 0) >= 0 && ok;
+    ok = wnd->AddChild(offer.Get()) && ok;
+    ok = wnd->AddChild(ReadingButton(u"btn_back", u"wnd_extras_back", {60, 700, 1}).Get()) && ok;
+    ok = wnd->AddChild(ReadingButton(u"btn_guide", u"wnd_extras_guide", {844, 700, 1}).Get()) && ok;
+    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_extras.wnd") && ok;
+}
+
 // The achievements' titles, numbered in both languages.
 bool WriteAchievementTitles()
 {
@@ -389,7 +494,23 @@ bool WriteReadingTexts()
                        {u"wnd_guide_prev", u"Previous"},
                        {u"wnd_guide_next", u"Next"},
                        {u"wnd_guide_contents", u"Contents"},
-                       {u"wnd_achievements_title", u"Your achievements"}}) &&
+                       {u"wnd_achievements_title", u"Your achievements"},
+                       {u"wnd_extras_title", u"Extras"},
+                       {u"wnd_extras_tab_game", u"Bonus"},
+                       {u"wnd_extras_tab_art", u"Art"},
+                       {u"wnd_extras_tab_wall", u"Wallpapers"},
+                       {u"wnd_extras_bonus", u"The bonus adventure opens once the main story is done."},
+                       {u"wnd_extras_play", u"Play"},
+                       {u"wnd_extras_prev", u"Previous"},
+                       {u"wnd_extras_next", u"Next"},
+                       {u"wnd_extras_wallpaper", u"Use on desktop"},
+                       {u"wnd_extras_back", u"Back"},
+                       {u"wnd_extras_guide", u"Guide"},
+                       {u"MsgBoxCap_Play", u"Play"},
+                       {u"MsgBoxCap_wallpaper", u"Wallpaper"},
+                       {u"msgQZ_not_allowed", u"Finish the main story first: the bonus adventure is still locked."},
+                       {u"msgReplayQuestionQZ", u"Play the bonus adventure again from its start?"},
+                       {u"msg_SetWallpaper", u"Copy this picture to your pictures folder as a desktop wallpaper?"}}) &&
            AddToTable(u"French\\strings.loc",
                       {{u"MsgBoxCap_story", u"Histoire"},
                        {u"BookStory_closed", u"Choisissez d'abord un joueur : le livre appartient \u00e0 un joueur."},
@@ -399,7 +520,23 @@ bool WriteReadingTexts()
                        {u"wnd_guide_prev", u"Pr\u00e9c\u00e9dent"},
                        {u"wnd_guide_next", u"Suivant"},
                        {u"wnd_guide_contents", u"Sommaire"},
-                       {u"wnd_achievements_title", u"Vos succ\u00e8s"}}) &&
+                       {u"wnd_achievements_title", u"Vos succ\u00e8s"},
+                       {u"wnd_extras_title", u"Bonus"},
+                       {u"wnd_extras_tab_game", u"Aventure"},
+                       {u"wnd_extras_tab_art", u"Dessins"},
+                       {u"wnd_extras_tab_wall", u"Fonds d'\u00e9cran"},
+                       {u"wnd_extras_bonus", u"L'aventure bonus s'ouvre \u00e0 la fin de l'histoire."},
+                       {u"wnd_extras_play", u"Jouer"},
+                       {u"wnd_extras_prev", u"Pr\u00e9c\u00e9dent"},
+                       {u"wnd_extras_next", u"Suivant"},
+                       {u"wnd_extras_wallpaper", u"Fond d'\u00e9cran"},
+                       {u"wnd_extras_back", u"Retour"},
+                       {u"wnd_extras_guide", u"Guide"},
+                       {u"MsgBoxCap_Play", u"Jouer"},
+                       {u"MsgBoxCap_wallpaper", u"Fond d'\u00e9cran"},
+                       {u"msgQZ_not_allowed", u"Finissez d'abord l'histoire : l'aventure bonus est encore ferm\u00e9e."},
+                       {u"msgReplayQuestionQZ", u"Rejouer l'aventure bonus depuis le d\u00e9but ?"},
+                       {u"msg_SetWallpaper", u"Copier cette image dans votre dossier d'images comme fond d'\u00e9cran ?"}}) &&
            WriteAchievementTitles();
 }
 
@@ -408,7 +545,7 @@ bool WriteReadingTexts()
 bool WriteReadingWindowsData()
 {
     return MakeFolder(u"Common\\data") && WriteReadingTexts() && WriteStoryWindow() && WriteGuideWindow() &&
-           WriteAchievementsLevel() && WriteAchievementsWindow();
+           WriteAchievementsLevel() && WriteAchievementsWindow() && WriteExtrasPictures() && WriteExtrasWindow();
 }
 
 } // namespace sampledata
