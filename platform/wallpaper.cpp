@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,8 @@ namespace {
 
 // A wallpaper is a picture: anything larger is not one.
 constexpr size_t kMaxWallpaperBytes = size_t{64} << 20;
+// The user folders file holds a dozen short lines.
+constexpr size_t kMaxUserDirsBytes = size_t{64} << 10;
 
 bool IsFolder(const std::u16string& path) {
     const DWORD attributes = GetFileAttributes(path.c_str());
@@ -32,9 +34,12 @@ std::string UserDirsFile() {
 }
 
 // The value of XDG_PICTURES_DIR: a quoted path, absolute or starting with
-// $HOME; empty when the file has none usable.
+// $HOME; empty when the file has none usable (or is too large to be one).
 std::string PicturesDirFromFile(const std::string& file) {
-    std::ifstream in(file);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(Utf8ToUtf16(file).c_str(), kMaxUserDirsBytes, &bytes))
+        return std::string();
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line, found;
     constexpr const char* kKey = "XDG_PICTURES_DIR=";
     while (std::getline(in, line)) {

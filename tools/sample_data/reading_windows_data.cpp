@@ -357,10 +357,10 @@ bool WriteAchievementsWindow()
     level->m_vPos = {0.0f, 0.0f, 1.0f};
     level->m_strFileName.Assign(u"achievements_shelf.dat");
     ok = wnd->AddChild(level.Get()) && ok;
-    ok = wnd->AddChild(ReadingLabel(u"stext_title", u"wnd_achievements_title", {0, 0, 1024, 40, 0}, {0, 40, 1},
-                                    kReadingTextColor)
-                           .Get()) &&
-         ok;
+    auto title = ReadingLabel(u"stext_title", u"wnd_achievements_title", {0, 0, 1024, 40, 0}, {0, 40, 1}, kReadingTextColor);
+    title->m_dwTextBoxAlignParams = kTextBlockHCenter;
+    title->m_dwFontTextParams = kFontHCenter;
+    ok = wnd->AddChild(title.Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_ok", u"wnd_reading_close", {452, 700, 0}).Get()) && ok;
     return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
 }
@@ -409,10 +409,10 @@ bool WriteExtrasWindow()
     wnd->SetID(u"wnd_extras");
     wnd->CreateMsgQueue();
     bool ok = wnd->AddChild(ReadingRect(u"rc_back", {0, 0, 1024, 768, 0}, 0xFF202838u, 5.0f).Get());
-    ok = wnd->AddChild(ReadingLabel(u"stext_title", u"wnd_extras_title", {0, 0, 1024, 40, 0}, {0, 30, 1},
-                                    kReadingTextColor)
-                           .Get()) &&
-         ok;
+    auto title = ReadingLabel(u"stext_title", u"wnd_extras_title", {0, 0, 1024, 40, 0}, {0, 30, 1}, kReadingTextColor);
+    title->m_dwTextBoxAlignParams = kTextBlockHCenter;
+    title->m_dwFontTextParams = kFontHCenter;
+    ok = wnd->AddChild(title.Get()) && ok;
     auto pages = ReadingContainer<CGUITabControl3>(u"tabctrl_pages", false);
     pages->m_strActiveSheetName.Assign(u"container_art");
     const struct {
