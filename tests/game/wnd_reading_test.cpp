@@ -569,6 +569,29 @@ TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
         unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(ExtrasWindow, EveryReadingWindowNeedsAManagerAndTheApplicationObject)
+{
+    GiveProfile();
+    for (bool withLogic : {true, false}) {
+        g_pMainLogic = withLogic ? &m_reader : nullptr;
+        CGUIManager3* manager = withLogic ? nullptr : Manager();
+        CGUIWndStrategyGuide guide;
+        CGUIWndAchievements achievements;
+        CGUIWndExtras extras;
+        extras.m_blPlayBonus = true;
+        EXPECT_EQ(guide.Run(manager), 0);
+        EXPECT_EQ(achievements.Run(manager), 0);
+        EXPECT_EQ(extras.Run(manager, true), 0);
+        EXPECT_EQ(guide.PeekControl(), nullptr);
+        EXPECT_EQ(achievements.PeekControl(), nullptr);
+        EXPECT_EQ(extras.PeekControl(), nullptr);
+        // Nothing ran: no loop turned, the guide was not even loaded.
+        EXPECT_EQ(m_nTurn, 0);
+        EXPECT_EQ(m_reader.m_pStrategyGuide, nullptr);
+    }
+    EXPECT_TRUE(m_reader.m_boxes.empty());
+}
+
 TEST(StoryBookPages, WithoutAProfileNothingIsStored)
 {
     CMainLogic logic;
