@@ -73,6 +73,9 @@ public:
     const CLangXmlParser* PeekLanguages() const { return m_pLanguages; }
     const std::u16string& GetLanguage() const { return m_strLanguage; }
     const std::u16string& GetLangExtrasFolder() const { return m_strLangExtrasFolder; }
+    // The per-user folder (saved games, profiles, settings): the extras window
+    // deletes bonus saves there and falls back to it for a wallpaper copy.
+    const std::u16string& GetUserFolder() const { return m_strUserFolder; }
 
     // Scrambling and the extension fallback before any file is opened, then the
     // settings, between its log section's lines.

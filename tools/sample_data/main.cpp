@@ -72,6 +72,7 @@ bool WriteSampleData(const char16_t* root) {
         {"timed showcase", sampledata::WriteTimedShowcaseData},
         {"application shell", sampledata::WriteAppShellData},
         {"dialog windows", sampledata::WriteDialogWindowsData},
+        {"reading windows", sampledata::WriteReadingWindowsData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

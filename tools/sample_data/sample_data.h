@@ -94,5 +94,7 @@ bool WritePointerToolsShowcaseData();
 bool WriteRingsShowcaseData();
 // A picture rubbed clean.
 bool WriteTimedShowcaseData();
+// The reading windows (story book, strategy guide, achievements, extras) and their texts.
+bool WriteReadingWindowsData();
 
 } // namespace sampledata
