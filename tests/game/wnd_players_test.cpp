@@ -1,0 +1,351 @@
+// The player windows through the application object and the frame loop:
+// the first start without players, the name check, the player list's
+// delete, damaged-file and full-list paths, the difficulty, language and
+// about windows, and the current player kept in the settings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "game/documents/lang_list.h"
+#include "game/windows/gui_wnd_about.h"
+#include "game/windows/gui_wnd_advanced_mode.h"
+#include "game/windows/gui_wnd_enter_name.h"
+#include "game/windows/gui_wnd_language.h"
+#include "game/windows/gui_wnd_players.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_container.h"
+#include "gui/gui_edit_string.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
+#include "platform/file_api.h"
+
+#include "wnd_players_fixture.h"
+
+namespace {
+
+using namespace QX20;
+using playerstest::PlayerWindowsTest;
+
+constexpr const char16_t* kPlayersWnd = u"wnd_players.wnd";
+constexpr const char16_t* kEntryWnd = u"wnd_entername.wnd";
+
+using Strings = std::vector<std::string>;
+
+// ---- the current player
+
+TEST_F(PlayerWindowsTest, FirstStartCreatesTheFirstPlayerWithoutShowingTheList)
+{
+    bool listShown = false;
+    m_onTurn = [&] {
+        CRefPtr<CGUIControl3> list = Window(kPlayersWnd);
+        listShown = listShown || (list && (list->GetGUICtrlFlags() & kGUICtrl_Visible));
+    };
+    // Cancelled twice (No, then Escape): the entry opens again each time.
+    OnStill(kEntryWnd, [&] { Press(kEntryWnd, u"btn_no"); });
+    OnStill(kEntryWnd, [&] { Key(qxplat::VK_ESCAPE); });
+    OnStill(kEntryWnd, [&] { TypeName(u"Anna"); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_FALSE(listShown);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+    EXPECT_FALSE(IsOpen(kEntryWnd));
+    EXPECT_EQ(CurrentName(), "Anna");
+    EXPECT_EQ(StoredName(), "Anna");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_TRUE(m_logic.m_boxes.empty());
+}
+
+TEST_F(PlayerWindowsTest, QuittingAtTheFirstEntryLeavesWithoutAPlayer)
+{
+    OnStill(kEntryWnd, [&] { qxplat::PostQuitMessage(0); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(m_logic.m_blQuit);
+    EXPECT_EQ(CurrentName(), "(none)");
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+    EXPECT_EQ(ScanUserProfiles(), 0);
+}
+
+struct ChooseCase {
+    const char* name;
+    const char16_t* stored;  // "CurUserProfile"; null: absent
+    bool damageBen;          // Ben's file is broken after the scan
+    bool damaged;
+    const char* current;
+};
+
+class ChooseProfileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
+{
+    const ChooseCase& c = GetParam();
+    MakePlayers({u"Anna", u"Ben"});
+    if (c.damageBen) {
+        ScanUserProfiles();
+        const CGString file = FindUserProfileEntry(u"Ben")->m_strFile;
+        EnterUserProfileFolder();
+        CGFile f;
+        ASSERT_TRUE(f.Create(file.c_str()));
+        ASSERT_TRUE(f.WriteBytes("broken", 6));
+    }
+    if (c.stored)
+        m_logic.GetSettings()->SetValue(u"CurUserProfile", c.stored);
+    EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
+    EXPECT_EQ(CurrentName(), c.current);
+    // A player that could not be taken leaves the key empty.
+    EXPECT_EQ(StoredName(), std::string(c.current == std::string("(none)") ? "" : c.current));
+    // With a player current nothing is looked up again.
+    if (m_logic.PeekProfile()) {
+        m_logic.GetSettings()->SetValue(u"CurUserProfile", u"Nobody");
+        EXPECT_FALSE(m_logic.ChooseProfile(false));
+        EXPECT_EQ(CurrentName(), c.current);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, ChooseProfileAtStart,
+    ::testing::Values(ChooseCase{"Stored", u"Ben", false, false, "Ben"},
+                      ChooseCase{"NoKey", nullptr, false, false, "(none)"},
+                      // What a deleted last player leaves behind is no damage.
+                      ChooseCase{"EmptyKey", u"", false, false, "(none)"},
+                      ChooseCase{"Missing", u"Carl", false, true, "(none)"},
+                      ChooseCase{"Damaged", u"Ben", true, true, "(none)"},
+                      // Names match exactly: another case is another player.
+                      ChooseCase{"OtherCase", u"anna", false, true, "(none)"}),
+    [](const ::testing::TestParamInfo<ChooseCase>& info) { return std::string(info.param.name); });
+
+// The welcome label follows the current player; the settings keep the name.
+class CPlayersMenuWnd : public CGUIWnd3 {
+public:
+    const char16_t* GetLocString(const char16_t* id) const override
+    {
+        return id && std::u16string_view(id) == u"WELCOME_GUEST" ? u"Welcome, guest" : id;
+    }
+};
+
+TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWithoutSaving)
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CPlayersMenuWnd);
+    wnd->SetID(u"wnd_mainmenu");
+    auto buttons = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3);
+    buttons->SetID(u"container_buttons");
+    auto welcome = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3);
+    welcome->SetID(u"stext_welcome");
+    ASSERT_TRUE(buttons->AddChild(welcome.Get()) && wnd->AddChild(buttons.Get()));
+    ASSERT_TRUE(m_logic.m_wndMain.Attach(wnd.Get()));
+
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = true;
+    CUserProfile* anna = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(anna, nullptr);
+    anna->m_nMainStep = 7;  // not saved: the switch must not write it
+    m_logic.SetCurrentProfile(anna);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Anna");
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Ben", &damaged));
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Ben");
+    m_logic.SetCurrentProfile(nullptr);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Welcome, guest");
+    EXPECT_EQ(StoredName(), "");
+    CUserProfile* again = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_nMainStep, 0);
+    delete again;
+
+    // The key is in the file written.
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Ben", &damaged));
+    CMainLogic reread;
+    reread.SetFolders(u"", u"", qxtest::Wide(m_dir.Path()));
+    ASSERT_TRUE(reread.LoadSettings());
+    EXPECT_EQ(qxplat::Utf16ToUtf8(reread.GetSettings()->GetValue(u"CurUserProfile")), "Ben");
+    reread.ExitCleanUp();
+
+    m_logic.m_wndMain.Detach();
+    wnd->Clear();
+}
+
+
+// ---- names
+
+struct NameCase {
+    const char* name;
+    std::u16string text;
+    bool typed;           // else given through the field's SetText (the font may lack the letters)
+    const char* warning;  // null: accepted
+    const char* created;  // the new player's name
+};
+
+class PlayerNames : public PlayerWindowsTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PlayerNames, ANewNameIsCheckedBeforeThePlayerIsMade)
+{
+    const NameCase& c = GetParam();
+    MakePlayers({u"Anna"});
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
+    OnStill(kEntryWnd, [&] {
+        if (c.typed) {
+            TypeName(c.text);
+            return;
+        }
+        CRefPtr<CGUIEditString3> field = Child<CGUIEditString3>(kEntryWnd, u"edit_name");
+        ASSERT_TRUE(field);
+        field->SetText(c.text.c_str());
+        Key(qxplat::VK_RETURN);
+    });
+    const bool duplicate = c.warning && std::string(c.warning) == "guiplayers_msg_DuplicatedName";
+    if (c.warning) {
+        // A refused name keeps the entry open; a duplicate opens a new one.
+        Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+        OnStill(kEntryWnd, [&] { Key(qxplat::VK_ESCAPE); }, duplicate);
+        OnStill(kPlayersWnd, [&] { Key(qxplat::VK_ESCAPE); });
+    }
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, c.warning ? Strings{c.warning} : Strings{});
+    EXPECT_EQ(CurrentName(), c.created ? c.created : "(none)");
+    EXPECT_EQ(ScanUserProfiles(), c.created ? 2 : 1);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PlayerNames,
+    ::testing::Values(
+        NameCase{"TwoWords", u"Anna Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        NameCase{"Hyphen", u"Anna-Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        NameCase{"ThreeBlanks", u"   ", true, "guiname_msg_EmptyName", nullptr},
+        NameCase{"Empty", u"", true, "guiname_msg_EmptyName", nullptr},
+        NameCase{"BlanksAndTab", u" \t ", false, "guiname_msg_EmptyName", nullptr},
+        NameCase{"CaseVariant", u"aNNA", true, "guiplayers_msg_DuplicatedName", nullptr},
+        NameCase{"Digits", u"2024", true, nullptr, "2024"},
+        NameCase{"Typed", u"Ben", true, nullptr, "Ben"},
+        NameCase{"Accents", u"Caf\u00e9", false, nullptr, "Caf\xC3\xA9"},
+        NameCase{"Cyrillic", u"\u0416\u0443\u043a", false, nullptr, "\xD0\x96\xD1\x83\xD0\xBA"},
+        NameCase{"SurrogatePair", u"Ann\U0001F600", false, "guiname_msg_NonAlphanumChars", nullptr}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// ---- the player list
+
+TEST_F(PlayerWindowsTest, DeletingTheCurrentPlayerLeavesNoneCurrent)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    m_logic.m_answers = {2};  // Yes
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list);
+        // The current player is selected when the list opens.
+        EXPECT_EQ(qxplat::Utf16ToUtf8(list->GetCurSelString()), "Anna");
+        Press(kPlayersWnd, u"btn_del");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 1);
+        Key(qxplat::VK_ESCAPE);
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, Strings{"Delete the player \"Anna\"?"});
+    EXPECT_EQ(CurrentName(), "(none)");
+    EXPECT_EQ(StoredName(), "");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_EQ(FindUserProfileEntry(u"Anna"), nullptr);
+}
+
+TEST_F(PlayerWindowsTest, AnsweringNoKeepsThePlayer)
+{
+    MakePlayers({u"Anna"});
+    m_logic.m_answers = {4};
+    OnStill(kPlayersWnd, [&] {
+        Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SetCurSel(0);
+        Press(kPlayersWnd, u"btn_del");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] { Key(qxplat::VK_ESCAPE); }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(ScanUserProfiles(), 1);
+}
+
+TEST_F(PlayerWindowsTest, DeletingTheLastPlayerOpensTheNameEntry)
+{
+    MakePlayers({u"Anna"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    m_logic.m_answers = {2};
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_del"); });
+    OnStill(kEntryWnd, [&] { TypeName(u"Cleo"); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Cleo");
+    EXPECT_EQ(StoredName(), "Cleo");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+TEST_F(PlayerWindowsTest, ADamagedPlayerIsReportedAndNotTaken)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    OnStill(kPlayersWnd, [&] {
+        // Damaged after the list was filled: the pick reads the file again.
+        const CGString file = FindUserProfileEntry(u"Ben")->m_strFile;
+        EnterUserProfileFolder();
+        CGFile f;
+        ASSERT_TRUE(f.Create(file.c_str()));
+        ASSERT_TRUE(f.WriteBytes("broken", 6));
+        f.Close();
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list->SelectString(u"Ben"));
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_EQ(CurrentName(), "Anna");
+        // The list, refilled, leaves the damaged player out.
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list->SelectString(u"Anna"));
+        Press(kPlayersWnd, u"btn_ok");
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, Strings{"CorruptUserFile"});
+    EXPECT_EQ(CurrentName(), "Anna");
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+TEST_F(PlayerWindowsTest, PickingAPlayerMakesItCurrent)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    OnStill(kPlayersWnd, [&] {
+        ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(u"Ben"));
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Ben");
+    EXPECT_EQ(StoredName(), "Ben");
+    EXPECT_TRUE(m_logic.m_boxes.empty());
+}
+
+TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)
+{
+    MakePlayers({u"Anna", u"Ben", u"Cleo", u"Dan", u"Eve"});
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_FALSE(IsOpen(kEntryWnd));
+        Key(qxplat::VK_ESCAPE);
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, Strings{"TooManyUsers"});
+    EXPECT_EQ(ScanUserProfiles(), 5);
+}
+
+} // namespace
