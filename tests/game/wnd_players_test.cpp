@@ -17,6 +17,7 @@
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_container.h"
+#include "gui/gui_control_parts.h"
 #include "gui/gui_edit_string.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
@@ -346,6 +347,257 @@ TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(m_logic.m_boxes, Strings{"TooManyUsers"});
     EXPECT_EQ(ScanUserProfiles(), 5);
+}
+
+
+// ---- difficulty, language and about
+
+constexpr const char16_t* kModeWnd = u"wnd_mode.wnd";
+
+// A click at the centre of a window's child, as the mouse posts it: the
+// child's rectangle is in its window's space, which the window's world
+// transform puts on the screen (the window is centred).
+void ClickPlayersControl(HWND hwnd, CGUIControl3* wnd, CGUIControl3* control)
+{
+    CGRect local;
+    ASSERT_TRUE(wnd && control && control->GetRect(local));
+    CGMatrix world;
+    wnd->GetWorldTransform(world);
+    const CGRect r = TransformedRect(local, world);
+    const LPARAM at = MAKELPARAM(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    qxplat::PostMessage(hwnd, qxplat::WM_MOUSEMOVE, 0, at);
+    qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, at);
+    qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONUP, 0, at);
+}
+
+struct ModeCase {
+    const char* name;
+    const char16_t* click;   // a box clicked first, or null
+    const char16_t* button;  // null: Escape
+    int result;
+    int difficulty;
+};
+
+class DifficultyChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DifficultyChoice, TheCheckedBoxIsTakenOnOkOnly)
+{
+    const ModeCase& c = GetParam();
+    MakePlayers({u"Anna"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    OnStill(kModeWnd, [&] {
+        // Casual is checked at the start, the others not.
+        EXPECT_TRUE(Child<CGUICheckBox3>(kModeWnd, u"chkbox_casual")->IsChecked());
+        EXPECT_FALSE(Child<CGUICheckBox3>(kModeWnd, u"chkbox_hard")->IsChecked());
+        if (c.click)
+            ClickPlayersControl(m_hwnd, Window(kModeWnd).Get(), Child<CGUICheckBox3>(kModeWnd, c.click).Get());
+    });
+    // The click has reached the box (one posted message per loop turn), and
+    // the group has unchecked casual (a stuck script says it did not).
+    Then([&] {
+             return !c.click || (Child<CGUICheckBox3>(kModeWnd, c.click)->IsChecked() &&
+                                 !Child<CGUICheckBox3>(kModeWnd, u"chkbox_casual")->IsChecked());
+         },
+         [&] {
+             if (c.button)
+                 Press(kModeWnd, c.button);
+             else
+                 Key(qxplat::VK_ESCAPE);
+         });
+    CGUIWndAdvancedMode mode;
+    mode.m_nResult = CGUIWndAdvancedMode::kResultNone;
+    mode.m_nDifficulty = 0;
+    EXPECT_EQ(mode.Run(m_host.PeekManager()), 0);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(mode.m_nResult, c.result);
+    EXPECT_EQ(mode.m_nDifficulty, c.difficulty);
+    EXPECT_FALSE(IsOpen(kModeWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, DifficultyChoice,
+    ::testing::Values(ModeCase{"Escape", u"chkbox_hard", nullptr, -1, 0},
+                      ModeCase{"Cancel", u"chkbox_hard", u"btn_cancel", 0, 0},
+                      ModeCase{"Casual", nullptr, u"btn_ok", 1, 0},
+                      ModeCase{"Advanced", u"chkbox_advanced", u"btn_ok", 1, 1},
+                      ModeCase{"Hard", u"chkbox_hard", u"btn_ok", 1, 2}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// Without the layout's group several boxes can be checked: the last in the
+// order casual, advanced, hard wins; none keeps the preset.
+struct ModeBoxesCase {
+    bool casual, advanced, hard;
+    int difficulty;
+};
+
+class DifficultyBoxes : public ::testing::TestWithParam<ModeBoxesCase> {};
+
+TEST_P(DifficultyBoxes, TheLastCheckedBoxWins)
+{
+    const ModeBoxesCase& c = GetParam();
+    CMainLogic logic;
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
+    const bool checks[] = {c.casual, c.advanced, c.hard};
+    const char16_t* ids[] = {u"chkbox_casual", u"chkbox_advanced", u"chkbox_hard"};
+    for (int i = 0; i < 3; ++i) {
+        auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3);
+        box->SetID(ids[i]);
+        if (checks[i])
+            box->ModifyCtrlStateFlags(0, kGUIState_Checked);
+        ASSERT_TRUE(wnd->AddChild(box.Get()));
+    }
+    CGUIWndAdvancedMode mode;
+    ASSERT_TRUE(mode.Attach(wnd.Get()));
+    mode.m_nDifficulty = 1;
+    CGUIMsg3 ok;
+    ok.m_nMsgID = c_nGUIMsg3_Command;
+    ok.m_strCtrlID.Assign(u"btn_ok");
+    // Nothing is taken while no player is current.
+    g_pMainLogic = &logic;
+    EXPECT_EQ(mode.OnGUIMessage(ok), 0);
+    EXPECT_EQ(mode.m_nResult, -1);
+    logic.SetCurrentProfile(new CUserProfile);
+    EXPECT_EQ(mode.OnGUIMessage(ok), 1);
+    EXPECT_EQ(mode.m_nResult, 1);
+    EXPECT_EQ(mode.m_nDifficulty, c.difficulty);
+    // Once answered, further commands are not taken.
+    CGUIMsg3 cancel;
+    cancel.m_nMsgID = c_nGUIMsg3_Command;
+    cancel.m_strCtrlID.Assign(u"btn_cancel");
+    EXPECT_EQ(mode.OnGUIMessage(cancel), 0);
+    EXPECT_EQ(mode.m_nResult, 1);
+    g_pMainLogic = nullptr;
+    mode.Detach();
+    wnd->Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, DifficultyBoxes,
+                         ::testing::Values(ModeBoxesCase{false, true, true, 2}, ModeBoxesCase{true, true, false, 1},
+                                           ModeBoxesCase{true, false, true, 2}, ModeBoxesCase{false, false, false, 1},
+                                           ModeBoxesCase{true, false, false, 0}));
+
+constexpr const char16_t* kLanguageWnd = u"wnd_language.wnd";
+
+struct LanguageCase {
+    const char* name;
+    const char16_t* preset;
+    int selected;      // the row selected when the window opens
+    int pick;          // the row picked before OK; -1: Escape
+    const char* folder;
+};
+
+class LanguageChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageChoice, OkHandsBackThePickedFolderAndEscapeThePreset)
+{
+    const LanguageCase& c = GetParam();
+    const CLangXmlParser* languages = m_logic.PeekLanguages();
+    ASSERT_TRUE(languages);
+    ASSERT_EQ(languages->GetCount(), 2);  // English, then French
+    OnStill(kLanguageWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kLanguageWnd, u"strlist_lang");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(qxplat::Utf16ToUtf8(list->GetString(1)), "Fran\xC3\xA7" "ais");
+        EXPECT_EQ(list->GetCurSel(), c.selected);
+        if (c.pick < 0) {
+            Key(qxplat::VK_ESCAPE);
+            return;
+        }
+        list->SetCurSel(c.pick);
+        Press(kLanguageWnd, u"btn_ok");
+    });
+    CGUIWndLanguage window;
+    window.m_strLangFolder.Assign(c.preset);
+    EXPECT_EQ(window.Run(m_host.PeekManager()), 0);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(window.m_blClosed);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(window.m_strLangFolder.c_str()), c.folder);
+    EXPECT_FALSE(IsOpen(kLanguageWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, LanguageChoice,
+    ::testing::Values(LanguageCase{"PickFrench", u"English", 0, 1, "French"},
+                      LanguageCase{"PickEnglish", u"French", 1, 0, "English"},
+                      LanguageCase{"EscapeKeepsThePreset", u"French", 1, -1, "French"},
+                      // Folders compare exactly; an unknown one selects the first row.
+                      LanguageCase{"OtherCase", u"french", 0, -1, "french"},
+                      LanguageCase{"Unknown", u"Klingon", 0, 0, "English"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+constexpr const char16_t* kAboutWnd = u"wnd_about.wnd";
+
+TEST_F(PlayerWindowsTest, TheAboutBoxAnswersBackOrEscape)
+{
+    struct {
+        const char16_t* button;  // null: Escape
+        int result;
+    } cases[] = {{u"btn_back", 1}, {nullptr, 8}};
+    for (const auto& c : cases) {
+        OnStill(kAboutWnd, [&] {
+            if (c.button)
+                Press(kAboutWnd, c.button);
+            else
+                Key(qxplat::VK_ESCAPE);
+        });
+        CGUIWndAbout about;
+        EXPECT_EQ(about.Run(m_host.PeekManager()), 0);
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(about.m_nResult, c.result);
+        EXPECT_FALSE(IsOpen(kAboutWnd));
+    }
+}
+
+TEST(PlayerWindows, TheAboutBoxTakesOnlyTheFirstAnswer)
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
+    CGUIWndAbout about;
+    ASSERT_TRUE(about.Attach(wnd.Get()));
+    about.m_nModalLoop = 1;
+    CGUIMsg3 esc;
+    esc.m_nMsgID = c_nGUIMsg3_KeyEsc;
+    CGUIMsg3 back;
+    back.m_nMsgID = c_nGUIMsg3_Command;
+    back.m_strCtrlID.Assign(u"btn_back");
+    EXPECT_EQ(about.OnGUIMessage(esc), 1);
+    EXPECT_EQ(about.m_nResult, 8);
+    EXPECT_EQ(about.m_nModalLoop, 0);
+    EXPECT_EQ(about.OnGUIMessage(back), 0);
+    EXPECT_EQ(about.OnGUIMessage(esc), 1);
+    EXPECT_EQ(about.m_nResult, 8);
+    about.Detach();
+}
+
+// Without their layouts the windows return at once and leave what the caller preset.
+TEST(PlayerWindows, WithoutTheirLayoutsTheWindowsKeepTheirPresets)
+{
+    qxtest::TempDir dir;
+    auto manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3);
+    ASSERT_TRUE(manager->Init(nullptr, nullptr, qxplat::Utf8ToUtf16(dir.Path()).c_str()));
+    CMainLogic logic;
+    g_pMainLogic = &logic;
+    CGUIWndEnterName entry;
+    entry.m_nResult = 5;
+    EXPECT_EQ(entry.Run(manager.Get()), 0);
+    EXPECT_EQ(entry.m_nResult, 5);
+    CGUIWndAdvancedMode mode;
+    EXPECT_EQ(mode.Run(manager.Get()), 0);
+    EXPECT_EQ(mode.m_nResult, -1);
+    CGUIWndAbout about;
+    about.m_nResult = 3;
+    EXPECT_EQ(about.Run(manager.Get()), 0);
+    EXPECT_EQ(about.m_nResult, 3);
+    CGUIWndPlayers players;
+    EXPECT_EQ(players.Run(manager.Get()), 0);
+    // Without a language list the language window does not open either.
+    CGUIWndLanguage language;
+    language.m_strLangFolder.Assign(u"French");
+    EXPECT_EQ(language.Run(manager.Get()), 0);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(language.m_strLangFolder.c_str()), "French");
+    g_pMainLogic = nullptr;
+    manager->CleanUp();
 }
 
 } // namespace
