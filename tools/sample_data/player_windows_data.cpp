@@ -30,6 +30,10 @@ using namespace QX20;
 constexpr uint32_t kPlayersTextColor = 0xFFE6E3CFu;
 constexpr float kPlayersBtnW = 128.0f;
 constexpr float kPlayersBtnH = 32.0f;
+// Depths within the window: a window that shades the others has the shade
+// just one unit behind it, so its whole content stays within that unit.
+constexpr float kPlayersBackZ = 0.9f;
+constexpr float kPlayersFrontZ = 0.5f;
 
 // A quad over (l, t)-(r, b) showing a whole picture.
 CRefPtr<CGExpSimpleGeometryR> PlayersLook(const char16_t* picture, float l, float t, float r, float b)
@@ -90,7 +94,7 @@ bool AddPlayersLabel(CGUIWnd3* wnd, const char16_t* id, const char16_t* key, CGR
 {
     auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
     label->SetID(id);
-    label->m_vPos = {x, y, 1};
+    label->m_vPos = {x, y, kPlayersFrontZ};
     label->SetTextArea(area);
     label->m_strFontName.Assign(u"default");
     label->m_strTextID.Assign(key);
@@ -112,13 +116,13 @@ CRefPtr<CGUIWnd3> PlayersPanel(const char16_t* file, float w, float h, const cha
     back->m_rcArea = {0, 0, w, h, 0};
     back->m_dwColor = 0xF01C2A54u;
     back->m_blFillRect = true;
-    back->m_vPos.z = 5.0f;
+    back->m_vPos.z = kPlayersBackZ;
     back->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
     auto frame = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
     frame->SetID(u"rc_frame");
     frame->m_rcArea = {6, 6, w - 6, h - 6, 0};
     frame->m_dwColor = kPlayersTextColor;
-    frame->m_vPos.z = 4.0f;
+    frame->m_vPos.z = kPlayersBackZ - 0.1f;
     if (!wnd->AddChild(back.Get()) || !wnd->AddChild(frame.Get()) ||
         !AddPlayersLabel(wnd.Get(), u"stext_title", titleKey, {0, 0, w, 30, 0}, 0, 20))
         return {};
@@ -140,7 +144,7 @@ CRefPtr<CGUIStrList3> PlayersStrList(const char16_t* id, int32_t maxCount, float
 {
     auto list = CRefPtr<CGUIStrList3>::Adopt(new CGUIStrList3());
     list->SetID(id);
-    list->m_vPos = {x, y, 1};
+    list->m_vPos = {x, y, kPlayersFrontZ};
     list->m_rcListArea = {0, 0, w, h, 0};
     list->m_strFontName.Assign(u"default");
     list->m_nMaxStrCount = maxCount;
@@ -172,10 +176,10 @@ bool WriteEnterNameWindow()
     rc->m_rcArea = {54, 74, 366, 106, 0};
     rc->m_dwColor = 0xFF0E1530u;
     rc->m_blFillRect = true;
-    rc->m_vPos.z = 2.0f;
+    rc->m_vPos.z = kPlayersBackZ - 0.2f;
     auto field = CRefPtr<CGUIEditString3>::Adopt(new CGUIEditString3());
     field->SetID(u"edit_name");
-    field->m_vPos = {60, 80, 1};
+    field->m_vPos = {60, 80, kPlayersFrontZ};
     field->m_rcTextArea = {0, 0, 300, 22, 0};
     field->m_strFontName.Assign(u"default");
     field->m_nMaxChars = 16;
