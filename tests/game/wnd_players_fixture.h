@@ -88,7 +88,7 @@ protected:
         const std::string data = QX_SAMPLE_DATA_DIR;
         m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
                            qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(data));
+        m_logic.SetProgramFolder(qxtest::Wide(m_programFolder.empty() ? data : m_programFolder));
         ASSERT_TRUE(m_logic.StartupInit());
         ASSERT_TRUE(InitPlatform());
         SetDesktopSizeOverride(1024, 768);
@@ -236,6 +236,7 @@ protected:
 
     qxtest::TempDir m_dir;
     std::u16string m_saved;
+    std::string m_programFolder;  // set before SetUp for another language list; empty: the sample data
     CPlayersTestLogic m_logic;
     HWND m_hwnd = nullptr;
     QX20::CQXRenderer* m_renderer = nullptr;

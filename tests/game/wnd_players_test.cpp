@@ -527,6 +527,62 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"Unknown", u"Klingon", 0, 0, "English"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
+// A language list of the test's own in the program folder: the window
+// selects the last language of the preset folder, and an empty list hands
+// back an empty folder.
+struct LanguageListCase {
+    const char* name;
+    std::u16string entries;  // the LANG tags
+    const char16_t* preset;
+    int selected;
+    const char* folder;  // after OK
+};
+
+class LanguageListChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguageListCase> {
+protected:
+    void SetUp() override
+    {
+        const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<LANGUAGES version=\"1\">\r\n" +
+                                    GetParam().entries + u"</LANGUAGES>\r\n";
+        std::string bytes = "\xFF\xFE";
+        for (char16_t ch : text) {
+            bytes.push_back(static_cast<char>(ch & 0xFF));
+            bytes.push_back(static_cast<char>(ch >> 8));
+        }
+        m_programFolder = m_programDir.Path();
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_programDir / "languages.xml", bytes.data(), bytes.size()));
+        PlayerWindowsTest::SetUp();
+    }
+    qxtest::TempDir m_programDir;
+};
+
+TEST_P(LanguageListChoice, TheLastLanguageOfThePresetFolderIsSelected)
+{
+    const LanguageListCase& c = GetParam();
+    OnStill(kLanguageWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kLanguageWnd, u"strlist_lang");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCurSel(), c.selected);
+        Press(kLanguageWnd, u"btn_ok");
+    });
+    CGUIWndLanguage window;
+    window.m_strLangFolder.Assign(c.preset);
+    window.Run(m_host.PeekManager());
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(qxplat::Utf16ToUtf8(window.m_strLangFolder.c_str()), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, LanguageListChoice,
+    ::testing::Values(LanguageListCase{"SameFolderTwice",
+                                       u"<LANG title=\"English\" folder=\"English\" default=\"1\"/>\r\n"
+                                       u"<LANG title=\"Fran\u00e7ais\" folder=\"French\"/>\r\n"
+                                       u"<LANG title=\"Qu\u00e9b\u00e9cois\" folder=\"French\"/>\r\n"
+                                       u"<LANG title=\"Deutsch\" folder=\"German\"/>\r\n",
+                                       u"French", 2, "French"},
+                      LanguageListCase{"EmptyList", u"", u"English", 0, ""}),
+    [](const ::testing::TestParamInfo<LanguageListCase>& info) { return std::string(info.param.name); });
+
 constexpr const char16_t* kAboutWnd = u"wnd_about.wnd";
 
 TEST_F(PlayerWindowsTest, TheAboutBoxAnswersBackOrEscape)
