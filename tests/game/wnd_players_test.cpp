@@ -33,7 +33,7 @@ using playerstest::PlayerWindowsTest;
 constexpr const char16_t* kPlayersWnd = u"wnd_players.wnd";
 constexpr const char16_t* kEntryWnd = u"wnd_entername.wnd";
 
-using Strings = std::vector<std::string>;
+using PlayersBoxes = std::vector<std::string>;
 
 // ---- the current player
 
@@ -70,7 +70,7 @@ TEST_F(PlayerWindowsTest, QuittingAtTheFirstEntryLeavesWithoutAPlayer)
     EXPECT_EQ(ScanUserProfiles(), 0);
 }
 
-struct ChooseCase {
+struct ChooseProfileCase {
     const char* name;
     const char16_t* stored;  // "CurUserProfile"; null: absent
     bool damageBen;          // Ben's file is broken after the scan
@@ -78,11 +78,11 @@ struct ChooseCase {
     const char* current;
 };
 
-class ChooseProfileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<ChooseCase> {};
+class ChooseProfileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<ChooseProfileCase> {};
 
 TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
 {
-    const ChooseCase& c = GetParam();
+    const ChooseProfileCase& c = GetParam();
     MakePlayers({u"Anna", u"Ben"});
     if (c.damageBen) {
         ScanUserProfiles();
@@ -108,15 +108,15 @@ TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
 
 INSTANTIATE_TEST_SUITE_P(
     Players, ChooseProfileAtStart,
-    ::testing::Values(ChooseCase{"Stored", u"Ben", false, false, "Ben"},
-                      ChooseCase{"NoKey", nullptr, false, false, "(none)"},
+    ::testing::Values(ChooseProfileCase{"Stored", u"Ben", false, false, "Ben"},
+                      ChooseProfileCase{"NoKey", nullptr, false, false, "(none)"},
                       // What a deleted last player leaves behind is no damage.
-                      ChooseCase{"EmptyKey", u"", false, false, "(none)"},
-                      ChooseCase{"Missing", u"Carl", false, true, "(none)"},
-                      ChooseCase{"Damaged", u"Ben", true, true, "(none)"},
+                      ChooseProfileCase{"EmptyKey", u"", false, false, "(none)"},
+                      ChooseProfileCase{"Missing", u"Carl", false, true, "(none)"},
+                      ChooseProfileCase{"Damaged", u"Ben", true, true, "(none)"},
                       // Names match exactly: another case is another player.
-                      ChooseCase{"OtherCase", u"anna", false, true, "(none)"}),
-    [](const ::testing::TestParamInfo<ChooseCase>& info) { return std::string(info.param.name); });
+                      ChooseProfileCase{"OtherCase", u"anna", false, true, "(none)"}),
+    [](const ::testing::TestParamInfo<ChooseProfileCase>& info) { return std::string(info.param.name); });
 
 // The welcome label follows the current player; the settings keep the name.
 class CPlayersMenuWnd : public CGUIWnd3 {
@@ -170,7 +170,7 @@ TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWith
 
 // ---- names
 
-struct NameCase {
+struct PlayerNameCase {
     const char* name;
     std::u16string text;
     bool typed;           // else given through the field's SetText (the font may lack the letters)
@@ -178,11 +178,11 @@ struct NameCase {
     const char* created;  // the new player's name
 };
 
-class PlayerNames : public PlayerWindowsTest, public ::testing::WithParamInterface<NameCase> {};
+class PlayerNames : public PlayerWindowsTest, public ::testing::WithParamInterface<PlayerNameCase> {};
 
 TEST_P(PlayerNames, ANewNameIsCheckedBeforeThePlayerIsMade)
 {
-    const NameCase& c = GetParam();
+    const PlayerNameCase& c = GetParam();
     MakePlayers({u"Anna"});
     OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
     OnStill(kEntryWnd, [&] {
@@ -204,7 +204,7 @@ TEST_P(PlayerNames, ANewNameIsCheckedBeforeThePlayerIsMade)
     }
     EXPECT_FALSE(m_logic.ChooseProfile(true));
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(m_logic.m_boxes, c.warning ? Strings{c.warning} : Strings{});
+    EXPECT_EQ(m_logic.m_boxes, c.warning ? PlayersBoxes{c.warning} : PlayersBoxes{});
     EXPECT_EQ(CurrentName(), c.created ? c.created : "(none)");
     EXPECT_EQ(ScanUserProfiles(), c.created ? 2 : 1);
     EXPECT_FALSE(IsOpen(kPlayersWnd));
@@ -213,18 +213,18 @@ TEST_P(PlayerNames, ANewNameIsCheckedBeforeThePlayerIsMade)
 INSTANTIATE_TEST_SUITE_P(
     Players, PlayerNames,
     ::testing::Values(
-        NameCase{"TwoWords", u"Anna Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
-        NameCase{"Hyphen", u"Anna-Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
-        NameCase{"ThreeBlanks", u"   ", true, "guiname_msg_EmptyName", nullptr},
-        NameCase{"Empty", u"", true, "guiname_msg_EmptyName", nullptr},
-        NameCase{"BlanksAndTab", u" \t ", false, "guiname_msg_EmptyName", nullptr},
-        NameCase{"CaseVariant", u"aNNA", true, "guiplayers_msg_DuplicatedName", nullptr},
-        NameCase{"Digits", u"2024", true, nullptr, "2024"},
-        NameCase{"Typed", u"Ben", true, nullptr, "Ben"},
-        NameCase{"Accents", u"Caf\u00e9", false, nullptr, "Caf\xC3\xA9"},
-        NameCase{"Cyrillic", u"\u0416\u0443\u043a", false, nullptr, "\xD0\x96\xD1\x83\xD0\xBA"},
-        NameCase{"SurrogatePair", u"Ann\U0001F600", false, "guiname_msg_NonAlphanumChars", nullptr}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+        PlayerNameCase{"TwoWords", u"Anna Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        PlayerNameCase{"Hyphen", u"Anna-Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        PlayerNameCase{"ThreeBlanks", u"   ", true, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"Empty", u"", true, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"BlanksAndTab", u" \t ", false, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"CaseVariant", u"aNNA", true, "guiplayers_msg_DuplicatedName", nullptr},
+        PlayerNameCase{"Digits", u"2024", true, nullptr, "2024"},
+        PlayerNameCase{"Typed", u"Ben", true, nullptr, "Ben"},
+        PlayerNameCase{"Accents", u"Caf\u00e9", false, nullptr, "Caf\xC3\xA9"},
+        PlayerNameCase{"Cyrillic", u"\u0416\u0443\u043a", false, nullptr, "\xD0\x96\xD1\x83\xD0\xBA"},
+        PlayerNameCase{"SurrogatePair", u"Ann\U0001F600", false, "guiname_msg_NonAlphanumChars", nullptr}),
+    [](const ::testing::TestParamInfo<PlayerNameCase>& info) { return std::string(info.param.name); });
 
 // ---- the player list
 
@@ -250,7 +250,7 @@ TEST_F(PlayerWindowsTest, DeletingTheCurrentPlayerLeavesNoneCurrent)
     }, false);
     EXPECT_FALSE(m_logic.ChooseProfile(true));
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(m_logic.m_boxes, Strings{"Delete the player \"Anna\"?"});
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"Delete the player \"Anna\"?"});
     EXPECT_EQ(CurrentName(), "(none)");
     EXPECT_EQ(StoredName(), "");
     EXPECT_EQ(ScanUserProfiles(), 1);
@@ -315,7 +315,7 @@ TEST_F(PlayerWindowsTest, ADamagedPlayerIsReportedAndNotTaken)
     }, false);
     EXPECT_FALSE(m_logic.ChooseProfile(true));
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(m_logic.m_boxes, Strings{"CorruptUserFile"});
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"CorruptUserFile"});
     EXPECT_EQ(CurrentName(), "Anna");
     EXPECT_FALSE(IsOpen(kPlayersWnd));
 }
@@ -345,7 +345,7 @@ TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)
     }, false);
     EXPECT_FALSE(m_logic.ChooseProfile(true));
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(m_logic.m_boxes, Strings{"TooManyUsers"});
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"TooManyUsers"});
     EXPECT_EQ(ScanUserProfiles(), 5);
 }
 
@@ -370,7 +370,7 @@ void ClickPlayersControl(HWND hwnd, CGUIControl3* wnd, CGUIControl3* control)
     qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONUP, 0, at);
 }
 
-struct ModeCase {
+struct DifficultyCase {
     const char* name;
     const char16_t* click;   // a box clicked first, or null
     const char16_t* button;  // null: Escape
@@ -378,11 +378,11 @@ struct ModeCase {
     int difficulty;
 };
 
-class DifficultyChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<ModeCase> {};
+class DifficultyChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<DifficultyCase> {};
 
 TEST_P(DifficultyChoice, TheCheckedBoxIsTakenOnOkOnly)
 {
-    const ModeCase& c = GetParam();
+    const DifficultyCase& c = GetParam();
     MakePlayers({u"Anna"});
     bool damaged = false;
     m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
@@ -417,25 +417,25 @@ TEST_P(DifficultyChoice, TheCheckedBoxIsTakenOnOkOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Players, DifficultyChoice,
-    ::testing::Values(ModeCase{"Escape", u"chkbox_hard", nullptr, -1, 0},
-                      ModeCase{"Cancel", u"chkbox_hard", u"btn_cancel", 0, 0},
-                      ModeCase{"Casual", nullptr, u"btn_ok", 1, 0},
-                      ModeCase{"Advanced", u"chkbox_advanced", u"btn_ok", 1, 1},
-                      ModeCase{"Hard", u"chkbox_hard", u"btn_ok", 1, 2}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(DifficultyCase{"Escape", u"chkbox_hard", nullptr, -1, 0},
+                      DifficultyCase{"Cancel", u"chkbox_hard", u"btn_cancel", 0, 0},
+                      DifficultyCase{"Casual", nullptr, u"btn_ok", 1, 0},
+                      DifficultyCase{"Advanced", u"chkbox_advanced", u"btn_ok", 1, 1},
+                      DifficultyCase{"Hard", u"chkbox_hard", u"btn_ok", 1, 2}),
+    [](const ::testing::TestParamInfo<DifficultyCase>& info) { return std::string(info.param.name); });
 
 // Without the layout's group several boxes can be checked: the last in the
 // order casual, advanced, hard wins; none keeps the preset.
-struct ModeBoxesCase {
+struct DifficultyBoxesCase {
     bool casual, advanced, hard;
     int difficulty;
 };
 
-class DifficultyBoxes : public ::testing::TestWithParam<ModeBoxesCase> {};
+class DifficultyBoxes : public ::testing::TestWithParam<DifficultyBoxesCase> {};
 
 TEST_P(DifficultyBoxes, TheLastCheckedBoxWins)
 {
-    const ModeBoxesCase& c = GetParam();
+    const DifficultyBoxesCase& c = GetParam();
     CMainLogic logic;
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
     const bool checks[] = {c.casual, c.advanced, c.hard};
@@ -473,13 +473,13 @@ TEST_P(DifficultyBoxes, TheLastCheckedBoxWins)
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, DifficultyBoxes,
-                         ::testing::Values(ModeBoxesCase{false, true, true, 2}, ModeBoxesCase{true, true, false, 1},
-                                           ModeBoxesCase{true, false, true, 2}, ModeBoxesCase{false, false, false, 1},
-                                           ModeBoxesCase{true, false, false, 0}));
+                         ::testing::Values(DifficultyBoxesCase{false, true, true, 2}, DifficultyBoxesCase{true, true, false, 1},
+                                           DifficultyBoxesCase{true, false, true, 2}, DifficultyBoxesCase{false, false, false, 1},
+                                           DifficultyBoxesCase{true, false, false, 0}));
 
 constexpr const char16_t* kLanguageWnd = u"wnd_language.wnd";
 
-struct LanguageCase {
+struct LanguagePickCase {
     const char* name;
     const char16_t* preset;
     int selected;      // the row selected when the window opens
@@ -487,11 +487,11 @@ struct LanguageCase {
     const char* folder;
 };
 
-class LanguageChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguageCase> {};
+class LanguageChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguagePickCase> {};
 
 TEST_P(LanguageChoice, OkHandsBackThePickedFolderAndEscapeThePreset)
 {
-    const LanguageCase& c = GetParam();
+    const LanguagePickCase& c = GetParam();
     const CLangXmlParser* languages = m_logic.PeekLanguages();
     ASSERT_TRUE(languages);
     ASSERT_EQ(languages->GetCount(), 2);  // English, then French
@@ -519,13 +519,13 @@ TEST_P(LanguageChoice, OkHandsBackThePickedFolderAndEscapeThePreset)
 
 INSTANTIATE_TEST_SUITE_P(
     Players, LanguageChoice,
-    ::testing::Values(LanguageCase{"PickFrench", u"English", 0, 1, "French"},
-                      LanguageCase{"PickEnglish", u"French", 1, 0, "English"},
-                      LanguageCase{"EscapeKeepsThePreset", u"French", 1, -1, "French"},
+    ::testing::Values(LanguagePickCase{"PickFrench", u"English", 0, 1, "French"},
+                      LanguagePickCase{"PickEnglish", u"French", 1, 0, "English"},
+                      LanguagePickCase{"EscapeKeepsThePreset", u"French", 1, -1, "French"},
                       // Folders compare exactly; an unknown one selects the first row.
-                      LanguageCase{"OtherCase", u"french", 0, -1, "french"},
-                      LanguageCase{"Unknown", u"Klingon", 0, 0, "English"}),
-    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+                      LanguagePickCase{"OtherCase", u"french", 0, -1, "french"},
+                      LanguagePickCase{"Unknown", u"Klingon", 0, 0, "English"}),
+    [](const ::testing::TestParamInfo<LanguagePickCase>& info) { return std::string(info.param.name); });
 
 // A language list of the test's own in the program folder: the window
 // selects the last language of the preset folder, and an empty list hands
