@@ -73,6 +73,7 @@ bool WriteSampleData(const char16_t* root) {
         {"application shell", sampledata::WriteAppShellData},
         {"dialog windows", sampledata::WriteDialogWindowsData},
         {"reading windows", sampledata::WriteReadingWindowsData},
+        {"player windows", sampledata::WritePlayerWindowsData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

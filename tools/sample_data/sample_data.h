@@ -31,6 +31,8 @@ QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
 bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root));
 bool WriteCoreData();
 bool WriteAppShellData();
+// The player list, name entry, language, difficulty and about windows and their texts.
+bool WritePlayerWindowsData();
 bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();
