@@ -235,6 +235,9 @@ public:
     bool UseHint();
     void StartMisclickPenalty(float x, float y);
     void EndMisclickPenalty();
+    // The level state's first step each frame: the penalty's effect moves on
+    // and the penalty ends when the effect reports its end.
+    void UpdateMisclickPenalty(float dt);
 
     // The main menu and in-game frame windows' handlers.
     CGUIWndMain m_wndMain;

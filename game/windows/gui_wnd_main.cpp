@@ -78,3 +78,11 @@ void CGUIWndMain::HandleEvent(CGEvent* event) {
     PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
     event->SetProcessed(true);
 }
+
+int CGUIWndMain::OnGUIMessage(const CGUIMsg3& msg) {
+    if (msg.m_nMsgID == c_nGUIMsg3_CreateWnd)
+        return 1;
+    if (msg.m_nMsgID == c_nGUIMsg3_Command)
+        m_arrCommands.emplace_back(msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"");
+    return 0;
+}

@@ -5,6 +5,9 @@
 // as the main-menu state); its texts are the version label and the welcome
 // line with the current player's name (or the guest greeting).
 
+#include <string>
+#include <vector>
+
 #include "gui/gui_handlers.h"
 #include "level/user_handler.h"
 
@@ -29,6 +32,9 @@ public:
     int Run(QX20::CGUIManager3* manager, bool fadeIn);
     // Nothing without the window.
     void UpdateTexts();
+    // The window's creation answers 1; the commands are recorded (the menu's
+    // actions on them come with the main menu) and answered 0.
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
 
     // IUserHandler: a command string of the background level becomes a
     // posted command of that id; the rest is not the menu's.
@@ -36,6 +42,9 @@ public:
     void OnHintInsideObject(QX20::CGLevelObject*, bool) override {}
     void OnMouseClick(uint32_t, float, float, uint32_t) override {}
     void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
+
+    // The ids of the commands delivered to the menu, oldest first.
+    std::vector<std::u16string> m_arrCommands;
 
 private:
     CMainLogic* m_pOwner;  // the application object that holds this window

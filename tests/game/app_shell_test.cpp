@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_wnd.h"
+#include "platform/audio/audio.h"
 #include "platform/gfx/gfx_device.h"
+#include "render/sound/snd_manager.h"
 #include "render/post_effect.h"
 
 namespace {
@@ -154,6 +158,103 @@ TEST_F(AppShell, ASecondApplicationObjectStartsAfterTheFirstHasGone)
     ASSERT_NE(Logic(), nullptr);
     EXPECT_NEAR(Logic()->m_fTotalPlayTime, played, 0.001f) << "read back from settings.cfg";
     RunFor(0.5f);
+    EXPECT_TRUE(Logic()->m_blStarted);
+}
+
+TEST_F(AppShell, TheGameStartsItsMusicAndInterfaceSoundsByName)
+{
+    ASSERT_NE(Logic()->m_pMusic, nullptr);
+    EXPECT_EQ(Logic()->m_pMusic->GetPlayFlags(), 0xE0000000u);
+    for (int i = 0; i < CMainLogic::kInterfaceSoundCount; ++i) {
+        ASSERT_NE(Logic()->m_arrInterfaceSounds[i], nullptr) << i;
+        EXPECT_NE(Logic()->m_arrInterfaceSounds[i]->GetHandle(), 0u) << "the alias names a file: " << i;
+    }
+    EXPECT_TRUE(Logic()->PlayInterfaceSound(1));
+    EXPECT_FALSE(Logic()->PlayInterfaceSound(7));
+    EXPECT_FALSE(Logic()->PlayInterfaceSound(-1));
+}
+
+// Alt+Enter as a person presses it: the keys through the accelerator table.
+void PressAltEnter()
+{
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(AppShell, AltEnterSwitchesBothWaysButNotWhileALevelLoadsOrTheGameEnds)
+{
+    Turns(3);
+    ASSERT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+    struct {
+        bool loading, saving, tearDown, windowedAfter;
+    } cases[] = {{false, false, false, true}, {true, false, false, true}, {false, true, false, true},
+                 {false, false, true, true},  {false, false, false, false}};
+    for (const auto& c : cases) {
+        Logic()->m_blLevelLoading = c.loading;
+        Logic()->m_blLevelSaving = c.saving;
+        Logic()->m_blTearDown = c.tearDown;
+        Later(PressAltEnter);
+        Turns(6);
+        EXPECT_EQ(Logic()->PeekRenderer()->IsWindowed(), c.windowedAfter)
+            << c.loading << c.saving << c.tearDown;
+    }
+    Logic()->m_blTearDown = false;
+    EXPECT_EQ(Logic()->GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+}
+
+class AppShellSmallDesktop : public AppShell {
+protected:
+    AppShellSmallDesktop()
+    {
+        m_desktopWidth = 1024;
+        m_desktopHeight = 768;
+    }
+};
+
+TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswersIt)
+{
+    Turns(3);
+    ASSERT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+    bool boxSeen = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (box && !boxSeen) {
+            boxSeen = true;
+            auto text = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(box->FindChild(u"stext_msgbox"));
+            EXPECT_TRUE(text);
+            Key(VK_ESCAPE);
+        }
+    };
+    Later(PressAltEnter);
+    ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
+                                                       Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
+                         "the message box answered"));
+    EXPECT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+}
+
+class AppShellSilent : public AppShell {
+protected:
+    void SetUp() override
+    {
+        AppShellLines().clear();
+        m_beforeStart = [] {
+            QX20::SetLogLineObserver(RecordAppShellLine);
+            qxplat::AudioSetFailInit(true);
+        };
+        AppFixture::SetUp();
+        qxplat::AudioSetFailInit(false);
+    }
+};
+
+TEST_F(AppShellSilent, AFailedSoundStartKeepsTheManagerAndTheGameGoesOn)
+{
+    EXPECT_TRUE(Logic()->m_blNoSoundCard);
+    ASSERT_NE(Logic()->PeekSoundManager(), nullptr);
+    EXPECT_NE(Logic()->m_pMusic, nullptr) << "the sounds are asked for as usual";
+    EXPECT_TRUE(Logged("Sound output could not start"));
+    RunFor(1.0f);
     EXPECT_TRUE(Logic()->m_blStarted);
 }
 
