@@ -197,7 +197,7 @@ protected:
         qxplat::MSG waiting;
         // A turn that takes a message does not tick; the clock moves only on the others.
         if (!qxplat::PeekMessage(&waiting, nullptr, 0, 0, qxplat::PM_NOREMOVE))
-            qxplat::AdvanceManualClock(kAppStepNs);
+            qxplat::AdvanceManualClock(self->m_stepNs);
         if (self->m_onTurn)
             self->m_onTurn();
         while (!self->m_pending.empty()) {
@@ -209,6 +209,7 @@ protected:
 
     qxtest::TempDir m_dir;
     std::u16string m_saved;
+    uint64_t m_stepNs = kAppStepNs;  // the clock's step per loop turn
     int m_desktopWidth = 1920;
     int m_desktopHeight = 1080;
     // Runs before each start (after the folders are set): settings files, fault switches.
