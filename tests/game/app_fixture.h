@@ -188,8 +188,11 @@ protected:
         for (int i = 0; i < n && RunMainLoopTurn(); ++i) {
         }
     }
-    // Simulated seconds of turns.
-    void RunFor(float seconds) { Turns(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    // Simulated seconds of turns (a turn that takes a message adds no time).
+    void RunFor(float seconds)
+    {
+        Turns(static_cast<int>(static_cast<double>(seconds) * 1e9 / static_cast<double>(m_stepNs) + 0.5));
+    }
 
     static void Turn(void* context)
     {

@@ -344,6 +344,18 @@ TEST_F(GameStates, TheFiveHourAchievementIsQueuedOnlyInItsSecond)
     EXPECT_EQ(profile->m_arrPending.GetCount(), queued);
 }
 
+TEST_F(GameStates, AScenarioMovieCountsIntoThePlayersMovieTime)
+{
+    ToMenu();
+    CUserProfile* profile = MakeGameStatesPlayer(Logic(), u"Lio", 1);
+    ASSERT_NE(profile, nullptr);
+    Logic()->SetGameState(CMainLogic::kStateScenarioMovie);
+    EXPECT_FALSE(Menu()) << "the menu closes with its state";
+    const float before = profile->m_fMovieTime;
+    RunFor(1.0f);
+    EXPECT_NEAR(profile->m_fMovieTime - before, 1.0f, 0.15f);
+}
+
 TEST_F(GameStates, QueueingRefusesAnEarnedAchievementAndAMissingPlayer)
 {
     EXPECT_FALSE(Logic()->QueueAchievement(1 << 3, 2.0f)) << "no player";
