@@ -194,6 +194,10 @@ void CMainLogic::UpdateState(float dt) {
         CleanCurGameState();
         EnterMainMenu(true);
         break;
+    case kStateScenarioMovie:
+        if (m_pProfile)
+            m_pProfile->m_fMovieTime += dt;
+        break;
     default:
         break;
     }

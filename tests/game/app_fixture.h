@@ -188,8 +188,11 @@ protected:
         for (int i = 0; i < n && RunMainLoopTurn(); ++i) {
         }
     }
-    // Simulated seconds of turns.
-    void RunFor(float seconds) { Turns(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    // Simulated seconds of turns (a turn that takes a message adds no time).
+    void RunFor(float seconds)
+    {
+        Turns(static_cast<int>(static_cast<double>(seconds) * 1e9 / static_cast<double>(m_stepNs) + 0.5));
+    }
 
     static void Turn(void* context)
     {
@@ -197,7 +200,7 @@ protected:
         qxplat::MSG waiting;
         // A turn that takes a message does not tick; the clock moves only on the others.
         if (!qxplat::PeekMessage(&waiting, nullptr, 0, 0, qxplat::PM_NOREMOVE))
-            qxplat::AdvanceManualClock(kAppStepNs);
+            qxplat::AdvanceManualClock(self->m_stepNs);
         if (self->m_onTurn)
             self->m_onTurn();
         while (!self->m_pending.empty()) {
@@ -209,6 +212,7 @@ protected:
 
     qxtest::TempDir m_dir;
     std::u16string m_saved;
+    uint64_t m_stepNs = kAppStepNs;  // the clock's step per loop turn
     int m_desktopWidth = 1920;
     int m_desktopHeight = 1080;
     // Runs before each start (after the folders are set): settings files, fault switches.

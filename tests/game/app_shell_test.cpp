@@ -258,6 +258,49 @@ TEST_F(AppShellSilent, AFailedSoundStartKeepsTheManagerAndTheGameGoesOn)
     EXPECT_TRUE(Logic()->m_blStarted);
 }
 
+// Records the commands reaching it; "ask" runs a message box's modal loop
+// from inside the delivery of that posted command.
+class CAskingWndHandler : public QX20::CGUIWndHandler3 {
+public:
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override
+    {
+        if (msg.m_nMsgID != QX20::c_nGUIMsg3_Command)
+            return 0;
+        const std::u16string id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+        seen.push_back(id);
+        if (id == u"ask" && g_pMainLogic)
+            answer = g_pMainLogic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+                                              QX20::kGUIWnd_ModalMode | QX20::kGUIWnd_Topmost);
+        return 1;
+    }
+    std::vector<std::u16string> seen;
+    int answer = -1;
+};
+
+TEST_F(AppShell, AHandlerRunningAModalLoopFromAPostedCommandGetsEachCommandOnce)
+{
+    CAskingWndHandler handler;
+    Logic()->SetDataFolder();
+    ASSERT_TRUE(Manager()->OpenWindow(QX20::kGUIWnd_Topmost, &handler, u"wnd_mainmenu.wnd"));
+    // The box's Escape once it is open.
+    bool asked = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (!asked && box) {
+            asked = true;
+            Key(VK_ESCAPE);
+        }
+    };
+    handler.PostMessage(u"ask", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    handler.PostMessage(u"after", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    ASSERT_TRUE(RunUntil([&] { return handler.answer != -1 && handler.seen.size() >= 2; }, "both commands", 600));
+    Turns(10);
+    EXPECT_EQ(handler.seen, (std::vector<std::u16string>{u"ask", u"after"}));
+    EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
+    m_onTurn = nullptr;
+    handler.Close();
+}
+
 TEST(AppShellStart, AFailingRendererLogsItsLineAndEntersNoState)
 {
     qxtest::TempDir dir;

@@ -95,7 +95,7 @@ bool WriteLogoMovie() {
     CRefPtr<CGMovieChunk> second = LogoChunk(holder.Get(), u"showcase_leaf.png", 1.0f);
     if (!first || !second)
         return false;
-    first->m_arrTimeMarkers = {1.0f};
+    first->m_arrTimeMarkers = {0.0f, 1.0f};
     movie->AddChunk(first.Get());
     movie->AddChunk(second.Get());
     CGFile file;
