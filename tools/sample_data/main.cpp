@@ -71,6 +71,7 @@ bool WriteSampleData(const char16_t* root) {
         {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
         {"timed showcase", sampledata::WriteTimedShowcaseData},
         {"application shell", sampledata::WriteAppShellData},
+        {"scenario", sampledata::WriteScenarioData},
     };
     for (const Step& s : steps) {
         QX20::SetCurrentFolder(root, true);

@@ -57,7 +57,7 @@ CRefPtr<CGExpSimpleGeometryR> Quad(CQXRenderer* holder, const char16_t* name, fl
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), holder, false));
 }
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t TilesRgb(int r, int g, int b)
 {
     auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
@@ -71,12 +71,12 @@ bool WriteCard(const char16_t* name, uint32_t colour, int mark)
         const int r = static_cast<int>(colour >> 16 & 0xFF), g = static_cast<int>(colour >> 8 & 0xFF),
                   b = static_cast<int>(colour & 0xFF);
         if (x < 3 || y < 3 || x >= 61 || y >= 61)
-            return Rgb(r / 3, g / 3, b / 3);
+            return TilesRgb(r / 3, g / 3, b / 3);
         const int dx = x - 32, dy = y - 32;
         const bool inMark = mark == 0 ? dx * dx + dy * dy < 14 * 14
                           : mark == 1 ? (dy > -6 && dy < 6 && dx > -20 && dx < 20)
                                       : (dx - dy < 5 && dy - dx < 5) || (dx + dy < 5 && -dx - dy < 5);
-        return inMark ? Rgb(250, 250, 240) : Rgb(r, g, b);
+        return inMark ? TilesRgb(250, 250, 240) : TilesRgb(r, g, b);
     });
 }
 
@@ -88,14 +88,14 @@ bool WriteCatalogAtlases()
         const int col = x / kCatalogTile, row = y / kCatalogTile, tile = row * 4 + col;
         const int tx = x % kCatalogTile, ty = y % kCatalogTile;
         if (tx < 2 || ty < 2 || tx >= kCatalogTile - 2 || ty >= kCatalogTile - 2)
-            return Rgb(20, 20, 30);
+            return TilesRgb(20, 20, 30);
         const int lift = over ? 60 : 0;
         for (int d = 0; d <= tile; ++d) {
             const int cx = 8 + (d % 4) * 10, cy = 14 + (d / 4) * 20;
             if ((tx - cx) * (tx - cx) + (ty - cy) * (ty - cy) < 12)
-                return Rgb(250, 250, 250);
+                return TilesRgb(250, 250, 250);
         }
-        return Rgb(60 + tile * 22 + lift, 140 - tile * 10 + lift, 200 - tile * 20 + lift);
+        return TilesRgb(60 + tile * 22 + lift, 140 - tile * 10 + lift, 200 - tile * 20 + lift);
     };
     return WritePicture(u"catalog_tiles.png", 4 * kCatalogTile, 2 * kCatalogTile,
                         [=](int x, int y) { return pixel(x, y, false); }) &&
@@ -108,7 +108,7 @@ bool WriteCatalogAtlases()
                                             (lx >= 12 && lx < 28 && y + lx > 34 && y + lx < 40));
                const bool cross = x >= 32 && (std::abs(lx - y) < 3 || std::abs(lx + y - 31) < 3) && lx > 4 &&
                                   lx < 28;
-               return tick ? Rgb(40, 220, 60) : (cross ? Rgb(230, 40, 40) : 0x00000000u);
+               return tick ? TilesRgb(40, 220, 60) : (cross ? TilesRgb(230, 40, 40) : 0x00000000u);
            });
 }
 
@@ -230,7 +230,7 @@ bool WriteTilesShowcaseData()
         return false;
     // The marks: the loser's grey upper half, the winner's gold lower half.
     if (!WritePicture(u"dice_marks.png", 32, 32,
-                      [](int, int y) { return y < 16 ? Rgb(90, 90, 100) : Rgb(240, 200, 40); }))
+                      [](int, int y) { return y < 16 ? TilesRgb(90, 90, 100) : TilesRgb(240, 200, 40); }))
         return false;
     return WritePuzzleShowcase(u"showcase_tiles", [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
