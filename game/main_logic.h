@@ -13,6 +13,7 @@
 #include "game/resource_user.h"
 #include "game/windows/gui_wnd_game_border.h"
 #include "game/windows/gui_wnd_main.h"
+#include "level/user_handler.h"
 #include "platform/window.h"
 #include "render/render_callback.h"
 
@@ -32,7 +33,7 @@ class CGStrategyGuideXML;
 class CLangXmlParser;
 class CUserProfile;
 
-class CMainLogic : public QX20::IQXRenderCallback {
+class CMainLogic : public QX20::IQXRenderCallback, public QX20::IUserHandler {
 public:
     static constexpr int kVirtualWidth = 1024;
     static constexpr int kVirtualHeight = 768;
@@ -151,6 +152,14 @@ public:
 
     // The current player profile (owned), null when none.
     CUserProfile* PeekProfile() const { return m_pProfile; }
+    // Puts another profile in place (owned; null: none) without touching the
+    // settings, and hands the old one to the caller.
+    CUserProfile* SwapProfile(CUserProfile* profile)
+    {
+        CUserProfile* old = m_pProfile;
+        m_pProfile = profile;
+        return old;
+    }
     QX20::CQXRenderer* PeekRenderer() const { return m_pRenderer; }
     QX20::CGUIManager3* PeekGUIManager() const { return m_pGUIManager; }
     QX20::CGLevel* PeekLevel() const { return m_pLevel; }
@@ -158,6 +167,13 @@ public:
     // ---- game states, frame and input routing (defined with the states)
     void SetGameState(int state);
     void CleanCurGameState();
+    // The level state's part of both: leaving it lets go of the level and the
+    // in-game window; each of its frames runs the completion countdown, the
+    // misclick count, the autosaves and the achievement queue.
+    void CleanLevelState();
+    void UpdateLevelFrame(float dt);
+    // The end of every update: the scenario step, when one is due.
+    void RunDueStep();
     bool OnKeyDown(WPARAM key, WORD low, WORD high);
     bool OnChar(WPARAM ch, WORD low, WORD high);
     bool OnMouseMove(int x, int y, WPARAM keys);
@@ -199,6 +215,12 @@ public:
     bool UseHint();
     void StartMisclickPenalty(float x, float y);
     void EndMisclickPenalty();
+
+    // IUserHandler: the current level's reports.
+    void HandleEvent(QX20::CGEvent* event) override;
+    void OnHintInsideObject(QX20::CGLevelObject* object, bool autoHint) override;
+    void OnMouseClick(uint32_t result, float x, float y, uint32_t keyFlags) override;
+    void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override;
 
     // The main menu and in-game frame windows' handlers.
     CGUIWndMain m_wndMain;
