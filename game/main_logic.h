@@ -74,6 +74,9 @@ public:
     const CLangXmlParser* PeekLanguages() const { return m_pLanguages; }
     const std::u16string& GetLanguage() const { return m_strLanguage; }
     const std::u16string& GetLangExtrasFolder() const { return m_strLangExtrasFolder; }
+    // The per-user folder (saved games, profiles, settings): the extras window
+    // deletes bonus saves there and falls back to it for a wallpaper copy.
+    const std::u16string& GetUserFolder() const { return m_strUserFolder; }
 
     // Scrambling and the extension fallback before any file is opened, then the
     // settings, between its log section's lines.
@@ -152,14 +155,10 @@ public:
 
     // The current player profile (owned), null when none.
     CUserProfile* PeekProfile() const { return m_pProfile; }
-    // Puts another profile in place (owned; null: none) without touching the
-    // settings, and hands the old one to the caller.
-    CUserProfile* SwapProfile(CUserProfile* profile)
-    {
-        CUserProfile* old = m_pProfile;
-        m_pProfile = profile;
-        return old;
-    }
+    // Takes the profile (owned; null: none) and destroys the old one, without
+    // the settings write of SetCurrentProfile: tests give the windows a
+    // player this way.
+    void AdoptProfile(CUserProfile* profile);
     QX20::CQXRenderer* PeekRenderer() const { return m_pRenderer; }
     QX20::CGUIManager3* PeekGUIManager() const { return m_pGUIManager; }
     QX20::CGLevel* PeekLevel() const { return m_pLevel; }

@@ -11,6 +11,7 @@
 #include "core/str_loc_table.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_movie.h"
 #include "gui/gui_manager.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
@@ -362,6 +363,8 @@ void CMainLogic::RunMovieWindow(const char16_t* movieFile)
     m_nMusicState = 2;
     if (m_pMusic)
         m_pMusic->Stop();
+    CGUIWndMovie movie;
+    movie.Run(m_pGUIManager, movieFile, false);
     if (m_pGUIManager) {
         m_pGUIManager->EnableLevelUnderlay(true);
         m_pGUIManager->EnableLevelOverlay(true);

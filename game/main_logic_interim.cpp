@@ -16,16 +16,6 @@ QX_INTERIM void CMainLogic::CleanCurGameState()
 
 QX_INTERIM void CMainLogic::StartMenuMusic(bool) { m_nMusicState = 0; }
 QX_INTERIM void CMainLogic::FadeOutMusic() { m_nMusicState = 2; }
-QX_INTERIM bool CMainLogic::PlayInterfaceSound(int) { return false; }
-
-QX_INTERIM bool CMainLogic::QueueAchievement(int32_t mask, float delay)
-{
-    if (!m_pProfile || (static_cast<uint32_t>(mask) & m_pProfile->m_nAchievements))
-        return false;
-    m_pProfile->AddPending(mask, delay);
-    m_pProfile->Save();
-    return true;
-}
 
 QX_INTERIM void CMainLogic::StartMisclickPenalty(float, float)
 {

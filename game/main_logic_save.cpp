@@ -13,6 +13,7 @@
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_saving.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -79,7 +80,11 @@ bool CMainLogic::UserSaveCurLevel(bool showSavingWindow)
                 m_pGUIManager->EnableLevelUpdate(false);
             }
             SetDataFolder();
-            (void)showSavingWindow;
+            CGUIWndSaving saving;
+            if (showSavingWindow) {
+                saving.Run(m_pGUIManager);
+                Draw();
+            }
 
             EnterUserProfileFolder();
             m_pProfile->DeletePendingFiles();
@@ -98,7 +103,12 @@ bool CMainLogic::UserSaveCurLevel(bool showSavingWindow)
             file.SetScrambled(true);
             if (file.Create(m_pProfile->m_strPendingSave.c_str())) {
                 CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
-                context.pfnProgress = &PumpWhileSaving;
+                if (showSavingWindow && saving.PeekControl()) {
+                    context.pfnProgress = &CGUIWndSaving::OnSaveProgress;
+                    context.pUserData = &saving;
+                } else {
+                    context.pfnProgress = &PumpWhileSaving;
+                }
                 CGRecord r(file, CGRecord::Mode::Write, context);
                 result = level->WriteLevelDataToFile(r) && r.Ok();
             }
@@ -115,6 +125,7 @@ bool CMainLogic::UserSaveCurLevel(bool showSavingWindow)
                 WriteLogLine(nullptr, u"The level <%s> could not be saved", levelName.c_str());
             }
 
+            saving.Close();
             if (m_pGUIManager) {
                 m_pGUIManager->EnableGUIInput(true);
                 m_pGUIManager->EnableLevelInput(true);

@@ -12,6 +12,10 @@
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_extras.h"
+#include "game/windows/gui_wnd_loading.h"
+#include "game/windows/gui_wnd_movie.h"
+#include "game/windows/gui_wnd_story_book.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -107,13 +111,7 @@ bool Contains(const char16_t* text, const char16_t* word)
     return std::u16string_view(text).find(word) != std::u16string_view::npos;
 }
 
-// Progress and clean-up callbacks that keep the window answering while a
-// level loads, saves or goes.
-int32_t PumpOnProgress(float, void*)
-{
-    PumpMessagesNoAccel();
-    return 0;
-}
+// Keeps the window answering while a level goes.
 void PumpOnCleanUp(int32_t) { PumpMessagesNoAccel(); }
 
 void ReleaseLevel(CGLevel*& level)
@@ -259,30 +257,42 @@ void CMainLogic::RunScenarioStep()
         }
         return;
     }
-    case kStepMovie:
+    case kStepMovie: {
         m_nGameState = kScenarioStateMovie;
         SetDataFolder();
         FadeOutMusic();
+        const char16_t* data = GetStepData();
+        const std::u16string movie(data ? data : u"");
+        CGUIWndMovie window;
+        window.Run(m_pGUIManager, movie.c_str(), true);
         NextScenarioStep();
         m_blStepDue = true;
         return;
-    case kStepBook:
+    }
+    case kStepBook: {
         m_nGameState = kScenarioStateBook;
         RaiseBookPageLimit(GetStepDataInt());
+        CGUIWndStoryBook book;
+        book.Run(m_pGUIManager, true);
         NextScenarioStep();
         m_blStepDue = true;
         return;
+    }
     case kStepNext:
         NextScenarioStep();
         m_blStepDue = true;
         return;
-    case kStepLoadingScreen:
+    case kStepLoadingScreen: {
         SetDataFolder();
+        CGUIWndLoading loading;
+        loading.Run(m_pGUIManager);
         m_blScreenFaded = false;
         Draw();
+        loading.Close();
         NextScenarioStep();
         m_blStepDue = true;
         return;
+    }
     case kStepSurveyComplete:
         if (m_pProfile) {
             m_pProfile->m_blMainCompleted = true;
@@ -297,8 +307,9 @@ void CMainLogic::RunScenarioStep()
             if (!m_pProfile->m_blBonusOffered) {
                 m_pProfile->m_blBonusOffered = true;
                 m_pProfile->Save();
-                const bool playBonus = false;
-                if (playBonus) {
+                CGUIWndExtras extras;
+                extras.Run(m_pGUIManager, true);
+                if (extras.m_blPlayBonus) {
                     m_blStepDue = true;
                     m_pProfile->m_blBonusCampaign = true;
                     if (m_nGameState != kScenarioStateCampaignStart) {
@@ -341,6 +352,8 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
     CleanCurGameState();
     m_nGameState = kScenarioStateLevel;
     SetDataFolder();
+    CGUIWndLoading loading;
+    loading.Run(m_pGUIManager);
     m_blScreenFaded = false;
     Draw();
 
@@ -357,7 +370,8 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
         const double start = GetTimeSeconds();
         level = new CGLevel();
         CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
-        context.pfnProgress = &PumpOnProgress;
+        context.pfnProgress = CGUIWndLoading::LevelProgress();
+        context.pUserData = &loading;
         CGRecord r(file, CGRecord::Mode::Read, context);
         const bool loaded = level->Load(m_pGUIManager, r) && r.Ok();
         WriteLogLine(nullptr, u"\n Level loading time = %f\n\n", GetTimeSeconds() - start);
@@ -383,6 +397,7 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
     }
     if (!level) {
         m_blLevelLoading = false;
+        loading.Close();
         return false;
     }
 
@@ -418,6 +433,7 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_nMusicState = 2;
     if (m_pMusic)
         m_pMusic->Stop();
+    loading.Close();
     m_fAutosaveTimer = kAutosaveInterval;
     m_blLevelLoading = false;
     m_wndBorder.SetFillButtonsRunning(true);

@@ -228,9 +228,7 @@ bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
     if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    if (!RectHolds(TransformedRect(m_rcActiveArea, local), x, y))
+    if (!LocalRectHolds(m_rcActiveArea, x, y))
         return false;
     if (depth)
         *depth = m_vPos.z;

@@ -9,6 +9,7 @@
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
+#include "gui/gui_control_parts.h"
 #include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_messages.h"
@@ -415,6 +416,20 @@ void CGUIControl3::GetLocalTransform(CGMatrix& out) const
 {
     const CGVector3 scale{m_vScale.x * m_fZoomValue, m_vScale.y * m_fZoomValue, m_vScale.z};
     out = BuildLocalTransform(m_vPos, scale, m_fAngleZ);
+}
+
+bool CGUIControl3::LocalRectHolds(const CGRect& rc, float x, float y) const
+{
+    CGMatrix local;
+    GetLocalTransform(local);
+    return RectHolds(TransformedRect(rc, local), x, y);
+}
+
+void CGUIControl3::LocalRectBounds(const CGRect& rc, CGRect& out) const
+{
+    CGMatrix local;
+    GetLocalTransform(local);
+    TransformRectBounds(out, rc, local);
 }
 
 void CGUIControl3::GetWorldTransform(CGMatrix& out) const

@@ -268,6 +268,10 @@ public:
     int GetQueuedMessageCount() const;
     // Scale x zoom, rotation, translation (the zoom folds into x and y).
     void GetLocalTransform(CGMatrix& out) const;
+    // A rectangle of the control's own space through the local transform:
+    // whether it holds the point, and its bounds.
+    bool LocalRectHolds(const CGRect& rc, float x, float y) const;
+    void LocalRectBounds(const CGRect& rc, CGRect& out) const;
     // The point mapped through the inverse local transform; false, and the
     // point left alone, when the transform has no inverse (scale or zoom 0).
     bool ToLocalPoint(float& x, float& y) const;

@@ -310,9 +310,7 @@ bool CGUIProgressBar3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
     if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    if (!RectHolds(TransformedRect(m_rcBarRect, local), x, y))
+    if (!LocalRectHolds(m_rcBarRect, x, y))
         return false;
     if (depth)
         *depth = m_vPos.z;

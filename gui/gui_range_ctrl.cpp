@@ -208,9 +208,7 @@ bool CGUIRangeCtrl3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
     if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    if (!RectHolds(TransformedRect(m_rcSliderArea, local), x, y))
+    if (!LocalRectHolds(m_rcSliderArea, x, y))
         return false;
     if (depth)
         *depth = m_vPos.z;

@@ -655,9 +655,7 @@ bool CGUIFillButton3::GetRect(CGRect& out) const
     if (m_blActiveAreaEnable)
         UniteRect(sum, any, m_rcActiveArea);
     UniteRect(sum, any, m_rcButtonRect);
-    CGMatrix local;
-    GetLocalTransform(local);
-    TransformRectBounds(out, sum, local);
+    LocalRectBounds(sum, out);
     return true;
 }
 

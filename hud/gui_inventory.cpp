@@ -754,9 +754,7 @@ bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
     if (visibleOnly && !IsVisible())
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    if (!RectHolds(TransformedRect(m_rcArea, local), x, y))
+    if (!LocalRectHolds(m_rcArea, x, y))
         return false;
     // A window routes the mouse to the nearest child hit: without a depth the
     // strip would never be picked and its items never reached.
@@ -767,9 +765,7 @@ bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly)
 
 bool CGUIInventory3::GetRect(CGRect& out) const
 {
-    CGMatrix local;
-    GetLocalTransform(local);
-    TransformRectBounds(out, m_rcArea, local);
+    LocalRectBounds(m_rcArea, out);
     return true;
 }
 

@@ -270,9 +270,7 @@ bool CGUILevel3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
     if ((visibleOnly && !IsVisible()) || !PeekLevel())
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    if (!RectHolds(TransformedRect(m_rcArea, local), x, y))
+    if (!LocalRectHolds(m_rcArea, x, y))
         return false;
     if (depth)
         *depth = GetZ();
@@ -281,9 +279,7 @@ bool CGUILevel3::HitTest(float x, float y, float* depth, bool visibleOnly)
 
 bool CGUILevel3::GetRect(CGRect& out) const
 {
-    CGMatrix local;
-    GetLocalTransform(local);
-    TransformRectBounds(out, m_rcArea, local);
+    LocalRectBounds(m_rcArea, out);
     return true;
 }
 

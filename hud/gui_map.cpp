@@ -418,9 +418,7 @@ bool CGUIMap3::GetRect(CGRect& out) const
             rc = {};
         UniteRect(sum, any, rc);
     }
-    CGMatrix local;
-    GetLocalTransform(local);
-    TransformRectBounds(out, sum, local);
+    LocalRectBounds(sum, out);
     return true;
 }
 

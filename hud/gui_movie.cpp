@@ -169,9 +169,7 @@ bool CGUIMovie3::HitTest(float x, float y, float* depth, bool visibleOnly)
 
 bool CGUIMovie3::GetRect(CGRect& out) const
 {
-    CGMatrix local;
-    GetLocalTransform(local);
-    TransformRectBounds(out, m_rcArea, local);
+    LocalRectBounds(m_rcArea, out);
     return true;
 }
 

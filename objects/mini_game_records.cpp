@@ -5,6 +5,7 @@
 #include "effects/particle_system.h"
 #include "effects/particle_system_list.h"
 #include "effects/sprite_anim.h"
+#include "level/event_array.h"
 #include "objects/env_geometry.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -66,6 +67,21 @@ CGExpSimpleGeometryR* ReadDrawable(CGRecord& r)
 }
 
 } // namespace
+
+bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot)
+{
+    bool present = false;
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsReading()) {
+        if (!slot)
+            slot = new (std::nothrow) CGEventArray();
+        if (!slot)
+            return r.Fail();
+        slot->m_arrEvents.Clear();
+    }
+    return slot->Serialize(r) || r.Fail();
+}
 
 bool SerializePresentParticleSystem(CGRecord& r, CParticleSystem*& slot)
 {

@@ -24,6 +24,7 @@
 namespace QX20 {
 
 class CGButton;
+class CGEventArray;
 class CGEnvGeometry;
 class CGExpSimpleGeometryR;
 class CGSpriteAnimation;
@@ -48,6 +49,9 @@ bool IsGridSizeAllowed(int32_t columns, int32_t rows);
 
 // ---- nested objects behind a presence word
 
+// The presence word, then an event array's record; reading keeps the array
+// held (made when there is none) and replaces its events.
+bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot);
 // The presence word, then the system's kind and record; read on the record's
 // renderer (a new system replaces the one held), not reset.
 bool SerializePresentParticleSystem(CGRecord& r, CParticleSystem*& slot);

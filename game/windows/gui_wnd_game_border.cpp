@@ -7,6 +7,9 @@
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_pause.h"
+#include "game/windows/gui_wnd_story_book.h"
+#include "game/windows/gui_wnd_strategy_guide.h"
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_hide_panel.h"
 #include "gui/gui_manager.h"
@@ -38,6 +41,9 @@ constexpr int kSoundHintFail = 5;
 
 // The pause window's answer that leaves the level.
 constexpr int kPauseLeaveLevel = 2;
+// The main menu's states: opening with its fade-in, then open.
+constexpr int kMenuEnterState = 10;
+constexpr int kMenuState = 9;
 
 constexpr int32_t kHintBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost;
 
@@ -188,6 +194,15 @@ int CGUIWndGameBorder::OnGUIMessage(const CGUIMsg3& msg)
         }
         if (id.Equals(u"btn_book") || id.Equals(u"btn_guide")) {
             PutBackCursorObject();
+            if (logic.PeekProfile() && !m_blDialogOpen) {
+                if (id.Equals(u"btn_book")) {
+                    CGUIWndStoryBook book;
+                    book.Run(logic.PeekGUIManager(), false);
+                } else {
+                    CGUIWndStrategyGuide guide;
+                    guide.Run(logic.PeekGUIManager());
+                }
+            }
             return 1;
         }
         return 0;
@@ -211,7 +226,10 @@ void CGUIWndGameBorder::RunMenu()
         SetLevelInput(false);
         m_blDialogOpen = true;
         SetFillButtonsRunning(false);
-        const int result = 0;
+        CGUIWndPause pause;
+        pause.m_nResult = 0;
+        pause.Run(logic->PeekGUIManager());
+        const int result = pause.m_nResult;
         m_blDialogOpen = false;
         SetFillButtonsRunning(true);
         SetLevelInput(true);
@@ -219,6 +237,14 @@ void CGUIWndGameBorder::RunMenu()
             logic->UserSaveCurLevel(true);
             logic->RunScreenFade(false, true);
             logic->m_blScreenFaded = true;
+            if (logic->m_nGameState != kMenuEnterState) {
+                logic->CleanCurGameState();
+                logic->m_nGameState = kMenuEnterState;
+                logic->StartMenuMusic(false);
+                if (CQXRenderer* renderer = logic->PeekRenderer())
+                    renderer->SetMouseCursor(u"default");
+                logic->m_nGameState = kMenuState;
+            }
         }
     }
     m_blMenuPending = false;

@@ -38,25 +38,6 @@ constexpr int32_t kMaxSwarmFlies = 256;
 // A value in [0, 1) from the runtime's generator, kept as a float.
 float FlyRandomUnit() { return static_cast<float>(Random()) / 32768.0f; }
 
-// An owned event array behind a presence word; reading replaces its events
-// (an array is made when there is none).
-bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot)
-{
-    int32_t present = slot ? 1 : 0;
-    if (!r.Int32(present))
-        return false;
-    if (present == 0)
-        return true;
-    if (r.IsReading()) {
-        if (!slot)
-            slot = new (std::nothrow) CGEventArray();
-        if (!slot)
-            return r.Fail();
-        slot->m_arrEvents.Clear();
-    }
-    return slot->Serialize(r) || r.Fail();
-}
-
 // An owned array's events through the owner's frame and its rule engine, as stored.
 void SendFlyEvents(const CGLevelObject* owner, const CGEventArray* events)
 {

@@ -33,24 +33,6 @@ constexpr char16_t kTargetPointSuffix[] = u".OnEventTargetPointPS";
 // Untextured rectangles still take texture coordinates.
 const CGRect kScannerUnitUV{0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
 
-// An owned event array behind a presence word; reading replaces its events.
-bool SerializeScannerEvents(CGRecord& r, CGEventArray*& slot)
-{
-    int32_t present = slot ? 1 : 0;
-    if (!r.Int32(present))
-        return false;
-    if (present == 0)
-        return true;
-    if (r.IsReading()) {
-        if (!slot)
-            slot = new (std::nothrow) CGEventArray();
-        if (!slot)
-            return r.Fail();
-        slot->m_arrEvents.Clear();
-    }
-    return slot->Serialize(r) || r.Fail();
-}
-
 // A present particle system, reset after reading.
 bool SerializeScannerSystem(CGRecord& r, CParticleSystem*& slot)
 {
@@ -722,14 +704,14 @@ bool CGGameScannerLevelObject::Serialize(CGRecord& r)
     for (CParticleSystem** p : {&m_pFoundPS, &m_pCompletePS, &m_pPreCompleteActivatePS})
         if (!SerializeScannerSystem(r, *p))
             return r.Fail();
-    if (version >= 2 && !SerializeScannerEvents(r, m_pOnFoundEvents))
+    if (version >= 2 && !SerializePresentEvents(r, m_pOnFoundEvents))
         return r.Fail();
     if (version >= 3) {
         r.Float(m_vScannerRectSize.x);
         r.Float(m_vScannerRectSize.y);
     }
     if (version >= 4) {
-        if (!r.Ok() || !SerializeScannerEvents(r, m_pOnCompleteEvents) || !SerializeScannerEvents(r, m_pOnEndEvents) ||
+        if (!r.Ok() || !SerializePresentEvents(r, m_pOnCompleteEvents) || !SerializePresentEvents(r, m_pOnEndEvents) ||
             !SerializeScannerSystem(r, m_pScannerBeepPS) || !SerializePresentAnimation(r, m_pAnimScannerDistance))
             return r.Fail();
     }

@@ -25,7 +25,7 @@ namespace {
 using namespace QX20;
 using namespace scenariotest;
 
-constexpr uint32_t Bit(int n) { return 1u << n; }
+constexpr uint32_t ClientBit(int n) { return 1u << n; }
 
 class LevelClient : public ScenarioApp {
 public:
@@ -72,7 +72,7 @@ protected:
 
 // ---------------------------------------------------------------- commands
 
-struct CommandCase {
+struct ClientCommandCase {
     const char* name;
     const char16_t* level;
     const char16_t* command;
@@ -82,11 +82,11 @@ struct CommandCase {
     uint32_t queued;
 };
 
-class LevelClientCommands : public LevelClient, public ::testing::WithParamInterface<CommandCase> {};
+class LevelClientCommands : public LevelClient, public ::testing::WithParamInterface<ClientCommandCase> {};
 
 TEST_P(LevelClientCommands, CommandsKeepTheStatisticsAndQueueAchievements)
 {
-    const CommandCase& c = GetParam();
+    const ClientCommandCase& c = GetParam();
     Level()->m_strName.Assign(c.level);
     if (c.before)
         c.before(Profile());
@@ -100,13 +100,13 @@ TEST_P(LevelClientCommands, CommandsKeepTheStatisticsAndQueueAchievements)
     }
 }
 
-const char16_t* const kMain = u"Level0_Prague.dat";
-const char16_t* const kBonus = u"Level1_QZ.dat";
+const char16_t* const kClientMain = u"Level0_Prague.dat";
+const char16_t* const kClientBonus = u"Level1_QZ.dat";
 
 INSTANTIATE_TEST_SUITE_P(
     LevelClient, LevelClientCommands,
     ::testing::Values(
-        CommandCase{"SceneStarts", kMain, u"ispy_enable", nullptr,
+        ClientCommandCase{"SceneStarts", kClientMain, u"ispy_enable", nullptr,
                     [](CUserProfile& p) {
                         p.m_blSceneHintUsed = true;
                         p.m_nSceneMisclicks = 4;
@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_fSceneTime, 0.0f);
                     },
                     0},
-        CommandCase{"SceneEnds", kMain, u"ispy_disable", nullptr, [](CUserProfile& p) { p.m_blSceneActive = true; },
+        ClientCommandCase{"SceneEnds", kClientMain, u"ispy_disable", nullptr, [](CUserProfile& p) { p.m_blSceneActive = true; },
                     [](const CUserProfile& p) { EXPECT_FALSE(p.m_blSceneActive); }, 0},
-        CommandCase{"MainSceneQuickCleanNoHint", kMain, u"ispy_complete", nullptr,
+        ClientCommandCase{"MainSceneQuickCleanNoHint", kClientMain, u"ispy_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_blSceneActive = true;
                         p.m_fSceneTime = 120.0f;
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_nBonusHintFree, 0);
                         EXPECT_FALSE(p.m_blSceneActive);
                     },
-                    Bit(0) | Bit(1) | Bit(2)},
-        CommandCase{"BonusSceneSlowWithMisclicksFifthHintFree", kBonus, u"ispy_complete", nullptr,
+                    ClientBit(0) | ClientBit(1) | ClientBit(2)},
+        ClientCommandCase{"BonusSceneSlowWithMisclicksFifthHintFree", kClientBonus, u"ispy_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_fSceneTime = 121.0f;
                         p.m_nSceneMisclicks = 2;
@@ -144,24 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_nBonusScenesDone, 1);
                         EXPECT_EQ(p.m_nBonusHintFree, 3);
                     },
-                    Bit(2) | Bit(3)},
-        CommandCase{"TenthAndAllHintFree", kBonus, u"ispy_complete", nullptr,
+                    ClientBit(2) | ClientBit(3)},
+        ClientCommandCase{"TenthAndAllHintFree", kClientBonus, u"ispy_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_fSceneTime = 500.0f;
                         p.m_nSceneMisclicks = 1;
                         p.m_nMainHintFree = 3;
                         p.m_nBonusHintFree = 6;
                     },
-                    nullptr, Bit(2) | Bit(4)},
-        CommandCase{"AllHintFree", kMain, u"ispy_complete", nullptr,
+                    nullptr, ClientBit(2) | ClientBit(4)},
+        ClientCommandCase{"AllHintFree", kClientMain, u"ispy_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_fSceneTime = 500.0f;
                         p.m_nSceneMisclicks = 1;
                         p.m_nMainHintFree = 11;
                         p.m_nBonusHintFree = 7;
                     },
-                    nullptr, Bit(2) | Bit(5)},
-        CommandCase{"SceneWithHintInOtherLevel", u"sample_hunt.dat", u"ispy_complete", nullptr,
+                    nullptr, ClientBit(2) | ClientBit(5)},
+        ClientCommandCase{"SceneWithHintInOtherLevel", u"sample_hunt.dat", u"ispy_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_blSceneHintUsed = true;
                         p.m_fSceneTime = 10.0f;
@@ -170,12 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_nMainScenesDone + p.m_nBonusScenesDone, 0);
                         EXPECT_EQ(p.m_nMainHintFree + p.m_nBonusHintFree, 0);
                     },
-                    Bit(0) | Bit(1)},
-        CommandCase{"CaseMattersForCounters", u"level0_prague.dat", u"ispy_complete", nullptr,
+                    ClientBit(0) | ClientBit(1)},
+        ClientCommandCase{"CaseMattersForCounters", u"level0_prague.dat", u"ispy_complete", nullptr,
                     [](CUserProfile& p) { p.m_fSceneTime = 500.0f; },
                     [](const CUserProfile& p) { EXPECT_EQ(p.m_nMainScenesDone + p.m_nMainHintFree, 0); },
-                    Bit(1) | Bit(2)},
-        CommandCase{"GameStarts", kMain, u"mg_start", nullptr,
+                    ClientBit(1) | ClientBit(2)},
+        ClientCommandCase{"GameStarts", kClientMain, u"mg_start", nullptr,
                     [](CUserProfile& p) {
                         p.m_blGameSkipped = true;
                         p.m_fSceneTime = 80.0f;
@@ -185,13 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_fSceneTime, 0.0f);
                     },
                     0},
-        CommandCase{"GameQuick", kMain, u"mg_complete", nullptr, [](CUserProfile& p) { p.m_fSceneTime = 60.0f; },
+        ClientCommandCase{"GameQuick", kClientMain, u"mg_complete", nullptr, [](CUserProfile& p) { p.m_fSceneTime = 60.0f; },
                     [](const CUserProfile& p) {
                         EXPECT_EQ(p.m_nMainGamesDone, 1);
                         EXPECT_EQ(p.m_nMainSkipFree, 1);
                     },
-                    Bit(6) | Bit(7)},
-        CommandCase{"GameSkipped", kBonus, u"mg_complete", nullptr,
+                    ClientBit(6) | ClientBit(7)},
+        ClientCommandCase{"GameSkipped", kClientBonus, u"mg_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_blGameSkipped = true;
                         p.m_fSceneTime = 1.0f;
@@ -201,73 +201,73 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.m_nBonusSkipFree, 0);
                     },
                     0},
-        CommandCase{"FifthSkipFree", kBonus, u"mg_complete", nullptr,
+        ClientCommandCase{"FifthSkipFree", kClientBonus, u"mg_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_fSceneTime = 61.0f;
                         p.m_nMainSkipFree = 4;
                     },
-                    nullptr, Bit(7) | Bit(8)},
-        CommandCase{"AllSkipFree", kBonus, u"mg_complete", nullptr,
+                    nullptr, ClientBit(7) | ClientBit(8)},
+        ClientCommandCase{"AllSkipFree", kClientBonus, u"mg_complete", nullptr,
                     [](CUserProfile& p) {
                         p.m_fSceneTime = 61.0f;
                         p.m_nMainSkipFree = 33;
                         p.m_nBonusSkipFree = 11;
                     },
-                    nullptr, Bit(7) | Bit(10)},
-        CommandCase{"LastAnimal", kMain, u"animal_clicked_4", nullptr, [](CUserProfile& p) { p.m_nAnimals = 7; },
-                    [](const CUserProfile& p) { EXPECT_EQ(p.m_nAnimals, 15); }, Bit(19)},
-        CommandCase{"AnAnimal", kMain, u"animal_clicked_2", nullptr, nullptr,
+                    nullptr, ClientBit(7) | ClientBit(10)},
+        ClientCommandCase{"LastAnimal", kClientMain, u"animal_clicked_4", nullptr, [](CUserProfile& p) { p.m_nAnimals = 7; },
+                    [](const CUserProfile& p) { EXPECT_EQ(p.m_nAnimals, 15); }, ClientBit(19)},
+        ClientCommandCase{"AnAnimal", kClientMain, u"animal_clicked_2", nullptr, nullptr,
                     [](const CUserProfile& p) { EXPECT_EQ(p.m_nAnimals, 2); }, 0},
-        CommandCase{"AmuletWithoutHint", kMain, u"achieve_game_amulet_check", nullptr, nullptr, nullptr, Bit(30)},
-        CommandCase{"AmuletAfterHint", kMain, u"achieve_game_amulet_check", nullptr,
+        ClientCommandCase{"AmuletWithoutHint", kClientMain, u"achieve_game_amulet_check", nullptr, nullptr, nullptr, ClientBit(30)},
+        ClientCommandCase{"AmuletAfterHint", kClientMain, u"achieve_game_amulet_check", nullptr,
                     [](CUserProfile& p) { p.m_blAmuletHint = true; }, nullptr, 0},
-        CommandCase{"DialogSkippedMain", kMain, u"achieve_btn_skip_dialog_pressed", nullptr, nullptr,
+        ClientCommandCase{"DialogSkippedMain", kClientMain, u"achieve_btn_skip_dialog_pressed", nullptr, nullptr,
                     [](const CUserProfile& p) {
                         EXPECT_TRUE(p.m_blMainDialogSkipped);
                         EXPECT_FALSE(p.m_blBonusDialogSkipped);
                     },
                     0},
-        CommandCase{"DialogSkippedElsewhere", u"sample_hunt.dat", u"achieve_btn_skip_dialog_pressed", nullptr, nullptr,
+        ClientCommandCase{"DialogSkippedElsewhere", u"sample_hunt.dat", u"achieve_btn_skip_dialog_pressed", nullptr, nullptr,
                     [](const CUserProfile& p) { EXPECT_FALSE(p.m_blMainDialogSkipped || p.m_blBonusDialogSkipped); },
                     0},
-        CommandCase{"BothDialogs", kMain, u"achieve_dialog_check", nullptr,
+        ClientCommandCase{"BothDialogs", kClientMain, u"achieve_dialog_check", nullptr,
                     [](CUserProfile& p) { p.m_blBonusDialogPassed = true; },
-                    [](const CUserProfile& p) { EXPECT_TRUE(p.m_blMainDialogPassed); }, Bit(20)},
-        CommandCase{"SkippedDialogFails", kBonus, u"achieve_dialog_check_qz", nullptr,
+                    [](const CUserProfile& p) { EXPECT_TRUE(p.m_blMainDialogPassed); }, ClientBit(20)},
+        ClientCommandCase{"SkippedDialogFails", kClientBonus, u"achieve_dialog_check_qz", nullptr,
                     [](CUserProfile& p) {
                         p.m_blMainDialogPassed = true;
                         p.m_blBonusDialogSkipped = true;
                     },
                     [](const CUserProfile& p) { EXPECT_FALSE(p.m_blBonusDialogPassed); }, 0},
-        CommandCase{"Tutorial", u"any.dat", u"achieve_tutorial", nullptr, nullptr, nullptr, Bit(12)},
-        CommandCase{"Dragon", u"any.dat", u"achieve_dragon", nullptr, nullptr, nullptr, Bit(26)},
-        CommandCase{"BomberMan", u"any.dat", u"achieve_bomber_man", nullptr, nullptr, nullptr, Bit(28)},
-        CommandCase{"CommandsAreExact", kMain, u"Achieve_Tutorial", nullptr, nullptr, nullptr, 0},
-        CommandCase{"NewChapter", kMain, u"book", u"3", nullptr,
+        ClientCommandCase{"Tutorial", u"any.dat", u"achieve_tutorial", nullptr, nullptr, nullptr, ClientBit(12)},
+        ClientCommandCase{"Dragon", u"any.dat", u"achieve_dragon", nullptr, nullptr, nullptr, ClientBit(26)},
+        ClientCommandCase{"BomberMan", u"any.dat", u"achieve_bomber_man", nullptr, nullptr, nullptr, ClientBit(28)},
+        ClientCommandCase{"CommandsAreExact", kClientMain, u"Achieve_Tutorial", nullptr, nullptr, nullptr, 0},
+        ClientCommandCase{"NewChapter", kClientMain, u"book", u"3", nullptr,
                     [](const CUserProfile& p) {
                         EXPECT_EQ(p.m_book.m_nEntryCount, 2);
                         EXPECT_EQ(p.m_nNotes, 0);
                     },
                     0},
-        CommandCase{"FifthNote", kMain, u"note", u"4", [](CUserProfile& p) { p.m_nNotes = 4; },
+        ClientCommandCase{"FifthNote", kClientMain, u"note", u"4", [](CUserProfile& p) { p.m_nNotes = 4; },
                     [](const CUserProfile& p) {
                         EXPECT_EQ(p.m_nNotes, 5);
                         EXPECT_EQ(p.m_book.m_nEntryCount, 2);
                     },
-                    Bit(13)},
-        CommandCase{"KnownChapter", kMain, u"note", u"0", [](CUserProfile& p) { p.m_nNotes = 4; },
+                    ClientBit(13)},
+        ClientCommandCase{"KnownChapter", kClientMain, u"note", u"0", [](CUserProfile& p) { p.m_nNotes = 4; },
                     [](const CUserProfile& p) {
                         EXPECT_EQ(p.m_nNotes, 4);
                         EXPECT_EQ(p.m_book.m_nEntryCount, 1);
                     },
                     0},
-        CommandCase{"NegativeChapter", kMain, u"book", u"-2", nullptr,
+        ClientCommandCase{"NegativeChapter", kClientMain, u"book", u"-2", nullptr,
                     [](const CUserProfile& p) { EXPECT_EQ(p.m_book.m_nEntryCount, 1); }, 0}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClientCommandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LevelClient, EarnedAchievementsAreNotQueuedAgain)
 {
-    Profile().m_nAchievements = Bit(12);
+    Profile().m_nAchievements = ClientBit(12);
     EXPECT_TRUE(Send(u"achieve_tutorial"));
     EXPECT_EQ(Queued(), 0u);
 }
@@ -344,22 +344,21 @@ TEST_F(LevelClient, UsingAHintMarksSceneAndCampaign)
     m_logic.UseHint();
     EXPECT_TRUE(Profile().m_blSceneHintUsed);
     EXPECT_TRUE(Profile().m_blHintUsed);
-    CUserProfile* kept = m_logic.SwapProfile(nullptr);
+    m_logic.AdoptProfile(nullptr);
     EXPECT_FALSE(m_logic.UseHint());
-    delete m_logic.SwapProfile(kept);
 }
 
 // ---------------------------------------------------------------- the queue
 
 TEST_F(LevelClient, TheQueueShowsOneDueEntryPerUpdateFromTheLast)
 {
-    Profile().m_nAchievements = Bit(3);
-    Profile().AddPending(static_cast<int32_t>(Bit(1)), 0.5f);
-    Profile().AddPending(static_cast<int32_t>(Bit(3)), 0.1f);  // earned: dropped silently
-    Profile().AddPending(static_cast<int32_t>(Bit(2)), 0.2f);
+    Profile().m_nAchievements = ClientBit(3);
+    Profile().AddPending(static_cast<int32_t>(ClientBit(1)), 0.5f);
+    Profile().AddPending(static_cast<int32_t>(ClientBit(3)), 0.1f);  // earned: dropped silently
+    Profile().AddPending(static_cast<int32_t>(ClientBit(2)), 0.2f);
     m_logic.UpdateAchievements(false, 0.3f);
     // The last entry first; the earned one below it is not reached yet.
-    EXPECT_EQ(Profile().m_nAchievements, Bit(3) | Bit(2));
+    EXPECT_EQ(Profile().m_nAchievements, ClientBit(3) | ClientBit(2));
     EXPECT_EQ(Profile().m_arrPending.GetCount(), 2u);
     EXPECT_FALSE(m_logic.m_wndBorder.CanShowAchievement());  // the panel shows
     auto panel = CRefPtr<CGUIControl3>::Adopt(Manager()->FindControl(u"wnd_border.wnd\\hidepanel_achievements", nullptr));
@@ -367,24 +366,24 @@ TEST_F(LevelClient, TheQueueShowsOneDueEntryPerUpdateFromTheLast)
     panel->ModifyGUICtrlFlags(kGUICtrl_Visible, 0);
     // Only the entries walked count down: the earned one goes, the first waits on.
     m_logic.UpdateAchievements(false, 0.3f);
-    EXPECT_EQ(Profile().m_nAchievements, Bit(3) | Bit(2));
+    EXPECT_EQ(Profile().m_nAchievements, ClientBit(3) | ClientBit(2));
     EXPECT_EQ(Profile().m_arrPending.GetCount(), 1u);
     m_logic.UpdateAchievements(false, 0.3f);
-    EXPECT_EQ(Profile().m_nAchievements, Bit(3) | Bit(2) | Bit(1));
+    EXPECT_EQ(Profile().m_nAchievements, ClientBit(3) | ClientBit(2) | ClientBit(1));
     EXPECT_EQ(Profile().m_arrPending.GetCount(), 0u);
-    EXPECT_EQ(Stored()->m_nAchievements, Bit(3) | Bit(2) | Bit(1));
+    EXPECT_EQ(Stored()->m_nAchievements, ClientBit(3) | ClientBit(2) | ClientBit(1));
 }
 
-struct QueueWaitCase {
+struct ClientQueueWaitCase {
     const char* name;
     std::function<void(LevelClient&, CMainLogic&)> block;
 };
 
-class LevelClientQueueWaits : public LevelClient, public ::testing::WithParamInterface<QueueWaitCase> {};
+class LevelClientQueueWaits : public LevelClient, public ::testing::WithParamInterface<ClientQueueWaitCase> {};
 
 TEST_P(LevelClientQueueWaits, AnAchievementWaitsWhile)
 {
-    Profile().AddPending(static_cast<int32_t>(Bit(12)), 0.1f);
+    Profile().AddPending(static_cast<int32_t>(ClientBit(12)), 0.1f);
     GetParam().block(*this, m_logic);
     m_logic.UpdateAchievements(false, 1.0f);
     EXPECT_EQ(Profile().m_nAchievements, 0u);
@@ -393,26 +392,26 @@ TEST_P(LevelClientQueueWaits, AnAchievementWaitsWhile)
 
 INSTANTIATE_TEST_SUITE_P(
     LevelClient, LevelClientQueueWaits,
-    ::testing::Values(QueueWaitCase{"APanelShows",
-                                    [](LevelClient&, CMainLogic& logic) { logic.m_wndBorder.ShowAchievement(Bit(0)); }},
-                      QueueWaitCase{"ThePauseWindowIsOpen",
+    ::testing::Values(ClientQueueWaitCase{"APanelShows",
+                                    [](LevelClient&, CMainLogic& logic) { logic.m_wndBorder.ShowAchievement(ClientBit(0)); }},
+                      ClientQueueWaitCase{"ThePauseWindowIsOpen",
                                     [](LevelClient&, CMainLogic& logic) { logic.m_wndBorder.m_blDialogOpen = true; }},
-                      QueueWaitCase{"AMoviePlays",
+                      ClientQueueWaitCase{"AMoviePlays",
                                     [](LevelClient&, CMainLogic& logic) { logic.m_wndBorder.m_blMovieShown = true; }},
-                      QueueWaitCase{"TheSceneIsNotListed",
+                      ClientQueueWaitCase{"TheSceneIsNotListed",
                                     [](LevelClient& test, CMainLogic&) {
                                         test.AchievementScenesFor(u"Inventory\\Elsewhere\\=1\n");
                                     }}),
-    [](const ::testing::TestParamInfo<QueueWaitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClientQueueWaitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LevelClient, EveryOtherAchievementQueuesTheLast)
 {
-    Profile().m_nAchievements = 0x7FFFFFFFu & ~Bit(12);
-    Profile().AddPending(static_cast<int32_t>(Bit(12)), 0.0f);
+    Profile().m_nAchievements = 0x7FFFFFFFu & ~ClientBit(12);
+    Profile().AddPending(static_cast<int32_t>(ClientBit(12)), 0.0f);
     m_logic.UpdateAchievements(false, 0.1f);
     EXPECT_EQ(Profile().m_nAchievements, 0x7FFFFFFFu);
     ASSERT_EQ(Profile().m_arrPending.GetCount(), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(Profile().m_arrPending.GetAt(0)->m_nMask), Bit(31));
+    EXPECT_EQ(static_cast<uint32_t>(Profile().m_arrPending.GetAt(0)->m_nMask), ClientBit(31));
     EXPECT_FLOAT_EQ(Profile().m_arrPending.GetAt(0)->m_fDelay, 0.1f);
     auto panel = CRefPtr<CGUIControl3>::Adopt(Manager()->FindControl(u"wnd_border.wnd\\hidepanel_achievements", nullptr));
     ASSERT_TRUE(panel);
@@ -423,9 +422,9 @@ TEST_F(LevelClient, EveryOtherAchievementQueuesTheLast)
 
 TEST_F(LevelClient, AFlushEarnsEverythingQueuedAtOnce)
 {
-    Profile().m_nAchievements = 0x7FFFFFFFu & ~(Bit(4) | Bit(9));
-    Profile().AddPending(static_cast<int32_t>(Bit(4)), 5.0f);
-    Profile().AddPending(static_cast<int32_t>(Bit(9)), 5.0f);
+    Profile().m_nAchievements = 0x7FFFFFFFu & ~(ClientBit(4) | ClientBit(9));
+    Profile().AddPending(static_cast<int32_t>(ClientBit(4)), 5.0f);
+    Profile().AddPending(static_cast<int32_t>(ClientBit(9)), 5.0f);
     m_logic.m_wndBorder.m_blDialogOpen = true;  // a flush needs no scene
     m_logic.UpdateAchievements(true, 0.0f);
     EXPECT_EQ(Profile().m_nAchievements, 0xFFFFFFFFu);
@@ -435,7 +434,7 @@ TEST_F(LevelClient, AFlushEarnsEverythingQueuedAtOnce)
 
 // ---------------------------------------------------------------- misclicks
 
-struct MisclickCase {
+struct ClientMisclickCase {
     const char* name;
     int difficulty;
     uint32_t result;
@@ -446,11 +445,11 @@ struct MisclickCase {
     int counted;
 };
 
-class LevelClientMisclicks : public LevelClient, public ::testing::WithParamInterface<MisclickCase> {};
+class LevelClientMisclicks : public LevelClient, public ::testing::WithParamInterface<ClientMisclickCase> {};
 
 TEST_P(LevelClientMisclicks, RapidClicksOnNothingStartThePenalty)
 {
-    const MisclickCase& c = GetParam();
+    const ClientMisclickCase& c = GetParam();
     Profile().m_nGameDifficulty = c.difficulty;
     ASSERT_TRUE(Send(u"ispy_enable"));
     for (int i = 0; i < c.clicks; ++i) {
@@ -464,15 +463,15 @@ TEST_P(LevelClientMisclicks, RapidClicksOnNothingStartThePenalty)
 
 INSTANTIATE_TEST_SUITE_P(
     LevelClient, LevelClientMisclicks,
-    ::testing::Values(MisclickCase{"FiveQuick", 1, 0, 300.0f, 0.5f, 5, true, 5},
-                      MisclickCase{"FiveWithinASecond", 2, 0, 300.0f, 0.85f, 5, true, 5},
-                      MisclickCase{"LongerPausesRestart", 1, 0, 300.0f, 1.2f, 8, false, 8},
-                      MisclickCase{"CasualNeverPunished", 0, 0, 300.0f, 0.1f, 9, false, 9},
-                      MisclickCase{"TheInterfaceStrip", 1, 0, 700.0f, 0.1f, 9, false, 0},
-                      MisclickCase{"SomethingTookIt", 1, 0x2, 300.0f, 0.1f, 9, false, 0},
-                      MisclickCase{"AnyResultBit", 1, 0x100, 300.0f, 0.1f, 9, false, 0},
-                      MisclickCase{"OtherBitsCount", 1, 0x205, 300.0f, 0.1f, 5, true, 5}),
-    [](const ::testing::TestParamInfo<MisclickCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ClientMisclickCase{"FiveQuick", 1, 0, 300.0f, 0.5f, 5, true, 5},
+                      ClientMisclickCase{"FiveWithinASecond", 2, 0, 300.0f, 0.85f, 5, true, 5},
+                      ClientMisclickCase{"LongerPausesRestart", 1, 0, 300.0f, 1.2f, 8, false, 8},
+                      ClientMisclickCase{"CasualNeverPunished", 0, 0, 300.0f, 0.1f, 9, false, 9},
+                      ClientMisclickCase{"TheInterfaceStrip", 1, 0, 700.0f, 0.1f, 9, false, 0},
+                      ClientMisclickCase{"SomethingTookIt", 1, 0x2, 300.0f, 0.1f, 9, false, 0},
+                      ClientMisclickCase{"AnyResultBit", 1, 0x100, 300.0f, 0.1f, 9, false, 0},
+                      ClientMisclickCase{"OtherBitsCount", 1, 0x205, 300.0f, 0.1f, 5, true, 5}),
+    [](const ::testing::TestParamInfo<ClientMisclickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LevelClient, MisclicksCountOnlyInAHiddenObjectScene)
 {
@@ -508,18 +507,18 @@ TEST_F(LevelClient, TheAutosaveRunsWhenTheCountdownIsOutAndTheLogicIdle)
     EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));
 }
 
-struct ExtraSaveCase {
+struct ClientExtraSaveCase {
     const char* name;
     float totalPlayTime;
     float countdown;
     bool saves;
 };
 
-class LevelClientExtraSave : public LevelClient, public ::testing::WithParamInterface<ExtraSaveCase> {};
+class LevelClientExtraSave : public LevelClient, public ::testing::WithParamInterface<ClientExtraSaveCase> {};
 
 TEST_P(LevelClientExtraSave, TheFirstLongSessionSavesOnceMore)
 {
-    const ExtraSaveCase& c = GetParam();
+    const ClientExtraSaveCase& c = GetParam();
     m_logic.m_fTotalPlayTime = c.totalPlayTime;
     m_logic.m_fAutosaveTimer = c.countdown;
     m_logic.UpdateLevelFrame(0.01f);
@@ -528,13 +527,13 @@ TEST_P(LevelClientExtraSave, TheFirstLongSessionSavesOnceMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelClient, LevelClientExtraSave,
-                         ::testing::Values(ExtraSaveCase{"Inside", 3400.0f, 1800.0f, true},
-                                           ExtraSaveCase{"FirstSecond", 3300.0f, 1800.0f, true},
-                                           ExtraSaveCase{"LastSecond", 3540.0f, 1800.0f, true},
-                                           ExtraSaveCase{"Before", 3299.0f, 1000.0f, false},
-                                           ExtraSaveCase{"After", 3541.0f, 1000.0f, false},
-                                           ExtraSaveCase{"TooSoonAfterTheLast", 3400.0f, 1801.0f, false}),
-                         [](const ::testing::TestParamInfo<ExtraSaveCase>& info) {
+                         ::testing::Values(ClientExtraSaveCase{"Inside", 3400.0f, 1800.0f, true},
+                                           ClientExtraSaveCase{"FirstSecond", 3300.0f, 1800.0f, true},
+                                           ClientExtraSaveCase{"LastSecond", 3540.0f, 1800.0f, true},
+                                           ClientExtraSaveCase{"Before", 3299.0f, 1000.0f, false},
+                                           ClientExtraSaveCase{"After", 3541.0f, 1000.0f, false},
+                                           ClientExtraSaveCase{"TooSoonAfterTheLast", 3400.0f, 1801.0f, false}),
+                         [](const ::testing::TestParamInfo<ClientExtraSaveCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -603,13 +602,13 @@ TEST_F(LevelClient, ASavedLevelResumesAndSavesAgainByteForByte)
     EXPECT_EQ(UserFile(second), bytes);
 }
 
-struct SaveNameCase {
+struct ClientSaveNameCase {
     const char* name;
     const char16_t* level;
     const char16_t* part;
 };
 
-class LevelClientSaveNames : public LevelClient, public ::testing::WithParamInterface<SaveNameCase> {};
+class LevelClientSaveNames : public LevelClient, public ::testing::WithParamInterface<ClientSaveNameCase> {};
 
 TEST_P(LevelClientSaveNames, SeparatorsInTheLevelNameBecomeUnderscores)
 {
@@ -624,11 +623,11 @@ TEST_P(LevelClientSaveNames, SeparatorsInTheLevelNameBecomeUnderscores)
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelClient, LevelClientSaveNames,
-                         ::testing::Values(SaveNameCase{"Plain", u"Level0_Prague.dat", u"_Level0_Prague.dat"},
-                                           SaveNameCase{"Folders", u"a\\b/c.dat", u"_a_b_c.dat"},
-                                           SaveNameCase{"Drive", u"C:\\x.dat", u"_C__x.dat"},
-                                           SaveNameCase{"Parent", u"..\\..\\x.dat", u"_.._.._x.dat"}),
-                         [](const ::testing::TestParamInfo<SaveNameCase>& info) {
+                         ::testing::Values(ClientSaveNameCase{"Plain", u"Level0_Prague.dat", u"_Level0_Prague.dat"},
+                                           ClientSaveNameCase{"Folders", u"a\\b/c.dat", u"_a_b_c.dat"},
+                                           ClientSaveNameCase{"Drive", u"C:\\x.dat", u"_C__x.dat"},
+                                           ClientSaveNameCase{"Parent", u"..\\..\\x.dat", u"_.._.._x.dat"}),
+                         [](const ::testing::TestParamInfo<ClientSaveNameCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -637,10 +636,9 @@ TEST_F(LevelClient, NoSaveWithoutAProfileOrWhileLoading)
     m_logic.m_blLevelLoading = true;
     EXPECT_FALSE(m_logic.UserSaveCurLevel(false));
     m_logic.m_blLevelLoading = false;
-    CUserProfile* kept = m_logic.SwapProfile(nullptr);
-    EXPECT_FALSE(m_logic.UserSaveCurLevel(false));
-    delete m_logic.SwapProfile(kept);
     EXPECT_FALSE(Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText());
+    m_logic.AdoptProfile(nullptr);
+    EXPECT_FALSE(m_logic.UserSaveCurLevel(false));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
         m_logic.SetProgramFolder(qxtest::Wide(data));
         ASSERT_TRUE(m_logic.StartupInit());
         ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
+        SetDesktopSizeOverride(m_nDesktopWidth, m_nDesktopHeight);
         WNDCLASS wc;
         wc.lpfnWndProc = m_proc;
         wc.lpszClassName = m_windowClass;
@@ -49,11 +49,14 @@ protected:
         ASSERT_NE(m_renderer, nullptr);
         m_logic.SetRenderer(m_renderer);
         m_logic.SetLanguage(u"English");
-        // The mouse is posted in client pixels; here they are the virtual screen's.
-        float x = 0, y = 0;
-        m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
-        ASSERT_EQ(x, 300.0f);
-        ASSERT_EQ(y, 200.0f);
+        // The mouse is posted in client pixels; on the usual desktop they are
+        // the virtual screen's (a larger one's full screen scales them).
+        if (m_nDesktopWidth == CMainLogic::kVirtualWidth && m_nDesktopHeight == CMainLogic::kVirtualHeight) {
+            float x = 0, y = 0;
+            m_renderer->ClientToVirtual(300.0f, 200.0f, &x, &y);
+            ASSERT_EQ(x, 300.0f);
+            ASSERT_EQ(y, 200.0f);
+        }
     }
 
     // A derived tear-down lets go of its host first: the host draws with the renderer.
@@ -77,6 +80,9 @@ protected:
     static std::string DataFolder() { return QX_SAMPLE_DATA_DIR; }
 
     qxtest::TempDir m_dir;
+    // The desktop the renderer finds; a derived fixture may set it before SetUp.
+    int m_nDesktopWidth = 1024;
+    int m_nDesktopHeight = 768;
     std::u16string m_saved;
     CMainLogic m_logic;
     HWND m_hwnd = nullptr;

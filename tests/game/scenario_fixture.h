@@ -75,7 +75,7 @@ protected:
         auto* profile = new CUserProfile;
         profile->m_strPlayerName.Assign(u"Tess");
         profile->m_strProfileFile.Assign(u"Profile_1.udt");
-        delete m_logic.SwapProfile(profile);
+        m_logic.AdoptProfile(profile);
         ASSERT_TRUE(profile->Save());
         ASSERT_NO_FATAL_FAILURE(PutMessageBoxLayout());
         qxplat::SetManualClock(true, 0);
@@ -92,7 +92,7 @@ protected:
         m_logic.m_wndBorder.Close();
         QX20::ReleaseAndNull(m_logic.m_pScript);
         QX20::ReleaseAndNull(m_logic.m_pAchievementScenes);
-        delete m_logic.SwapProfile(nullptr);
+        m_logic.AdoptProfile(nullptr);
         g_pMainLogic = nullptr;
         g_pScenarioManager = nullptr;
         g_pScenarioRenderer = nullptr;

@@ -26,17 +26,17 @@ using namespace scenariotest;
 
 // ---------------------------------------------------------------- step commands
 
-struct StepWordCase {
+struct ScenarioStepWordCase {
     const char* name;
     const char16_t* value;  // null: no key
     int command;
 };
 
-class ScenarioStepWords : public ScenarioApp, public ::testing::WithParamInterface<StepWordCase> {};
+class ScenarioStepWords : public ScenarioApp, public ::testing::WithParamInterface<ScenarioStepWordCase> {};
 
 TEST_P(ScenarioStepWords, TheFirstWordOfTheTableDecides)
 {
-    const StepWordCase& c = GetParam();
+    const ScenarioStepWordCase& c = GetParam();
     // The same command on the main step 3 and on the bonus step 103.
     std::u16string script = u"qz_num_steps=130\n";
     if (c.value)
@@ -51,14 +51,14 @@ TEST_P(ScenarioStepWords, TheFirstWordOfTheTableDecides)
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, ScenarioStepWords,
-    ::testing::Values(StepWordCase{"Level", u"level", 0}, StepWordCase{"MovieLevel", u"movie level", 0},
-                      StepWordCase{"BookAndLevel", u"book_level_x", 0}, StepWordCase{"Movie", u"play movie", 1},
-                      StepWordCase{"MovieBook", u"movie book", 1}, StepWordCase{"Book", u"book", 2},
-                      StepWordCase{"Next", u"next", 3}, StepWordCase{"NextBook", u"booknext", 2},
-                      StepWordCase{"Loading", u"loading_screen", 4}, StepWordCase{"Survey", u"survey_complete", 5},
-                      StepWordCase{"MainOver", u"jx_game_over", 6}, StepWordCase{"BonusOver", u"qz_game_over", 7},
-                      StepWordCase{"NoWord", u"wait", -1}, StepWordCase{"Missing", nullptr, -1}),
-    [](const ::testing::TestParamInfo<StepWordCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ScenarioStepWordCase{"Level", u"level", 0}, ScenarioStepWordCase{"MovieLevel", u"movie level", 0},
+                      ScenarioStepWordCase{"BookAndLevel", u"book_level_x", 0}, ScenarioStepWordCase{"Movie", u"play movie", 1},
+                      ScenarioStepWordCase{"MovieBook", u"movie book", 1}, ScenarioStepWordCase{"Book", u"book", 2},
+                      ScenarioStepWordCase{"Next", u"next", 3}, ScenarioStepWordCase{"NextBook", u"booknext", 2},
+                      ScenarioStepWordCase{"Loading", u"loading_screen", 4}, ScenarioStepWordCase{"Survey", u"survey_complete", 5},
+                      ScenarioStepWordCase{"MainOver", u"jx_game_over", 6}, ScenarioStepWordCase{"BonusOver", u"qz_game_over", 7},
+                      ScenarioStepWordCase{"NoWord", u"wait", -1}, ScenarioStepWordCase{"Missing", nullptr, -1}),
+    [](const ::testing::TestParamInfo<ScenarioStepWordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScenarioApp, StepReadersAnswerTheirDefaultsWithoutProfileOrTable)
 {
@@ -71,13 +71,12 @@ TEST_F(ScenarioApp, StepReadersAnswerTheirDefaultsWithoutProfileOrTable)
     EXPECT_EQ(m_logic.GetStepDataInt(), 7);
     Profile().m_nMainStep = 1;
     EXPECT_EQ(m_logic.GetStepDataInt(), -1);
-    CUserProfile* kept = m_logic.SwapProfile(nullptr);
+    m_logic.AdoptProfile(nullptr);
     EXPECT_EQ(m_logic.GetStepCommand(), -1);
     EXPECT_EQ(m_logic.RaiseBookPageLimit(3), -1);
-    delete m_logic.SwapProfile(kept);
 }
 
-struct WrapCase {
+struct ScenarioWrapCase {
     const char* name;
     bool bonus;
     const char16_t* script;
@@ -85,11 +84,11 @@ struct WrapCase {
     std::vector<int> steps;
 };
 
-class ScenarioWraps : public ScenarioApp, public ::testing::WithParamInterface<WrapCase> {};
+class ScenarioWraps : public ScenarioApp, public ::testing::WithParamInterface<ScenarioWrapCase> {};
 
 TEST_P(ScenarioWraps, CampaignsWrapToTheirFirstStep)
 {
-    const WrapCase& c = GetParam();
+    const ScenarioWrapCase& c = GetParam();
     Script(c.script);
     Profile().m_blBonusCampaign = c.bonus;
     (c.bonus ? Profile().m_nBonusStep : Profile().m_nMainStep) = c.start;
@@ -104,11 +103,11 @@ TEST_P(ScenarioWraps, CampaignsWrapToTheirFirstStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, ScenarioWraps,
-    ::testing::Values(WrapCase{"MainOfFive", false, u"jx_num_steps=5\nqz_num_steps=130\n", 0, {1, 2, 3, 4, 0, 1}},
-                      WrapCase{"BonusOf130", true, u"jx_num_steps=5\nqz_num_steps=130\n", 127, {128, 129, 100, 101}},
-                      WrapCase{"MainWithoutCount", false, u"qz_num_steps=130\n", 0, {0, 0}},
-                      WrapCase{"BonusWithoutCount", true, u"jx_num_steps=5\n", 100, {100, 100}}),
-    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ScenarioWrapCase{"MainOfFive", false, u"jx_num_steps=5\nqz_num_steps=130\n", 0, {1, 2, 3, 4, 0, 1}},
+                      ScenarioWrapCase{"BonusOf130", true, u"jx_num_steps=5\nqz_num_steps=130\n", 127, {128, 129, 100, 101}},
+                      ScenarioWrapCase{"MainWithoutCount", false, u"qz_num_steps=130\n", 0, {0, 0}},
+                      ScenarioWrapCase{"BonusWithoutCount", true, u"jx_num_steps=5\n", 100, {100, 100}}),
+    [](const ::testing::TestParamInfo<ScenarioWrapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScenarioApp, TheBooksOpenCountOnlyGrows)
 {
@@ -170,12 +169,12 @@ TEST_F(ScenarioSteps, ALevelStepStartsTheLevelFromItsFile)
     EXPECT_EQ(m_nBoxesAnswered, 0);
 }
 
-struct SkippedLevelCase {
+struct ScenarioSkippedLevelCase {
     const char* name;
     const char16_t* level;
 };
 
-class ScenarioSkippedLevels : public ScenarioSteps, public ::testing::WithParamInterface<SkippedLevelCase> {};
+class ScenarioSkippedLevels : public ScenarioSteps, public ::testing::WithParamInterface<ScenarioSkippedLevelCase> {};
 
 TEST_P(ScenarioSkippedLevels, AMissingOrRefusedLevelSkipsTheStep)
 {
@@ -194,11 +193,11 @@ TEST_P(ScenarioSkippedLevels, AMissingOrRefusedLevelSkipsTheStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioSkippedLevels,
-                         ::testing::Values(SkippedLevelCase{"Missing", u"no_such_level.dat"},
-                                           SkippedLevelCase{"Parent", u"..\\sample_hunt.dat"},
-                                           SkippedLevelCase{"Absolute", u"/etc/passwd"},
-                                           SkippedLevelCase{"Drive", u"C:\\sample_hunt.dat"}),
-                         [](const ::testing::TestParamInfo<SkippedLevelCase>& info) {
+                         ::testing::Values(ScenarioSkippedLevelCase{"Missing", u"no_such_level.dat"},
+                                           ScenarioSkippedLevelCase{"Parent", u"..\\sample_hunt.dat"},
+                                           ScenarioSkippedLevelCase{"Absolute", u"/etc/passwd"},
+                                           ScenarioSkippedLevelCase{"Drive", u"C:\\sample_hunt.dat"}),
+                         [](const ::testing::TestParamInfo<ScenarioSkippedLevelCase>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -306,18 +305,18 @@ TEST_F(ScenarioLevelStart, AFreshStartResetsTheObjectsAndAResumeKeepsThem)
     EXPECT_TRUE(UserFileExists(CGString(u"profile_game_1_probe.dat")));
 }
 
-struct DifficultyCase {
+struct ScenarioDifficultyCase {
     int difficulty;
     bool advanced;
     float hintDelay, hintInterval;
     float skipTime, hintTime;
 };
 
-class ScenarioDifficulty : public ScenarioLevelStart, public ::testing::WithParamInterface<DifficultyCase> {};
+class ScenarioDifficulty : public ScenarioLevelStart, public ::testing::WithParamInterface<ScenarioDifficultyCase> {};
 
 TEST_P(ScenarioDifficulty, TheDifficultySetsHintsAndRecharges)
 {
-    const DifficultyCase& c = GetParam();
+    const ScenarioDifficultyCase& c = GetParam();
     Profile().m_nGameDifficulty = c.difficulty;
     ASSERT_NO_FATAL_FAILURE(StartHunt());
     CGLogicVM* vm = Level()->PeekLogicVM();
@@ -342,9 +341,9 @@ TEST_P(ScenarioDifficulty, TheDifficultySetsHintsAndRecharges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioDifficulty,
-                         ::testing::Values(DifficultyCase{0, false, 40.0f, 10.0f, 60.0f, 55.0f},
-                                           DifficultyCase{1, true, 70.0f, 20.0f, 120.0f, 90.0f},
-                                           DifficultyCase{2, true, 550.0f, 145.0f, 700.0f, 600.0f}));
+                         ::testing::Values(ScenarioDifficultyCase{0, false, 40.0f, 10.0f, 60.0f, 55.0f},
+                                           ScenarioDifficultyCase{1, true, 70.0f, 20.0f, 120.0f, 90.0f},
+                                           ScenarioDifficultyCase{2, true, 550.0f, 145.0f, 700.0f, 600.0f}));
 
 TEST_F(ScenarioLevelStart, ADamagedSaveStartsAfreshAndIsForgotten)
 {
@@ -459,7 +458,7 @@ TEST_F(ScenarioCompletion, ALevelEndsOnlyInAListedScene)
     EXPECT_TRUE(FramesUntil([&] { return Level() == nullptr; }, 61));
 }
 
-struct CompletionAchievementCase {
+struct ScenarioCompletionCase {
     const char* name;
     const char16_t* levelName;
     int difficulty;
@@ -468,11 +467,11 @@ struct CompletionAchievementCase {
 };
 
 class ScenarioCompletionAchievements : public ScenarioCompletion,
-                                       public ::testing::WithParamInterface<CompletionAchievementCase> {};
+                                       public ::testing::WithParamInterface<ScenarioCompletionCase> {};
 
 TEST_P(ScenarioCompletionAchievements, OnlyTheBonusLevelEarnsTheDifficulty)
 {
-    const CompletionAchievementCase& c = GetParam();
+    const ScenarioCompletionCase& c = GetParam();
     Level()->m_strName.Assign(c.levelName);
     Profile().m_nGameDifficulty = c.difficulty;
     Profile().m_blHintUsed = c.hintUsed;
@@ -485,19 +484,19 @@ TEST_P(ScenarioCompletionAchievements, OnlyTheBonusLevelEarnsTheDifficulty)
     EXPECT_EQ(queued, c.queued);
 }
 
-constexpr uint32_t kNoHintGame = 1u << 14, kCasual = 1u << 16, kAdvanced = 1u << 17, kHardcore = 1u << 18;
+constexpr uint32_t kScenarioNoHintGame = 1u << 14, kScenarioCasual = 1u << 16, kScenarioAdvanced = 1u << 17, kScenarioHardcore = 1u << 18;
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, ScenarioCompletionAchievements,
     ::testing::Values(
-        CompletionAchievementCase{"BonusCasual", u"Level1_QZ.dat", 0, true, kCasual},
-        CompletionAchievementCase{"BonusAdvanced", u"Level1_QZ.dat", 1, true, kCasual | kAdvanced},
-        CompletionAchievementCase{"BonusHard", u"Level1_QZ.dat", 2, true, kCasual | kAdvanced | kHardcore},
-        CompletionAchievementCase{"BonusNoHint", u"Level1_QZ.dat", 0, false, kCasual | kNoHintGame},
-        CompletionAchievementCase{"BonusAnyCase", u"level1_qz.DAT", 1, true, kCasual | kAdvanced},
-        CompletionAchievementCase{"NoName", u"", 2, false, kCasual | kAdvanced | kHardcore | kNoHintGame},
-        CompletionAchievementCase{"MainLevel", u"Level0_Prague.dat", 2, false, 0},
-        CompletionAchievementCase{"Other", u"sample_hunt.dat", 2, false, 0}),
-    [](const ::testing::TestParamInfo<CompletionAchievementCase>& info) { return std::string(info.param.name); });
+        ScenarioCompletionCase{"BonusCasual", u"Level1_QZ.dat", 0, true, kScenarioCasual},
+        ScenarioCompletionCase{"BonusAdvanced", u"Level1_QZ.dat", 1, true, kScenarioCasual | kScenarioAdvanced},
+        ScenarioCompletionCase{"BonusHard", u"Level1_QZ.dat", 2, true, kScenarioCasual | kScenarioAdvanced | kScenarioHardcore},
+        ScenarioCompletionCase{"BonusNoHint", u"Level1_QZ.dat", 0, false, kScenarioCasual | kScenarioNoHintGame},
+        ScenarioCompletionCase{"BonusAnyCase", u"level1_qz.DAT", 1, true, kScenarioCasual | kScenarioAdvanced},
+        ScenarioCompletionCase{"NoName", u"", 2, false, kScenarioCasual | kScenarioAdvanced | kScenarioHardcore | kScenarioNoHintGame},
+        ScenarioCompletionCase{"MainLevel", u"Level0_Prague.dat", 2, false, 0},
+        ScenarioCompletionCase{"Other", u"sample_hunt.dat", 2, false, 0}),
+    [](const ::testing::TestParamInfo<ScenarioCompletionCase>& info) { return std::string(info.param.name); });
 
 } // namespace

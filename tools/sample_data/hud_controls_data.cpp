@@ -199,7 +199,7 @@ bool WriteMovieWindow()
     movie->m_strFilename.Assign(u"sample_movie.vs");
     movie->m_rcArea = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
     movie->m_dwMovieFlags = kGUIMovie_Loop;
-    const bool ok = wnd->AddChild(movie.Get());
+    const bool ok = wnd->AddChild(movie.Get()) && AddMovieWindowControls(wnd.Get());
     return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_movie.wnd") && ok;
 }
 

@@ -71,6 +71,9 @@ bool WriteSampleData(const char16_t* root) {
         {"pointer tools showcase", sampledata::WritePointerToolsShowcaseData},
         {"timed showcase", sampledata::WriteTimedShowcaseData},
         {"application shell", sampledata::WriteAppShellData},
+        {"dialog windows", sampledata::WriteDialogWindowsData},
+        {"reading windows", sampledata::WriteReadingWindowsData},
+        {"player windows", sampledata::WritePlayerWindowsData},
         {"scenario", sampledata::WriteScenarioData},
     };
     for (const Step& s : steps) {

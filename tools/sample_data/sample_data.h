@@ -32,6 +32,8 @@ QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
 bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* root));
 bool WriteCoreData();
 bool WriteAppShellData();
+// The player list, name entry, language, difficulty and about windows and their texts.
+bool WritePlayerWindowsData();
 bool WriteSoundData();
 bool WritePictureData();
 bool WriteFontData();
@@ -70,6 +72,10 @@ bool WriteGUIData();
 bool AddBorderMessageControls(QX20::CGUIWnd3* wnd);
 // The clickable controls of the sample GUI window and their pictures.
 bool AddSampleControls(QX20::CGUIWnd3* wnd);
+// The game's pause, options, loading and saving windows, the intro movie "m0.vs" and their texts.
+bool WriteDialogWindowsData();
+// The movie window's skip buttons "btn_next" and "btn_x" and its click area "movie_scr".
+bool AddMovieWindowControls(QX20::CGUIWnd3* wnd);
 // A small movie beside the levels.
 bool WriteMovieData();
 // The sample windows of the HUD's recharging buttons, level control, map and movie control.
@@ -99,5 +105,7 @@ bool WritePointerToolsShowcaseData();
 bool WriteRingsShowcaseData();
 // A picture rubbed clean.
 bool WriteTimedShowcaseData();
+// The reading windows (story book, strategy guide, achievements, extras) and their texts.
+bool WriteReadingWindowsData();
 
 } // namespace sampledata

@@ -21,6 +21,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "support/whole_records.h"
 
 namespace logictest {
 
@@ -29,47 +30,15 @@ using leveltest::I32;
 using leveltest::Str;
 using leveltest::Vec3;
 
-inline std::string Rect(float l, float t, float r, float b, float z)
-{
-    return F32(l) + F32(t) + F32(r) + F32(b) + F32(z);
-}
-
-inline std::string Bytes(const QX20::CGMemBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
-inline std::string WriteWhole(const QX20::CGLevelObject& o)
-{
-    QX20::CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
-    return Bytes(b);
-}
-
-// The whole object through the factory; *left gets the bytes not read.
-inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    QX20::CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read);
-    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
+using qxtest::ReadWhole;
+using qxtest::Rect;
+using qxtest::WriteWhole;
+inline constexpr auto& Bytes = qxtest::BufferBytes;
 
 // The base part of a fresh puzzle of the kind, by the base writer.
 inline std::string BasePart(int32_t typeId)
 {
-    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
-    base->m_nCLSID = typeId;
-    base->m_nFlags = QX20::CGCellPuzzleObject::kFlags;
-    base->m_nAvailableFlags = QX20::CGCellPuzzleObject::kAvailableFlags;
-    return WriteWhole(*base);
+    return qxtest::BasePart(typeId, QX20::CGCellPuzzleObject::kFlags, QX20::CGCellPuzzleObject::kAvailableFlags);
 }
 
 // A puzzle that keeps what its flag reports said.

@@ -15,48 +15,14 @@
 #include "objects/container_support.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/memory/memory_puzzles.h"
+#include "support/whole_records.h"
 
 namespace memtest {
 
-inline std::string Bytes(const QX20::CGMemBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
-inline std::string WriteWhole(const QX20::CGLevelObject& o)
-{
-    QX20::CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
-    return Bytes(b);
-}
-
-// The whole object through the factory; *left gets the bytes not read.
-// Pictures are made drawable on the renderer (one without a device will do).
-inline QX20::CRefPtr<QX20::CGLevelObject> ReadWhole(const std::string& bytes, int64_t* left = nullptr,
-                                                   QX20::CQXRenderer* renderer = nullptr)
-{
-    QX20::CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read, {.pRenderer = renderer});
-    auto o = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(QX20::ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
-// The base part of a fresh object of the type with these flags, by the base writer.
-inline std::string BasePart(int32_t type, uint32_t flags, uint32_t available)
-{
-    auto base = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(new QX20::CGLevelObject());
-    base->m_nCLSID = type;
-    base->m_nFlags = flags;
-    base->m_nAvailableFlags = available;
-    return WriteWhole(*base);
-}
+using qxtest::BasePart;
+using qxtest::ReadWhole;
+using qxtest::WriteWhole;
+inline constexpr auto& Bytes = qxtest::BufferBytes;
 
 // Tile i of a row: an 80 x 80 quad at x = 100 i, named, drawable on the renderer.
 inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> RowQuad(QX20::CQXRenderer* renderer, int i, const char16_t* name)

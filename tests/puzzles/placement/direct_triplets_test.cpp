@@ -22,6 +22,7 @@
 #include "render/sound/snd_manager.h"
 #include "support/damaged_input.h"
 #include "tests/render/sound/sound_fixture.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::F32;
@@ -235,37 +236,9 @@ TEST_F(DirectTriplets, TheEditorTable)
 
 // ---- record
 
-std::string DirectBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
-
-std::string DirectWriteWhole(const CGLevelObject& o)
-{
-    CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(WriteLevelObject(r, o));
-    return DirectBytes(b);
-}
-
-CRefPtr<CGLevelObject> DirectReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
 std::string DirectBasePart()
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = LOTID_GameDirectTriplets;
-    base->m_nFlags = DirectGame::kFlags;
-    base->m_nAvailableFlags = DirectGame::kAvailableFlags;
-    return DirectWriteWhole(*base);
+    return qxtest::BasePart(LOTID_GameDirectTriplets, DirectGame::kFlags, DirectGame::kAvailableFlags);
 }
 
 std::string DirectTripletsPart(int32_t version)
@@ -291,7 +264,7 @@ TEST_F(DirectTriplets, TheRecordIsTheHandWrittenBytesAndVersion1IsSilent)
     DirectClick(*g, 2);
     g->Row().arrCells[0].fOffset = -2.0f;
     const std::string golden = DirectBasePart() + DirectTripletsPart(2);
-    EXPECT_EQ(DirectWriteWhole(*g), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*g), golden);
     for (int32_t version : {1, 2}) {
         SCOPED_TRACE(version);
         CGMemBuffer b;
@@ -309,7 +282,7 @@ TEST_F(DirectTriplets, TheRecordIsTheHandWrittenBytesAndVersion1IsSilent)
         EXPECT_FLOAT_EQ(t->Row().arrCells[0].fOffset, -2.0f);
         EXPECT_EQ(t->MoveSound().Peek() != nullptr, version >= 2);
         if (version == 2) {
-            EXPECT_EQ(DirectWriteWhole(*t), golden);
+            EXPECT_EQ(qxtest::WriteWhole(*t), golden);
         }
         DirectClick(*t, 1);  // kind 1 steps right into the gap
         EXPECT_EQ(Playing(t->MoveSound()), version >= 2);
@@ -321,7 +294,7 @@ TEST_F(DirectTriplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
 {
     for (const auto& v : qxtest::Damaged(DirectBasePart() + DirectTripletsPart(2))) {
         SCOPED_TRACE(v.what);
-        auto read = DirectReadWhole(v.bytes);
+        auto read = qxtest::ReadWhole(v.bytes);
         auto* g = dynamic_cast<DirectGame*>(read.Get());
         if (!g)
             continue;
@@ -331,7 +304,7 @@ TEST_F(DirectTriplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
         }
         g->Update(5, 1.0f);
         g->SkipGame();
-        EXPECT_FALSE(DirectWriteWhole(*g).empty());
+        EXPECT_FALSE(qxtest::WriteWhole(*g).empty());
     }
 }
 

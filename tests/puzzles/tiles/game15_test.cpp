@@ -24,6 +24,7 @@
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "support/damaged_input.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::Byte;
@@ -66,31 +67,6 @@ CRefPtr<T> Game15Board(int32_t rows = 2, int32_t cols = 3)
 
 float Game15CellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell % cols) + 50.0f; }
 float Game15CellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
-
-std::string Game15Bytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
-
-std::string Game15WriteWhole(const CGLevelObject& o)
-{
-    CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(WriteLevelObject(r, o));
-    return Game15Bytes(b);
-}
-
-// The whole object through the factory; *left gets the bytes not read.
-CRefPtr<CGLevelObject> Game15ReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
 
 CGGame15LevelObject* AsGame15(const CRefPtr<CGLevelObject>& o) { return dynamic_cast<CGGame15LevelObject*>(o.Get()); }
 
@@ -389,19 +365,13 @@ TEST_F(Game15, EditorSetsStoreAndShuffleOrRefuse)
 // The base part of a fresh fifteen puzzle, by the base writer.
 std::string Game15BasePart()
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = LOTID_Game15;
-    base->m_nFlags = CGGame15LevelObject::kFlags;
-    base->m_nAvailableFlags = CGGame15LevelObject::kAvailableFlags;
-    return Game15WriteWhole(*base);
+    return qxtest::BasePart(LOTID_Game15, CGGame15LevelObject::kFlags, CGGame15LevelObject::kAvailableFlags);
 }
-
-std::string Game15Rect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
 
 // The own part of the showcase-like board below, field by field.
 std::string Game15Part(int32_t version)
 {
-    std::string s = I32(version) + Str(u"p15") + Vec3(10, 20, 30) + Game15Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
+    std::string s = I32(version) + Str(u"p15") + Vec3(10, 20, 30) + qxtest::Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
                     Str(u"b.png") + I32(2) + I32(3) + F32(64) + F32(48);
     if (version >= 3)
         s += Str(u"slide");
@@ -442,9 +412,9 @@ CRefPtr<CGGame15LevelObject> Game15RecordedBoard()
 TEST_F(Game15, TheRecordIsTheHandWrittenBytesBothWays)
 {
     const std::string golden = Game15BasePart() + Game15Part(7);
-    EXPECT_EQ(Game15WriteWhole(*Game15RecordedBoard()), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*Game15RecordedBoard()), golden);
     int64_t left = -1;
-    auto read = Game15ReadWhole(golden, &left);
+    auto read = qxtest::ReadWhole(golden, &left);
     auto* g = AsGame15(read);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
@@ -454,7 +424,7 @@ TEST_F(Game15, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(g->GetTiles(), (Tiles{0, 1, 2, 3, 5, 4}));
     EXPECT_EQ(g->GetEmptyCell(), 4);
     EXPECT_EQ(g->GetMisplacedCount(), 1);
-    EXPECT_EQ(Game15WriteWhole(*g), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*g), golden);
     // A saved game resumes the position: one slide solves it.
     g->OnMouseMove(10 + 250, 20 + 150, 0);
     EXPECT_TRUE(g->OnMouseLBtnDown(10 + 250, 20 + 150, 1));
@@ -478,7 +448,7 @@ TEST_F(Game15, OlderVersionsKeepTheFieldsTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = Game15ReadWhole(Game15BasePart() + Game15Part(c.version), &left);
+        auto read = qxtest::ReadWhole(Game15BasePart() + Game15Part(c.version), &left);
         auto* g = AsGame15(read);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(left, 0);
@@ -501,14 +471,14 @@ TEST_F(Game15, RecordsOutsideTheBoundsAreRefused)
         own.replace(at, 8, I32(rows) + I32(cols));
         return Game15BasePart() + own;
     };
-    EXPECT_TRUE(Game15ReadWhole(withSize(2, 3)));
-    EXPECT_TRUE(Game15ReadWhole(withSize(1024, 64)));
-    EXPECT_FALSE(Game15ReadWhole(withSize(1025, 1)));
-    EXPECT_FALSE(Game15ReadWhole(withSize(300, 300)));  // 90,000 cells
-    EXPECT_FALSE(Game15ReadWhole(withSize(-1, 3)));
+    EXPECT_TRUE(qxtest::ReadWhole(withSize(2, 3)));
+    EXPECT_TRUE(qxtest::ReadWhole(withSize(1024, 64)));
+    EXPECT_FALSE(qxtest::ReadWhole(withSize(1025, 1)));
+    EXPECT_FALSE(qxtest::ReadWhole(withSize(300, 300)));  // 90,000 cells
+    EXPECT_FALSE(qxtest::ReadWhole(withSize(-1, 3)));
     std::string later = Game15BasePart() + Game15Part(7);
     later.replace(Game15BasePart().size(), 4, I32(8));
-    EXPECT_FALSE(Game15ReadWhole(later));
+    EXPECT_FALSE(qxtest::ReadWhole(later));
 }
 
 TEST_F(Game15, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
@@ -516,7 +486,7 @@ TEST_F(Game15, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     const std::string valid = Game15BasePart() + Game15Part(7);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = Game15ReadWhole(v.bytes);
+        auto read = qxtest::ReadWhole(v.bytes);
         auto* g = AsGame15(read);
         if (!g)
             continue;
@@ -529,7 +499,7 @@ TEST_F(Game15, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         }
         g->SkipGame();
         g->Shuffle();
-        EXPECT_FALSE(Game15WriteWhole(*g).empty());
+        EXPECT_FALSE(qxtest::WriteWhole(*g).empty());
     }
 }
 

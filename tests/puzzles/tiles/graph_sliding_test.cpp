@@ -24,6 +24,7 @@
 #include "puzzles/tiles/tile_puzzles.h"
 #include "support/damaged_input.h"
 #include "blocks_support.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::F32;
@@ -425,40 +426,9 @@ TEST_F(GraphSliding, TheEditorTablesOfThePuzzleAndItsNodes)
 
 // ---- record
 
-std::string GraphBytes(const CGMemBuffer& b)
-{
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
-std::string WriteGraph(const CGLevelObject& o)
-{
-    CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(WriteLevelObject(r, o));
-    return GraphBytes(b);
-}
-
-CRefPtr<CGLevelObject> ReadGraph(const std::string& bytes, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
 std::string GraphBasePart()
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = LOTID_GameGraph;
-    base->m_nFlags = GraphPuzzle::kFlags;
-    base->m_nAvailableFlags = GraphPuzzle::kAvailableFlags;
-    return WriteGraph(*base);
+    return qxtest::BasePart(LOTID_GameGraph, GraphPuzzle::kFlags, GraphPuzzle::kAvailableFlags);
 }
 
 std::string GraphRect(float l, float t, float r, float b) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(0); }
@@ -507,9 +477,9 @@ CRefPtr<GraphPuzzle> RecordedGraph()
 TEST_F(GraphSliding, TheRecordIsTheHandWrittenBytesBothWays)
 {
     const std::string golden = GraphBasePart() + GraphOwnPart(3);
-    EXPECT_EQ(WriteGraph(*RecordedGraph()), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*RecordedGraph()), golden);
     int64_t left = -1;
-    auto read = ReadGraph(golden, &left);
+    auto read = qxtest::ReadWhole(golden, &left);
     auto* g = dynamic_cast<GraphPuzzle*>(read.Get());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
@@ -517,7 +487,7 @@ TEST_F(GraphSliding, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(g->Node(1)->m_arrNeighbours, (GraphTiles{0, 9}));
     EXPECT_EQ(g->GetEmptyNode(), 1);
     EXPECT_EQ(g->GetMisplacedCount(), 2);
-    EXPECT_EQ(WriteGraph(*g), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*g), golden);
 }
 
 TEST_F(GraphSliding, OlderVersionsKeepTheFieldsTheyLackAndTheNodeVersionIsNotRead)
@@ -548,17 +518,17 @@ TEST_F(GraphSliding, OlderVersionsKeepTheFieldsTheyLackAndTheNodeVersionIsNotRea
     std::string odd = GraphBasePart() + GraphOwnPart(3);
     const size_t firstNode = odd.size() - 44 - 40;  // node 0 holds one neighbour, node 1 two
     odd.replace(firstNode, 4, I32(77));  // any node version reads
-    EXPECT_TRUE(ReadGraph(odd));
+    EXPECT_TRUE(qxtest::ReadWhole(odd));
     std::string later = GraphBasePart() + GraphOwnPart(3);
     later.replace(GraphBasePart().size(), 4, I32(4));
-    EXPECT_FALSE(ReadGraph(later));
+    EXPECT_FALSE(qxtest::ReadWhole(later));
 }
 
 TEST_F(GraphSliding, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
 {
     for (const auto& v : qxtest::Damaged(GraphBasePart() + GraphOwnPart(3))) {
         SCOPED_TRACE(v.what);
-        auto read = ReadGraph(v.bytes);
+        auto read = qxtest::ReadWhole(v.bytes);
         auto* g = dynamic_cast<GraphPuzzle*>(read.Get());
         if (!g)
             continue;
@@ -573,7 +543,7 @@ TEST_F(GraphSliding, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         g->m_nGenerateShift = std::min(g->m_nGenerateShift, 40);
         g->Reset();
         g->SkipGame();
-        EXPECT_FALSE(WriteGraph(*g).empty());
+        EXPECT_FALSE(qxtest::WriteWhole(*g).empty());
     }
 }
 

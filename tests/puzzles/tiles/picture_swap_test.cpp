@@ -23,6 +23,7 @@
 #include "puzzles/tiles/tile_puzzles.h"
 #include "support/damaged_input.h"
 #include "blocks_support.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::F32;
@@ -62,30 +63,6 @@ float SwapCellX(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<fl
 float SwapCellY(int32_t cell, int32_t cols = 3) { return 100.0f * static_cast<float>(cell / cols) + 50.0f; }
 
 bool SwapClick(SwapGame& g, int32_t cell) { return g.OnMouseLBtnDown(SwapCellX(cell), SwapCellY(cell), 1); }
-
-std::string SwapBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
-
-std::string SwapWriteWhole(const CGLevelObject& o)
-{
-    CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(WriteLevelObject(r, o));
-    return SwapBytes(b);
-}
-
-CRefPtr<CGLevelObject> SwapReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
 
 SwapGame* AsSwap(const CRefPtr<CGLevelObject>& o) { return dynamic_cast<SwapGame*>(o.Get()); }
 
@@ -338,19 +315,13 @@ TEST_F(PictureSwap, TheEditorTableFollowsTheCommonEntries)
 
 std::string SwapBasePart()
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = LOTID_GameSimple15;
-    base->m_nFlags = SwapGame::kFlags;
-    base->m_nAvailableFlags = SwapGame::kAvailableFlags;
-    return SwapWriteWhole(*base);
+    return qxtest::BasePart(LOTID_GameSimple15, SwapGame::kFlags, SwapGame::kAvailableFlags);
 }
-
-std::string SwapRect(float l, float t, float r, float b, float z) { return F32(l) + F32(t) + F32(r) + F32(b) + F32(z); }
 
 // A 2 x 3 board mid-slide with cell 1 selected, field by field.
 std::string SwapPart(int32_t version)
 {
-    std::string s = I32(version) + Str(u"ps") + Vec3(10, 20, 30) + SwapRect(0, 0, 300, 200, 2) + Str(u"a.png") +
+    std::string s = I32(version) + Str(u"ps") + Vec3(10, 20, 30) + qxtest::Rect(0, 0, 300, 200, 2) + Str(u"a.png") +
                     Str(u"b.png") + Str(u"c.png") + I32(2) + I32(3);
     if (version >= 2)
         s += I32(3) + I32(4);
@@ -393,9 +364,9 @@ CRefPtr<SwapGame> SwapRecordedBoard()
 TEST_F(PictureSwap, TheRecordIsTheHandWrittenBytesBothWays)
 {
     const std::string golden = SwapBasePart() + SwapPart(5);
-    EXPECT_EQ(SwapWriteWhole(*SwapRecordedBoard()), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*SwapRecordedBoard()), golden);
     int64_t left = -1;
-    auto read = SwapReadWhole(golden, &left);
+    auto read = qxtest::ReadWhole(golden, &left);
     auto* g = AsSwap(read);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(left, 0);
@@ -405,7 +376,7 @@ TEST_F(PictureSwap, TheRecordIsTheHandWrittenBytesBothWays)
     EXPECT_EQ(g->GetMisplacedCount(), 4);
     EXPECT_FLOAT_EQ(g->GetSwapTime(), 0.25f);
     EXPECT_EQ(g->GetSwapCellA(), 4);
-    EXPECT_EQ(SwapWriteWhole(*g), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*g), golden);
     // The saved game resumes: the selection swaps home, the slide runs out.
     EXPECT_TRUE(g->OnMouseLBtnDown(10 + 250, 20 + 50, 1));
     EXPECT_EQ(g->GetMisplacedCount(), 2);
@@ -426,7 +397,7 @@ TEST_F(PictureSwap, OlderVersionsKeepTheFieldsTheyLack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = SwapReadWhole(SwapBasePart() + SwapPart(c.version), &left);
+        auto read = qxtest::ReadWhole(SwapBasePart() + SwapPart(c.version), &left);
         auto* g = AsSwap(read);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(left, 0);
@@ -438,7 +409,7 @@ TEST_F(PictureSwap, OlderVersionsKeepTheFieldsTheyLack)
     }
     std::string later = SwapBasePart() + SwapPart(5);
     later.replace(SwapBasePart().size(), 4, I32(6));
-    EXPECT_FALSE(SwapReadWhole(later));
+    EXPECT_FALSE(qxtest::ReadWhole(later));
 }
 
 TEST_F(PictureSwap, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
@@ -446,7 +417,7 @@ TEST_F(PictureSwap, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
     const std::string valid = SwapBasePart() + SwapPart(5);
     for (const auto& v : qxtest::Damaged(valid)) {
         SCOPED_TRACE(v.what);
-        auto read = SwapReadWhole(v.bytes);
+        auto read = qxtest::ReadWhole(v.bytes);
         auto* g = AsSwap(read);
         if (!g)
             continue;
@@ -458,7 +429,7 @@ TEST_F(PictureSwap, DamagedRecordsFailCleanlyOrGiveAPuzzleThatPlaysAndSaves)
         g->Update(7, 1.0f);
         g->SkipGame();
         g->Shuffle();
-        EXPECT_FALSE(SwapWriteWhole(*g).empty());
+        EXPECT_FALSE(qxtest::WriteWhole(*g).empty());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "puzzles/tiles/tile_puzzles.h"
 #include "puzzles/tiles/triplets.h"
 #include "support/damaged_input.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::F32;
@@ -228,37 +229,9 @@ TEST_F(Triplets, TheEditorTableNamesEachCellAndTheAtlasKinds)
 
 // ---- record
 
-std::string TripletsBytes(const CGMemBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize()); }
-
-std::string TripletsWriteWhole(const CGLevelObject& o)
-{
-    CGMemBuffer b;
-    b.Reserve(64);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(WriteLevelObject(r, o));
-    return TripletsBytes(b);
-}
-
-CRefPtr<CGLevelObject> TripletsReadWhole(const std::string& bytes, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    auto o = CRefPtr<CGLevelObject>::Adopt(ReadLevelObject(r));
-    if (left)
-        *left = r.BytesLeft();
-    return o;
-}
-
 std::string TripletsBasePart()
 {
-    auto base = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
-    base->m_nCLSID = LOTID_GameTriplets;
-    base->m_nFlags = TripletsGame::kFlags;
-    base->m_nAvailableFlags = TripletsGame::kAvailableFlags;
-    return TripletsWriteWhole(*base);
+    return qxtest::BasePart(LOTID_GameTriplets, TripletsGame::kFlags, TripletsGame::kAvailableFlags);
 }
 
 // The row after one click on cell 2, a cell offset left over, field by field.
@@ -288,7 +261,7 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
     g->OnMouseLBtnDown(10 + 240, 20 + 40, 1);
     g->Row().arrCells[6].fOffset = 1.5f;
     const std::string golden = TripletsBasePart() + TripletsPart(3);
-    EXPECT_EQ(TripletsWriteWhole(*g), golden);
+    EXPECT_EQ(qxtest::WriteWhole(*g), golden);
     const struct {
         int32_t version;
         int32_t texType;
@@ -296,7 +269,7 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         int64_t left = -1;
-        auto read = TripletsReadWhole(TripletsBasePart() + TripletsPart(c.version), &left);
+        auto read = qxtest::ReadWhole(TripletsBasePart() + TripletsPart(c.version), &left);
         auto* t = dynamic_cast<TripletsGame*>(read.Get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(left, 0);
@@ -305,19 +278,19 @@ TEST_F(Triplets, TheRecordIsTheHandWrittenBytesBothWaysAndOlderVersionsKeepTheDe
         EXPECT_EQ(KindsOf(*t), (Kinds{1, 1, 0, 1, 2, 2, 2}));
         EXPECT_FLOAT_EQ(t->Row().arrCells[6].fOffset, 1.5f);
         if (c.version == 3) {
-            EXPECT_EQ(TripletsWriteWhole(*t), golden);
+            EXPECT_EQ(qxtest::WriteWhole(*t), golden);
         }
     }
     std::string later = golden;
     later.replace(TripletsBasePart().size(), 4, I32(4));
-    EXPECT_FALSE(TripletsReadWhole(later));
+    EXPECT_FALSE(qxtest::ReadWhole(later));
 }
 
 TEST_F(Triplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
 {
     for (const auto& v : qxtest::Damaged(TripletsBasePart() + TripletsPart(3))) {
         SCOPED_TRACE(v.what);
-        auto read = TripletsReadWhole(v.bytes);
+        auto read = qxtest::ReadWhole(v.bytes);
         auto* g = dynamic_cast<TripletsGame*>(read.Get());
         if (!g)
             continue;
@@ -327,7 +300,7 @@ TEST_F(Triplets, DamagedRecordsFailCleanlyOrGiveARowThatPlaysAndSaves)
             g->OnMouseLBtnDown(x, y, 1);
         }
         g->Update(5, 1.0f);
-        EXPECT_FALSE(TripletsWriteWhole(*g).empty());
+        EXPECT_FALSE(qxtest::WriteWhole(*g).empty());
     }
 }
 

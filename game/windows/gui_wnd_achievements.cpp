@@ -1,0 +1,82 @@
+#include "game/windows/gui_wnd_achievements.h"
+
+#include <string_view>
+
+#include "core/gui_message_array.h"
+#include "core/ref_counter.h"
+#include "game/achievements.h"
+#include "game/frame_loop.h"
+#include "game/main_logic.h"
+#include "game/user_profile.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_level.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int32_t kAchievementsWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ViewOnly | kGUIWnd_SystemTopmost;
+
+} // namespace
+
+void PostLevelCommandToWindow(CGUICtrlHandler3* window, CGEvent* event) {
+    auto* command = dynamic_cast<CGCmdStringEvent*>(event);
+    if (!window || !command)
+        return;
+    window->PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
+    event->SetProcessed(true);
+}
+
+int CGUIWndAchievements::Run(CGUIManager3* manager) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!manager || !logic)
+        return 0;
+    logic->SetDataFolder();
+    if (!manager->OpenWindow(kAchievementsWndFlags, this, kLayout))
+        return 0;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd) {
+        Close();
+        return 0;
+    }
+    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"level_back"));
+    CRefPtr<CGLevel> level;
+    if (auto* back = dynamic_cast<CGUILevel3*>(found.Get()))
+        level = CRefPtr<CGLevel>::Adopt(back->GetLevel());
+    if (level) {
+        level->SetUserHandler(this);
+        const CUserProfile* profile = logic->PeekProfile();
+        const uint32_t earned = profile ? profile->m_nAchievements : 0u;
+        for (int i = 0; i < kAchievementCount; ++i)
+            level->SetRootFrameVariable(g_szAchievementVarNames[i], (earned >> i & 1u) != 0);
+    }
+    logic->RunScreenFade(true, true);
+    m_nModalLoop = 1;
+    ModalFrameLoop(this);
+    // The level may outlive the window in a copy of its control: it must not call back here.
+    if (level)
+        level->SetUserHandler(nullptr);
+    Close();
+    return 0;
+}
+
+int CGUIWndAchievements::OnGUIMessage(const CGUIMsg3& msg) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return 0;
+    const bool command = msg.m_nMsgID == c_nGUIMsg3_Command;
+    const std::u16string_view id = command && msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc || id == u"btn_ok") {
+        logic->RunScreenFade(false, true);
+        logic->m_blScreenFaded = true;  // the caller fades back in over what comes next
+        m_nModalLoop = 0;
+        return 1;
+    }
+    if (command)
+        return 0;
+    return CGUIWndHandler3::OnGUIMessage(msg);
+}

@@ -1,0 +1,196 @@
+#include "game/windows/gui_wnd_extras.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "core/file.h"
+#include "core/gui_message_array.h"
+#include "core/ref_counter.h"
+#include "game/frame_loop.h"
+#include "game/main_logic.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_strategy_guide.h"
+#include "gui/gui_cmd_sender.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_pictures.h"
+#include "gui/gui_tab_control.h"
+#include "gui/gui_wnd.h"
+#include "platform/wallpaper.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int32_t kExtrasWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ViewOnly;
+constexpr int32_t kExtrasBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+constexpr int kExtrasSoundLocked = 6;  // "Sound\closed_door_chain.ogg"
+
+std::u16string ExtrasNumber(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+const char16_t* CGUIWndExtras::WallpaperSuffix(float width, float height) {
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return u"_4x3.jpg";
+    const float ratio = width / height;
+    const char16_t* best = u"_4x3.jpg";
+    float difference = std::fabs(ratio - 4.0f / 3.0f);
+    if (std::fabs(ratio - 16.0f / 9.0f) < difference) {
+        best = u"_16x9.jpg";
+        difference = std::fabs(ratio - 16.0f / 9.0f);
+    }
+    if (std::fabs(ratio - 1.6f) < difference)
+        best = u"_16x10.jpg";
+    return best;
+}
+
+int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!manager || !logic)
+        return 0;
+    m_blPlayBonus = false;
+    logic->SetDataFolder();
+    if (!manager->OpenWindow(kExtrasWndFlags, this, kLayout))
+        return 0;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd) {
+        Close();
+        return 0;
+    }
+    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    CUserProfile* profile = logic->PeekProfile();
+    if (profile) {
+        ShowArtPage(profile->m_nArtPage);
+        ShowWallpaperPage(profile->m_nWallpaperPage);
+    }
+    if (offerBonus) {
+        auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(kPages, nullptr));
+        if (auto* pages = dynamic_cast<CGUITabControl3*>(found.Get()))
+            pages->SetActiveSheet(u"container_game");
+    } else {
+        const bool locked = !profile || !profile->m_blBonusOffered;
+        const std::u16string lock = std::u16string(kPages) + u"\\container_game\\static_closedlock";
+        wnd->ModifyGUICtrlFlagsByPath(lock.c_str(), locked ? kGUICtrl_Visible : 0, locked ? 0 : kGUICtrl_Visible);
+    }
+    logic->RunScreenFade(true, true);
+    m_nModalLoop = 1;
+    if (offerBonus && profile) {
+        auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_extras\\cmd_open_qz_gameplay", nullptr));
+        if (auto* sender = dynamic_cast<CGUICmdSender3*>(found.Get()))
+            sender->FireCmdOn();
+    }
+    ModalFrameLoop(this);
+    Close();
+    return 0;
+}
+
+bool CGUIWndExtras::ShowPage(const char16_t* container, const char16_t* prefix, int page) {
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return false;
+    const std::u16string path = std::u16string(kPages) + u"\\" + container + u"\\file_img_back";
+    auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(path.c_str(), nullptr));
+    auto* image = dynamic_cast<CGUIFileImage3*>(found.Get());
+    if (!image)
+        return false;
+    return image->SetImageFile((prefix + ExtrasNumber(page) + u".jpg").c_str());
+}
+
+bool CGUIWndExtras::ShowArtPage(int page) { return ShowPage(u"container_art", u"a_", page); }
+
+bool CGUIWndExtras::ShowWallpaperPage(int page) { return ShowPage(u"container_wall", u"w_", page); }
+
+void CGUIWndExtras::TurnPage(bool art, int step) {
+    CUserProfile* profile = g_pMainLogic->PeekProfile();
+    if (!profile)
+        return;
+    int32_t& page = art ? profile->m_nArtPage : profile->m_nWallpaperPage;
+    const bool shown = art ? ShowArtPage(page + step) : ShowWallpaperPage(page + step);
+    if (shown)
+        page += step;
+    else if (art)
+        ShowArtPage(page);
+    else
+        ShowWallpaperPage(page);
+}
+
+void CGUIWndExtras::Leave() {
+    g_pMainLogic->RunScreenFade(false, true);
+    g_pMainLogic->m_blScreenFaded = true;  // the caller fades back in over what comes next
+    m_nModalLoop = 0;
+}
+
+int CGUIWndExtras::PlayBonus() {
+    CMainLogic* logic = g_pMainLogic;
+    CUserProfile* profile = logic->PeekProfile();
+    if (!profile)
+        return 0;
+    if (!profile->m_blBonusOffered) {
+        logic->PlayInterfaceSound(kExtrasSoundLocked);
+        logic->MessageBox(u"msgQZ_not_allowed", u"MsgBoxCap_Play", 1, kExtrasBoxFlags);
+        return 0;
+    }
+    if (profile->m_blBonusCompleted) {
+        if (logic->MessageBox(u"msgReplayQuestionQZ", u"MsgBoxCap_Play", 6, kExtrasBoxFlags) != 2)
+            return 0;
+        // The bonus campaign's saved levels are deleted from the per-user folder.
+        SetCurrentFolder(logic->GetUserFolder().c_str(), true);
+        profile->ResetBonusCampaign();
+    }
+    Leave();
+    m_blPlayBonus = true;
+    return 1;
+}
+
+void CGUIWndExtras::SaveWallpaper() {
+    CMainLogic* logic = g_pMainLogic;
+    CUserProfile* profile = logic->PeekProfile();
+    if (logic->MessageBox(u"msg_SetWallpaper", u"MsgBoxCap_wallpaper", 6, kExtrasBoxFlags) != 2 || !profile)
+        return;
+    const std::u16string picture = logic->GetLangExtrasFolder() + u"\\w_" + ExtrasNumber(profile->m_nWallpaperPage) +
+                                   WallpaperSuffix(logic->m_fDesktopWidth, logic->m_fDesktopHeight);
+    qxplat::SetDesktopWallpaper(picture.c_str(), logic->GetUserFolder());
+}
+
+int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return 0;
+    if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        Leave();
+        return 1;
+    }
+    if (msg.m_nMsgID != c_nGUIMsg3_Command)
+        return CGUIWndHandler3::OnGUIMessage(msg);
+    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    if (id == u"btn_back") {
+        Leave();
+        return 1;
+    }
+    if (id == u"btn_extras_play")
+        return PlayBonus();
+    if (id == u"btn_art_next" || id == u"btn_art_prev") {
+        TurnPage(true, id == u"btn_art_next" ? 1 : -1);
+        return 0;
+    }
+    if (id == u"btn_wall_next" || id == u"btn_wall_prev") {
+        TurnPage(false, id == u"btn_wall_next" ? 1 : -1);
+        return 0;
+    }
+    if (id == u"btn_wall_save") {
+        SaveWallpaper();
+        return 0;
+    }
+    if (id == u"btn_guide") {
+        if (logic->PeekProfile() && logic->PeekGUIManager()) {
+            CGUIWndStrategyGuide guide;
+            guide.Run(logic->PeekGUIManager());
+        }
+        return 1;
+    }
+    return 0;
+}

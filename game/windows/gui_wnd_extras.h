@@ -1,0 +1,46 @@
+#pragma once
+// The extras window: the bonus campaign's sheet (locked until the main
+// campaign offers it), concept art and wallpapers paged by the player's
+// profile, a wallpaper made the desktop's, and the way to the strategy guide.
+// The end of the main campaign opens it to offer the bonus campaign.
+
+#include "game/windows/gui_wnd_achievements.h"
+#include "gui/gui_handlers.h"
+#include "level/user_handler.h"
+
+namespace QX20 {
+class CGUIManager3;
+}
+
+class CGUIWndExtras : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
+public:
+    static constexpr const char16_t* kLayout = u"wnd_extras.wnd";
+    static constexpr const char16_t* kPages = u"wnd_extras\\tabctrl_pages";
+
+    // 0 always; at once without a manager, the application object or the
+    // layout. The caller starts the bonus campaign when `m_blPlayBonus` is set.
+    int Run(QX20::CGUIManager3* manager, bool offerBonus);
+    // Loads "a_<n>.jpg" / "w_<n>.jpg" into the page's picture: whether it loaded.
+    bool ShowArtPage(int page);
+    bool ShowWallpaperPage(int page);
+    // The wallpaper file's ending that fits a desktop of that size best.
+    static const char16_t* WallpaperSuffix(float width, float height);
+
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+
+    // IUserHandler: the level's command strings press the window's buttons.
+    void HandleEvent(QX20::CGEvent* event) override { PostLevelCommandToWindow(this, event); }
+    void OnHintInsideObject(QX20::CGLevelObject*, bool) override {}
+    void OnMouseClick(uint32_t, float, float, uint32_t) override {}
+    void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
+
+    bool m_blPlayBonus = false;
+
+private:
+    bool ShowPage(const char16_t* container, const char16_t* prefix, int page);
+    // Pages the art (or wallpaper) by `step`; a page that does not load keeps the one shown.
+    void TurnPage(bool art, int step);
+    int PlayBonus();
+    void SaveWallpaper();
+    void Leave();
+};

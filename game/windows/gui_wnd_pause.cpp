@@ -1,0 +1,92 @@
+#include "game/windows/gui_wnd_pause.h"
+
+#include <string_view>
+
+#include "core/gui_message_array.h"
+#include "core/ref_counter.h"
+#include "game/frame_loop.h"
+#include "game/main_logic.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "game/windows/gui_wnd_options.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+
+using namespace QX20;
+
+namespace {
+
+// A level runs.
+constexpr int kPauseLevelState = 12;
+constexpr int32_t kPauseQuestionFlags =
+    kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
+
+} // namespace
+
+int CGUIWndPause::Run(CGUIManager3* manager) {
+    if (!manager || !manager->OpenWindow(kPauseQuestionFlags, this, kLayout) || !m_pControl)
+        return 0;
+    m_pControl->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    ZoomIn();
+    m_nResult = 0;
+    m_nModalLoop = 1;
+    const int result = ModalFrameLoop(this);
+    Close();
+    return result;
+}
+
+// A fade or zoom still running would be cut short by a second close.
+bool CGUIWndPause::IsSettled() const { return m_pControl && m_pControl->GetFadeKind() == nGUIFade_None; }
+
+void CGUIWndPause::Answer(int result) {
+    m_nResult = result;
+    ZoomOut(true);
+}
+
+int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic || !m_pControl)
+        return 0;
+    if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        if (m_nResult == 0 && IsSettled())
+            Answer(kResultContinue);
+        return 1;
+    }
+    if (msg.m_nMsgID == c_nGUIMsg3_CloseWnd) {
+        m_nResult = kResultContinue;
+        m_nModalLoop = 0;
+        return 1;
+    }
+    if (msg.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0)
+        return 0;
+    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    if (id == u"btn_continue") {
+        Answer(kResultContinue);
+        return 1;
+    }
+    if (id == u"btn_achievements") {
+        // The achievements window joins here once it exists; the screen
+        // still fades around the place it takes.
+        logic->RunScreenFade(false, true);
+        logic->RunScreenFade(true, true);
+        return 1;
+    }
+    if (id == u"btn_options") {
+        // Held across the options' nested loop.
+        CRefPtr<CGUIControl3> self = CRefPtr<CGUIControl3>::Share(m_pControl);
+        self->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
+        CGUIWndOptions options;
+        options.Run(logic->PeekGUIManager());
+        self->m_nGUICtrlFlags |= kGUICtrl_Visible;
+        return 1;
+    }
+    if (id == u"btn_exit") {
+        if (logic->m_nGameState == kPauseLevelState &&
+            logic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+                              kPauseQuestionFlags) != CGUIWndMessageBox::kResultYes)
+            return 1;
+        Answer(kResultExit);
+        return 1;
+    }
+    return 0;
+}

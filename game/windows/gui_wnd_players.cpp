@@ -1,0 +1,199 @@
+#include "game/windows/gui_wnd_players.h"
+
+#include <string_view>
+
+#include "core/gui_message_array.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "game/frame_loop.h"
+#include "game/main_logic.h"
+#include "game/profile_list.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_enter_name.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_str_list.h"
+#include "gui/gui_wnd.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int32_t kPlayersFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+
+void PlayersWarning(const char16_t* key) {
+    if (g_pMainLogic)
+        g_pMainLogic->MessageBox(key, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kPlayersFlags);
+}
+
+} // namespace
+
+CGUIStrList3* CGUIWndPlayers::GetList() const {
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(wnd ? wnd->FindChild(u"strlist_players") : nullptr);
+    auto* list = dynamic_cast<CGUIStrList3*>(found.Get());
+    if (list)
+        list->AddRef();
+    return list;
+}
+
+int CGUIWndPlayers::Run(CGUIManager3* manager) {
+    if (!manager || !g_pMainLogic || !manager->OpenWindow(kPlayersFlags, this, kLayout))
+        return 0;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return 0;
+    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    m_blClosed = false;
+    FillPlayerList();
+    if (const CUserProfile* profile = g_pMainLogic->PeekProfile()) {
+        CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+        if (list)
+            list->SelectString(profile->m_strPlayerName.c_str());
+    }
+    // A first player must exist: cancelling the entry repeats it.
+    while (g_arrUserProfiles.GetCount() == 0 && !g_pMainLogic->m_blQuit) {
+        wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
+        CreatePlayer();
+    }
+    if (!m_blClosed) {
+        ZoomIn();
+        m_nModalLoop = 1;
+        ModalFrameLoop(this);
+    }
+    Close();
+    return 0;
+}
+
+void CGUIWndPlayers::FillPlayerList() {
+    CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+    const int32_t selected = list ? list->GetCurSel() : -1;
+    if (list)
+        list->RemoveAllStrings();
+    ScanUserProfiles();
+    if (!list)
+        return;
+    for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
+        list->AddString(g_arrUserProfiles.PtrAt(i)->m_strName.c_str());
+    if (list->GetCount() > 0)
+        list->SetCurSel(selected);
+}
+
+void CGUIWndPlayers::CreatePlayer() {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return;
+    CGUIWndEnterName entry;
+    entry.Run(logic->PeekGUIManager());
+    if (entry.m_nResult == CGUIWndEnterName::kResultAccepted) {
+        // The duplicate check reads the list as the folder holds it now.
+        ScanUserProfiles();
+        const CGString name = entry.m_strName;
+        if (!name.HasText()) {
+            PlayersWarning(u"UserNotCreated");
+        } else if (IsUserProfileNameFree(name.c_str())) {
+            if (CUserProfile* profile = CreateUserProfile(name.c_str())) {
+                logic->SetCurrentProfile(profile);
+                PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
+            } else {
+                PlayersWarning(u"UserNotCreated");
+            }
+        } else {
+            PlayersWarning(u"guiplayers_msg_DuplicatedName");
+            PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+        }
+    }
+    if (ScanUserProfiles() == 0) {
+        logic->SetCurrentProfile(nullptr);
+        PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+}
+
+void CGUIWndPlayers::OnOk() {
+    CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+    // The name is copied: the load rescans, and the list may be refilled meanwhile.
+    const CGString name = list ? list->GetCurSelString() : nullptr;
+    CUserProfile* profile = nullptr;
+    if (name.HasText()) {
+        bool damaged = false;
+        profile = LoadUserProfile(name.c_str(), &damaged);
+        if (!profile) {
+            PlayersWarning(u"CorruptUserFile");
+            return;
+        }
+    }
+    g_pMainLogic->SetCurrentProfile(profile);
+    m_blClosed = true;
+    ZoomOut(true);
+}
+
+void CGUIWndPlayers::OnDelete() {
+    CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+    const CGString name = list ? list->GetCurSelString() : nullptr;
+    if (!name.HasText())
+        return;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    const char16_t* question = wnd ? wnd->GetLocString(u"DelUserConfirmation") : nullptr;
+    CGString text(question ? question : u"DelUserConfirmation");
+    text.Append(u" \"");
+    text.Append(name.c_str());
+    text.Append(u"\"?");
+    if (g_pMainLogic->MessageBox(text.c_str(), u"MsgBoxCap_delete", CGUIWndMessageBox::kButtonsYesNo, kPlayersFlags) !=
+        CGUIWndMessageBox::kResultYes)
+        return;
+    if (!DeleteUserProfile(name.c_str())) {
+        PlayersWarning(u"CantDelUser");
+        return;
+    }
+    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    if (current && current->m_strPlayerName.Equals(name.c_str()))
+        g_pMainLogic->SetCurrentProfile(nullptr);
+    FillPlayerList();
+    if (g_arrUserProfiles.GetCount() == 0) {
+        g_pMainLogic->SetCurrentProfile(nullptr);
+        PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+}
+
+void CGUIWndPlayers::OnNew() {
+    CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+    if (!list || !list->CanAddString()) {
+        PlayersWarning(u"TooManyUsers");
+        return;
+    }
+    list.Reset();
+    CreatePlayer();
+    FillPlayerList();
+    if (g_arrUserProfiles.GetCount() == 0)
+        PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
+}
+
+int CGUIWndPlayers::OnGUIMessage(const CGUIMsg3& msg) {
+    if (!g_pMainLogic || !m_pControl)
+        return 0;
+    if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
+        if (!m_blClosed) {
+            ZoomOut(true);
+            m_blClosed = true;
+        }
+        return 1;
+    }
+    if (msg.m_nMsgID != c_nGUIMsg3_Command)
+        return CGUIWndHandler3::OnGUIMessage(msg);
+    if (m_blClosed)
+        return 0;
+    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    if (id == u"cmd_exit") {
+        m_nModalLoop = 0;
+        m_blClosed = true;
+    } else if (id == u"btn_ok") {
+        OnOk();
+    } else if (id == u"btn_del") {
+        OnDelete();
+    } else if (id == u"btn_new") {
+        OnNew();
+    } else {
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The player list: pick a player (OK), delete one or create a new one through
+// the name entry. Without any player the window stays hidden and the name
+// entry repeats until a player exists or the program quits; the new player
+// becomes current and the window closes unseen.
+
+#include "gui/gui_handlers.h"
+
+namespace QX20 {
+class CGUIManager3;
+class CGUIStrList3;
+}
+
+class CGUIWndPlayers : public QX20::CGUIWndHandler3 {
+public:
+    static constexpr const char16_t* kLayout = u"wnd_players.wnd";
+
+    // 0; at once when the layout cannot be opened.
+    int Run(QX20::CGUIManager3* manager);
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+
+    // The list rebuilt from the profile files, the selected row kept.
+    void FillPlayerList();
+    // The name entry, then the new profile made current; a refusal is
+    // explained (a duplicate opens the entry again).
+    void CreatePlayer();
+
+    bool m_blClosed = false;
+
+private:
+    // Counted, or null.
+    QX20::CGUIStrList3* GetList() const;
+    void OnOk();
+    void OnDelete();
+    void OnNew();
+};

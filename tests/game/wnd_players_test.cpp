@@ -1,0 +1,659 @@
+// The player windows through the application object and the frame loop:
+// the first start without players, the name check, the player list's
+// delete, damaged-file and full-list paths, the difficulty, language and
+// about windows, and the current player kept in the settings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "game/documents/lang_list.h"
+#include "game/windows/gui_wnd_about.h"
+#include "game/windows/gui_wnd_advanced_mode.h"
+#include "game/windows/gui_wnd_enter_name.h"
+#include "game/windows/gui_wnd_language.h"
+#include "game/windows/gui_wnd_players.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_container.h"
+#include "gui/gui_control_parts.h"
+#include "gui/gui_edit_string.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
+#include "platform/file_api.h"
+
+#include "wnd_players_fixture.h"
+
+namespace {
+
+using namespace QX20;
+using playerstest::PlayerWindowsTest;
+
+constexpr const char16_t* kPlayersWnd = u"wnd_players.wnd";
+constexpr const char16_t* kEntryWnd = u"wnd_entername.wnd";
+
+using PlayersBoxes = std::vector<std::string>;
+
+// ---- the current player
+
+TEST_F(PlayerWindowsTest, FirstStartCreatesTheFirstPlayerWithoutShowingTheList)
+{
+    bool listShown = false;
+    m_onTurn = [&] {
+        CRefPtr<CGUIControl3> list = Window(kPlayersWnd);
+        listShown = listShown || (list && (list->GetGUICtrlFlags() & kGUICtrl_Visible));
+    };
+    // Cancelled twice (No, then Escape): the entry opens again each time.
+    OnStill(kEntryWnd, [&] { Press(kEntryWnd, u"btn_no"); });
+    OnStill(kEntryWnd, [&] { Key(qxplat::VK_ESCAPE); });
+    OnStill(kEntryWnd, [&] { TypeName(u"Anna"); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_FALSE(listShown);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+    EXPECT_FALSE(IsOpen(kEntryWnd));
+    EXPECT_EQ(CurrentName(), "Anna");
+    EXPECT_EQ(StoredName(), "Anna");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_TRUE(m_logic.m_boxes.empty());
+}
+
+TEST_F(PlayerWindowsTest, QuittingAtTheFirstEntryLeavesWithoutAPlayer)
+{
+    OnStill(kEntryWnd, [&] { qxplat::PostQuitMessage(0); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(m_logic.m_blQuit);
+    EXPECT_EQ(CurrentName(), "(none)");
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+    EXPECT_EQ(ScanUserProfiles(), 0);
+}
+
+struct ChooseProfileCase {
+    const char* name;
+    const char16_t* stored;  // "CurUserProfile"; null: absent
+    bool damageBen;          // Ben's file is broken after the scan
+    bool damaged;
+    const char* current;
+};
+
+class ChooseProfileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<ChooseProfileCase> {};
+
+TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
+{
+    const ChooseProfileCase& c = GetParam();
+    MakePlayers({u"Anna", u"Ben"});
+    if (c.damageBen) {
+        ScanUserProfiles();
+        const CGString file = FindUserProfileEntry(u"Ben")->m_strFile;
+        EnterUserProfileFolder();
+        CGFile f;
+        ASSERT_TRUE(f.Create(file.c_str()));
+        ASSERT_TRUE(f.WriteBytes("broken", 6));
+    }
+    if (c.stored)
+        m_logic.GetSettings()->SetValue(u"CurUserProfile", c.stored);
+    EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
+    EXPECT_EQ(CurrentName(), c.current);
+    // A player that could not be taken leaves the key empty.
+    EXPECT_EQ(StoredName(), std::string(c.current == std::string("(none)") ? "" : c.current));
+    // With a player current nothing is looked up again.
+    if (m_logic.PeekProfile()) {
+        m_logic.GetSettings()->SetValue(u"CurUserProfile", u"Nobody");
+        EXPECT_FALSE(m_logic.ChooseProfile(false));
+        EXPECT_EQ(CurrentName(), c.current);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, ChooseProfileAtStart,
+    ::testing::Values(ChooseProfileCase{"Stored", u"Ben", false, false, "Ben"},
+                      ChooseProfileCase{"NoKey", nullptr, false, false, "(none)"},
+                      // What a deleted last player leaves behind is no damage.
+                      ChooseProfileCase{"EmptyKey", u"", false, false, "(none)"},
+                      ChooseProfileCase{"Missing", u"Carl", false, true, "(none)"},
+                      ChooseProfileCase{"Damaged", u"Ben", true, true, "(none)"},
+                      // Names match exactly: another case is another player.
+                      ChooseProfileCase{"OtherCase", u"anna", false, true, "(none)"}),
+    [](const ::testing::TestParamInfo<ChooseProfileCase>& info) { return std::string(info.param.name); });
+
+// The welcome label follows the current player; the settings keep the name.
+class CPlayersMenuWnd : public CGUIWnd3 {
+public:
+    const char16_t* GetLocString(const char16_t* id) const override
+    {
+        return id && std::u16string_view(id) == u"WELCOME_GUEST" ? u"Welcome, guest" : id;
+    }
+};
+
+TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWithoutSaving)
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CPlayersMenuWnd);
+    wnd->SetID(u"wnd_mainmenu");
+    auto buttons = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3);
+    buttons->SetID(u"container_buttons");
+    auto welcome = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3);
+    welcome->SetID(u"stext_welcome");
+    ASSERT_TRUE(buttons->AddChild(welcome.Get()) && wnd->AddChild(buttons.Get()));
+    ASSERT_TRUE(m_logic.m_wndMain.Attach(wnd.Get()));
+
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = true;
+    CUserProfile* anna = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(anna, nullptr);
+    anna->m_nMainStep = 7;  // not saved: the switch must not write it
+    m_logic.SetCurrentProfile(anna);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Anna");
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Ben", &damaged));
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Ben");
+    m_logic.SetCurrentProfile(nullptr);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Welcome, guest");
+    EXPECT_EQ(StoredName(), "");
+    CUserProfile* again = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_nMainStep, 0);
+    delete again;
+
+    // The key is in the file written.
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Ben", &damaged));
+    CMainLogic reread;
+    reread.SetFolders(u"", u"", qxtest::Wide(m_dir.Path()));
+    ASSERT_TRUE(reread.LoadSettings());
+    EXPECT_EQ(qxplat::Utf16ToUtf8(reread.GetSettings()->GetValue(u"CurUserProfile")), "Ben");
+    reread.ExitCleanUp();
+
+    m_logic.m_wndMain.Detach();
+    wnd->Clear();
+}
+
+
+// ---- names
+
+struct PlayerNameCase {
+    const char* name;
+    std::u16string text;
+    bool typed;           // else given through the field's SetText (the font may lack the letters)
+    const char* warning;  // null: accepted
+    const char* created;  // the new player's name
+};
+
+class PlayerNames : public PlayerWindowsTest, public ::testing::WithParamInterface<PlayerNameCase> {};
+
+TEST_P(PlayerNames, ANewNameIsCheckedBeforeThePlayerIsMade)
+{
+    const PlayerNameCase& c = GetParam();
+    MakePlayers({u"Anna"});
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
+    OnStill(kEntryWnd, [&] {
+        if (c.typed) {
+            TypeName(c.text);
+            return;
+        }
+        CRefPtr<CGUIEditString3> field = Child<CGUIEditString3>(kEntryWnd, u"edit_name");
+        ASSERT_TRUE(field);
+        field->SetText(c.text.c_str());
+        Key(qxplat::VK_RETURN);
+    });
+    const bool duplicate = c.warning && std::string(c.warning) == "guiplayers_msg_DuplicatedName";
+    if (c.warning) {
+        // A refused name keeps the entry open; a duplicate opens a new one.
+        Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+        OnStill(kEntryWnd, [&] { Key(qxplat::VK_ESCAPE); }, duplicate);
+        OnStill(kPlayersWnd, [&] { Key(qxplat::VK_ESCAPE); });
+    }
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, c.warning ? PlayersBoxes{c.warning} : PlayersBoxes{});
+    EXPECT_EQ(CurrentName(), c.created ? c.created : "(none)");
+    EXPECT_EQ(ScanUserProfiles(), c.created ? 2 : 1);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PlayerNames,
+    ::testing::Values(
+        PlayerNameCase{"TwoWords", u"Anna Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        PlayerNameCase{"Hyphen", u"Anna-Lee", true, "guiname_msg_NonAlphanumChars", nullptr},
+        PlayerNameCase{"ThreeBlanks", u"   ", true, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"Empty", u"", true, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"BlanksAndTab", u" \t ", false, "guiname_msg_EmptyName", nullptr},
+        PlayerNameCase{"CaseVariant", u"aNNA", true, "guiplayers_msg_DuplicatedName", nullptr},
+        PlayerNameCase{"Digits", u"2024", true, nullptr, "2024"},
+        PlayerNameCase{"Typed", u"Ben", true, nullptr, "Ben"},
+        PlayerNameCase{"Accents", u"Caf\u00e9", false, nullptr, "Caf\xC3\xA9"},
+        PlayerNameCase{"Cyrillic", u"\u0416\u0443\u043a", false, nullptr, "\xD0\x96\xD1\x83\xD0\xBA"},
+        PlayerNameCase{"SurrogatePair", u"Ann\U0001F600", false, "guiname_msg_NonAlphanumChars", nullptr}),
+    [](const ::testing::TestParamInfo<PlayerNameCase>& info) { return std::string(info.param.name); });
+
+// ---- the player list
+
+TEST_F(PlayerWindowsTest, DeletingTheCurrentPlayerLeavesNoneCurrent)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    m_logic.m_answers = {2};  // Yes
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list);
+        // The current player is selected when the list opens.
+        EXPECT_EQ(qxplat::Utf16ToUtf8(list->GetCurSelString()), "Anna");
+        Press(kPlayersWnd, u"btn_del");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 1);
+        Key(qxplat::VK_ESCAPE);
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"Delete the player \"Anna\"?"});
+    EXPECT_EQ(CurrentName(), "(none)");
+    EXPECT_EQ(StoredName(), "");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_EQ(FindUserProfileEntry(u"Anna"), nullptr);
+}
+
+TEST_F(PlayerWindowsTest, AnsweringNoKeepsThePlayer)
+{
+    MakePlayers({u"Anna"});
+    m_logic.m_answers = {4};
+    OnStill(kPlayersWnd, [&] {
+        Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SetCurSel(0);
+        Press(kPlayersWnd, u"btn_del");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] { Key(qxplat::VK_ESCAPE); }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(ScanUserProfiles(), 1);
+}
+
+TEST_F(PlayerWindowsTest, DeletingTheLastPlayerOpensTheNameEntry)
+{
+    MakePlayers({u"Anna"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    m_logic.m_answers = {2};
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_del"); });
+    OnStill(kEntryWnd, [&] { TypeName(u"Cleo"); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Cleo");
+    EXPECT_EQ(StoredName(), "Cleo");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+TEST_F(PlayerWindowsTest, ADamagedPlayerIsReportedAndNotTaken)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    OnStill(kPlayersWnd, [&] {
+        // Damaged after the list was filled: the pick reads the file again.
+        const CGString file = FindUserProfileEntry(u"Ben")->m_strFile;
+        EnterUserProfileFolder();
+        CGFile f;
+        ASSERT_TRUE(f.Create(file.c_str()));
+        ASSERT_TRUE(f.WriteBytes("broken", 6));
+        f.Close();
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list->SelectString(u"Ben"));
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_EQ(CurrentName(), "Anna");
+        // The list, refilled, leaves the damaged player out.
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list->SelectString(u"Anna"));
+        Press(kPlayersWnd, u"btn_ok");
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"CorruptUserFile"});
+    EXPECT_EQ(CurrentName(), "Anna");
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+}
+
+TEST_F(PlayerWindowsTest, PickingAPlayerMakesItCurrent)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    OnStill(kPlayersWnd, [&] {
+        ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(u"Ben"));
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Ben");
+    EXPECT_EQ(StoredName(), "Ben");
+    EXPECT_TRUE(m_logic.m_boxes.empty());
+}
+
+TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)
+{
+    MakePlayers({u"Anna", u"Ben", u"Cleo", u"Dan", u"Eve"});
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_FALSE(IsOpen(kEntryWnd));
+        Key(qxplat::VK_ESCAPE);
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"TooManyUsers"});
+    EXPECT_EQ(ScanUserProfiles(), 5);
+}
+
+
+// ---- difficulty, language and about
+
+constexpr const char16_t* kModeWnd = u"wnd_mode.wnd";
+
+// A click at the centre of a window's child, as the mouse posts it: the
+// child's rectangle is in its window's space, which the window's world
+// transform puts on the screen (the window is centred).
+void ClickPlayersControl(HWND hwnd, CGUIControl3* wnd, CGUIControl3* control)
+{
+    CGRect local;
+    ASSERT_TRUE(wnd && control && control->GetRect(local));
+    CGMatrix world;
+    wnd->GetWorldTransform(world);
+    const CGRect r = TransformedRect(local, world);
+    const LPARAM at = MAKELPARAM(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    qxplat::PostMessage(hwnd, qxplat::WM_MOUSEMOVE, 0, at);
+    qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, at);
+    qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONUP, 0, at);
+}
+
+struct DifficultyCase {
+    const char* name;
+    const char16_t* click;   // a box clicked first, or null
+    const char16_t* button;  // null: Escape
+    int result;
+    int difficulty;
+};
+
+class DifficultyChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<DifficultyCase> {};
+
+TEST_P(DifficultyChoice, TheCheckedBoxIsTakenOnOkOnly)
+{
+    const DifficultyCase& c = GetParam();
+    MakePlayers({u"Anna"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    OnStill(kModeWnd, [&] {
+        // Casual is checked at the start, the others not.
+        EXPECT_TRUE(Child<CGUICheckBox3>(kModeWnd, u"chkbox_casual")->IsChecked());
+        EXPECT_FALSE(Child<CGUICheckBox3>(kModeWnd, u"chkbox_hard")->IsChecked());
+        if (c.click)
+            ClickPlayersControl(m_hwnd, Window(kModeWnd).Get(), Child<CGUICheckBox3>(kModeWnd, c.click).Get());
+    });
+    // The click has reached the box (one posted message per loop turn), and
+    // the group has unchecked casual (a stuck script says it did not).
+    Then([&] {
+             return !c.click || (Child<CGUICheckBox3>(kModeWnd, c.click)->IsChecked() &&
+                                 !Child<CGUICheckBox3>(kModeWnd, u"chkbox_casual")->IsChecked());
+         },
+         [&] {
+             if (c.button)
+                 Press(kModeWnd, c.button);
+             else
+                 Key(qxplat::VK_ESCAPE);
+         });
+    CGUIWndAdvancedMode mode;
+    mode.m_nResult = CGUIWndAdvancedMode::kResultNone;
+    mode.m_nDifficulty = 0;
+    EXPECT_EQ(mode.Run(m_host.PeekManager()), 0);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(mode.m_nResult, c.result);
+    EXPECT_EQ(mode.m_nDifficulty, c.difficulty);
+    EXPECT_FALSE(IsOpen(kModeWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, DifficultyChoice,
+    ::testing::Values(DifficultyCase{"Escape", u"chkbox_hard", nullptr, -1, 0},
+                      DifficultyCase{"Cancel", u"chkbox_hard", u"btn_cancel", 0, 0},
+                      DifficultyCase{"Casual", nullptr, u"btn_ok", 1, 0},
+                      DifficultyCase{"Advanced", u"chkbox_advanced", u"btn_ok", 1, 1},
+                      DifficultyCase{"Hard", u"chkbox_hard", u"btn_ok", 1, 2}),
+    [](const ::testing::TestParamInfo<DifficultyCase>& info) { return std::string(info.param.name); });
+
+// Without the layout's group several boxes can be checked: the last in the
+// order casual, advanced, hard wins; none keeps the preset.
+struct DifficultyBoxesCase {
+    bool casual, advanced, hard;
+    int difficulty;
+};
+
+class DifficultyBoxes : public ::testing::TestWithParam<DifficultyBoxesCase> {};
+
+TEST_P(DifficultyBoxes, TheLastCheckedBoxWins)
+{
+    const DifficultyBoxesCase& c = GetParam();
+    CMainLogic logic;
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
+    const bool checks[] = {c.casual, c.advanced, c.hard};
+    const char16_t* ids[] = {u"chkbox_casual", u"chkbox_advanced", u"chkbox_hard"};
+    for (int i = 0; i < 3; ++i) {
+        auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3);
+        box->SetID(ids[i]);
+        if (checks[i])
+            box->ModifyCtrlStateFlags(0, kGUIState_Checked);
+        ASSERT_TRUE(wnd->AddChild(box.Get()));
+    }
+    CGUIWndAdvancedMode mode;
+    ASSERT_TRUE(mode.Attach(wnd.Get()));
+    mode.m_nDifficulty = 1;
+    CGUIMsg3 ok;
+    ok.m_nMsgID = c_nGUIMsg3_Command;
+    ok.m_strCtrlID.Assign(u"btn_ok");
+    // Nothing is taken while no player is current.
+    g_pMainLogic = &logic;
+    EXPECT_EQ(mode.OnGUIMessage(ok), 0);
+    EXPECT_EQ(mode.m_nResult, -1);
+    logic.SetCurrentProfile(new CUserProfile);
+    EXPECT_EQ(mode.OnGUIMessage(ok), 1);
+    EXPECT_EQ(mode.m_nResult, 1);
+    EXPECT_EQ(mode.m_nDifficulty, c.difficulty);
+    // Once answered, further commands are not taken.
+    CGUIMsg3 cancel;
+    cancel.m_nMsgID = c_nGUIMsg3_Command;
+    cancel.m_strCtrlID.Assign(u"btn_cancel");
+    EXPECT_EQ(mode.OnGUIMessage(cancel), 0);
+    EXPECT_EQ(mode.m_nResult, 1);
+    g_pMainLogic = nullptr;
+    mode.Detach();
+    wnd->Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, DifficultyBoxes,
+                         ::testing::Values(DifficultyBoxesCase{false, true, true, 2}, DifficultyBoxesCase{true, true, false, 1},
+                                           DifficultyBoxesCase{true, false, true, 2}, DifficultyBoxesCase{false, false, false, 1},
+                                           DifficultyBoxesCase{true, false, false, 0}));
+
+constexpr const char16_t* kLanguageWnd = u"wnd_language.wnd";
+
+struct LanguagePickCase {
+    const char* name;
+    const char16_t* preset;
+    int selected;      // the row selected when the window opens
+    int pick;          // the row picked before OK; -1: Escape
+    const char* folder;
+};
+
+class LanguageChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguagePickCase> {};
+
+TEST_P(LanguageChoice, OkHandsBackThePickedFolderAndEscapeThePreset)
+{
+    const LanguagePickCase& c = GetParam();
+    const CLangXmlParser* languages = m_logic.PeekLanguages();
+    ASSERT_TRUE(languages);
+    ASSERT_EQ(languages->GetCount(), 2);  // English, then French
+    OnStill(kLanguageWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kLanguageWnd, u"strlist_lang");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(qxplat::Utf16ToUtf8(list->GetString(1)), "Fran\xC3\xA7" "ais");
+        EXPECT_EQ(list->GetCurSel(), c.selected);
+        if (c.pick < 0) {
+            Key(qxplat::VK_ESCAPE);
+            return;
+        }
+        list->SetCurSel(c.pick);
+        Press(kLanguageWnd, u"btn_ok");
+    });
+    CGUIWndLanguage window;
+    window.m_strLangFolder.Assign(c.preset);
+    EXPECT_EQ(window.Run(m_host.PeekManager()), 0);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(window.m_blClosed);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(window.m_strLangFolder.c_str()), c.folder);
+    EXPECT_FALSE(IsOpen(kLanguageWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, LanguageChoice,
+    ::testing::Values(LanguagePickCase{"PickFrench", u"English", 0, 1, "French"},
+                      LanguagePickCase{"PickEnglish", u"French", 1, 0, "English"},
+                      LanguagePickCase{"EscapeKeepsThePreset", u"French", 1, -1, "French"},
+                      // Folders compare exactly; an unknown one selects the first row.
+                      LanguagePickCase{"OtherCase", u"french", 0, -1, "french"},
+                      LanguagePickCase{"Unknown", u"Klingon", 0, 0, "English"}),
+    [](const ::testing::TestParamInfo<LanguagePickCase>& info) { return std::string(info.param.name); });
+
+// A language list of the test's own in the program folder: the window
+// selects the last language of the preset folder, and an empty list hands
+// back an empty folder.
+struct LanguageListCase {
+    const char* name;
+    std::u16string entries;  // the LANG tags
+    const char16_t* preset;
+    int selected;
+    const char* folder;  // after OK
+};
+
+class LanguageListChoice : public PlayerWindowsTest, public ::testing::WithParamInterface<LanguageListCase> {
+protected:
+    void SetUp() override
+    {
+        const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<LANGUAGES version=\"1\">\r\n" +
+                                    GetParam().entries + u"</LANGUAGES>\r\n";
+        std::string bytes = "\xFF\xFE";
+        for (char16_t ch : text) {
+            bytes.push_back(static_cast<char>(ch & 0xFF));
+            bytes.push_back(static_cast<char>(ch >> 8));
+        }
+        m_programFolder = m_programDir.Path();
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_programDir / "languages.xml", bytes.data(), bytes.size()));
+        PlayerWindowsTest::SetUp();
+    }
+    qxtest::TempDir m_programDir;
+};
+
+TEST_P(LanguageListChoice, TheLastLanguageOfThePresetFolderIsSelected)
+{
+    const LanguageListCase& c = GetParam();
+    OnStill(kLanguageWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kLanguageWnd, u"strlist_lang");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCurSel(), c.selected);
+        Press(kLanguageWnd, u"btn_ok");
+    });
+    CGUIWndLanguage window;
+    window.m_strLangFolder.Assign(c.preset);
+    window.Run(m_host.PeekManager());
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(qxplat::Utf16ToUtf8(window.m_strLangFolder.c_str()), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, LanguageListChoice,
+    ::testing::Values(LanguageListCase{"SameFolderTwice",
+                                       u"<LANG title=\"English\" folder=\"English\" default=\"1\"/>\r\n"
+                                       u"<LANG title=\"Fran\u00e7ais\" folder=\"French\"/>\r\n"
+                                       u"<LANG title=\"Qu\u00e9b\u00e9cois\" folder=\"French\"/>\r\n"
+                                       u"<LANG title=\"Deutsch\" folder=\"German\"/>\r\n",
+                                       u"French", 2, "French"},
+                      LanguageListCase{"EmptyList", u"", u"English", 0, ""}),
+    [](const ::testing::TestParamInfo<LanguageListCase>& info) { return std::string(info.param.name); });
+
+constexpr const char16_t* kAboutWnd = u"wnd_about.wnd";
+
+TEST_F(PlayerWindowsTest, TheAboutBoxAnswersBackOrEscape)
+{
+    struct {
+        const char16_t* button;  // null: Escape
+        int result;
+    } cases[] = {{u"btn_back", 1}, {nullptr, 8}};
+    for (const auto& c : cases) {
+        OnStill(kAboutWnd, [&] {
+            if (c.button)
+                Press(kAboutWnd, c.button);
+            else
+                Key(qxplat::VK_ESCAPE);
+        });
+        CGUIWndAbout about;
+        EXPECT_EQ(about.Run(m_host.PeekManager()), 0);
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(about.m_nResult, c.result);
+        EXPECT_FALSE(IsOpen(kAboutWnd));
+    }
+}
+
+TEST(PlayerWindows, TheAboutBoxTakesOnlyTheFirstAnswer)
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
+    CGUIWndAbout about;
+    ASSERT_TRUE(about.Attach(wnd.Get()));
+    about.m_nModalLoop = 1;
+    CGUIMsg3 esc;
+    esc.m_nMsgID = c_nGUIMsg3_KeyEsc;
+    CGUIMsg3 back;
+    back.m_nMsgID = c_nGUIMsg3_Command;
+    back.m_strCtrlID.Assign(u"btn_back");
+    EXPECT_EQ(about.OnGUIMessage(esc), 1);
+    EXPECT_EQ(about.m_nResult, 8);
+    EXPECT_EQ(about.m_nModalLoop, 0);
+    EXPECT_EQ(about.OnGUIMessage(back), 0);
+    EXPECT_EQ(about.OnGUIMessage(esc), 1);
+    EXPECT_EQ(about.m_nResult, 8);
+    about.Detach();
+}
+
+// Without their layouts the windows return at once and leave what the caller preset.
+TEST(PlayerWindows, WithoutTheirLayoutsTheWindowsKeepTheirPresets)
+{
+    qxtest::TempDir dir;
+    auto manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3);
+    ASSERT_TRUE(manager->Init(nullptr, nullptr, qxplat::Utf8ToUtf16(dir.Path()).c_str()));
+    CMainLogic logic;
+    g_pMainLogic = &logic;
+    CGUIWndEnterName entry;
+    entry.m_nResult = 5;
+    EXPECT_EQ(entry.Run(manager.Get()), 0);
+    EXPECT_EQ(entry.m_nResult, 5);
+    CGUIWndAdvancedMode mode;
+    EXPECT_EQ(mode.Run(manager.Get()), 0);
+    EXPECT_EQ(mode.m_nResult, -1);
+    CGUIWndAbout about;
+    about.m_nResult = 3;
+    EXPECT_EQ(about.Run(manager.Get()), 0);
+    EXPECT_EQ(about.m_nResult, 3);
+    CGUIWndPlayers players;
+    EXPECT_EQ(players.Run(manager.Get()), 0);
+    // Without a language list the language window does not open either.
+    CGUIWndLanguage language;
+    language.m_strLangFolder.Assign(u"French");
+    EXPECT_EQ(language.Run(manager.Get()), 0);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(language.m_strLangFolder.c_str()), "French");
+    g_pMainLogic = nullptr;
+    manager->CleanUp();
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// The game's small dialogs and progress windows, on the sample GUI's button,
+// check box, slider and bar pictures: "wnd_pause.wnd" and "wnd_options.wnd"
+// (their root ids are the file names, as level completion finds them),
+// "wnd_loading.wnd" with its "progress_bar", "wnd_saving.wnd" (root id
+// "wnd_saving": its percent label is found by path), the movie window's skip
+// buttons and click area over "movie_2", the intro movie "m0.vs" (two short
+// chunks, a time marker in the first) and the texts of both languages.
+
+#include <cstdint>
+
+#include "core/file.h"
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "gui/gui_button.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_container.h"
+#include "gui/gui_pictures.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_range_ctrl.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_wnd.h"
+#include "movie/movie.h"
+#include "movie/movie_chunk.h"
+#include "movie/movie_controller.h"
+#include "movie/movie_layers.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/img_font_r.h"
+#include "render/renderer.h"
+#include "render/text_layout.h"
+#include "sample_data.h"
+#include "square_picture.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+constexpr uint32_t kDialogPanelColor = 0xF0202838u;
+constexpr uint32_t kDialogFrameColor = 0xFFC8B478u;
+constexpr uint32_t kDialogTextColor = 0xFFE6E3CFu;
+constexpr int32_t kDialogWndFlags =
+    kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
+
+bool WriteDialogWindow(CGUIWnd3* wnd, const char16_t* name)
+{
+    CGFile file;
+    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
+        return wnd->Serialize(r);
+    });
+    wnd->Clear();
+    return ok;
+}
+
+// A quad over (l, t)-(r, b) showing a whole picture.
+CRefPtr<CGExpSimpleGeometryR> DialogLook(const char16_t* picture, float l, float t, float r, float b)
+{
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    auto vertex = [](float x, float y, float u, float v) {
+        CVertexCT1 out{};
+        out.x = x;
+        out.y = y;
+        out.color = 0xFFFFFFFFu;
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
+    faces->AddFace(CGExpFace{{a, bb, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material.Get());
+    // Without a renderer: it only carries the faces to the writer.
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(picture);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+CRefPtr<CGUIStaticText3> DialogLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
+{
+    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+    label->SetID(id);
+    label->m_vPos = pos;
+    label->SetTextArea(area);
+    label->m_strFontName.Assign(u"default");
+    if (key)
+        label->m_strTextID.Assign(key);
+    label->m_dwFontColor = kDialogTextColor;
+    label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+    label->m_dwFontTextParams = kFontHCenter;
+    return label;
+}
+
+// Centres a key's text in the area of a button or a box, in its own space.
+bool DialogGiveLabel(CGUIControl3* label, const char16_t* key, CGRect area)
+{
+    auto* text = dynamic_cast<CGUIStaticText3*>(label);
+    if (!text)
+        return false;
+    text->SetTextArea(area);
+    text->m_strFontName.Assign(u"default");
+    text->m_strTextID.Assign(key);
+    text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+    text->m_dwFontTextParams = kFontHCenter;
+    return true;
+}
+
+// A labelled button of w x h from its top-left corner, its command its id.
+CRefPtr<CGUIButton3> DialogButton(const char16_t* id, const char16_t* key, CGVector3 pos, float w, float h, bool& ok)
+{
+    auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
+    b->SetID(id);
+    b->m_strUserCmdID.Assign(id);
+    b->m_vPos = pos;
+    b->SetLook(0, DialogLook(u"gui_btn_normal.png", 0, 0, w, h).Get());
+    b->SetLook(1, DialogLook(u"gui_btn_over.png", 0, 0, w, h).Get());
+    b->SetLook(2, DialogLook(u"gui_btn_press.png", 0, 0, w, h).Get());
+    b->SetLook(3, DialogLook(u"gui_btn_disabled.png", 0, 0, w, h).Get());
+    b->m_dwTextColorN = kDialogTextColor;
+    b->m_dwTextColorMO = 0xFFFFF2A0u;
+    b->m_dwTextColorMC = 0xFFB0B8C8u;
+    if (key)
+        ok = b->EnableLabel(true) && DialogGiveLabel(b->PeekLabel(), key, {0, 0, w, h, 0}) && ok;
+    return b;
+}
+
+// A new window of the given id and flags, with its message queue, on a
+// framed panel of w x h at the origin.
+CRefPtr<CGUIWnd3> DialogWindow(const char16_t* id, int32_t flags, float w, float h, const char16_t* captionKey,
+                               bool& ok)
+{
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(id);
+    wnd->m_nGUIWndFlags = flags;
+    ok = wnd->CreateMsgQueue() && ok;
+    auto panel = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
+    panel->SetID(u"rc_panel");
+    panel->m_rcArea = {0, 0, w, h, 0};
+    panel->m_dwColor = kDialogPanelColor;
+    panel->m_blFillRect = true;
+    panel->m_vPos.z = 2.0f;
+    auto frame = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
+    frame->SetID(u"rc_frame");
+    frame->m_rcArea = {4, 4, w - 4, h - 4, 0};
+    frame->m_dwColor = kDialogFrameColor;
+    frame->m_vPos.z = 1.5f;
+    ok = wnd->AddChild(panel.Get()) && wnd->AddChild(frame.Get()) && ok;
+    if (captionKey)
+        ok = wnd->AddChild(DialogLabel(u"stext_caption", captionKey, {0, 0, w, 40, 0}, {0, 14, 1}).Get()) && ok;
+    return wnd;
+}
+
+bool WritePauseWindow()
+{
+    bool ok = true;
+    auto wnd = DialogWindow(u"wnd_pause.wnd", kDialogWndFlags, 320, 330, u"wnd_pause_caption", ok);
+    const struct {
+        const char16_t* id;
+        const char16_t* key;
+    } buttons[] = {{u"btn_continue", u"wnd_pause_continue"},
+                   {u"btn_achievements", u"wnd_pause_achievements"},
+                   {u"btn_options", u"wnd_pause_options"},
+                   {u"btn_exit", u"wnd_pause_exit"}};
+    float y = 70;
+    for (const auto& b : buttons) {
+        ok = wnd->AddChild(DialogButton(b.id, b.key, {60, y, 0}, 200, 44, ok).Get()) && ok;
+        y += 62;
+    }
+    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_pause.wnd") && ok;
+}
+
+CRefPtr<CGUICheckBox3> OptionsCheckBox(const char16_t* id, const char16_t* key, CGVector3 pos, bool& ok)
+{
+    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
+    box->SetID(id);
+    box->m_strUserCmdID.Assign(id);
+    box->m_vPos = pos;
+    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
+    box->SetGeometries(DialogLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
+                       DialogLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
+                       DialogLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
+    ok = box->EnableLabel(true) && DialogGiveLabel(box->PeekLabel(), key, {44, 0, 300, 32, 0}) && ok;
+    if (auto* text = dynamic_cast<CGUIStaticText3*>(box->PeekLabel())) {
+        text->m_dwTextBoxAlignParams = kTextBlockVCenter;  // left-aligned beside the box
+        text->m_dwFontTextParams = 0;
+    }
+    return box;
+}
+
+CRefPtr<CGUIRangeCtrl3> OptionsSlider(const char16_t* id, CGVector3 pos)
+{
+    auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
+    slider->SetID(id);
+    slider->m_vPos = pos;
+    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
+    slider->SetGeometries(DialogLook(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
+                          DialogLook(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
+                          DialogLook(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
+    return slider;
+}
+
+bool WriteOptionsWindow()
+{
+    bool ok = true;
+    auto wnd = DialogWindow(u"wnd_options.wnd", kDialogWndFlags, 420, 420, u"wnd_options_caption", ok);
+    ok = wnd->AddChild(OptionsCheckBox(u"chkbox_fullscr", u"wnd_options_fullscr", {40, 70, 0}, ok).Get()) && ok;
+    ok = wnd->AddChild(OptionsCheckBox(u"chkbox_widescr", u"wnd_options_widescr", {40, 115, 0}, ok).Get()) && ok;
+    ok = wnd->AddChild(OptionsCheckBox(u"chkbox_cursor", u"wnd_options_cursor", {40, 160, 0}, ok).Get()) && ok;
+    ok = wnd->AddChild(DialogLabel(u"stext_music", u"wnd_options_music", {0, 0, 340, 24, 0}, {40, 205, 1}).Get()) && ok;
+    ok = wnd->AddChild(OptionsSlider(u"range_music", {210, 245, 0}).Get()) && ok;
+    ok = wnd->AddChild(DialogLabel(u"stext_sound", u"wnd_options_sound", {0, 0, 340, 24, 0}, {40, 270, 1}).Get()) && ok;
+    ok = wnd->AddChild(OptionsSlider(u"range_sound", {210, 310, 0}).Get()) && ok;
+    ok = wnd->AddChild(DialogButton(u"btn_ok", u"wnd_options_ok", {110, 350, 0}, 200, 44, ok).Get()) && ok;
+    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_options.wnd") && ok;
+}
+
+bool WriteLoadingWindow()
+{
+    bool ok = true;
+    auto wnd = DialogWindow(u"wnd_loading.wnd", kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost, 400,
+                            130, u"wnd_loading_caption", ok);
+    auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
+    bar->SetID(u"progress_bar");
+    bar->m_vPos = {200, 85, 0};
+    bar->m_rcBarRect = CGRect{-160, -12, 160, 12, 0};
+    bar->m_strTexFilename.Assign(u"gui_bar.png");
+    bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
+    bar->m_dwBorderColor = kDialogTextColor;
+    ok = wnd->AddChild(bar.Get()) && ok;
+    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_loading.wnd") && ok;
+}
+
+bool WriteSavingWindow()
+{
+    bool ok = true;
+    auto wnd = DialogWindow(u"wnd_saving", kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_SystemTopmost, 260, 110,
+                            u"wnd_saving_caption", ok);
+    // Placed in the top-right corner of the screen, clear of the level.
+    wnd->m_vPos = {740, 24, 0};
+    auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
+    box->SetID(u"blcont_img");
+    box->m_vPos = {0, 50, 0};
+    ok = box->AddChild(DialogLabel(u"stext_percent", nullptr, {0, 0, 260, 40, 0}, {0, 0, 1}).Get()) && ok;
+    ok = wnd->AddChild(box.Get()) && ok;
+    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_saving.wnd") && ok;
+}
+
+// Chunk of the intro: a picture and a caption, the picture fading in over
+// `seconds` (which sets the chunk's length).
+bool BuildIntroChunk(CGMovieChunk* chunk, CQXRenderer* holder, const char16_t* picture, const char16_t* caption,
+                     float seconds)
+{
+    chunk->PeekViewport()->m_fAspectRatio = 4.0f / 3.0f;
+    auto backdrop = CRefPtr<CGSimpleMovieLayer>::Adopt(new CGSimpleMovieLayer);
+    backdrop->SetID(u"backdrop");
+    backdrop->SetGeometry(DrawableSquarePicture(holder, u"backdrop", 220.0f, picture).Get());
+    chunk->AddChild(backdrop.Get());
+    auto text = CRefPtr<CGTextMovieLayer>::Adopt(new CGTextMovieLayer);
+    text->SetID(u"caption");
+    text->m_vPos.Set(0.0f, 290.0f, 0.0f);
+    text->m_rcTextArea.Set(-400.0f, -20.0f, 400.0f, 20.0f);
+    text->m_strFontName.Assign(u"default");
+    text->m_arrStrIDList.Add(caption);
+    chunk->AddChild(text.Get());
+    auto fade = CRefPtr<CGMovieIntervalFloatParamController>::Adopt(new CGMovieIntervalFloatParamController);
+    fade->SetID(u"fade");
+    fade->m_fActionTime = seconds;
+    fade->m_fStartValue = 0.2f;
+    fade->m_fEndValue = 1.0f;
+    const bool bound = fade->Bind(backdrop.Get(), u"m_fAlpha");
+    chunk->AddController(fade.Get());
+    return bound;
+}
+
+bool WriteIntroMovie()
+{
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto movie = CRefPtr<CGMovie>::Adopt(new CGMovie);
+    auto first = CRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk);
+    auto second = CRefPtr<CGMovieChunk>::Adopt(new CGMovieChunk);
+    bool ok = BuildIntroChunk(first.Get(), holder.Get(), u"showcase_floor.png", u"intro_caption_1", 1.5f) &&
+              BuildIntroChunk(second.Get(), holder.Get(), u"showcase_apple.png", u"intro_caption_2", 1.0f);
+    first->m_arrTimeMarkers = {0.75f};
+    movie->AddChunk(first.Get());
+    movie->AddChunk(second.Get());
+    CGFile file;
+    ok = ok && file.Create(u"Common\\data\\m0.vs") && movie->Write(file);
+    movie->Clear();
+    return ok;
+}
+
+bool WriteDialogTexts()
+{
+    return AddToTable(u"English\\strings.loc",
+                      {{u"wnd_pause_caption", u"Paused"},
+                       {u"wnd_pause_continue", u"Continue"},
+                       {u"wnd_pause_achievements", u"Achievements"},
+                       {u"wnd_pause_options", u"Options"},
+                       {u"wnd_pause_exit", u"Leave level"},
+                       {u"wnd_options_caption", u"Options"},
+                       {u"wnd_options_fullscr", u"Full screen"},
+                       {u"wnd_options_widescr", u"Wide-screen correction"},
+                       {u"wnd_options_cursor", u"Animated cursor"},
+                       {u"wnd_options_music", u"Music volume"},
+                       {u"wnd_options_sound", u"Effects volume"},
+                       {u"wnd_options_ok", u"OK"},
+                       {u"wnd_loading_caption", u"Loading..."},
+                       {u"wnd_saving_caption", u"Saving..."},
+                       {u"intro_caption_1", u"Long ago, in the valley of Brimmel..."},
+                       {u"intro_caption_2", u"...a lantern went out."}}) &&
+           AddToTable(u"French\\strings.loc",
+                      {{u"wnd_pause_caption", u"Pause"},
+                       {u"wnd_pause_continue", u"Continuer"},
+                       {u"wnd_pause_achievements", u"Succ\u00E8s"},
+                       {u"wnd_pause_options", u"Options"},
+                       {u"wnd_pause_exit", u"Quitter le niveau"},
+                       {u"wnd_options_caption", u"Options"},
+                       {u"wnd_options_fullscr", u"Plein \u00E9cran"},
+                       {u"wnd_options_widescr", u"Correction \u00E9cran large"},
+                       {u"wnd_options_cursor", u"Curseur anim\u00E9"},
+                       {u"wnd_options_music", u"Volume de la musique"},
+                       {u"wnd_options_sound", u"Volume des effets"},
+                       {u"wnd_options_ok", u"OK"},
+                       {u"wnd_loading_caption", u"Chargement..."},
+                       {u"wnd_saving_caption", u"Enregistrement..."},
+                       {u"intro_caption_1", u"Il y a longtemps, dans la vall\u00E9e de Brimmel..."},
+                       {u"intro_caption_2", u"...une lanterne s'\u00E9teignit."}});
+}
+
+} // namespace
+
+bool AddMovieWindowControls(CGUIWnd3* wnd)
+{
+    if (!wnd)
+        return false;
+    bool ok = wnd->CreateMsgQueue();
+    // A click anywhere on the movie: a look-less button over the whole screen,
+    // behind the two buttons.
+    auto screen = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
+    screen->SetID(u"movie_scr");
+    screen->m_strUserCmdID.Assign(u"movie_scr");
+    screen->m_vPos = {0, 0, -1};
+    screen->m_blActiveAreaEnable = true;
+    screen->m_rcActiveArea = {0, 0, 1024, 768, 0};
+    ok = wnd->AddChild(screen.Get()) && ok;
+    ok = wnd->AddChild(DialogButton(u"btn_next", u"wnd_movie_next", {760, 700, -2}, 120, 44, ok).Get()) && ok;
+    ok = wnd->AddChild(DialogButton(u"btn_x", u"wnd_movie_close", {890, 700, -2}, 120, 44, ok).Get()) && ok;
+    return ok && AddToTable(u"English\\strings.loc", {{u"wnd_movie_next", u"Next"}, {u"wnd_movie_close", u"Skip"}}) &&
+           AddToTable(u"French\\strings.loc", {{u"wnd_movie_next", u"Suivant"}, {u"wnd_movie_close", u"Passer"}});
+}
+
+bool WriteDialogWindowsData()
+{
+    return WritePauseWindow() && WriteOptionsWindow() && WriteLoadingWindow() && WriteSavingWindow() &&
+           WriteIntroMovie() && WriteDialogTexts();
+}
+
+} // namespace sampledata
