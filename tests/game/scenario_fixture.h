@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/file.h"
@@ -118,6 +119,20 @@ protected:
         // A turn that takes a message draws no frame: the box needs frames
         // to zoom in before it takes the Escape.
         if ((self->m_nTurns % 8) == 0) {
+            for (auto& [name, seen] : self->m_escapeWindows) {
+                auto window = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(self->Manager()->FindWindow(name.c_str()));
+                if (!window) {
+                    seen.last = nullptr;
+                    continue;
+                }
+                if (window.Get() != seen.last) {
+                    seen.last = window.Get();
+                    ++seen.opened;
+                    if (self->m_onOpened)
+                        self->m_onOpened(name, window.Get());
+                }
+                qxplat::PostMessage(self->m_hwnd, qxplat::WM_KEYDOWN, qxplat::VK_ESCAPE, 1);
+            }
             if (auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(self->Manager()->FindWindow(u"wnd_msgbox.wnd"))) {
                 if (box.Get() != self->m_pAnsweredBox) {
                     self->m_pAnsweredBox = box.Get();
@@ -225,6 +240,13 @@ protected:
     CGUIHost m_host;
     std::function<void()> m_onTurn;
     int m_nBoxesAnswered = 0;
+    // Windows the hook closes with Escape, and how often each was seen opening.
+    struct SeenWindow {
+        const QX20::CGUIWnd3* last = nullptr;  // compared only
+        int opened = 0;
+    };
+    std::map<std::u16string, SeenWindow> m_escapeWindows;
+    std::function<void(const std::u16string&, QX20::CGUIWnd3*)> m_onOpened;
     int m_nTurns = 0;
     const QX20::CGUIWnd3* m_pAnsweredBox = nullptr;  // compared only
 };
