@@ -62,6 +62,11 @@ void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context) {
     g_pTurnHookContext = context;
 }
 
+bool RunMainLoopTurn() {
+    int last = 0;
+    return g_pMainLogic && RunLoopTurn(g_pMainLogic, &last);
+}
+
 void MainFrameLoop() {
     CMainLogic* logic = g_pMainLogic;
     if (!logic)

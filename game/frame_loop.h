@@ -25,6 +25,10 @@ extern qxplat::HACCEL g_hMainAccel;
 using FrameLoopTurnHook = void (*)(void* context);
 void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context);
 
+// One turn of the main loop (tests drive the game turn by turn): false once
+// the quit message was taken (the quit flag is then set) or without an
+// application object.
+bool RunMainLoopTurn();
 // The main loop of WinMain, until the quit flag is set.
 void MainFrameLoop();
 // Runs until the handler's modal counter is no longer above 0; the last update's answer.

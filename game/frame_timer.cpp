@@ -14,6 +14,9 @@ int64_t ReadCounter() {
 
 } // namespace
 
+// Static initialisation readies the timer before any loop runs.
+[[maybe_unused]] const bool g_blFrameTimerReady = (g_FrameTimer.Init(), true);
+
 void CFrameTimer::Init() {
     qxplat::LARGE_INTEGER frequency;
     qxplat::QueryPerformanceFrequency(&frequency);

@@ -11,8 +11,10 @@
 #include "core/ref_counter.h"
 #include "core/math.h"
 #include "core/scramble.h"
+#include "core/crt.h"
 #include "effects/sprite_anim.h"
 #include "game/documents/lang_list.h"
+#include "game/documents/strategy_guide.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
 #include "game/user_profile.h"
@@ -21,6 +23,8 @@
 #include "gui/gui_register.h"
 #include "hud/hud_register.h"
 #include "level/event.h"
+#include "level/level.h"
+#include "movie/movie.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/time.h"
@@ -70,6 +74,13 @@ void LogTimedStep(const char16_t* name, Work&& work) {
 // Centred, modal, topmost, shading the rest, above the system layer.
 constexpr int32_t kLowResBoxFlags = static_cast<int32_t>(0x80000017u);
 
+const char16_t* const kMenuMusic = u"Music\\main_menu.ogg";
+const char16_t* const kInterfaceSounds[CMainLogic::kInterfaceSoundCount] = {
+    u"Interface\\cursor_destroy", u"Interface\\cursor_appear", u"Sound\\GetAchievement",
+    u"Interface\\open_book",      u"Interface\\close_book",    u"Interface\\hint_fail",
+    u"Sound\\closed_door_chain.ogg",
+};
+
 const char16_t* const kSectionEnd = u"\n\t+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
 const char16_t* const kExitSectionEnd = u"\n\t++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n\n\n";
 
@@ -85,16 +96,48 @@ bool IsPlainFolderName(std::u16string_view name) {
 CMainLogic::CMainLogic() : m_wndMain(this) { m_dTimeStamp = GetTimeSeconds(); }
 
 CMainLogic::~CMainLogic() {
+    // Normally ExitCleanUp has let go of all of this already.
+    m_clickEffect.Clear();
     if (m_pSettings)
         m_pSettings->Release();
     SetFade(nullptr);
     if (m_pLanguages)
         m_pLanguages->Release();
     delete m_pProfile;
+    SetGUIManager(nullptr);
+    SetRenderer(nullptr);
     if (m_pSndManager) {
         m_pSndManager->CleanUp();
         m_pSndManager->Release();
     }
+}
+
+void CMainLogic::SetRenderer(CQXRenderer* renderer) {
+    if (renderer == m_pRenderer)
+        return;
+    if (renderer)
+        renderer->AddRef();
+    if (CQXRenderer* old = m_pRenderer) {
+        m_pRenderer = nullptr;
+        old->Release();
+    }
+    m_pRenderer = renderer;
+}
+
+void CMainLogic::SetGUIManager(CGUIManager3* manager) {
+    if (manager == m_pGUIManager)
+        return;
+    if (manager)
+        manager->AddRef();
+    if (CGUIManager3* old = m_pGUIManager) {
+        m_pGUIManager = nullptr;
+        // Its windows and fonts hold the renderer: our own goes whole.
+        if (m_blOwnsGUIManager)
+            old->CleanUp();
+        old->Release();
+    }
+    m_blOwnsGUIManager = false;
+    m_pGUIManager = manager;
 }
 
 void CMainLogic::SetFade(CQXRFadePostEffect* fade) {
@@ -137,6 +180,7 @@ void CMainLogic::RunScreenFade(bool fadeIn, bool restartTimer) {
 
 void CMainLogic::Quit() {
     m_blClosing = true;
+    FadeOutMusic();
     RunScreenFade(false, true);
     // The screen stays black until the program ends.
     m_blScreenFaded = true;
@@ -164,37 +208,6 @@ void CMainLogic::OnActivateApp(bool active) {
         }
     }
     g_FrameTimer.Restart();
-}
-
-int CMainLogic::Update(float dt) {
-    if (m_pRenderer)
-        m_pRenderer->Update(dt);
-    if (m_pGUIManager)
-        m_pGUIManager->Update(dt);
-    if (m_blScreenFaded && m_pFade)
-        m_pFade->Update(dt);
-    return 0;
-}
-
-void CMainLogic::Draw() {
-    if (!m_pRenderer || !m_blStarted || !m_blAppActive)
-        return;
-    m_pRenderer->Clear(1.0f);
-    if (SUCCEEDED(m_pRenderer->BeginScene())) {
-        if (m_blScreenFaded && m_pFade)
-            m_pFade->PreRender();
-        CGMatrix identity;
-        identity.SetIdentity();
-        m_pRenderer->SetWorldTransform(identity);
-        if (m_pGUIManager) {
-            m_pGUIManager->Draw();
-            m_pGUIManager->DrawSystemTopmost();
-        }
-        if (m_blScreenFaded && m_pFade)
-            m_pFade->PostRender();
-        m_pRenderer->EndScene();
-    }
-    m_pRenderer->Present(false);
 }
 
 void CMainLogic::SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user) {
@@ -267,11 +280,12 @@ void CMainLogic::SetLanguage(const char16_t* folder) {
     }
 }
 
-bool CMainLogic::StartupInit() {
-    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::StartupInit()-----------------\n");
-    // The level's event kinds and object classes are built by number from data
-    // files; static libraries keep no self-registering tables, so they are
-    // installed here.
+namespace {
+
+// The level's event kinds and object classes are built by number from data
+// files; static libraries keep no self-registering tables, so they are
+// installed at start-up.
+void RegisterGameKinds() {
     RegisterEventKinds();
     RegisterSceneObjects();
     RegisterTilePuzzles();
@@ -281,39 +295,170 @@ bool CMainLogic::StartupInit() {
     RegisterGUIControls();
     RegisterHUDControls();
     InstallCursorAnimationLoader();
+}
+
+} // namespace
+
+bool CMainLogic::StartupFiles() {
+    RegisterGameKinds();
     InitScrambleVersion();
     const bool ok = LoadScrambleKey() && LoadScrambleMarker() && InitExtFallbackTable();
     LoadSettings();
     m_fTotalPlayTime = m_pSettings->GetFloat(u"TotalPlayTime", 0.0f);
-    m_pSettings->SetInt(u"NotFirstTimeRun", 1);
     if (!m_strProgramFolder.empty() && SetCurrentFolder(m_strProgramFolder.c_str(), true)) {
         if (!m_pLanguages)
             m_pLanguages = new CLangXmlParser;
         m_pLanguages->Clear();
         m_pLanguages->Load();
     }
+    return ok;
+}
+
+bool CMainLogic::StartupInit() {
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::StartupInit()-----------------\n");
+    m_nGameState = 0;
+    const bool ok = StartupFiles();
+    m_pSettings->SetInt(u"NotFirstTimeRun", 1);
     WriteLogLine(nullptr, kSectionEnd);
     return ok;
 }
 
+bool CMainLogic::StartupInit(void* instance, HWND window) {
+    WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::StartupInit()-----------------\n");
+    m_hInstance = instance;
+    m_hWnd = window;
+    m_nGameState = 0;
+    if (!StartupFiles())
+        WriteLogLine(nullptr, u"CMainLogic::StartupInit(): the file layer's tables could not be set up");
+    m_fDesktopWidth = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
+    m_fDesktopHeight = static_cast<float>(GetSystemMetrics(SM_CYSCREEN));
+
+    CQXRenderer* renderer = QXRender_CreateQXRenderer(this, instance, window);
+    if (!renderer) {
+        WriteLogLine(nullptr, u"QXRender_CreateQXRenderer() failed!");
+        return false;
+    }
+    SetRenderer(renderer);
+    renderer->Release();
+    SetDataFolder();
+    m_pRenderer->LoadCursorTable();
+    // The renderer's mouse flag counts as on here: the named cursors are drawn by the renderer.
+    m_pRenderer->SetCustomCursorMode(true);
+    m_pRenderer->SetMouseCursor(u"default");
+
+    if (m_strAudioFolder.empty())
+        m_strAudioFolder = m_strProgramFolder + u"/Common/audio";
+    StartSound(window, m_strAudioFolder);
+    m_pSettings->SetInt(u"NotFirstTimeRun", 1);
+
+    SetDataFolder();
+    auto* manager = new CGUIManager3();
+    manager->Init(m_pRenderer, m_pSndManager, m_strDataFolder.c_str());
+    SetGUIManager(manager);
+    manager->Release();
+    m_blOwnsGUIManager = true;
+
+    SetStartLanguage();
+    if (CGImgFontR* font = m_pGUIManager->GetFont(u"Font_small"))
+        m_pRenderer->SetFpsFont(font);
+    if (window)
+        SetWindowText(window, m_pGUIManager->GetLocString(u"AppWndTitle"));
+    SeedRandom(GetTickCount());
+
+    m_blScreenFaded = false;
+    auto* fade = new CQXRFadePostEffect;
+    fade->SetRenderer(m_pRenderer);
+    SetFade(fade);
+    fade->Release();
+
+    SetUserProfileFolder(m_strUserFolder.c_str());
+    if (!m_pAchievementScenes)
+        m_pAchievementScenes = new CStrLocTable;
+    SetDataFolder();
+    m_pAchievementScenes->Load(u"Achievements.loc", false);
+    WriteLogLine(nullptr, kSectionEnd);
+    return true;
+}
+
 bool CMainLogic::OnGameStart() {
     WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::OnGameStart()-----------------\n");
+    m_fLevelCompleteTimer = -1.0f;
+    m_blStepDue = false;
     if (m_pRenderer)
         OnDeviceReady(m_pRenderer);
-    if (m_pGUIManager)
-        m_pGUIManager->SetScreenRect(0, 0, kVirtualWidth, kVirtualHeight);
+    ResetGUIScreenRect();
+    if (m_pSndManager) {
+        if (!m_pMusic)
+            m_pMusic = m_pSndManager->CreateSound(kMenuMusic, SndPlay_Loop | SndPlay_FadeIn | SndPlay_FadeOut,
+                                                  SndType_Music);
+        for (int i = 0; i < kInterfaceSoundCount; ++i)
+            if (!m_arrInterfaceSounds[i])
+                m_arrInterfaceSounds[i] = m_pSndManager->CreateSound(kInterfaceSounds[i], SndPlay_Static, SndType_FX);
+    }
+    if (m_pRenderer) {
+        m_pRenderer->SetDataFolder();
+        m_clickEffect.Load(m_pRenderer);
+        m_pRenderer->SetMouseCursor(u"default");
+    }
+    if (!m_pScript)
+        m_pScript = new CStrLocTable;
+    SetDataFolder();
+    m_pScript->Load(u"script.map", false);
+    SetGameState(1);
     WriteLogLine(nullptr, kSectionEnd);
     m_blStarted = true;
     return true;
 }
 
+namespace {
+
+void StopAndFree(CGBassSound*& sound) {
+    if (CGBassSound* held = sound) {
+        sound = nullptr;
+        held->StopNow();
+        held->Free();
+        held->Release();
+    }
+}
+
+} // namespace
+
 void CMainLogic::OnGameExit() {
     const double start = GetTimeSeconds();
     m_blStarted = false;
     WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::OnGameExit()-----------------\n");
+    CleanCurGameState();
     m_blTearDown = true;
     m_wndMain.Close();
     m_wndBorder.Close();
+    if (CGMovie* movie = m_pLogoMovie) {
+        m_pLogoMovie = nullptr;
+        movie->Clear();
+        movie->Release();
+    }
+    PumpMessagesNoAccel();
+    if (CGLevel* level = m_pLevel) {
+        const double levelStart = GetTimeSeconds();
+        m_pLevel = nullptr;
+        if (m_pGUIManager && m_pGUIManager->PeekLevel() == level)
+            m_pGUIManager->SetLevel(nullptr);
+        level->CleanUp(nullptr);
+        level->Release();
+        WriteLogLine(nullptr, u"\n OnGameExit(): Level CleanUp() time = %f\n\n", GetTimeSeconds() - levelStart);
+    }
+    if (m_pProfile) {
+        m_pProfile->Save();
+        delete m_pProfile;
+        m_pProfile = nullptr;
+        PumpMessagesNoAccel();
+    }
+    ReleaseAndNull(m_pScript);
+    StopAndFree(m_pMusic);
+    PumpMessagesNoAccel();
+    for (CGBassSound*& sound : m_arrInterfaceSounds)
+        StopAndFree(sound);
+    PumpMessagesNoAccel();
+    m_nGameState = 0;
     WriteLogLine(nullptr, u"\n\t\tOnGameExit(): time = %f\n", GetTimeSeconds() - start);
     WriteLogLine(nullptr, kExitSectionEnd);
 }
@@ -321,12 +466,30 @@ void CMainLogic::OnGameExit() {
 void CMainLogic::ExitCleanUp() {
     const double start = GetTimeSeconds();
     WriteLogLine(nullptr, u"\n\t-----------------CMainLogic::ExitCleanUp()-----------------\n");
+    m_clickEffect.Clear();
+    ReleaseAndNull(m_pStrategyGuide);
     SetFade(nullptr);
     m_blScreenFaded = false;
     if (m_pSettings) {
         SaveSettings();
         m_pSettings->Release();
         m_pSettings = nullptr;
+    }
+    if (CStrLocTable* scenes = m_pAchievementScenes) {
+        m_pAchievementScenes = nullptr;
+        scenes->Clear();
+        scenes->Release();
+    }
+    if (m_pGUIManager) {
+        SetGUIManager(nullptr);
+        PumpMessagesNoAccel();
+    }
+    if (m_pRenderer) {
+        const double renderStart = GetTimeSeconds();
+        m_pRenderer->CleanUp();
+        SetRenderer(nullptr);
+        WriteLogLine(nullptr, u"\t\t\tExitCleanUp(): render_time = %f\n", GetTimeSeconds() - renderStart);
+        PumpMessagesNoAccel();
     }
     if (m_pSndManager) {
         m_pSndManager->CleanUp();  // the cached sounds hold the manager until the cache empties
@@ -338,7 +501,10 @@ void CMainLogic::ExitCleanUp() {
         m_pLanguages->Release();
         m_pLanguages = nullptr;
     }
+    m_nGameState = 0;
     ReleaseFileLayer();
+    // The profile folder is process-wide: the next start sets its own.
+    SetUserProfileFolder(u"");
     WriteLogLine(nullptr, u"\n\t\tExitCleanUp(): time = %f\n", GetTimeSeconds() - start);
     WriteLogLine(nullptr, kSectionEnd);
 }
@@ -390,6 +556,11 @@ void CMainLogic::OnFreeResources(CQXRenderer* renderer, EDXResourceType type) {
     LogTimedStep(u"CMainLogic::OnFreeResources()", [&] {
         if (m_pGUIManager)
             m_pGUIManager->OnReleaseResources(renderer, type);
+        if (m_pLevel)
+            m_pLevel->OnFreeResources(renderer, type);
+        if (m_pLogoMovie)
+            m_pLogoMovie->OnReleaseResources(renderer, type);
+        m_clickEffect.OnReleaseResources(type);
         for (IResourceUser* user : m_arrResourceUsers)
             user->OnFreeResources(renderer, type);
     });
@@ -399,6 +570,11 @@ void CMainLogic::OnRecreateResources(CQXRenderer* renderer, EDXResourceType type
     LogTimedStep(u"CMainLogic::OnRecreateResources()", [&] {
         if (m_pGUIManager)
             m_pGUIManager->OnCreateResources(renderer, type);
+        if (m_pLevel)
+            m_pLevel->OnRecreateResources(renderer, type);
+        if (m_pLogoMovie)
+            m_pLogoMovie->OnCreateResources(renderer, type);
+        m_clickEffect.OnCreateResources(type);
         for (IResourceUser* user : m_arrResourceUsers)
             user->OnRecreateResources(renderer, type);
     });
@@ -488,4 +664,43 @@ int CMainLogic::GetCursorResourceID(const char16_t* name, const char16_t*) {
         if (std::u16string_view(c.name) == std::u16string_view(name))
             return c.id;
     return 0;
+}
+
+void CMainLogic::ResetGUIScreenRect() {
+    if (m_pGUIManager)
+        m_pGUIManager->SetScreenRect(0, 0, kVirtualWidth, kVirtualHeight);
+}
+
+bool CMainLogic::OnGetMinMaxInfo(MINMAXINFO* info) {
+    if (!info || !m_pRenderer || !m_pRenderer->IsWindowed())
+        return false;
+    const CQXRSize& size = m_pRenderer->GetWindowSize();
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
+    // The window cannot be resized: every size it may take is its own.
+    info->ptMaxSize = {size.cx, size.cy};
+    info->ptMinTrackSize = {size.cx, size.cy};
+    info->ptMaxTrackSize = {size.cx, size.cy};
+    return true;
+}
+
+void CMainLogic::StartMenuMusic(bool noFadeIn) {
+    if (m_nMusicState == 0 || !m_pMusic)
+        return;
+    m_nMusicState = 0;
+    m_pMusic->Play(noFadeIn);
+}
+
+void CMainLogic::FadeOutMusic() {
+    m_nMusicState = 2;
+    if (m_pMusic)
+        m_pMusic->Stop();
+}
+
+bool CMainLogic::PlayInterfaceSound(int index) {
+    if (index < 0 || index >= kInterfaceSoundCount || !m_arrInterfaceSounds[index])
+        return false;
+    m_arrInterfaceSounds[index]->Stop();
+    m_arrInterfaceSounds[index]->Play(false);
+    return true;
 }

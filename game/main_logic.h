@@ -1,15 +1,15 @@
 #pragma once
-// The application object. So far it is the renderer's host: it names the
-// folders the renderer loads from, sets the render states and the projection
-// of the 1024 x 768 virtual screen after every device set-up, gives the
-// start-up settings (from "settings.cfg" in the per-user folder when there is
-// one) and the ids of its built-in cursors. The file layer's start-up and exit
-// steps are here too.
+// The application object: it starts the engine services in a fixed order
+// (the file layer, the settings, the languages, the renderer it hosts, the
+// sound, the GUI manager, the fade) and releases them in the reverse order,
+// runs the game states, routes the input, and offers its services (settings,
+// language, display mode, sounds, profile choice) to the windows.
 
 #include <string>
 #include <vector>
 
 #include "core/str_loc_table.h"
+#include "effects/anti_click.h"
 #include "game/resource_user.h"
 #include "game/windows/gui_wnd_game_border.h"
 #include "game/windows/gui_wnd_main.h"
@@ -49,12 +49,16 @@ public:
 
     // Full paths: the data folder, the compiled-effect folder, the per-user folder.
     void SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user);
+    // The sound files' folder; without one, the program folder's "Common/audio".
+    void SetAudioFolder(const std::u16string& folder) { m_strAudioFolder = folder; }
+    const std::u16string& GetUserFolder() const { return m_strUserFolder; }
+    const std::u16string& GetProgramFolder() const { return m_strProgramFolder; }
     void SetMainWindow(HWND hwnd) { m_hWnd = hwnd; }
     HWND GetMainWindow() const { return m_hWnd; }
     // The folder that holds the language folders, Extras and StrategyGuide.
     void SetProgramFolder(const std::u16string& folder) { m_strProgramFolder = folder; }
-    // Not counted: the program creates the renderer after this object and releases it before.
-    void SetRenderer(QX20::CQXRenderer* renderer) { m_pRenderer = renderer; }
+    // Counted: replaces the renderer StartupInit created (tests host their own).
+    void SetRenderer(QX20::CQXRenderer* renderer);
 
     // Stores the language in the settings (written at once), switches the
     // search folders to the language's (its folder, its Extras, the program's
@@ -74,20 +78,27 @@ public:
     const CLangXmlParser* PeekLanguages() const { return m_pLanguages; }
     const std::u16string& GetLanguage() const { return m_strLanguage; }
     const std::u16string& GetLangExtrasFolder() const { return m_strLangExtrasFolder; }
-    // The per-user folder (saved games, profiles, settings): the extras window
-    // deletes bonus saves there and falls back to it for a wallpaper copy.
-    const std::u16string& GetUserFolder() const { return m_strUserFolder; }
 
-    // Scrambling and the extension fallback before any file is opened, then the
-    // settings, between its log section's lines.
+    // The whole start-up, between its log section's lines: registrations,
+    // the file layer, the settings, the languages, then the renderer on the
+    // window (its failure logged: false, nothing more starts), the cursors,
+    // the sound from the audio folder (a failed start goes on silent), the
+    // GUI manager, the language, the frame counter's font, the window title,
+    // the fade, the profile folder and the achievement scenes.
+    bool StartupInit(void* instance, HWND window);
+    // The start-up without a window, for hosts that make their own renderer:
+    // the registrations, the file layer, the settings and the languages.
     bool StartupInit();
-    // The game's frame set-up after start-up: projection, GUI screen, the
-    // started flag. Its log section.
+    // The game's set-up after start-up: projection, GUI screen, the menu
+    // music and interface sounds, the misclick effect, "script.map", state 1.
+    // Its log section; the started flag at its end.
     bool OnGameStart();
-    // After the main loop: the game lets go of what it started. Its log section.
+    // After the main loop: the states, the windows, the logo movie, the
+    // level, the profile, the scenario table and the sounds go. Its log section.
     void OnGameExit();
-    // Writes the settings, then lets go of the settings table and the file
-    // layer's shared state. Its log section.
+    // After OnGameExit: the misclick effect, the fade, the settings (written
+    // first), the GUI manager, the renderer, the sound manager, the languages
+    // and the file layer's shared state go. Its log section.
     void ExitCleanUp();
     // "settings.cfg" of the per-user folder into a new table; an empty table
     // (every key at its default) when there is no file: false then.
@@ -105,20 +116,23 @@ public:
     bool ToggleFullScreen();
     // The desktop is wider than 1024 and higher than 768.
     bool CanRunWindowed() const;
-    // The GUI manager hears the renderer's resource events first (not held:
-    // the program lets go of it before this object; null forgets it).
-    void SetGUIManager(QX20::CGUIManager3* manager) { m_pGUIManager = manager; }
+    // Counted; replaces (and cleans up) the one StartupInit created. The GUI
+    // manager hears the renderer's resource events first and takes the input.
+    void SetGUIManager(QX20::CGUIManager3* manager);
     // Told of every resource event from now on (not held); a user leaves
     // before it goes. Users hear the events in the order they came.
     void AddResourceUser(IResourceUser* user);
     void RemoveResourceUser(IResourceUser* user);
 
     // One frame: the renderer, the GUI manager and, while the screen is faded,
-    // the fade move on by `dt` seconds. Answers 0.
+    // the fade move on by `dt` seconds; then the state's work. Answers 0.
     virtual int Update(float dt);
-    // Only with a renderer, started and active: black, the GUI, its top layer,
-    // the fade above everything, then the present.
+    // Only with a renderer, started and active: black, the state's picture or
+    // movie, the GUI, the misclick effect, the GUI's top layer, the fade above
+    // everything, then the present.
     virtual void Draw();
+    // Frames presented so far (developer runs of a number of frames count them).
+    long m_nFramesPresented = 0;
     // Creates the sound manager and starts the output from the audio folder.
     // When the output cannot start the game goes on silent with the same
     // manager (its volumes and aliases set as usual) and `m_blNoSoundCard`
@@ -164,6 +178,21 @@ public:
     QX20::CGLevel* PeekLevel() const { return m_pLevel; }
 
     // ---- game states, frame and input routing (defined with the states)
+    // The game states (m_nGameState; 0 before the first and after the exit).
+    static constexpr int kStateSplashFadeIn = 1;
+    static constexpr int kStateSplash = 2;
+    static constexpr int kStateSplashFadeOut = 3;
+    static constexpr int kStateLogoFadeIn = 4;
+    static constexpr int kStateLogo = 5;
+    static constexpr int kStateLogoFadeOut = 6;
+    static constexpr int kStateLogoMovie = 7;
+    static constexpr int kStateLogoMovieEnd = 8;  // the main menu opens at the next update
+    static constexpr int kStateMainMenu = 9;
+    static constexpr int kStateMainMenuEnter = 10;  // while the menu fades in
+    static constexpr int kStateCampaignStart = 11;
+    static constexpr int kStateLevel = 12;
+    static constexpr int kStateScenarioMovie = 13;
+    static constexpr int kStateStoryBook = 14;
     void SetGameState(int state);
     void CleanCurGameState();
     // The level state's part of both: leaving it lets go of the level and the
@@ -180,6 +209,10 @@ public:
     bool OnLButtonUp(int x, int y, WPARAM keys);
     bool OnRButtonDown(int x, int y, WPARAM keys);
     bool OnRButtonUp(int x, int y, WPARAM keys);
+    // F12: "screenshot" + time suffix + ".bmp" in the per-user folder.
+    bool SaveScreenshot();
+    // A client point on the 1024 x 768 virtual screen through the renderer's viewport.
+    void ClientToVirtual(int x, int y, float* vx, float* vy) const;
 
     // ---- services
     void ResetGUIScreenRect();
@@ -214,6 +247,9 @@ public:
     bool UseHint();
     void StartMisclickPenalty(float x, float y);
     void EndMisclickPenalty();
+    // The level state's first step each frame: the penalty's effect moves on
+    // and the penalty ends when the effect reports its end.
+    void UpdateMisclickPenalty(float dt);
 
     // IUserHandler: the current level's reports.
     void HandleEvent(QX20::CGEvent* event) override;
@@ -224,6 +260,8 @@ public:
     // The main menu and in-game frame windows' handlers.
     CGUIWndMain m_wndMain;
     CGUIWndGameBorder m_wndBorder;
+    // The misclick penalty's effect, loaded by OnGameStart.
+    CAntiClickeffect m_clickEffect;
 
     // The loops' view of the game (frame_loop.h) and the close request's time.
     bool m_blAppActive = false;
@@ -267,13 +305,31 @@ public:
     int m_nLogoSkipFrames = 0;
 
 private:
+    // The start-up steps before the window's services.
+    bool StartupFiles();
+    // The states' work of a frame, their pictures and movie, and the skips.
+    void UpdateProfileTime(float dt);
+    void UpdateState(float dt);
+    void DrawState();
+    void SkipOpeningOnClick();
+    void SkipLogoMovieChunk();
+    bool IsFadeIdle() const;
+    bool LoadStatePicture(const char16_t* name);
+    void StartStateFade(bool fromBlack);
+    void EnterLogoMovie();
+    void EnterMainMenu(bool fadeIn);
+    bool AcceptsMouse() const;
+
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;
     CUserProfile* m_pProfile = nullptr;
     QX20::CGSndManager* m_pSndManager = nullptr;
-    QX20::CQXRenderer* m_pRenderer = nullptr;
-    QX20::CGUIManager3* m_pGUIManager = nullptr;
+    QX20::CQXRenderer* m_pRenderer = nullptr;      // counted
+    QX20::CGUIManager3* m_pGUIManager = nullptr;   // counted
+    bool m_blOwnsGUIManager = false;  // created by StartupInit: cleaned up here
+    void* m_hInstance = nullptr;
+    std::u16string m_strAudioFolder;
     std::u16string m_strProgramFolder;
     std::u16string m_strLanguage;
     std::u16string m_strLangExtrasFolder;

@@ -152,6 +152,7 @@ void ReturnToMainMenu(CMainLogic& logic, bool fadeIn)
     logic.StartMenuMusic(false);
     if (CQXRenderer* renderer = logic.PeekRenderer())
         renderer->SetMouseCursor(u"default");
+    logic.m_wndMain.Run(logic.PeekGUIManager(), fadeIn);
     logic.m_nGameState = kScenarioStateMainMenu;
 }
 
@@ -496,6 +497,11 @@ void CMainLogic::CleanLevelState()
 
 void CMainLogic::UpdateLevelFrame(float dt)
 {
+    if (m_blPenalty) {
+        m_clickEffect.Update(dt);
+        if (m_clickEffect.m_blEnded)
+            EndMisclickPenalty();
+    }
     if (m_fLevelCompleteTimer > 0.0f) {
         m_fLevelCompleteTimer -= dt;
         if (m_pProfile && m_pProfile->m_arrPending.GetCount() > 0) {

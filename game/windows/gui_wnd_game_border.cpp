@@ -243,6 +243,7 @@ void CGUIWndGameBorder::RunMenu()
                 logic->StartMenuMusic(false);
                 if (CQXRenderer* renderer = logic->PeekRenderer())
                     renderer->SetMouseCursor(u"default");
+                logic->m_wndMain.Run(logic->PeekGUIManager(), true);
                 logic->m_nGameState = kMenuState;
             }
         }

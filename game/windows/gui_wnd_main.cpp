@@ -1,11 +1,61 @@
 #include "game/windows/gui_wnd_main.h"
 
+#include "core/gui_message_array.h"
 #include "core/ref_counter.h"
+#include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
+#include "hud/gui_level.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
 
 using namespace QX20;
+
+namespace {
+
+// Centred, modal, topmost, shading the rest: every warning of the menu.
+constexpr int32_t kMainWarningFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+// Messages held while the menu fades in.
+constexpr int32_t kMainHeldMessages = 8;
+
+} // namespace
+
+int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
+    if (!manager || !m_pOwner)
+        return 0;
+    m_pOwner->SetDataFolder();
+    if (!manager->OpenWindow(kGUIWnd_ModalMode | kGUIWnd_Topmost, this, kLayout))
+        return 0;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return 0;
+    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    auto back = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(kBackgroundLevel));
+    if (auto* host = dynamic_cast<CGUILevel3*>(back.Get()))
+        if (CGLevel* level = host->PeekLevel())
+            level->SetUserHandler(this);
+    UpdateTexts();
+    if (m_pOwner->m_blNoSoundCard) {
+        m_pOwner->m_blNoSoundCard = false;
+        m_pOwner->MessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", 1, kMainWarningFlags);
+    }
+    if (!m_pOwner->PeekProfile()) {
+        if (m_pOwner->ChooseProfile(false))
+            m_pOwner->MessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", 1, kMainWarningFlags);
+        if (!m_pOwner->PeekProfile())
+            PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+    g_FrameTimer.Restart();
+    if (fadeIn) {
+        wnd->SetHandlerMask(wnd->GetHandlerMask() | kMainHeldMessages);
+        m_pOwner->RunScreenFade(true, true);
+        wnd->SetHandlerMask(wnd->GetHandlerMask() & ~kMainHeldMessages);
+    }
+    return 0;
+}
 
 void CGUIWndMain::UpdateTexts() {
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
@@ -19,4 +69,20 @@ void CGUIWndMain::UpdateTexts() {
     const CUserProfile* profile = m_pOwner ? m_pOwner->PeekProfile() : nullptr;
     // The label looks a key up in the string table; a name is shown as it is.
     welcome->SetText(profile ? profile->m_strPlayerName.c_str() : u"WELCOME_GUEST");
+}
+
+void CGUIWndMain::HandleEvent(CGEvent* event) {
+    if (!event || event->GetEventID() != EGLEID_CmdStringEvent)
+        return;
+    auto* command = static_cast<CGCmdStringEvent*>(event);
+    PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
+    event->SetProcessed(true);
+}
+
+int CGUIWndMain::OnGUIMessage(const CGUIMsg3& msg) {
+    if (msg.m_nMsgID == c_nGUIMsg3_CreateWnd)
+        return 1;
+    if (msg.m_nMsgID == c_nGUIMsg3_Command)
+        m_arrCommands.emplace_back(msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"");
+    return 0;
 }

@@ -1,22 +1,50 @@
 #pragma once
-// The main menu window: one handler, a member of the application object. So
-// far its texts: the version label and the welcome line with the current
-// player's name (or the guest greeting); the menu's commands come with the
-// main menu.
+// The main menu window: one handler, a member of the application object,
+// laid over an animated background level whose scripted objects may press
+// the menu's buttons. Run opens it and returns at once (the menu stays open
+// as the main-menu state); its texts are the version label and the welcome
+// line with the current player's name (or the guest greeting).
+
+#include <string>
+#include <vector>
 
 #include "gui/gui_handlers.h"
+#include "level/user_handler.h"
+
+namespace QX20 {
+class CGUIManager3;
+}
 
 class CMainLogic;
 
-class CGUIWndMain : public QX20::CGUIWndHandler3 {
+class CGUIWndMain : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
 public:
     static constexpr const char16_t* kLayout = u"wnd_mainmenu.wnd";
     static constexpr const char16_t* kVersion = u"v.1.35";
+    static constexpr const char16_t* kBackgroundLevel = u"level_back_new";
 
     explicit CGUIWndMain(CMainLogic* owner) : m_pOwner(owner) {}
 
+    // Opens the layout from the data folder, hooks the background level up,
+    // sets the texts, reports a failed sound start once, brings back the last
+    // player (or asks for one), and fades in when asked (messages held
+    // meanwhile). Answers 0.
+    int Run(QX20::CGUIManager3* manager, bool fadeIn);
     // Nothing without the window.
     void UpdateTexts();
+    // The window's creation answers 1; the commands are recorded (the menu's
+    // actions on them come with the main menu) and answered 0.
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+
+    // IUserHandler: a command string of the background level becomes a
+    // posted command of that id; the rest is not the menu's.
+    void HandleEvent(QX20::CGEvent* event) override;
+    void OnHintInsideObject(QX20::CGLevelObject*, bool) override {}
+    void OnMouseClick(uint32_t, float, float, uint32_t) override {}
+    void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
+
+    // The ids of the commands delivered to the menu, oldest first.
+    std::vector<std::u16string> m_arrCommands;
 
 private:
     CMainLogic* m_pOwner;  // the application object that holds this window

@@ -452,12 +452,16 @@ TEST_P(LevelClientMisclicks, RapidClicksOnNothingStartThePenalty)
     const ClientMisclickCase& c = GetParam();
     Profile().m_nGameDifficulty = c.difficulty;
     ASSERT_TRUE(Send(u"ispy_enable"));
+    // Without its effect the penalty ends at the next update: it is looked
+    // at right after each click.
+    bool started = false;
     for (int i = 0; i < c.clicks; ++i) {
         m_logic.OnMouseClick(c.result, 300.0f, c.y, 0);
+        started = started || m_logic.m_blPenalty;
         for (float t = 0.0f; t < c.gap; t += 0.1f)
             m_logic.UpdateLevelFrame(0.1f);
     }
-    EXPECT_EQ(m_logic.m_blPenalty, c.penalty);
+    EXPECT_EQ(started, c.penalty);
     EXPECT_EQ(Profile().m_nSceneMisclicks, c.counted);
 }
 

@@ -1,7 +1,7 @@
 // Alt+Enter as a person presses it: the key strokes enter the window layer's
 // input queue, the accelerator table turns them into the program's command and
-// the application object switches the renderer, with the entry's scene (its
-// materials, button and effects hold device resources) or a level on screen.
+// the application object switches the renderer, with a level on screen (its
+// materials, pictures and effects hold device resources).
 // Full screen and windowed, both ways and back: the device resets, the back
 // buffer, the viewport and the virtual-screen projection follow the new size,
 // and the next frame is drawn there.
@@ -15,7 +15,6 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/str_loc_table.h"
-#include "game/demo_scene.h"
 #include "game/level_host.h"
 #include "game/main_logic.h"
 #include "level/text_resources.h"
@@ -94,9 +93,7 @@ protected:
     void TearDown() override
     {
         g_pSwitching = nullptr;
-        m_logic.RemoveResourceUser(&m_demo);
         m_logic.RemoveResourceUser(&m_host);
-        m_demo.Release();
         m_host.Close();
         m_text.Reset();
         if (m_r) {
@@ -137,15 +134,6 @@ protected:
         ASSERT_EQ(m_r->IsWindowed(), windowed);
     }
 
-    void ShowTheScene()
-    {
-        m_demo.Load(m_r);
-        m_logic.AddResourceUser(&m_demo);
-        // Past the fade from black.
-        for (int i = 0; i < 80; ++i)
-            m_demo.Update(kStep);
-    }
-
     void ShowTheLevel(const char16_t* file)
     {
         const std::string data = QX_SAMPLE_DATA_DIR;
@@ -178,13 +166,8 @@ protected:
 
     void DrawFrame()
     {
-        if (m_host.PeekLevel()) {
-            m_host.Advance(kStep);
-            m_host.DrawFrame(m_r);
-        } else {
-            m_demo.Update(kStep);
-            m_demo.DrawFrame(m_nFrame);
-        }
+        m_host.Advance(kStep);
+        m_host.DrawFrame(m_r);
         ++m_nFrame;
     }
 
@@ -250,7 +233,6 @@ protected:
     HACCEL m_accel = nullptr;
     HWND m_hwnd = nullptr;
     CQXRenderer* m_r = nullptr;
-    CDemoScene m_demo;
     CLevelHost m_host;
     CRefPtr<CGTextResources> m_text;
     long m_nFrame = 0;
@@ -259,11 +241,11 @@ protected:
 // Started windowed or full screen (the parameter: windowed).
 class SceneModeSwitch : public ModeSwitch, public testing::WithParamInterface<bool> {};
 
-TEST_P(SceneModeSwitch, TheEntrysSceneSwitchesBothWaysTwice)
+TEST_P(SceneModeSwitch, ASceneSwitchesBothWaysTwice)
 {
     const bool windowed = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(windowed));
-    ShowTheScene();
+    ASSERT_NO_FATAL_FAILURE(ShowTheLevel(u"sample_hunt.dat"));
     const Placement& first = windowed ? kWindowed : kFull;
     const Placement& other = windowed ? kFull : kWindowed;
     ASSERT_NO_FATAL_FAILURE(ExpectShownAs(first));

@@ -188,14 +188,12 @@ protected:
             qxplat::DispatchMessage(&msg);
         }
     }
-    // One frame of the level state: the update, its bookkeeping, the due step.
+    // One frame: the update runs the state's work (the level's bookkeeping)
+    // and then the due step.
     void Frame(float dt = kScenarioStep)
     {
         Pump();
         m_logic.Update(dt);
-        if (m_logic.m_nGameState == 12)
-            m_logic.UpdateLevelFrame(dt);
-        m_logic.RunDueStep();
     }
     bool FramesUntil(const std::function<bool()>& done, int bound = 600)
     {

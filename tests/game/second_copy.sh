@@ -6,7 +6,7 @@
 # folders of this test's own).
 set -u
 program=$1
-log="$XDG_DATA_HOME/Vesk Brimmel QZ/Vesk_Brimmel.log"
+log="$XDG_DATA_HOME/Zandor/Vesk Brimmel QZ/Vesk_Brimmel.log"
 rm -rf "$XDG_RUNTIME_DIR"/* "$XDG_DATA_HOME"
 "$program" --frames 1000000 >/dev/null 2>&1 &
 first=$!

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"ExitInALevelYes", 12, 2, PauseInput::Exit, 2, {"msgQuitLevel"}},
                       PauseCase{"ExitInALevelNo", 12, 4, PauseInput::Exit, 1, {"msgQuitLevel"}},
                       PauseCase{"ExitInALevelEscape", 12, 8, PauseInput::Exit, 1, {"msgQuitLevel"}},
-                      PauseCase{"ExitElsewhereUnasked", 1, 0, PauseInput::Exit, 2, {}}),
+                      PauseCase{"ExitElsewhereUnasked", 9, 0, PauseInput::Exit, 2, {}}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsWindow, PauseHidesItselfWhileTheOptionsRun) {

@@ -1,11 +1,43 @@
-// The application shell's texts in both languages: the window title, the
-// message box captions and the messages start-up and Alt+Enter may show.
+// The application shell's data: its texts in both languages (the window
+// title, the message box captions and buttons, the messages start-up and
+// Alt+Enter may show), the font aliases "Font_small" and "Font_big", the
+// window class's animated cursor "Vesk_cursor_main.ani", the message box
+// layout "wnd_msgbox.wnd", and the sounds the application object creates by
+// name: a short menu tune "Music\main_menu.ogg" and the seven interface
+// sounds, as aliases of "audio.loc".
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/file.h"
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "gui/gui_button.h"
+#include "gui/gui_pictures.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_wnd.h"
+#include "platform/cursor_file.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/img_font_r.h"
+#include "render/text_layout.h"
 #include "sample_data.h"
 
 namespace sampledata {
 
-bool WriteAppShellData() {
+namespace {
+
+using namespace QX20;
+
+bool WriteAppShellBytes(const char16_t* name, const std::vector<uint8_t>& bytes) {
+    CGFile file;
+    return !bytes.empty() && file.Create(name) && file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+bool WriteAppShellTexts() {
     return AddToTable(u"English\\strings.loc",
                       {{u"AppWndTitle", u"Vesk Brimmel"},
                        {u"MsgBoxCap_warning", u"Warning"},
@@ -14,7 +46,10 @@ bool WriteAppShellData() {
                        {u"msgQuitLevel", u"Leave this level? Your progress is saved."},
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
-                       {u"WELCOME_GUEST", u"Welcome, guest!"}}) &&
+                       {u"WELCOME_GUEST", u"Welcome, guest!"},
+                       {u"msgbox_ok", u"OK"},
+                       {u"msgbox_yes", u"Yes"},
+                       {u"msgbox_no", u"No"}}) &&
            AddToTable(u"French\\strings.loc",
                       {{u"AppWndTitle", u"Vesk Brimmel"},
                        {u"MsgBoxCap_warning", u"Attention"},
@@ -23,7 +58,212 @@ bool WriteAppShellData() {
                        {u"msgQuitLevel", u"Quitter ce niveau ? Votre progression est enregistr\u00E9e."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
-                       {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"}});
+                       {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
+                       {u"msgbox_ok", u"OK"},
+                       {u"msgbox_yes", u"Oui"},
+                       {u"msgbox_no", u"Non"}}) &&
+           // Both sizes of text use the sample bitmap font.
+           AddToTable(u"English\\fonts.loc", {{u"Font_small", u"default.tf3"}, {u"Font_big", u"default.tf3"}}) &&
+           AddToTable(u"French\\fonts.loc", {{u"Font_small", u"default.tf3"}, {u"Font_big", u"default.tf3"}});
+}
+
+uint32_t AppShellArgb(int a, int r, int g, int b) {
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
+}
+
+// An arrow whose tip glows brighter and dimmer over two frames.
+bool WriteMainCursor() {
+    constexpr int kSize = 32;
+    qxplat::CursorAnimation anim;
+    for (int f = 0; f < 2; ++f) {
+        qxplat::CursorImage image;
+        image.width = image.height = kSize;
+        image.hotX = image.hotY = 0;
+        image.pixels.assign(kSize * kSize, 0u);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x <= y * 2 / 3; ++x) {
+                const bool edge = x == 0 || x == y * 2 / 3 || y == 23;
+                const int glow = y < 6 ? (f == 0 ? 255 : 200) : 235;
+                image.pixels[static_cast<size_t>(y) * kSize + x] =
+                    edge ? AppShellArgb(255, 40, 30, 20) : AppShellArgb(255, glow, glow - 20, 150);
+            }
+        anim.frames.push_back(image);
+        anim.stepFrames.push_back(static_cast<uint32_t>(f));
+        anim.stepMilliseconds.push_back(400);
+    }
+    std::vector<uint8_t> ani;
+    return qxplat::WriteAniFile(anim, &ani) && WriteAppShellBytes(u"Common\\data\\Vesk_cursor_main.ani", ani);
+}
+
+void PutAppShellU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutAppShellU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutAppShellTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// A mono 16-bit wave of the notes (Hz, seconds), each with a soft decay.
+std::vector<uint8_t> AppShellTune(std::initializer_list<std::pair<double, double>> notes) {
+    constexpr int kRate = 22050;
+    std::vector<int16_t> samples;
+    const double pi = 3.14159265358979323846;
+    for (const auto& [hz, seconds] : notes) {
+        const int n = static_cast<int>(seconds * kRate);
+        for (int i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double v = std::exp(-3.0 * t) * 0.5 * std::sin(2 * pi * hz * t);
+            samples.push_back(static_cast<int16_t>(std::lround(v * 16000.0)));
+        }
+    }
+    std::vector<uint8_t> wav;
+    PutAppShellTag(wav, "RIFF");
+    PutAppShellU32(wav, static_cast<uint32_t>(36 + samples.size() * 2));
+    PutAppShellTag(wav, "WAVE");
+    PutAppShellTag(wav, "fmt ");
+    PutAppShellU32(wav, 16);
+    PutAppShellU16(wav, 1);  // PCM
+    PutAppShellU16(wav, 1);  // mono
+    PutAppShellU32(wav, kRate);
+    PutAppShellU32(wav, kRate * 2);
+    PutAppShellU16(wav, 2);
+    PutAppShellU16(wav, 16);
+    PutAppShellTag(wav, "data");
+    PutAppShellU32(wav, static_cast<uint32_t>(samples.size() * 2));
+    for (int16_t s : samples)
+        PutAppShellU16(wav, static_cast<uint16_t>(s));
+    return wav;
+}
+
+// The menu tune (two seconds) and the interface sounds, named as the game
+// asks for them through the alias table.
+bool WriteAppShellSounds() {
+    if (!WriteAppShellBytes(u"Common\\audio\\main_menu.wav",
+                            AppShellTune({{392.0, 0.5}, {494.0, 0.5}, {587.0, 0.5}, {494.0, 0.5}})) ||
+        !WriteAppShellBytes(u"Common\\audio\\cursor_destroy.wav", AppShellTune({{220.0, 0.3}})) ||
+        !WriteAppShellBytes(u"Common\\audio\\cursor_appear.wav", AppShellTune({{660.0, 0.2}})))
+        return false;
+    return AddToTable(u"Common\\audio\\audio.loc", {{u"Music\\main_menu.ogg", u"main_menu.wav"},
+                                                   {u"Interface\\cursor_destroy", u"cursor_destroy.wav"},
+                                                   {u"Interface\\cursor_appear", u"cursor_appear.wav"},
+                                                   {u"Sound\\GetAchievement", u"chime.wav"},
+                                                   {u"Interface\\open_book", u"tone_high.wav"},
+                                                   {u"Interface\\close_book", u"tone_low.wav"},
+                                                   {u"Interface\\hint_fail", u"tone_wrong.wav"},
+                                                   {u"Sound\\closed_door_chain.ogg", u"tone_mid.wav"}});
+}
+
+CRefPtr<CGExpSimpleGeometryR> AppShellLook(const char16_t* picture, float w, float h) {
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    auto vertex = [](float x, float y, float u, float v) {
+        CVertexCT1 out{};
+        out.x = x;
+        out.y = y;
+        out.color = 0xFFFFFFFFu;
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = vertex(0, 0, 0, 0), b = vertex(w, 0, 1, 0), c = vertex(w, h, 1, 1), d = vertex(0, h, 0, 1);
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material.Get());
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(picture);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+}  // namespace
+
+// A button of the sample looks with a centred label of a string key (shared
+// with the main menu's layout).
+CRefPtr<CGUIButton3> AppButton(const char16_t* id, const char16_t* labelKey, CGVector3 pos, float w, float h) {
+    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
+    button->SetID(id);
+    button->m_vPos = pos;
+    button->SetLook(0, AppShellLook(u"gui_btn_normal.png", w, h).Get());
+    button->SetLook(1, AppShellLook(u"gui_btn_over.png", w, h).Get());
+    button->SetLook(2, AppShellLook(u"gui_btn_press.png", w, h).Get());
+    button->SetLook(3, AppShellLook(u"gui_btn_disabled.png", w, h).Get());
+    button->m_dwTextColorN = 0xFFE6E3CFu;
+    button->m_dwTextColorMO = 0xFFFFF2A0u;
+    if (button->EnableLabel(true))
+        if (auto* caption = dynamic_cast<CGUIStaticText3*>(button->PeekLabel())) {
+            caption->SetTextArea({0, 0, w, h, 0});
+            caption->m_strFontName.Assign(u"default");
+            caption->m_strTextID.Assign(labelKey);
+            caption->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+            caption->m_dwFontTextParams = kFontHCenter;
+        }
+    return button;
+}
+
+CRefPtr<CGUIStaticText3> AppLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos, bool centred) {
+    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+    label->SetID(id);
+    label->m_vPos = pos;
+    label->SetTextArea(area);
+    label->m_strFontName.Assign(u"default");
+    if (key)
+        label->m_strTextID.Assign(key);
+    label->m_dwFontColor = 0xFFE6E3CFu;
+    if (centred) {
+        label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
+        label->m_dwFontTextParams = kFontHCenter;
+    }
+    return label;
+}
+
+CRefPtr<CGUIRect3> AppRect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z) {
+    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
+    rc->SetID(id);
+    rc->m_rcArea = area;
+    rc->m_dwColor = argb;
+    rc->m_blFillRect = fill;
+    rc->m_vPos.z = z;
+    return rc;
+}
+
+bool WriteAppWindow(CGUIWnd3* wnd, const char16_t* name) {
+    // Posted commands reach the window's handler on a later update.
+    wnd->CreateMsgQueue();
+    CGFile file;
+    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
+        return wnd->Serialize(r);
+    });
+    wnd->Clear();
+    return ok;
+}
+
+namespace {
+
+// A panel of 440 x 220 with the caption, the text and the three buttons the
+// box shows as asked.
+bool WriteMessageBoxWindow() {
+    auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+    wnd->SetID(u"wnd_msgbox.wnd");
+    bool ok = wnd->AddChild(AppRect(u"rc_back", {0, 0, 440, 220, 0}, 0xFF1C2A54u, true, 5.0f).Get());
+    ok = wnd->AddChild(AppRect(u"rc_frame", {4, 4, 436, 216, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    ok = wnd->AddChild(AppLabel(u"stext_caption", nullptr, {0, 0, 400, 28, 0}, {20, 14, 1}, true).Get()) && ok;
+    ok = wnd->AddChild(AppLabel(u"stext_msgbox", nullptr, {0, 0, 400, 100, 0}, {20, 50, 1}, true).Get()) && ok;
+    ok = wnd->AddChild(AppButton(u"btn_ok", u"msgbox_ok", {160, 164, 1}, 120, 36).Get()) && ok;
+    ok = wnd->AddChild(AppButton(u"btn_yes", u"msgbox_yes", {80, 164, 1}, 120, 36).Get()) && ok;
+    ok = wnd->AddChild(AppButton(u"btn_no", u"msgbox_no", {240, 164, 1}, 120, 36).Get()) && ok;
+    return WriteAppWindow(wnd.Get(), u"Common\\data\\wnd_msgbox.wnd") && ok;
+}
+
+}  // namespace
+
+bool WriteAppShellData() {
+    return WriteAppShellTexts() && WriteMainCursor() && WriteAppShellSounds() && WriteMessageBoxWindow();
 }
 
 } // namespace sampledata

@@ -74,6 +74,7 @@ bool WriteSampleData(const char16_t* root) {
         {"dialog windows", sampledata::WriteDialogWindowsData},
         {"reading windows", sampledata::WriteReadingWindowsData},
         {"player windows", sampledata::WritePlayerWindowsData},
+        {"game states", sampledata::WriteAppStatesData},
         {"scenario", sampledata::WriteScenarioData},
     };
     for (const Step& s : steps) {

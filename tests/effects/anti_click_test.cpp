@@ -1,6 +1,6 @@
-// The entry's effects: the misclick effect loaded from the data folder,
-// placed and restarted at each misclick, reporting "Complete" to its host
-// when its picture has faded out; the demo tree beside it.
+// The misclick penalty's effect holder: the effect loaded from the data
+// folder, placed and restarted at each penalty, reporting its end to the
+// holder when its picture has faded out.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "effects/effect_logic_variable.h"
 #include "effects/effect_predicate.h"
 #include "effects/effect_static.h"
-#include "game/effect_showcase.h"
+#include "effects/anti_click.h"
 #include "platform/text_convert.h"
 #include "support/core_records.h"
 
@@ -24,7 +24,7 @@ namespace {
 using namespace QX20;
 
 template <class T>
-T* AddNode(CGEffect* parent, const char16_t* id, const char16_t* ns = nullptr)
+T* AntiClickAddNode(CGEffect* parent, const char16_t* id, const char16_t* ns = nullptr)
 {
     auto fx = CRefPtr<T>::Adopt(new T);
     fx->SetID(id);
@@ -34,14 +34,14 @@ T* AddNode(CGEffect* parent, const char16_t* id, const char16_t* ns = nullptr)
     return fx.Get();
 }
 
-CGEffectEventArray* Events(CGEffect* fx, const char16_t* handler)
+CGEffectEventArray* AntiClickEvents(CGEffect* fx, const char16_t* handler)
 {
     auto h = CRefPtr<CGEffectEventHandler>::Adopt(fx->GetOrCreateHandler(handler));
     h->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
     return h->GetEvents();
 }
 
-CGCmdEffectEvent* Command(int32_t cmd, int32_t route = CGEffectEvent::kToObject)
+CGCmdEffectEvent* AntiClickCommand(int32_t cmd, int32_t route = CGEffectEvent::kToObject)
 {
     auto* e = new CGCmdEffectEvent;
     e->m_nCmdID = cmd;
@@ -49,9 +49,9 @@ CGCmdEffectEvent* Command(int32_t cmd, int32_t route = CGEffectEvent::kToObject)
     return e;
 }
 
-class EffectShowcaseTest : public qxtest::FileLayerTest {
+class AntiClickTest : public qxtest::FileLayerTest {
 protected:
-    EffectShowcaseTest() : qxtest::FileLayerTest(true) {}
+    AntiClickTest() : qxtest::FileLayerTest(true) {}
     void SetUp() override
     {
         qxtest::FileLayerTest::SetUp();
@@ -71,15 +71,15 @@ protected:
         root->SetID(u"root");
         root->SetNamespaceID(u"R");
         root->SetDeathMethod(CGEffectContainer::kDeathByCommand);
-        auto* click = AddNode<CGEffectContainer>(root.Get(), u"click", u"CLICK");
+        auto* click = AntiClickAddNode<CGEffectContainer>(root.Get(), u"click", u"CLICK");
         click->SetDeathMethod(CGEffectContainer::kDeathByCommand);
-        auto* box = AddNode<CGEffectContainer>(click, u"c_click");
+        auto* box = AntiClickAddNode<CGEffectContainer>(click, u"c_click");
         box->SetDeathMethod(CGEffectContainer::kDeathByCommand);
         box->SetFlags(CGEffect::kFlagAlphaFadeOut);
         box->m_fFadeOutSpeed = 2.0f;
-        AddNode<CGStaticEffect>(box, u"pic");
-        Events(box, u"OnReset")->Add(Command(CGCmdEffectEvent::kCmdShow));
-        Events(box, u"OnVisibleOff")->Add(Command(CGCmdEffectEvent::kCmdComplete, CGEffectEvent::kToExternalHandler));
+        AntiClickAddNode<CGStaticEffect>(box, u"pic");
+        AntiClickEvents(box, u"OnReset")->Add(AntiClickCommand(CGCmdEffectEvent::kCmdShow));
+        AntiClickEvents(box, u"OnVisibleOff")->Add(AntiClickCommand(CGCmdEffectEvent::kCmdComplete, CGEffectEvent::kToExternalHandler));
         auto* settle = new CGTimeredEffectLogicVariable;
         settle->SetName(u"settle");
         settle->SetInitValue(true);
@@ -90,7 +90,7 @@ protected:
         auto* when = new CGSimpleEffectLetter;
         when->SetName(u"settle");
         rule->AddCondition(when);
-        rule->AddEvent(Command(CGCmdEffectEvent::kCmdHide));
+        rule->AddEvent(AntiClickCommand(CGCmdEffectEvent::kCmdHide));
         box->GetPredicates().Add(rule);
         root->UpdateFullID();
         CGFile f;
@@ -100,48 +100,50 @@ protected:
     }
 };
 
-TEST_F(EffectShowcaseTest, EachMisclickPlacesThePictureAndEndsInOneComplete)
+TEST_F(AntiClickTest, EachStartPlacesThePictureAndTheFadeEndsIt)
 {
-    CEffectShowcase show;
-    EXPECT_FALSE(show.Load(nullptr)) << "no effect file";
+    CAntiClickeffect holder;
+    EXPECT_FALSE(holder.Load(nullptr)) << "no effect file";
+    holder.Start(10.0f, 20.0f);
+    EXPECT_TRUE(holder.m_blEnded) << "without an effect a start ends at once";
     WriteClickEffect(u"click_penalty.gef");
-    ASSERT_TRUE(show.Load(nullptr));
-    EXPECT_EQ(show.GetDemoEffect(), nullptr) << "the demo is optional";
-    auto pic = CRefPtr<CGEffect>::Adopt(show.GetClickEffect()->FindByID(u"R.CLICK.c_click"));
+    ASSERT_TRUE(holder.Load(nullptr));
+    EXPECT_EQ(holder.PeekEffect()->GetExternalHandler(), &holder);
+    auto pic = CRefPtr<CGEffect>::Adopt(holder.PeekEffect()->FindByID(u"R.CLICK.c_click"));
     ASSERT_NE(pic.Get(), nullptr);
     EXPECT_FALSE(pic->IsVisible());
 
-    for (int click = 1; click <= 2; ++click) {
-        show.OnMisclick(100.0f * static_cast<float>(click), 200.0f);
-        EXPECT_EQ(pic->m_vPos, (CGVector3{100.0f * static_cast<float>(click), 200.0f, 0.0f}));
+    for (int start = 1; start <= 2; ++start) {
+        holder.Start(100.0f * static_cast<float>(start), 200.0f);
+        EXPECT_EQ(pic->m_vPos, (CGVector3{100.0f * static_cast<float>(start), 200.0f, 0.0f}));
         EXPECT_TRUE(pic->IsVisible());
+        EXPECT_FALSE(holder.m_blEnded);
         for (int i = 0; i < 60; ++i)
-            show.Update(0.02f);
-        EXPECT_EQ(show.GetCompletedCount(), click - 1) << "still fading";
+            holder.Update(0.02f);
+        EXPECT_FALSE(holder.m_blEnded) << "still fading";
         for (int i = 0; i < 30; ++i)
-            show.Update(0.02f);
-        EXPECT_EQ(show.GetCompletedCount(), click);
+            holder.Update(0.02f);
+        EXPECT_TRUE(holder.m_blEnded);
         EXPECT_FALSE(pic->IsVisible());
     }
-    show.Release();
-    EXPECT_EQ(show.GetClickEffect(), nullptr);
+    holder.Clear();
+    EXPECT_EQ(holder.PeekEffect(), nullptr);
 }
 
-TEST_F(EffectShowcaseTest, TheDemoTreeComesFromItsOwnFileAndOnlyCompleteCounts)
+TEST_F(AntiClickTest, OnlyTheCompletionEventEndsThePenalty)
 {
     WriteClickEffect(u"click_penalty.gef");
-    WriteClickEffect(u"demo.gef");
-    CEffectShowcase show;
-    ASSERT_TRUE(show.Load(nullptr));
-    ASSERT_NE(show.GetDemoEffect(), nullptr);
-    EXPECT_EQ(show.GetDemoEffect()->GetExternalHandler(), nullptr) << "the demo reports to nobody";
-    auto other = CRefPtr<CGCmdEffectEvent>::Adopt(Command(CGCmdEffectEvent::kCmdHide));
-    show.OnEffectEvent(show.GetClickEffect(), other.Get());
+    CAntiClickeffect holder;
+    ASSERT_TRUE(holder.Load(nullptr));
+    holder.Start(0.0f, 0.0f);
+    auto other = CRefPtr<CGCmdEffectEvent>::Adopt(AntiClickCommand(CGCmdEffectEvent::kCmdHide));
+    holder.OnEffectEvent(holder.PeekEffect(), other.Get());
     EXPECT_FALSE(other->IsProcessed());
-    auto done = CRefPtr<CGCmdEffectEvent>::Adopt(Command(CGCmdEffectEvent::kCmdComplete));
-    show.OnEffectEvent(show.GetClickEffect(), done.Get());
+    EXPECT_FALSE(holder.m_blEnded);
+    auto done = CRefPtr<CGCmdEffectEvent>::Adopt(AntiClickCommand(CGCmdEffectEvent::kCmdComplete));
+    holder.OnEffectEvent(holder.PeekEffect(), done.Get());
     EXPECT_TRUE(done->IsProcessed());
-    EXPECT_EQ(show.GetCompletedCount(), 1);
+    EXPECT_TRUE(holder.m_blEnded);
 }
 
 } // namespace

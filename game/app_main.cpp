@@ -1,0 +1,316 @@
+// The entry routine, the main window and its procedure.
+
+#include "game/app_main.h"
+
+#include <cstdlib>
+
+#include "core/crt.h"
+#include "core/gui_message_array.h"
+#include "core/log.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
+#include "gui/gui_manager.h"
+#include "platform/cursor.h"
+#include "platform/file_api.h"
+#include "platform/folders.h"
+#include "platform/single_instance.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "render/renderer.h"
+
+using namespace qxplat;
+
+namespace {
+
+MainLogicFactory g_pLogicFactory = nullptr;
+std::u16string g_strDataRootOverride;
+std::u16string g_strUserFolderOverride;
+MainWndMessageFilter g_pMessageFilter = nullptr;
+// Set while an Alt+Enter is handled: a nested one is ignored.
+bool g_blTogglingFullScreen = false;
+constexpr DWORD kMainWindowStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
+constexpr DWORD kStartPause = 500;
+
+// The developer run's frames: counted from the presented frames, stepped on
+// the manual clock at every loop turn that finds no message waiting.
+struct CDeveloperDriver {
+    CDeveloperRun* run = nullptr;
+    bool clicked = false;
+    bool done = false;
+};
+CDeveloperDriver g_Developer;
+constexpr uint64_t kDeveloperStepNs = 1000000000ull / 60;
+
+void DeveloperTurn(void*) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic || g_Developer.done)
+        return;
+    MSG waiting;
+    if (!PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
+        AdvanceManualClock(kDeveloperStepNs);
+    const CDeveloperRun& run = *g_Developer.run;
+    if (!g_Developer.clicked && logic->m_nFramesPresented >= 1 && run.clickX >= 0 && run.clickY >= 0) {
+        g_Developer.clicked = true;
+        const LPARAM at = MAKELPARAM(run.clickX, run.clickY);
+        PostMessage(logic->GetMainWindow(), WM_MOUSEMOVE, 0, at);
+        PostMessage(logic->GetMainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessage(logic->GetMainWindow(), WM_LBUTTONUP, 0, at);
+    }
+    if (run.frames > 0 && logic->m_nFramesPresented >= run.frames) {
+        g_Developer.done = true;
+        if (!run.shot.empty() && logic->PeekRenderer() && !logic->PeekRenderer()->SaveScreenshot(run.shot.c_str()))
+            QX20::WriteLogLine(nullptr, u"The frame could not be saved to %s", run.shot.c_str());
+        // Closing quits as a person's close does; its clean-up is timed from here.
+        logic->m_dTimeStamp = GetTimeSeconds();
+        DestroyWindow(logic->GetMainWindow());
+    }
+}
+
+void InitFolders(CMainLogic* logic) {
+    const std::u16string root = GetMainDataRoot();
+    logic->SetProgramFolder(root);
+    logic->SetFolders(root + u"/Common/data", root + u"/Common/csh", GetMainUserFolder());
+    logic->SetAudioFolder(root + u"/Common/audio");
+}
+
+void HandleClose(CMainLogic* logic, HWND hwnd) {
+    logic->m_dTimeStamp = GetTimeSeconds();
+    if (logic->m_pLevel && !logic->m_blLevelLoading) {
+        if (logic->m_blLevelSaving || logic->m_wndBorder.m_blExitRequested)
+            return;
+        // The in-game window saves the level, then quits.
+        logic->m_wndBorder.m_blExitRequested = true;
+        logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+        return;
+    }
+    if (!logic->m_blLevelSaving)
+        DestroyWindow(hwnd);
+}
+
+} // namespace
+
+void SetMainLogicFactory(MainLogicFactory factory) { g_pLogicFactory = factory; }
+void SetMainWndMessageFilter(MainWndMessageFilter filter) { g_pMessageFilter = filter; }
+
+void SetMainFolderOverrides(const std::u16string& dataRoot, const std::u16string& userFolder) {
+    g_strDataRootOverride = dataRoot;
+    g_strUserFolderOverride = userFolder;
+}
+
+std::u16string GetMainUserFolder() {
+    if (!g_strUserFolderOverride.empty())
+        return g_strUserFolderOverride;
+    std::u16string base = GetAppDataFolder();
+    if (base.empty())
+        base = GetUserProfileFolder();
+    if (base.empty())
+        return u"";
+    const std::u16string folder = base + u"/" + kMakerName + u"/Vesk Brimmel QZ";
+    CreateDirectoryTree(folder.c_str());
+    return folder;
+}
+
+std::u16string GetMainDataRoot() {
+    return g_strDataRootOverride.empty() ? GetProgramFolder() + u"/data" : g_strDataRootOverride;
+}
+
+ATOM RegisterMainWindowClass(void*) {
+    CMainLogic* logic = g_pLogicFactory ? g_pLogicFactory() : new CMainLogic;
+    if (!logic)
+        return 0;
+    g_pMainLogic = logic;
+    InitFolders(logic);
+    logic->SetDataFolder();
+    WNDCLASS wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hCursor = LoadCursorFromFile(u"Vesk_cursor_main.ani");
+    wc.lpszClassName = kMainWindowClass;
+    return RegisterClass(&wc);
+}
+
+bool CreateMainWindow(void* instance, int showCommand) {
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return false;
+    HWND hwnd = CreateWindow(kMainWindowClass, kProgramTitle, kMainWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CMainLogic::kVirtualWidth, CMainLogic::kVirtualHeight, nullptr);
+    if (!hwnd)
+        return false;
+    ShowWindow(hwnd, showCommand);
+    UpdateWindow(hwnd);
+    const std::u16string& user = logic->GetUserFolder();
+    QX20::SetLogFolder(user.c_str());
+    QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
+    const std::u16string root = logic->GetProgramFolder();
+    for (const std::u16string& folder :
+         {root, root + u"/Common/csh", root + u"/Common/data", root + u"/Common/audio", user})
+        QX20::WriteLogLine(nullptr, u"%s", folder.c_str());
+    return logic->StartupInit(instance, hwnd);
+}
+
+LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_pMessageFilter && g_pMessageFilter(message, wParam, lParam))
+        return 0;
+    CMainLogic* logic = g_pMainLogic;
+    if (!logic)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    QX20::CQXRenderer* renderer = logic->PeekRenderer();
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+    case WM_EXITSIZEMOVE:
+        if (logic->PeekGUIManager())
+            logic->ResetGUIScreenRect();
+        return 0;
+    case WM_ACTIVATE:
+        logic->OnActivateApp(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_ACTIVATEAPP:
+        logic->OnActivateApp(wParam != 0);
+        return 0;
+    case WM_PAINT:
+        if (!logic->m_blTearDown)
+            logic->Draw();
+        ValidateRect(hwnd, nullptr);
+        return 0;
+    case WM_CLOSE:
+        HandleClose(logic, hwnd);
+        return 0;
+    case WM_QUIT:
+        return 0;
+    case WM_SETCURSOR:
+        if (renderer) {
+            renderer->UpdateCursor();
+            return 1;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        if (logic->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)))
+            return 0;
+        break;
+    case WM_NCMOUSEMOVE:
+        if (renderer)
+            renderer->SetMouseCursor(u"default");
+        return 0;
+    case WM_KEYDOWN:
+        if (logic->m_blTearDown)
+            return 0;
+        if (logic->OnKeyDown(wParam, LOWORD(lParam), HIWORD(lParam)))
+            return 0;
+        break;
+    case WM_CHAR:
+        // Characters arrive as final UTF-16 units, one message each.
+        if (logic->m_blTearDown)
+            return 0;
+        if (logic->OnChar(wParam, LOWORD(lParam), HIWORD(lParam)))
+            return 0;
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == CMainLogic::kCmdToggleFullScreen && !g_blTogglingFullScreen &&
+            !logic->m_blLevelLoading && !logic->m_blLevelSaving && !logic->m_blTearDown) {
+            g_blTogglingFullScreen = true;
+            logic->ToggleFullScreen();
+            PumpMessages();
+            g_blTogglingFullScreen = false;
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (renderer)
+            renderer->OnMouseMove(x, y);
+        if (logic->m_blTearDown)
+            return 0;
+        if (message == WM_MOUSEMOVE)
+            logic->OnMouseMove(x, y, wParam);
+        else if (message == WM_LBUTTONDOWN)
+            logic->OnLButtonDown(x, y, wParam);
+        else if (message == WM_LBUTTONUP)
+            logic->OnLButtonUp(x, y, wParam);
+        else if (message == WM_RBUTTONDOWN)
+            logic->OnRButtonDown(x, y, wParam);
+        else
+            logic->OnRButtonUp(x, y, wParam);
+        return 0;
+    case WM_MOUSELEAVE:
+        if (renderer)
+            renderer->OnMouseLeave();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperRun* developer) {
+    // A copy already running is raised instead, before anything here touches its log.
+    if (SignalRunningInstance(kMainWindowClass, kProgramTitle)) {
+        if (developer)
+            developer->raisedOther = true;
+        return 0;
+    }
+    const bool started = RegisterMainWindowClass(instance) != 0 && CreateMainWindow(instance, showCommand);
+    CMainLogic* logic = g_pMainLogic;
+    if (!started) {
+        // The failed start has run no clean-up of its own.
+        if (logic) {
+            if (logic->GetMainWindow())
+                DestroyWindow(logic->GetMainWindow());
+            g_pMainLogic = nullptr;
+            delete logic;
+        }
+        UnregisterClass(kMainWindowClass);
+        QX20::ShutdownLog();
+        return 1;
+    }
+    const bool claimed = ClaimSingleInstance(kMainWindowClass);
+    const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
+    g_hMainAccel = CreateAcceleratorTable(&altEnter, 1);
+    Sleep(kStartPause);
+    if (developer && developer->frames > 0) {
+        // A run of a number of frames is repeatable: a manual clock and fixed seeds.
+        SetManualClock(true, 0);
+        QX20::SeedRandom(1);
+        std::srand(1);
+    }
+    // The counter's frequency is read again: the manual clock has its own.
+    g_FrameTimer.Init();
+    PinMainThreadToFirstCpu();
+    bool ok = logic->OnGameStart();
+    g_FrameTimer.Restart();
+    if (ok) {
+        if (developer) {
+            g_Developer = CDeveloperDriver{developer, false, false};
+            SetFrameLoopTurnHook(DeveloperTurn, nullptr);
+        }
+        MainFrameLoop();
+        SetFrameLoopTurnHook(nullptr, nullptr);
+    }
+    if (developer)
+        developer->shown = logic->m_nFramesPresented;
+    logic->OnGameExit();
+    logic->ExitCleanUp();
+    QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n", GetTimeSeconds() - logic->m_dTimeStamp);
+    if (logic->GetMainWindow() && IsWindow(logic->GetMainWindow()))
+        DestroyWindow(logic->GetMainWindow());
+    PumpMessagesNoAccel();
+    g_pMainLogic = nullptr;
+    delete logic;
+    DestroyAcceleratorTable(g_hMainAccel);
+    g_hMainAccel = nullptr;
+    if (claimed)
+        ReleaseSingleInstance();
+    UnregisterClass(kMainWindowClass);
+    if (IsManualClock())
+        SetManualClock(false);
+    QX20::ShutdownLog();
+    return ok ? 0 : 1;
+}

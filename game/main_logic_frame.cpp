@@ -1,0 +1,157 @@
+// The application object's frame: the update and the draw of every state,
+// and the routing of keys, characters and the mouse to the GUI manager.
+
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "game/main_logic.h"
+#include "gui/gui_manager.h"
+#include "movie/movie.h"
+#include "platform/virtual_keys.h"
+#include "render/post_effect.h"
+#include "render/renderer.h"
+#include "render/texture.h"
+
+using namespace QX20;
+using namespace qxplat;
+
+int CMainLogic::Update(float dt) {
+    if (m_pRenderer)
+        m_pRenderer->Update(dt);
+    if (m_pGUIManager) {
+        // A window handler run by this update may replace the manager.
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->Update(dt);
+    }
+    if (m_blScreenFaded && m_pFade)
+        m_pFade->Update(dt);
+    UpdateProfileTime(dt);
+    UpdateState(dt);
+    return 0;
+}
+
+void CMainLogic::Draw() {
+    if (!m_pRenderer || !m_blStarted || !m_blAppActive)
+        return;
+    // Held: a device reset in the present may run handlers that let go of it.
+    auto renderer = CRefPtr<CQXRenderer>::Share(m_pRenderer);
+    renderer->Clear(1.0f);
+    if (SUCCEEDED(renderer->BeginScene())) {
+        if (m_blScreenFaded && m_pFade)
+            m_pFade->PreRender();
+        CGMatrix identity;
+        identity.SetIdentity();
+        renderer->SetWorldTransform(identity);
+        DrawState();
+        if (m_pGUIManager)
+            m_pGUIManager->Draw();
+        if (m_blPenalty)
+            m_clickEffect.Draw(renderer.Get());
+        if (m_pGUIManager)
+            m_pGUIManager->DrawSystemTopmost();
+        if (m_blScreenFaded && m_pFade)
+            m_pFade->PostRender();
+        renderer->EndScene();
+    }
+    renderer->Present(false);
+    ++m_nFramesPresented;
+}
+
+void CMainLogic::ClientToVirtual(int x, int y, float* vx, float* vy) const {
+    *vx = static_cast<float>(x);
+    *vy = static_cast<float>(y);
+    if (!m_pRenderer)
+        return;
+    const CQXRViewport& vp = m_pRenderer->GetViewport();
+    if (vp.width > 0)
+        *vx = static_cast<float>(x - vp.x) * static_cast<float>(kVirtualWidth) / static_cast<float>(vp.width);
+    if (vp.height > 0)
+        *vy = static_cast<float>(y - vp.y) * static_cast<float>(kVirtualHeight) / static_cast<float>(vp.height);
+}
+
+bool CMainLogic::AcceptsMouse() const { return m_pGUIManager && m_blGUIInput; }
+
+bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
+    if (AcceptsMouse()) {
+        float vx = 0, vy = 0;
+        ClientToVirtual(x, y, &vx, &vy);
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->OnMouseMove(vx, vy, static_cast<uint32_t>(keys));
+    }
+    return true;
+}
+
+bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
+    // The logo movie takes no click of its own: a click only skips it.
+    if (AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd) {
+        float vx = 0, vy = 0;
+        ClientToVirtual(x, y, &vx, &vy);
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->OnLButtonDown(vx, vy, static_cast<uint32_t>(keys));
+    }
+    SkipOpeningOnClick();
+    return false;
+}
+
+bool CMainLogic::OnLButtonUp(int x, int y, WPARAM keys) {
+    if (AcceptsMouse()) {
+        float vx = 0, vy = 0;
+        ClientToVirtual(x, y, &vx, &vy);
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->OnLButtonUp(vx, vy, static_cast<uint32_t>(keys));
+    }
+    return false;
+}
+
+bool CMainLogic::OnRButtonDown(int x, int y, WPARAM keys) {
+    if (AcceptsMouse()) {
+        float vx = 0, vy = 0;
+        ClientToVirtual(x, y, &vx, &vy);
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->OnRButtonDown(vx, vy, static_cast<uint32_t>(keys));
+    }
+    return false;
+}
+
+bool CMainLogic::OnRButtonUp(int x, int y, WPARAM keys) {
+    if (AcceptsMouse()) {
+        float vx = 0, vy = 0;
+        ClientToVirtual(x, y, &vx, &vy);
+        auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+        held->OnRButtonUp(vx, vy, static_cast<uint32_t>(keys));
+    }
+    return false;
+}
+
+bool CMainLogic::SaveScreenshot() {
+    if (!m_pRenderer)
+        return false;
+    // A name of the per-user folder, so it does not depend on the current folder.
+    CGString name(m_strUserFolder.c_str());
+    if (!m_strUserFolder.empty())
+        name.Append(u"/");
+    name.Append(u"screenshot");
+    name.AppendTimeStamp();
+    name.Append(u".bmp");
+    const bool saved = m_pRenderer->SaveScreenshot(name.c_str());
+    WriteLogLine(nullptr, saved ? u"Screenshot saved: %s" : u"The screenshot %s could not be saved", name.c_str());
+    return saved;
+}
+
+bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
+    if (key == VK_ESCAPE)
+        SkipLogoMovieChunk();
+    if (key == VK_F1 + 11)  // F12
+        SaveScreenshot();
+    if (!m_pGUIManager || !m_blGUIInput)
+        return false;
+    auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+    return held->OnKeyDown(static_cast<uint32_t>(key), low, high);
+}
+
+bool CMainLogic::OnChar(WPARAM ch, WORD low, WORD high) {
+    if (!m_pGUIManager || !m_blGUIInput)
+        return false;
+    auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+    return held->OnChar(static_cast<uint32_t>(ch), low, high);
+}

@@ -1,0 +1,326 @@
+// The application as the program runs it: start-up and clean-up through the
+// real window and queue, the mouse on a full-screen 1920 x 1080 desktop, F12,
+// device loss, quitting, and a second application object in the same test.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_wnd.h"
+#include "platform/audio/audio.h"
+#include "platform/gfx/gfx_device.h"
+#include "render/sound/snd_manager.h"
+#include "render/post_effect.h"
+
+namespace {
+
+using namespace qxplat;
+
+std::vector<std::string>& AppShellLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void RecordAppShellLine(const char16_t*, const char16_t* line)
+{
+    std::string text = Utf16ToUtf8(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    AppShellLines().push_back(text);
+}
+
+class AppShell : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppShellLines().clear();
+        m_beforeStart = [] { QX20::SetLogLineObserver(RecordAppShellLine); };
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        QX20::SetLogLineObserver(nullptr);
+    }
+    static bool Logged(const std::string& part)
+    {
+        return std::any_of(AppShellLines().begin(), AppShellLines().end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    static int IndexOf(const std::string& part)
+    {
+        for (size_t i = 0; i < AppShellLines().size(); ++i)
+            if (AppShellLines()[i].find(part) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(AppShell, ClosingTheWindowQuitsThroughTheExitSectionsInOrder)
+{
+    ASSERT_TRUE(Logic()->m_blStarted);
+    EXPECT_NE(Logic()->PeekRenderer(), nullptr);
+    EXPECT_NE(Manager(), nullptr);
+    EXPECT_NE(Logic()->PeekFade(), nullptr);
+    EXPECT_NE(Logic()->m_clickEffect.PeekEffect(), nullptr) << "click_penalty.gef of the sample data";
+    EXPECT_NE(Logic()->m_nGameState, 0);
+    Later([this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the quit message"));
+    Stop();
+    const int startup = IndexOf("-----CMainLogic::StartupInit()-----");
+    const int gameStart = IndexOf("-----CMainLogic::OnGameStart()-----");
+    const int gameExit = IndexOf("-----CMainLogic::OnGameExit()-----");
+    const int exitTime = IndexOf("OnGameExit(): time = ");
+    const int cleanUp = IndexOf("-----CMainLogic::ExitCleanUp()-----");
+    const int render = IndexOf("ExitCleanUp(): render_time = ");
+    const int cleanTime = IndexOf("\t\tExitCleanUp(): time = ");
+    EXPECT_GE(startup, 0);
+    EXPECT_LT(startup, gameStart);
+    EXPECT_LT(gameStart, gameExit);
+    EXPECT_LT(gameExit, exitTime);
+    EXPECT_LT(exitTime, cleanUp);
+    EXPECT_LT(cleanUp, render);
+    EXPECT_LT(render, cleanTime);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "settings.cfg"));
+}
+
+TEST_F(AppShell, QuitLeavesTheScreenBlackAndEndsEveryLoop)
+{
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu; }, "the main menu"));
+    Logic()->Quit();
+    EXPECT_TRUE(Logic()->m_blQuit);
+    EXPECT_TRUE(Logic()->m_blClosing);
+    EXPECT_TRUE(Logic()->m_blScreenFaded) << "the fade stays over the screen";
+    EXPECT_EQ(Logic()->m_nMusicState, 2);
+    EXPECT_EQ(Logic()->PeekFade()->GetState(), QX20::kQXRFadeIdle);
+    EXPECT_FLOAT_EQ(Logic()->PeekFade()->GetColor().a, 1.0f);
+}
+
+TEST_F(AppShell, TheMouseIsMappedOntoTheVirtualScreenOfAFullScreenDesktop)
+{
+    ASSERT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+    const QX20::CQXRViewport& vp = Logic()->PeekRenderer()->GetViewport();
+    EXPECT_EQ(vp.width, 1440);
+    EXPECT_EQ(vp.x, 240);
+    const struct {
+        int x, y;
+        float vx, vy;
+    } cases[] = {{240, 0, 0.0f, 0.0f}, {1680, 1080, 1024.0f, 768.0f}, {960, 540, 512.0f, 384.0f}, {0, 0, -170.6667f, 0.0f}};
+    for (const auto& c : cases) {
+        float vx = 0, vy = 0;
+        Logic()->ClientToVirtual(c.x, c.y, &vx, &vy);
+        EXPECT_NEAR(vx, c.vx, 0.001f) << c.x << ", " << c.y;
+        EXPECT_NEAR(vy, c.vy, 0.001f) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(AppShell, F12SavesAScreenshotInThePerUserFolder)
+{
+    Turns(5);
+    Key(VK_F1 + 11);
+    Turns(3);
+    int shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        shots += entry.path().filename().string().rfind("screenshot", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(shots, 1);
+}
+
+TEST_F(AppShell, ALostDeviceIsResetWithTheResourceEventsLogged)
+{
+    Turns(3);
+    AppShellLines().clear();
+    Logic()->PeekRenderer()->GetDevice()->SimulateDeviceLost(3);
+    Turns(20);
+    const int freed = IndexOf("CMainLogic::OnFreeResources()");
+    const int recreated = IndexOf("CMainLogic::OnRecreateResources()");
+    EXPECT_GE(freed, 0);
+    EXPECT_GT(recreated, freed);
+    EXPECT_TRUE(Logged("CMainLogic::OnRecreateResources() ended;\t time = "));
+    const long before = Logic()->m_nFramesPresented;
+    Turns(3);
+    EXPECT_GT(Logic()->m_nFramesPresented, before) << "frames are drawn again";
+}
+
+TEST_F(AppShell, ASecondApplicationObjectStartsAfterTheFirstHasGone)
+{
+    Logic()->m_fTotalPlayTime = 0.0f;
+    RunFor(2.0f);
+    const float played = Logic()->m_fTotalPlayTime;
+    EXPECT_NEAR(played, 2.0f, 0.1f) << "turns that take a message do not tick";
+    Stop();
+    Start();
+    ASSERT_NE(Logic(), nullptr);
+    EXPECT_NEAR(Logic()->m_fTotalPlayTime, played, 0.001f) << "read back from settings.cfg";
+    RunFor(0.5f);
+    EXPECT_TRUE(Logic()->m_blStarted);
+}
+
+TEST_F(AppShell, TheGameStartsItsMusicAndInterfaceSoundsByName)
+{
+    ASSERT_NE(Logic()->m_pMusic, nullptr);
+    EXPECT_EQ(Logic()->m_pMusic->GetPlayFlags(), 0xE0000000u);
+    for (int i = 0; i < CMainLogic::kInterfaceSoundCount; ++i) {
+        ASSERT_NE(Logic()->m_arrInterfaceSounds[i], nullptr) << i;
+        EXPECT_NE(Logic()->m_arrInterfaceSounds[i]->GetHandle(), 0u) << "the alias names a file: " << i;
+    }
+    EXPECT_TRUE(Logic()->PlayInterfaceSound(1));
+    EXPECT_FALSE(Logic()->PlayInterfaceSound(7));
+    EXPECT_FALSE(Logic()->PlayInterfaceSound(-1));
+}
+
+// Alt+Enter as a person presses it: the keys through the accelerator table.
+void PressAltEnter()
+{
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(AppShell, AltEnterSwitchesBothWaysButNotWhileALevelLoadsOrTheGameEnds)
+{
+    Turns(3);
+    ASSERT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+    struct {
+        bool loading, saving, tearDown, windowedAfter;
+    } cases[] = {{false, false, false, true}, {true, false, false, true}, {false, true, false, true},
+                 {false, false, true, true},  {false, false, false, false}};
+    for (const auto& c : cases) {
+        Logic()->m_blLevelLoading = c.loading;
+        Logic()->m_blLevelSaving = c.saving;
+        Logic()->m_blTearDown = c.tearDown;
+        Later(PressAltEnter);
+        Turns(6);
+        EXPECT_EQ(Logic()->PeekRenderer()->IsWindowed(), c.windowedAfter)
+            << c.loading << c.saving << c.tearDown;
+    }
+    Logic()->m_blTearDown = false;
+    EXPECT_EQ(Logic()->GetSettings()->GetInt(u"WindowedScreenMode", -1), 0);
+}
+
+class AppShellSmallDesktop : public AppShell {
+protected:
+    AppShellSmallDesktop()
+    {
+        m_desktopWidth = 1024;
+        m_desktopHeight = 768;
+    }
+};
+
+TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswersIt)
+{
+    Turns(3);
+    ASSERT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+    bool boxSeen = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (box && !boxSeen) {
+            boxSeen = true;
+            auto text = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(box->FindChild(u"stext_msgbox"));
+            EXPECT_TRUE(text);
+            Key(VK_ESCAPE);
+        }
+    };
+    Later(PressAltEnter);
+    ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
+                                                       Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
+                         "the message box answered"));
+    EXPECT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+}
+
+class AppShellSilent : public AppShell {
+protected:
+    void SetUp() override
+    {
+        AppShellLines().clear();
+        m_beforeStart = [] {
+            QX20::SetLogLineObserver(RecordAppShellLine);
+            qxplat::AudioSetFailInit(true);
+        };
+        AppFixture::SetUp();
+        qxplat::AudioSetFailInit(false);
+    }
+};
+
+TEST_F(AppShellSilent, AFailedSoundStartKeepsTheManagerAndTheGameGoesOn)
+{
+    EXPECT_TRUE(Logic()->m_blNoSoundCard);
+    ASSERT_NE(Logic()->PeekSoundManager(), nullptr);
+    EXPECT_NE(Logic()->m_pMusic, nullptr) << "the sounds are asked for as usual";
+    EXPECT_TRUE(Logged("Sound output could not start"));
+    RunFor(1.0f);
+    EXPECT_TRUE(Logic()->m_blStarted);
+}
+
+// Records the commands reaching it; "ask" runs a message box's modal loop
+// from inside the delivery of that posted command.
+class CAskingWndHandler : public QX20::CGUIWndHandler3 {
+public:
+    int OnGUIMessage(const QX20::CGUIMsg3& msg) override
+    {
+        if (msg.m_nMsgID != QX20::c_nGUIMsg3_Command)
+            return 0;
+        const std::u16string id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+        seen.push_back(id);
+        if (id == u"ask" && g_pMainLogic)
+            answer = g_pMainLogic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+                                              QX20::kGUIWnd_ModalMode | QX20::kGUIWnd_Topmost);
+        return 1;
+    }
+    std::vector<std::u16string> seen;
+    int answer = -1;
+};
+
+TEST_F(AppShell, AHandlerRunningAModalLoopFromAPostedCommandGetsEachCommandOnce)
+{
+    CAskingWndHandler handler;
+    Logic()->SetDataFolder();
+    ASSERT_TRUE(Manager()->OpenWindow(QX20::kGUIWnd_Topmost, &handler, u"wnd_mainmenu.wnd"));
+    // The box's Escape once it is open.
+    bool asked = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (!asked && box) {
+            asked = true;
+            Key(VK_ESCAPE);
+        }
+    };
+    handler.PostMessage(u"ask", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    handler.PostMessage(u"after", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    ASSERT_TRUE(RunUntil([&] { return handler.answer != -1 && handler.seen.size() >= 2; }, "both commands", 600));
+    Turns(10);
+    EXPECT_EQ(handler.seen, (std::vector<std::u16string>{u"ask", u"after"}));
+    EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
+    m_onTurn = nullptr;
+    handler.Close();
+}
+
+TEST(AppShellStart, AFailingRendererLogsItsLineAndEntersNoState)
+{
+    qxtest::TempDir dir;
+    const std::u16string saved = GetCurrentDirectory();
+    AppShellLines().clear();
+    QX20::SetLogLineObserver(RecordAppShellLine);
+    {
+        CMainLogic logic;
+        logic.SetFolders(qxtest::Wide(dir.Path()), qxtest::Wide(dir.Path()), qxtest::Wide(dir.Path()));
+        EXPECT_FALSE(logic.StartupInit(nullptr, nullptr));
+        EXPECT_EQ(logic.PeekRenderer(), nullptr);
+        EXPECT_EQ(logic.PeekGUIManager(), nullptr);
+        EXPECT_EQ(logic.m_nGameState, 0);
+        logic.ExitCleanUp();
+    }
+    QX20::SetLogLineObserver(nullptr);
+    QX20::ShutdownLog();
+    qxtest::RestoreFileLayer(saved);
+    EXPECT_TRUE(std::find(AppShellLines().begin(), AppShellLines().end(), "QXRender_CreateQXRenderer() failed!") !=
+                AppShellLines().end());
+}
+
+} // namespace
