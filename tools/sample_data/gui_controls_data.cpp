@@ -37,14 +37,15 @@ using namespace QX20;
 
 constexpr const char16_t* kBarPath = u"wnd_gui_sample.wnd\\progress_sample";
 
-uint32_t Argb(int a, int r, int g, int b)
+uint32_t SampleArgb(int a, int r, int g, int b)
 {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
            static_cast<uint32_t>(b);
 }
 
 // Into the data folder, below the builder's root.
-bool WritePicture(const std::u16string& name, int width, int height, const std::function<uint32_t(int, int)>& shade)
+bool WriteSamplePicture(const std::u16string& name, int width, int height,
+                        const std::function<uint32_t(int, int)>& shade)
 {
     std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
@@ -62,10 +63,10 @@ std::function<uint32_t(int, int)> Slab(int w, int h, int r, int g, int b)
 {
     return [=](int x, int y) {
         if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
-            return Argb(255, r / 3, g / 3, b / 3);
+            return SampleArgb(255, r / 3, g / 3, b / 3);
         const int lift = 40 - 80 * y / h;
         auto c = [&](int v) { return v + lift < 0 ? 0 : (v + lift > 255 ? 255 : v + lift); };
-        return Argb(255, c(r), c(g), c(b));
+        return SampleArgb(255, c(r), c(g), c(b));
     };
 }
 
@@ -82,44 +83,44 @@ std::function<uint32_t(int, int)> LeverPicture(int position, bool over)
         const float px = static_cast<float>(cx) + t * dx - static_cast<float>(x);
         const float py = static_cast<float>(cy) + t * dy - static_cast<float>(y);
         if (px * px + py * py <= 25.0f)
-            return over ? Argb(255, 250, 220, 120) : Argb(255, 210, 170, 60);
+            return over ? SampleArgb(255, 250, 220, 120) : SampleArgb(255, 210, 170, 60);
         if ((x - tipX) * (x - tipX) + (y - tipY) * (y - tipY) <= 81)
-            return Argb(255, 200, 40, 40);
+            return SampleArgb(255, 200, 40, 40);
         if (y >= 76 && x >= 6 && x < 58)
-            return Argb(255, 70, 70, 80);
-        return Argb(0, 0, 0, 0);
+            return SampleArgb(255, 70, 70, 80);
+        return SampleArgb(0, 0, 0, 0);
     };
 }
 
 bool WriteControlPictures()
 {
     const int kBtnW = 128, kBtnH = 32;
-    bool ok = WritePicture(u"gui_btn_normal.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 60, 110, 190)) &&
-              WritePicture(u"gui_btn_over.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 90, 160, 240)) &&
-              WritePicture(u"gui_btn_press.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 30, 60, 120)) &&
-              WritePicture(u"gui_btn_disabled.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 120, 120, 120));
-    ok = ok && WritePicture(u"gui_check_box.png", 32, 32, Slab(32, 32, 230, 230, 220)) &&
-         WritePicture(u"gui_check_over.png", 32, 32, Slab(32, 32, 255, 250, 190)) &&
-         WritePicture(u"gui_check_mark.png", 32, 32, [](int x, int y) {
+    bool ok = WriteSamplePicture(u"gui_btn_normal.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 60, 110, 190)) &&
+              WriteSamplePicture(u"gui_btn_over.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 90, 160, 240)) &&
+              WriteSamplePicture(u"gui_btn_press.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 30, 60, 120)) &&
+              WriteSamplePicture(u"gui_btn_disabled.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 120, 120, 120));
+    ok = ok && WriteSamplePicture(u"gui_check_box.png", 32, 32, Slab(32, 32, 230, 230, 220)) &&
+         WriteSamplePicture(u"gui_check_over.png", 32, 32, Slab(32, 32, 255, 250, 190)) &&
+         WriteSamplePicture(u"gui_check_mark.png", 32, 32, [](int x, int y) {
              const bool down = x >= 6 && x < 14 && y - x >= 6 && y - x <= 12;
              const bool up = x >= 12 && y + x >= 30 && y + x <= 36;
              const bool tick = down || up;
-             return tick ? Argb(255, 30, 140, 40) : Argb(0, 0, 0, 0);
+             return tick ? SampleArgb(255, 30, 140, 40) : SampleArgb(0, 0, 0, 0);
          });
     for (int i = 0; i < 3 && ok; ++i) {
         const std::u16string digit(1, static_cast<char16_t>(u'0' + i));
-        ok = WritePicture(u"gui_lever_" + digit + u".png", 64, 96, LeverPicture(i, false)) &&
-             WritePicture(u"gui_lever_o" + digit + u".png", 64, 96, LeverPicture(i, true));
+        ok = WriteSamplePicture(u"gui_lever_" + digit + u".png", 64, 96, LeverPicture(i, false)) &&
+             WriteSamplePicture(u"gui_lever_o" + digit + u".png", 64, 96, LeverPicture(i, true));
     }
     // The bar's picture: green to yellow to red.
-    ok = ok && WritePicture(u"gui_bar.png", 256, 16, [](int x, int y) {
+    ok = ok && WriteSamplePicture(u"gui_bar.png", 256, 16, [](int x, int y) {
         const int edge = (y == 0 || y == 15) ? 60 : 0;
         const int r = x < 128 ? x * 2 : 255, g = x < 128 ? 220 : 220 - (x - 128) * 220 / 128;
-        return Argb(255, r > edge ? r - edge : 0, g > edge ? g - edge : 0, 40);
+        return SampleArgb(255, r > edge ? r - edge : 0, g > edge ? g - edge : 0, 40);
     });
-    ok = ok && WritePicture(u"gui_slider_track.png", 256, 16, Slab(256, 16, 50, 60, 80)) &&
-         WritePicture(u"gui_slider_track_over.png", 256, 16, Slab(256, 16, 80, 100, 140)) &&
-         WritePicture(u"gui_slider_thumb.png", 16, 32, Slab(16, 32, 240, 200, 90));
+    ok = ok && WriteSamplePicture(u"gui_slider_track.png", 256, 16, Slab(256, 16, 50, 60, 80)) &&
+         WriteSamplePicture(u"gui_slider_track_over.png", 256, 16, Slab(256, 16, 80, 100, 140)) &&
+         WriteSamplePicture(u"gui_slider_thumb.png", 16, 32, Slab(16, 32, 240, 200, 90));
     return ok;
 }
 
@@ -152,7 +153,7 @@ CRefPtr<CGExpSimpleGeometryR> Look(const char16_t* picture, float l, float t, fl
 }
 
 // A button of w x h from its top-left corner with the four looks.
-CRefPtr<CGUIButton3> Button(const char16_t* id, const char16_t* userCmd, CGVector3 pos, float w, float h)
+CRefPtr<CGUIButton3> SampleButton(const char16_t* id, const char16_t* userCmd, CGVector3 pos, float w, float h)
 {
     auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
     b->SetID(id);
@@ -197,12 +198,12 @@ bool AddSampleControls(CGUIWnd3* wnd)
 {
     if (!MakeFolder(u"Common\\data"))
         return false;
-    bool ok = WriteControlPictures() &&
-              AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"}, {u"gui_sample_check", u"Tick"}});
+    bool ok = WriteControlPictures() && AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"},
+                                                                             {u"gui_sample_check", u"Tick"}});
 
     // The button: a click goes to the handler with its command; a rest and a
     // leave tell it too.
-    auto button = Button(u"btn_sample", u"sample_button", {425, 405, 0}, 200, 44);
+    auto button = SampleButton(u"btn_sample", u"sample_button", {425, 405, 0}, 200, 44);
     button->PeekOnMouseOverCmdMsgArray()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"button_rest", 0);
     button->m_nGUICtrlFlags |= kGUICtrl_WantTU;  // the rest is timed in the update
     button->m_dwTextColorN = 0xFFE6E3CFu;
@@ -258,7 +259,7 @@ bool AddSampleControls(CGUIWnd3* wnd)
         float x;
     } tabButtons[] = {{u"btn_tab_blue", u"sheet_blue", 0}, {u"btn_tab_green", u"sheet_green", 120}};
     for (const auto& t : tabButtons) {
-        auto tab = Button(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
+        auto tab = SampleButton(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
         tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_sample", c_nGUIMsg3_Command, 3, t.sheet, 0);
         ok = tabs->AddChild(tab.Get()) && ok;
     }

@@ -69,7 +69,7 @@ bool WriteStripPicture()
            file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
 }
 
-CVertexCT1 Vertex(float x, float y, float u, float v)
+CVertexCT1 MediaVertex(float x, float y, float u, float v)
 {
     CVertexCT1 out{};
     out.x = x;
@@ -85,8 +85,8 @@ CRefPtr<CGExpSimpleGeometryR> Cell(int index, CGExpMaterial* material)
 {
     const float u0 = static_cast<float>(index) / kStripCells, u1 = static_cast<float>(index + 1) / kStripCells;
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(-32, -32, u0, 0), b = Vertex(32, -32, u1, 0), c = Vertex(32, 32, u1, 1),
-                     d = Vertex(-32, 32, u0, 1);
+    const CVertexCT1 a = MediaVertex(-32, -32, u0, 0), b = MediaVertex(32, -32, u1, 0), c = MediaVertex(32, 32, u1, 1),
+                     d = MediaVertex(-32, 32, u0, 1);
     faces->AddFace(CGExpFace{{a, b, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
     faces->SetMaterial(material);
@@ -135,8 +135,8 @@ CRefPtr<CGEffect> CompletingTree(CQXRenderer* holder)
     identity.SetIdentity();
     square->SetMatrix(identity);
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(-24, -24, 0, 0), b = Vertex(24, -24, 1, 0), c = Vertex(24, 24, 1, 1),
-                     d = Vertex(-24, 24, 0, 1);
+    const CVertexCT1 a = MediaVertex(-24, -24, 0, 0), b = MediaVertex(24, -24, 1, 0), c = MediaVertex(24, 24, 1, 1),
+                     d = MediaVertex(-24, 24, 0, 1);
     faces->AddFace(CGExpFace{{a, b, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
     auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
@@ -264,7 +264,7 @@ CGLevel* BuildMediaLevel(CQXRenderer* holder)
     return level;
 }
 
-bool WriteLevel(CGLevel* level)
+bool WriteMediaLevel(CGLevel* level)
 {
     CGFile file;
     return file.Create(kLevelName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
@@ -285,13 +285,13 @@ bool WriteMediaShowcaseData()
     CGLevel* built = BuildMediaLevel(holder.Get());
     if (!built)
         return false;
-    bool ok = WriteLevel(built);
+    bool ok = WriteMediaLevel(built);
     built->CleanUp(nullptr);
     built->Release();
     if (!ok)
         return false;
     CGLevel* loaded = CGLevel::CreateFromFile(kLevelName, holder.Get(), nullptr, nullptr);
-    ok = loaded != nullptr && WriteLevel(loaded);
+    ok = loaded != nullptr && WriteMediaLevel(loaded);
     if (loaded) {
         loaded->CleanUp(nullptr);
         loaded->Release();

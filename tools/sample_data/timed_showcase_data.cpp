@@ -33,9 +33,9 @@ using namespace QX20;
 
 // Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
 constexpr int kCells = 12;
-constexpr float kSide = 240.0f;
+constexpr float kTimedSide = 240.0f;
 
-// A kSide square cut into kCells x kCells cells, textured with the picture.
+// A kTimedSide square cut into kCells x kCells cells, textured with the picture.
 CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -46,7 +46,7 @@ CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
     m.SetIdentity();
     g->SetMatrix(m);
     auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    const float step = kSide / kCells;
+    const float step = kTimedSide / kCells;
     auto v = [&](int i, int j) {
         CVertexCT1 p{};
         p.x = step * static_cast<float>(i);
@@ -72,7 +72,7 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 {
     auto* g = new CGGameVectorCleaningLevelObject();
     g->SetPosition(100.0f, 180.0f, 10.0f);
-    g->m_rcGame.Set(0.0f, 0.0f, kSide, kSide, 0.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, kTimedSide, kTimedSide, 0.0f);
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
     g->m_fCompleteValue = 0.8f;
