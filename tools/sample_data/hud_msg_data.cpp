@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-#include "core/file.h"
 #include "core/gui_message_array.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_static_text.h"
