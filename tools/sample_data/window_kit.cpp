@@ -32,11 +32,10 @@ void PlaceWindowKitText(QX20::CGUIStaticText3* text, TextPlace place)
 
 } // namespace
 
-CRefPtr<QX20::CGExpSimpleGeometryR> PictureLook(const char16_t* picture, float l, float t, float r, float b)
+CRefPtr<QX20::CGExpSimpleGeometryR> QuadGeometry(const char16_t* id, QX20::CGExpMaterial* material, float l, float t,
+                                                 float r, float b, float u0, float u1)
 {
     using namespace QX20;
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
     auto vertex = [](float x, float y, float u, float v) {
         CVertexCT1 out{};
         out.x = x;
@@ -47,16 +46,24 @@ CRefPtr<QX20::CGExpSimpleGeometryR> PictureLook(const char16_t* picture, float l
         return out;
     };
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
+    const CVertexCT1 a = vertex(l, t, u0, 0), bb = vertex(r, t, u1, 0), c = vertex(r, b, u1, 1),
+                     d = vertex(l, b, u0, 1);
     faces->AddFace(CGExpFace{{a, bb, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
+    faces->SetMaterial(material);
     auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
     group->Init(faces.Get(), nullptr, false);
     auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
+    geometry->SetID(id);
     geometry->SetFaceGroupR(group.Get());
     return geometry;
+}
+
+CRefPtr<QX20::CGExpSimpleGeometryR> PictureLook(const char16_t* picture, float l, float t, float r, float b)
+{
+    auto material = CRefPtr<QX20::CGSimpleExpMaterial>::Adopt(new QX20::CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    return QuadGeometry(picture, material.Get(), l, t, r, b);
 }
 
 bool SetKeyLabel(QX20::CGUIControl3* label, const char16_t* key, CGRect area, TextPlace place, uint32_t color)

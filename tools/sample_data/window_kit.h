@@ -11,6 +11,7 @@
 #include "core/ref_counter.h"
 
 namespace QX20 {
+class CGExpMaterial;
 class CGExpSimpleGeometryR;
 class CGUIButton3;
 class CGUIControl3;
@@ -33,8 +34,11 @@ constexpr uint32_t PackArgb(int a, int r, int g, int b)
            static_cast<uint32_t>(b);
 }
 
-// A quad over (l, t)-(r, b) showing a whole picture, named after it. It has
-// no renderer: it only carries the faces to the window's writer.
+// A quad over (l, t)-(r, b) in white of the material's texture columns u0..u1
+// (all rows). It has no renderer: it only carries the faces to the writer.
+QX20::CRefPtr<QX20::CGExpSimpleGeometryR> QuadGeometry(const char16_t* id, QX20::CGExpMaterial* material, float l,
+                                                       float t, float r, float b, float u0 = 0.0f, float u1 = 1.0f);
+// The same over a whole picture, named after it.
 QX20::CRefPtr<QX20::CGExpSimpleGeometryR> PictureLook(const char16_t* picture, float l, float t, float r, float b);
 
 // Where a label's text sits in its area.
