@@ -91,32 +91,14 @@ bool WritePauseWindow()
 
 CRefPtr<CGUICheckBox3> OptionsCheckBox(const char16_t* id, const char16_t* key, CGVector3 pos, bool& ok)
 {
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(id);
+    auto box = SampleCheckBox(id, pos);
     box->m_strUserCmdID.Assign(id);
-    box->m_vPos = pos;
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
-    box->SetGeometries(PictureLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
-                       PictureLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       PictureLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
     ok = box->EnableLabel(true) && SetKeyLabel(box->PeekLabel(), key, {44, 0, 300, 32, 0}) && ok;
     if (auto* text = dynamic_cast<CGUIStaticText3*>(box->PeekLabel())) {
         text->m_dwTextBoxAlignParams = kTextBlockVCenter;  // left-aligned beside the box
         text->m_dwFontTextParams = 0;
     }
     return box;
-}
-
-CRefPtr<CGUIRangeCtrl3> OptionsSlider(const char16_t* id, CGVector3 pos)
-{
-    auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
-    slider->SetID(id);
-    slider->m_vPos = pos;
-    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
-    slider->SetGeometries(PictureLook(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
-                          PictureLook(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
-                          PictureLook(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
-    return slider;
 }
 
 bool WriteOptionsWindow()
@@ -127,9 +109,9 @@ bool WriteOptionsWindow()
     ok = wnd->AddChild(OptionsCheckBox(u"chkbox_widescr", u"wnd_options_widescr", {40, 115, 0}, ok).Get()) && ok;
     ok = wnd->AddChild(OptionsCheckBox(u"chkbox_cursor", u"wnd_options_cursor", {40, 160, 0}, ok).Get()) && ok;
     ok = wnd->AddChild(DialogLabel(u"stext_music", u"wnd_options_music", {0, 0, 340, 24, 0}, {40, 205, 1}).Get()) && ok;
-    ok = wnd->AddChild(OptionsSlider(u"range_music", {210, 245, 0}).Get()) && ok;
+    ok = wnd->AddChild(SampleSlider(u"range_music", {210, 245, 0}).Get()) && ok;
     ok = wnd->AddChild(DialogLabel(u"stext_sound", u"wnd_options_sound", {0, 0, 340, 24, 0}, {40, 270, 1}).Get()) && ok;
-    ok = wnd->AddChild(OptionsSlider(u"range_sound", {210, 310, 0}).Get()) && ok;
+    ok = wnd->AddChild(SampleSlider(u"range_sound", {210, 310, 0}).Get()) && ok;
     ok = wnd->AddChild(DialogButton(u"btn_ok", u"wnd_options_ok", {110, 350, 0}, 200, 44, ok).Get()) && ok;
     return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_options.wnd") && ok;
 }
@@ -139,13 +121,7 @@ bool WriteLoadingWindow()
     bool ok = true;
     auto wnd = DialogWindow(u"wnd_loading.wnd", kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost, 400,
                             130, u"wnd_loading_caption", ok);
-    auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
-    bar->SetID(u"progress_bar");
-    bar->m_vPos = {200, 85, 0};
-    bar->m_rcBarRect = CGRect{-160, -12, 160, 12, 0};
-    bar->m_strTexFilename.Assign(u"gui_bar.png");
-    bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
-    bar->m_dwBorderColor = kWindowTextColor;
+    auto bar = SampleProgressBar(u"progress_bar", {200, 85, 0}, 160, 12);
     ok = wnd->AddChild(bar.Get()) && ok;
     return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_loading.wnd") && ok;
 }

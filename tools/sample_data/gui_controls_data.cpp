@@ -136,13 +136,8 @@ bool AddSampleControls(CGUIWnd3* wnd)
     ok = wnd->AddChild(button.Get()) && ok;
 
     // The check box: its state goes to the handler as the message's flags.
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(u"chkbox_sample");
+    auto box = SampleCheckBox(u"chkbox_sample", {110, 600, 0});
     box->m_strUserCmdID.Assign(u"sample_check");
-    box->m_vPos = {110, 600, 0};
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
-    box->SetGeometries(PictureLook(u"gui_check_box.png", 0, 0, 32, 32).Get(), PictureLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       PictureLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
     ok = box->EnableLabel(true) && SetKeyLabel(box->PeekLabel(), u"gui_sample_check", {-10, 36, 52, 56, 0}) && ok;
     ok = wnd->AddChild(box.Get()) && ok;
 
@@ -190,22 +185,10 @@ bool AddSampleControls(CGUIWnd3* wnd)
     ok = wnd->AddChild(tabs.Get()) && ok;
 
     // The progress bar over its picture, and the slider that moves it.
-    auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
-    bar->SetID(u"progress_sample");
-    bar->m_vPos = {545, 480, 0};
-    bar->m_rcBarRect = CGRect{-120, -10, 120, 10, 0};
-    bar->m_strTexFilename.Assign(u"gui_bar.png");
-    bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
-    bar->m_dwBorderColor = 0xFFE6E3CFu;
+    auto bar = SampleProgressBar(u"progress_sample", {545, 480, 0}, 120, 10);
     ok = wnd->AddChild(bar.Get()) && ok;
 
-    auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
-    slider->SetID(u"range_sample");
-    slider->m_vPos = {545, 525, 0};
-    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
-    slider->SetGeometries(PictureLook(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
-                          PictureLook(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
-                          PictureLook(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
+    auto slider = SampleSlider(u"range_sample", {545, 525, 0});
     ok = wnd->AddChild(slider.Get()) && ok;
     return ok;
 }

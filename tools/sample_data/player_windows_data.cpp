@@ -124,14 +124,8 @@ bool WriteLanguageWindow()
 bool AddModeBox(CGUIWnd3* wnd, const char16_t* id, const char16_t* key, float y, const char16_t* other1,
                 const char16_t* other2)
 {
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(id);
-    box->m_vPos = {80, y, 0};
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
+    auto box = SampleCheckBox(id, {80, y, 0});
     box->m_blEnableUncheckByUI = false;
-    box->SetGeometries(PictureLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
-                       PictureLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       PictureLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
     for (const char16_t* other : {other1, other2}) {
         std::u16string path = u"wnd_mode.wnd\\";
         path += other;

@@ -3,7 +3,10 @@
 #include "core/file.h"
 #include "core/record.h"
 #include "gui/gui_button.h"
+#include "gui/gui_check_box.h"
 #include "gui/gui_pictures.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_range_ctrl.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_wnd.h"
 #include "render/exp_geometry.h"
@@ -116,6 +119,42 @@ CRefPtr<QX20::CGUIButton3> KeyButton(const char16_t* id, const char16_t* key, CG
     ok = b->EnableLabel(true) && SetKeyLabel(b->PeekLabel(), key, {0, 0, w, h, 0}, TextPlace::Centred, labelColor) &&
          ok;
     return b;
+}
+
+CRefPtr<QX20::CGUICheckBox3> SampleCheckBox(const char16_t* id, CGVector3 pos)
+{
+    auto box = CRefPtr<QX20::CGUICheckBox3>::Adopt(new QX20::CGUICheckBox3());
+    box->SetID(id);
+    box->m_vPos = pos;
+    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
+    box->SetGeometries(PictureLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
+                       PictureLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
+                       PictureLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
+    return box;
+}
+
+CRefPtr<QX20::CGUIRangeCtrl3> SampleSlider(const char16_t* id, CGVector3 pos)
+{
+    auto slider = CRefPtr<QX20::CGUIRangeCtrl3>::Adopt(new QX20::CGUIRangeCtrl3());
+    slider->SetID(id);
+    slider->m_vPos = pos;
+    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
+    slider->SetGeometries(PictureLook(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
+                          PictureLook(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
+                          PictureLook(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
+    return slider;
+}
+
+CRefPtr<QX20::CGUIProgressBar3> SampleProgressBar(const char16_t* id, CGVector3 pos, float halfW, float halfH)
+{
+    auto bar = CRefPtr<QX20::CGUIProgressBar3>::Adopt(new QX20::CGUIProgressBar3());
+    bar->SetID(id);
+    bar->m_vPos = pos;
+    bar->m_rcBarRect = CGRect{-halfW, -halfH, halfW, halfH, 0};
+    bar->m_strTexFilename.Assign(u"gui_bar.png");
+    bar->m_rcTexCoordInPixels = QX20::CEditIntRect{0, 0, 256, 16};
+    bar->m_dwBorderColor = kWindowTextColor;
+    return bar;
 }
 
 CRefPtr<QX20::CGUIRect3> ColourRect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z)

@@ -14,6 +14,9 @@ namespace QX20 {
 class CGExpMaterial;
 class CGExpSimpleGeometryR;
 class CGUIButton3;
+class CGUICheckBox3;
+class CGUIProgressBar3;
+class CGUIRangeCtrl3;
 class CGUIControl3;
 class CGUIRect3;
 class CGUIStaticText3;
@@ -77,6 +80,16 @@ QX20::CRefPtr<QX20::CGUIButton3> LookButton(const char16_t* id, QX20::CGVector3 
 QX20::CRefPtr<QX20::CGUIButton3> KeyButton(const char16_t* id, const char16_t* key, QX20::CGVector3 pos, float w,
                                            float h, const ButtonTextColors& colors, bool& ok,
                                            uint32_t labelColor = kUnsetTextColor);
+
+// A 32 x 32 check box on the sample pictures (box, box under the pointer,
+// tick), from its top-left corner, without a label.
+QX20::CRefPtr<QX20::CGUICheckBox3> SampleCheckBox(const char16_t* id, QX20::CGVector3 pos);
+// A slider of 240 across centred on pos, on the sample track and thumb.
+QX20::CRefPtr<QX20::CGUIRangeCtrl3> SampleSlider(const char16_t* id, QX20::CGVector3 pos);
+// A progress bar of 2 halfW x 2 halfH centred on pos, filled from the whole
+// "gui_bar.png", in a light border.
+QX20::CRefPtr<QX20::CGUIProgressBar3> SampleProgressBar(const char16_t* id, QX20::CGVector3 pos, float halfW,
+                                                        float halfH);
 
 // A rectangle of one colour, filled or an outline, at depth z.
 QX20::CRefPtr<QX20::CGUIRect3> ColourRect(const char16_t* id, QX20::CGRect area, uint32_t argb, bool fill, float z);
