@@ -19,6 +19,7 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
+#include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
 #include "puzzle_showcase.h"
