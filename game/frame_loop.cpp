@@ -18,6 +18,14 @@ void* g_pTurnHookContext = nullptr;
 
 constexpr DWORD kIdleSleepMs = 50;
 
+// A running game between two ticks sleeps the whole milliseconds left,
+// instead of spinning on the counter: a still screen leaves the processor idle.
+void WaitForTick() {
+    const auto ms = static_cast<DWORD>(g_FrameTimer.SecondsUntilDue() * 1000.0);
+    if (ms > 0)
+        Sleep(ms);
+}
+
 // One turn of every loop; false once the quit message was taken. `lastUpdate`
 // keeps the answer of the last update.
 bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
@@ -45,10 +53,14 @@ bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
         if (due) {
             *lastUpdate = logic->Update(dt);
             logic->Draw();
+        } else {
+            WaitForTick();
         }
     } else if (logic->m_blClosing) {
         if (due)
             *lastUpdate = logic->Update(dt);
+        else
+            WaitForTick();
     } else {
         Sleep(kIdleSleepMs);
     }

@@ -38,6 +38,12 @@ bool CFrameTimer::Tick(float* elapsed) {
     return true;
 }
 
+double CFrameTimer::SecondsUntilDue() const {
+    const uint64_t passed = static_cast<uint64_t>(ReadCounter()) - static_cast<uint64_t>(m_nLastCount);
+    const double left = m_dMinInterval - static_cast<double>(passed) / m_dFrequency;
+    return left > 0.0 ? left : 0.0;
+}
+
 void CFrameTimer::Restart() { m_nLastCount = ReadCounter(); }
 
 double GetTimeSeconds() {

@@ -16,6 +16,8 @@ public:
     // the last count. The difference is taken unsigned, so a counter that
     // wraps still gives the short step that passed.
     bool Tick(float* elapsed);
+    // The seconds left until the next tick is due; 0 when it is due now.
+    double SecondsUntilDue() const;
     // The loops start counting from now (on entry, on exit, on activation).
     void Restart();
     void SetMinInterval(double seconds) { m_dMinInterval = seconds; }

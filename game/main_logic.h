@@ -13,6 +13,7 @@
 #include "game/resource_user.h"
 #include "game/windows/gui_wnd_game_border.h"
 #include "game/windows/gui_wnd_main.h"
+#include "level/user_handler.h"
 #include "platform/window.h"
 #include "render/render_callback.h"
 
@@ -32,7 +33,7 @@ class CGStrategyGuideXML;
 class CLangXmlParser;
 class CUserProfile;
 
-class CMainLogic : public QX20::IQXRenderCallback {
+class CMainLogic : public QX20::IQXRenderCallback, public QX20::IUserHandler {
 public:
     static constexpr int kVirtualWidth = 1024;
     static constexpr int kVirtualHeight = 768;
@@ -194,6 +195,13 @@ public:
     static constexpr int kStateStoryBook = 14;
     void SetGameState(int state);
     void CleanCurGameState();
+    // The level state's part of both: leaving it lets go of the level and the
+    // in-game window; each of its frames runs the completion countdown, the
+    // misclick count, the autosaves and the achievement queue.
+    void CleanLevelState();
+    void UpdateLevelFrame(float dt);
+    // The end of every update: the scenario step, when one is due.
+    void RunDueStep();
     bool OnKeyDown(WPARAM key, WORD low, WORD high);
     bool OnChar(WPARAM ch, WORD low, WORD high);
     bool OnMouseMove(int x, int y, WPARAM keys);
@@ -242,6 +250,12 @@ public:
     // The level state's first step each frame: the penalty's effect moves on
     // and the penalty ends when the effect reports its end.
     void UpdateMisclickPenalty(float dt);
+
+    // IUserHandler: the current level's reports.
+    void HandleEvent(QX20::CGEvent* event) override;
+    void OnHintInsideObject(QX20::CGLevelObject* object, bool autoHint) override;
+    void OnMouseClick(uint32_t result, float x, float y, uint32_t keyFlags) override;
+    void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override;
 
     // The main menu and in-game frame windows' handlers.
     CGUIWndMain m_wndMain;

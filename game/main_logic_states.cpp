@@ -143,6 +143,9 @@ void CMainLogic::CleanCurGameState() {
     case kStateMainMenuEnter:
         m_wndMain.Close();
         break;
+    case kStateLevel:
+        CleanLevelState();
+        break;
     default:
         break;
     }
@@ -198,9 +201,13 @@ void CMainLogic::UpdateState(float dt) {
         if (m_pProfile)
             m_pProfile->m_fMovieTime += dt;
         break;
+    case kStateLevel:
+        UpdateLevelFrame(dt);
+        break;
     default:
         break;
     }
+    RunDueStep();
 }
 
 void CMainLogic::DrawState() {

@@ -1,5 +1,6 @@
 #include "puzzles/logic/fill_rect.h"
 
+#include "core/math.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -368,7 +369,7 @@ bool CGGameFillRectLevelObject::Draw(CQXRenderer* renderer)
             DrawGeometryAt(renderer, g, {p.x, p.y, 0.0f}, alpha);
         }
     renderer->ApplyTransforms();
-    const uint32_t white = (static_cast<uint32_t>(alpha * 255.0f) << 24) | 0x00FFFFFFu;
+    const uint32_t white = ScaleColorAlpha(0xFFFFFFFFu, alpha);
     qxplat::GfxTexture* line = m_texPathLine.Peek() ? m_texPathLine.Peek()->GetD3DTexture() : nullptr;
     auto centre = [this](const CGGridPoint& p) {
         const CGVector2 c = CellCentre(p.nRow, p.nCol);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/crt.h"
+#include "core/math.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -222,7 +223,7 @@ bool CGGameSudoku4x4LevelObject::CSelectDialog::Draw(CQXRenderer* renderer, cons
         out.bottom *= s;
         return out;
     };
-    const uint32_t color = (static_cast<uint32_t>(alpha * 255.0f) << 24) | 0x00FFFFFFu;
+    const uint32_t color = ScaleColorAlpha(0xFFFFFFFFu, alpha);
     if (background.Peek())
         renderer->DrawTexturedRect(background.Peek()->GetD3DTexture(), scaled(m_rcDialog), color,
                                    AtlasCellByShare(0, 0, 1, 1, background.UVScaleU(), background.UVScaleV()));

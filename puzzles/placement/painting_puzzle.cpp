@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/edit_params.h"
+#include "core/math.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -399,7 +400,7 @@ bool CGGamePaintingLevelObject::Draw(CQXRenderer* renderer)
     if (brush->m_cursor.texture.Peek()) {
         renderer->ApplyTransforms();
         brush->m_cursor.Draw(renderer, m_vCursor.x, m_vCursor.y,
-                             (static_cast<uint32_t>(alpha * 255.0f) << 24) | 0xFFFFFFu);
+                             ScaleColorAlpha(0xFFFFFFFFu, alpha));
     } else if (brush->m_pCursorGeometry) {
         CGMatrix at;
         at.SetTranslation(m_vCursor.x - brush->m_vCursorHotPoint.x, m_vCursor.y - brush->m_vCursorHotPoint.y,

@@ -322,6 +322,9 @@ TEST(Color, PackingClampsAndAlphaScalingKeepsTheColourBytes)
         {0xFF123456u, 0.0f, 0x00123456u},
         {0x80ABCDEFu, 2.0f, 0xFFABCDEFu},  // out-of-range factors stay within the byte
         {0x80ABCDEFu, -1.0f, 0x00ABCDEFu},
+        // A damaged record's world alpha: a full white stays within its byte.
+        {0xFFFFFFFFu, 1e30f, 0xFFFFFFFFu},
+        {0xFFFFFFFFu, std::numeric_limits<float>::quiet_NaN(), 0x00FFFFFFu},
     };
     for (const Case& k : cases)
         EXPECT_EQ(ScaleColorAlpha(k.in, k.f), k.out) << std::hex << k.in << " x " << k.f;

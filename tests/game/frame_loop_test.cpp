@@ -103,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopTurnCase{"ClosingWhileInactive", false, true, true, 4, 0}),
     [](const ::testing::TestParamInfo<LoopTurnCase>& info) { return std::string(info.param.name); });
 
+TEST_F(FrameLoopTest, ATurnBeforeTheTickIsDueSleepsTheRestInsteadOfSpinning) {
+    m_logic.m_blAppActive = true;
+    m_logic.m_blStarted = true;
+    // Turns of 4 ms: the first is not due and sleeps the 6 ms left, so the
+    // second finds its tick due with the whole 10 ms.
+    m_onTurn = [](int turn) {
+        qxplat::AdvanceManualClock(4000000 - kLoopTestStepNs);
+        if (turn == 3)
+            qxplat::PostQuitMessage(0);
+    };
+    MainFrameLoop();
+    EXPECT_EQ(m_logic.updates, 1);
+    EXPECT_EQ(m_logic.draws, 1);
+    EXPECT_NEAR(m_logic.m_fTotalPlayTime, 0.014f, 1e-4f);
+}
+
 TEST_F(FrameLoopTest, TheQuitMessageEndsANestedLoopAndEveryLaterOne) {
     m_logic.m_blAppActive = m_logic.m_blStarted = true;
     QX20::CGUIWndHandler3 dialog;

@@ -152,7 +152,7 @@ protected:
     {
         CRefPtr<CGUIControl3> wnd = Control(u"wnd_options.wnd");
         CRefPtr<CGUIControl3> c = Control((std::u16string(u"wnd_options.wnd\\") + child).c_str());
-        EXPECT_TRUE(wnd && c) << Narrow(child);
+        EXPECT_TRUE(wnd && c) << guiwindowtest::Narrow(child);
         if (!wnd || !c)
             return {};
         return {wnd->m_vPos.x + c->m_vPos.x + dx, wnd->m_vPos.y + c->m_vPos.y + dy};
@@ -405,7 +405,7 @@ TEST_F(DialogsWindow, SavingShowsTheWholePercentAndAboutTwentyFrames) {
     saving.Run(Manager());
     auto percent = [&] {
         CRefPtr<CGUIControl3> label = Control(CGUIWndSaving::kPercentPath);
-        return label && label->GetText() ? Narrow(label->GetText()) : std::string("(none)");
+        return label && label->GetText() ? guiwindowtest::Narrow(label->GetText()) : std::string("(none)");
     };
     EXPECT_EQ(percent(), "0%");
     const int before = GetPresentCount(m_hwnd);

@@ -364,7 +364,7 @@ void ClickPlayersControl(HWND hwnd, CGUIControl3* wnd, CGUIControl3* control)
     CGMatrix world;
     wnd->GetWorldTransform(world);
     const CGRect r = TransformedRect(local, world);
-    const LPARAM at = MAKELPARAM(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    const LPARAM at = qxplat::MAKELPARAM(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
     qxplat::PostMessage(hwnd, qxplat::WM_MOUSEMOVE, 0, at);
     qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, at);
     qxplat::PostMessage(hwnd, qxplat::WM_LBUTTONUP, 0, at);

@@ -12,19 +12,16 @@
 
 #include "core/file.h"
 #include "core/gui_message_array.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_pictures.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_wnd.h"
 #include "platform/cursor_file.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -156,91 +153,28 @@ bool WriteAppShellSounds() {
                                                    {u"Sound\\closed_door_chain.ogg", u"tone_mid.wav"}});
 }
 
-CRefPtr<CGExpSimpleGeometryR> AppShellLook(const char16_t* picture, float w, float h) {
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(0, 0, 0, 0), b = vertex(w, 0, 1, 0), c = vertex(w, h, 1, 1), d = vertex(0, h, 0, 1);
-    faces->AddFace(CGExpFace{{a, b, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
 }  // namespace
 
 // A button of the sample looks with a centred label of a string key (shared
 // with the main menu's layout).
 CRefPtr<CGUIButton3> AppButton(const char16_t* id, const char16_t* labelKey, CGVector3 pos, float w, float h) {
-    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    button->SetID(id);
-    button->m_vPos = pos;
-    button->SetLook(0, AppShellLook(u"gui_btn_normal.png", w, h).Get());
-    button->SetLook(1, AppShellLook(u"gui_btn_over.png", w, h).Get());
-    button->SetLook(2, AppShellLook(u"gui_btn_press.png", w, h).Get());
-    button->SetLook(3, AppShellLook(u"gui_btn_disabled.png", w, h).Get());
-    button->m_dwTextColorN = 0xFFE6E3CFu;
-    button->m_dwTextColorMO = 0xFFFFF2A0u;
-    if (button->EnableLabel(true))
-        if (auto* caption = dynamic_cast<CGUIStaticText3*>(button->PeekLabel())) {
-            caption->SetTextArea({0, 0, w, h, 0});
-            caption->m_strFontName.Assign(u"default");
-            caption->m_strTextID.Assign(labelKey);
-            caption->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-            caption->m_dwFontTextParams = kFontHCenter;
-        }
-    return button;
+    // The shell's layouts have always shown a button whose label failed bare.
+    bool labelled = true;
+    return KeyButton(id, labelKey, pos, w, h, kShellButtonText, labelled);
 }
 
 CRefPtr<CGUIStaticText3> AppLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos, bool centred) {
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(id);
-    label->m_vPos = pos;
-    label->SetTextArea(area);
-    label->m_strFontName.Assign(u"default");
-    if (key)
-        label->m_strTextID.Assign(key);
-    label->m_dwFontColor = 0xFFE6E3CFu;
-    if (centred) {
-        label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-        label->m_dwFontTextParams = kFontHCenter;
-    }
-    return label;
+    return KeyText(id, key, area, pos, centred ? TextPlace::Centred : TextPlace::Left, kWindowTextColor);
 }
 
 CRefPtr<CGUIRect3> AppRect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z) {
-    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    rc->SetID(id);
-    rc->m_rcArea = area;
-    rc->m_dwColor = argb;
-    rc->m_blFillRect = fill;
-    rc->m_vPos.z = z;
-    return rc;
+    return ColourRect(id, area, argb, fill, z);
 }
 
 bool WriteAppWindow(CGUIWnd3* wnd, const char16_t* name) {
     // Posted commands reach the window's handler on a later update.
     wnd->CreateMsgQueue();
-    CGFile file;
-    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-        return wnd->Serialize(r);
-    });
-    wnd->Clear();
-    return ok;
+    return WriteWindowFile(wnd, name);
 }
 
 namespace {

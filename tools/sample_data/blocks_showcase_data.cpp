@@ -25,7 +25,7 @@ namespace {
 
 using namespace QX20;
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t BlocksRgb(int r, int g, int b)
 {
     auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
@@ -49,7 +49,7 @@ uint32_t Block(int x, int y, int w, int h, int r, int g, int b)
         return 0x00000000u;
     const bool frame = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
     const int lit = 30 - y * 40 / h;
-    return frame ? Rgb(r / 3, g / 3, b / 3) : Rgb(r + lit, g + lit, b + lit);
+    return frame ? BlocksRgb(r / 3, g / 3, b / 3) : BlocksRgb(r + lit, g + lit, b + lit);
 }
 
 // n pips on a w-wide square (the dice layout of 1 to 6).
@@ -74,7 +74,7 @@ bool Pip(int x, int y, int size, int n)
 }
 
 // A triangle pointing left, right, up or down on a square of side 32.
-bool Arrow(int x, int y, int side)
+bool BlocksArrow(int x, int y, int side)
 {
     const int along = side == 0 ? x : (side == 1 ? 31 - x : (side == 2 ? y : 31 - y));
     const int across = side <= 1 ? y : x;
@@ -89,26 +89,33 @@ CGString Name(const char16_t* stem, int i)
     return s;
 }
 
-bool WritePictures()
+bool WriteBlocksPictures()
 {
-    bool ok = WritePicture(u"blocks_brick_h.png", 64, 32, [](int x, int y) { return Block(x, y, 64, 32, 170, 120, 60); });
-    ok = ok && WritePicture(u"blocks_brick_v.png", 32, 64, [](int x, int y) { return Block(x, y, 32, 64, 170, 120, 60); });
-    ok = ok && WritePicture(u"blocks_brick_main.png", 64, 32, [](int x, int y) { return Block(x, y, 64, 32, 210, 40, 40); });
-    const int faces[6][3] = {{70, 90, 200}, {60, 160, 80}, {200, 170, 50}, {170, 70, 170}, {230, 230, 220}, {200, 90, 40}};
+    bool ok =
+        WritePicture(u"blocks_brick_h.png", 64, 32, [](int x, int y) { return Block(x, y, 64, 32, 170, 120, 60); });
+    ok = ok &&
+         WritePicture(u"blocks_brick_v.png", 32, 64, [](int x, int y) { return Block(x, y, 32, 64, 170, 120, 60); });
+    ok = ok &&
+         WritePicture(u"blocks_brick_main.png", 64, 32, [](int x, int y) { return Block(x, y, 64, 32, 210, 40, 40); });
+    const int faces[6][3] = {{70, 90, 200},  {60, 160, 80},   {200, 170, 50},
+                             {170, 70, 170}, {230, 230, 220}, {200, 90, 40}};
     for (int f = 0; f < 6; ++f) {
         const int r = faces[f][0], g = faces[f][1], b = faces[f][2];
         ok = ok && WritePicture(Name(u"blocks_face", f).c_str(), 64, 64, [=](int x, int y) {
-            return Pip(x, y, 64, f + 1) ? Rgb(25, 25, 30) : Block(x, y, 64, 64, r, g, b);
+            return Pip(x, y, 64, f + 1) ? BlocksRgb(25, 25, 30) : Block(x, y, 64, 64, r, g, b);
         });
     }
     ok = ok && WritePicture(u"blocks_fixed.png", 32, 32, [](int x, int y) {
         return ((x + y) / 4) % 2 ? Block(x, y, 32, 32, 90, 90, 95) : Block(x, y, 32, 32, 60, 60, 65);
     });
-    ok = ok && WritePicture(u"blocks_movable.png", 32, 32, [](int x, int y) { return Block(x, y, 32, 32, 60, 170, 200); });
+    ok = ok &&
+         WritePicture(u"blocks_movable.png", 32, 32, [](int x, int y) { return Block(x, y, 32, 32, 60, 170, 200); });
     for (int side = 0; side < 4; ++side)
         ok = ok && WritePicture(Name(u"blocks_arrow", side).c_str(), 32, 32, [=](int x, int y) {
-            return Arrow(x, y, side) ? Rgb(240, 220, 90) : (x < 2 || y < 2 || x >= 30 || y >= 30 ? Rgb(40, 40, 40) : 0x60303030u);
-        });
+                 return BlocksArrow(x, y, side)
+                            ? BlocksRgb(240, 220, 90)
+                            : (x < 2 || y < 2 || x >= 30 || y >= 30 ? BlocksRgb(40, 40, 40) : 0x60303030u);
+             });
     // Number n in state s: n pips on its colour; brighter when over, a white
     // frame when selected, greyed once jumped.
     const int numbers[4][3] = {{200, 70, 60}, {60, 150, 210}, {90, 180, 80}, {210, 160, 50}};
@@ -121,14 +128,15 @@ bool WritePictures()
                 r = g = b = (r + g + b) / 4;
             ok = ok && WritePicture(Name(u"blocks_number", n * 4 + s).c_str(), 64, 64, [=](int x, int y) {
                 if (s == 2 && (x < 5 || y < 5 || x >= 59 || y >= 59))
-                    return Rgb(255, 255, 255);
-                return Pip(x, y, 64, n + 1) ? Rgb(20, 20, 20) : Block(x, y, 64, 64, r, g, b);
+                    return BlocksRgb(255, 255, 255);
+                return Pip(x, y, 64, n + 1) ? BlocksRgb(20, 20, 20) : Block(x, y, 64, 64, r, g, b);
             });
         }
     for (int s = 0; s < 2; ++s)
         ok = ok && WritePicture(Name(u"blocks_place", s).c_str(), 64, 64, [=](int x, int y) {
             const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
-            return d < 24 * 24 && d >= 18 * 18 ? (s ? Rgb(255, 255, 160) : Rgb(160, 160, 120)) : 0x00000000u;
+            return d < 24 * 24 && d >= 18 * 18 ? (s ? BlocksRgb(255, 255, 160) : BlocksRgb(160, 160, 120))
+                                               : 0x00000000u;
         });
     return ok;
 }
@@ -145,7 +153,8 @@ CGReleaseBrickLevelObject* Bricks(CQXRenderer* holder)
     const struct {
         const char16_t* picture;
         float w, h;
-    } types[] = {{u"blocks_brick_h.png", 116, 56}, {u"blocks_brick_v.png", 56, 116}, {u"blocks_brick_main.png", 116, 56}};
+    } types[] = {
+        {u"blocks_brick_h.png", 116, 56}, {u"blocks_brick_v.png", 56, 116}, {u"blocks_brick_main.png", 116, 56}};
     for (const auto& t : types) {
         auto* type = new CGReleaseBrickLevelObject::CBrickType();
         type->m_nLength = 2;
@@ -206,7 +215,8 @@ CGGameMoveBlocksLevelObject* LineShift(CQXRenderer* holder)
     g->m_rcGame.Set(-150.0f, -150.0f, 150.0f, 150.0f, 0.0f);
     g->m_nRows = g->m_nCols = 3;
     g->m_vTileSize = {60.0f, 60.0f};
-    AssignRef(g->m_pGeomCellStatic, DrawableSquarePicture(holder, u"blocks_fixed.png", 28.0f, u"blocks_fixed.png").Get());
+    AssignRef(g->m_pGeomCellStatic,
+              DrawableSquarePicture(holder, u"blocks_fixed.png", 28.0f, u"blocks_fixed.png").Get());
     AssignRef(g->m_pGeomCellMovable,
               DrawableSquarePicture(holder, u"blocks_movable.png", 28.0f, u"blocks_movable.png").Get());
     CGButton** templates[] = {&g->m_pBtnLeft, &g->m_pBtnRight, &g->m_pBtnUp, &g->m_pBtnDown};
@@ -255,7 +265,7 @@ CGGameDigitalJumpLevelObject* NumberJumps(CQXRenderer* holder)
 
 bool WriteBlocksShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteBlocksPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_blocks", [](PuzzleShowcase& s) {
         s.AddPuzzle(Bricks(s.Holder()), u"bricks");

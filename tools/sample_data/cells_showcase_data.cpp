@@ -23,22 +23,22 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kSide = 64;
+constexpr int kCellsSide = 64;
 
-uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t CellsChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 uint32_t CellsRgb(int r, int g, int b)
 {
-    return 0xFF000000u | (uint32_t{Channel(r)} << 16) | (uint32_t{Channel(g)} << 8) | Channel(b);
+    return 0xFF000000u | (uint32_t{CellsChannel(r)} << 16) | (uint32_t{CellsChannel(g)} << 8) | CellsChannel(b);
 }
 
 // A square tile of one colour with a darker frame; dots across its top count `marks`.
-bool WriteTile(const char16_t* name, uint32_t argb, int marks)
+bool WriteCellsTile(const char16_t* name, uint32_t argb, int marks)
 {
-    return WritePicture(name, kSide, kSide, [=](int x, int y) {
+    return WritePicture(name, kCellsSide, kCellsSide, [=](int x, int y) {
         const int r = static_cast<int>((argb >> 16) & 0xFF), g = static_cast<int>((argb >> 8) & 0xFF),
                   b = static_cast<int>(argb & 0xFF);
-        const bool frame = x < 4 || y < 4 || x >= kSide - 4 || y >= kSide - 4;
+        const bool frame = x < 4 || y < 4 || x >= kCellsSide - 4 || y >= kCellsSide - 4;
         const bool dot = y >= 12 && y < 20 && x >= 10 && (x - 10) % 12 < 8 && (x - 10) / 12 < marks;
         if (frame)
             return CellsRgb(r / 2, g / 2, b / 2);
@@ -51,9 +51,9 @@ bool WriteTile(const char16_t* name, uint32_t argb, int marks)
 // A bar across (or down) a square picture, the rest transparent black.
 bool WriteBar(const char16_t* name, uint32_t argb, bool horizontal, int thickness)
 {
-    return WritePicture(name, kSide, kSide, [=](int x, int y) {
+    return WritePicture(name, kCellsSide, kCellsSide, [=](int x, int y) {
         const int d = horizontal ? y : x;
-        return d >= (kSide - thickness) / 2 && d < (kSide + thickness) / 2 ? argb : 0x00000000u;
+        return d >= (kCellsSide - thickness) / 2 && d < (kCellsSide + thickness) / 2 ? argb : 0x00000000u;
     });
 }
 
@@ -71,7 +71,7 @@ bool WriteCellsPictures()
         {u"cells_num_right.png", 0xFF40A040u, 0},
     };
     for (const auto& t : tiles)
-        if (!WriteTile(t.name, t.argb, t.marks))
+        if (!WriteCellsTile(t.name, t.argb, t.marks))
             return false;
     // The chain's cells: one colour per colour number, dots for the type.
     const uint32_t colours[4] = {0xFFD04040u, 0xFF4070D0u, 0xFF40B060u, 0xFFB060C0u};
@@ -82,13 +82,17 @@ bool WriteCellsPictures()
             const uint32_t c = colours[colour];
             const uint32_t dim = CellsRgb(static_cast<int>((c >> 16) & 0xFF) / 3, static_cast<int>((c >> 8) & 0xFF) / 3,
                                      static_cast<int>(c & 0xFF) / 3);
-            if (!WriteTile((base + u".png").c_str(), c, type + 1) || !WriteTile((base + u"_on.png").c_str(), dim, type + 1))
+            if (!WriteCellsTile((base + u".png").c_str(), c, type + 1) ||
+                !WriteCellsTile((base + u"_on.png").c_str(), dim, type + 1))
                 return false;
         }
-    return WriteBar(u"cells_pipe_h.png", 0xFF3080F0u, true, 14) && WriteBar(u"cells_pipe_v.png", 0xFF3080F0u, false, 14) &&
-           WriteBar(u"cells_preview_h.png", 0x8080C0FFu, true, 8) && WriteBar(u"cells_preview_v.png", 0x8080C0FFu, false, 8) &&
-           WriteBar(u"cells_remove_h.png", 0xC0FF4040u, true, 18) && WriteBar(u"cells_remove_v.png", 0xC0FF4040u, false, 18) &&
-           WritePicture(u"cells_joint.png", kSide, kSide, [](int x, int y) {
+    return WriteBar(u"cells_pipe_h.png", 0xFF3080F0u, true, 14) &&
+           WriteBar(u"cells_pipe_v.png", 0xFF3080F0u, false, 14) &&
+           WriteBar(u"cells_preview_h.png", 0x8080C0FFu, true, 8) &&
+           WriteBar(u"cells_preview_v.png", 0x8080C0FFu, false, 8) &&
+           WriteBar(u"cells_remove_h.png", 0xC0FF4040u, true, 18) &&
+           WriteBar(u"cells_remove_v.png", 0xC0FF4040u, false, 18) &&
+           WritePicture(u"cells_joint.png", kCellsSide, kCellsSide, [](int x, int y) {
                return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 100 ? 0xFF3080F0u : 0x00000000u;
            });
 }
@@ -183,7 +187,7 @@ CGFourNumbersPuzzleLevelObject* Tiles(CQXRenderer* holder)
     return f;
 }
 
-CGGameNumberPipesLevelObject* Pipes(CQXRenderer* holder)
+CGGameNumberPipesLevelObject* CellsPipes(CQXRenderer* holder)
 {
     auto* p = new CGGameNumberPipesLevelObject();
     p->SetPosition(640.0f, 430.0f, 10.0f);
@@ -241,7 +245,7 @@ bool WriteCellsShowcaseData()
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");
         s.AddPuzzle(Chain(s.Holder()), u"chain");
         s.AddPuzzle(Tiles(s.Holder()), u"edge_tiles");
-        s.AddPuzzle(Pipes(s.Holder()), u"number_pipes");
+        s.AddPuzzle(CellsPipes(s.Holder()), u"number_pipes");
     });
 }
 

@@ -104,7 +104,7 @@ bool WriteSkipTexture()
            file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
 }
 
-void AddVariable(CGLevelFrame* frame, const char16_t* name)
+void AddControlsVariable(CGLevelFrame* frame, const char16_t* name)
 {
     auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
     v->SetName(name);
@@ -221,8 +221,10 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     for (const auto& d : digits) {
         auto* b = Add(scene, new CGButtonLevelObject(), d.name);
         b->SetRawPosition(d.x, 400, 10);
-        b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(holder, d.picture, 36, d.picture).Get());
-        b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, u"glow.png", 36, u"glow.png").Get());
+        b->SetGeometry(CGButtonLevelObject::kStateNormal,
+                       DrawableSquarePicture(holder, d.picture, 36, d.picture).Get());
+        b->SetGeometry(CGButtonLevelObject::kStateOver,
+                       DrawableSquarePicture(holder, u"glow.png", 36, u"glow.png").Get());
         b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, d.picture, 32, d.picture).Get());
         b->m_arrOnClickEvents.Adopt(CommandTo(u"sequence", d.digit));
         AddLine(scene, d.label, d.x, 440, 0xFFFFFFFFu, true);
@@ -242,8 +244,8 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         one->Release();
     }
 
-    AddVariable(scene, u"lights_done");
-    AddVariable(scene, u"sequence_done");
+    AddControlsVariable(scene, u"lights_done");
+    AddControlsVariable(scene, u"sequence_done");
     AddLine(scene, u"ctl_help_lights", 300, 240, 0xFFFFE080u, true);
     AddLine(scene, u"ctl_help_code", 660, 340, 0xFFFFE080u, true);
     AddLine(scene, u"ctl_lights_done", 300, 480, 0xFF80FF80u, false);
@@ -252,7 +254,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done", u"ctl_code_done");
 }
 
-CGLevel* BuildShowcase(CQXRenderer* holder)
+CGLevel* BuildControlsShowcase(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
     auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
@@ -270,7 +272,7 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
     return level;
 }
 
-bool Save(CGLevel* level)
+bool SaveControls(CGLevel* level)
 {
     CGFile file;
     return file.Create(kShowcaseName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
@@ -292,13 +294,13 @@ bool WriteControlsShowcaseData()
     if (!WriteSkipTexture())
         return false;
     auto* holder = new CQXRenderer();
-    CGLevel* built = BuildShowcase(holder);
-    bool ok = Save(built);
+    CGLevel* built = BuildControlsShowcase(holder);
+    bool ok = SaveControls(built);
     built->CleanUp(nullptr);
     built->Release();
     if (ok) {
         CGLevel* loaded = CGLevel::CreateFromFile(kShowcaseName, holder, nullptr, nullptr);
-        ok = loaded != nullptr && Save(loaded);
+        ok = loaded != nullptr && SaveControls(loaded);
         if (loaded) {
             loaded->CleanUp(nullptr);
             loaded->Release();

@@ -10,7 +10,6 @@
 
 #include "core/file.h"
 #include "core/gui_message_array.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
@@ -24,14 +23,12 @@
 #include "movie/movie_chunk.h"
 #include "movie/movie_controller.h"
 #include "movie/movie_layers.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
 #include "render/text_layout.h"
 #include "sample_data.h"
 #include "square_picture.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -41,94 +38,20 @@ using namespace QX20;
 
 constexpr uint32_t kDialogPanelColor = 0xF0202838u;
 constexpr uint32_t kDialogFrameColor = 0xFFC8B478u;
-constexpr uint32_t kDialogTextColor = 0xFFE6E3CFu;
 constexpr int32_t kDialogWndFlags =
     kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
-
-bool WriteDialogWindow(CGUIWnd3* wnd, const char16_t* name)
-{
-    CGFile file;
-    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-        return wnd->Serialize(r);
-    });
-    wnd->Clear();
-    return ok;
-}
-
-// A quad over (l, t)-(r, b) showing a whole picture.
-CRefPtr<CGExpSimpleGeometryR> DialogLook(const char16_t* picture, float l, float t, float r, float b)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
-    faces->AddFace(CGExpFace{{a, bb, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    // Without a renderer: it only carries the faces to the writer.
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
-CRefPtr<CGUIStaticText3> DialogLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
-{
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(id);
-    label->m_vPos = pos;
-    label->SetTextArea(area);
-    label->m_strFontName.Assign(u"default");
-    if (key)
-        label->m_strTextID.Assign(key);
-    label->m_dwFontColor = kDialogTextColor;
-    label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-    label->m_dwFontTextParams = kFontHCenter;
-    return label;
-}
-
-// Centres a key's text in the area of a button or a box, in its own space.
-bool DialogGiveLabel(CGUIControl3* label, const char16_t* key, CGRect area)
-{
-    auto* text = dynamic_cast<CGUIStaticText3*>(label);
-    if (!text)
-        return false;
-    text->SetTextArea(area);
-    text->m_strFontName.Assign(u"default");
-    text->m_strTextID.Assign(key);
-    text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-    text->m_dwFontTextParams = kFontHCenter;
-    return true;
-}
 
 // A labelled button of w x h from its top-left corner, its command its id.
 CRefPtr<CGUIButton3> DialogButton(const char16_t* id, const char16_t* key, CGVector3 pos, float w, float h, bool& ok)
 {
-    auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    b->SetID(id);
+    auto b = KeyButton(id, key, pos, w, h, kDialogButtonText, ok);
     b->m_strUserCmdID.Assign(id);
-    b->m_vPos = pos;
-    b->SetLook(0, DialogLook(u"gui_btn_normal.png", 0, 0, w, h).Get());
-    b->SetLook(1, DialogLook(u"gui_btn_over.png", 0, 0, w, h).Get());
-    b->SetLook(2, DialogLook(u"gui_btn_press.png", 0, 0, w, h).Get());
-    b->SetLook(3, DialogLook(u"gui_btn_disabled.png", 0, 0, w, h).Get());
-    b->m_dwTextColorN = kDialogTextColor;
-    b->m_dwTextColorMO = 0xFFFFF2A0u;
-    b->m_dwTextColorMC = 0xFFB0B8C8u;
-    if (key)
-        ok = b->EnableLabel(true) && DialogGiveLabel(b->PeekLabel(), key, {0, 0, w, h, 0}) && ok;
     return b;
+}
+
+CRefPtr<CGUIStaticText3> DialogLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
+{
+    return KeyText(id, key, area, pos, TextPlace::Centred, kWindowTextColor);
 }
 
 // A new window of the given id and flags, with its message queue, on a
@@ -140,18 +63,8 @@ CRefPtr<CGUIWnd3> DialogWindow(const char16_t* id, int32_t flags, float w, float
     wnd->SetID(id);
     wnd->m_nGUIWndFlags = flags;
     ok = wnd->CreateMsgQueue() && ok;
-    auto panel = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    panel->SetID(u"rc_panel");
-    panel->m_rcArea = {0, 0, w, h, 0};
-    panel->m_dwColor = kDialogPanelColor;
-    panel->m_blFillRect = true;
-    panel->m_vPos.z = 2.0f;
-    auto frame = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    frame->SetID(u"rc_frame");
-    frame->m_rcArea = {4, 4, w - 4, h - 4, 0};
-    frame->m_dwColor = kDialogFrameColor;
-    frame->m_vPos.z = 1.5f;
-    ok = wnd->AddChild(panel.Get()) && wnd->AddChild(frame.Get()) && ok;
+    ok = wnd->AddChild(ColourRect(u"rc_panel", {0, 0, w, h, 0}, kDialogPanelColor, true, 2.0f).Get()) &&
+         wnd->AddChild(ColourRect(u"rc_frame", {4, 4, w - 4, h - 4, 0}, kDialogFrameColor, false, 1.5f).Get()) && ok;
     if (captionKey)
         ok = wnd->AddChild(DialogLabel(u"stext_caption", captionKey, {0, 0, w, 40, 0}, {0, 14, 1}).Get()) && ok;
     return wnd;
@@ -173,37 +86,19 @@ bool WritePauseWindow()
         ok = wnd->AddChild(DialogButton(b.id, b.key, {60, y, 0}, 200, 44, ok).Get()) && ok;
         y += 62;
     }
-    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_pause.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_pause.wnd") && ok;
 }
 
 CRefPtr<CGUICheckBox3> OptionsCheckBox(const char16_t* id, const char16_t* key, CGVector3 pos, bool& ok)
 {
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(id);
+    auto box = SampleCheckBox(id, pos);
     box->m_strUserCmdID.Assign(id);
-    box->m_vPos = pos;
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
-    box->SetGeometries(DialogLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
-                       DialogLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       DialogLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
-    ok = box->EnableLabel(true) && DialogGiveLabel(box->PeekLabel(), key, {44, 0, 300, 32, 0}) && ok;
+    ok = box->EnableLabel(true) && SetKeyLabel(box->PeekLabel(), key, {44, 0, 300, 32, 0}) && ok;
     if (auto* text = dynamic_cast<CGUIStaticText3*>(box->PeekLabel())) {
         text->m_dwTextBoxAlignParams = kTextBlockVCenter;  // left-aligned beside the box
         text->m_dwFontTextParams = 0;
     }
     return box;
-}
-
-CRefPtr<CGUIRangeCtrl3> OptionsSlider(const char16_t* id, CGVector3 pos)
-{
-    auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
-    slider->SetID(id);
-    slider->m_vPos = pos;
-    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
-    slider->SetGeometries(DialogLook(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
-                          DialogLook(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
-                          DialogLook(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
-    return slider;
 }
 
 bool WriteOptionsWindow()
@@ -214,11 +109,11 @@ bool WriteOptionsWindow()
     ok = wnd->AddChild(OptionsCheckBox(u"chkbox_widescr", u"wnd_options_widescr", {40, 115, 0}, ok).Get()) && ok;
     ok = wnd->AddChild(OptionsCheckBox(u"chkbox_cursor", u"wnd_options_cursor", {40, 160, 0}, ok).Get()) && ok;
     ok = wnd->AddChild(DialogLabel(u"stext_music", u"wnd_options_music", {0, 0, 340, 24, 0}, {40, 205, 1}).Get()) && ok;
-    ok = wnd->AddChild(OptionsSlider(u"range_music", {210, 245, 0}).Get()) && ok;
+    ok = wnd->AddChild(SampleSlider(u"range_music", {210, 245, 0}).Get()) && ok;
     ok = wnd->AddChild(DialogLabel(u"stext_sound", u"wnd_options_sound", {0, 0, 340, 24, 0}, {40, 270, 1}).Get()) && ok;
-    ok = wnd->AddChild(OptionsSlider(u"range_sound", {210, 310, 0}).Get()) && ok;
+    ok = wnd->AddChild(SampleSlider(u"range_sound", {210, 310, 0}).Get()) && ok;
     ok = wnd->AddChild(DialogButton(u"btn_ok", u"wnd_options_ok", {110, 350, 0}, 200, 44, ok).Get()) && ok;
-    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_options.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_options.wnd") && ok;
 }
 
 bool WriteLoadingWindow()
@@ -226,15 +121,9 @@ bool WriteLoadingWindow()
     bool ok = true;
     auto wnd = DialogWindow(u"wnd_loading.wnd", kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost, 400,
                             130, u"wnd_loading_caption", ok);
-    auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
-    bar->SetID(u"progress_bar");
-    bar->m_vPos = {200, 85, 0};
-    bar->m_rcBarRect = CGRect{-160, -12, 160, 12, 0};
-    bar->m_strTexFilename.Assign(u"gui_bar.png");
-    bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
-    bar->m_dwBorderColor = kDialogTextColor;
+    auto bar = SampleProgressBar(u"progress_bar", {200, 85, 0}, 160, 12);
     ok = wnd->AddChild(bar.Get()) && ok;
-    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_loading.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_loading.wnd") && ok;
 }
 
 bool WriteSavingWindow()
@@ -249,7 +138,7 @@ bool WriteSavingWindow()
     box->m_vPos = {0, 50, 0};
     ok = box->AddChild(DialogLabel(u"stext_percent", nullptr, {0, 0, 260, 40, 0}, {0, 0, 1}).Get()) && ok;
     ok = wnd->AddChild(box.Get()) && ok;
-    return WriteDialogWindow(wnd.Get(), u"Common\\data\\wnd_saving.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_saving.wnd") && ok;
 }
 
 // Chunk of the intro: a picture and a caption, the picture fading in over

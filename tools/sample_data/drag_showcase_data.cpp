@@ -29,14 +29,15 @@ using namespace QX20;
 constexpr int kJigsawSide = 256;
 constexpr int kGearPicture = 128;
 // The jigsaw's pieces on the screen: two by two of this side.
-constexpr float kPieceSide = 120.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kDragPieceSide = 120.0f;
+constexpr float kDragPi = 3.14159265f;
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); }
+uint8_t DragChannel(float v) { return static_cast<uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); }
 
-uint32_t Argb(float a, float r, float g, float b)
+uint32_t DragArgb(float a, float r, float g, float b)
 {
-    return uint32_t{Channel(a)} << 24 | uint32_t{Channel(r)} << 16 | uint32_t{Channel(g)} << 8 | Channel(b);
+    return uint32_t{DragChannel(a)} << 24 | uint32_t{DragChannel(r)} << 16 | uint32_t{DragChannel(g)} << 8 |
+           DragChannel(b);
 }
 
 // The jigsaw's picture: a sky over hills with a sun, so each quarter shows
@@ -47,11 +48,11 @@ uint32_t Landscape(int x, int y)
     const float hill = 160.0f + 32.0f * std::sin(fx / 40.0f);
     const float sun = std::hypot(fx - 75.0f, fy - 64.0f);
     if (sun < 34.0f)
-        return Argb(255, 250, 210, 60);
+        return DragArgb(255, 250, 210, 60);
     if (fy > hill)
-        return Argb(255, 40 + fy * 0.2f, 140 - (fy - hill) * 0.5f, 50);
+        return DragArgb(255, 40 + fy * 0.2f, 140 - (fy - hill) * 0.5f, 50);
     const bool frame = x < 3 || y < 3 || x >= kJigsawSide - 3 || y >= kJigsawSide - 3;
-    return frame ? Argb(255, 30, 30, 60) : Argb(255, 90 + fy * 0.3f, 150 + fy * 0.2f, 235);
+    return frame ? DragArgb(255, 30, 30, 60) : DragArgb(255, 90 + fy * 0.3f, 150 + fy * 0.2f, 235);
 }
 
 // A block of a colour with a darker rim and a light band at its top, so the
@@ -60,10 +61,10 @@ uint32_t DragBlock(int x, int y, int w, int h, float r, float g, float b)
 {
     const bool rim = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
     if (rim)
-        return Argb(255, r * 0.4f, g * 0.4f, b * 0.4f);
+        return DragArgb(255, r * 0.4f, g * 0.4f, b * 0.4f);
     if (y < 14)
-        return Argb(255, r * 0.6f + 100, g * 0.6f + 100, b * 0.6f + 100);
-    return Argb(255, r, g, b);
+        return DragArgb(255, r * 0.6f + 100, g * 0.6f + 100, b * 0.6f + 100);
+    return DragArgb(255, r, g, b);
 }
 
 // A gear of n teeth on a square picture of the given side: transparent
@@ -74,20 +75,20 @@ uint32_t Gear(int x, int y, int side, int teeth, float r, float g, float b)
     const float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
     const float d = std::hypot(dx, dy);
     const float outer = c - 1.0f, inner = c * 0.78f;
-    float share = (std::atan2(dy, dx) + kPi) / (2.0f * kPi) * static_cast<float>(teeth);
+    float share = (std::atan2(dy, dx) + kDragPi) / (2.0f * kDragPi) * static_cast<float>(teeth);
     share -= std::floor(share);
     const bool body = d < inner || (d < outer && share < 0.5f);
     if (!body)
         return 0;
     if (d < c * 0.16f)
-        return Argb(255, 40, 40, 40);
+        return DragArgb(255, 40, 40, 40);
     const float shade = d < inner * 0.85f ? 1.0f : 0.75f;
-    return Argb(255, r * shade, g * shade, b * shade);
+    return DragArgb(255, r * shade, g * shade, b * shade);
 }
 
 // A w x h picture around its own origin, placed by its matrix at home (its
 // z the depth), showing the part u0..u1, v0..v1 of a texture.
-CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* texture, float w, float h,
+CRefPtr<CGExpSimpleGeometryR> DragPicture(CQXRenderer* holder, const char16_t* texture, float w, float h,
                                       const CGVector3& home, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -123,7 +124,7 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
     j->m_rcGame.Set(0.0f, 0.0f, 460.0f, 420.0f, 0.0f);
     j->m_blRotate = true;
     j->m_dwWrongElementColor = 0xFFE8E8E8u;
-    const float half = kPieceSide;
+    const float half = kDragPieceSide;
     for (int i = 0; i < 4; ++i) {
         const int column = i % 2, row = i / 2;
         const float u0 = 0.5f * static_cast<float>(column), v0 = 0.5f * static_cast<float>(row);
@@ -131,7 +132,8 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
         const CGVector3 home{110.0f + half * (static_cast<float>(column) + 0.5f),
                              90.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
         auto* e = new CGPuzzleLevelObject::CGPuzzleElement();
-        AssignRef(e->m_pGeometry, Picture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
+        AssignRef(e->m_pGeometry,
+                  DragPicture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
         j->m_arrPuzzle.Adopt(e);
     }
     // The file holds the finished picture; the level start scatters it.
@@ -158,7 +160,7 @@ CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
     };
     for (const auto& p : pieces) {
         auto* e = new CGLogicPuzzleElement();
-        AssignRef(e->m_pGeometry, Picture(holder, p.texture, p.w, p.h, p.home).Get());
+        AssignRef(e->m_pGeometry, DragPicture(holder, p.texture, p.w, p.h, p.home).Get());
         e->m_vDefaultPos = p.start;
         l->m_arrPuzzle.Adopt(e);
     }
@@ -188,7 +190,7 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
         auto* e = new CGGearWheel();
         // The picture's teeth reach to its edge: its side is teeth x module plus one module.
         const float side = (static_cast<float>(w.teeth) + 1.0f) * g->m_fModule;
-        AssignRef(e->m_pGeometry, Picture(holder, w.texture, side, side, {}).Get());
+        AssignRef(e->m_pGeometry, DragPicture(holder, w.texture, side, side, {}).Get());
         e->m_nTooth = w.teeth;
         e->m_blDrag = w.drag;
         e->m_vDefPos = w.start;
@@ -204,8 +206,10 @@ bool WriteDragPictures()
 {
     const int g = kGearPicture;
     return WritePicture(u"drag_jigsaw.png", kJigsawSide, kJigsawSide, Landscape) &&
-           WritePicture(u"drag_block_red.png", 64, 64, [](int x, int y) { return DragBlock(x, y, 64, 64, 210, 50, 40); }) &&
-           WritePicture(u"drag_block_blue.png", 64, 64, [](int x, int y) { return DragBlock(x, y, 64, 64, 50, 90, 210); }) &&
+           WritePicture(u"drag_block_red.png", 64, 64,
+                        [](int x, int y) { return DragBlock(x, y, 64, 64, 210, 50, 40); }) &&
+           WritePicture(u"drag_block_blue.png", 64, 64,
+                        [](int x, int y) { return DragBlock(x, y, 64, 64, 50, 90, 210); }) &&
            WritePicture(u"drag_block_tall.png", 64, 128,
                         [](int x, int y) { return DragBlock(x, y, 64, 128, 60, 180, 70); }) &&
            WritePicture(u"drag_gear_12.png", g, g, [=](int x, int y) { return Gear(x, y, g, 12, 200, 170, 60); }) &&
@@ -213,7 +217,7 @@ bool WriteDragPictures()
            WritePicture(u"drag_gear_16.png", g, g, [=](int x, int y) { return Gear(x, y, g, 16, 190, 110, 60); }) &&
            WritePicture(u"drag_axis.png", 16, 16, [](int x, int y) {
                return std::hypot(static_cast<float>(x) - 7.5f, static_cast<float>(y) - 7.5f) < 6.5f
-                          ? Argb(255, 60, 60, 70)
+                          ? DragArgb(255, 60, 60, 70)
                           : 0u;
            });
 }

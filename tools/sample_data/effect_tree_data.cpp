@@ -109,7 +109,7 @@ bool WriteTree(CGEffect* root, const char16_t* name)
 }
 
 // The drawable of a square.
-CRefPtr<CGExpSimpleGeometryR> Picture(const char16_t* name, float half, const char16_t* texture,
+CRefPtr<CGExpSimpleGeometryR> EffectTreePicture(const char16_t* name, float half, const char16_t* texture,
                                       const char16_t* alpha)
 {
     return CRefPtr<CGExpSimpleGeometryR>::Adopt(
@@ -164,7 +164,7 @@ bool WriteClickPenalty()
     box->GetPredicates().Add(rule);
 
     auto* pic = AddNode<CGStaticEffect>(box, u"pic");
-    pic->AddGeometry(Picture(u"panel", 40.0f, u"panel.jpg", u"panel_alpha.png").Get());
+    pic->AddGeometry(EffectTreePicture(u"panel", 40.0f, u"panel.jpg", u"panel_alpha.png").Get());
     if (auto* wobble = static_cast<CGEffectDynParamProcTimeFunc*>(CreateDynParamProc(0))) {
         wobble->SetID(u"wobble");
         wobble->SetResultFieldID(CGEffectDynParamProc::kFieldAngleZ);
@@ -192,7 +192,7 @@ bool WriteDemo()
 
     auto animation = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     animation->SetID(u"walker");
-    auto body = Picture(u"body", 24.0f, u"glow.png", nullptr);
+    auto body = EffectTreePicture(u"body", 24.0f, u"glow.png", nullptr);
     animation->AddGeometry(body.Get());
     for (int i = 0; i < 4; ++i) {
         auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);

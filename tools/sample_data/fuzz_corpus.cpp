@@ -48,7 +48,7 @@ Bytes ReadAll(const fs::path& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool Save(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
+bool SaveCorpus(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -98,7 +98,7 @@ constexpr NamedRoute kDocumentRoutes[] = {
 // A record is never empty: an empty one is a failed write.
 bool SaveRecord(const fs::path& folder, const std::string& name, const Bytes& prefix, const Bytes& bytes)
 {
-    return !bytes.empty() && Save(folder, name, prefix, bytes);
+    return !bytes.empty() && SaveCorpus(folder, name, prefix, bytes);
 }
 
 // A record written by the engine's writer into a scratch file, as bytes;
@@ -185,7 +185,8 @@ bool WriteRecords(const fs::path& dir)
     {
         auto palette = CRefPtr<CGSoundPalette>::Adopt(new CGSoundPalette);
         palette->AddDefaultItem();
-        ok &= SaveRecord(dir / "sound_palette", "palette", {0}, Written(scratch, [&](CGFile* f) { return palette->Write(*f); }));
+        ok &= SaveRecord(dir / "sound_palette", "palette", {0},
+                         Written(scratch, [&](CGFile* f) { return palette->Write(*f); }));
         palette->Clear();
         auto commands = CRefPtr<CGSndCmdArray>::Adopt(new CGSndCmdArray);
         ok &= SaveRecord(dir / "sound_palette", "commands", {1},
@@ -239,18 +240,18 @@ bool WriteFuzzCorpus(const char* folder, bool (*writeSample)(const char16_t* roo
         for (char c : name)
             flat += (c == '/' ? '_' : c);
         // Every file, scrambled or not, seeds the file layer's own harness.
-        ok &= Save(dir / "scramble", flat, {0}, bytes);
+        ok &= SaveCorpus(dir / "scramble", flat, {0}, bytes);
         for (const Route& r : Routes())
             if (ext == r.extension)
-                ok &= Save(dir / r.harness, flat, r.prefix, bytes);
+                ok &= SaveCorpus(dir / r.harness, flat, r.prefix, bytes);
         for (const NamedRoute& r : kDocumentRoutes)
             if (Lower(entry.path().filename().string()) == r.leaf)
-                ok &= Save(dir / "game_files", flat, {r.pick, 0x21}, bytes);
+                ok &= SaveCorpus(dir / "game_files", flat, {r.pick, 0x21}, bytes);
         if ((ext == ".png" || ext == ".jpg" || ext == ".bmp" || ext == ".tga") && bytes.size() < 0x8000) {
             // The picture as its own alpha file too.
             Bytes prefix = {0, static_cast<uint8_t>(bytes.size() & 0xFF), static_cast<uint8_t>(bytes.size() >> 8)};
             prefix.insert(prefix.end(), bytes.begin(), bytes.end());
-            ok &= Save(dir / "texture", flat, prefix, bytes);
+            ok &= SaveCorpus(dir / "texture", flat, prefix, bytes);
         }
     }
     QX20::SetCurrentFolder(root.c_str(), true);

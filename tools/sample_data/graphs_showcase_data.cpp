@@ -23,17 +23,18 @@ namespace {
 
 using namespace QX20;
 
-uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t GraphsChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t GraphsRgb(int r, int g, int b)
 {
-    return 0xFF000000u | (uint32_t{Channel(r)} << 16) | (uint32_t{Channel(g)} << 8) | Channel(b);
+    return 0xFF000000u | (uint32_t{GraphsChannel(r)} << 16) | (uint32_t{GraphsChannel(g)} << 8) | GraphsChannel(b);
 }
 
 uint32_t Scaled(uint32_t argb, int percent)
 {
-    return Rgb(static_cast<int>((argb >> 16) & 0xFF) * percent / 100, static_cast<int>((argb >> 8) & 0xFF) * percent / 100,
-               static_cast<int>(argb & 0xFF) * percent / 100);
+    return GraphsRgb(static_cast<int>((argb >> 16) & 0xFF) * percent / 100,
+                     static_cast<int>((argb >> 8) & 0xFF) * percent / 100,
+                     static_cast<int>(argb & 0xFF) * percent / 100);
 }
 
 // A disc with a darker rim, transparent outside.
@@ -80,7 +81,7 @@ bool WriteGlass(const char16_t* name, uint32_t argb)
     });
 }
 
-bool WritePictures()
+bool WriteGraphsPictures()
 {
     return WriteDisc(u"graphs_node.png", 0xFF5070A0u) && WriteDisc(u"graphs_node_true.png", 0xFF40C060u) &&
            WriteDisc(u"graphs_node_false.png", 0xFFD04040u) && WriteDisc(u"graphs_node_sel.png", 0xFFF0C030u) &&
@@ -262,7 +263,7 @@ CGLevelObject* Peg(CQXRenderer* holder, const CGGameHanoiTowerLevelObject& h, in
 
 bool WriteGraphsShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteGraphsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_graphs", [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");

@@ -22,35 +22,37 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kSide = 48;
+constexpr int kGridsSide = 48;
 
-uint32_t Shade(uint32_t argb, int num, int den)
+uint32_t GridsShade(uint32_t argb, int num, int den)
 {
-    auto ch = [&](int shift) { return ((((argb >> shift) & 0xFFu) * static_cast<uint32_t>(num)) / static_cast<uint32_t>(den)) << shift; };
+    auto ch = [&](int shift) {
+        return ((((argb >> shift) & 0xFFu) * static_cast<uint32_t>(num)) / static_cast<uint32_t>(den)) << shift;
+    };
     return (argb & 0xFF000000u) | ch(16) | ch(8) | ch(0);
 }
 
 // A square of one colour with a darker frame and `dots` light dots in a row.
-uint32_t TilePixel(int x, int y, uint32_t argb, int dots)
+uint32_t GridsTilePixel(int x, int y, uint32_t argb, int dots)
 {
-    if (x < 3 || y < 3 || x >= kSide - 3 || y >= kSide - 3)
-        return Shade(argb, 1, 2);
+    if (x < 3 || y < 3 || x >= kGridsSide - 3 || y >= kGridsSide - 3)
+        return GridsShade(argb, 1, 2);
     const bool dot = y >= 20 && y < 28 && x >= 4 && (x - 4) % 10 < 6 && (x - 4) / 10 < dots;
     return dot ? 0xFFF8F8F8u : argb;
 }
 
-bool WriteTile(const char16_t* name, uint32_t argb, int dots = 0)
+bool WriteGridsTile(const char16_t* name, uint32_t argb, int dots = 0)
 {
-    return WritePicture(name, kSide, kSide, [=](int x, int y) { return TilePixel(x, y, argb, dots); });
+    return WritePicture(name, kGridsSide, kGridsSide, [=](int x, int y) { return GridsTilePixel(x, y, argb, dots); });
 }
 
 // A strip of `columns` digit tiles (0 to columns - 1 dots, or 1 to columns),
 // normal above and highlighted below.
 bool WriteStrip(const char16_t* name, int columns, int firstDots, uint32_t argb)
 {
-    return WritePicture(name, kSide * columns, kSide * 2, [=](int x, int y) {
-        const uint32_t c = y >= kSide ? Shade(argb, 3, 2) : argb;
-        return TilePixel(x % kSide, y % kSide, c, firstDots + x / kSide);
+    return WritePicture(name, kGridsSide * columns, kGridsSide * 2, [=](int x, int y) {
+        const uint32_t c = y >= kGridsSide ? GridsShade(argb, 3, 2) : argb;
+        return GridsTilePixel(x % kGridsSide, y % kGridsSide, c, firstDots + x / kGridsSide);
     });
 }
 
@@ -72,17 +74,19 @@ bool WriteGridsPictures()
         {u"grids_check.png", 0xFF30A050u, 3},
     };
     for (const auto& t : tiles)
-        if (!WriteTile(t.name, t.argb, t.dots))
+        if (!WriteGridsTile(t.name, t.argb, t.dots))
             return false;
     const uint32_t runes[9] = {0xFFE04040u, 0xFF40A0E0u, 0xFF50C050u, 0xFFE0A030u, 0xFFA050D0u,
                                0xFF40C0B0u, 0xFFE070B0u, 0xFFA0A040u, 0xFF7080F0u};
     for (int i = 0; i < 9; ++i) {
         const std::u16string name = u"grids_rune_" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".png";
-        if (!WriteTile(name.c_str(), runes[i], i % 4))
+        if (!WriteGridsTile(name.c_str(), runes[i], i % 4))
             return false;
     }
-    return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) && WriteStrip(u"grids_s4_digits.png", 4, 1, 0xFF9890C8u) &&
-           WritePicture(u"grids_line.png", 32, 32, [](int, int y) { return y >= 10 && y < 22 ? 0xFFF0F0F0u : 0x00000000u; });
+    return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) &&
+           WriteStrip(u"grids_s4_digits.png", 4, 1, 0xFF9890C8u) &&
+           WritePicture(u"grids_line.png", 32, 32,
+                        [](int, int y) { return y >= 10 && y < 22 ? 0xFFF0F0F0u : 0x00000000u; });
 }
 
 CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
@@ -108,7 +112,8 @@ CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
     // The designer's pattern, drawn in edit mode and saved: it gives the clues.
     m->m_blEditMode = true;
     for (auto [row, column] : {std::pair{0, 0}, {0, 2}, {1, 1}, {2, 0}})
-        m->OnMouseLBtnDown(170.0f + 56.0f * static_cast<float>(column - 1), 200.0f + 56.0f * static_cast<float>(row - 1), 1);
+        m->OnMouseLBtnDown(170.0f + 56.0f * static_cast<float>(column - 1),
+                           200.0f + 56.0f * static_cast<float>(row - 1), 1);
     m->SaveTrueState();
     m->m_blEditMode = false;
     m->ResetGame();
@@ -199,9 +204,12 @@ CGButtonLevelObject* CheckButton(CQXRenderer* holder)
 {
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(368.0f, 700.0f, 10.0f);
-    b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(holder, u"check", 28, u"grids_check.png").Get());
-    b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, u"check_over", 30, u"grids_check.png").Get());
-    b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, u"check_down", 26, u"grids_check.png").Get());
+    b->SetGeometry(CGButtonLevelObject::kStateNormal,
+                   DrawableSquarePicture(holder, u"check", 28, u"grids_check.png").Get());
+    b->SetGeometry(CGButtonLevelObject::kStateOver,
+                   DrawableSquarePicture(holder, u"check_over", 30, u"grids_check.png").Get());
+    b->SetGeometry(CGButtonLevelObject::kStateClick,
+                   DrawableSquarePicture(holder, u"check_down", 26, u"grids_check.png").Get());
     b->m_arrOnClickEvents.Adopt(CommandTo(u"rune_sudoku", u"check_correct"));
     return b;
 }

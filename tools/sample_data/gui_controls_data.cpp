@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
@@ -21,13 +19,12 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
-#include "platform/image_encode.h"
+#include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
+#include "puzzle_showcase.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -37,35 +34,15 @@ using namespace QX20;
 
 constexpr const char16_t* kBarPath = u"wnd_gui_sample.wnd\\progress_sample";
 
-uint32_t Argb(int a, int r, int g, int b)
-{
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(b);
-}
-
-// Into the data folder, below the builder's root.
-bool WritePicture(const std::u16string& name, int width, int height, const std::function<uint32_t(int, int)>& shade)
-{
-    std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = shade(x, y);
-    std::vector<uint8_t> bytes;
-    CGFile file;
-    const std::u16string path = u"Common\\data\\" + name;
-    return qxplat::EncodePng(px.data(), width, height, true, &bytes) && file.Create(path.c_str()) &&
-           file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
 // A rounded slab of one colour, lighter at the top, with a dark rim.
 std::function<uint32_t(int, int)> Slab(int w, int h, int r, int g, int b)
 {
     return [=](int x, int y) {
         if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
-            return Argb(255, r / 3, g / 3, b / 3);
+            return PackArgb(255, r / 3, g / 3, b / 3);
         const int lift = 40 - 80 * y / h;
         auto c = [&](int v) { return v + lift < 0 ? 0 : (v + lift > 255 ? 255 : v + lift); };
-        return Argb(255, c(r), c(g), c(b));
+        return PackArgb(255, c(r), c(g), c(b));
     };
 }
 
@@ -82,12 +59,12 @@ std::function<uint32_t(int, int)> LeverPicture(int position, bool over)
         const float px = static_cast<float>(cx) + t * dx - static_cast<float>(x);
         const float py = static_cast<float>(cy) + t * dy - static_cast<float>(y);
         if (px * px + py * py <= 25.0f)
-            return over ? Argb(255, 250, 220, 120) : Argb(255, 210, 170, 60);
+            return over ? PackArgb(255, 250, 220, 120) : PackArgb(255, 210, 170, 60);
         if ((x - tipX) * (x - tipX) + (y - tipY) * (y - tipY) <= 81)
-            return Argb(255, 200, 40, 40);
+            return PackArgb(255, 200, 40, 40);
         if (y >= 76 && x >= 6 && x < 58)
-            return Argb(255, 70, 70, 80);
-        return Argb(0, 0, 0, 0);
+            return PackArgb(255, 70, 70, 80);
+        return PackArgb(0, 0, 0, 0);
     };
 }
 
@@ -104,18 +81,18 @@ bool WriteControlPictures()
              const bool down = x >= 6 && x < 14 && y - x >= 6 && y - x <= 12;
              const bool up = x >= 12 && y + x >= 30 && y + x <= 36;
              const bool tick = down || up;
-             return tick ? Argb(255, 30, 140, 40) : Argb(0, 0, 0, 0);
+             return tick ? PackArgb(255, 30, 140, 40) : PackArgb(0, 0, 0, 0);
          });
     for (int i = 0; i < 3 && ok; ++i) {
         const std::u16string digit(1, static_cast<char16_t>(u'0' + i));
-        ok = WritePicture(u"gui_lever_" + digit + u".png", 64, 96, LeverPicture(i, false)) &&
-             WritePicture(u"gui_lever_o" + digit + u".png", 64, 96, LeverPicture(i, true));
+        ok = WritePicture((u"gui_lever_" + digit + u".png").c_str(), 64, 96, LeverPicture(i, false)) &&
+             WritePicture((u"gui_lever_o" + digit + u".png").c_str(), 64, 96, LeverPicture(i, true));
     }
     // The bar's picture: green to yellow to red.
     ok = ok && WritePicture(u"gui_bar.png", 256, 16, [](int x, int y) {
         const int edge = (y == 0 || y == 15) ? 60 : 0;
         const int r = x < 128 ? x * 2 : 255, g = x < 128 ? 220 : 220 - (x - 128) * 220 / 128;
-        return Argb(255, r > edge ? r - edge : 0, g > edge ? g - edge : 0, 40);
+        return PackArgb(255, r > edge ? r - edge : 0, g > edge ? g - edge : 0, 40);
     });
     ok = ok && WritePicture(u"gui_slider_track.png", 256, 16, Slab(256, 16, 50, 60, 80)) &&
          WritePicture(u"gui_slider_track_over.png", 256, 16, Slab(256, 16, 80, 100, 140)) &&
@@ -123,61 +100,12 @@ bool WriteControlPictures()
     return ok;
 }
 
-// A quad over (l, t)-(r, b) showing a whole picture.
-CRefPtr<CGExpSimpleGeometryR> Look(const char16_t* picture, float l, float t, float r, float b)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
-    faces->AddFace(CGExpFace{{a, bb, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    // Without a renderer: it only carries the faces to the writer.
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
 // A button of w x h from its top-left corner with the four looks.
-CRefPtr<CGUIButton3> Button(const char16_t* id, const char16_t* userCmd, CGVector3 pos, float w, float h)
+CRefPtr<CGUIButton3> SampleButton(const char16_t* id, const char16_t* userCmd, CGVector3 pos, float w, float h)
 {
-    auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    b->SetID(id);
+    auto b = LookButton(id, pos, w, h);
     b->m_strUserCmdID.Assign(userCmd);
-    b->m_vPos = pos;
-    b->SetLook(0, Look(u"gui_btn_normal.png", 0, 0, w, h).Get());
-    b->SetLook(1, Look(u"gui_btn_over.png", 0, 0, w, h).Get());
-    b->SetLook(2, Look(u"gui_btn_press.png", 0, 0, w, h).Get());
-    b->SetLook(3, Look(u"gui_btn_disabled.png", 0, 0, w, h).Get());
     return b;
-}
-
-// The label of a button or a check box: a string-table key in the default
-// font, centred in its area of the owner's space.
-bool GiveLabel(CGUIControl3* label, const char16_t* key, CGRect area)
-{
-    auto* text = dynamic_cast<CGUIStaticText3*>(label);
-    if (!text)
-        return false;
-    text->SetTextArea(area);
-    text->m_strFontName.Assign(u"default");
-    text->m_strTextID.Assign(key);
-    text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-    text->m_dwFontTextParams = kFontHCenter;  // each line centred too
-    return true;
 }
 
 CRefPtr<CGUIRect3> Sheet(const char16_t* id, uint32_t argb)
@@ -197,29 +125,21 @@ bool AddSampleControls(CGUIWnd3* wnd)
 {
     if (!MakeFolder(u"Common\\data"))
         return false;
-    bool ok = WriteControlPictures() &&
-              AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"}, {u"gui_sample_check", u"Tick"}});
+    bool ok = WriteControlPictures() && AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"},
+                                                                             {u"gui_sample_check", u"Tick"}});
 
     // The button: a click goes to the handler with its command; a rest and a
     // leave tell it too.
-    auto button = Button(u"btn_sample", u"sample_button", {425, 405, 0}, 200, 44);
+    auto button = KeyButton(u"btn_sample", u"gui_sample_button", {425, 405, 0}, 200, 44, kDialogButtonText, ok);
+    button->m_strUserCmdID.Assign(u"sample_button");
     button->PeekOnMouseOverCmdMsgArray()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"button_rest", 0);
     button->m_nGUICtrlFlags |= kGUICtrl_WantTU;  // the rest is timed in the update
-    button->m_dwTextColorN = 0xFFE6E3CFu;
-    button->m_dwTextColorMO = 0xFFFFF2A0u;
-    button->m_dwTextColorMC = 0xFFB0B8C8u;
-    ok = button->EnableLabel(true) && GiveLabel(button->PeekLabel(), u"gui_sample_button", {0, 0, 200, 44, 0}) && ok;
     ok = wnd->AddChild(button.Get()) && ok;
 
     // The check box: its state goes to the handler as the message's flags.
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(u"chkbox_sample");
+    auto box = SampleCheckBox(u"chkbox_sample", {110, 600, 0});
     box->m_strUserCmdID.Assign(u"sample_check");
-    box->m_vPos = {110, 600, 0};
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
-    box->SetGeometries(Look(u"gui_check_box.png", 0, 0, 32, 32).Get(), Look(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       Look(u"gui_check_mark.png", 0, 0, 32, 32).Get());
-    ok = box->EnableLabel(true) && GiveLabel(box->PeekLabel(), u"gui_sample_check", {-10, 36, 52, 56, 0}) && ok;
+    ok = box->EnableLabel(true) && SetKeyLabel(box->PeekLabel(), u"gui_sample_check", {-10, 36, 52, 56, 0}) && ok;
     ok = wnd->AddChild(box.Get()) && ok;
 
     // The lever: three positions; the first empties the bar, the last fills it.
@@ -233,8 +153,8 @@ bool AddSampleControls(CGUIWnd3* wnd)
     const char16_t* overs[] = {u"gui_lever_o0.png", u"gui_lever_o1.png", u"gui_lever_o2.png"};
     for (int i = 0; i < 3; ++i) {
         auto state = CRefPtr<CGUILever3::CGUILeverState>::Adopt(new CGUILever3::CGUILeverState());
-        AssignRef(state->m_pNormGeometry, Look(normals[i], 0, 0, 64, 96).Get());
-        AssignRef(state->m_pOverGeometry, Look(overs[i], 0, 0, 64, 96).Get());
+        AssignRef(state->m_pNormGeometry, PictureLook(normals[i], 0, 0, 64, 96).Get());
+        AssignRef(state->m_pOverGeometry, PictureLook(overs[i], 0, 0, 64, 96).Get());
         state->m_pOnCmdMsgArray->AddMessage(u"", c_nGUIMsg3_Command, 1, positions[i], 0);
         if (i == 0)
             state->m_pOnCmdMsgArray->AddMessage(kBarPath, c_nGUIMsg3_Command, 12, nullptr, 0);  // "Reset"
@@ -258,7 +178,7 @@ bool AddSampleControls(CGUIWnd3* wnd)
         float x;
     } tabButtons[] = {{u"btn_tab_blue", u"sheet_blue", 0}, {u"btn_tab_green", u"sheet_green", 120}};
     for (const auto& t : tabButtons) {
-        auto tab = Button(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
+        auto tab = SampleButton(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
         tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_sample", c_nGUIMsg3_Command, 3, t.sheet, 0);
         ok = tabs->AddChild(tab.Get()) && ok;
     }
@@ -266,22 +186,10 @@ bool AddSampleControls(CGUIWnd3* wnd)
     ok = wnd->AddChild(tabs.Get()) && ok;
 
     // The progress bar over its picture, and the slider that moves it.
-    auto bar = CRefPtr<CGUIProgressBar3>::Adopt(new CGUIProgressBar3());
-    bar->SetID(u"progress_sample");
-    bar->m_vPos = {545, 480, 0};
-    bar->m_rcBarRect = CGRect{-120, -10, 120, 10, 0};
-    bar->m_strTexFilename.Assign(u"gui_bar.png");
-    bar->m_rcTexCoordInPixels = CEditIntRect{0, 0, 256, 16};
-    bar->m_dwBorderColor = 0xFFE6E3CFu;
+    auto bar = SampleProgressBar(u"progress_sample", {545, 480, 0}, 120, 10);
     ok = wnd->AddChild(bar.Get()) && ok;
 
-    auto slider = CRefPtr<CGUIRangeCtrl3>::Adopt(new CGUIRangeCtrl3());
-    slider->SetID(u"range_sample");
-    slider->m_vPos = {545, 525, 0};
-    slider->m_rcSliderArea = CGRect{-120, -14, 120, 14, 0};
-    slider->SetGeometries(Look(u"gui_slider_track.png", -120, -8, 120, 8).Get(),
-                          Look(u"gui_slider_track_over.png", -120, -8, 120, 8).Get(),
-                          Look(u"gui_slider_thumb.png", -8, -16, 8, 16).Get());
+    auto slider = SampleSlider(u"range_sample", {545, 525, 0});
     ok = wnd->AddChild(slider.Get()) && ok;
     return ok;
 }

@@ -326,6 +326,7 @@ bool WriteBorderWindow()
     // The skip and hint buttons in the bottom right corner, below every place a
     // level shows an object at, the hint recharging in under a minute.
     ok = AddBorderFillButtons(wnd.Get(), {904.0f, 736.0f}, 28.0f, 60.0f, 55.0f) && ok;
+    ok = AddBorderGameControls(wnd.Get()) && ok;
     return WriteWindow(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
 }
 

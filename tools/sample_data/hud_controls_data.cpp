@@ -8,13 +8,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "core/chanel_data.h"
-#include "core/file.h"
 #include "core/gui_message_array.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_container.h"
 #include "gui/gui_pictures.h"
@@ -26,33 +22,15 @@
 #include "hud/gui_movie.h"
 #include "hud/hud_register.h"
 #include "level/event_kinds.h"
-#include "platform/image_encode.h"
+#include "puzzle_showcase.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
 namespace {
 
 using namespace QX20;
-
-uint32_t HudArgb(int a, int r, int g, int b)
-{
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(b);
-}
-
-bool WriteHudPicture(const char16_t* name, int width, int height, const std::function<uint32_t(int, int)>& shade)
-{
-    std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = shade(x, y);
-    std::vector<uint8_t> bytes;
-    CGFile file;
-    const std::u16string path = std::u16string(u"Common\\data\\") + name;
-    return qxplat::EncodePng(px.data(), width, height, true, &bytes) && file.Create(path.c_str()) &&
-           file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
 
 // Four round buttons in the quadrants: normal (top left), over (top right),
 // pressed (bottom left), disabled (bottom right); a symbol in each.
@@ -64,18 +42,18 @@ std::function<uint32_t(int, int)> FillButtonQuadrants(bool skip)
         const int ly = y % 64 - 32;
         const int d2 = lx * lx + ly * ly;
         if (d2 > 30 * 30)
-            return HudArgb(0, 0, 0, 0);
+            return PackArgb(0, 0, 0, 0);
         if (d2 > 27 * 27)
-            return HudArgb(255, 40, 30, 20);
+            return PackArgb(255, 40, 30, 20);
         // A triangle pointing right for the skip, a dot over a bar for the hint.
         const bool symbol = skip ? (lx >= -10 && lx <= 12 && (ly < 0 ? -ly : ly) <= (12 - lx) / 2)
                                  : ((lx * lx + (ly + 12) * (ly + 12) <= 20) || (lx >= -3 && lx <= 3 && ly >= -4 && ly <= 14));
         if (symbol)
-            return q == 3 ? HudArgb(255, 150, 150, 150) : HudArgb(255, 255, 245, 210);
-        const uint32_t faces[4] = {skip ? HudArgb(255, 60, 120, 200) : HudArgb(255, 200, 140, 40),
-                                   skip ? HudArgb(255, 90, 160, 240) : HudArgb(255, 240, 180, 70),
-                                   skip ? HudArgb(255, 30, 70, 140) : HudArgb(255, 140, 90, 20),
-                                   HudArgb(255, 90, 90, 90)};
+            return q == 3 ? PackArgb(255, 150, 150, 150) : PackArgb(255, 255, 245, 210);
+        const uint32_t faces[4] = {skip ? PackArgb(255, 60, 120, 200) : PackArgb(255, 200, 140, 40),
+                                   skip ? PackArgb(255, 90, 160, 240) : PackArgb(255, 240, 180, 70),
+                                   skip ? PackArgb(255, 30, 70, 140) : PackArgb(255, 140, 90, 20),
+                                   PackArgb(255, 90, 90, 90)};
         return faces[q];
     };
 }
@@ -85,10 +63,10 @@ uint32_t HudMapShade(int x, int y)
 {
     const int coast = 600 + (y * 3) % 40 - y / 8;
     if (x > coast)
-        return HudArgb(255, 40, 90, 150);
+        return PackArgb(255, 40, 90, 150);
     if ((x + 2 * y) % 160 < 6)
-        return HudArgb(255, 150, 120, 80);
-    return HudArgb(255, 90 + (x / 32 + y / 32) % 2 * 10, 140, 70);
+        return PackArgb(255, 150, 120, 80);
+    return PackArgb(255, 90 + (x / 32 + y / 32) % 2 * 10, 140, 70);
 }
 
 uint32_t HudMarkerShade(int x, int y)
@@ -97,18 +75,8 @@ uint32_t HudMarkerShade(int x, int y)
     const int ly = y - 16;
     const int d2 = lx * lx + ly * ly;
     if (d2 > 15 * 15)
-        return HudArgb(0, 0, 0, 0);
-    return d2 > 11 * 11 ? HudArgb(255, 60, 20, 10) : HudArgb(255, 230, 60, 40);
-}
-
-bool WriteHudWindow(CGUIWnd3* wnd, const char16_t* name)
-{
-    CGFile file;
-    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-        return wnd->Serialize(r);
-    });
-    wnd->Clear();
-    return ok;
+        return PackArgb(0, 0, 0, 0);
+    return d2 > 11 * 11 ? PackArgb(255, 60, 20, 10) : PackArgb(255, 230, 60, 40);
 }
 
 // A button on its quadrant picture whose click, once full, sends one command
@@ -181,13 +149,11 @@ bool WriteHudSampleWindow()
     level->m_blNeedMouseInput = true;
     level->m_nGUICtrlFlags |= kGUICtrl_WantUI;
     bool ok = wnd->AddChild(level.Get());
-    auto frame = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    frame->SetID(u"rect_map_frame");
-    frame->m_rcArea = {556.0f, 36.0f, 988.0f, 362.0f, 0.0f};
-    frame->m_dwColor = HudArgb(255, 200, 180, 120);
+    auto frame = ColourRect(u"rect_map_frame", {556.0f, 36.0f, 988.0f, 362.0f, 0.0f}, PackArgb(255, 200, 180, 120),
+                            false, 0.0f);
     ok = ok && wnd->AddChild(frame.Get()) && wnd->AddChild(HudSampleMap().Get());
     ok = ok && AddBorderFillButtons(wnd.Get(), {900.0f, 690.0f}, 32.0f, 8.0f, 5.0f);
-    return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_hud_sample.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_hud_sample.wnd") && ok;
 }
 
 bool WriteMovieWindow()
@@ -200,7 +166,7 @@ bool WriteMovieWindow()
     movie->m_rcArea = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
     movie->m_dwMovieFlags = kGUIMovie_Loop;
     const bool ok = wnd->AddChild(movie.Get()) && AddMovieWindowControls(wnd.Get());
-    return WriteHudWindow(wnd.Get(), u"Common\\data\\wnd_movie.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_movie.wnd") && ok;
 }
 
 } // namespace
@@ -222,11 +188,11 @@ bool WriteHUDControlsData()
 {
     RegisterGUIControls();
     RegisterHUDControls();
-    return WriteHudPicture(u"hud_fill_skip.png", 128, 128, FillButtonQuadrants(true)) &&
-           WriteHudPicture(u"hud_fill_hint.png", 128, 128, FillButtonQuadrants(false)) &&
-           WriteHudPicture(u"hud_map_land.png", 256, 192,
-                           [](int x, int y) { return HudMapShade(x * 4, y * 4); }) &&
-           WriteHudPicture(u"hud_map_marker.png", 32, 32, HudMarkerShade) && WriteHudSampleWindow() &&
+    return WritePicture(u"hud_fill_skip.png", 128, 128, FillButtonQuadrants(true)) &&
+           WritePicture(u"hud_fill_hint.png", 128, 128, FillButtonQuadrants(false)) &&
+           WritePicture(u"hud_map_land.png", 256, 192,
+                        [](int x, int y) { return HudMapShade(x * 4, y * 4); }) &&
+           WritePicture(u"hud_map_marker.png", 32, 32, HudMarkerShade) && WriteHudSampleWindow() &&
            WriteMovieWindow();
 }
 

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-#include "core/file.h"
 #include "core/gui_message_array.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_static_text.h"
@@ -17,12 +15,10 @@
 #include "hud/gui_balon_msg.h"
 #include "hud/gui_black_bar.h"
 #include "hud/gui_target_list.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -31,33 +27,6 @@ namespace {
 using namespace QX20;
 
 constexpr const char16_t* kBorderTiles = u"balloon_tiles.png";
-
-// A quad over (l, t)-(r, b) showing a whole picture.
-CRefPtr<CGExpSimpleGeometryR> BorderLook(const char16_t* picture, float l, float t, float r, float b)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
-    faces->AddFace(CGExpFace{{a, bb, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
 
 CRefPtr<CGUITargetList3> BorderTargetList()
 {
@@ -113,34 +82,12 @@ CRefPtr<CGUIBalonContainer3> BorderHintBox(bool& ok)
     box->m_fAppendixPos = 0.7f;
     box->m_pOnCmdMsgArray->AddMessage(u"", c_nGUIMsg3_Command, 1, u"hint_clicked", 0);
 
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(u"stext_hint");
-    label->SetTextArea({-100, -45, 100, -5, 0});
-    label->m_strFontName.Assign(u"default");
-    label->m_strTextID.Assign(u"border_hint_text");
-    label->m_dwFontColor = 0xFF2A2A40u;
-    label->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-    label->m_dwFontTextParams = kFontHCenter;
+    auto label = KeyText(u"stext_hint", u"border_hint_text", {-100, -45, 100, -5, 0}, {0, 0, 0}, TextPlace::Centred,
+                         0xFF2A2A40u);
     ok = box->AddChild(label.Get()) && ok;
 
-    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    button->SetID(u"btn_hint_ok");
+    auto button = KeyButton(u"btn_hint_ok", u"border_hint_ok", {-60, 5, 0}, 120, 36, kShellButtonText, ok);
     button->m_strUserCmdID.Assign(u"hint_ok");
-    button->m_vPos = {-60, 5, 0};
-    button->SetLook(0, BorderLook(u"gui_btn_normal.png", 0, 0, 120, 36).Get());
-    button->SetLook(1, BorderLook(u"gui_btn_over.png", 0, 0, 120, 36).Get());
-    button->SetLook(2, BorderLook(u"gui_btn_press.png", 0, 0, 120, 36).Get());
-    button->SetLook(3, BorderLook(u"gui_btn_disabled.png", 0, 0, 120, 36).Get());
-    button->m_dwTextColorN = 0xFFE6E3CFu;
-    button->m_dwTextColorMO = 0xFFFFF2A0u;
-    ok = button->EnableLabel(true) && ok;
-    if (auto* caption = dynamic_cast<CGUIStaticText3*>(button->PeekLabel())) {
-        caption->SetTextArea({0, 0, 120, 36, 0});
-        caption->m_strFontName.Assign(u"default");
-        caption->m_strTextID.Assign(u"border_hint_ok");
-        caption->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-        caption->m_dwFontTextParams = kFontHCenter;
-    }
 
     // The button's tooltip: a balloon of its own under the pointer after a rest.
     CEditParamValue on;

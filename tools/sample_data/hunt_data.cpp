@@ -486,6 +486,17 @@ bool WriteLevel(CGLevel* level, const char16_t* name)
 
 } // namespace
 
+CGLevel* BuildSampleHuntLevel()
+{
+    Writer w;
+    CGLevel* level = BuildLevel(w);
+    if (w.ok)
+        return level;
+    level->CleanUp(nullptr);
+    level->Release();
+    return nullptr;
+}
+
 bool WriteHuntData()
 {
     // What the list's lines show instead of their kinds' names.

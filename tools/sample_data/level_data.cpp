@@ -106,7 +106,7 @@ CGLetter* Letter(int kind, const char16_t* name, bool negated, std::initializer_
     return letter;
 }
 
-CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initializer_list<CGLetter*> left,
+CGLogicPredicate* AddSampleRule(CGLevelFrame* frame, const char16_t* name, std::initializer_list<CGLetter*> left,
                           std::initializer_list<CGLetter*> right, std::initializer_list<int> eventKinds)
 {
     auto* rule = new CGLogicPredicate();
@@ -136,7 +136,7 @@ void AddVariables(CGLevelFrame* frame)
     frame->AddVariable(counter.Get());
 }
 
-CGLevel* BuildLevel(CQXRenderer* holder)
+CGLevel* BuildSampleLevel(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
     auto root = AddSampleFrame(nullptr, u"Inventory");
@@ -167,15 +167,15 @@ CGLevel* BuildLevel(CQXRenderer* holder)
         AddTemplate(templates.Get(), name);
 
     AddVariables(scene.Get());
-    AddRule(scene.Get(), u"take_key", {Letter(EGLetterKind_Simple, u"key", false)},
+    AddSampleRule(scene.Get(), u"take_key", {Letter(EGLetterKind_Simple, u"key", false)},
             {Letter(EGLetterKind_Simple, u"door_open", false)},
             {EGLEID_AutoAddToInventoryEvent, EGLEID_CounterEvent, EGLEID_LogicVarEvent});
-    AddRule(scene.Get(), u"open_chest",
+    AddSampleRule(scene.Get(), u"open_chest",
             {Letter(EGLetterKind_Simple, u"key_icon", false), Letter(EGLetterKind_Simple, u"chest", false)}, {},
             {EGLEID_CmdEvent, EGLEID_MoveEvent, EGLEID_ChangePropertyEvent});
-    AddRule(scene.Get(), u"find_all", {Letter(EGLetterKind_Set, u"coins", false, {u"coin", u"lamp"})},
+    AddSampleRule(scene.Get(), u"find_all", {Letter(EGLetterKind_Set, u"coins", false, {u"coin", u"lamp"})},
             {Letter(EGLetterKind_Simple, u"door_open", true)}, {EGLEID_CmdStringEvent, EGLEID_ShowDialogEvent});
-    AddRule(closeUp.Get(), u"ispy", {Letter(EGLetterKind_ISpy, u"ispy_list", false, {u"ring"})}, {},
+    AddSampleRule(closeUp.Get(), u"ispy", {Letter(EGLetterKind_ISpy, u"ispy_list", false, {u"ring"})}, {},
             {EGLEID_ISpyEvent});
 
     level->SetRootFrame(root.Get());
@@ -220,7 +220,7 @@ bool WriteLevelData()
     RegisterSceneObjects();
     constexpr const char16_t* kName = u"Common\\data\\sample_level.dat";
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-    CGLevel* built = BuildLevel(holder.Get());
+    CGLevel* built = BuildSampleLevel(holder.Get());
     bool ok = WriteSampleLevel(built, kName);
     built->CleanUp(nullptr);
     built->Release();

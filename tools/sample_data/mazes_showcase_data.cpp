@@ -68,7 +68,7 @@ constexpr int32_t kMouseCells[kMouseSide * kMouseSide] = {
     1, 1, 1, 1, 1,
 };
 
-uint32_t Argb(int a, int r, int g, int b)
+uint32_t MazesArgb(int a, int r, int g, int b)
 {
     return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
@@ -87,23 +87,28 @@ bool WriteBoxAndMousePictures()
     const struct {
         const char16_t* name;
         uint32_t colour;
-    } arrows[] = {{u"sokoban_blocked.png", Argb(255, 120, 40, 40)},
-                  {u"sokoban_possible.png", Argb(255, 210, 210, 220)},
-                  {u"sokoban_pointed.png", Argb(255, 250, 220, 60)},
-                  {u"sokoban_moving.png", Argb(255, 250, 140, 40)}};
+    } arrows[] = {{u"sokoban_blocked.png", MazesArgb(255, 120, 40, 40)},
+                  {u"sokoban_possible.png", MazesArgb(255, 210, 210, 220)},
+                  {u"sokoban_pointed.png", MazesArgb(255, 250, 220, 60)},
+                  {u"sokoban_moving.png", MazesArgb(255, 250, 140, 40)}};
     for (const auto& a : arrows)
         if (!WritePicture(a.name, kPic, kPic, arrow(a.colour)))
             return false;
-    return WritePicture(u"sokoban_wall.png", kPic, kPic, tile(Argb(255, 60, 40, 30), Argb(255, 110, 80, 60))) &&
-           WritePicture(u"sokoban_floor.png", kPic, kPic, tile(Argb(255, 150, 150, 140), Argb(255, 200, 200, 185))) &&
+    return WritePicture(u"sokoban_wall.png", kPic, kPic,
+                        tile(MazesArgb(255, 60, 40, 30), MazesArgb(255, 110, 80, 60))) &&
+           WritePicture(u"sokoban_floor.png", kPic, kPic,
+                        tile(MazesArgb(255, 150, 150, 140), MazesArgb(255, 200, 200, 185))) &&
            WritePicture(u"sokoban_target.png", kPic, kPic,
-                        [&](int x, int y) { return disc(x, y, 14) ? Argb(255, 60, 160, 70) : Argb(255, 200, 200, 185); }) &&
-           WritePicture(u"sokoban_box.png", kPic, kPic, [&](int x, int y) {
-               const bool edge = x < 6 || y < 6 || x >= kPic - 6 || y >= kPic - 6 || std::abs(x - y) < 3;
-               return edge ? Argb(255, 120, 70, 20) : Argb(255, 200, 140, 60);
-           }) &&
+                        [&](int x, int y) {
+                            return disc(x, y, 14) ? MazesArgb(255, 60, 160, 70) : MazesArgb(255, 200, 200, 185);
+                        }) &&
+           WritePicture(u"sokoban_box.png", kPic, kPic,
+                        [&](int x, int y) {
+                            const bool edge = x < 6 || y < 6 || x >= kPic - 6 || y >= kPic - 6 || std::abs(x - y) < 3;
+                            return edge ? MazesArgb(255, 120, 70, 20) : MazesArgb(255, 200, 140, 60);
+                        }) &&
            WritePicture(u"sokoban_player.png", kPic, kPic,
-                        [&](int x, int y) { return disc(x, y, 24) ? Argb(255, 50, 90, 200) : 0u; }) &&
+                        [&](int x, int y) { return disc(x, y, 24) ? MazesArgb(255, 50, 90, 200) : 0u; }) &&
            // The mouse hole's picture: open cells light, walls dark, the hole a black disc.
            WritePicture(u"mouse_maze.png", 4 * kPic, 4 * kPic,
                         [&](int x, int y) {
@@ -111,67 +116,69 @@ bool WriteBoxAndMousePictures()
                             const int cx = (2 * col + 1) * 4 * kPic / (2 * kMouseSide) - x;
                             const int cy = (2 * row + 1) * 4 * kPic / (2 * kMouseSide) - y;
                             if (row == 2 && col == 2 && cx * cx + cy * cy <= 18 * 18)
-                                return Argb(255, 20, 15, 10);
-                            return kMouseCells[row * kMouseSide + col] ? Argb(255, 190, 220, 170) : Argb(255, 50, 70, 40);
+                                return MazesArgb(255, 20, 15, 10);
+                            return kMouseCells[row * kMouseSide + col] ? MazesArgb(255, 190, 220, 170)
+                                                                       : MazesArgb(255, 50, 70, 40);
                         }) &&
            WritePicture(u"mouse_cheese.png", kPic, kPic,
                         [&](int x, int y) {
                             const bool hole = disc(x - 8, y + 6, 4) || disc(x + 6, y - 8, 5);
                             return y >= 16 && y < 48 && x >= 12 + (48 - y) / 2 && x < 54 && !hole
-                                       ? Argb(255, 250, 200, 40)
+                                       ? MazesArgb(255, 250, 200, 40)
                                        : 0u;
                         }) &&
            // The mouse faces left: a grey body, a pink nose on the left.
            WritePicture(u"mouse_body.png", kPic, kPic,
                         [&](int x, int y) {
                             if (disc(x + 22, y, 4))
-                                return Argb(255, 240, 130, 150);
+                                return MazesArgb(255, 240, 130, 150);
                             const int dx = x - c - 4, dy = y - c;
-                            return dx * dx * 4 + dy * dy * 9 <= 26 * 26 * 4 ? Argb(255, 130, 130, 140) : 0u;
+                            return dx * dx * 4 + dy * dy * 9 <= 26 * 26 * 4 ? MazesArgb(255, 130, 130, 140) : 0u;
                         }) &&
-           WritePicture(u"mouse_button.png", kPic, kPic, tile(Argb(255, 30, 90, 40), Argb(255, 80, 180, 90))) &&
-           WritePicture(u"mouse_reset.png", kPic, kPic, tile(Argb(255, 110, 30, 30), Argb(255, 210, 70, 60)));
+           WritePicture(u"mouse_button.png", kPic, kPic,
+                        tile(MazesArgb(255, 30, 90, 40), MazesArgb(255, 80, 180, 90))) &&
+           WritePicture(u"mouse_reset.png", kPic, kPic, tile(MazesArgb(255, 110, 30, 30), MazesArgb(255, 210, 70, 60)));
 }
 
-bool WritePictures()
+bool WriteMazesPictures()
 {
     const int c = kPic / 2;
     auto disc = [](int x, int y, int radius) { return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius; };
     return WritePicture(u"maze_marker.png", kPic, kPic,
-                        [&](int x, int y) { return disc(x, y, 24) ? Argb(255, 230, 190, 40) : 0u; }) &&
+                        [&](int x, int y) { return disc(x, y, 24) ? MazesArgb(255, 230, 190, 40) : 0u; }) &&
            // A triangle pointing right; the maze tints it.
            WritePicture(u"maze_arrow.png", kPic, kPic,
                         [&](int x, int y) {
                             const int half = (kPic - x) / 2;
-                            return x >= 8 && std::abs(y - c) <= half - 4 ? Argb(255, 255, 255, 255) : 0u;
+                            return x >= 8 && std::abs(y - c) <= half - 4 ? MazesArgb(255, 255, 255, 255) : 0u;
                         }) &&
            // An upright bar across the full height.
            WritePicture(u"maze_bar.png", kPic, kPic,
-                        [&](int x, int) { return std::abs(x - c) <= 3 ? Argb(255, 200, 70, 50) : 0u; }) &&
+                        [&](int x, int) { return std::abs(x - c) <= 3 ? MazesArgb(255, 200, 70, 50) : 0u; }) &&
            WritePicture(u"maze_corner.png", kPic, kPic, [&](int x, int y) {
-               return disc(x, y, 30) ? Argb(255, 150, 50, 40) : 0u;
+               return disc(x, y, 30) ? MazesArgb(255, 150, 50, 40) : 0u;
            }) &&
            WritePicture(u"maze_floor.png", kPic, kPic, [&](int x, int y) {
                const bool edge = x < 2 || y < 2 || x >= kPic - 2 || y >= kPic - 2;
-               return edge ? Argb(255, 60, 70, 90) : Argb(255, 110, 125, 150);
+               return edge ? MazesArgb(255, 60, 70, 90) : MazesArgb(255, 110, 125, 150);
            }) &&
            WritePicture(u"lab_token.png", kPic, kPic,
-                        [&](int x, int y) { return disc(x, y, 26) ? Argb(255, 60, 200, 90) : 0u; }) &&
+                        [&](int x, int y) { return disc(x, y, 26) ? MazesArgb(255, 60, 200, 90) : 0u; }) &&
            // The labyrinth's picture: open cells light, walls dark; a side of a
            // power of two so that the picture fills its square.
            WritePicture(u"lab_maze.png", 4 * kPic, 4 * kPic,
                         [&](int x, int y) {
                             const int cell = (y * kLabSide / (4 * kPic)) * kLabSide + x * kLabSide / (4 * kPic);
-                            return kLabCells[cell] ? Argb(255, 220, 210, 180) : Argb(255, 70, 60, 50);
+                            return kLabCells[cell] ? MazesArgb(255, 220, 210, 180) : MazesArgb(255, 70, 60, 50);
                         }) &&
            WritePicture(u"lab_button.png", kPic, kPic, [&](int x, int y) {
                const bool edge = x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4;
-               return edge ? Argb(255, 40, 60, 110) : Argb(255, 90, 130, 210);
+               return edge ? MazesArgb(255, 40, 60, 110) : MazesArgb(255, 90, 130, 210);
            }) &&
            WriteBoxAndMousePictures();
 }
 
-CGLevelObject* Picture(CQXRenderer* holder, const char16_t* name, float half, float x, float y, float z)
+CGLevelObject* MazesPicture(CQXRenderer* holder, const char16_t* name, float half, float x, float y, float z)
 {
     auto* p = new CGStaticLevelObject();
     p->SetGeometry(DrawableSquarePicture(holder, name, half, name).Get());
@@ -222,7 +229,7 @@ CGGameLabyrinthLevelObject* Labyrinth()
     return g;
 }
 
-CGButtonLevelObject* Arrow(CQXRenderer* holder, float x, float y, const char16_t* word,
+CGButtonLevelObject* MazesArrow(CQXRenderer* holder, float x, float y, const char16_t* word,
                            const char16_t* target = u"labyrinth", const char16_t* picture = u"lab_button.png")
 {
     auto* b = new CGButtonLevelObject();
@@ -325,32 +332,33 @@ CGGameMouseHoleLevelObject* MouseHole(CQXRenderer* holder)
 
 bool WriteMazesShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteMazesPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_mazes", [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         for (int i = 0; i < 16; ++i)
-            s.AddScenery(Picture(holder, u"maze_floor.png", kMazeCell / 2, 80.0f + kMazeCell * (i % 4 + 0.5f),
+            s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 80.0f + kMazeCell * (i % 4 + 0.5f),
                                  140.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
                          (u"maze_floor_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(Orbox(holder), u"orbox");
-        s.AddScenery(Picture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 720.0f, 300.0f, 30.0f), u"lab_maze");
+        s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 720.0f, 300.0f, 30.0f),
+                     u"lab_maze");
         s.AddPuzzle(Labyrinth(), u"labyrinth");
-        s.AddScenery(Arrow(holder, 720.0f, 520.0f, u"up"), u"lab_up");
-        s.AddScenery(Arrow(holder, 720.0f, 620.0f, u"down"), u"lab_down");
-        s.AddScenery(Arrow(holder, 660.0f, 570.0f, u"left"), u"lab_left");
-        s.AddScenery(Arrow(holder, 780.0f, 570.0f, u"right"), u"lab_right");
+        s.AddScenery(MazesArrow(holder, 720.0f, 520.0f, u"up"), u"lab_up");
+        s.AddScenery(MazesArrow(holder, 720.0f, 620.0f, u"down"), u"lab_down");
+        s.AddScenery(MazesArrow(holder, 660.0f, 570.0f, u"left"), u"lab_left");
+        s.AddScenery(MazesArrow(holder, 780.0f, 570.0f, u"right"), u"lab_right");
         for (int i = 0; i < 20; ++i) {
             const int32_t v = kBoxCells[i];
             const char16_t* tile = v == 1    ? u"sokoban_wall.png"
                                    : v == 18 ? u"sokoban_target.png"
                                              : u"sokoban_floor.png";
-            s.AddScenery(Picture(holder, tile, kBoxCell / 2, kBoxX + kBoxCell * (i % 5 + 0.5f),
+            s.AddScenery(MazesPicture(holder, tile, kBoxCell / 2, kBoxX + kBoxCell * (i % 5 + 0.5f),
                                  kBoxY + kBoxCell * (i / 5 + 0.5f), 30.0f),
                          (u"sokoban_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         }
         s.AddPuzzle(Sokoban(holder), u"sokoban");
-        s.AddScenery(Picture(holder, u"mouse_maze.png", kMouseTile * kMouseSide / 2, kMouseX, kMouseY, 30.0f),
+        s.AddScenery(MazesPicture(holder, u"mouse_maze.png", kMouseTile * kMouseSide / 2, kMouseX, kMouseY, 30.0f),
                      u"mouse_maze");
         s.AddVariable(u"mouse_lost");
         s.AddPuzzle(MouseHole(holder), u"mouse_hole");
@@ -362,7 +370,7 @@ bool WriteMazesShowcaseData()
                             {u"mouse_left", u"left", 880.0f, 570.0f},   {u"mouse_right", u"right", 1000.0f, 570.0f},
                             {u"mouse_reset_btn", u"reset", 940.0f, 700.0f}};
         for (const auto& b : mouseButtons)
-            s.AddScenery(Arrow(holder, b.x, b.y, b.word, u"mouse_hole",
+            s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole",
                                std::u16string(b.word) == u"reset" ? u"mouse_reset.png" : u"mouse_button.png"),
                          b.name);
     });

@@ -8,7 +8,6 @@
 // so the shipped file is what a save of the loaded level gives.
 
 #include <cstdint>
-#include <vector>
 
 #include "core/file.h"
 #include "core/record.h"
@@ -31,14 +30,14 @@
 #include "objects/ps_object.h"
 #include "objects/scene_objects.h"
 #include "objects/snd_object.h"
-#include "platform/image_encode.h"
 #include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/sound/sound_palette.h"
+#include "puzzle_showcase.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -48,7 +47,6 @@ using namespace QX20;
 
 constexpr const char16_t* kLevelName = u"Common\\data\\showcase_media.dat";
 constexpr const char16_t* kStripPicture = u"media_strip.png";
-constexpr const char16_t* kStripPath = u"Common\\data\\media_strip.png";
 constexpr int kStripCells = 4;
 constexpr int kCell = 32;
 
@@ -56,20 +54,13 @@ constexpr int kCell = 32;
 bool WriteStripPicture()
 {
     const uint32_t colours[kStripCells] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
-    std::vector<uint32_t> px(static_cast<size_t>(kCell * kStripCells) * kCell);
-    for (int y = 0; y < kCell; ++y)
-        for (int x = 0; x < kCell * kStripCells; ++x) {
-            const int cell = x / kCell;
-            const bool bar = y / 8 == cell;
-            px[static_cast<size_t>(y) * kCell * kStripCells + x] = bar ? 0xFFFFFFFFu : colours[cell];
-        }
-    std::vector<uint8_t> png;
-    CGFile file;
-    return qxplat::EncodePng(px.data(), kCell * kStripCells, kCell, true, &png) && file.Create(kStripPath) &&
-           file.WriteBytes(png.data(), static_cast<uint32_t>(png.size()));
+    return WritePicture(kStripPicture, kCell * kStripCells, kCell, [&](int x, int y) {
+        const int cell = x / kCell;
+        return y / 8 == cell ? 0xFFFFFFFFu : colours[cell];
+    });
 }
 
-CVertexCT1 Vertex(float x, float y, float u, float v)
+CVertexCT1 MediaVertex(float x, float y, float u, float v)
 {
     CVertexCT1 out{};
     out.x = x;
@@ -80,23 +71,12 @@ CVertexCT1 Vertex(float x, float y, float u, float v)
     return out;
 }
 
-// One cell of the strip as a 64 x 64 quad; the drawable only carries its faces to the writer.
+// One cell of the strip as a 64 x 64 quad.
 CRefPtr<CGExpSimpleGeometryR> Cell(int index, CGExpMaterial* material)
 {
     const float u0 = static_cast<float>(index) / kStripCells, u1 = static_cast<float>(index + 1) / kStripCells;
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(-32, -32, u0, 0), b = Vertex(32, -32, u1, 0), c = Vertex(32, 32, u1, 1),
-                     d = Vertex(-32, 32, u0, 1);
-    faces->AddFace(CGExpFace{{a, b, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material);
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
     const char16_t* names[kStripCells] = {u"cell0", u"cell1", u"cell2", u"cell3"};
-    geometry->SetID(names[index]);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
+    return QuadGeometry(names[index], material, -32, -32, 32, 32, u0, u1);
 }
 
 // "strip": four frames of 0.2 s, the third carrying the marker "tick".
@@ -135,8 +115,8 @@ CRefPtr<CGEffect> CompletingTree(CQXRenderer* holder)
     identity.SetIdentity();
     square->SetMatrix(identity);
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(-24, -24, 0, 0), b = Vertex(24, -24, 1, 0), c = Vertex(24, 24, 1, 1),
-                     d = Vertex(-24, 24, 0, 1);
+    const CVertexCT1 a = MediaVertex(-24, -24, 0, 0), b = MediaVertex(24, -24, 1, 0), c = MediaVertex(24, 24, 1, 1),
+                     d = MediaVertex(-24, 24, 0, 1);
     faces->AddFace(CGExpFace{{a, b, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
     auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
@@ -264,7 +244,7 @@ CGLevel* BuildMediaLevel(CQXRenderer* holder)
     return level;
 }
 
-bool WriteLevel(CGLevel* level)
+bool WriteMediaLevel(CGLevel* level)
 {
     CGFile file;
     return file.Create(kLevelName) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
@@ -285,13 +265,13 @@ bool WriteMediaShowcaseData()
     CGLevel* built = BuildMediaLevel(holder.Get());
     if (!built)
         return false;
-    bool ok = WriteLevel(built);
+    bool ok = WriteMediaLevel(built);
     built->CleanUp(nullptr);
     built->Release();
     if (!ok)
         return false;
     CGLevel* loaded = CGLevel::CreateFromFile(kLevelName, holder.Get(), nullptr, nullptr);
-    ok = loaded != nullptr && WriteLevel(loaded);
+    ok = loaded != nullptr && WriteMediaLevel(loaded);
     if (loaded) {
         loaded->CleanUp(nullptr);
         loaded->Release();

@@ -61,7 +61,7 @@ bool WriteShowcaseClip()
            file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-bool AddVariable(CGLevelFrame* frame, const char16_t* name)
+bool AddMotionVariable(CGLevelFrame* frame, const char16_t* name)
 {
     auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
     if (!variable)
@@ -81,7 +81,7 @@ bool AddVideo(CGLevelFrame* frame)
     video->m_rcOutput.Set(-kClipW * 1.5f, -kClipH * 1.5f, kClipW * 1.5f, kClipH * 1.5f);
     video->m_rcFrameRGB[2] = kClipW;
     video->m_rcFrameRGB[3] = kClipH;
-    return frame->AddChild(video.Get()) && AddVariable(frame, u"showcase_video.OnVideoEnd");
+    return frame->AddChild(video.Get()) && AddMotionVariable(frame, u"showcase_video.OnVideoEnd");
 }
 
 // The moved object: a picture, so that its way round the circle is seen.
@@ -122,7 +122,7 @@ bool AddPath(CGLevelFrame* frame, CQXRenderer* holder)
     set->m_strLOID.Assign(u"showcase_path.half");
     handler->m_pEventArray->AddEvent(set.Get());
     path->InitObjects();
-    const bool added = frame->AddChild(path.Get()) && AddVariable(frame, u"showcase_path.half");
+    const bool added = frame->AddChild(path.Get()) && AddMotionVariable(frame, u"showcase_path.half");
     if (!added)
         path->Clear();
     return added;

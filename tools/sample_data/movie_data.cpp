@@ -69,7 +69,7 @@ CRefPtr<CParticleSystem> ReadEmitterFile(const char16_t* name, CQXRenderer* hold
 }
 
 template <class T>
-CRefPtr<T> Make(const char16_t* id)
+CRefPtr<T> MakeMovie(const char16_t* id)
 {
     auto made = CRefPtr<T>::Adopt(new T);
     made->SetID(id);
@@ -79,14 +79,14 @@ CRefPtr<T> Make(const char16_t* id)
 template <class T>
 CRefPtr<T> AddLayer(CGMovieChunk* chunk, const char16_t* id)
 {
-    CRefPtr<T> layer = Make<T>(id);
+    CRefPtr<T> layer = MakeMovie<T>(id);
     chunk->AddChild(layer.Get());
     return layer;
 }
 
-CRefPtr<CGSimpleMovieLayer> Picture(CQXRenderer* holder, const char16_t* id, float half, const char16_t* texture)
+CRefPtr<CGSimpleMovieLayer> MoviePicture(CQXRenderer* holder, const char16_t* id, float half, const char16_t* texture)
 {
-    CRefPtr<CGSimpleMovieLayer> layer = Make<CGSimpleMovieLayer>(id);
+    CRefPtr<CGSimpleMovieLayer> layer = MakeMovie<CGSimpleMovieLayer>(id);
     layer->SetGeometry(DrawableSquarePicture(holder, id, half, texture).Get());
     return layer;
 }
@@ -134,7 +134,7 @@ void AddCommandKey(CGMoviePSAnimController* c, float time, int32_t cmd)
 bool BuildFirstChunk(CGMovieChunk* chunk, CQXRenderer* holder)
 {
     chunk->PeekViewport()->m_fAspectRatio = 4.0f / 3.0f;
-    chunk->AddChild(Picture(holder, u"floor", 320.0f, u"showcase_floor.png").Get());
+    chunk->AddChild(MoviePicture(holder, u"floor", 320.0f, u"showcase_floor.png").Get());
 
     CRefPtr<CGTextMovieLayer> caption = AddLayer<CGTextMovieLayer>(chunk, u"caption");
     caption->m_vPos.Set(0.0f, 240.0f, 0.0f);
@@ -153,55 +153,56 @@ bool BuildFirstChunk(CGMovieChunk* chunk, CQXRenderer* holder)
     CRefPtr<CGAnimMovieLayer> hand = AddLayer<CGAnimMovieLayer>(chunk, u"hand");
     hand->m_vPos.Set(-220.0f, 60.0f, 0.0f);
     hand->m_vScale.Set(2.0f, 2.0f, 1.0f);
-    hand->SetAnimation(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder, u"Common\\data\\hand.sat")).Get());
+    hand->SetAnimation(
+        CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder, u"Common\\data\\hand.sat")).Get());
 
     CRefPtr<CGContainerMovieLayer> box = AddLayer<CGContainerMovieLayer>(chunk, u"box");
-    CRefPtr<CGSimpleMovieLayer> star = Picture(holder, u"star", 40.0f, u"showcase_apple.png");
+    CRefPtr<CGSimpleMovieLayer> star = MoviePicture(holder, u"star", 40.0f, u"showcase_apple.png");
     box->AddChild(star.Get());
     if (!sparks->PeekParticleSystem() || !hand->PeekAnimation())
         return false;
 
     bool bound = true;
-    auto camera = Make<CGMovieViewportController>(u"camera");
+    auto camera = MakeMovie<CGMovieViewportController>(u"camera");
     AddCameraKey(camera.Get(), 2.0f, 0.0f, 0.0f, 800.0f);
     AddCameraKey(camera.Get(), 2.0f, 60.0f, -20.0f, 640.0f);
     AddCameraKey(camera.Get(), 0.0f, 0.0f, 0.0f, 720.0f);
     bound = bound && camera->Bind(chunk, u"m_pMovieViewport");
 
-    auto fadeIn = Make<CGMovieIntervalFloatParamController>(u"caption_in");
+    auto fadeIn = MakeMovie<CGMovieIntervalFloatParamController>(u"caption_in");
     fadeIn->m_fActionTime = 1.0f;
     fadeIn->m_fStartValue = 0.0f;
     fadeIn->m_fEndValue = 1.0f;
     bound = bound && fadeIn->Bind(caption.Get(), u"m_fAlpha");
 
-    auto sound = Make<CGMovieSndController>(u"chime_ctrl");
+    auto sound = MakeMovie<CGMovieSndController>(u"chime_ctrl");
     sound->m_fStartDelay = 0.5f;
     sound->m_fActionTime = 1.0f;
     bound = bound && sound->Bind(chime.Get(), u"m_dwSndPlay");
 
-    auto sparkKeys = Make<CGMoviePSAnimController>(u"sparks_keys");
+    auto sparkKeys = MakeMovie<CGMoviePSAnimController>(u"sparks_keys");
     AddCommandKey(sparkKeys.Get(), 1.5f, nMLC_Pause);
     AddCommandKey(sparkKeys.Get(), 2.5f, nMLC_Play);
     AddCommandKey(sparkKeys.Get(), 3.5f, nMLC_Reset);
     bound = bound && sparkKeys->Bind(sparks.Get(), u"cmdCtrlInput");
 
     // A ramp of one turn a second feeds the sine that swings the hand.
-    auto clock = Make<CGMovieAlphaTimeController>(u"swing_clock");
+    auto clock = MakeMovie<CGMovieAlphaTimeController>(u"swing_clock");
     clock->m_fAlpha = 6.2832f;
     clock->m_fActionTime = 4.0f;
-    auto swing = Make<CGMovieFloatFuncController>(u"swing");
+    auto swing = MakeMovie<CGMovieFloatFuncController>(u"swing");
     swing->m_nFuncID = nMF_Sin;
     swing->m_fA = 0.35f;
     swing->m_fActionTime = 4.0f;
     bound = bound && clock->Bind(swing.Get(), u"m_fX") && swing->Bind(hand.Get(), u"m_fAngleZ");
 
-    auto slide = Make<CGMovieLinePathController>(u"slide");
+    auto slide = MakeMovie<CGMovieLinePathController>(u"slide");
     slide->m_fActionTime = 4.0f;
     slide->m_vStartPos.Set(-250.0f, -150.0f, 0.0f);
     slide->m_vEndPos.Set(250.0f, -150.0f, 0.0f);
     bound = bound && slide->Bind(box.Get(), u"m_vPos");
 
-    auto twinkle = Make<CGMovieFloatSplineController>(u"star_alpha");
+    auto twinkle = MakeMovie<CGMovieFloatSplineController>(u"star_alpha");
     twinkle->m_nSplineType = nGST_BezierQuadratic;
     AddFloatKey(twinkle.Get(), 1.5f, 1.0f);
     AddFloatKey(twinkle.Get(), 1.5f, 0.0f);
@@ -223,8 +224,8 @@ bool BuildSecondChunk(CGMovieChunk* chunk, CQXRenderer* holder)
 {
     chunk->PeekViewport()->m_fAspectRatio = 4.0f / 3.0f;
     CRefPtr<CGParallaxMovieLayer> hills = AddLayer<CGParallaxMovieLayer>(chunk, u"hills");
-    hills->AddChild(Picture(holder, u"far", 640.0f, u"showcase_floor.png").Get());
-    CRefPtr<CGSimpleMovieLayer> near = Picture(holder, u"near", 60.0f, u"showcase_leaf.png");
+    hills->AddChild(MoviePicture(holder, u"far", 640.0f, u"showcase_floor.png").Get());
+    CRefPtr<CGSimpleMovieLayer> near = MoviePicture(holder, u"near", 60.0f, u"showcase_leaf.png");
     near->m_vPos.Set(0.0f, 180.0f, 0.0f);
     hills->AddChild(near.Get());
 
@@ -236,12 +237,12 @@ bool BuildSecondChunk(CGMovieChunk* chunk, CQXRenderer* holder)
     badge->SetGeometry(DrawableSquarePicture(holder, u"badge", 32.0f, u"showcase_apple.png").Get());
 
     bool bound = true;
-    auto camera = Make<CGMovieViewportController>(u"pan");
+    auto camera = MakeMovie<CGMovieViewportController>(u"pan");
     AddCameraKey(camera.Get(), 3.0f, -120.0f, 0.0f, 800.0f);
     AddCameraKey(camera.Get(), 0.0f, 120.0f, 0.0f, 800.0f);
     bound = bound && camera->Bind(chunk, u"m_pMovieViewport");
 
-    auto path = Make<CGMovieVectorSplineController>(u"clip_path");
+    auto path = MakeMovie<CGMovieVectorSplineController>(u"clip_path");
     path->m_nSplineType = nGST_BezierCubic;
     AddVectorKey(path.Get(), 1.0f, -200.0f, 80.0f);
     AddVectorKey(path.Get(), 1.0f, -60.0f, -160.0f);
@@ -249,19 +250,19 @@ bool BuildSecondChunk(CGMovieChunk* chunk, CQXRenderer* holder)
     AddVectorKey(path.Get(), 0.0f, 200.0f, -40.0f);
     bound = bound && path->Bind(clip.Get(), u"m_vPos");
 
-    auto clipKeys = Make<CGMoviePSAnimController>(u"clip_keys");
+    auto clipKeys = MakeMovie<CGMoviePSAnimController>(u"clip_keys");
     AddCommandKey(clipKeys.Get(), 1.0f, nMLC_Pause);
     AddCommandKey(clipKeys.Get(), 1.5f, nMLC_Play);
     bound = bound && clipKeys->Bind(clip.Get(), u"cmdCtrlInput");
 
-    auto driftX = Make<CGMovieAlphaTimeController>(u"drift_x");
+    auto driftX = MakeMovie<CGMovieAlphaTimeController>(u"drift_x");
     driftX->m_fAlpha = 60.0f;
     driftX->m_fActionTime = 3.0f;
-    auto driftY = Make<CGMovieIntervalFloatParamController>(u"drift_y");
+    auto driftY = MakeMovie<CGMovieIntervalFloatParamController>(u"drift_y");
     driftY->m_fActionTime = 3.0f;
     driftY->m_fStartValue = -200.0f;
     driftY->m_fEndValue = 200.0f;
-    auto drift = Make<CGMovieVectorComposerController>(u"drift");
+    auto drift = MakeMovie<CGMovieVectorComposerController>(u"drift");
     drift->m_fActionTime = 3.0f;
     bound = bound && driftX->Bind(drift.Get(), u"m_vValue.x") && driftY->Bind(drift.Get(), u"m_vValue.y") &&
             drift->Bind(badge.Get(), u"m_vPos");

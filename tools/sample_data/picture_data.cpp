@@ -16,9 +16,9 @@ namespace sampledata {
 
 namespace {
 
-using Shade = std::function<uint32_t(int x, int y)>;
+using PicturesShade = std::function<uint32_t(int x, int y)>;
 
-std::vector<uint32_t> Paint(int width, int height, const Shade& shade) {
+std::vector<uint32_t> Paint(int width, int height, const PicturesShade& shade) {
     std::vector<uint32_t> px(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -26,15 +26,15 @@ std::vector<uint32_t> Paint(int width, int height, const Shade& shade) {
     return px;
 }
 
-bool WriteBytes(const char16_t* name, const std::vector<uint8_t>& bytes) {
+bool WritePicturesBytes(const char16_t* name, const std::vector<uint8_t>& bytes) {
     QX20::CGFile file;
     return !bytes.empty() && file.Create(name) && file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-bool WritePng(const char16_t* name, int width, int height, bool alpha, const Shade& shade) {
+bool WritePng(const char16_t* name, int width, int height, bool alpha, const PicturesShade& shade) {
     std::vector<uint8_t> bytes;
     const std::vector<uint32_t> px = Paint(width, height, shade);
-    return qxplat::EncodePng(px.data(), width, height, alpha, &bytes) && WriteBytes(name, bytes);
+    return qxplat::EncodePng(px.data(), width, height, alpha, &bytes) && WritePicturesBytes(name, bytes);
 }
 
 uint32_t PictureArgb(int a, int r, int g, int b) {
@@ -59,7 +59,7 @@ bool WritePanel() {
     std::vector<uint8_t> jpeg;
     const std::vector<uint32_t> colour =
         Paint(kW, kH, [](int x, int y) { return PictureArgb(255, 40 + x / 2, 90 + y / 2, 160); });
-    if (!qxplat::EncodeJpeg(colour.data(), kW, kH, 90, &jpeg) || !WriteBytes(u"panel.jpg", jpeg))
+    if (!qxplat::EncodeJpeg(colour.data(), kW, kH, 90, &jpeg) || !WritePicturesBytes(u"panel.jpg", jpeg))
         return false;
     // Rounded corners and a see-through middle band, as grey levels.
     std::vector<uint8_t> alpha(static_cast<size_t>(kW) * kH);
@@ -71,7 +71,7 @@ bool WritePanel() {
             alpha[static_cast<size_t>(y) * kW + x] = outside ? 0 : (y > 60 && y < 90 ? 96 : 255);
         }
     std::vector<uint8_t> png;
-    return qxplat::EncodeGreyPng(alpha.data(), kW, kH, &png) && WriteBytes(u"panel_alpha.png", png);
+    return qxplat::EncodeGreyPng(alpha.data(), kW, kH, &png) && WritePicturesBytes(u"panel_alpha.png", png);
 }
 
 bool WriteBanner() {
@@ -107,7 +107,9 @@ bool WriteSigns() {
 bool WriteMaterialPictures() {
     const bool pictures =
         WritePng(u"mask_top.png", 256, 256, false,
-                 [](int x, int y) { return ((x / 32 + y / 32) % 2) ? PictureArgb(255, 200, 60, 40) : PictureArgb(255, 240, 220, 90); }) &&
+                 [](int x, int y) {
+                     return ((x / 32 + y / 32) % 2) ? PictureArgb(255, 200, 60, 40) : PictureArgb(255, 240, 220, 90);
+                 }) &&
         WritePng(u"mask_bottom.png", 256, 256, false,
                  [](int x, int y) { return PictureArgb(255, 20 + x / 4, 120 + y / 3, 200 - x / 4); });
     // Clear (top picture) outside, rubbed (bottom picture) in a ring.

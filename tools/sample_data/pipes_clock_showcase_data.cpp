@@ -27,11 +27,11 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kTile = 128;
+constexpr int kPipesClockTile = 128;
 constexpr int kFace = 256;
 // The pipe pieces on the screen.
-constexpr float kPieceSide = 120.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kPipesClockPieceSide = 120.0f;
+constexpr float kPipesClockPi = 3.14159265f;
 
 uint32_t PipesArgb(int a, int r, int g, int b)
 {
@@ -49,8 +49,8 @@ struct Arms {
 // that a turned tile shows at a glance.
 uint32_t PipeTile(int x, int y, Arms arms)
 {
-    const int c = kTile / 2, half = 18;
-    const bool rim = x < 3 || y < 3 || x >= kTile - 3 || y >= kTile - 3;
+    const int c = kPipesClockTile / 2, half = 18;
+    const bool rim = x < 3 || y < 3 || x >= kPipesClockTile - 3 || y >= kPipesClockTile - 3;
     if (rim)
         return PipesArgb(255, 30, 34, 40);
     auto across = [&](int d) { return d < 0 ? -d : d; };
@@ -64,7 +64,8 @@ uint32_t PipeTile(int x, int y, Arms arms)
         depth = depth < 0 ? across(x - c) : std::min(depth, across(x - c));
     if (depth >= 0) {
         const int shade = 60 - depth * 3;
-        return depth >= half - 2 ? PipesArgb(255, 110, 60, 30) : PipesArgb(255, 190 + shade, 110 + shade, 50 + shade / 2);
+        return depth >= half - 2 ? PipesArgb(255, 110, 60, 30)
+                                 : PipesArgb(255, 190 + shade, 110 + shade, 50 + shade / 2);
     }
     if (y < 12)
         return PipesArgb(255, 60, 150, 80);
@@ -83,15 +84,15 @@ uint32_t ClockFace(int x, int y)
     if (d > c - 8.0f)
         return PipesArgb(255, 70, 50, 40);
     // Degrees clockwise from 12.
-    float a = std::atan2(dx, -dy) * 180.0f / kPi;
+    float a = std::atan2(dx, -dy) * 180.0f / kPipesClockPi;
     if (a < 0.0f)
         a += 360.0f;
     const float toMinute = std::fabs(a / 6.0f - std::round(a / 6.0f)) * 6.0f;
     const float toHour = std::fabs(a / 30.0f - std::round(a / 30.0f)) * 30.0f;
     const float toQuarter = std::fabs(a / 90.0f - std::round(a / 90.0f)) * 90.0f;
-    const bool quarter = d > c - 34.0f && toQuarter * d * kPi / 180.0f < 4.0f;
-    const bool hour = d > c - 26.0f && toHour * d * kPi / 180.0f < 2.5f;
-    const bool minute = d > c - 16.0f && toMinute * d * kPi / 180.0f < 1.0f;
+    const bool quarter = d > c - 34.0f && toQuarter * d * kPipesClockPi / 180.0f < 4.0f;
+    const bool hour = d > c - 26.0f && toHour * d * kPipesClockPi / 180.0f < 2.5f;
+    const bool minute = d > c - 16.0f && toMinute * d * kPipesClockPi / 180.0f < 1.0f;
     if (quarter || hour || minute)
         return PipesArgb(255, 40, 40, 50);
     if (d < 9.0f)
@@ -138,7 +139,7 @@ CRefPtr<CGExpSimpleGeometryR> PipesPicture(CQXRenderer* holder, const char16_t* 
 
 CRefPtr<CGExpSimpleGeometryR> PipePiece(CQXRenderer* holder, const char16_t* texture, float x, float y)
 {
-    const float h = kPieceSide / 2.0f;
+    const float h = kPipesClockPieceSide / 2.0f;
     return PipesPicture(holder, texture, -h, -h, h, h, {x, y, 0.0f});
 }
 
@@ -165,7 +166,7 @@ CGGameClockLevelObject* Clock(CQXRenderer* holder, float x, float y)
 }
 
 // A tee, a tee and an elbow: one run from the left edge, leaving at the bottom.
-CGGamePipeLevelObject* Pipes(CQXRenderer* holder)
+CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
 {
     auto* p = new CGGamePipeLevelObject();
     p->SetPosition(500.0f, 70.0f, 10.0f);
@@ -204,11 +205,11 @@ CGGamePipeExtLevelObject* ExtendedPipes(CQXRenderer* holder)
 
 bool WritePipesClockPictures()
 {
-    return WritePicture(u"pipes_tee.png", kTile, kTile,
+    return WritePicture(u"pipes_tee.png", kPipesClockTile, kPipesClockTile,
                         [](int x, int y) { return PipeTile(x, y, {true, true, false, true}); }) &&
-           WritePicture(u"pipes_elbow.png", kTile, kTile,
+           WritePicture(u"pipes_elbow.png", kPipesClockTile, kPipesClockTile,
                         [](int x, int y) { return PipeTile(x, y, {true, false, false, true}); }) &&
-           WritePicture(u"pipes_straight.png", kTile, kTile,
+           WritePicture(u"pipes_straight.png", kPipesClockTile, kPipesClockTile,
                         [](int x, int y) { return PipeTile(x, y, {true, true, false, false}); }) &&
            WritePicture(u"pipes_clock_face.png", kFace, kFace, ClockFace) &&
            WritePicture(u"pipes_clock_hour.png", 16, 64, [](int x, int y) { return Hand(x, y, 16, 40, 60, 120); }) &&
@@ -224,7 +225,7 @@ bool WritePipesClockShowcaseData()
     return WritePuzzleShowcase(u"showcase_pipes_clock", [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");
-        s.AddPuzzle(Pipes(s.Holder()), u"pipes");
+        s.AddPuzzle(PipesClockPipes(s.Holder()), u"pipes");
         s.AddPuzzle(ExtendedPipes(s.Holder()), u"pipes_ext");
     });
 }

@@ -4,8 +4,6 @@
 // languages. The buttons reuse the GUI sample's button pictures.
 
 #include "core/gui_message_array.h"
-#include "core/file.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
@@ -14,12 +12,10 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -27,7 +23,6 @@ namespace {
 
 using namespace QX20;
 
-constexpr uint32_t kPlayersTextColor = 0xFFE6E3CFu;
 constexpr float kPlayersBtnW = 128.0f;
 constexpr float kPlayersBtnH = 32.0f;
 // Depths within the window: a window that shades the others has the shade
@@ -35,73 +30,17 @@ constexpr float kPlayersBtnH = 32.0f;
 constexpr float kPlayersBackZ = 0.9f;
 constexpr float kPlayersFrontZ = 0.5f;
 
-// A quad over (l, t)-(r, b) showing a whole picture.
-CRefPtr<CGExpSimpleGeometryR> PlayersLook(const char16_t* picture, float l, float t, float r, float b)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, 0, 0), bb = vertex(r, t, 1, 0), c = vertex(r, b, 1, 1), d = vertex(l, b, 0, 1);
-    faces->AddFace(CGExpFace{{a, bb, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
-bool PlayersGiveLabel(CGUIControl3* label, const char16_t* key, CGRect area)
-{
-    auto* text = dynamic_cast<CGUIStaticText3*>(label);
-    if (!text)
-        return false;
-    text->SetTextArea(area);
-    text->m_strFontName.Assign(u"default");
-    text->m_strTextID.Assign(key);
-    text->m_dwFontColor = kPlayersTextColor;
-    text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-    text->m_dwFontTextParams = kFontHCenter;
-    return true;
-}
-
 // A button whose click reaches the window's handler with its id.
 bool AddPlayersButton(CGUIWnd3* wnd, const char16_t* id, const char16_t* key, float x, float y)
 {
-    auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    b->SetID(id);
-    b->m_vPos = {x, y, 0};
-    b->SetLook(0, PlayersLook(u"gui_btn_normal.png", 0, 0, kPlayersBtnW, kPlayersBtnH).Get());
-    b->SetLook(1, PlayersLook(u"gui_btn_over.png", 0, 0, kPlayersBtnW, kPlayersBtnH).Get());
-    b->SetLook(2, PlayersLook(u"gui_btn_press.png", 0, 0, kPlayersBtnW, kPlayersBtnH).Get());
-    b->SetLook(3, PlayersLook(u"gui_btn_disabled.png", 0, 0, kPlayersBtnW, kPlayersBtnH).Get());
-    return b->EnableLabel(true) &&
-           PlayersGiveLabel(b->PeekLabel(), key, {0, 0, kPlayersBtnW, kPlayersBtnH, 0}) && wnd->AddChild(b.Get());
+    bool ok = true;
+    auto b = KeyButton(id, key, {x, y, 0}, kPlayersBtnW, kPlayersBtnH, ButtonTextColors{}, ok, kWindowTextColor);
+    return ok && wnd->AddChild(b.Get());
 }
 
 bool AddPlayersLabel(CGUIWnd3* wnd, const char16_t* id, const char16_t* key, CGRect area, float x, float y)
 {
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(id);
-    label->m_vPos = {x, y, kPlayersFrontZ};
-    label->SetTextArea(area);
-    label->m_strFontName.Assign(u"default");
-    label->m_strTextID.Assign(key);
-    label->m_dwFontColor = kPlayersTextColor;
-    label->m_dwTextBoxAlignParams = kTextBlockHCenter;
-    label->m_dwFontTextParams = kFontHCenter;
-    return wnd->AddChild(label.Get());
+    return wnd->AddChild(KeyText(id, key, area, {x, y, kPlayersFrontZ}, TextPlace::TopCentred, kWindowTextColor).Get());
 }
 
 // The window of the given size: its id is its file name, its back a framed
@@ -111,18 +50,9 @@ CRefPtr<CGUIWnd3> PlayersPanel(const char16_t* file, float w, float h, const cha
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(file);
     wnd->CreateMsgQueue();
-    auto back = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    back->SetID(u"rc_back");
-    back->m_rcArea = {0, 0, w, h, 0};
-    back->m_dwColor = 0xF01C2A54u;
-    back->m_blFillRect = true;
-    back->m_vPos.z = kPlayersBackZ;
+    auto back = ColourRect(u"rc_back", {0, 0, w, h, 0}, 0xF01C2A54u, true, kPlayersBackZ);
     back->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
-    auto frame = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    frame->SetID(u"rc_frame");
-    frame->m_rcArea = {6, 6, w - 6, h - 6, 0};
-    frame->m_dwColor = kPlayersTextColor;
-    frame->m_vPos.z = kPlayersBackZ - 0.1f;
+    auto frame = ColourRect(u"rc_frame", {6, 6, w - 6, h - 6, 0}, kWindowTextColor, false, kPlayersBackZ - 0.1f);
     if (!wnd->AddChild(back.Get()) || !wnd->AddChild(frame.Get()) ||
         !AddPlayersLabel(wnd.Get(), u"stext_title", titleKey, {0, 0, w, 30, 0}, 0, 20))
         return {};
@@ -133,11 +63,7 @@ bool WritePlayersWindowFile(CGUIWnd3* wnd, const char16_t* file)
 {
     std::u16string path = u"Common\\data\\";
     path += file;
-    CGFile out;
-    const bool ok = out.Create(path.c_str()) &&
-                    RunRecord(out, CGRecord::Mode::Write, [&](CGRecord& r) { return wnd->Serialize(r); });
-    wnd->Clear();
-    return ok;
+    return WriteWindowFile(wnd, path.c_str());
 }
 
 CRefPtr<CGUIStrList3> PlayersStrList(const char16_t* id, int32_t maxCount, float x, float y, float w, float h)
@@ -149,7 +75,7 @@ CRefPtr<CGUIStrList3> PlayersStrList(const char16_t* id, int32_t maxCount, float
     list->m_strFontName.Assign(u"default");
     list->m_nMaxStrCount = maxCount;
     list->m_nFlags = kStrList_HCenter;
-    list->m_dwFontColor = kPlayersTextColor;
+    list->m_dwFontColor = kWindowTextColor;
     list->m_dwSelStringColor = 0xFFF5CE27u;
     list->m_dwMouseOverStringColor = 0xFF9FD3FFu;
     return list;
@@ -171,19 +97,14 @@ bool WriteEnterNameWindow()
     CRefPtr<CGUIWnd3> wnd = PlayersPanel(u"wnd_entername.wnd", 420, 200, u"guiname_title");
     if (!wnd)
         return false;
-    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    rc->SetID(u"rc_name");
-    rc->m_rcArea = {54, 74, 366, 106, 0};
-    rc->m_dwColor = 0xFF0E1530u;
-    rc->m_blFillRect = true;
-    rc->m_vPos.z = kPlayersBackZ - 0.2f;
+    auto rc = ColourRect(u"rc_name", {54, 74, 366, 106, 0}, 0xFF0E1530u, true, kPlayersBackZ - 0.2f);
     auto field = CRefPtr<CGUIEditString3>::Adopt(new CGUIEditString3());
     field->SetID(u"edit_name");
     field->m_vPos = {60, 80, kPlayersFrontZ};
     field->m_rcTextArea = {0, 0, 300, 22, 0};
     field->m_strFontName.Assign(u"default");
     field->m_nMaxChars = 16;
-    field->m_dwFontColor = kPlayersTextColor;
+    field->m_dwFontColor = kWindowTextColor;
     return wnd->AddChild(rc.Get()) && wnd->AddChild(field.Get()) &&
            AddPlayersButton(wnd.Get(), u"btn_yes", u"gui_btn_ok", 60, 140) &&
            AddPlayersButton(wnd.Get(), u"btn_no", u"gui_btn_cancel", 232, 140) &&
@@ -203,20 +124,14 @@ bool WriteLanguageWindow()
 bool AddModeBox(CGUIWnd3* wnd, const char16_t* id, const char16_t* key, float y, const char16_t* other1,
                 const char16_t* other2)
 {
-    auto box = CRefPtr<CGUICheckBox3>::Adopt(new CGUICheckBox3());
-    box->SetID(id);
-    box->m_vPos = {80, y, 0};
-    box->m_rcActiveArea = CGRect{0, 0, 32, 32, 0};
+    auto box = SampleCheckBox(id, {80, y, 0});
     box->m_blEnableUncheckByUI = false;
-    box->SetGeometries(PlayersLook(u"gui_check_box.png", 0, 0, 32, 32).Get(),
-                       PlayersLook(u"gui_check_over.png", 0, 0, 32, 32).Get(),
-                       PlayersLook(u"gui_check_mark.png", 0, 0, 32, 32).Get());
     for (const char16_t* other : {other1, other2}) {
         std::u16string path = u"wnd_mode.wnd\\";
         path += other;
         box->PeekOnCheckMsgArray()->AddMessage(path.c_str(), c_nGUIMsg3_Command, 20, nullptr, 0);  // "Off"
     }
-    return box->EnableLabel(true) && PlayersGiveLabel(box->PeekLabel(), key, {44, 0, 280, 32, 0}) &&
+    return box->EnableLabel(true) && SetKeyLabel(box->PeekLabel(), key, {44, 0, 280, 32, 0}, TextPlace::Centred, kWindowTextColor) &&
            wnd->AddChild(box.Get());
 }
 

@@ -30,10 +30,10 @@ using namespace QX20;
 constexpr uint32_t kPaintRed = 0xFFD03828u;
 constexpr uint32_t kPaintBlue = 0xFF3050C8u;
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t ToolsArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
 // A w x h picture around its own origin placed at home, showing a texture whole.
-CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* name, const char16_t* texture, float w,
+CRefPtr<CGExpSimpleGeometryR> ToolsPicture(CQXRenderer* holder, const char16_t* name, const char16_t* texture, float w,
                                       float h, const CGVector3& home)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -66,7 +66,7 @@ CRefPtr<CGExpSimpleGeometryR> Picture(CQXRenderer* holder, const char16_t* name,
 uint32_t Pot(int x, int y, uint32_t paint, uint32_t band)
 {
     if (x < 3 || x >= 61 || y < 3 || y >= 61)
-        return Argb(255, 50, 40, 30);
+        return ToolsArgb(255, 50, 40, 30);
     return y < 16 ? band : paint;
 }
 
@@ -74,9 +74,9 @@ uint32_t Pot(int x, int y, uint32_t paint, uint32_t band)
 uint32_t Brush(int x, int y)
 {
     if (x >= 14 && x < 18 && y >= 10)
-        return Argb(255, 120, 80, 40);
+        return ToolsArgb(255, 120, 80, 40);
     if (x >= 11 && x < 21 && y < 10)
-        return Argb(255, 235, 235, 235);
+        return ToolsArgb(255, 235, 235, 235);
     return 0;
 }
 
@@ -85,7 +85,7 @@ uint32_t PointerBlock(int x, int y, uint32_t fill, bool rimOnly)
 {
     const bool rim = x < 4 || x >= 60 || y < 4 || y >= 60;
     if (rim)
-        return Argb(255, 40, 40, 40);
+        return ToolsArgb(255, 40, 40, 40);
     return rimOnly ? 0u : fill;
 }
 
@@ -111,12 +111,12 @@ CGGameConstructLevelObject* Construction(CQXRenderer* holder)
     for (const auto& p : pieces) {
         auto* e = new CGGameConstructLevelObject::CGConstructElement();
         const CGVector3 source{80, p.y, 0.2f}, slot{260, p.y + 60, 0.3f};
-        AssignRef(e->m_pSourceGeometry, Picture(holder, u"source", p.picture, 64, 64, source).Get());
-        AssignRef(e->m_pCollisSourceGeometry, Picture(holder, u"collis", p.picture, 64, 64, source).Get());
-        AssignRef(e->m_pOverSourceGeometry, Picture(holder, u"over", p.over, 64, 64, source).Get());
-        AssignRef(e->m_pCursorGeometry, Picture(holder, u"cursor", p.picture, 64, 64, {}).Get());
-        AssignRef(e->m_pSlotGeometry, Picture(holder, u"slot", u"pointer_slot.png", 64, 64, slot).Get());
-        AssignRef(e->m_pDestGeometry, Picture(holder, u"dest", p.picture, 64, 64, slot).Get());
+        AssignRef(e->m_pSourceGeometry, ToolsPicture(holder, u"source", p.picture, 64, 64, source).Get());
+        AssignRef(e->m_pCollisSourceGeometry, ToolsPicture(holder, u"collis", p.picture, 64, 64, source).Get());
+        AssignRef(e->m_pOverSourceGeometry, ToolsPicture(holder, u"over", p.over, 64, 64, source).Get());
+        AssignRef(e->m_pCursorGeometry, ToolsPicture(holder, u"cursor", p.picture, 64, 64, {}).Get());
+        AssignRef(e->m_pSlotGeometry, ToolsPicture(holder, u"slot", u"pointer_slot.png", 64, 64, slot).Get());
+        AssignRef(e->m_pDestGeometry, ToolsPicture(holder, u"dest", p.picture, 64, 64, slot).Get());
         c->m_arrPuzzle.Adopt(e);
     }
     c->Reset();
@@ -141,7 +141,7 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
     };
     for (const auto& a : areas) {
         auto* e = new CGPaintingElement();
-        AssignRef(e->m_pGeometry, Picture(holder, a.name, u"pointer_white.png", a.w, a.h, a.at).Get());
+        AssignRef(e->m_pGeometry, ToolsPicture(holder, a.name, u"pointer_white.png", a.w, a.h, a.at).Get());
         e->m_nPaintIndex = a.paint;
         p->m_arrElements.Adopt(e);
     }
@@ -161,9 +161,9 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
         const auto& s = paints[k];
         auto* d = new CGPaintData();
         const CGVector3 at{s.x, 460.0f, 0.1f};
-        AssignRef(d->m_pPaintNormalGeometry, Picture(holder, s.name, s.normal, 64, 64, at).Get());
-        AssignRef(d->m_pPaintOverGeometry, Picture(holder, s.name, s.over, 64, 64, at).Get());
-        AssignRef(d->m_pPaintSelectGeometry, Picture(holder, s.name, s.select, 64, 64, at).Get());
+        AssignRef(d->m_pPaintNormalGeometry, ToolsPicture(holder, s.name, s.normal, 64, 64, at).Get());
+        AssignRef(d->m_pPaintOverGeometry, ToolsPicture(holder, s.name, s.over, 64, 64, at).Get());
+        AssignRef(d->m_pPaintSelectGeometry, ToolsPicture(holder, s.name, s.select, 64, 64, at).Get());
         d->m_nPaintIndex = k;
         d->m_dwColor = s.colour;
         d->m_strCursorFilename.Assign(u"pointer_brush.png");
@@ -182,23 +182,23 @@ constexpr int kRubH = 96;
 uint32_t RubDust(int x, int y)
 {
     const bool fleck = (x * 7 + y * 13) % 31 == 0 || (x * 5 + y * 3) % 47 == 0;
-    return fleck ? Argb(255, 96, 88, 74) : Argb(255, 138, 127, 106);
+    return fleck ? ToolsArgb(255, 96, 88, 74) : ToolsArgb(255, 138, 127, 106);
 }
 
 uint32_t RubLandscape(int x, int y)
 {
     const int sx = x - 300, sy = y - 26;
     if (sx * sx + sy * sy < 16 * 16)
-        return Argb(255, 250, 210, 60);
+        return ToolsArgb(255, 250, 210, 60);
     // Two hills, the nearer darker.
     const float near = 70.0f + 14.0f * std::sin(static_cast<float>(x) * 0.025f);
     const float far = 56.0f + 10.0f * std::sin(static_cast<float>(x) * 0.04f + 1.0f);
     if (static_cast<float>(y) > near)
-        return Argb(255, 50, 140, 60);
+        return ToolsArgb(255, 50, 140, 60);
     if (static_cast<float>(y) > far)
-        return Argb(255, 110, 180, 90);
+        return ToolsArgb(255, 110, 180, 90);
     const uint32_t blue = 255u - static_cast<uint32_t>(y);
-    return Argb(255, 90, 160, blue);
+    return ToolsArgb(255, 90, 160, blue);
 }
 
 // The pen: a disc whose luminance is the share it cleans, soft at its rim.
@@ -208,7 +208,7 @@ uint32_t RubPen(int x, int y)
     const float d = std::sqrt(dx * dx + dy * dy);
     const float v = d < 9.0f ? 255.0f : (d < 12.0f ? 255.0f * (12.0f - d) / 3.0f : 0.0f);
     const auto c = static_cast<uint32_t>(v);
-    return Argb(255, c, c, c);
+    return ToolsArgb(255, c, c, c);
 }
 
 // The cloth under the pointer: a yellow sponge with holes.
@@ -217,8 +217,8 @@ uint32_t RubCloth(int x, int y)
     if (x < 2 || x >= 22 || y < 4 || y >= 20)
         return 0;
     if ((x % 6 == 4 && y % 5 == 2) || x == 2 || x == 21 || y == 4 || y == 19)
-        return Argb(255, 170, 130, 30);
-    return Argb(255, 240, 200, 70);
+        return ToolsArgb(255, 170, 130, 30);
+    return ToolsArgb(255, 240, 200, 70);
 }
 
 // A fleck of dust: a soft dot.
@@ -274,7 +274,7 @@ CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
     return c;
 }
 
-bool WritePictures()
+bool WriteToolsPictures()
 {
     auto pot = [](const char16_t* name, uint32_t paint, uint32_t band) {
         return WritePicture(name, 64, 64, [=](int x, int y) { return Pot(x, y, paint, band); });
@@ -282,16 +282,17 @@ bool WritePictures()
     auto block = [](const char16_t* name, uint32_t fill, bool rimOnly) {
         return WritePicture(name, 64, 64, [=](int x, int y) { return PointerBlock(x, y, fill, rimOnly); });
     };
-    const uint32_t green = Argb(255, 60, 170, 70), yellow = Argb(255, 230, 200, 50);
-    const uint32_t plain = Argb(255, 90, 80, 70), over = Argb(255, 240, 220, 120), pressed = Argb(255, 255, 255, 255);
+    const uint32_t green = ToolsArgb(255, 60, 170, 70), yellow = ToolsArgb(255, 230, 200, 50);
+    const uint32_t plain = ToolsArgb(255, 90, 80, 70), over = ToolsArgb(255, 240, 220, 120),
+                   pressed = ToolsArgb(255, 255, 255, 255);
     return WritePicture(u"pointer_white.png", 8, 8, [](int, int) { return 0xFFFFFFFFu; }) &&
            WritePicture(u"pointer_brush.png", 32, 32, Brush) && pot(u"pointer_pot_red.png", kPaintRed, plain) &&
            pot(u"pointer_pot_red_over.png", kPaintRed, over) && pot(u"pointer_pot_red_sel.png", kPaintRed, pressed) &&
            pot(u"pointer_pot_blue.png", kPaintBlue, plain) && pot(u"pointer_pot_blue_over.png", kPaintBlue, over) &&
            pot(u"pointer_pot_blue_sel.png", kPaintBlue, pressed) && block(u"pointer_block_green.png", green, false) &&
-           block(u"pointer_block_green_over.png", Argb(255, 140, 230, 140), false) &&
+           block(u"pointer_block_green_over.png", ToolsArgb(255, 140, 230, 140), false) &&
            block(u"pointer_block_yellow.png", yellow, false) &&
-           block(u"pointer_block_yellow_over.png", Argb(255, 250, 240, 150), false) &&
+           block(u"pointer_block_yellow_over.png", ToolsArgb(255, 250, 240, 150), false) &&
            block(u"pointer_slot.png", 0, true) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
            WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) &&
@@ -303,7 +304,7 @@ bool WritePictures()
 
 bool WritePointerToolsShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteToolsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_pointer_tools", [](PuzzleShowcase& s) {
         s.AddPuzzle(Construction(s.Holder()), u"construction");

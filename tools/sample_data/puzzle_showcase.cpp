@@ -62,7 +62,7 @@ void AddCompletion(CGLevelFrame* scene, const std::vector<CGString>& variables)
     scene->AddPredicate(rule);
 }
 
-bool Save(CGLevel* level, const CGString& file)
+bool SaveShowcase(CGLevel* level, const CGString& file)
 {
     CGFile out;
     return out.Create(file.c_str()) && WriteRecord(*level, out, &CGLevel::WriteLevelDataToFile);
@@ -145,11 +145,11 @@ bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleS
     built->SetTemplatesFrame(templates.Get());
     built->InitLogic();
     built->SetActiveFrame(scene.Get());
-    bool ok = Save(built.Get(), file);
+    bool ok = SaveShowcase(built.Get(), file);
     built->CleanUp(nullptr);
     if (ok) {
         CGLevel* loaded = CGLevel::CreateFromFile(file.c_str(), holder.Get(), nullptr, nullptr);
-        ok = loaded != nullptr && Save(loaded, file);
+        ok = loaded != nullptr && SaveShowcase(loaded, file);
         if (loaded) {
             loaded->CleanUp(nullptr);
             loaded->Release();

@@ -27,7 +27,6 @@
 #include "objects/scene_objects.h"
 #include "objects/text_string.h"
 #include "platform/image_encode.h"
-#include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_button.h"
 #include "gui/gui_cmd_sender.h"
@@ -38,11 +37,9 @@
 #include "gui/gui_str_list.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/img_font_r.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -50,94 +47,27 @@ namespace {
 
 using namespace QX20;
 
-constexpr uint32_t kReadingTextColor = 0xFFE6E3CFu;
 constexpr uint32_t kReadingInkColor = 0xFF3A2A18u;
 
-bool WriteReadingWindow(CGUIWnd3* wnd, const char16_t* name)
-{
-    CGFile file;
-    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-        return wnd->Serialize(r);
-    });
-    wnd->Clear();
-    return ok;
-}
-
-CRefPtr<CGExpSimpleGeometryR> ReadingLook(const char16_t* picture, float w, float h)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(0, 0, 0, 0), b = vertex(w, 0, 1, 0), c = vertex(w, h, 1, 1), d = vertex(0, h, 0, 1);
-    faces->AddFace(CGExpFace{{a, b, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
-// A labelled push button of the GUI sample's looks (its pictures are in the data folder).
+// A labelled push button of the dialogs' looks (left bare when its label
+// cannot be made, as the reading windows always were).
 CRefPtr<CGUIButton3> ReadingButton(const char16_t* id, const char16_t* key, CGVector3 pos, float w = 120.0f,
                                    float h = 36.0f)
 {
-    auto b = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    b->SetID(id);
-    b->m_vPos = pos;
-    b->SetLook(0, ReadingLook(u"gui_btn_normal.png", w, h).Get());
-    b->SetLook(1, ReadingLook(u"gui_btn_over.png", w, h).Get());
-    b->SetLook(2, ReadingLook(u"gui_btn_press.png", w, h).Get());
-    b->SetLook(3, ReadingLook(u"gui_btn_disabled.png", w, h).Get());
-    b->m_dwTextColorN = kReadingTextColor;
-    b->m_dwTextColorMO = 0xFFFFF2A0u;
-    b->m_dwTextColorMC = 0xFFB0B8C8u;
-    if (b->EnableLabel(true)) {
-        if (auto* text = dynamic_cast<CGUIStaticText3*>(b->PeekLabel())) {
-            text->SetTextArea({0, 0, w, h, 0});
-            text->m_strFontName.Assign(u"default");
-            text->m_strTextID.Assign(key);
-            text->m_dwTextBoxAlignParams = kTextBlockHCenter | kTextBlockVCenter;
-            text->m_dwFontTextParams = kFontHCenter;
-        }
-    }
-    return b;
+    bool labelled = true;
+    return KeyButton(id, key, pos, w, h, kDialogButtonText, labelled);
 }
 
+// Text in ink on the paper, or in the given colour, from the top left.
 CRefPtr<CGUIStaticText3> ReadingLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos,
                                       uint32_t color = kReadingInkColor)
 {
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(id);
-    label->m_vPos = pos;
-    label->SetTextArea(area);
-    label->m_strFontName.Assign(u"default");
-    if (key)
-        label->m_strTextID.Assign(key);
-    label->m_dwFontColor = color;
-    return label;
+    return KeyText(id, key, area, pos, TextPlace::Left, color);
 }
 
 CRefPtr<CGUIRect3> ReadingRect(const char16_t* id, CGRect area, uint32_t argb, float z)
 {
-    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    rc->SetID(id);
-    rc->m_rcArea = area;
-    rc->m_dwColor = argb;
-    rc->m_blFillRect = true;
-    rc->m_vPos.z = z;
-    return rc;
+    return ColourRect(id, area, argb, true, z);
 }
 
 template <class T>
@@ -186,7 +116,7 @@ bool WriteStoryWindow()
     ok = story->AddChild(ReadingButton(u"btn_right", u"wnd_story_next", {680, 548, 1}).Get()) && ok;
     ok = story->AddChild(ReadingButton(u"btn_btm_ok", u"wnd_reading_close", {360, 548, 1}).Get()) && ok;
     ok = tabs->AddChild(story.Get()) && wnd->AddChild(tabs.Get()) && ok;
-    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_story.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_story.wnd") && ok;
 }
 
 // The guide: the contents (heading and a list of chapters to click) or one
@@ -201,7 +131,7 @@ bool WriteGuideWindow()
     ok = wnd->AddChild(ReadingButton(u"btn_close", u"wnd_reading_close", {760, 610, 1}).Get()) && ok;
 
     auto toc = ReadingContainer<CGUIContainer3>(u"container_toc", false);
-    ok = toc->AddChild(ReadingLabel(u"stext_toc", nullptr, {0, 0, 800, 36, 0}, {50, 30, 1}, kReadingTextColor).Get()) &&
+    ok = toc->AddChild(ReadingLabel(u"stext_toc", nullptr, {0, 0, 800, 36, 0}, {50, 30, 1}, kWindowTextColor).Get()) &&
          ok;
     auto list = CRefPtr<CGUIStrList3>::Adopt(new CGUIStrList3());
     list->SetID(u"strlist_content");
@@ -210,13 +140,13 @@ bool WriteGuideWindow()
     list->m_strFontName.Assign(u"default");
     list->m_nMaxStrCount = 16;
     list->m_nFlags = kStrList_ShowNumbers | kStrList_OnClickCmd;
-    list->m_dwFontColor = kReadingTextColor;
+    list->m_dwFontColor = kWindowTextColor;
     list->m_dwSelStringColor = 0xFFF5CE27u;
     list->m_dwMouseOverStringColor = 0xFF9FD3FFu;
     ok = toc->AddChild(list.Get()) && wnd->AddChild(toc.Get()) && ok;
 
     auto ch = ReadingContainer<CGUIContainer3>(u"container_ch", false);
-    ok = ch->AddChild(ReadingLabel(u"stext_chapter", nullptr, {0, 0, 800, 36, 0}, {50, 30, 1}, kReadingTextColor).Get()) &&
+    ok = ch->AddChild(ReadingLabel(u"stext_chapter", nullptr, {0, 0, 800, 36, 0}, {50, 30, 1}, kWindowTextColor).Get()) &&
          ok;
     for (int i = 0; i < 6; ++i) {
         auto place = CRefPtr<CGUIFileImage3>::Adopt(new CGUIFileImage3());
@@ -239,13 +169,13 @@ bool WriteGuideWindow()
         texts->m_strFontName.Assign(u"default");
         texts->m_nMaxStrCount = 8;
         texts->m_nStringMarginV = 6;
-        texts->m_dwFontColor = kReadingTextColor;
+        texts->m_dwFontColor = kWindowTextColor;
         ok = ch->AddChild(texts.Get()) && ok;
     }
     ok = ch->AddChild(ReadingButton(u"btn_prev", u"wnd_guide_prev", {50, 610, 1}).Get()) && ok;
     ok = ch->AddChild(ReadingButton(u"btn_back_toc", u"wnd_guide_contents", {250, 610, 1}).Get()) && ok;
     ok = ch->AddChild(ReadingButton(u"btn_next", u"wnd_guide_next", {450, 610, 1}).Get()) && ok;
-    ok = ch->AddChild(ReadingLabel(u"stext_pagenum", nullptr, {0, 0, 80, 30, 0}, {620, 614, 1}, kReadingTextColor).Get()) &&
+    ok = ch->AddChild(ReadingLabel(u"stext_pagenum", nullptr, {0, 0, 80, 30, 0}, {620, 614, 1}, kWindowTextColor).Get()) &&
          ok;
     // The big pictures: a hidden panel the layout's own commands open.
     auto big = ReadingContainer<CGUIContainer3>(u"hidepanel_big_img", false);
@@ -262,7 +192,7 @@ bool WriteGuideWindow()
     }
     ok = big->AddChild(imgs.Get()) && ch->AddChild(big.Get()) && ok;
     ok = wnd->AddChild(ch.Get()) && ok;
-    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_strategyguide.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_strategyguide.wnd") && ok;
 }
 
 constexpr const char16_t* kAchievementsLevel = u"Common\\data\\achievements_shelf.dat";
@@ -357,12 +287,12 @@ bool WriteAchievementsWindow()
     level->m_vPos = {0.0f, 0.0f, 1.0f};
     level->m_strFileName.Assign(u"achievements_shelf.dat");
     ok = wnd->AddChild(level.Get()) && ok;
-    auto title = ReadingLabel(u"stext_title", u"wnd_achievements_title", {0, 0, 1024, 40, 0}, {0, 40, 1}, kReadingTextColor);
+    auto title = ReadingLabel(u"stext_title", u"wnd_achievements_title", {0, 0, 1024, 40, 0}, {0, 40, 1}, kWindowTextColor);
     title->m_dwTextBoxAlignParams = kTextBlockHCenter;
     title->m_dwFontTextParams = kFontHCenter;
     ok = wnd->AddChild(title.Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_ok", u"wnd_reading_close", {452, 700, 0}).Get()) && ok;
-    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
 }
 
 // A small picture of one colour with a lighter band, named as the extras
@@ -409,7 +339,7 @@ bool WriteExtrasWindow()
     wnd->SetID(u"wnd_extras");
     wnd->CreateMsgQueue();
     bool ok = wnd->AddChild(ReadingRect(u"rc_back", {0, 0, 1024, 768, 0}, 0xFF202838u, 5.0f).Get());
-    auto title = ReadingLabel(u"stext_title", u"wnd_extras_title", {0, 0, 1024, 40, 0}, {0, 30, 1}, kReadingTextColor);
+    auto title = ReadingLabel(u"stext_title", u"wnd_extras_title", {0, 0, 1024, 40, 0}, {0, 30, 1}, kWindowTextColor);
     title->m_dwTextBoxAlignParams = kTextBlockHCenter;
     title->m_dwFontTextParams = kFontHCenter;
     ok = wnd->AddChild(title.Get()) && ok;
@@ -431,7 +361,7 @@ bool WriteExtrasWindow()
     }
     auto game = ReadingContainer<CGUIContainer3>(u"container_game", true);
     ok = game->AddChild(ReadingLabel(u"stext_bonus", u"wnd_extras_bonus", {0, 0, 600, 120, 0}, {212, 220, 1},
-                                     kReadingTextColor)
+                                     kWindowTextColor)
                             .Get()) &&
          ok;
     auto lock = ReadingRect(u"static_closedlock", {472, 360, 552, 440, 0}, 0xFF8A8A8Au, 1.0f);
@@ -462,7 +392,7 @@ bool WriteExtrasWindow()
     ok = wnd->AddChild(offer.Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_back", u"wnd_extras_back", {60, 700, 1}).Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_guide", u"wnd_extras_guide", {844, 700, 1}).Get()) && ok;
-    return WriteReadingWindow(wnd.Get(), u"Common\\data\\wnd_extras.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_extras.wnd") && ok;
 }
 
 // The achievements' titles, numbered in both languages.

@@ -30,13 +30,14 @@ constexpr float kOuter = 150.0f;
 constexpr float kEdges[4] = {0.0f, 55.0f, 105.0f, kOuter};
 constexpr int kSegments = 64;
 
-uint8_t Channel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+uint8_t RingsChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Twelve wedges in turn warm and cool, a pointer wedge at the top in white,
 // and dark circles on the ring edges.
-uint32_t Pixel(int x, int y, bool over)
+uint32_t RingsPixel(int x, int y, bool over)
 {
-    const float dx = static_cast<float>(x) + 0.5f - kPicture / 2.0f, dy = static_cast<float>(y) + 0.5f - kPicture / 2.0f;
+    const float dx = static_cast<float>(x) + 0.5f - kPicture / 2.0f,
+                dy = static_cast<float>(y) + 0.5f - kPicture / 2.0f;
     const float radius = std::sqrt(dx * dx + dy * dy) * (2.0f * kOuter / kPicture);
     const float angle = std::atan2(dx, -dy);  // 0 up, clockwise
     const int wedge = static_cast<int>(std::floor((angle + 3.14159265f) / (2.0f * 3.14159265f) * 12.0f)) % 12;
@@ -50,7 +51,8 @@ uint32_t Pixel(int x, int y, bool over)
     if (radius > kOuter)
         return 0;
     const int lift = over ? 50 : 0;
-    return 0xFF000000u | (uint32_t{Channel(r + lift)} << 16) | (uint32_t{Channel(g + lift)} << 8) | Channel(b + lift);
+    return 0xFF000000u | (uint32_t{RingsChannel(r + lift)} << 16) | (uint32_t{RingsChannel(g + lift)} << 8) |
+           RingsChannel(b + lift);
 }
 
 // The annulus from inner to outer radius around its own origin, its texture
@@ -97,7 +99,8 @@ T* Rings(CQXRenderer* holder, float x, float y)
     p->m_rcCollizion.Set(-kOuter, -kOuter, kOuter, kOuter, 0.0f);
     const char16_t* ids[3] = {u"ring_inner", u"ring_middle", u"ring_outer"};
     for (int i = 0; i < 3; ++i) {
-        auto normal = CRefPtr<CGExpSimpleGeometryR>::Adopt(Ring(holder, ids[i], kEdges[i], kEdges[i + 1], u"rings.png"));
+        auto normal =
+            CRefPtr<CGExpSimpleGeometryR>::Adopt(Ring(holder, ids[i], kEdges[i], kEdges[i + 1], u"rings.png"));
         auto over =
             CRefPtr<CGExpSimpleGeometryR>::Adopt(Ring(holder, ids[i], kEdges[i], kEdges[i + 1], u"rings_over.png"));
         p->AddRing(normal.Get(), over.Get());
@@ -110,8 +113,8 @@ T* Rings(CQXRenderer* holder, float x, float y)
 
 bool WriteRingsShowcaseData()
 {
-    if (!WritePicture(u"rings.png", kPicture, kPicture, [](int x, int y) { return Pixel(x, y, false); }) ||
-        !WritePicture(u"rings_over.png", kPicture, kPicture, [](int x, int y) { return Pixel(x, y, true); }))
+    if (!WritePicture(u"rings.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, false); }) ||
+        !WritePicture(u"rings_over.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, true); }))
         return false;
     return WritePuzzleShowcase(u"showcase_rings", [](PuzzleShowcase& s) {
         s.AddPuzzle(Rings<CGGameRingsLevelObject>(s.Holder(), 280.0f, 384.0f), u"rings");

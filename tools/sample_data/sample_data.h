@@ -10,6 +10,7 @@
 #include "core/ref_counter.h"
 
 namespace QX20 {
+class CGLevel;
 class CGLevelEvent;
 class CGLevelFrame;
 class CGUIWnd3;
@@ -73,6 +74,14 @@ bool WriteMediaShowcaseData();
 // level's templates frame.
 bool AddMotionShowcaseObjects(QX20::CGLevelFrame* frame, QX20::CQXRenderer* holder);
 bool WriteHuntData();
+// The sample hunt as built before its first save (count 1), null when a class
+// it needs is missing; the scenario's levels add their rules to it.
+QX20::CGLevel* BuildSampleHuntLevel();
+// "script.map", "Achievements.loc" and the two campaign levels.
+bool WriteScenarioData();
+// The border window's menu, book and guide buttons, achievement panels and
+// book-sheet animation; the hint button left to the application object.
+bool AddBorderGameControls(QX20::CGUIWnd3* wnd);
 // The language list, the story books and the strategy guide.
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).

@@ -71,7 +71,7 @@ CRefPtr<CGLevelFrame> Frame(CGLevelFrame* parent, const char16_t* name)
     return frame;
 }
 
-CGLevel* BuildShowcase(CQXRenderer* holder)
+CGLevel* BuildSceneShowcase(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
     auto root = Frame(nullptr, u"Inventory");
@@ -137,7 +137,7 @@ CGLevel* BuildShowcase(CQXRenderer* holder)
     return level;
 }
 
-bool WriteLevel(CGLevel* level, const char16_t* name)
+bool WriteSceneLevel(CGLevel* level, const char16_t* name)
 {
     CGFile file;
     return file.Create(name) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
@@ -157,13 +157,13 @@ bool WriteSceneShowcaseData()
         return false;
     constexpr const char16_t* kName = u"Common\\data\\showcase_scene.dat";
     auto* holder = new CQXRenderer();
-    CGLevel* built = BuildShowcase(holder);
-    bool ok = WriteLevel(built, kName);
+    CGLevel* built = BuildSceneShowcase(holder);
+    bool ok = WriteSceneLevel(built, kName);
     built->CleanUp(nullptr);
     built->Release();
     if (ok) {
         CGLevel* loaded = CGLevel::CreateFromFile(kName, holder, nullptr, nullptr);
-        ok = loaded != nullptr && WriteLevel(loaded, kName);
+        ok = loaded != nullptr && WriteSceneLevel(loaded, kName);
         if (loaded) {
             loaded->CleanUp(nullptr);
             loaded->Release();

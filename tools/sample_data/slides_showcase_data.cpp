@@ -28,7 +28,7 @@ using namespace QX20;
 
 constexpr int kSlidesTile = 64;
 
-uint32_t Rgb(int r, int g, int b)
+uint32_t SlidesRgb(int r, int g, int b)
 {
     auto c = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
     return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
@@ -42,10 +42,10 @@ uint32_t SwapPixel(int x, int y, int lift)
     const int tile = (y / kSlidesTile) * 3 + x / kSlidesTile;
     const int t = (x + y) * 255 / (6 * kSlidesTile);
     if (tx < 3 || ty < 3 || tx >= kSlidesTile - 3 || ty >= kSlidesTile - 3)
-        return Rgb(30 + lift, 30 + lift, 40 + lift);
+        return SlidesRgb(30 + lift, 30 + lift, 40 + lift);
     if (ty >= 10 && ty < 16 && tx >= 10 && tx < 10 + 5 * (tile + 1))
-        return Rgb(245, 245, 245);
-    return Rgb(220 - t / 2 + lift, 90 + t / 3 + lift, 40 + t * 2 / 3 + lift);
+        return SlidesRgb(245, 245, 245);
+    return SlidesRgb(220 - t / 2 + lift, 90 + t / 3 + lift, 40 + t * 2 / 3 + lift);
 }
 
 // A round piece on a clear field: kind 1 green, kind 2 brown, brighter when
@@ -56,7 +56,7 @@ uint32_t PiecePixel(int x, int y, int cx, int cy, int radius, int kind, bool lit
     if (dx * dx + dy * dy > radius * radius)
         return 0x00000000u;
     const int lift = lit ? 60 : 0;
-    return kind == 1 ? Rgb(50 + lift, 170 + lift, 60 + lift) : Rgb(150 + lift, 100 + lift, 50 + lift);
+    return kind == 1 ? SlidesRgb(50 + lift, 170 + lift, 60 + lift) : SlidesRgb(150 + lift, 100 + lift, 50 + lift);
 }
 
 // A numbered tile: t + 1 white bars on a colour of its own, framed dark;
@@ -66,12 +66,12 @@ uint32_t NumberPixel(int x, int y, int t, int lift)
     static constexpr int kColours[][3] = {{200, 70, 60}, {60, 150, 200}, {210, 170, 40}, {120, 80, 180}, {60, 160, 90}};
     const int* c = kColours[t % 5];
     if (x < 4 || y < 4 || x >= kSlidesTile - 4 || y >= kSlidesTile - 4)
-        return Rgb(25 + lift, 25 + lift, 30 + lift);
+        return SlidesRgb(25 + lift, 25 + lift, 30 + lift);
     const int bars = t + 1;
     const int bar = (x - 12) / 8;
     if (y >= 16 && y < 48 && x >= 12 && bar < bars && (x - 12) % 8 < 5)
-        return Rgb(245, 245, 245);
-    return Rgb(c[0] + lift, c[1] + lift, c[2] + lift);
+        return SlidesRgb(245, 245, 245);
+    return SlidesRgb(c[0] + lift, c[1] + lift, c[2] + lift);
 }
 
 // The graph's ring: nodes 0-3 hold tiles 0-3, node 4 is the gap; each lists
@@ -173,8 +173,9 @@ bool WriteSlidesShowcaseData()
         }))
         return false;
     // Tile t in column t, normal above highlighted.
-    if (!WritePicture(u"slides_graph.png", 4 * kSlidesTile, 2 * kSlidesTile,
-                      [](int x, int y) { return NumberPixel(x % kSlidesTile, y % kSlidesTile, x / kSlidesTile, y >= kSlidesTile ? 50 : 0); }))
+    if (!WritePicture(u"slides_graph.png", 4 * kSlidesTile, 2 * kSlidesTile, [](int x, int y) {
+            return NumberPixel(x % kSlidesTile, y % kSlidesTile, x / kSlidesTile, y >= kSlidesTile ? 50 : 0);
+        }))
         return false;
     for (int t = 0; t < 5; ++t) {
         const std::u16string name = u"slides_num_" + std::u16string(1, static_cast<char16_t>(u'0' + t));

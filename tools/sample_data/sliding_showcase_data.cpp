@@ -23,7 +23,7 @@ uint8_t SlidingChannel(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255
 // colour to another so every tile differs, a dark frame round each tile and
 // a bar per column and a dot per row, so a player can tell the tiles apart.
 // Brighter when over.
-uint32_t Pixel(int x, int y, int cols, int rows, uint32_t from, uint32_t to, bool over)
+uint32_t SlidingPixel(int x, int y, int cols, int rows, uint32_t from, uint32_t to, bool over)
 {
     const int w = cols * kSlidingTile, h = rows * kSlidingTile;
     const int t = (x * 255 / w + y * 255 / h) / 2;
@@ -50,8 +50,8 @@ uint32_t Pixel(int x, int y, int cols, int rows, uint32_t from, uint32_t to, boo
 bool WriteAtlases(const char16_t* state, const char16_t* over, int cols, int rows, uint32_t from, uint32_t to)
 {
     const int w = cols * kSlidingTile, h = rows * kSlidingTile;
-    return WritePicture(state, w, h, [=](int x, int y) { return Pixel(x, y, cols, rows, from, to, false); }) &&
-           WritePicture(over, w, h, [=](int x, int y) { return Pixel(x, y, cols, rows, from, to, true); });
+    return WritePicture(state, w, h, [=](int x, int y) { return SlidingPixel(x, y, cols, rows, from, to, false); }) &&
+           WritePicture(over, w, h, [=](int x, int y) { return SlidingPixel(x, y, cols, rows, from, to, true); });
 }
 
 CGGame15LevelObject* Fifteen(const char16_t* state, const char16_t* over, int rows, int cols, float x, float y,

@@ -35,17 +35,17 @@ namespace {
 
 using namespace QX20;
 
-uint32_t Argb(int a, int r, int g, int b) {
+uint32_t SpriteArgb(int a, int r, int g, int b) {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
            static_cast<uint32_t>(b);
 }
 
-bool WriteBytes(const char16_t* name, const std::vector<uint8_t>& bytes) {
+bool WriteSpriteBytes(const char16_t* name, const std::vector<uint8_t>& bytes) {
     CGFile file;
     return !bytes.empty() && file.Create(name) && file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-CVertexCT1 Vertex(float x, float y, uint32_t argb, float u, float v) {
+CVertexCT1 SpriteVertex(float x, float y, uint32_t argb, float u, float v) {
     CVertexCT1 out{};
     out.x = x;
     out.y = y;
@@ -57,10 +57,11 @@ CVertexCT1 Vertex(float x, float y, uint32_t argb, float u, float v) {
 }
 
 // A w x h quad centred on the origin, two faces, drawn with the material.
-CRefPtr<CGExpSimpleGeometryR> Quad(const char16_t* name, float w, float h, uint32_t argb, CGExpMaterial* material) {
+CRefPtr<CGExpSimpleGeometryR> SpriteQuad(const char16_t* name, float w, float h, uint32_t argb, CGExpMaterial* material)
+{
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(-w / 2, -h / 2, argb, 0, 0), b = Vertex(w / 2, -h / 2, argb, 1, 0),
-                     c = Vertex(w / 2, h / 2, argb, 1, 1), d = Vertex(-w / 2, h / 2, argb, 0, 1);
+    const CVertexCT1 a = SpriteVertex(-w / 2, -h / 2, argb, 0, 0), b = SpriteVertex(w / 2, -h / 2, argb, 1, 0),
+                     c = SpriteVertex(w / 2, h / 2, argb, 1, 1), d = SpriteVertex(-w / 2, h / 2, argb, 0, 1);
     faces->AddFace(CGExpFace{{a, b, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
     faces->SetMaterial(material);
@@ -91,8 +92,8 @@ bool WriteHandAnimation() {
     auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     anim->SetID(u"hand");
     const CRefPtr<CGExpMaterial> glow = PictureMaterial(u"glow.png");
-    auto big = Quad(u"hand_glow", 48, 48, 0xFFFFFFFFu, glow.Get());
-    auto small = Quad(u"hand_dot", 20, 20, 0xFFFFE080u, glow.Get());
+    auto big = SpriteQuad(u"hand_glow", 48, 48, 0xFFFFFFFFu, glow.Get());
+    auto small = SpriteQuad(u"hand_dot", 20, 20, 0xFFFFE080u, glow.Get());
     if (!anim->AddGeometry(big.Get()) || !anim->AddGeometry(small.Get()))
         return false;
 
@@ -134,10 +135,11 @@ bool WriteArrowCursor() {
     std::vector<uint32_t> px(kSize * kSize, 0u);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x <= y * 2 / 3 && x < kSize; ++x)
-            px[static_cast<size_t>(y) * kSize + x] =
-                (x == 0 || x == y * 2 / 3 || y == kSize - 1) ? Argb(255, 20, 20, 30) : Argb(255, 250, 250, 250);
+            px[static_cast<size_t>(y) * kSize + x] = (x == 0 || x == y * 2 / 3 || y == kSize - 1)
+                                                         ? SpriteArgb(255, 20, 20, 30)
+                                                         : SpriteArgb(255, 250, 250, 250);
     std::vector<uint8_t> png;
-    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteBytes(u"arrow.png", png);
+    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteSpriteBytes(u"arrow.png", png);
 }
 
 // A spinner of four frames: a ring with one bright quarter that moves round.
@@ -157,14 +159,14 @@ bool WriteBusyCursor() {
                     continue;
                 const int quarter = (dx >= 0 ? (dy >= 0 ? 1 : 0) : (dy >= 0 ? 2 : 3));
                 image.pixels[static_cast<size_t>(y) * kSize + x] =
-                    quarter == f ? Argb(255, 255, 200, 40) : Argb(255, 60, 80, 140);
+                    quarter == f ? SpriteArgb(255, 255, 200, 40) : SpriteArgb(255, 60, 80, 140);
             }
         anim.frames.push_back(image);
         anim.stepFrames.push_back(static_cast<uint32_t>(f));
         anim.stepMilliseconds.push_back(120);
     }
     std::vector<uint8_t> ani;
-    return qxplat::WriteAniFile(anim, &ani) && WriteBytes(u"busy.ani", ani);
+    return qxplat::WriteAniFile(anim, &ani) && WriteSpriteBytes(u"busy.ani", ani);
 }
 
 bool WriteCursorTable() {
@@ -179,8 +181,8 @@ bool WriteCursorTable() {
 // Four sparks in a 2 x 2 atlas: gold, white, orange and blue stars.
 bool WriteSparkAtlas() {
     constexpr int kSize = 128, kTile = 64;
-    const uint32_t colours[4] = {Argb(0, 255, 210, 60), Argb(0, 255, 255, 255), Argb(0, 255, 140, 30),
-                                 Argb(0, 120, 180, 255)};
+    const uint32_t colours[4] = {SpriteArgb(0, 255, 210, 60), SpriteArgb(0, 255, 255, 255), SpriteArgb(0, 255, 140, 30),
+                                 SpriteArgb(0, 120, 180, 255)};
     std::vector<uint32_t> px(kSize * kSize, 0u);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -192,7 +194,7 @@ bool WriteSparkAtlas() {
             px[static_cast<size_t>(y) * kSize + x] = colours[tile] | static_cast<uint32_t>(star * 255.0f) << 24;
         }
     std::vector<uint8_t> png;
-    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteBytes(u"sparks.png", png);
+    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteSpriteBytes(u"sparks.png", png);
 }
 
 // A material that only carries its description to the emitter's record: the
@@ -265,8 +267,8 @@ bool WriteSparks() {
     // Born on a diamond of 24 units around the emitter.
     auto shape = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
     auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 top = Vertex(0, -12, 0xFFFFFFFFu, 0, 0), right = Vertex(12, 0, 0xFFFFFFFFu, 0, 0),
-                     bottom = Vertex(0, 12, 0xFFFFFFFFu, 0, 0), left = Vertex(-12, 0, 0xFFFFFFFFu, 0, 0);
+    const CVertexCT1 top = SpriteVertex(0, -12, 0xFFFFFFFFu, 0, 0), right = SpriteVertex(12, 0, 0xFFFFFFFFu, 0, 0),
+                     bottom = SpriteVertex(0, 12, 0xFFFFFFFFu, 0, 0), left = SpriteVertex(-12, 0, 0xFFFFFFFFu, 0, 0);
     group->AddFace(CGExpFace{{top, right, bottom}});
     group->AddFace(CGExpFace{{top, bottom, left}});
     shape->SetFaceGroup(group.Get());

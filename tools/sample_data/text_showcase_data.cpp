@@ -43,8 +43,8 @@ namespace {
 
 using namespace QX20;
 
-constexpr int kTile = 32;
-constexpr int kAtlas = 4 * kTile;
+constexpr int kTextTile = 32;
+constexpr int kAtlas = 4 * kTextTile;
 constexpr const char16_t* kFont = u"default";
 
 uint32_t TextArgb(int a, int r, int g, int b)
@@ -65,7 +65,7 @@ uint32_t TailPixel(int out, int across)
     if (out < kFillBand)
         return clear;
     // Twice the distance inside the triangle's sides (its apex at the far side).
-    const int inside = (kTile - out) - std::abs(2 * across - (kTile - 1));
+    const int inside = (kTextTile - out) - std::abs(2 * across - (kTextTile - 1));
     if (inside > kOutline)
         return fill;
     if (inside > 0)
@@ -75,16 +75,16 @@ uint32_t TailPixel(int out, int across)
 
 // One tile's pixel: the fill is pale, the edges and corners a darker rim
 // towards the outside, the tails a triangle, the ornament a dot.
-uint32_t TilePixel(int col, int row, int x, int y)
+uint32_t TextTilePixel(int col, int row, int x, int y)
 {
     const uint32_t fill = TextArgb(235, 250, 246, 225), rim = TextArgb(255, 90, 70, 40), clear = 0;
-    const int far = kTile - 1;
+    const int far = kTextTile - 1;
     if (row == 1 && col == 1)
         return fill;
     if (row < 3 && col < 3) {
         // Distance into the balloon from the tile's outer sides.
-        const int fromLeft = col == 0 ? x : kTile, fromRight = col == 2 ? far - x : kTile;
-        const int fromTop = row == 0 ? y : kTile, fromBottom = row == 2 ? far - y : kTile;
+        const int fromLeft = col == 0 ? x : kTextTile, fromRight = col == 2 ? far - x : kTextTile;
+        const int fromTop = row == 0 ? y : kTextTile, fromBottom = row == 2 ? far - y : kTextTile;
         const int d = std::min(std::min(fromLeft, fromRight), std::min(fromTop, fromBottom));
         return d < 20 ? clear : (d < 24 ? rim : fill);
     }
@@ -93,11 +93,11 @@ uint32_t TilePixel(int col, int row, int x, int y)
     if (col == 3 && row == 1)  // top / bottom tail, pointing down
         return TailPixel(y, x);
     if (col == 3 && row == 2) {  // ornament
-        const int dx = x - kTile / 2, dy = y - kTile / 2;
+        const int dx = x - kTextTile / 2, dy = y - kTextTile / 2;
         return dx * dx + dy * dy < 36 ? rim : clear;
     }
     // Extra corner pieces: small studs.
-    return (x - kTile / 2) * (x - kTile / 2) + (y - kTile / 2) * (y - kTile / 2) < 16 ? rim : clear;
+    return (x - kTextTile / 2) * (x - kTextTile / 2) + (y - kTextTile / 2) * (y - kTextTile / 2) < 16 ? rim : clear;
 }
 
 bool WriteTileTexture()
@@ -105,7 +105,8 @@ bool WriteTileTexture()
     std::vector<uint32_t> px(static_cast<size_t>(kAtlas) * kAtlas);
     for (int y = 0; y < kAtlas; ++y)
         for (int x = 0; x < kAtlas; ++x)
-            px[static_cast<size_t>(y) * kAtlas + x] = TilePixel(x / kTile, y / kTile, x % kTile, y % kTile);
+            px[static_cast<size_t>(y) * kAtlas + x] =
+                TextTilePixel(x / kTextTile, y / kTextTile, x % kTextTile, y % kTextTile);
     std::vector<uint8_t> png;
     CGFile file;
     return qxplat::EncodePng(px.data(), kAtlas, kAtlas, true, &png) && file.Create(u"balloon_tiles.png") &&
@@ -113,7 +114,7 @@ bool WriteTileTexture()
 }
 
 template <class T>
-T* Make(CGLevelFrame* frame, int32_t typeId, const char16_t* name)
+T* MakeText(CGLevelFrame* frame, int32_t typeId, const char16_t* name)
 {
     auto* o = static_cast<T*>(CreateLevelObject(typeId));
     if (!o)
@@ -129,7 +130,7 @@ void StyleBalloon(CGBalonMsgLevelObject* b, const char16_t* textId)
     b->m_strFontName.Assign(kFont);
     b->m_strLocID.Assign(textId);
     b->m_strTexName.Assign(u"balloon_tiles.png");
-    b->m_nTileSize = kTile;
+    b->m_nTileSize = kTextTile;
     b->m_fTextWidth = 220.0f;
     b->m_dwFontColor = 0xFF302010u;
     b->m_dwFontTextParams = 0x1;
@@ -146,7 +147,7 @@ CRefPtr<CGLevelFrame> NewFrame(const char16_t* name)
 // whatever lies below it but never clicked.
 CGTextStringLevelObject* AddLabel(CGLevelFrame* scene, const char16_t* name, float x, float y, uint32_t argb)
 {
-    auto* label = Make<CGTextStringLevelObject>(scene, LOTID_TextString, name);
+    auto* label = MakeText<CGTextStringLevelObject>(scene, LOTID_TextString, name);
     if (!label)
         return nullptr;
     label->SetPosition(x, y, 1.0f);
@@ -175,9 +176,11 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
         auto key = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
         key->SetName(k.name);
         key->SetRawPosition(x, 710.0f, 10.0f);
-        key->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(holder, k.name, 20, u"panel.jpg").Get());
+        key->SetGeometry(CGButtonLevelObject::kStateNormal,
+                         DrawableSquarePicture(holder, k.name, 20, u"panel.jpg").Get());
         key->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, k.name, 20, u"glow.png").Get());
-        key->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(holder, k.name, 18, u"glow.png").Get());
+        key->SetGeometry(CGButtonLevelObject::kStateClick,
+                         DrawableSquarePicture(holder, k.name, 18, u"glow.png").Get());
         key->m_arrOnClickEvents.Adopt(CommandTo(u"show_edit", k.command));
         scene->AddChild(key.Get());
         if (!AddLabel(scene, k.label, x, 706.0f, 0xFFFFFFFFu))
@@ -210,12 +213,12 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
 
 bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
 {
-    auto* line = Make<CGTextStringLevelObject>(scene, LOTID_TextString, u"show_line");
-    auto* message = Make<CGTxtMsgLevelObject>(scene, LOTID_TxtMsg, u"show_msg");
-    auto* balloon = Make<CGBalonMsgLevelObject>(scene, LOTID_BalonMsg, u"show_balloon");
-    auto* number = Make<CGNumberLevelObject>(scene, LOTID_Number, u"show_number");
-    auto* counter = Make<CGCounterLevelObject>(scene, LOTID_Counter, u"show_counter");
-    auto* edit = Make<CGEditStringLevelObject>(scene, LOTID_EditString, u"show_edit");
+    auto* line = MakeText<CGTextStringLevelObject>(scene, LOTID_TextString, u"show_line");
+    auto* message = MakeText<CGTxtMsgLevelObject>(scene, LOTID_TxtMsg, u"show_msg");
+    auto* balloon = MakeText<CGBalonMsgLevelObject>(scene, LOTID_BalonMsg, u"show_balloon");
+    auto* number = MakeText<CGNumberLevelObject>(scene, LOTID_Number, u"show_number");
+    auto* counter = MakeText<CGCounterLevelObject>(scene, LOTID_Counter, u"show_counter");
+    auto* edit = MakeText<CGEditStringLevelObject>(scene, LOTID_EditString, u"show_edit");
     if (!line || !message || !balloon || !number || !counter || !edit)
         return false;
 
@@ -293,9 +296,9 @@ bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
 
 bool AddTemplates(CGLevelFrame* templates)
 {
-    auto* dialog = Make<CGBalonMsgLevelObject>(templates, LOTID_BalonMsg, u"blmsg_default");
-    auto* hint = Make<CGBalonMsgLevelObject>(templates, LOTID_BalonMsg, u"blmsg_DefTextHint");
-    auto* ispy = Make<CGTextStringLevelObject>(templates, LOTID_TextString, u"str_ispy_default");
+    auto* dialog = MakeText<CGBalonMsgLevelObject>(templates, LOTID_BalonMsg, u"blmsg_default");
+    auto* hint = MakeText<CGBalonMsgLevelObject>(templates, LOTID_BalonMsg, u"blmsg_DefTextHint");
+    auto* ispy = MakeText<CGTextStringLevelObject>(templates, LOTID_TextString, u"str_ispy_default");
     if (!dialog || !hint || !ispy)
         return false;
     StyleBalloon(dialog, u"blmsg_default");

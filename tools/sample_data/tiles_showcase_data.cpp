@@ -30,7 +30,7 @@ using namespace QX20;
 constexpr int kCatalogTile = 48;
 
 // A quad over [l, r] x [t, b] with the picture, drawable on the holder.
-CRefPtr<CGExpSimpleGeometryR> Quad(CQXRenderer* holder, const char16_t* name, float l, float t, float r, float b,
+CRefPtr<CGExpSimpleGeometryR> TilesQuad(CQXRenderer* holder, const char16_t* name, float l, float t, float r, float b,
                                    const char16_t* picture)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -112,13 +112,13 @@ bool WriteCatalogAtlases()
            });
 }
 
-CGButtonLevelObject* Button(CQXRenderer* holder, const char16_t* picture, float x, float y, const char16_t* target,
+CGButtonLevelObject* TilesButton(CQXRenderer* holder, const char16_t* picture, float x, float y, const char16_t* target,
                             const char16_t* command)
 {
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
     for (int i = 0; i < 3; ++i)
-        b->SetGeometry(i, Quad(holder, picture, -30, -20, 30, 20, picture).Get());
+        b->SetGeometry(i, TilesQuad(holder, picture, -30, -20, 30, 20, picture).Get());
     b->m_arrOnClickEvents.Adopt(CommandTo(target, command));
     return b;
 }
@@ -134,11 +134,11 @@ CGGameMemorizerLevelObject* Memory(CQXRenderer* holder)
     for (int i = 0; i < 4; ++i) {
         auto* t = new CGMemorizerTile();
         const float x = 100.0f * static_cast<float>(i);
-        AssignRef(t->m_pGeom, Quad(holder, tiles[i].name, x, 0, x + 90, 90, tiles[i].picture).Get());
+        AssignRef(t->m_pGeom, TilesQuad(holder, tiles[i].name, x, 0, x + 90, 90, tiles[i].picture).Get());
         g->m_arrTiles.Adopt(t);
     }
-    AssignRef(g->m_pShirtGeometry, Quad(holder, u"shirt", -45, -45, 45, 45, u"card_shirt.png").Get());
-    AssignRef(g->m_pOverGeometry, Quad(holder, u"over", -45, -45, 45, 45, u"card_over.png").Get());
+    AssignRef(g->m_pShirtGeometry, TilesQuad(holder, u"shirt", -45, -45, 45, 45, u"card_shirt.png").Get());
+    AssignRef(g->m_pOverGeometry, TilesQuad(holder, u"over", -45, -45, 45, 45, u"card_over.png").Get());
     g->m_dwOpenedTileColor = 0xFFC0FFC0u;
     g->m_fDelayAfterSecondSelect = 0.4f;
     return g;
@@ -156,8 +156,8 @@ CGGameSimilarityLevelObject* Groups(CQXRenderer* holder)
     for (int i = 0; i < 5; ++i) {
         auto* t = new CGSimilarityTile();
         const float x = 85.0f * static_cast<float>(i);
-        t->SetNormGeometry(Quad(holder, tiles[i].name, x, 0, x + 75, 75, tiles[i].picture).Get());
-        t->SetSelectGeometry(Quad(holder, tiles[i].name, x, 0, x + 75, 75, u"card_over.png").Get());
+        t->SetNormGeometry(TilesQuad(holder, tiles[i].name, x, 0, x + 75, 75, tiles[i].picture).Get());
+        t->SetSelectGeometry(TilesQuad(holder, tiles[i].name, x, 0, x + 75, 75, u"card_over.png").Get());
         g->m_arrTiles.Adopt(t);
     }
     g->m_dwSelectedTileColor = 0xFFFFE080u;
@@ -238,9 +238,9 @@ bool WriteTilesShowcaseData()
         s.AddPuzzle(Groups(holder), u"groups");
         s.AddPuzzle(Catalog(s), u"catalog");
         s.AddPuzzle(DiceGame(s), u"dice");
-        s.AddScenery(Button(holder, u"btn_left.png", 310, 370, u"catalog", u"left"), u"btn_catalog_left");
-        s.AddScenery(Button(holder, u"btn_right.png", 310, 450, u"catalog", u"right"), u"btn_catalog_right");
-        s.AddScenery(Button(holder, u"btn_start.png", 680, 570, u"dice", u"start"), u"btn_dice_start");
+        s.AddScenery(TilesButton(holder, u"btn_left.png", 310, 370, u"catalog", u"left"), u"btn_catalog_left");
+        s.AddScenery(TilesButton(holder, u"btn_right.png", 310, 450, u"catalog", u"right"), u"btn_catalog_right");
+        s.AddScenery(TilesButton(holder, u"btn_start.png", 680, 570, u"dice", u"start"), u"btn_dice_start");
     });
 }
 

@@ -32,10 +32,10 @@ namespace {
 using namespace QX20;
 
 // Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
-constexpr int kCells = 12;
-constexpr float kSide = 240.0f;
+constexpr int kTimedCells = 12;
+constexpr float kTimedSide = 240.0f;
 
-// A kSide square cut into kCells x kCells cells, textured with the picture.
+// A kTimedSide square cut into kTimedCells x kTimedCells cells, textured with the picture.
 CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
 {
     auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
@@ -46,18 +46,18 @@ CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
     m.SetIdentity();
     g->SetMatrix(m);
     auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    const float step = kSide / kCells;
+    const float step = kTimedSide / kTimedCells;
     auto v = [&](int i, int j) {
         CVertexCT1 p{};
         p.x = step * static_cast<float>(i);
         p.y = step * static_cast<float>(j);
         p.color = 0xFFFFFFFFu;
-        p.u = static_cast<float>(i) / kCells;
-        p.v = static_cast<float>(j) / kCells;
+        p.u = static_cast<float>(i) / kTimedCells;
+        p.v = static_cast<float>(j) / kTimedCells;
         return p;
     };
-    for (int j = 0; j < kCells; ++j)
-        for (int i = 0; i < kCells; ++i) {
+    for (int j = 0; j < kTimedCells; ++j)
+        for (int i = 0; i < kTimedCells; ++i) {
             group->AddFace({{v(i, j), v(i + 1, j), v(i + 1, j + 1)}});
             group->AddFace({{v(i, j), v(i + 1, j + 1), v(i, j + 1)}});
         }
@@ -72,7 +72,7 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 {
     auto* g = new CGGameVectorCleaningLevelObject();
     g->SetPosition(100.0f, 180.0f, 10.0f);
-    g->m_rcGame.Set(0.0f, 0.0f, kSide, kSide, 0.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, kTimedSide, kTimedSide, 0.0f);
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
     g->m_fCompleteValue = 0.8f;

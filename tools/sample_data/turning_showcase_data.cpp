@@ -66,14 +66,16 @@ uint32_t Tile(int x, int y, int r0, int g0, int b0, int r1, int g1, int b1)
     return TurningRgb(r, g, b);
 }
 
-bool WritePictures()
+bool WriteTurningPictures()
 {
     const int kinds[4][3] = {{220, 60, 50}, {60, 170, 70}, {60, 100, 220}, {230, 200, 60}};
     bool ok = WritePicture(u"turn_balls.png", 64, 32, [](int x, int y) {
         return x < 32 ? Ball(x, y, 0, 32, 235, 185, 40) : Ball(x, y, 32, 32, 50, 110, 230);
     });
-    ok = ok && WritePicture(u"turn_rect_a.png", 128, 128, [](int x, int y) { return Tile(x, y, 40, 90, 200, 220, 170, 40); });
-    ok = ok && WritePicture(u"turn_rect_b.png", 128, 128, [](int x, int y) { return Tile(x, y, 30, 160, 90, 200, 50, 120); });
+    ok = ok &&
+         WritePicture(u"turn_rect_a.png", 128, 128, [](int x, int y) { return Tile(x, y, 40, 90, 200, 220, 170, 40); });
+    ok = ok &&
+         WritePicture(u"turn_rect_b.png", 128, 128, [](int x, int y) { return Tile(x, y, 30, 160, 90, 200, 50, 120); });
     // The block under the pointer: a bright frame, clear inside.
     ok = ok && WritePicture(u"turn_rect_over.png", 64, 64, [](int x, int y) {
         const bool frame = x < 3 || y < 3 || x >= 61 || y >= 61;
@@ -103,7 +105,8 @@ bool WritePictures()
             name.AppendInt(c);
             name.Append(looks[l]);
             name.Append(u".png");
-            const int r = balls[c][0] * gains[l] / 100, g = balls[c][1] * gains[l] / 100, b = balls[c][2] * gains[l] / 100;
+            const int r = balls[c][0] * gains[l] / 100, g = balls[c][1] * gains[l] / 100,
+                      b = balls[c][2] * gains[l] / 100;
             ok = ok && WritePicture(name.c_str(), 32, 32, [=](int x, int y) { return Ball(x, y, 0, 32, r, g, b); });
         }
     }
@@ -235,7 +238,8 @@ CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
     g->m_rcSmall.Set(-32.0f, -32.0f, 32.0f, 32.0f, 0.0f);
     auto centre = DrawableSquarePicture(holder, u"turn_centre_button", 40.0f, u"turn_button.png");
     auto small = DrawableSquarePicture(holder, u"turn_small_button", 32.0f, u"turn_button.png");
-    for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick}) {
+    for (int s :
+         {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick}) {
         g->m_pCenterBtn->SetGeometry(s, centre.Get());
         g->m_pSmallBtn->SetGeometry(s, small.Get());
     }
@@ -257,7 +261,7 @@ CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
 
 bool WriteTurningShowcaseData()
 {
-    if (!WritePictures())
+    if (!WriteTurningPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_turning", [](PuzzleShowcase& s) {
         s.AddPuzzle(TwoRings(), u"two_rings");

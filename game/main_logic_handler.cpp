@@ -1,0 +1,376 @@
+// The application object as the level's client: the command strings and the
+// completion command the level's rules send, hints given inside objects, the
+// clicks that hit nothing (misclicks), and the queue that shows earned
+// achievements one at a time in the scenes that allow them.
+
+#include <string>
+
+#include "core/crt.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "core/str_loc_table.h"
+#include "game/main_logic.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_movie.h"
+#include "gui/gui_manager.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/level_object_factory.h"
+#include "render/renderer.h"
+#include "render/sound/snd_manager.h"
+
+using namespace QX20;
+
+namespace {
+
+// Achievement bits, as the profile's mask holds them.
+enum : uint32_t {
+    kHandlerHOQuick = 1u << 0,
+    kHandlerHOSniper = 1u << 1,
+    kHandlerHONoHint1 = 1u << 2,
+    kHandlerHONoHint5 = 1u << 3,
+    kHandlerHONoHint10 = 1u << 4,
+    kHandlerHONoHintAll = 1u << 5,
+    kHandlerMGQuick = 1u << 6,
+    kHandlerMGNoSkip1 = 1u << 7,
+    kHandlerMGNoSkip5 = 1u << 8,
+    kHandlerMGNoSkip10 = 1u << 9,
+    kHandlerMGNoSkipAll = 1u << 10,
+    kHandlerAllNotes = 1u << 13,
+    kHandlerAnimals = 1u << 19,
+    kHandlerDialogs = 1u << 20,
+    kHandlerAmuletNoHint = 1u << 30,
+    kHandlerAllAchievements = 1u << 31,
+    kHandlerAllButLast = 0x7FFFFFFFu,
+};
+
+// Achievements queued by the level's commands wait this long; the last one
+// follows the others quickly.
+constexpr float kHandlerCommandDelay = 2.0f;
+constexpr float kHandlerAllDelay = 0.1f;
+
+// Clicks that hit nothing count only above the interface strip and only when
+// nothing of the level took them.
+constexpr uint32_t kMisclickResultMask = 0x1FA;
+constexpr float kMisclickStripTop = 700.0f;
+constexpr unsigned kMisclicksForPenalty = 5;
+
+constexpr float kQuickSceneSeconds = 120.0f;
+constexpr float kQuickGameSeconds = 60.0f;
+constexpr int kNotesForAchievement = 5;
+
+// The campaigns' level files; per-campaign counters follow the exact name.
+constexpr const char16_t* kHandlerMainLevel = u"Level0_Prague.dat";
+constexpr const char16_t* kHandlerBonusLevel = u"Level1_QZ.dat";
+
+// The command strings that earn one achievement each, wherever they come from.
+struct CommandAchievement {
+    const char16_t* command;
+    uint32_t mask;
+};
+constexpr CommandAchievement kCommandAchievements[] = {
+    {u"achieve_tutorial", 1u << 12},   {u"achieve_malus", 1u << 29},    {u"achieve_kuznets", 1u << 27},
+    {u"achieve_martin", 1u << 21},     {u"achieve_oboroten", 1u << 22}, {u"achieve_dementor", 1u << 23},
+    {u"achieve_bomber_man", 1u << 28}, {u"achieve_sim_life", 1u << 24}, {u"achieve_sim_dead", 1u << 25},
+    {u"achieve_dragon", 1u << 26},
+};
+
+bool Is(const CGString& text, const char16_t* word) { return text.Compare(word) == 0; }
+
+// Which campaign's counters a level's commands raise: exact names only.
+enum class Campaign { None, Main, Bonus };
+Campaign CampaignOf(const CGLevel* level)
+{
+    if (!level)
+        return Campaign::None;
+    if (Is(level->m_strName, kHandlerMainLevel))
+        return Campaign::Main;
+    if (Is(level->m_strName, kHandlerBonusLevel))
+        return Campaign::Bonus;
+    return Campaign::None;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- IUserHandler
+
+void CMainLogic::HandleEvent(CGEvent* event)
+{
+    if (!event)
+        return;
+    if (event->GetEventID() == EGLEID_CmdEvent) {
+        auto* cmd = static_cast<CGCmdEvent*>(event);
+        if (cmd->m_nCmdID != EGCEC_LevelComplete)
+            return;
+        if (m_nGameState == 12)
+            OnLevelComplete(0.75f);
+        event->SetProcessed(true);
+        return;
+    }
+    if (event->GetEventID() != EGLEID_CmdStringEvent || !m_pLevel)
+        return;
+    auto* cmd = static_cast<CGCmdStringEvent*>(event);
+    const CGString& command = cmd->m_strCmdID;
+    const CGString& argument = cmd->m_strSecondCmdID;
+    if (!command.HasText()) {
+        event->SetProcessed(true);
+        return;
+    }
+    // The handling below may run nested loops (fades, a movie) that let the
+    // level go: it stays alive for the call.
+    CRefPtr<CGLevel> level = CRefPtr<CGLevel>::Share(m_pLevel);
+    const Campaign campaign = CampaignOf(level.Get());
+    CUserProfile* profile = m_pProfile;
+
+    if (profile) {
+        if (Is(command, u"ispy_enable")) {
+            profile->m_blSceneHintUsed = false;
+            profile->m_nSceneMisclicks = 0;
+            profile->m_fSceneTime = 0.0f;
+            profile->m_blSceneActive = true;
+            profile->Save();
+        }
+        if (Is(command, u"ispy_disable")) {
+            profile->m_blSceneActive = false;
+            profile->Save();
+            EndMisclickPenalty();
+        }
+        if (Is(command, u"ispy_complete")) {
+            if (campaign == Campaign::Main)
+                ++profile->m_nMainScenesDone;
+            else if (campaign == Campaign::Bonus)
+                ++profile->m_nBonusScenesDone;
+            profile->m_blSceneActive = false;
+            profile->Save();
+            EndMisclickPenalty();
+            if (profile->m_fSceneTime <= kQuickSceneSeconds)
+                QueueAchievement(kHandlerHOQuick, kHandlerCommandDelay);
+            if (profile->m_nSceneMisclicks == 0)
+                QueueAchievement(kHandlerHOSniper, kHandlerCommandDelay);
+            if (!profile->m_blSceneHintUsed) {
+                if (campaign == Campaign::Main)
+                    ++profile->m_nMainHintFree;
+                else if (campaign == Campaign::Bonus)
+                    ++profile->m_nBonusHintFree;
+                profile->Save();
+                QueueAchievement(kHandlerHONoHint1, kHandlerCommandDelay);
+                const int sum = profile->m_nMainHintFree + profile->m_nBonusHintFree;
+                if (sum == 5)
+                    QueueAchievement(kHandlerHONoHint5, kHandlerCommandDelay);
+                else if (sum == 10)
+                    QueueAchievement(kHandlerHONoHint10, kHandlerCommandDelay);
+                if (profile->m_nMainHintFree >= 12 && profile->m_nBonusHintFree >= 7)
+                    QueueAchievement(kHandlerHONoHintAll, kHandlerCommandDelay);
+            }
+        }
+        if (Is(command, u"mg_start")) {
+            profile->m_blGameSkipped = false;
+            profile->m_fSceneTime = 0.0f;
+            profile->Save();
+        }
+        if (Is(command, u"mg_complete")) {
+            if (campaign == Campaign::Main)
+                ++profile->m_nMainGamesDone;
+            else if (campaign == Campaign::Bonus)
+                ++profile->m_nBonusGamesDone;
+            if (!profile->m_blGameSkipped) {
+                if (profile->m_fSceneTime <= kQuickGameSeconds)
+                    QueueAchievement(kHandlerMGQuick, kHandlerCommandDelay);
+                if (campaign == Campaign::Main)
+                    ++profile->m_nMainSkipFree;
+                else if (campaign == Campaign::Bonus)
+                    ++profile->m_nBonusSkipFree;
+                profile->Save();
+                QueueAchievement(kHandlerMGNoSkip1, kHandlerCommandDelay);
+                const int sum = profile->m_nMainSkipFree + profile->m_nBonusSkipFree;
+                if (sum == 5)
+                    QueueAchievement(kHandlerMGNoSkip5, kHandlerCommandDelay);
+                else if (sum == 10)
+                    QueueAchievement(kHandlerMGNoSkip10, kHandlerCommandDelay);
+                if (profile->m_nMainSkipFree >= 33 && profile->m_nBonusSkipFree >= 12)
+                    QueueAchievement(kHandlerMGNoSkipAll, kHandlerCommandDelay);
+            } else {
+                // The count of games done reaches the file now, skipped or not.
+                profile->Save();
+            }
+            event->SetProcessed(true);
+        }
+        static constexpr const char16_t* kAnimals[] = {u"animal_clicked_1", u"animal_clicked_2", u"animal_clicked_3",
+                                                        u"animal_clicked_4"};
+        for (int i = 0; i < 4; ++i) {
+            if (!Is(command, kAnimals[i]))
+                continue;
+            profile->m_nAnimals |= 1 << i;
+            if ((profile->m_nAnimals & 0xF) == 0xF)
+                QueueAchievement(kHandlerAnimals, kHandlerCommandDelay);
+            profile->Save();
+        }
+        if (Is(command, u"achieve_game_amulet_check") && !profile->m_blAmuletHint)
+            QueueAchievement(kHandlerAmuletNoHint, kHandlerCommandDelay);
+        if (Is(command, u"achieve_btn_skip_dialog_pressed")) {
+            if (Is(level->m_strName, kHandlerMainLevel))
+                profile->m_blMainDialogSkipped = true;
+            else if (Is(level->m_strName, kHandlerBonusLevel))
+                profile->m_blBonusDialogSkipped = true;
+            profile->Save();
+        }
+        if (Is(command, u"achieve_dialog_check")) {
+            if (!profile->m_blMainDialogSkipped) {
+                profile->m_blMainDialogPassed = true;
+                profile->Save();
+            }
+            if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
+                QueueAchievement(kHandlerDialogs, kHandlerCommandDelay);
+        }
+        if (Is(command, u"achieve_dialog_check_qz")) {
+            if (!profile->m_blBonusDialogSkipped) {
+                profile->m_blBonusDialogPassed = true;
+                profile->Save();
+            }
+            if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
+                QueueAchievement(kHandlerDialogs, kHandlerCommandDelay);
+        }
+    }
+
+    for (const CommandAchievement& a : kCommandAchievements)
+        if (Is(command, a.command))
+            QueueAchievement(a.mask, kHandlerCommandDelay);
+
+    const bool book = Is(command, u"book");
+    const bool note = Is(command, u"note");
+    if ((book || note) && argument.HasText()) {
+        int chapter = -1;
+        if (profile && ScanInt(argument.c_str(), &chapter) && chapter >= 0 && profile->m_book.AddChapter(chapter)) {
+            if (note && ++profile->m_nNotes >= kNotesForAchievement)
+                QueueAchievement(kHandlerAllNotes, kHandlerCommandDelay);
+            profile->Save();
+            m_wndBorder.PlayAddBookSheet();
+        }
+    }
+    if (Is(command, u"do_fade_out")) {
+        level->m_blEnabled = false;
+        RunScreenFade(false, true);
+    }
+    if (Is(command, u"do_fade_in")) {
+        RunScreenFade(true, true);
+        level->m_blEnabled = true;
+    }
+    if (Is(command, u"play_movie") && argument.HasText() && m_pGUIManager) {
+        RunMovieWindow(argument.c_str());
+        m_wndBorder.m_blMovieShown = false;
+    }
+    if (cmd->m_strLOID.HasText())
+        level->SetRootFrameVariable(cmd->m_strLOID.c_str(), true);
+    if (Is(command, u"SHOW_HINT_MSG"))
+        m_wndBorder.ShowHintMessage(argument.HasText() ? argument.c_str() : nullptr);
+    event->SetProcessed(true);
+}
+
+void CMainLogic::OnHintInsideObject(CGLevelObject* object, bool autoHint)
+{
+    if (!m_pProfile || autoHint || !object || object->GetTypeID() != LOTID_GameScanner)
+        return;
+    m_pProfile->m_blAmuletHint = true;
+    m_pProfile->Save();
+}
+
+void CMainLogic::OnMouseClick(uint32_t result, float x, float y, uint32_t)
+{
+    if ((result & kMisclickResultMask) || y >= kMisclickStripTop || !m_pProfile || !m_pProfile->m_blSceneActive)
+        return;
+    ++m_pProfile->m_nSceneMisclicks;
+    m_fMisclickTimer = 0.0f;
+    if (++m_nMisclicks >= kMisclicksForPenalty)
+        StartMisclickPenalty(x, y);
+}
+
+void CMainLogic::OnPredicateExecuted(CGLogicPredicate*) {}
+
+// ---------------------------------------------------------------- achievements
+
+void CMainLogic::UpdateAchievements(bool flush, float dt)
+{
+    if (!m_pProfile)
+        return;
+    CUserProfile& profile = *m_pProfile;
+    if (flush) {
+        for (uint32_t i = 0; i < profile.m_arrPending.GetCount(); ++i)
+            profile.m_nAchievements |= static_cast<uint32_t>(profile.m_arrPending.GetAt(i)->m_nMask);
+        profile.m_arrPending.Clear();
+        if ((profile.m_nAchievements & kHandlerAllButLast) == kHandlerAllButLast)
+            profile.m_nAchievements |= kHandlerAllAchievements;
+        profile.Save();
+        return;
+    }
+    if (!IsAchievementScene())
+        return;
+    for (int i = static_cast<int>(profile.m_arrPending.GetCount()) - 1; i >= 0; --i) {
+        CProfilePendingAchievement& entry = *profile.m_arrPending.GetAt(static_cast<uint32_t>(i));
+        entry.m_fDelay -= dt;
+        if (entry.m_fDelay > 0.0f)
+            continue;
+        const uint32_t mask = static_cast<uint32_t>(entry.m_nMask);
+        profile.m_arrPending.RemoveAt(static_cast<uint32_t>(i));
+        if ((mask & profile.m_nAchievements) == mask)
+            continue;
+        profile.m_nAchievements |= mask;
+        profile.Save();
+        m_wndBorder.ShowAchievement(mask);
+        break;
+    }
+    if ((profile.m_nAchievements & kHandlerAllButLast) == kHandlerAllButLast &&
+        !(profile.m_nAchievements & kHandlerAllAchievements))
+        QueueAchievement(kHandlerAllAchievements, kHandlerAllDelay);
+}
+
+bool CMainLogic::IsAchievementScene()
+{
+    if (!m_pLevel || !m_wndBorder.CanShowAchievement() || !m_pAchievementScenes)
+        return false;
+    CGLevelFrame* active = m_pLevel->PeekActiveFrame();
+    CGString path;
+    return active && active->GetPath(path) && m_pAchievementScenes->GetValue(path.c_str()) != nullptr;
+}
+
+bool CMainLogic::UseHint()
+{
+    if (!m_pProfile || !m_pLevel)
+        return false;
+    m_pProfile->m_blSceneHintUsed = true;
+    m_pProfile->m_blHintUsed = true;
+    return m_pLevel->DoHint();
+}
+
+void CMainLogic::RunMovieWindow(const char16_t* movieFile)
+{
+    if (!movieFile)
+        return;
+    if (m_pRenderer)
+        m_pRenderer->SetMouseCursor(u"default");
+    m_wndBorder.m_blMovieShown = true;
+    CRefPtr<CGLevel> level = CRefPtr<CGLevel>::Share(m_pLevel);
+    if (level) {
+        level->m_blEnabled = false;
+        level->PauseSounds();
+    }
+    if (m_pGUIManager) {
+        m_pGUIManager->EnableLevelUnderlay(false);
+        m_pGUIManager->EnableLevelOverlay(false);
+    }
+    SetDataFolder();
+    m_nMusicState = 2;
+    if (m_pMusic)
+        m_pMusic->Stop();
+    CGUIWndMovie movie;
+    movie.Run(m_pGUIManager, movieFile, false);
+    if (m_pGUIManager) {
+        m_pGUIManager->EnableLevelUnderlay(true);
+        m_pGUIManager->EnableLevelOverlay(true);
+    }
+    if (level) {
+        level->ResumeSounds();
+        level->m_blEnabled = true;
+    }
+}

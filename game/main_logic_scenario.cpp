@@ -1,0 +1,549 @@
+// The scenario: the step table "script.map" read for the current campaign's
+// step, the steps run when one is due, a level started from its file or its
+// saved game, and a level's completion with its countdown in the level state.
+
+#include <string>
+
+#include "core/file.h"
+#include "core/log.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "core/str_loc_table.h"
+#include "game/frame_loop.h"
+#include "game/main_logic.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_extras.h"
+#include "game/windows/gui_wnd_loading.h"
+#include "game/windows/gui_wnd_movie.h"
+#include "game/windows/gui_wnd_story_book.h"
+#include "gui/gui_data_block.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "game/frame_timer.h"
+#include "render/renderer.h"
+#include "render/sound/snd_manager.h"
+
+using namespace QX20;
+
+namespace {
+
+// Step commands.
+enum : int {
+    kStepLevel = 0,
+    kStepMovie = 1,
+    kStepBook = 2,
+    kStepNext = 3,
+    kStepLoadingScreen = 4,
+    kStepSurveyComplete = 5,
+    kStepMainGameOver = 6,
+    kStepBonusGameOver = 7,
+};
+
+// The game states the scenario moves between.
+enum : int {
+    kScenarioStateMainMenu = 9,
+    kScenarioStateMainMenuEnter = 10,
+    kScenarioStateCampaignStart = 11,
+    kScenarioStateLevel = 12,
+    kScenarioStateMovie = 13,
+    kScenarioStateBook = 14,
+};
+
+constexpr int kBonusFirstStep = 100;
+// The completion countdown: below this the level has ended (-1000 once it
+// has); while achievements wait it never runs out below 3 s.
+constexpr float kLevelEnded = -1000.0f;
+constexpr float kLevelEndedBelow = -10.0f;
+constexpr float kCompletionWaitForAchievements = 3.0f;
+constexpr float kCompletionRetry = 1.0f;
+// The step that makes every queued achievement due at once.
+constexpr float kCompletionQueueStep = 100.0f;
+constexpr float kCompletionAchievementDelay = 0.1f;
+constexpr float kMisclickGap = 1.0f;
+// The extra autosave of a first long session: between these seconds of the
+// installation's play time, at least this long after the last autosave.
+constexpr float kExtraSaveFrom = 3300.0f;
+constexpr float kExtraSaveTo = 3540.0f;
+constexpr float kExtraSaveAfter = 300.0f;
+// The bonus campaign's level, whose completion earns the difficulty achievements.
+constexpr const char16_t* kBonusLevelName = u"Level1_QZ.dat";
+
+// Achievement bits of the completion.
+constexpr uint32_t kAchievementNoHintGame = 1u << 14;
+constexpr uint32_t kAchievementCasual = 1u << 16;
+constexpr uint32_t kAchievementAdvanced = 1u << 17;
+constexpr uint32_t kAchievementHardcore = 1u << 18;
+
+enum : int { kLevelSourceNone = 0, kLevelSourceFile = 1, kLevelSourceSave = 2 };
+
+// The step command's words, tried in this order: a value that holds "level"
+// is a level step whatever else it holds.
+constexpr const char16_t* kStepWords[] = {u"level", u"movie", u"book", u"next", u"loading_screen",
+                                          u"survey_complete", u"jx_game_over", u"qz_game_over"};
+
+// Centred, modal, topmost, shading the rest.
+constexpr int32_t kFatalBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+
+// The level's dialog area: (12, 60) to (1012, 670).
+constexpr CGVector2 kLevelScreenCentre{512.0f, 365.0f};
+constexpr float kLevelScreenHalfWidth = 500.0f;
+constexpr float kLevelScreenHalfHeight = 305.0f;
+
+struct HintTimings {
+    float delay;
+    float interval;
+};
+constexpr HintTimings kHintTimings[] = {{40.0f, 10.0f}, {70.0f, 20.0f}, {550.0f, 145.0f}};
+
+std::u16string StepKey(const CUserProfile& profile, const char16_t* suffix)
+{
+    const int step = profile.m_blBonusCampaign ? profile.m_nBonusStep : profile.m_nMainStep;
+    std::u16string key;
+    for (char c : std::to_string(step))
+        key.push_back(static_cast<char16_t>(c));
+    return key + suffix;
+}
+
+bool Contains(const char16_t* text, const char16_t* word)
+{
+    return std::u16string_view(text).find(word) != std::u16string_view::npos;
+}
+
+// Keeps the window answering while a level goes.
+void PumpOnCleanUp(int32_t) { PumpMessagesNoAccel(); }
+
+void ReleaseLevel(CGLevel*& level)
+{
+    if (!level)
+        return;
+    level->CleanUp(&PumpOnCleanUp);
+    level->Release();
+    level = nullptr;
+}
+
+// Opens what a level starts from: its saved game in the per-user folder when
+// not fresh and the profile's slot names one, else the level file from the
+// data folders. Names come from "script.map" or the command line.
+int OpenLevelSource(CMainLogic& logic, const char16_t* name, bool fresh, CGFile& file)
+{
+    if (!name || !CheckDataFileName(name))
+        return kLevelSourceNone;
+    if (CUserProfile* profile = logic.PeekProfile(); profile && !fresh) {
+        CLevelSaveSlot* slot = profile->GetSaveSlot(name);
+        if (slot && slot->m_strSaveFile.HasText()) {
+            EnterUserProfileFolder();
+            if (file.OpenNoSearch(slot->m_strSaveFile.c_str(), qxplat::GENERIC_READ))
+                return kLevelSourceSave;
+        }
+    }
+    logic.SetDataFolder();
+    return file.OpenWithFallback(name) ? kLevelSourceFile : kLevelSourceNone;
+}
+
+// Back to the main menu from a step, unless it is open already.
+void ReturnToMainMenu(CMainLogic& logic, bool fadeIn)
+{
+    if (logic.m_nGameState == (fadeIn ? kScenarioStateMainMenuEnter : kScenarioStateMainMenu))
+        return;
+    logic.CleanCurGameState();
+    logic.m_nGameState = fadeIn ? kScenarioStateMainMenuEnter : kScenarioStateMainMenu;
+    logic.StartMenuMusic(false);
+    if (CQXRenderer* renderer = logic.PeekRenderer())
+        renderer->SetMouseCursor(u"default");
+    logic.m_wndMain.Run(logic.PeekGUIManager(), fadeIn);
+    logic.m_nGameState = kScenarioStateMainMenu;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the step table
+
+int CMainLogic::GetStepCommand()
+{
+    const char16_t* value = m_pProfile && m_pScript ? m_pScript->GetValue(StepKey(*m_pProfile, u"_step_cmd").c_str())
+                                                    : nullptr;
+    if (!value)
+        return -1;
+    for (size_t i = 0; i < std::size(kStepWords); ++i)
+        if (Contains(value, kStepWords[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const char16_t* CMainLogic::GetStepData()
+{
+    if (!m_pProfile || !m_pScript)
+        return nullptr;
+    return m_pScript->GetValue(StepKey(*m_pProfile, u"_step_data").c_str());
+}
+
+int CMainLogic::GetStepDataInt()
+{
+    if (!m_pProfile || !m_pScript)
+        return 0;
+    return m_pScript->GetInt(StepKey(*m_pProfile, u"_step_data").c_str(), -1);
+}
+
+int CMainLogic::GetStepMaxBook()
+{
+    if (!m_pProfile || !m_pScript)
+        return -1;
+    const int wanted = m_pScript->GetInt(StepKey(*m_pProfile, u"_step_maxbook").c_str(), -2);
+    return std::max(wanted, m_pProfile->m_book.m_nEntryCount);
+}
+
+int CMainLogic::RaiseBookPageLimit(int n)
+{
+    if (!m_pProfile)
+        return -1;
+    if (n >= m_pProfile->m_book.m_nEntryCount) {
+        m_pProfile->m_book.m_nEntryCount = n;
+        m_pProfile->Save();
+    }
+    return m_pProfile->m_book.m_nEntryCount;
+}
+
+int CMainLogic::NextScenarioStep()
+{
+    if (!m_pProfile || !m_pScript)
+        return -1;
+    int step;
+    if (m_pProfile->m_blBonusCampaign) {
+        if (++m_pProfile->m_nBonusStep >= m_pScript->GetInt(u"qz_num_steps", 0))
+            m_pProfile->m_nBonusStep = kBonusFirstStep;
+        step = m_pProfile->m_nBonusStep;
+    } else {
+        if (++m_pProfile->m_nMainStep >= m_pScript->GetInt(u"jx_num_steps", 0))
+            m_pProfile->m_nMainStep = 0;
+        step = m_pProfile->m_nMainStep;
+    }
+    m_pProfile->Save();
+    return step;
+}
+
+// ---------------------------------------------------------------- the steps
+
+void CMainLogic::RunDueStep()
+{
+    if (m_blStepDue)
+        RunScenarioStep();
+}
+
+void CMainLogic::RunScenarioStep()
+{
+    if (!m_blStepDue || !m_pRenderer)
+        return;
+    m_blStepDue = false;
+    m_pRenderer->SetMouseCursor(u"default");
+    RaiseBookPageLimit(GetStepMaxBook());
+    switch (GetStepCommand()) {
+    case kStepLevel: {
+        const char16_t* name = GetStepData();
+        if (!name)
+            return;
+        const std::u16string level(name);
+        CGFile probe;
+        if (OpenLevelSource(*this, level.c_str(), false, probe) == kLevelSourceNone) {
+            MessageBox(u"Fatal error! Level not found!", u"MsgBoxCap_warning", 1, kFatalBoxFlags);
+            NextScenarioStep();
+            m_blStepDue = true;
+            return;
+        }
+        probe.Close();
+        if (!StartLevel(false, level.c_str())) {
+            MessageBox(u"Fatal error! Can't start Level!", u"MsgBoxCap_warning", 1, kFatalBoxFlags);
+            ReturnToMainMenu(*this, false);
+        }
+        return;
+    }
+    case kStepMovie: {
+        m_nGameState = kScenarioStateMovie;
+        SetDataFolder();
+        FadeOutMusic();
+        const char16_t* data = GetStepData();
+        const std::u16string movie(data ? data : u"");
+        CGUIWndMovie window;
+        window.Run(m_pGUIManager, movie.c_str(), true);
+        NextScenarioStep();
+        m_blStepDue = true;
+        return;
+    }
+    case kStepBook: {
+        m_nGameState = kScenarioStateBook;
+        RaiseBookPageLimit(GetStepDataInt());
+        CGUIWndStoryBook book;
+        book.Run(m_pGUIManager, true);
+        NextScenarioStep();
+        m_blStepDue = true;
+        return;
+    }
+    case kStepNext:
+        NextScenarioStep();
+        m_blStepDue = true;
+        return;
+    case kStepLoadingScreen: {
+        SetDataFolder();
+        CGUIWndLoading loading;
+        loading.Run(m_pGUIManager);
+        m_blScreenFaded = false;
+        Draw();
+        loading.Close();
+        NextScenarioStep();
+        m_blStepDue = true;
+        return;
+    }
+    case kStepSurveyComplete:
+        if (m_pProfile) {
+            m_pProfile->m_blMainCompleted = true;
+            m_pProfile->Save();
+        }
+        Quit();
+        return;
+    case kStepMainGameOver:
+        if (m_pProfile) {
+            m_pProfile->m_blMainCompleted = true;
+            m_pProfile->Save();
+            if (!m_pProfile->m_blBonusOffered) {
+                m_pProfile->m_blBonusOffered = true;
+                m_pProfile->Save();
+                CGUIWndExtras extras;
+                extras.Run(m_pGUIManager, true);
+                if (extras.m_blPlayBonus) {
+                    m_blStepDue = true;
+                    m_pProfile->m_blBonusCampaign = true;
+                    if (m_nGameState != kScenarioStateCampaignStart) {
+                        CleanCurGameState();
+                        m_nGameState = kScenarioStateCampaignStart;
+                    }
+                    return;
+                }
+            }
+        }
+        ReturnToMainMenu(*this, true);
+        return;
+    case kStepBonusGameOver:
+        if (m_pProfile) {
+            m_pProfile->m_blBonusCompleted = true;
+            m_pProfile->Save();
+        }
+        ReturnToMainMenu(*this, true);
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- level start
+
+bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
+{
+    m_fMisclickTimer = 0.0f;
+    m_blTearDown = false;
+    m_nMisclicks = 0;
+    if (!m_pRenderer || !m_pGUIManager || !levelFile)
+        return false;
+    const std::u16string name(levelFile);
+    CGFile file;
+    int source = OpenLevelSource(*this, name.c_str(), openLevelFile, file);
+    if (source == kLevelSourceNone)
+        return false;
+
+    CleanCurGameState();
+    m_nGameState = kScenarioStateLevel;
+    SetDataFolder();
+    CGUIWndLoading loading;
+    loading.Run(m_pGUIManager);
+    m_blScreenFaded = false;
+    Draw();
+
+    SetDataFolder();
+    m_nMusicState = 2;
+    if (m_pMusic)
+        m_pMusic->Stop();
+    m_pGUIManager->SetLevel(nullptr);
+    ReleaseLevel(m_pLevel);
+
+    m_blLevelLoading = true;
+    CGLevel* level = nullptr;
+    for (;;) {
+        const double start = GetTimeSeconds();
+        level = new CGLevel();
+        CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
+        context.pfnProgress = CGUIWndLoading::LevelProgress();
+        context.pUserData = &loading;
+        CGRecord r(file, CGRecord::Mode::Read, context);
+        const bool loaded = level->Load(m_pGUIManager, r) && r.Ok();
+        WriteLogLine(nullptr, u"\n Level loading time = %f\n\n", GetTimeSeconds() - start);
+        file.Close();
+        if (loaded)
+            break;
+        ReleaseLevel(level);
+        if (source != kLevelSourceSave || !m_pProfile)
+            break;
+        // A save that opens but cannot be read would keep the level from ever
+        // starting again: the slot forgets it and the level starts afresh.
+        CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
+        WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be read: it is dropped, the level starts afresh",
+                     slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
+        if (slot) {
+            slot->SetSaveFile(nullptr);
+            slot->SetIndexFile(nullptr);
+        }
+        m_pProfile->Save();
+        source = OpenLevelSource(*this, name.c_str(), true, file);
+        if (source == kLevelSourceNone)
+            break;
+    }
+    if (!level) {
+        m_blLevelLoading = false;
+        loading.Close();
+        return false;
+    }
+
+    m_pLevel = level;
+    // A puzzle lays out its start position when the level starts from its
+    // file; a resumed level keeps the position it was saved with.
+    if (source == kLevelSourceFile)
+        m_pLevel->ResetObjects();
+    m_pLevel->m_rcScreen.SetCentered(kLevelScreenCentre, kLevelScreenHalfWidth, kLevelScreenHalfHeight, 0.0f);
+    m_pGUIManager->SetLevel(m_pLevel);
+    m_fLevelCompleteTimer = -1.0f;
+    m_pLevel->m_strName.Assign(name.c_str());
+    m_pLevel->SetUserHandler(this);
+    m_wndBorder.Run(m_pLevel->PeekRootFrame(), m_pGUIManager);
+
+    if (m_pProfile) {
+        CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
+        if (slot && slot->m_strIndexFile.HasText()) {
+            EnterUserProfileFolder();
+            if (CRefPtr<CGUIWnd3> window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd()))
+                ApplyInterfaceStateFile(window.Get(), slot->m_strIndexFile.c_str());
+        }
+    }
+    SetDataFolder();
+    if (m_pProfile) {
+        const int difficulty = m_pProfile->m_nGameDifficulty;
+        m_pLevel->SetAdvancedMode(difficulty != 0);
+        if (difficulty >= 0 && difficulty < static_cast<int>(std::size(kHintTimings))) {
+            m_pLevel->SetAutoHintDelay(kHintTimings[difficulty].delay);
+            m_pLevel->SetAutoHintInterval(kHintTimings[difficulty].interval);
+        }
+    }
+    m_nMusicState = 2;
+    if (m_pMusic)
+        m_pMusic->Stop();
+    loading.Close();
+    m_fAutosaveTimer = kAutosaveInterval;
+    m_blLevelLoading = false;
+    m_wndBorder.SetFillButtonsRunning(true);
+    RunScreenFade(true, true);
+    return true;
+}
+
+// ---------------------------------------------------------------- completion
+
+bool CMainLogic::IsLevelEnding() const
+{
+    return m_pLevel && (m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow);
+}
+
+bool CMainLogic::OnLevelComplete(float delay)
+{
+    if (!m_pLevel || m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow)
+        return false;
+    m_dTimeStamp = GetTimeSeconds();
+    WriteLogLine(nullptr, u"\n\n\t\t\t************* OnLevelComplete() ***************\n\n");
+    m_fLevelCompleteTimer = delay;
+    EndMisclickPenalty();
+    if (m_pProfile && (!m_pLevel->m_strName.HasText() || m_pLevel->m_strName.CompareNoCase(kBonusLevelName) == 0)) {
+        const int difficulty = m_pProfile->m_nGameDifficulty;
+        QueueAchievement(kAchievementCasual, kCompletionAchievementDelay);
+        if (difficulty >= 1)
+            QueueAchievement(kAchievementAdvanced, kCompletionAchievementDelay);
+        if (difficulty >= 2)
+            QueueAchievement(kAchievementHardcore, kCompletionAchievementDelay);
+        if (!m_pProfile->m_blHintUsed)
+            QueueAchievement(kAchievementNoHintGame, kCompletionAchievementDelay);
+    }
+    if (m_pGUIManager) {
+        for (const char16_t* dialog : {u"wnd_options.wnd", u"wnd_pause.wnd"}) {
+            if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_pGUIManager->FindWindow(dialog)))
+                window->SendMessage(nullptr, c_nGUIMsg3_CloseWnd, 0, nullptr, 0);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the level state
+
+void CMainLogic::CleanLevelState()
+{
+    const double start = GetTimeSeconds();
+    WriteLogLine(nullptr, u"\nCleanCurGameState( <GameLevelScenario> ): started\n");
+    EndMisclickPenalty();
+    m_wndBorder.Close();
+    if (m_pGUIManager)
+        m_pGUIManager->SetLevel(nullptr);
+    if (m_pLevel) {
+        m_blTearDown = true;
+        ReleaseLevel(m_pLevel);
+        m_blTearDown = false;
+    }
+    WriteLogLine(nullptr, u"\nCleanCurGameState( <GameLevelScenario> ): Clean time = %f\n\n",
+                 GetTimeSeconds() - start);
+}
+
+void CMainLogic::UpdateLevelFrame(float dt)
+{
+    if (m_blPenalty) {
+        m_clickEffect.Update(dt);
+        if (m_clickEffect.m_blEnded)
+            EndMisclickPenalty();
+    }
+    if (m_fLevelCompleteTimer > 0.0f) {
+        m_fLevelCompleteTimer -= dt;
+        if (m_pProfile && m_pProfile->m_arrPending.GetCount() > 0) {
+            // Everything queued is due at once; it still shows one per update.
+            UpdateAchievements(false, kCompletionQueueStep);
+            m_fLevelCompleteTimer = std::max(m_fLevelCompleteTimer, kCompletionWaitForAchievements);
+        } else if (m_fLevelCompleteTimer <= 0.0f) {
+            if (IsAchievementScene()) {
+                if (m_pLevel)
+                    m_pLevel->m_blEnabled = false;
+                m_fLevelCompleteTimer = kLevelEnded;
+                UpdateAchievements(true, 0.0f);
+                RunScreenFade(false, true);
+                NextScenarioStep();
+                CleanCurGameState();
+                m_blStepDue = true;
+            } else {
+                m_fLevelCompleteTimer = kCompletionRetry;
+            }
+        }
+    } else {
+        if (m_nMisclicks > 0) {
+            m_fMisclickTimer += dt;
+            if (m_fMisclickTimer > kMisclickGap)
+                m_nMisclicks = 0;
+        }
+        // Autosaves wait while something is on the cursor or a flight runs.
+        if (m_pLevel) {
+            if (m_fAutosaveTimer <= 0.0f && m_pLevel->IsLogicIdle()) {
+                UserSaveCurLevel(false);
+                m_fAutosaveTimer = kAutosaveInterval;
+            }
+            if (m_fTotalPlayTime >= kExtraSaveFrom && m_fTotalPlayTime <= kExtraSaveTo &&
+                kAutosaveInterval - m_fAutosaveTimer >= kExtraSaveAfter && m_pLevel && m_pLevel->IsLogicIdle()) {
+                UserSaveCurLevel(false);
+                m_fAutosaveTimer = kAutosaveInterval;
+            }
+        }
+        UpdateAchievements(false, dt);
+    }
+    if (m_pProfile) {
+        m_pProfile->m_fSceneTime += dt;
+        m_pProfile->m_fLevelTime += dt;
+    }
+}

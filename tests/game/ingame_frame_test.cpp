@@ -1,0 +1,198 @@
+// The in-game frame window over a running level: leaving the level state lets
+// go of the level, the full hint button hints once through the application
+// object, Escape opens the pause window once however often it comes in a
+// frame and not while the level completes, the book button opens the story
+// book over the level, and the exit command saves the level and quits.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/gui_message_array.h"
+#include "gui/gui_control.h"
+#include "hud/gui_fill_button.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+using namespace QX20;
+using namespace scenariotest;
+
+class InGameFrame : public ScenarioApp {
+protected:
+    void SetUp() override
+    {
+        ScenarioApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        AchievementScenes(u"Inventory\\Scene\\=1\n");
+        ASSERT_NO_FATAL_FAILURE(StartHunt());
+        ASSERT_TRUE(m_logic.m_wndBorder.PeekControl());
+        m_escapeWindows[u"wnd_pause.wnd"];
+        m_escapeWindows[u"wnd_story"];
+        m_escapeWindows[u"wnd_strategyguide.wnd"];
+    }
+
+    int Opened(const char16_t* window) { return m_escapeWindows[window].opened; }
+
+    // A message as the window's controls and keys deliver it to the handler.
+    int Deliver(int32_t msgID, const char16_t* ctrlID = nullptr)
+    {
+        CGUIMsg3 msg;
+        msg.m_nMsgID = msgID;
+        if (ctrlID)
+            msg.m_strCtrlID.Assign(ctrlID);
+        return m_logic.m_wndBorder.OnGUIMessage(msg);
+    }
+
+    template <class T = CGUIControl3>
+    CRefPtr<T> BorderControl(const char16_t* id) const
+    {
+        auto window = CRefPtr<CGUIWnd3>::Adopt(m_logic.m_wndBorder.GetWnd());
+        auto found = CRefPtr<CGUIControl3>::Adopt(window ? window->FindChild(id) : nullptr);
+        return CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
+    }
+};
+
+TEST_F(InGameFrame, LeavingTheLevelStateLetsGoOfTheLevelAndTheFrame)
+{
+    CGLevel* level = Level();
+    level->AddRef();
+    m_logic.CleanLevelState();
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Manager()->PeekLevel(), nullptr);
+    EXPECT_FALSE(m_logic.m_wndBorder.PeekControl());
+    EXPECT_FALSE(m_logic.m_blTearDown);
+    // The level was cleaned up: its frames are gone.
+    EXPECT_EQ(level->PeekRootFrame(), nullptr);
+    level->Release();
+    const std::string log = LogText();
+    const size_t started = log.find("CleanCurGameState( <GameLevelScenario> ): started");
+    ASSERT_NE(started, std::string::npos);
+    EXPECT_NE(log.find("CleanCurGameState( <GameLevelScenario> ): Clean time = ", started), std::string::npos);
+}
+
+TEST_F(InGameFrame, AFullHintButtonHintsOnceThroughTheApplication)
+{
+    auto hint = BorderControl<CGUIFillButton3>(u"fillbtn_hint");
+    ASSERT_TRUE(hint);
+    // The sample button carries no command of its own to the level.
+    EXPECT_EQ(hint->PeekChanelData(), nullptr);
+    hint->SetFillTime(hint->m_fDelayTime, hint->m_fDelayTime);
+    CGRect r;
+    ASSERT_TRUE(hint->GetRect(r));
+    const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
+    qxplat::PostMessage(m_hwnd, qxplat::WM_MOUSEMOVE, 0, qxplat::MAKELPARAM(x, y));
+    qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, qxplat::MAKELPARAM(x, y));
+    qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONUP, 0, qxplat::MAKELPARAM(x, y));
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_TRUE(hint->IsUsed());
+    EXPECT_TRUE(Profile().m_blSceneHintUsed);
+    EXPECT_TRUE(Profile().m_blHintUsed);
+}
+
+TEST_F(InGameFrame, TwoEscapesInOneFrameOpenThePauseWindowOnce)
+{
+    EXPECT_EQ(Deliver(c_nGUIMsg3_KeyEsc), 1);
+    EXPECT_EQ(Deliver(c_nGUIMsg3_KeyEsc), 1);
+    EXPECT_TRUE(m_logic.m_wndBorder.m_blMenuPending);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Opened(u"wnd_pause.wnd"), 1);
+    EXPECT_FALSE(m_logic.m_wndBorder.m_blMenuPending);
+    EXPECT_FALSE(m_logic.m_wndBorder.m_blDialogOpen);
+    EXPECT_TRUE(Level()->m_blEnabled);
+    auto skip = BorderControl(u"fillbtn_skip");
+    ASSERT_TRUE(skip);
+    EXPECT_TRUE(skip->m_nGUICtrlFlags & kGUICtrl_WantTU);
+    EXPECT_EQ(m_logic.m_nGameState, 12);
+}
+
+TEST_F(InGameFrame, EscapeWhileTheLevelCompletesOpensNothingAndTheNextOneWorks)
+{
+    ASSERT_TRUE(m_logic.OnLevelComplete(30.0f));
+    Deliver(c_nGUIMsg3_KeyEsc);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Opened(u"wnd_pause.wnd"), 0);
+    EXPECT_FALSE(m_logic.m_wndBorder.m_blMenuPending);
+    // The countdown over (as a new level start leaves it), Escape works again.
+    m_logic.m_fLevelCompleteTimer = -1.0f;
+    Deliver(c_nGUIMsg3_KeyEsc);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Opened(u"wnd_pause.wnd"), 1);
+}
+
+TEST_F(InGameFrame, TheBookButtonOpensTheStoryBookOverTheLevel)
+{
+    bool bound = false;
+    m_onOpened = [&](const std::u16string& name, CGUIWnd3*) {
+        // The level stays hosted while the book runs from it.
+        if (name == u"wnd_story")
+            bound = Manager()->PeekLevel() == Level() && Level() != nullptr;
+    };
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_book"), 1);
+    EXPECT_EQ(Opened(u"wnd_story"), 1);
+    EXPECT_TRUE(bound);
+    // Not while the pause window is open, nor without a player.
+    m_logic.m_wndBorder.m_blDialogOpen = true;
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_book"), 1);
+    m_logic.m_wndBorder.m_blDialogOpen = false;
+    m_logic.AdoptProfile(nullptr);
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_guide"), 1);
+    EXPECT_EQ(Opened(u"wnd_story"), 1);
+    EXPECT_EQ(Opened(u"wnd_strategyguide.wnd"), 0);
+}
+
+TEST_F(InGameFrame, TheSkipButtonMarksTheMiniGameSkipped)
+{
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"fillbtn_skip"), 0);
+    EXPECT_TRUE(Profile().m_blGameSkipped);
+}
+
+TEST_F(InGameFrame, TheExitCommandSavesTheLevelAndQuits)
+{
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_exit"), 1);
+    EXPECT_TRUE(m_logic.m_blClosing);
+    EXPECT_TRUE(m_logic.m_blQuit);
+    const CLevelSaveSlot* slot = Profile().GetSaveSlot(kHuntLevel);
+    ASSERT_TRUE(slot->m_strSaveFile.HasText());
+    EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));
+    EXPECT_NE(LogText().find("OnExit()"), std::string::npos);
+}
+
+TEST_F(InGameFrame, ABookPageStartsTheSheetAnimationAndItsEndStopsIt)
+{
+    auto anim = BorderControl(u"anim_add_book_sheet");
+    ASSERT_TRUE(anim);
+    EXPECT_FALSE(anim->m_nGUICtrlFlags & kGUICtrl_Visible);
+    m_logic.m_wndBorder.PlayAddBookSheet();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(anim->m_nGUICtrlFlags & kGUICtrl_Visible);
+    EXPECT_EQ(Deliver(c_nGUIMsg3_Anim3DEndCycle, u"anim_add_book_sheet"), 1);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(anim->m_nGUICtrlFlags & kGUICtrl_Visible);
+}
+
+TEST_F(InGameFrame, AHintMessageHoldsTheLevelOnlyWhileItShows)
+{
+    bool disabled = false;
+    m_onTurn = [&] {
+        if (auto box = CRefPtr<CGUIWnd3>::Adopt(Manager()->FindWindow(u"wnd_msgbox.wnd")))
+            disabled = disabled || !Level()->m_blEnabled;
+    };
+    m_logic.m_wndBorder.ShowHintMessage(nullptr);
+    EXPECT_EQ(m_nBoxesAnswered, 1);
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(Level()->m_blEnabled);
+    // Not while the level ends.
+    ASSERT_TRUE(m_logic.OnLevelComplete(5.0f));
+    m_logic.m_wndBorder.ShowHintMessage(u"msgNoHint");
+    EXPECT_EQ(m_nBoxesAnswered, 1);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// The sample scenario: "script.map" with a main campaign (the intro movie, the
+// main level, a book step, a loading screen, a second level, the campaign's
+// end) and a bonus campaign (its level and its end); "Achievements.loc"
+// naming the hunt's scenes, where achievements may show; the two campaign
+// levels, the sample hunt with rules that send the client's command strings;
+// and the in-game border window's game controls (menu, book and guide
+// buttons, the hint ring, the achievement panels with a sheet per
+// achievement, the book-sheet animation and its sender).
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "core/file.h"
+#include "core/gui_message_array.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "effects/sprite_anim.h"
+#include "game/achievements.h"
+#include "gui/gui_button.h"
+#include "gui/gui_cmd_sender.h"
+#include "gui/gui_container.h"
+#include "gui/gui_hide_panel.h"
+#include "gui/gui_static_text.h"
+#include "gui/gui_tab_control.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_anim_controls.h"
+#include "hud/gui_fill_button.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/logic_predicate.h"
+#include "render/exp_geometry.h"
+#include "render/exp_geometry_r.h"
+#include "render/exp_material.h"
+#include "render/renderer.h"
+#include "sample_data.h"
+
+namespace sampledata {
+
+namespace {
+
+using namespace QX20;
+
+constexpr const char16_t* kScenarioMainLevel = u"Level0_Prague.dat";
+constexpr const char16_t* kScenarioBonusLevel = u"Level1_QZ.dat";
+
+// A command string for the application object, sent by a rule.
+void AddClientCommand(CGLogicPredicate* rule, const char16_t* command, const char16_t* argument = nullptr)
+{
+    auto event = CRefPtr<CGCmdStringEvent>::Adopt(new CGCmdStringEvent());
+    event->m_nFrameAddr = EGEFA_ToUserHandler;
+    event->m_strCmdID.Assign(command);
+    if (argument)
+        event->m_strSecondCmdID.Assign(argument);
+    rule->m_arrPredicateEvents.Add(event.Get());
+}
+
+struct ScenarioRuleCommands {
+    const char16_t* frame;  // its path from the root frame's name
+    const char16_t* rule;
+    const char16_t* command;
+    const char16_t* argument;
+};
+
+// The hunt's rules, each with the client commands it sends besides its own events.
+bool AddScenarioCommands(CGLevel* level, bool bonus)
+{
+    const ScenarioRuleCommands commands[] = {
+        {u"Inventory\\Scene", u"find_it_key_1", u"ispy_enable", nullptr},
+        {u"Inventory\\Scene", u"find_it_key_1", u"achieve_tutorial", nullptr},
+        {u"Inventory\\Scene", u"find_it_gem_1", bonus ? u"SHOW_HINT_MSG" : u"book",
+         bonus ? u"hint_bonus_gem" : u"1"},
+        {u"Inventory\\Scene", u"find_it_coin_1", u"note", u"2"},
+        {u"Inventory\\Scene", u"open_chest", u"ispy_complete", nullptr},
+        {u"Inventory\\Scene", u"open_chest", u"mg_start", nullptr},
+        {u"Inventory", u"all_found", u"mg_complete", nullptr},
+    };
+    CGLevelFrame* root = level->PeekRootFrame();
+    if (!root)
+        return false;
+    for (const ScenarioRuleCommands& c : commands) {
+        CRefPtr<CGLevelFrame> frame = CGString(c.frame).Compare(u"Inventory") == 0
+                                          ? CRefPtr<CGLevelFrame>::Share(root)
+                                          : CRefPtr<CGLevelFrame>::Adopt(root->FindFrame(c.frame));
+        CGLogicPredicate* rule = frame ? frame->FindPredicate(c.rule) : nullptr;
+        if (!rule) {
+            std::fprintf(stderr, "scenario: the hunt has no rule %s\n", c.rule == nullptr ? "" : "by that name");
+            return false;
+        }
+        AddClientCommand(rule, c.command, c.argument);
+    }
+    return true;
+}
+
+bool WriteScenarioLevel(const char16_t* name, bool bonus)
+{
+    CGLevel* built = BuildSampleHuntLevel();
+    if (!built)
+        return false;
+    CGString path(u"Common\\data\\");
+    path.Append(name);
+    bool ok = AddScenarioCommands(built, bonus);
+    CGFile file;
+    ok = ok && file.Create(path.c_str()) && WriteRecord(*built, file, &CGLevel::WriteLevelDataToFile);
+    file.Close();
+    built->CleanUp(nullptr);
+    built->Release();
+    if (!ok)
+        return false;
+    // Loading sorts the objects: what ships is what a loaded level saves.
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    CGLevel* loaded = CGLevel::CreateFromFile(path.c_str(), renderer.Get(), nullptr, nullptr);
+    ok = loaded != nullptr && file.Create(path.c_str()) && WriteRecord(*loaded, file, &CGLevel::WriteLevelDataToFile);
+
+    if (loaded) {
+        loaded->CleanUp(nullptr);
+        loaded->Release();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- the border window
+
+// A w x h picture quad from its top-left corner, carried to the writer only.
+CRefPtr<CGExpSimpleGeometryR> ScenarioLook(const char16_t* picture, float w, float h)
+{
+    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
+    material->m_pTexDiffuse.Assign(picture);
+    auto corner = [](float x, float y, float u, float v) {
+        CVertexCT1 out{};
+        out.x = x;
+        out.y = y;
+        out.color = 0xFFFFFFFFu;
+        out.u = u;
+        out.v = v;
+        return out;
+    };
+    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
+    const CVertexCT1 a = corner(0, 0, 0, 0), b = corner(w, 0, 1, 0), c = corner(w, h, 1, 1), d = corner(0, h, 0, 1);
+    faces->AddFace(CGExpFace{{a, b, c}});
+    faces->AddFace(CGExpFace{{a, c, d}});
+    faces->SetMaterial(material.Get());
+    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
+    group->Init(faces.Get(), nullptr, false);
+    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
+    geometry->SetID(picture);
+    geometry->SetFaceGroupR(group.Get());
+    return geometry;
+}
+
+// A menu-bar button in the four looks of the sample buttons.
+CRefPtr<CGUIButton3> ScenarioButton(const char16_t* id, CGVector3 pos)
+{
+    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
+    button->SetID(id);
+    button->m_vPos = pos;
+    const char16_t* const looks[] = {u"gui_btn_normal.png", u"gui_btn_over.png", u"gui_btn_press.png",
+                                     u"gui_btn_disabled.png"};
+    for (int look = 0; look < 4; ++look)
+        button->SetLook(look, ScenarioLook(looks[look], 96, 32).Get());
+    return button;
+}
+
+// A sheet per achievement, named after its variable, each with its name as text.
+CRefPtr<CGUITabControl3> AchievementSheets()
+{
+    auto tabs = CRefPtr<CGUITabControl3>::Adopt(new CGUITabControl3());
+    tabs->SetID(u"tabctrl_items");
+    for (int bit = 0; bit < kAchievementCount; ++bit) {
+        CGString id(u"container_");
+        id.Append(g_szAchievementVarNames[bit]);
+        auto sheet = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
+        sheet->SetID(id.c_str());
+        sheet->ModifyGUICtrlFlags(0, kGUICtrl_Group);
+        auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
+        label->SetTextArea(CGRect{0, 0, 320, 48, 0});
+        label->m_strFontName.Assign(u"default");
+        label->m_strTextID.Assign(g_szAchievementVarNames[bit]);
+        sheet->AddChild(label.Get());
+        tabs->AddChild(sheet.Get());
+    }
+    tabs->m_strActiveSheetName.Assign(u"container_var_HO_Quick");
+    tabs->ShowActiveSheet();
+    return tabs;
+}
+
+CRefPtr<CGUIHidePanel3> ScenarioPanel(const char16_t* id, CGVector3 shown, CGVector3 hidden)
+{
+    auto panel = CRefPtr<CGUIHidePanel3>::Adopt(new CGUIHidePanel3());
+    panel->SetID(id);
+    panel->m_vPosActive = shown;
+    panel->m_vPosHide = hidden;
+    panel->m_fShowDelay = 2.5f;
+    panel->m_blFirstHide = true;
+    // Shown only while an achievement is on its way in or out.
+    panel->ModifyGUICtrlFlags(kGUICtrl_Visible, 0);
+    return panel;
+}
+
+} // namespace
+
+bool AddBorderGameControls(CGUIWnd3* wnd)
+{
+    if (!wnd)
+        return false;
+    // Escape posts "btn_menu" to the window itself: queued, so that a second
+    // Escape of the same frame finds the first one still pending.
+    wnd->CreateMsgQueue();
+    bool ok = true;
+    // The hint button hints through the application object, not by a command to the level.
+    if (auto hint = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"fillbtn_hint"))) {
+        if (auto* button = dynamic_cast<CGUIFillButton3*>(hint.Get()))
+            button->SetChanelData(nullptr);
+    }
+    ok = wnd->AddChild(ScenarioButton(u"btn_menu", {16, 8, 1}).Get()) && ok;
+    ok = wnd->AddChild(ScenarioButton(u"btn_book", {120, 8, 1}).Get()) && ok;
+    ok = wnd->AddChild(ScenarioButton(u"btn_guide", {224, 8, 1}).Get()) && ok;
+
+    auto achievements = ScenarioPanel(u"hidepanel_achievements", {352, 80, 0}, {352, -80, 0});
+    ok = achievements->AddChild(AchievementSheets().Get()) && ok;
+    ok = wnd->AddChild(achievements.Get()) && ok;
+    ok = wnd->AddChild(ScenarioPanel(u"hidepanel_big_achievements", {256, 200, 0}, {256, -400, 0}).Get()) && ok;
+    ok = wnd->AddChild(ScenarioPanel(u"hidepanel_black_btm", {0, 668, 0}, {0, 768, 0}).Get()) && ok;
+
+    // The sheet flying into the book: the sender shows the animation, the
+    // animation's end of cycle has the window fire the sender's off list.
+    auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto anim = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
+    anim->SetID(u"anim_add_book_sheet");
+    anim->m_vPos = {170, 40, 1};
+    anim->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
+    anim->SetAnim(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder.Get(), u"Common\\data\\hand.sat")).Get());
+    anim->ModifyGUICtrlFlags(kGUICtrl_Visible, 0);
+    ok = anim->PeekAnim() && wnd->AddChild(anim.Get()) && ok;
+    auto sender = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
+    sender->SetID(u"cmd_add_book_sheet");
+    sender->PeekOnMessages()->AddMessage(u"wnd_border.wnd\\anim_add_book_sheet", c_nGUIMsg3_Command, 5, nullptr, 0);
+    sender->PeekOffMessages()->AddMessage(u"wnd_border.wnd\\anim_add_book_sheet", c_nGUIMsg3_Command, 6, nullptr, 0);
+    ok = wnd->AddChild(sender.Get()) && ok;
+    return ok;
+}
+
+bool WriteScenarioData()
+{
+    const bool tables =
+        AddToTable(u"Common\\data\\script.map",
+                   {{u"jx_num_steps", u"6"},
+                    {u"0_step_cmd", u"movie"},
+                    {u"0_step_data", u"sample_movie.vs"},
+                    {u"1_step_cmd", u"level"},
+                    {u"1_step_data", kScenarioMainLevel},
+                    {u"1_step_maxbook", u"1"},
+                    {u"2_step_cmd", u"book"},
+                    {u"2_step_data", u"2"},
+                    {u"3_step_cmd", u"loading_screen"},
+                    {u"4_step_cmd", u"level"},
+                    {u"4_step_data", u"sample_hunt.dat"},
+                    {u"5_step_cmd", u"jx_game_over"},
+                    {u"qz_num_steps", u"102"},
+                    {u"100_step_cmd", u"level"},
+                    {u"100_step_data", kScenarioBonusLevel},
+                    {u"101_step_cmd", u"qz_game_over"}}) &&
+        AddToTable(u"Common\\data\\Achievements.loc",
+                   {{u"Inventory\\Scene\\", u"1"}, {u"Inventory\\Scene\\CloseUp\\", u"1"}}) &&
+        AddToTable(u"English\\strings.loc", {{u"MsgBoxCap_Hint", u"Hint"},
+                                             {u"msgNoHint", u"There is nothing to find here."},
+                                             {u"hint_bonus_gem", u"The gem was hidden in plain sight."}}) &&
+        AddToTable(u"French\\strings.loc", {{u"MsgBoxCap_Hint", u"Indice"},
+                                            {u"msgNoHint", u"Il n'y a rien \u00E0 trouver ici."},
+                                            {u"hint_bonus_gem", u"La gemme \u00E9tait cach\u00E9e bien en vue."}});
+    return tables && WriteScenarioLevel(kScenarioMainLevel, false) && WriteScenarioLevel(kScenarioBonusLevel, true);
+}
+
+} // namespace sampledata
