@@ -109,7 +109,11 @@ protected:
     // The steps done and every window of theirs closed.
     bool RunSteps()
     {
-        return RunUntil([this] { return m_menuSteps.empty() && !IsOpen(CGUIWndMessageBox::kLayout) && !IsOpen(kMenuModeWnd); },
+        return RunUntil(
+            [this] {
+                return m_menuSteps.empty() && !IsOpen(CGUIWndMessageBox::kLayout) && !IsOpen(kMenuModeWnd) &&
+                       !IsOpen(u"wnd_movie.wnd");
+            },
                         "the scripted windows");
     }
 
@@ -209,12 +213,21 @@ TEST_P(MainMenuPlay, TheDifficultyIsChosenBeforeTheCampaignStarts)
         else
             Key(VK_ESCAPE);
     });
+    // The campaign's first step runs in the update that starts it: the
+    // intro movie's window is the first thing seen of it.
+    bool movieShown = false;
+    int stateDuringMovie = 0;
+    if (c.started)
+        OnOpen(u"wnd_movie.wnd", [&] {
+            movieShown = true;
+            stateDuringMovie = Logic()->m_nGameState;
+            Key(VK_ESCAPE);
+        });
     Command(u"btn_play");
     ASSERT_TRUE(RunSteps());
     if (c.started) {
-        ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateCampaignStart; },
-                             "the campaign state"));
-        EXPECT_TRUE(Logic()->m_blStepDue);
+        EXPECT_TRUE(movieShown);
+        EXPECT_EQ(stateDuringMovie, CMainLogic::kStateScenarioMovie);
         EXPECT_FALSE(Logic()->PeekProfile()->m_blChooseDifficulty);
         EXPECT_FALSE(Logic()->PeekProfile()->m_blBonusCampaign);
         EXPECT_EQ(Logic()->PeekProfile()->m_nGameDifficulty, 0) << "casual is checked first";
