@@ -23,8 +23,12 @@ constexpr int32_t kAchievementsWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | 
 } // namespace
 
 void PostLevelCommandToWindow(CGUICtrlHandler3* window, CGEvent* event) {
+    // The kind decides (the menu's background level, the achievements' and
+    // the extras' send the same events).
+    if (!window || !event || event->GetEventID() != EGLEID_CmdStringEvent)
+        return;
     auto* command = dynamic_cast<CGCmdStringEvent*>(event);
-    if (!window || !command)
+    if (!command)
         return;
     window->PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
     event->SetProcessed(true);

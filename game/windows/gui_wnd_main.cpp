@@ -5,11 +5,11 @@
 #include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_achievements.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
-#include "level/event_kinds.h"
 #include "level/level.h"
 
 using namespace QX20;
@@ -71,18 +71,4 @@ void CGUIWndMain::UpdateTexts() {
     welcome->SetText(profile ? profile->m_strPlayerName.c_str() : u"WELCOME_GUEST");
 }
 
-void CGUIWndMain::HandleEvent(CGEvent* event) {
-    if (!event || event->GetEventID() != EGLEID_CmdStringEvent)
-        return;
-    auto* command = static_cast<CGCmdStringEvent*>(event);
-    PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
-    event->SetProcessed(true);
-}
-
-int CGUIWndMain::OnGUIMessage(const CGUIMsg3& msg) {
-    if (msg.m_nMsgID == c_nGUIMsg3_CreateWnd)
-        return 1;
-    if (msg.m_nMsgID == c_nGUIMsg3_Command)
-        m_arrCommands.emplace_back(msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"");
-    return 0;
-}
+void CGUIWndMain::HandleEvent(CGEvent* event) { PostLevelCommandToWindow(this, event); }

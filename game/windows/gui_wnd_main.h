@@ -32,8 +32,9 @@ public:
     int Run(QX20::CGUIManager3* manager, bool fadeIn);
     // Nothing without the window.
     void UpdateTexts();
-    // The window's creation answers 1; the commands are recorded (the menu's
-    // actions on them come with the main menu) and answered 0.
+    // The window's creation answers 1; the menu's buttons run their windows
+    // (the play and bonus commands start the campaign state); the rest
+    // answers 0, Escape too.
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
 
     // IUserHandler: a command string of the background level becomes a
@@ -43,9 +44,21 @@ public:
     void OnMouseClick(uint32_t, float, float, uint32_t) override {}
     void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
 
-    // The ids of the commands delivered to the menu, oldest first.
+    // The ids of the commands delivered to the menu, oldest first (kept for
+    // the tests: a command may open a window that the test must answer).
     std::vector<std::u16string> m_arrCommands;
 
 private:
+    // Without a current player: the warning, and false.
+    bool RequireProfile();
+    // The commands that run more than one window.
+    void Play();
+    void About();
+    void Extras();
+    // The campaign state starts at the next update (the step runner's).
+    void StartCampaign(bool bonus);
+    // The background level's sounds and input, off around a full-screen window.
+    void PauseBackground(bool pause);
+
     CMainLogic* m_pOwner;  // the application object that holds this window
 };

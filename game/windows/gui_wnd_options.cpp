@@ -114,10 +114,7 @@ int CGUIWndOptions::ChangeVolume(const CGUIMsg3& msg) {
         // The sample of the new level, once the drag ends: the interface
         // sound played as the application's own player does.
         if (msg.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePosMouseUp) {
-            if (CGBassSound* sample = logic->m_arrInterfaceSounds[kSampleSound]) {
-                sample->Stop();
-                sample->Play(false);
-            }
+            logic->PlayInterfaceSound(kSampleSound);
         }
     } else {
         return 0;

@@ -6,6 +6,7 @@
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
+#include "game/windows/gui_wnd_achievements.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_options.h"
 #include "gui/gui_control.h"
@@ -65,9 +66,9 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
         return 1;
     }
     if (id == u"btn_achievements") {
-        // The achievements window joins here once it exists; the screen
-        // still fades around the place it takes.
         logic->RunScreenFade(false, true);
+        CGUIWndAchievements achievements;
+        achievements.Run(logic->PeekGUIManager());
         logic->RunScreenFade(true, true);
         return 1;
     }

@@ -201,6 +201,8 @@ protected:
         // A turn that takes a message does not tick; the clock moves only on the others.
         if (!qxplat::PeekMessage(&waiting, nullptr, 0, 0, qxplat::PM_NOREMOVE))
             qxplat::AdvanceManualClock(self->m_stepNs);
+        if (self->m_answerWindows)
+            self->m_answerWindows();
         if (self->m_onTurn)
             self->m_onTurn();
         while (!self->m_pending.empty()) {
@@ -219,6 +221,9 @@ protected:
     std::function<void()> m_beforeStart;
     // Runs at every loop turn.
     std::function<void()> m_onTurn;
+    // Runs at every loop turn before m_onTurn: a fixture's answers to the
+    // windows its tests do not look at (the menu opens some by itself).
+    std::function<void()> m_answerWindows;
     std::deque<std::function<void()>> m_pending;
     bool m_blRunning = false;
 };

@@ -44,7 +44,35 @@ protected:
         m_stepNs = 50000000;
         m_desktopWidth = 1024;
         m_desktopHeight = 768;
+        // The menu asks for a player when there is none: one is made (or the
+        // program window closed, for the tests of the guest), and the players
+        // list a test's own player would meet is left with Escape.
+        m_answerWindows = [this] { AnswerGameStatesWindows(); };
     }
+
+    bool IsWindowOpen(const char16_t* layout) const
+    {
+        return Manager() && QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(layout));
+    }
+    void AnswerGameStatesWindows()
+    {
+        const bool entry = IsWindowOpen(u"wnd_entername.wnd");
+        const bool players = IsWindowOpen(u"wnd_players.wnd");
+        const bool about = IsWindowOpen(u"wnd_about.wnd");
+        if (entry && !m_blAnswered) {
+            if (m_blCloseAtEntry) {
+                Later([this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+            } else {
+                Type(u"Rowan");
+                Key(VK_RETURN);
+            }
+        } else if (!entry && (players || about) && !m_blAnswered) {
+            Key(VK_ESCAPE);
+        }
+        m_blAnswered = entry || players || about;
+    }
+    bool m_blAnswered = false;
+    bool m_blCloseAtEntry = false;  // the guest stays: the program quits at the name entry
 
     // Every state the game passes, with the time it was first seen, until the menu is open.
     std::vector<StateVisit> RecordOpening()
@@ -228,6 +256,7 @@ TEST_F(GameStates, TheMenuGreetsTheGuestAndAsksForAPlayer)
     EXPECT_EQ(std::count(Logic()->m_wndMain.m_arrCommands.begin(), Logic()->m_wndMain.m_arrCommands.end(),
                          u"btn_player"),
               1);
+    EXPECT_EQ(WelcomeText(), u"Rowan") << "the player made at the name entry is greeted";
 }
 
 TEST_F(GameStates, ACommandStringOfTheBackgroundLevelArrivesAsThatCommand)
@@ -238,7 +267,8 @@ TEST_F(GameStates, ACommandStringOfTheBackgroundLevelArrivesAsThatCommand)
     ASSERT_NE(host, nullptr);
     ASSERT_NE(host->PeekLevel(), nullptr);
     auto event = QX20::CRefPtr<QX20::CGCmdStringEvent>::Adopt(new QX20::CGCmdStringEvent);
-    event->m_strCmdID.Assign(u"btn_about");
+    // An id the menu does not act on: only the delivery is looked at here.
+    event->m_strCmdID.Assign(u"btn_from_level");
     Logic()->m_wndMain.HandleEvent(event.Get());
     EXPECT_TRUE(event->IsProcessed());
     auto other = QX20::CRefPtr<QX20::CGCmdEvent>::Adopt(new QX20::CGCmdEvent);
@@ -246,7 +276,7 @@ TEST_F(GameStates, ACommandStringOfTheBackgroundLevelArrivesAsThatCommand)
     EXPECT_FALSE(other->IsProcessed());
     Turns(3);
     EXPECT_EQ(std::count(Logic()->m_wndMain.m_arrCommands.begin(), Logic()->m_wndMain.m_arrCommands.end(),
-                         u"btn_about"),
+                         u"btn_from_level"),
               1);
 }
 
@@ -281,6 +311,7 @@ TEST_F(GameStates, ADamagedNamedPlayerIsReportedOnceAndLeavesNoPlayer)
 {
     // The setting names a player whose profile is not there; the clean-up writes it.
     Logic()->GetSettings()->SetValue(u"CurUserProfile", u"Nobody");
+    m_blCloseAtEntry = true;
     Stop();
     Start();
     int boxes = 0;

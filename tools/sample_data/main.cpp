@@ -75,6 +75,7 @@ bool WriteSampleData(const char16_t* root) {
         {"reading windows", sampledata::WriteReadingWindowsData},
         {"player windows", sampledata::WritePlayerWindowsData},
         {"game states", sampledata::WriteAppStatesData},
+        {"main menu", sampledata::WriteMainMenuData},
         {"scenario", sampledata::WriteScenarioData},
     };
     for (const Step& s : steps) {

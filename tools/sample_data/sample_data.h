@@ -42,6 +42,8 @@ bool WriteCoreData();
 bool WriteAppShellData();
 // The player list, name entry, language, difficulty and about windows and their texts.
 bool WritePlayerWindowsData();
+// The main menu's questions.
+bool WriteMainMenuData();
 // The game windows' parts (app_shell_data.cpp): a button of the sample
 // looks with a centred label of a string key, a label, a rectangle, and a
 // window written with its message queue.

@@ -1,0 +1,293 @@
+// The main menu's buttons through the application as the program runs it,
+// on the sample data and a fresh per-user folder: the first player made at
+// the first start, the warnings without a player, the play button's
+// question and difficulty choice, the language switch and the exit.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "app_fixture.h"
+#include "core/gui_message_array.h"
+#include "game/profile_list.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_wnd.h"
+
+namespace {
+
+using namespace qxplat;
+
+constexpr const char16_t* kMenuEntryWnd = u"wnd_entername.wnd";
+constexpr const char16_t* kMenuPlayersWnd = u"wnd_players.wnd";
+constexpr const char16_t* kMenuModeWnd = u"wnd_mode.wnd";
+
+class MainMenu : public apptest::AppFixture {
+protected:
+    // Frames of 50 ms keep the opening sequence quick.
+    MainMenu()
+    {
+        m_stepNs = 50000000;
+        m_desktopWidth = 1024;
+        m_desktopHeight = 768;
+    }
+
+    QX20::CRefPtr<QX20::CGUIControl3> Wnd(const char16_t* id) const
+    {
+        return QX20::CRefPtr<QX20::CGUIControl3>::Adopt(Manager() ? Manager()->FindControl(id, nullptr) : nullptr);
+    }
+    bool IsOpen(const char16_t* id) const { return Wnd(id).Get() != nullptr; }
+    std::u16string WelcomeText() const
+    {
+        auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
+        auto label = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(
+            menu ? menu->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr) : nullptr);
+        const char16_t* text = label ? label->GetText() : nullptr;
+        return text ? text : u"";
+    }
+    // The text of the open message box; empty without one.
+    std::u16string BoxText() const
+    {
+        auto box = Wnd(CGUIWndMessageBox::kLayout);
+        auto label = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(box ? box->FindChild(u"stext_msgbox") : nullptr);
+        const char16_t* text = label ? label->GetText() : nullptr;
+        return text ? text : u"";
+    }
+    // The menu open at the first start, with the first player made from
+    // the name entry the menu opens by itself.
+    void ToMenuWithPlayer(const std::u16string& name)
+    {
+        bool typed = false;
+        m_onTurn = [this, &typed, name] {
+            if (!typed && IsOpen(kMenuEntryWnd)) {
+                typed = true;
+                Type(name);
+                Key(VK_RETURN);
+            }
+        };
+        ASSERT_TRUE(RunUntil(
+            [this] {
+                return Logic()->m_nGameState == CMainLogic::kStateMainMenu && Logic()->PeekProfile() &&
+                       !IsOpen(kMenuPlayersWnd) && !IsOpen(kMenuEntryWnd);
+            },
+            "the menu with a player"));
+        m_onTurn = nullptr;
+    }
+    void Command(const char16_t* id)
+    {
+        Logic()->m_wndMain.PostMessage(id, QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+    // The windows a command opens run their loops inside the turn: what the
+    // test does there runs from the loop hook, once the window has stood
+    // still for a second (its zoom is over).
+    void OnOpen(const char16_t* id, std::function<void()> act)
+    {
+        m_menuSteps.push_back({id, std::move(act)});
+        m_onTurn = [this] {
+            if (m_menuSteps.empty())
+                return;
+            if (!IsOpen(m_menuSteps.front().id)) {
+                m_nMenuStill = 0;
+                return;
+            }
+            if (++m_nMenuStill < 20)
+                return;
+            m_nMenuStill = 0;
+            auto act = std::move(m_menuSteps.front().act);
+            m_menuSteps.pop_front();
+            act();
+        };
+    }
+    void Press(const char16_t* wnd, const char16_t* button)
+    {
+        auto w = Wnd(wnd);
+        ASSERT_TRUE(w);
+        w->PostMessage(button, QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    }
+    // The steps done and every window of theirs closed.
+    bool RunSteps()
+    {
+        return RunUntil(
+            [this] {
+                return m_menuSteps.empty() && !IsOpen(CGUIWndMessageBox::kLayout) && !IsOpen(kMenuModeWnd) &&
+                       !IsOpen(u"wnd_movie.wnd");
+            },
+                        "the scripted windows");
+    }
+
+    struct MenuStep {
+        const char16_t* id;
+        std::function<void()> act;
+    };
+    std::deque<MenuStep> m_menuSteps;
+    int m_nMenuStill = 0;
+};
+
+TEST_F(MainMenu, TheFirstStartMakesThePlayerWithoutShowingTheList)
+{
+    bool listShown = false;
+    m_answerWindows = [&] {
+        auto list = Wnd(kMenuPlayersWnd);
+        listShown = listShown || (list && (list->GetGUICtrlFlags() & QX20::kGUICtrl_Visible));
+    };
+    ToMenuWithPlayer(u"Anna");
+    EXPECT_FALSE(listShown);
+    EXPECT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), u"Anna");
+    EXPECT_EQ(WelcomeText(), u"Anna");
+    EXPECT_EQ(ScanUserProfiles(), 1);
+}
+
+TEST_F(MainMenu, ClosingTheProgramAtTheFirstNameEntryQuits)
+{
+    m_onTurn = [this] {
+        if (IsOpen(kMenuEntryWnd))
+            Later([this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    };
+    RunUntil([this] { return Logic()->m_blQuit; }, "the quit", apptest::kAppTurnBound);
+    EXPECT_TRUE(Logic()->m_blQuit);
+    EXPECT_EQ(Logic()->PeekProfile(), nullptr);
+}
+
+class MainMenuNeedsPlayer : public MainMenu, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(MainMenuNeedsPlayer, WarnsWithoutAPlayerAndDoesNothingElse)
+{
+    ToMenuWithPlayer(u"Anna");
+    Logic()->SetCurrentProfile(nullptr);
+    std::u16string text;
+    OnOpen(CGUIWndMessageBox::kLayout, [&] {
+        text = BoxText();
+        Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+    });
+    Command(GetParam());
+    ASSERT_TRUE(RunSteps());
+    EXPECT_EQ(text, u"Please choose or create a player first.");
+    Turns(5);
+    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+    EXPECT_FALSE(Logic()->m_blStepDue);
+    EXPECT_FALSE(Logic()->m_blScreenFaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuNeedsPlayer,
+                         ::testing::Values(u"btn_play", u"btn_achievements", u"btn_extras", u"btn_story"));
+
+TEST_F(MainMenu, ReplayingACompletedCampaignIsAskedAndNoChangesNothing)
+{
+    ToMenuWithPlayer(u"Anna");
+    CUserProfile* profile = Logic()->PeekProfile();
+    profile->m_blMainCompleted = true;
+    profile->m_blChooseDifficulty = false;
+    profile->m_nGameDifficulty = 2;
+    std::u16string text;
+    OnOpen(CGUIWndMessageBox::kLayout, [&] {
+        text = BoxText();
+        Press(CGUIWndMessageBox::kLayout, u"btn_no");
+    });
+    Command(u"btn_play");
+    ASSERT_TRUE(RunSteps());
+    EXPECT_EQ(text, u"You have finished the adventure. Play it again from its start?");
+    Turns(5);
+    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+    EXPECT_FALSE(Logic()->m_blStepDue);
+    EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted);
+    EXPECT_EQ(Logic()->PeekProfile()->m_nGameDifficulty, 2);
+}
+
+struct MenuPlayCase {
+    const char* name;
+    const char16_t* answer;  // the difficulty window's button; null: Escape
+    bool started;
+};
+
+class MainMenuPlay : public MainMenu, public ::testing::WithParamInterface<MenuPlayCase> {};
+
+TEST_P(MainMenuPlay, TheDifficultyIsChosenBeforeTheCampaignStarts)
+{
+    const MenuPlayCase& c = GetParam();
+    ToMenuWithPlayer(u"Anna");
+    OnOpen(kMenuModeWnd, [&] {
+        if (c.answer)
+            Press(kMenuModeWnd, c.answer);
+        else
+            Key(VK_ESCAPE);
+    });
+    // The campaign's first step runs in the update that starts it: the
+    // intro movie's window is the first thing seen of it.
+    bool movieShown = false;
+    int stateDuringMovie = 0;
+    if (c.started)
+        OnOpen(u"wnd_movie.wnd", [&] {
+            movieShown = true;
+            stateDuringMovie = Logic()->m_nGameState;
+            Key(VK_ESCAPE);
+        });
+    Command(u"btn_play");
+    ASSERT_TRUE(RunSteps());
+    if (c.started) {
+        EXPECT_TRUE(movieShown);
+        EXPECT_EQ(stateDuringMovie, CMainLogic::kStateScenarioMovie);
+        EXPECT_FALSE(Logic()->PeekProfile()->m_blChooseDifficulty);
+        EXPECT_FALSE(Logic()->PeekProfile()->m_blBonusCampaign);
+        EXPECT_EQ(Logic()->PeekProfile()->m_nGameDifficulty, 0) << "casual is checked first";
+    } else {
+        Turns(5);
+        EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+        EXPECT_FALSE(Logic()->m_blStepDue);
+        EXPECT_TRUE(Logic()->PeekProfile()->m_blChooseDifficulty);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuPlay,
+                         ::testing::Values(MenuPlayCase{"Escape", nullptr, false},
+                                           MenuPlayCase{"Cancel", u"btn_cancel", false},
+                                           MenuPlayCase{"Ok", u"btn_ok", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MenuExitCase {
+    const char* name;
+    const char16_t* button;
+    bool quits;
+};
+
+class MainMenuExit : public MainMenu, public ::testing::WithParamInterface<MenuExitCase> {};
+
+TEST_P(MainMenuExit, ExitAsksAndYesQuitsThroughTheClosingFade)
+{
+    ToMenuWithPlayer(u"Anna");
+    std::u16string text;
+    OnOpen(CGUIWndMessageBox::kLayout, [&] {
+        text = BoxText();
+        Press(CGUIWndMessageBox::kLayout, GetParam().button);
+    });
+    Command(u"btn_exit");
+    if (GetParam().quits) {
+        RunUntil([this] { return Logic()->m_blQuit; }, "the quit");
+        EXPECT_TRUE(Logic()->m_blQuit);
+        EXPECT_TRUE(Logic()->m_blScreenFaded) << "the screen went black first";
+    } else {
+        ASSERT_TRUE(RunSteps());
+        Turns(5);
+        EXPECT_FALSE(Logic()->m_blQuit);
+        EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+    }
+    EXPECT_EQ(text, u"Leave the game?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuExit,
+                         ::testing::Values(MenuExitCase{"Yes", u"btn_yes", true}, MenuExitCase{"No", u"btn_no", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenu, EscapeFromTheLanguageWindowKeepsTheLanguage)
+{
+    ToMenuWithPlayer(u"Anna");
+    const std::u16string before = Logic()->GetLanguage();
+    OnOpen(u"wnd_language.wnd", [this] { Key(VK_ESCAPE); });
+    Command(u"btn_language");
+    ASSERT_TRUE(RunSteps());
+    Turns(3);
+    EXPECT_EQ(Logic()->GetLanguage(), before) << "Escape reloads the current language";
+}
+
+} // namespace
