@@ -92,8 +92,19 @@ TEST_F(AppShell, ClosingTheWindowQuitsThroughTheExitSectionsInOrder)
 
 TEST_F(AppShell, QuitLeavesTheScreenBlackAndEndsEveryLoop)
 {
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu; }, "the main menu"));
-    Logic()->Quit();
+    // The menu of a first start opens the name entry in its own loop at
+    // once: quitting from inside that loop must end it and the main loop.
+    m_stepNs = 50000000;  // the opening in fewer frames
+    bool quitting = false;
+    m_onTurn = [this, &quitting] {
+        auto entry = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager() ? Manager()->FindWindow(u"wnd_entername.wnd")
+                                                                    : nullptr);
+        if (entry && !quitting) {
+            quitting = true;  // Quit runs its fade's loop, which calls back here
+            Logic()->Quit();
+        }
+    };
+    RunUntil([this] { return Logic()->m_blQuit; }, "the quit");
     EXPECT_TRUE(Logic()->m_blQuit);
     EXPECT_TRUE(Logic()->m_blClosing);
     EXPECT_TRUE(Logic()->m_blScreenFaded) << "the fade stays over the screen";
