@@ -2,7 +2,8 @@
 // go of the level, the full hint button hints once through the application
 // object, Escape opens the pause window once however often it comes in a
 // frame and not while the level completes, the book button opens the story
-// book over the level, and the exit command saves the level and quits.
+// book bound to the level's root frame, and the exit command saves the level
+// and quits.
 
 #include <gtest/gtest.h>
 
