@@ -194,12 +194,13 @@ public:
         return CMainLogic::Update(dt);
     }
 
-    // The loading window and the fade-in draw before the level plays: a run
-    // of a number of frames counts only the frames of play.
+    // The first paint, the loading window and the fade-in draw before the
+    // level plays: a run of a number of frames counts only the frames of play
+    // (and its click comes after the first of them).
     void Draw() override {
         const long before = m_nFramesPresented;
         CMainLogic::Draw();
-        if (m_blStarting)
+        if (!m_blPlaying)
             m_nFramesPresented = before;
     }
 
@@ -212,20 +213,19 @@ private:
             QX20::SeedRandom(1);
             std::srand(1);
         }
-        m_blStarting = true;
         const bool started = StartLevel(true, file.c_str());
-        m_blStarting = false;
         if (!started || !m_pLevel) {
             const std::string name = Utf16ToUtf8(g_HostRequest.name.c_str());
             std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", name.c_str());
             return false;
         }
         QX20::WriteLogLine(nullptr, u"Playing the level %s", file.c_str());
+        m_blPlaying = true;
         return true;
     }
 
     bool m_blSetUp = false;
-    bool m_blStarting = false;
+    bool m_blPlaying = false;
 };
 
 CMainLogic* CreateLevelRunMainLogic() { return new CLevelRunMainLogic; }
