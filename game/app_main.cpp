@@ -79,9 +79,12 @@ void HandleClose(CMainLogic* logic, HWND hwnd) {
     if (logic->m_pLevel && !logic->m_blLevelLoading) {
         if (logic->m_blLevelSaving || logic->m_wndBorder.m_blExitRequested)
             return;
-        // The in-game window saves the level, then quits.
+        // The in-game window saves the level, then quits. Without its window
+        // nothing would take the command and no later close would be heard:
+        // the same sequence runs from here.
         logic->m_wndBorder.m_blExitRequested = true;
-        logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+        if (!logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0))
+            logic->m_wndBorder.RunExit();
         return;
     }
     if (!logic->m_blLevelSaving)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/event_base.h"
+#include "core/gui_message_array.h"
 #include "core/log.h"
 #include "core/math.h"
 #include "core/record.h"
@@ -113,6 +114,18 @@ bool CLevelHost::HostInManager()
 }
 
 CGUIWnd3* CLevelHost::GetBorderWindow() const { return m_BorderHandler.GetWnd(); }
+
+int CLevelHost::CBorderHandler::OnGUIMessage(const CGUIMsg3& msg)
+{
+    if (msg.m_nMsgID != c_nGUIMsg3_Command || !msg.m_strCtrlID.Equals(u"fillbtn_hint"))
+        return 0;
+    if (CGLevel* level = m_pHost->m_pLevel) {
+        ++m_pHost->m_nHintRequests;
+        level->DetachCursorObject();
+        level->DoHint();
+    }
+    return 1;
+}
 
 void CLevelHost::Close()
 {

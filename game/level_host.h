@@ -17,7 +17,9 @@
 // root frame, window messages go through the manager (its windows first),
 // the tick is the manager's update and the drawing its two passes. The
 // stand-in inventory then answers the level only while no border window
-// could be opened.
+// could be opened. The border's hint button carries no command to the level
+// (the game hints through the application object): its press asks the level
+// for a hint here.
 
 #include <cstdint>
 #include <string>
@@ -121,6 +123,8 @@ public:
     // The names of the rules run, in order.
     const std::vector<std::u16string>& GetRulesRun() const { return m_arrRulesRun; }
     int GetClickCount() const { return m_nClicks; }
+    // Hints the border's hint button asked the level for.
+    int GetHintRequestCount() const { return m_nHintRequests; }
 
     // IUserHandler
     void HandleEvent(QX20::CGEvent* event) override;
@@ -144,8 +148,16 @@ private:
 
     QX20::CGLevel* m_pLevel = nullptr;  // counted
     CGUIHost* m_pGUIHost = nullptr;     // not counted
-    // Holds the border window while it is open.
-    QX20::CGUIWndHandler3 m_BorderHandler;
+    // Holds the border window while it is open; its hint button hints.
+    class CBorderHandler final : public QX20::CGUIWndHandler3 {
+    public:
+        explicit CBorderHandler(CLevelHost* host) : m_pHost(host) {}
+        int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+
+    private:
+        CLevelHost* m_pHost;
+    };
+    CBorderHandler m_BorderHandler{this};
     bool m_blStandIn = false;
     QX20::IGLevelGUIHost* m_pTextHost = nullptr;  // counted: the font of the note
     float m_fPending = 0.0f;
@@ -156,5 +168,6 @@ private:
     int m_nRulesInTick = 0;
     int m_nMostRulesInTick = 0;
     int m_nClicks = 0;
+    int m_nHintRequests = 0;
     std::vector<std::u16string> m_arrRulesRun;
 };

@@ -8,13 +8,15 @@
 // (headless, without waiting between frames). --shot saves the last frame
 // drawn; --click moves the mouse to the client point and clicks there after
 // the first frame, so that a run without a display shows a click too.
-// The three hosts replace the game on the application object's renderer:
-// --level NAME plays the level file NAME.dat of the data folder (level_host.h),
-// reset once as a level start does, on a GUI manager of its own; --gui NAME
-// opens the window file NAME through a GUI host with a handler that logs
-// every message reaching it (gui_sample_handler.h); --movie NAME plays the
+// --level NAME starts the level file NAME.dat of the data folder as the
+// scenario starts a level, without a scenario step or a player: afresh (every
+// object reset once), in the in-game frame, after the loading window and the
+// fade-in; the frames of a run count from the level's first frame of play.
+// The other two hosts replace the game on the application object's renderer:
+// --gui NAME opens the window file NAME through a GUI host with a handler that
+// logs every message reaching it (gui_sample_handler.h); --movie NAME plays the
 // movie file NAME over the whole screen (movie_player.h) and ends when it has
-// run out. In the hosts Escape closes the program.
+// run out. In these two hosts Escape closes the program.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,6 @@
 #include "game/app_main.h"
 #include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
-#include "game/level_host.h"
 #include "game/main_logic.h"
 #include "game/movie_player.h"
 #include "gui/gui_manager.h"
@@ -71,9 +72,7 @@ public:
         }
         if (QX20::CQXRenderer* renderer = PeekRenderer())
             renderer->Update(dt);
-        if (m_pLevelHost) {
-            m_pLevelHost->Advance(dt);
-        } else if (m_pGUIHost) {
+        if (m_pGUIHost) {
             auto held = QX20::CRefPtr<QX20::CGUIManager3>::Share(m_pGUIHost->PeekManager());
             held->Update(dt);
         } else if (m_pMovie && m_pMovie->PeekMovie() && !m_pMovie->Advance(dt)) {
@@ -93,9 +92,7 @@ public:
         QX20::CQXRenderer* renderer = PeekRenderer();
         if (!renderer || !m_blStarted || !m_blAppActive)
             return;
-        if (m_pLevelHost) {
-            m_pLevelHost->DrawFrame(renderer);
-        } else if (m_pGUIHost) {
+        if (m_pGUIHost) {
             m_pGUIHost->DrawScene();
             renderer->Present(false);
         } else if (m_pMovie && m_pMovie->PeekMovie()) {
@@ -112,8 +109,6 @@ public:
             DestroyWindow(GetMainWindow());
             return true;
         }
-        if (m_pLevelHost)
-            return m_pLevelHost->OnWindowMessage(message, wParam, lParam);
         if (m_pGUIHost)
             return ForwardWindowMessage(m_pGUIHost->PeekManager(), PeekRenderer(), message, wParam, lParam);
         return false;
@@ -126,34 +121,6 @@ private:
         const std::u16string data = GetMainDataRoot() + u"/Common/data";
         const std::string name = Utf16ToUtf8(g_HostRequest.name.c_str());
         switch (g_HostRequest.kind) {
-        case HostKind::Level: {
-            m_pLevelHost = new CLevelHost;
-            m_pLevelGUI = new CGUIHost;
-            QX20::CGUIManager3* manager = nullptr;
-            // The GUI manager hosts the level as the game's does: its texts
-            // and fonts, and the HUD's border window over it.
-            if (m_pLevelGUI->Init(renderer, sound, data.c_str())) {
-                manager = m_pLevelGUI->PeekManager();
-                m_pLevelHost->SetGUIHost(m_pLevelGUI);
-                SetGUIManager(manager);
-            }
-            renderer->SetDataFolder();
-            if (!m_pLevelHost->Open((g_HostRequest.name + u".dat").c_str(), renderer, sound, manager)) {
-                std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", name.c_str());
-                return false;
-            }
-            AddResourceUser(m_pLevelHost);
-            // The level starts as one started from its file: every object
-            // reset once (the puzzles lay out or shuffle their start), from
-            // fixed seeds in a run of a number of frames.
-            if (g_HostRequest.fixedSeeds) {
-                QX20::SeedRandom(1);
-                std::srand(1);
-            }
-            if (m_pLevelHost->PeekLevel())
-                m_pLevelHost->PeekLevel()->ResetObjects();
-            return true;
-        }
         case HostKind::GUI:
             m_pGUIHost = new CGUIHost;
             if (!m_pGUIHost->Init(renderer, sound, data.c_str()) ||
@@ -176,6 +143,7 @@ private:
             AddResourceUser(m_pMovie);
             return true;
         case HostKind::None:
+        case HostKind::Level:
             break;
         }
         return true;
@@ -192,12 +160,6 @@ private:
         m_guiHandler.Detach();
         delete m_pGUIHost;
         m_pGUIHost = nullptr;
-        if (m_pLevelHost)
-            RemoveResourceUser(m_pLevelHost);
-        delete m_pLevelHost;
-        m_pLevelHost = nullptr;
-        delete m_pLevelGUI;
-        m_pLevelGUI = nullptr;
     }
 
 public:
@@ -209,13 +171,64 @@ public:
 
 private:
     bool m_blSetUp = false;
-    CLevelHost* m_pLevelHost = nullptr;
-    CGUIHost* m_pLevelGUI = nullptr;
     CGUIHost* m_pGUIHost = nullptr;
     CGUISampleHandler m_guiHandler;
     CGUIHost* m_pMovieGUI = nullptr;
     CMoviePlayer* m_pMovie = nullptr;
 };
+
+// The game itself with one level started at its first update, as a
+// scenario's level step starts it but with no player: state 12, the in-game
+// frame, a fresh start from the level file.
+class CLevelRunMainLogic final : public CMainLogic {
+public:
+    int Update(float dt) override {
+        if (!m_blSetUp) {
+            m_blSetUp = true;
+            if (!StartRequestedLevel()) {
+                g_blHostFailed = true;
+                DestroyWindow(GetMainWindow());
+                return 0;
+            }
+        }
+        return CMainLogic::Update(dt);
+    }
+
+    // The first paint, the loading window and the fade-in draw before the
+    // level plays: a run of a number of frames counts only the frames of play
+    // (and its click comes after the first of them).
+    void Draw() override {
+        const long before = m_nFramesPresented;
+        CMainLogic::Draw();
+        if (!m_blPlaying)
+            m_nFramesPresented = before;
+    }
+
+private:
+    bool StartRequestedLevel() {
+        const std::u16string file = g_HostRequest.name + u".dat";
+        // The objects lay out or shuffle their start from fixed seeds in a
+        // run of a number of frames.
+        if (g_HostRequest.fixedSeeds) {
+            QX20::SeedRandom(1);
+            std::srand(1);
+        }
+        const bool started = StartLevel(true, file.c_str());
+        if (!started || !m_pLevel) {
+            const std::string name = Utf16ToUtf8(g_HostRequest.name.c_str());
+            std::fprintf(stderr, "vesk-brimmel: the level %s could not be loaded\n", name.c_str());
+            return false;
+        }
+        QX20::WriteLogLine(nullptr, u"Playing the level %s", file.c_str());
+        m_blPlaying = true;
+        return true;
+    }
+
+    bool m_blSetUp = false;
+    bool m_blPlaying = false;
+};
+
+CMainLogic* CreateLevelRunMainLogic() { return new CLevelRunMainLogic; }
 
 CHostMainLogic* g_pHostLogic = nullptr;
 
@@ -267,7 +280,9 @@ int main(int argc, char** argv) {
 
     if (!InitPlatform())
         return 1;
-    if (g_HostRequest.kind != HostKind::None) {
+    if (g_HostRequest.kind == HostKind::Level) {
+        SetMainLogicFactory(CreateLevelRunMainLogic);
+    } else if (g_HostRequest.kind != HostKind::None) {
         SetMainLogicFactory(CreateHostMainLogic);
         SetMainWndMessageFilter(HostMessageFilter);
     }

@@ -36,6 +36,9 @@ public:
     void ShowHintMessage(const char16_t* textId);
 
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+    // The exit sequence of "btn_exit": closing begins, the level is saved
+    // with the saving window, the program quits.
+    void RunExit();
 
     bool m_blMenuPending = false;    // Escape posted "btn_menu", not handled yet
     bool m_blDialogOpen = false;     // the pause window runs over the level
@@ -46,5 +49,4 @@ private:
     // With a new reference, or null.
     QX20::CGUIControl3* FindControl(const char16_t* id) const;
     void RunMenu();
-    void RunExit();
 };

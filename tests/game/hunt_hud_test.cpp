@@ -251,12 +251,15 @@ TEST_F(HuntWithHUD, TheTargetListFollowsTheLevelsTargets)
 }
 
 // The hint button recharges while the level plays; a click while it fills is
-// ignored, a click once full is taken and it starts to recharge again.
-TEST_F(HuntWithHUD, TheFullHintButtonTakesAClickAndRecharges)
+// ignored, a click once full is taken, asks the level for one hint (the button
+// sends the level no command of its own, so the host's is the only one) and
+// the button starts to recharge again.
+TEST_F(HuntWithHUD, TheFullHintButtonHintsOnceAndRecharges)
 {
     ASSERT_NO_FATAL_FAILURE(OpenHosted());
     auto hint = HudControl<CGUIFillButton3>(u"fillbtn_hint");
     ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->PeekChanelData(), nullptr);
     CGRect r;
     ASSERT_TRUE(hint->GetRect(r));
     const CGVector2 centre{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
@@ -269,16 +272,19 @@ TEST_F(HuntWithHUD, TheFullHintButtonTakesAClickAndRecharges)
     Turn();
     EXPECT_GT(hint->GetFillTime(), filling);
     EXPECT_FALSE(hint->IsUsed());
+    EXPECT_EQ(m_host.GetHintRequestCount(), 0);
     while (hint->GetFillTime() < hint->m_fDelayTime)
         ASSERT_TRUE(m_host.Advance(0.5f));
     ClickAt(centre);
     Turn();
     EXPECT_TRUE(hint->IsUsed()) << "the full button took the click";
     EXPECT_LT(hint->GetFillTime(), 1.0f) << "the button recharges from empty";
-    // It fills again as the level plays on.
+    // It fills again as the level plays on; the press reached the host once.
     const float restarted = hint->GetFillTime();
-    Turn();
+    for (int i = 0; i < 3; ++i)
+        Turn();
     EXPECT_GT(hint->GetFillTime(), restarted);
+    EXPECT_EQ(m_host.GetHintRequestCount(), 1);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // go of the level, the full hint button hints once through the application
 // object, Escape opens the pause window once however often it comes in a
 // frame and not while the level completes, the book button opens the story
-// book over the level, and the exit command saves the level and quits.
+// book bound to the level's root frame, and the exit command saves the level
+// and quits.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "core/gui_message_array.h"
 #include "gui/gui_control.h"
+#include "hud/gui_inventory.h"
 #include "hud/gui_fill_button.h"
 #include "scenario_fixture.h"
 
@@ -34,6 +36,30 @@ protected:
     }
 
     int Opened(const char16_t* window) { return m_escapeWindows[window].opened; }
+
+    // The sample story book's layout with an inventory control added, in the
+    // search folder of the fixture's message box (searched before the data folder).
+    void PutBookWithFrameProbe()
+    {
+        auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
+        {
+            CGFile in;
+            ASSERT_TRUE(in.OpenNoSearch(qxtest::Wide(DataFolder() + "/Common/data/wnd_story.wnd").c_str(),
+                                        qxplat::GENERIC_READ));
+            // As the manager reads a window file: its class id, then the window.
+            CGRecord r(in, CGRecord::Mode::Read, CGRecordContext{.pRenderer = m_renderer});
+            int32_t classID = -1;
+            ASSERT_TRUE(r.Int32(classID) && wnd->Serialize(r) && r.Ok());
+        }
+        auto probe = CRefPtr<CGUIInventory3>::Adopt(new CGUIInventory3());
+        probe->SetID(kInGameBookProbe);
+        ASSERT_TRUE(wnd->AddChild(probe.Get()));
+        CGFile out;
+        ASSERT_TRUE(out.Create(qxtest::Wide(m_dir / "layouts/wnd_story.gui3").c_str()));
+        ASSERT_TRUE(RunRecord(out, CGRecord::Mode::Write, [&](CGRecord& r) { return wnd->Serialize(r); }));
+        wnd->Clear();
+    }
+    static constexpr const char16_t* kInGameBookProbe = u"inventory_frame_probe";
 
     // A message as the window's controls and keys deliver it to the handler.
     int Deliver(int32_t msgID, const char16_t* ctrlID = nullptr)
@@ -125,17 +151,27 @@ TEST_F(InGameFrame, EscapeWhileTheLevelCompletesOpensNothingAndTheNextOneWorks)
     EXPECT_EQ(Opened(u"wnd_pause.wnd"), 1);
 }
 
-TEST_F(InGameFrame, TheBookButtonOpensTheStoryBookOverTheLevel)
+TEST_F(InGameFrame, TheBookButtonOpensTheStoryBookBoundToTheLevelsRootFrame)
 {
-    bool bound = false;
-    m_onOpened = [&](const std::u16string& name, CGUIWnd3*) {
+    // The sample book with a control that keeps the frame bound to it, found
+    // before the data folder's layout.
+    ASSERT_NO_FATAL_FAILURE(PutBookWithFrameProbe());
+    bool hosted = false;
+    const CGLevelFrame* probed = nullptr;
+    m_onOpened = [&](const std::u16string& name, CGUIWnd3* window) {
+        if (name != u"wnd_story")
+            return;
         // The level stays hosted while the book runs from it.
-        if (name == u"wnd_story")
-            bound = Manager()->PeekLevel() == Level() && Level() != nullptr;
+        hosted = Manager()->PeekLevel() == Level() && Level() != nullptr;
+        auto found = CRefPtr<CGUIControl3>::Adopt(window->FindChild(kInGameBookProbe));
+        if (auto* probe = dynamic_cast<CGUIBaseInventory3*>(found.Get()))
+            probed = probe->PeekLevelFrame();
     };
     EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_book"), 1);
     EXPECT_EQ(Opened(u"wnd_story"), 1);
-    EXPECT_TRUE(bound);
+    EXPECT_TRUE(hosted);
+    ASSERT_NE(Level()->PeekRootFrame(), nullptr);
+    EXPECT_EQ(probed, Level()->PeekRootFrame());
     // Not while the pause window is open, nor without a player.
     m_logic.m_wndBorder.m_blDialogOpen = true;
     EXPECT_EQ(Deliver(c_nGUIMsg3_Command, u"btn_book"), 1);

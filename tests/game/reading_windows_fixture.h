@@ -33,9 +33,12 @@ public:
     int MessageBox(const char16_t* textKey, const char16_t* captionKey, int, int32_t) override
     {
         m_boxes.push_back(guiwindowtest::Narrow(textKey) + "|" + guiwindowtest::Narrow(captionKey));
+        if (m_onBox)
+            m_onBox();
         return m_nBoxAnswer;
     }
     std::vector<std::string> m_boxes;
+    std::function<void()> m_onBox;  // as each box would show
     int m_nBoxAnswer = 4;  // "No"
 };
 

@@ -34,6 +34,7 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "reading_windows_fixture.h"
+#include "render/sound/snd_manager.h"
 
 namespace {
 
@@ -471,7 +472,28 @@ struct BonusCase {
     bool plays;
 };
 
-class ExtrasBonus : public ExtrasWindow, public ::testing::WithParamInterface<BonusCase> {};
+// The locked campaign's chain sound: the sample chime as interface sound 6.
+class ExtrasBonus : public ExtrasWindow, public ::testing::WithParamInterface<BonusCase> {
+protected:
+    static constexpr int kChainSound = 6;
+
+    void SetUp() override
+    {
+        ExtrasWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        CGSndManager* sound = m_reader.StartSound(m_hwnd, qxtest::Wide(DataFolder() + "/Common/audio"));
+        ASSERT_NE(sound, nullptr);
+        m_reader.m_arrInterfaceSounds[kChainSound] = sound->CreateSound(u"chime", 0, 2);
+        ASSERT_NE(m_reader.m_arrInterfaceSounds[kChainSound], nullptr);
+    }
+    void TearDown() override
+    {
+        m_reader.m_onBox = nullptr;
+        ReleaseAndNull(m_reader.m_arrInterfaceSounds[kChainSound]);
+        ExtrasWindow::TearDown();
+    }
+};
 
 TEST_P(ExtrasBonus, PlayStartsTheBonusCampaignOnlyWhenItIsOpen)
 {
@@ -481,9 +503,13 @@ TEST_P(ExtrasBonus, PlayStartsTheBonusCampaignOnlyWhenItIsOpen)
     profile->m_blBonusCompleted = c.completed;
     profile->m_nBonusStep = 104;
     m_reader.m_nBoxAnswer = c.answer;
+    // The chain sounds with the locked campaign's message, and with no other box.
+    std::vector<bool> chained;
+    m_reader.m_onBox = [&] { chained.push_back(m_reader.m_arrInterfaceSounds[kChainSound]->IsPlaying()); };
     CExtrasRecorder window;
     RunExtras(window, false, {u"wnd_extras\\tabctrl_pages\\tab_game", u"wnd_extras\\tabctrl_pages\\container_game\\btn_extras_play"});
     EXPECT_EQ(m_reader.m_boxes, c.boxes);
+    EXPECT_EQ(chained, std::vector<bool>(c.boxes.size(), !c.offered));
     EXPECT_EQ(window.m_blPlayBonus, c.plays);
     // Only a replay resets the campaign.
     const bool reset = c.completed && c.answer == 2;
