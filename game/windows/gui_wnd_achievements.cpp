@@ -73,7 +73,7 @@ int CGUIWndAchievements::OnGUIMessage(const CGUIMsg3& msg) {
     if (!logic)
         return 0;
     const bool command = msg.m_nMsgID == c_nGUIMsg3_Command;
-    const std::u16string_view id = command && msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = command ? msg.GetCtrlID() : std::u16string_view();
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc || id == u"btn_ok") {
         logic->RunScreenFade(false, true);
         logic->m_blScreenFaded = true;  // the caller fades back in over what comes next

@@ -59,7 +59,7 @@ int CGUIWndMessageBox::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     const int result = id == u"btn_ok" ? kResultOk : id == u"btn_yes" ? kResultYes : id == u"btn_no" ? kResultNo : 0;
     if (result != 0)
         Answer(result);

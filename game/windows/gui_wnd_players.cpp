@@ -182,7 +182,7 @@ int CGUIWndPlayers::OnGUIMessage(const CGUIMsg3& msg) {
         return CGUIWndHandler3::OnGUIMessage(msg);
     if (m_blClosed)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"cmd_exit") {
         m_nModalLoop = 0;
         m_blClosed = true;

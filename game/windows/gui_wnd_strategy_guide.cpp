@@ -190,7 +190,7 @@ int CGUIWndStrategyGuide::OnGUIMessage(const CGUIMsg3& msg) {
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return 0;
     CGStrategyGuideXML* guide = logic->m_pStrategyGuide;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_close") {
         CloseGuide();
         return 1;
