@@ -21,11 +21,10 @@ int CGUIWndAbout::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     if (g_pMainLogic)
         g_pMainLogic->RunScreenFade(true, false);
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    if (g_pMainLogic)
-        g_pMainLogic->RunScreenFade(false, false);
-    Close();
+    RunModalWindow(this, [] {
+        if (g_pMainLogic)
+            g_pMainLogic->RunScreenFade(false, false);
+    });
     return 0;
 }
 

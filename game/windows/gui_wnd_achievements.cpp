@@ -59,12 +59,11 @@ int CGUIWndAchievements::Run(CGUIManager3* manager) {
             level->SetRootFrameVariable(g_szAchievementVarNames[i], (earned >> i & 1u) != 0);
     }
     logic->RunScreenFade(true, true);
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    // The level may outlive the window in a copy of its control: it must not call back here.
-    if (level)
-        level->SetUserHandler(nullptr);
-    Close();
+    RunModalWindow(this, [&level] {
+        // The level may outlive the window in a copy of its control: it must not call back here.
+        if (level)
+            level->SetUserHandler(nullptr);
+    });
     return 0;
 }
 

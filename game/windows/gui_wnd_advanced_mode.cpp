@@ -37,9 +37,7 @@ int CGUIWndAdvancedMode::Run(CGUIManager3* manager) {
         casual->SetCheck(true);
     }
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this);
     return 0;
 }
 

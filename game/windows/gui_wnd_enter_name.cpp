@@ -34,10 +34,7 @@ int CGUIWndEnterName::Run(CGUIManager3* manager) {
     m_strName.Clear();
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 const char16_t* CGUIWndEnterName::CheckName(const char16_t* name) {

@@ -77,14 +77,13 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
         wnd->ModifyGUICtrlFlagsByPath(lock.c_str(), locked ? kGUICtrl_Visible : 0, locked ? 0 : kGUICtrl_Visible);
     }
     logic->RunScreenFade(true, true);
-    m_nModalLoop = 1;
-    if (offerBonus && profile) {
-        auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_extras\\cmd_open_qz_gameplay", nullptr));
-        if (auto* sender = dynamic_cast<CGUICmdSender3*>(found.Get()))
-            sender->FireCmdOn();
-    }
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this, NoModalStep(), [&] {
+        if (offerBonus && profile) {
+            auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_extras\\cmd_open_qz_gameplay", nullptr));
+            if (auto* sender = dynamic_cast<CGUICmdSender3*>(found.Get()))
+                sender->FireCmdOn();
+        }
+    });
     return 0;
 }
 

@@ -46,9 +46,7 @@ int CGUIWndLanguage::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this);
     return 0;
 }
 

@@ -69,13 +69,12 @@ int CGUIWndMovie::Run(CGUIManager3* manager, const char16_t* file, bool withLoad
     m_blIntro = IsIntroMovie(file);
 
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
-    if (loaded) {
-        logic->RunScreenFade(true, true);
-        m_nModalLoop = 1;
-        ModalFrameLoop(this);
-        logic->RunScreenFade(false, true);
+    if (!loaded) {
+        Close();
+        return 0;
     }
-    Close();
+    logic->RunScreenFade(true, true);
+    RunModalWindow(this, [logic] { logic->RunScreenFade(false, true); });
     return 0;
 }
 

@@ -35,10 +35,7 @@ int CGUIWndMessageBox::Run(int32_t wndFlags, CGUIManager3* manager, const char16
     if (m_blZoomIn)
         ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 void CGUIWndMessageBox::Answer(int result) {

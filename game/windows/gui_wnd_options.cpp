@@ -62,10 +62,7 @@ int CGUIWndOptions::Run(CGUIManager3* manager) {
     }
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 void CGUIWndOptions::Answer(int result) {

@@ -30,10 +30,7 @@ int CGUIWndPause::Run(CGUIManager3* manager) {
     m_pControl->m_nGUICtrlFlags |= kGUICtrl_Visible;
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 // A fade or zoom still running would be cut short by a second close.

@@ -56,12 +56,12 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
-    if (!m_blClosed) {
-        ZoomIn();
-        m_nModalLoop = 1;
-        ModalFrameLoop(this);
+    if (m_blClosed) {
+        Close();
+        return 0;
     }
-    Close();
+    ZoomIn();
+    RunModalWindow(this);
     return 0;
 }
 

@@ -70,10 +70,7 @@ int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
     ShowChapterPages();
     logic->PlayInterfaceSound(kSoundOpenBook);
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Finish();
-    Close();
+    RunModalWindow(this, [this] { Finish(); });
     return m_nResult;
 }
 

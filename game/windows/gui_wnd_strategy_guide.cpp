@@ -83,16 +83,15 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
         ShowChapter();
     logic->PlayInterfaceSound(kGuideSoundOpen);
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    // The application object may be gone after the loop only in a test's tear-down.
-    if (g_pMainLogic && g_pMainLogic->m_pStrategyGuide) {
-        if (CUserProfile* profile = g_pMainLogic->PeekProfile()) {
-            profile->m_guidePosition = g_pMainLogic->m_pStrategyGuide->GetPosition();
-            profile->Save();
+    RunModalWindow(this, [] {
+        // The application object may be gone after the loop only in a test's tear-down.
+        if (g_pMainLogic && g_pMainLogic->m_pStrategyGuide) {
+            if (CUserProfile* profile = g_pMainLogic->PeekProfile()) {
+                profile->m_guidePosition = g_pMainLogic->m_pStrategyGuide->GetPosition();
+                profile->Save();
+            }
         }
-    }
-    Close();
+    });
     return m_nResult;
 }
 
