@@ -11,7 +11,6 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
-#include "level/event_kinds.h"
 #include "level/level.h"
 
 using namespace QX20;
@@ -21,18 +20,6 @@ namespace {
 constexpr int32_t kAchievementsWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ViewOnly | kGUIWnd_SystemTopmost;
 
 } // namespace
-
-void PostLevelCommandToWindow(CGUICtrlHandler3* window, CGEvent* event) {
-    // The kind decides (the menu's background level, the achievements' and
-    // the extras' send the same events).
-    if (!window || !event || event->GetEventID() != EGLEID_CmdStringEvent)
-        return;
-    auto* command = dynamic_cast<CGCmdStringEvent*>(event);
-    if (!command)
-        return;
-    window->PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
-    event->SetProcessed(true);
-}
 
 int CGUIWndAchievements::Run(CGUIManager3* manager) {
     CMainLogic* logic = g_pMainLogic;
