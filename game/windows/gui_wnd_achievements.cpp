@@ -26,14 +26,9 @@ int CGUIWndAchievements::Run(CGUIManager3* manager) {
     if (!manager || !logic)
         return 0;
     logic->SetDataFolder();
-    if (!manager->OpenWindow(kAchievementsWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kAchievementsWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"level_back"));
     CRefPtr<CGLevel> level;
     if (auto* back = dynamic_cast<CGUILevel3*>(found.Get()))

@@ -54,14 +54,9 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
         return 0;
     m_blPlayBonus = false;
     logic->SetDataFolder();
-    if (!manager->OpenWindow(kExtrasWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kExtrasWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     CUserProfile* profile = logic->PeekProfile();
     if (profile) {
         ShowArtPage(profile->m_nArtPage);

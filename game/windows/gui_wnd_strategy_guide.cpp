@@ -10,6 +10,7 @@
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
@@ -63,14 +64,9 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
         logic->m_pStrategyGuide = new CGStrategyGuideXML;
         logic->m_pStrategyGuide->Load();  // a guide that fails to load stays, empty
     }
-    if (!manager->OpenWindow(kGuideWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kGuideWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     CGSGPosition position;
     position.m_nChapter = -1;
     position.m_nPage = 0;
