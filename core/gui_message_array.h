@@ -5,6 +5,7 @@
 // records; delivering a message is the GUI's business.
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/edit_params.h"
 #include "core/typed_array.h"
@@ -54,6 +55,8 @@ struct CGUIMsg3 {
 
     void Init();
     void Free() { Init(); }
+    // The target control's id as text to compare (empty for any).
+    std::u16string_view GetCtrlID() const { return m_strCtrlID.c_str(); }
     // Ids, flags and both texts.
     void CopyTo(CGUIMsg3& target) const;
 };

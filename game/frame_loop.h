@@ -7,10 +7,10 @@
 // window is inactive); an idle one sleeps 50 ms. The nested loops of dialogs
 // and screen fades run the same turn until their own end.
 
+#include "gui/gui_handlers.h"
 #include "platform/messages.h"
 
 namespace QX20 {
-class CGUIWndHandler3;
 class CQXRFadePostEffect;
 }
 class CMainLogic;
@@ -33,6 +33,24 @@ bool RunMainLoopTurn();
 void MainFrameLoop();
 // Runs until the handler's modal counter is no longer above 0; the last update's answer.
 int ModalFrameLoop(QX20::CGUIWndHandler3* handler);
+// A step a modal window takes around its loop: none.
+struct NoModalStep {
+    void operator()() const {}
+};
+// The end of every modal window's Run: sets the handler's modal counter to 1,
+// takes `started` (what must see the window running before the loop), runs
+// ModalFrameLoop, takes `beforeClose` (the window's own last steps while it is
+// still open: a fade out, saving its place) and closes the window; the loop's
+// last answer.
+template <class BeforeClose = NoModalStep, class Started = NoModalStep>
+int RunModalWindow(QX20::CGUIWndHandler3* handler, BeforeClose&& beforeClose = {}, Started&& started = {}) {
+    handler->m_nModalLoop = 1;
+    started();
+    const int result = ModalFrameLoop(handler);
+    beforeClose();
+    handler->Close();
+    return result;
+}
 // Runs until the fade is idle; `restartTimer` resets the timer on entry and exit.
 int FadeFrameLoop(QX20::CQXRFadePostEffect* fade, bool restartTimer);
 // Every waiting message through the accelerators: 0, or -1 at the quit message

@@ -67,16 +67,24 @@ void CGUIHost::RunFrame(float dt)
     m_pRenderer->Present(false);
 }
 
+WindowMessagePoint MapWindowMessagePoint(CQXRenderer* renderer, LPARAM lParam)
+{
+    WindowMessagePoint point;
+    point.cx = qxplat::GET_X_LPARAM(lParam);
+    point.cy = qxplat::GET_Y_LPARAM(lParam);
+    point.x = static_cast<float>(point.cx);
+    point.y = static_cast<float>(point.cy);
+    if (renderer)
+        renderer->ClientToVirtual(static_cast<float>(point.cx), static_cast<float>(point.cy), &point.x, &point.y);
+    return point;
+}
+
 bool ForwardWindowMessage(CGUIManager3* manager, CQXRenderer* renderer, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!manager)
         return false;
     CRefPtr<CGUIManager3> held = CRefPtr<CGUIManager3>::Share(manager);
-    const int cx = qxplat::GET_X_LPARAM(lParam);
-    const int cy = qxplat::GET_Y_LPARAM(lParam);
-    float x = static_cast<float>(cx), y = static_cast<float>(cy);
-    if (renderer)
-        renderer->ClientToVirtual(static_cast<float>(cx), static_cast<float>(cy), &x, &y);
+    const auto [cx, cy, x, y] = MapWindowMessagePoint(renderer, lParam);
     const auto keys = static_cast<uint32_t>(wParam);
     const auto repeat = static_cast<int32_t>(lParam & 0xFFFF);
     const auto keyFlags = static_cast<uint32_t>((static_cast<uint64_t>(lParam) >> 16) & 0xFFFF);

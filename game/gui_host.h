@@ -42,6 +42,16 @@ private:
     QX20::CQXRenderer* m_pRenderer = nullptr;  // counted
 };
 
+// A mouse message's point from its lParam: in the client area, and on the
+// virtual screen (the client point itself without a renderer).
+struct WindowMessagePoint {
+    int cx = 0;
+    int cy = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+WindowMessagePoint MapWindowMessagePoint(QX20::CQXRenderer* renderer, LPARAM lParam);
+
 // A window message to the manager: the mouse mapped onto the virtual screen
 // (the renderer keeps the client point for the cursor), its key flags from
 // wParam; keys and characters with their repeat count from lParam. True

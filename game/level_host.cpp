@@ -149,11 +149,7 @@ bool CLevelHost::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
     CQXRenderer* renderer = m_pLevel->PeekRenderer();
     if (CGUIManager3* manager = m_pGUIHost ? m_pGUIHost->PeekManager() : nullptr)
         return ForwardWindowMessage(manager, renderer, message, wParam, lParam);
-    const int cx = qxplat::GET_X_LPARAM(lParam);
-    const int cy = qxplat::GET_Y_LPARAM(lParam);
-    float x = static_cast<float>(cx), y = static_cast<float>(cy);
-    if (renderer)
-        renderer->ClientToVirtual(static_cast<float>(cx), static_cast<float>(cy), &x, &y);
+    const auto [cx, cy, x, y] = MapWindowMessagePoint(renderer, lParam);
     const auto keys = static_cast<uint32_t>(wParam);
     switch (message) {
     case qxplat::WM_MOUSEMOVE:

@@ -41,16 +41,6 @@ enum : int {
     kStepBonusGameOver = 7,
 };
 
-// The game states the scenario moves between.
-enum : int {
-    kScenarioStateMainMenu = 9,
-    kScenarioStateMainMenuEnter = 10,
-    kScenarioStateCampaignStart = 11,
-    kScenarioStateLevel = 12,
-    kScenarioStateMovie = 13,
-    kScenarioStateBook = 14,
-};
-
 constexpr int kBonusFirstStep = 100;
 // The completion countdown: below this the level has ended (-1000 once it
 // has); while achievements wait it never runs out below 3 s.
@@ -145,15 +135,15 @@ int OpenLevelSource(CMainLogic& logic, const char16_t* name, bool fresh, CGFile&
 // Back to the main menu from a step, unless it is open already.
 void ReturnToMainMenu(CMainLogic& logic, bool fadeIn)
 {
-    if (logic.m_nGameState == (fadeIn ? kScenarioStateMainMenuEnter : kScenarioStateMainMenu))
+    if (logic.m_nGameState == (fadeIn ? CMainLogic::kStateMainMenuEnter : CMainLogic::kStateMainMenu))
         return;
     logic.CleanCurGameState();
-    logic.m_nGameState = fadeIn ? kScenarioStateMainMenuEnter : kScenarioStateMainMenu;
+    logic.m_nGameState = fadeIn ? CMainLogic::kStateMainMenuEnter : CMainLogic::kStateMainMenu;
     logic.StartMenuMusic(false);
     if (CQXRenderer* renderer = logic.PeekRenderer())
         renderer->SetMouseCursor(u"default");
     logic.m_wndMain.Run(logic.PeekGUIManager(), fadeIn);
-    logic.m_nGameState = kScenarioStateMainMenu;
+    logic.m_nGameState = CMainLogic::kStateMainMenu;
 }
 
 } // namespace
@@ -259,7 +249,7 @@ void CMainLogic::RunScenarioStep()
         return;
     }
     case kStepMovie: {
-        m_nGameState = kScenarioStateMovie;
+        m_nGameState = kStateScenarioMovie;
         SetDataFolder();
         FadeOutMusic();
         const char16_t* data = GetStepData();
@@ -271,7 +261,7 @@ void CMainLogic::RunScenarioStep()
         return;
     }
     case kStepBook: {
-        m_nGameState = kScenarioStateBook;
+        m_nGameState = kStateStoryBook;
         RaiseBookPageLimit(GetStepDataInt());
         CGUIWndStoryBook book;
         book.Run(m_pGUIManager, true);
@@ -313,9 +303,9 @@ void CMainLogic::RunScenarioStep()
                 if (extras.m_blPlayBonus) {
                     m_blStepDue = true;
                     m_pProfile->m_blBonusCampaign = true;
-                    if (m_nGameState != kScenarioStateCampaignStart) {
+                    if (m_nGameState != kStateCampaignStart) {
                         CleanCurGameState();
-                        m_nGameState = kScenarioStateCampaignStart;
+                        m_nGameState = kStateCampaignStart;
                     }
                     return;
                 }
@@ -351,7 +341,7 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
         return false;
 
     CleanCurGameState();
-    m_nGameState = kScenarioStateLevel;
+    m_nGameState = kStateLevel;
     SetDataFolder();
     CGUIWndLoading loading;
     loading.Run(m_pGUIManager);

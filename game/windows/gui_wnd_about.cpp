@@ -21,11 +21,10 @@ int CGUIWndAbout::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     if (g_pMainLogic)
         g_pMainLogic->RunScreenFade(true, false);
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    if (g_pMainLogic)
-        g_pMainLogic->RunScreenFade(false, false);
-    Close();
+    RunModalWindow(this, [] {
+        if (g_pMainLogic)
+            g_pMainLogic->RunScreenFade(false, false);
+    });
     return 0;
 }
 
@@ -41,7 +40,7 @@ int CGUIWndAbout::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return CGUIWndHandler3::OnGUIMessage(msg);
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id != u"btn_back" || m_nResult != 0)
         return 0;
     m_nResult = kResultBack;

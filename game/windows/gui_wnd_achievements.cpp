@@ -11,7 +11,6 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
-#include "level/event_kinds.h"
 #include "level/level.h"
 
 using namespace QX20;
@@ -22,31 +21,14 @@ constexpr int32_t kAchievementsWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | 
 
 } // namespace
 
-void PostLevelCommandToWindow(CGUICtrlHandler3* window, CGEvent* event) {
-    // The kind decides (the menu's background level, the achievements' and
-    // the extras' send the same events).
-    if (!window || !event || event->GetEventID() != EGLEID_CmdStringEvent)
-        return;
-    auto* command = dynamic_cast<CGCmdStringEvent*>(event);
-    if (!command)
-        return;
-    window->PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
-    event->SetProcessed(true);
-}
-
 int CGUIWndAchievements::Run(CGUIManager3* manager) {
     CMainLogic* logic = g_pMainLogic;
     if (!manager || !logic)
         return 0;
     logic->SetDataFolder();
-    if (!manager->OpenWindow(kAchievementsWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kAchievementsWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"level_back"));
     CRefPtr<CGLevel> level;
     if (auto* back = dynamic_cast<CGUILevel3*>(found.Get()))
@@ -59,12 +41,11 @@ int CGUIWndAchievements::Run(CGUIManager3* manager) {
             level->SetRootFrameVariable(g_szAchievementVarNames[i], (earned >> i & 1u) != 0);
     }
     logic->RunScreenFade(true, true);
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    // The level may outlive the window in a copy of its control: it must not call back here.
-    if (level)
-        level->SetUserHandler(nullptr);
-    Close();
+    RunModalWindow(this, [&level] {
+        // The level may outlive the window in a copy of its control: it must not call back here.
+        if (level)
+            level->SetUserHandler(nullptr);
+    });
     return 0;
 }
 
@@ -73,7 +54,7 @@ int CGUIWndAchievements::OnGUIMessage(const CGUIMsg3& msg) {
     if (!logic)
         return 0;
     const bool command = msg.m_nMsgID == c_nGUIMsg3_Command;
-    const std::u16string_view id = command && msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = command ? msg.GetCtrlID() : std::u16string_view();
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc || id == u"btn_ok") {
         logic->RunScreenFade(false, true);
         logic->m_blScreenFaded = true;  // the caller fades back in over what comes next

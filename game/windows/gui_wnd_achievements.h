@@ -4,6 +4,7 @@
 // own rules decide what each shows). Its level may press the window's
 // buttons with command strings, as the main menu's does.
 
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_handlers.h"
 #include "level/user_handler.h"
 
@@ -11,11 +12,6 @@ namespace QX20 {
 class CGEvent;
 class CGUIManager3;
 }
-
-// The main menu's answer to its background level, shared by the windows
-// that show one: a command-string event becomes a command of the window
-// named by the string, and is processed.
-void PostLevelCommandToWindow(QX20::CGUICtrlHandler3* window, QX20::CGEvent* event);
 
 class CGUIWndAchievements : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
 public:

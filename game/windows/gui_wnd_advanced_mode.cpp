@@ -37,9 +37,7 @@ int CGUIWndAdvancedMode::Run(CGUIManager3* manager) {
         casual->SetCheck(true);
     }
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this);
     return 0;
 }
 
@@ -56,7 +54,7 @@ int CGUIWndAdvancedMode::OnGUIMessage(const CGUIMsg3& msg) {
         return CGUIWndHandler3::OnGUIMessage(msg);
     if (m_nResult != kResultNone)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_ok") {
         CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
         const char16_t* boxes[] = {u"chkbox_casual", u"chkbox_advanced", u"chkbox_hard"};

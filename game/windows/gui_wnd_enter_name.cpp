@@ -34,10 +34,7 @@ int CGUIWndEnterName::Run(CGUIManager3* manager) {
     m_strName.Clear();
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 const char16_t* CGUIWndEnterName::CheckName(const char16_t* name) {
@@ -72,7 +69,7 @@ int CGUIWndEnterName::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return CGUIWndHandler3::OnGUIMessage(msg);
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if ((id == u"btn_yes" || id == u"btn_ok") && m_nResult == 0) {
         CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
         CRefPtr<CGUIControl3> field =

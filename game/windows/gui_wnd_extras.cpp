@@ -54,14 +54,9 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
         return 0;
     m_blPlayBonus = false;
     logic->SetDataFolder();
-    if (!manager->OpenWindow(kExtrasWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kExtrasWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     CUserProfile* profile = logic->PeekProfile();
     if (profile) {
         ShowArtPage(profile->m_nArtPage);
@@ -77,14 +72,13 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
         wnd->ModifyGUICtrlFlagsByPath(lock.c_str(), locked ? kGUICtrl_Visible : 0, locked ? 0 : kGUICtrl_Visible);
     }
     logic->RunScreenFade(true, true);
-    m_nModalLoop = 1;
-    if (offerBonus && profile) {
-        auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_extras\\cmd_open_qz_gameplay", nullptr));
-        if (auto* sender = dynamic_cast<CGUICmdSender3*>(found.Get()))
-            sender->FireCmdOn();
-    }
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this, NoModalStep(), [&] {
+        if (offerBonus && profile) {
+            auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_extras\\cmd_open_qz_gameplay", nullptr));
+            if (auto* sender = dynamic_cast<CGUICmdSender3*>(found.Get()))
+                sender->FireCmdOn();
+        }
+    });
     return 0;
 }
 
@@ -166,7 +160,7 @@ int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return CGUIWndHandler3::OnGUIMessage(msg);
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_back") {
         Leave();
         return 1;

@@ -4,7 +4,7 @@
 // profile, a wallpaper made the desktop's, and the way to the strategy guide.
 // The end of the main campaign opens it to offer the bonus campaign.
 
-#include "game/windows/gui_wnd_achievements.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_handlers.h"
 #include "level/user_handler.h"
 

@@ -46,9 +46,7 @@ int CGUIWndLanguage::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Close();
+    RunModalWindow(this);
     return 0;
 }
 
@@ -64,7 +62,7 @@ int CGUIWndLanguage::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return CGUIWndHandler3::OnGUIMessage(msg);
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id != u"btn_ok" || m_blClosed)
         return 0;
     m_strLangFolder.Clear();

@@ -5,7 +5,7 @@
 #include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
-#include "game/windows/gui_wnd_achievements.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"

@@ -125,7 +125,7 @@ int CGUIWndMain::OnGUIMessage(const CGUIMsg3& msg) {
         return 1;
     if (msg.m_nMsgID != c_nGUIMsg3_Command || !m_pOwner)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     m_arrCommands.emplace_back(id);
     CGUIManager3* manager = m_pOwner->PeekGUIManager();
     if (id == u"btn_play") {

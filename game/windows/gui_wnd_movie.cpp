@@ -69,13 +69,12 @@ int CGUIWndMovie::Run(CGUIManager3* manager, const char16_t* file, bool withLoad
     m_blIntro = IsIntroMovie(file);
 
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
-    if (loaded) {
-        logic->RunScreenFade(true, true);
-        m_nModalLoop = 1;
-        ModalFrameLoop(this);
-        logic->RunScreenFade(false, true);
+    if (!loaded) {
+        Close();
+        return 0;
     }
-    Close();
+    logic->RunScreenFade(true, true);
+    RunModalWindow(this, [logic] { logic->RunScreenFade(false, true); });
     return 0;
 }
 
@@ -101,7 +100,7 @@ int CGUIWndMovie::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command || !movie)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_x") {
         m_nModalLoop = 0;
         m_blSkipped = true;

@@ -35,10 +35,7 @@ int CGUIWndMessageBox::Run(int32_t wndFlags, CGUIManager3* manager, const char16
     if (m_blZoomIn)
         ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 void CGUIWndMessageBox::Answer(int result) {
@@ -59,7 +56,7 @@ int CGUIWndMessageBox::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     const int result = id == u"btn_ok" ? kResultOk : id == u"btn_yes" ? kResultYes : id == u"btn_no" ? kResultNo : 0;
     if (result != 0)
         Answer(result);

@@ -62,10 +62,7 @@ int CGUIWndOptions::Run(CGUIManager3* manager) {
     }
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 void CGUIWndOptions::Answer(int result) {
@@ -98,7 +95,7 @@ int CGUIWndOptions::ChangeVolume(const CGUIMsg3& msg) {
     CGSndManager* sound = logic->PeekSoundManager();
     if (!sound)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     float volume = std::bit_cast<float>(msg.m_nFlags);
     if (!(volume > kSilentVolume))  // a NaN from a damaged message is silence too
         volume = 0.0f;
@@ -143,7 +140,7 @@ int CGUIWndOptions::OnGUIMessage(const CGUIMsg3& msg) {
         return CGUIWndHandler3::OnGUIMessage(msg);
     if (m_nResult != 0)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     const bool checked = msg.m_nFlags != 0;
     if (id == u"btn_ok") {
         Answer(1);

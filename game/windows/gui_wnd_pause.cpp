@@ -30,10 +30,7 @@ int CGUIWndPause::Run(CGUIManager3* manager) {
     m_pControl->m_nGUICtrlFlags |= kGUICtrl_Visible;
     ZoomIn();
     m_nResult = 0;
-    m_nModalLoop = 1;
-    const int result = ModalFrameLoop(this);
-    Close();
-    return result;
+    return RunModalWindow(this);
 }
 
 // A fade or zoom still running would be cut short by a second close.
@@ -60,7 +57,7 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command || m_nResult != 0)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_continue") {
         Answer(kResultContinue);
         return 1;

@@ -56,12 +56,12 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
-    if (!m_blClosed) {
-        ZoomIn();
-        m_nModalLoop = 1;
-        ModalFrameLoop(this);
+    if (m_blClosed) {
+        Close();
+        return 0;
     }
-    Close();
+    ZoomIn();
+    RunModalWindow(this);
     return 0;
 }
 
@@ -182,7 +182,7 @@ int CGUIWndPlayers::OnGUIMessage(const CGUIMsg3& msg) {
         return CGUIWndHandler3::OnGUIMessage(msg);
     if (m_blClosed)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"cmd_exit") {
         m_nModalLoop = 0;
         m_blClosed = true;

@@ -70,10 +70,7 @@ int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
     ShowChapterPages();
     logic->PlayInterfaceSound(kSoundOpenBook);
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    Finish();
-    Close();
+    RunModalWindow(this, [this] { Finish(); });
     return m_nResult;
 }
 
@@ -138,7 +135,7 @@ int CGUIWndStoryBook::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return 0;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_right_ok" || id == u"btn_btm_ok" || id == u"btn_left_ok") {
         m_nResult = 1;
         ZoomOut(true);

@@ -10,6 +10,7 @@
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_pictures.h"
@@ -63,14 +64,9 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
         logic->m_pStrategyGuide = new CGStrategyGuideXML;
         logic->m_pStrategyGuide->Load();  // a guide that fails to load stays, empty
     }
-    if (!manager->OpenWindow(kGuideWndFlags, this, kLayout))
+    CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kGuideWndFlags, kLayout);
+    if (!wnd)
         return 0;
-    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    if (!wnd) {
-        Close();
-        return 0;
-    }
-    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     CGSGPosition position;
     position.m_nChapter = -1;
     position.m_nPage = 0;
@@ -83,16 +79,15 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
         ShowChapter();
     logic->PlayInterfaceSound(kGuideSoundOpen);
     ZoomIn();
-    m_nModalLoop = 1;
-    ModalFrameLoop(this);
-    // The application object may be gone after the loop only in a test's tear-down.
-    if (g_pMainLogic && g_pMainLogic->m_pStrategyGuide) {
-        if (CUserProfile* profile = g_pMainLogic->PeekProfile()) {
-            profile->m_guidePosition = g_pMainLogic->m_pStrategyGuide->GetPosition();
-            profile->Save();
+    RunModalWindow(this, [] {
+        // The application object may be gone after the loop only in a test's tear-down.
+        if (g_pMainLogic && g_pMainLogic->m_pStrategyGuide) {
+            if (CUserProfile* profile = g_pMainLogic->PeekProfile()) {
+                profile->m_guidePosition = g_pMainLogic->m_pStrategyGuide->GetPosition();
+                profile->Save();
+            }
         }
-    }
-    Close();
+    });
     return m_nResult;
 }
 
@@ -190,7 +185,7 @@ int CGUIWndStrategyGuide::OnGUIMessage(const CGUIMsg3& msg) {
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return 0;
     CGStrategyGuideXML* guide = logic->m_pStrategyGuide;
-    const std::u16string_view id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
+    const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_close") {
         CloseGuide();
         return 1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,43 @@ TEST_F(FrameLoopTest, AModalLoopEndsWhenItsHandlerLetsGo) {
     // The end is seen before the next turn: the turn that let go still ran.
     EXPECT_EQ(m_nTurns, 4);
     EXPECT_EQ(m_logic.updates, 4);
+}
+
+// Records the steps of a modal window's run in order.
+class CLoopRecordingDialog : public QX20::CGUIWndHandler3 {
+public:
+    bool Close() override {
+        steps.push_back("close");
+        return QX20::CGUIWndHandler3::Close();
+    }
+    std::vector<std::string> steps;
+};
+
+TEST_F(FrameLoopTest, AModalWindowTakesItsStepsAroundTheLoopAndClosesLast) {
+    m_logic.m_blAppActive = m_logic.m_blStarted = true;
+    // The started step sees the window counted as running; one that lets go
+    // at once (a command fired on opening that leaves) ends it without a turn.
+    for (const bool leaveAtOnce : {false, true}) {
+        SCOPED_TRACE(leaveAtOnce ? "left at once" : "left at the second turn");
+        m_nTurns = 0;
+        CLoopRecordingDialog dialog;
+        m_onTurn = [&dialog](int turn) {
+            dialog.steps.push_back("turn");
+            if (turn == 2)
+                dialog.m_nModalLoop = 0;
+        };
+        RunModalWindow(
+            &dialog, [&dialog] { dialog.steps.push_back("before close"); },
+            [&dialog, leaveAtOnce] {
+                dialog.steps.push_back(dialog.m_nModalLoop == 1 ? "started" : "started uncounted");
+                if (leaveAtOnce)
+                    dialog.m_nModalLoop = 0;
+            });
+        const std::vector<std::string> expected =
+            leaveAtOnce ? std::vector<std::string>{"started", "before close", "close"}
+                        : std::vector<std::string>{"started", "turn", "turn", "before close", "close"};
+        EXPECT_EQ(dialog.steps, expected);
+    }
 }
 
 TEST_F(FrameLoopTest, AFadeLoopRunsUntilTheFadeIsIdle) {

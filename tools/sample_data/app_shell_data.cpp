@@ -153,45 +153,30 @@ bool WriteAppShellSounds() {
                                                    {u"Sound\\closed_door_chain.ogg", u"tone_mid.wav"}});
 }
 
-}  // namespace
-
-// A button of the sample looks with a centred label of a string key (shared
-// with the main menu's layout).
-CRefPtr<CGUIButton3> AppButton(const char16_t* id, const char16_t* labelKey, CGVector3 pos, float w, float h) {
+// A button of the sample looks with a centred label of a string key.
+CRefPtr<CGUIButton3> AppShellButton(const char16_t* id, const char16_t* labelKey, CGVector3 pos, float w, float h) {
     // The shell's layouts have always shown a button whose label failed bare.
     bool labelled = true;
     return KeyButton(id, labelKey, pos, w, h, kShellButtonText, labelled);
 }
-
-CRefPtr<CGUIStaticText3> AppLabel(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos, bool centred) {
-    return KeyText(id, key, area, pos, centred ? TextPlace::Centred : TextPlace::Left, kWindowTextColor);
-}
-
-CRefPtr<CGUIRect3> AppRect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z) {
-    return ColourRect(id, area, argb, fill, z);
-}
-
-bool WriteAppWindow(CGUIWnd3* wnd, const char16_t* name) {
-    // Posted commands reach the window's handler on a later update.
-    wnd->CreateMsgQueue();
-    return WriteWindowFile(wnd, name);
-}
-
-namespace {
 
 // A panel of 440 x 220 with the caption, the text and the three buttons the
 // box shows as asked.
 bool WriteMessageBoxWindow() {
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(u"wnd_msgbox.wnd");
-    bool ok = wnd->AddChild(AppRect(u"rc_back", {0, 0, 440, 220, 0}, 0xFF1C2A54u, true, 5.0f).Get());
-    ok = wnd->AddChild(AppRect(u"rc_frame", {4, 4, 436, 216, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
-    ok = wnd->AddChild(AppLabel(u"stext_caption", nullptr, {0, 0, 400, 28, 0}, {20, 14, 1}, true).Get()) && ok;
-    ok = wnd->AddChild(AppLabel(u"stext_msgbox", nullptr, {0, 0, 400, 100, 0}, {20, 50, 1}, true).Get()) && ok;
-    ok = wnd->AddChild(AppButton(u"btn_ok", u"msgbox_ok", {160, 164, 1}, 120, 36).Get()) && ok;
-    ok = wnd->AddChild(AppButton(u"btn_yes", u"msgbox_yes", {80, 164, 1}, 120, 36).Get()) && ok;
-    ok = wnd->AddChild(AppButton(u"btn_no", u"msgbox_no", {240, 164, 1}, 120, 36).Get()) && ok;
-    return WriteAppWindow(wnd.Get(), u"Common\\data\\wnd_msgbox.wnd") && ok;
+    bool ok = wnd->AddChild(ColourRect(u"rc_back", {0, 0, 440, 220, 0}, 0xFF1C2A54u, true, 5.0f).Get());
+    ok = wnd->AddChild(ColourRect(u"rc_frame", {4, 4, 436, 216, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    ok = wnd->AddChild(KeyText(u"stext_caption", nullptr, {0, 0, 400, 28, 0}, {20, 14, 1}, TextPlace::Centred,
+                               kWindowTextColor).Get()) && ok;
+    ok = wnd->AddChild(KeyText(u"stext_msgbox", nullptr, {0, 0, 400, 100, 0}, {20, 50, 1}, TextPlace::Centred,
+                               kWindowTextColor).Get()) && ok;
+    ok = wnd->AddChild(AppShellButton(u"btn_ok", u"msgbox_ok", {160, 164, 1}, 120, 36).Get()) && ok;
+    ok = wnd->AddChild(AppShellButton(u"btn_yes", u"msgbox_yes", {80, 164, 1}, 120, 36).Get()) && ok;
+    ok = wnd->AddChild(AppShellButton(u"btn_no", u"msgbox_no", {240, 164, 1}, 120, 36).Get()) && ok;
+    // Posted commands reach the window's handler on a later update.
+    wnd->CreateMsgQueue();
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_msgbox.wnd") && ok;
 }
 
 }  // namespace

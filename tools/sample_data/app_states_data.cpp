@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "sample_data.h"
 #include "square_picture.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -130,20 +131,25 @@ bool WriteMainMenuWindow() {
     level->m_blNeedMouseInput = true;
     level->m_nGUICtrlFlags |= kGUICtrl_WantUI;
     bool ok = wnd->AddChild(level.Get());
-    ok = wnd->AddChild(AppLabel(u"stext_version", nullptr, {0, 0, 120, 24, 0}, {890, 736, 1}, false).Get()) && ok;
+    ok = wnd->AddChild(KeyText(u"stext_version", nullptr, {0, 0, 120, 24, 0}, {890, 736, 1}, TextPlace::Left,
+                               kWindowTextColor).Get()) && ok;
     auto column = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
     column->SetID(u"container_buttons");
     column->m_vPos = {372, 150, 1};
-    ok = column->AddChild(AppRect(u"rc_column", {-20, -20, 300, 520, 0}, 0xC01C2A54u, true, 5.0f).Get()) && ok;
-    ok = column->AddChild(AppLabel(u"stext_welcome", u"WELCOME_GUEST", {0, 0, 280, 30, 0}, {0, 0, 1}, true).Get()) &&
-         ok;
+    ok = column->AddChild(ColourRect(u"rc_column", {-20, -20, 300, 520, 0}, 0xC01C2A54u, true, 5.0f).Get()) && ok;
+    ok = column->AddChild(KeyText(u"stext_welcome", u"WELCOME_GUEST", {0, 0, 280, 30, 0}, {0, 0, 1},
+                                  TextPlace::Centred, kWindowTextColor).Get()) && ok;
     float y = 44.0f;
     for (const MainMenuButton& b : kMainMenuButtons) {
-        ok = column->AddChild(AppButton(b.id, b.labelKey, {20, y, 1}, 240, 40).Get()) && ok;
+        // The menu has always shown a button whose label failed bare.
+        bool labelled = true;
+        ok = column->AddChild(KeyButton(b.id, b.labelKey, {20, y, 1}, 240, 40, kShellButtonText, labelled).Get()) && ok;
         y += 48.0f;
     }
     ok = wnd->AddChild(column.Get()) && ok;
-    return WriteAppWindow(wnd.Get(), u"Common\\data\\wnd_mainmenu.wnd") && ok;
+    // Posted commands reach the window's handler on a later update.
+    wnd->CreateMsgQueue();
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_mainmenu.wnd") && ok;
 }
 
 bool WriteAppStatesTexts() {

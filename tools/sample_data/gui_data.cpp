@@ -40,22 +40,13 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
 namespace {
 
 using namespace QX20;
-
-bool WriteWindow(CGUIWnd3* wnd, const char16_t* name)
-{
-    CGFile file;
-    const bool ok = file.Create(name) && RunRecord(file, CGRecord::Mode::Write, [&](CGRecord& r) {
-        return wnd->Serialize(r);
-    });
-    wnd->Clear();
-    return ok;
-}
 
 bool WriteSampleWindow()
 {
@@ -71,70 +62,15 @@ bool WriteSampleWindow()
     group->SetID(u"group");
     group->CreateMsgQueue();
     const bool ok = panel->AddChild(group.Get()) && wnd->AddChild(panel.Get());
-    return WriteWindow(wnd.Get(), u"wnd_sample.wnd") && ok;
-}
-
-CVertexCT1 Vertex(float x, float y, float u, float v)
-{
-    CVertexCT1 out{};
-    out.x = x;
-    out.y = y;
-    out.color = 0xFFFFFFFFu;
-    out.u = u;
-    out.v = v;
-    return out;
-}
-
-// A w x h picture quad from its top-left corner at the origin.
-CRefPtr<CGExpSimpleGeometryR> PictureQuad(const char16_t* picture, float w, float h)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = Vertex(0, 0, 0, 0), b = Vertex(w, 0, 1, 0), c = Vertex(w, h, 1, 1), d = Vertex(0, h, 0, 1);
-    faces->AddFace(CGExpFace{{a, b, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    // Without a renderer: it only carries the faces to the writer.
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
-CRefPtr<CGUIRect3> Rect(const char16_t* id, CGRect area, uint32_t argb, bool fill, float z)
-{
-    auto rc = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
-    rc->SetID(id);
-    rc->m_rcArea = area;
-    rc->m_dwColor = argb;
-    rc->m_blFillRect = fill;
-    rc->m_vPos.z = z;
-    return rc;
-}
-
-constexpr uint32_t kTextColor = 0xFFE6E3CFu;
-
-// A label of a string-table key in the default font.
-CRefPtr<CGUIStaticText3> Label(const char16_t* id, const char16_t* key, CGRect area, CGVector3 pos)
-{
-    auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-    label->SetID(id);
-    label->m_vPos = pos;
-    label->SetTextArea(area);
-    label->m_strFontName.Assign(u"default");
-    label->m_strTextID.Assign(key);
-    label->m_dwFontColor = kTextColor;
-    return label;
+    return WriteWindowFile(wnd.Get(), u"wnd_sample.wnd") && ok;
 }
 
 // The text controls of the sample window, left of the hiding panel and under the banner.
 bool AddTextControls(CGUIWnd3* wnd)
 {
-    bool ok = wnd->AddChild(Label(u"stext_name", u"gui_sample_name_prompt", {0, 0, 300, 24, 0}, {100, 300, 1}).Get());
-    ok = wnd->AddChild(Rect(u"rc_name", {94, 324, 406, 356, 0}, 0xFF0E1530u, true, 2.0f).Get()) && ok;
+    bool ok = wnd->AddChild(KeyText(u"stext_name", u"gui_sample_name_prompt", {0, 0, 300, 24, 0}, {100, 300, 1},
+                                    TextPlace::Left, kWindowTextColor).Get());
+    ok = wnd->AddChild(ColourRect(u"rc_name", {94, 324, 406, 356, 0}, 0xFF0E1530u, true, 2.0f).Get()) && ok;
     auto field = CRefPtr<CGUIEditString3>::Adopt(new CGUIEditString3());
     field->SetID(u"edit_name");
     field->m_vPos = {100, 330, 1};
@@ -143,8 +79,8 @@ bool AddTextControls(CGUIWnd3* wnd)
     field->m_nMaxChars = 20;
     ok = wnd->AddChild(field.Get()) && ok;
 
-    ok = wnd->AddChild(Label(u"stext_places", u"gui_sample_places_prompt", {0, 0, 300, 24, 0}, {100, 380, 1}).Get()) &&
-         ok;
+    ok = wnd->AddChild(KeyText(u"stext_places", u"gui_sample_places_prompt", {0, 0, 300, 24, 0}, {100, 380, 1},
+                               TextPlace::Left, kWindowTextColor).Get()) && ok;
     auto places = CRefPtr<CGUIStrList3>::Adopt(new CGUIStrList3());
     places->SetID(u"strlist_places");
     places->m_vPos = {100, 410, 1};
@@ -152,7 +88,7 @@ bool AddTextControls(CGUIWnd3* wnd)
     places->m_strFontName.Assign(u"default");
     places->m_nMaxStrCount = 5;
     places->m_nFlags = kStrList_ShowNumbers | kStrList_OnClickCmd;
-    places->m_dwFontColor = kTextColor;
+    places->m_dwFontColor = kWindowTextColor;
     places->m_dwSelStringColor = 0xFFF5CE27u;
     places->m_dwMouseOverStringColor = 0xFF9FD3FFu;
     ok = wnd->AddChild(places.Get()) && ok;
@@ -164,10 +100,11 @@ bool AddTextControls(CGUIWnd3* wnd)
     notes->m_strFontName.Assign(u"Font_system");
     notes->m_nMaxStrCount = 4;
     notes->m_nStringMarginV = 10;
-    notes->m_dwFontColor = kTextColor;
+    notes->m_dwFontColor = kWindowTextColor;
     ok = wnd->AddChild(notes.Get()) && ok;
 
-    auto hint = Label(u"stext_hint", u"gui_sample_hint", {0, 0, 220, 44, 0}, {700, 600, 1});
+    auto hint = KeyText(u"stext_hint", u"gui_sample_hint", {0, 0, 220, 44, 0}, {700, 600, 1}, TextPlace::Left,
+                        kWindowTextColor);
     hint->m_blDrawBack = true;
     hint->m_dwBackColor = 0xFF416C9Fu;
     hint->m_dwFontTextParams = kFontDrawStroke4;
@@ -199,12 +136,12 @@ bool WriteGUISampleWindow()
 
     // The backdrop and its frame, far behind the rest, down to the screen's
     // bottom edge that the drawer rises from.
-    ok = wnd->AddChild(Rect(u"rc_back", {60, 60, 964, 768, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
-    ok = wnd->AddChild(Rect(u"rc_frame", {70, 70, 954, 758, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    ok = wnd->AddChild(ColourRect(u"rc_back", {60, 60, 964, 768, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
+    ok = wnd->AddChild(ColourRect(u"rc_frame", {70, 70, 954, 758, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
 
     auto sign = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
     sign->SetID(u"static_sign");
-    sign->SetGeometry(PictureQuad(u"sign.png", 256, 128).Get());
+    sign->SetGeometry(PictureLook(u"sign.png", 0, 0, 256, 128).Get());
     sign->m_vPos = {120, 120, 1};
     ok = wnd->AddChild(sign.Get()) && ok;
 
@@ -247,16 +184,16 @@ bool WriteGUISampleWindow()
     panel->PeekOnHideMessages()->AddMessage(u"", c_nGUIMsg3_Command, 1, u"panel_hidden", 0);
     auto box = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
     box->SetID(u"container_info");
-    auto boxBack = Rect(u"rc_info", {0, 0, 280, 180, 0}, 0xFF416C9Fu, true, 1.0f);
+    auto boxBack = ColourRect(u"rc_info", {0, 0, 280, 180, 0}, 0xFF416C9Fu, true, 1.0f);
     boxBack->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
-    auto boxMark = Rect(u"rc_mark", {20, 12, 260, 38, 0}, 0xFFF5CE27u, true, 0.0f);
+    auto boxMark = ColourRect(u"rc_mark", {20, 12, 260, 38, 0}, 0xFFF5CE27u, true, 0.0f);
     ok = box->AddChild(boxBack.Get()) && box->AddChild(boxMark.Get()) && panel->AddChild(box.Get()) && ok;
     ok = wnd->AddChild(panel.Get()) && ok;
     ok = AddSampleControls(wnd.Get()) && ok;
     ok = AddTextControls(wnd.Get()) && ok;
 
     // Beside the pictures it shows, in the folder the manager reads from.
-    return WriteWindow(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_gui_sample.wnd") && ok;
 }
 
 bool WriteBorderWindow()
@@ -327,7 +264,7 @@ bool WriteBorderWindow()
     // level shows an object at, the hint recharging in under a minute.
     ok = AddBorderFillButtons(wnd.Get(), {904.0f, 736.0f}, 28.0f, 60.0f, 55.0f) && ok;
     ok = AddBorderGameControls(wnd.Get()) && ok;
-    return WriteWindow(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
+    return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_border.wnd") && ok;
 }
 
 } // namespace

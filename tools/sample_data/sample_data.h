@@ -44,15 +44,6 @@ bool WriteAppShellData();
 bool WritePlayerWindowsData();
 // The main menu's questions.
 bool WriteMainMenuData();
-// The game windows' parts (app_shell_data.cpp): a button of the sample
-// looks with a centred label of a string key, a label, a rectangle, and a
-// window written with its message queue.
-QX20::CRefPtr<QX20::CGUIButton3> AppButton(const char16_t* id, const char16_t* labelKey, QX20::CGVector3 pos,
-                                           float w, float h);
-QX20::CRefPtr<QX20::CGUIStaticText3> AppLabel(const char16_t* id, const char16_t* key, QX20::CGRect area,
-                                              QX20::CGVector3 pos, bool centred);
-QX20::CRefPtr<QX20::CGUIRect3> AppRect(const char16_t* id, QX20::CGRect area, uint32_t argb, bool fill, float z);
-bool WriteAppWindow(QX20::CGUIWnd3* wnd, const char16_t* name);
 // The game states: the opening pictures and logo movie, the main menu.
 bool WriteAppStatesData();
 bool WriteSoundData();

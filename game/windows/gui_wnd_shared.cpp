@@ -1,0 +1,34 @@
+#include "game/windows/gui_wnd_shared.h"
+
+#include "core/gui_message_array.h"
+#include "gui/gui_handlers.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "level/event_kinds.h"
+
+using namespace QX20;
+
+void PostLevelCommandToWindow(CGUICtrlHandler3* window, CGEvent* event) {
+    // The kind decides (the menu's background level, the achievements' and
+    // the extras' send the same events).
+    if (!window || !event || event->GetEventID() != EGLEID_CmdStringEvent)
+        return;
+    auto* command = dynamic_cast<CGCmdStringEvent*>(event);
+    if (!command)
+        return;
+    window->PostMessage(command->m_strCmdID.c_str(), c_nGUIMsg3_Command, 0, nullptr, 0);
+    event->SetProcessed(true);
+}
+
+CRefPtr<CGUIWnd3> OpenShownWindow(CGUIManager3* manager, CGUIWndHandler3* handler, int32_t wndFlags,
+                                  const char16_t* layout) {
+    if (!manager->OpenWindow(wndFlags, handler, layout))
+        return {};
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(handler->GetWnd());
+    if (!wnd) {
+        handler->Close();
+        return {};
+    }
+    wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
+    return wnd;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Helpers the game's windows share.
+
+#include <cstdint>
+
+#include "core/ref_counter.h"
+
+namespace QX20 {
+class CGEvent;
+class CGUICtrlHandler3;
+class CGUIManager3;
+class CGUIWnd3;
+class CGUIWndHandler3;
+}
+
+// The answer of a window to its background level (the main menu's, the
+// achievements' and the extras'): a command-string event becomes a command
+// of the window named by the string, and is processed.
+void PostLevelCommandToWindow(QX20::CGUICtrlHandler3* window, QX20::CGEvent* event);
+
+// Opens the layout for the handler and shows its window: the window, or null
+// when the layout does not open or (closed again) holds no window on top.
+QX20::CRefPtr<QX20::CGUIWnd3> OpenShownWindow(QX20::CGUIManager3* manager, QX20::CGUIWndHandler3* handler,
+                                              int32_t wndFlags, const char16_t* layout);
