@@ -44,6 +44,8 @@ bool WriteAppShellData();
 bool WritePlayerWindowsData();
 // The main menu's questions.
 bool WriteMainMenuData();
+// The main menu's background level and its pictures.
+bool WriteMenuLevelData();
 // The game windows' parts (app_shell_data.cpp): a button of the sample
 // looks with a centred label of a string key, a label, a rectangle, and a
 // window written with its message queue.
