@@ -11,11 +11,14 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "core/file.h"
 #include "core/gui_message_array.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_about.h"
+#include "game/windows/gui_wnd_language.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
 #include "level/level.h"
@@ -295,6 +298,47 @@ TEST_F(MainMenu, EscapeFromTheLanguageWindowKeepsTheLanguage)
     Turns(3);
     EXPECT_EQ(Logic()->GetLanguage(), before) << "Escape reloads the current language";
 }
+
+struct MenuLanguageCase {
+    const char* name;
+    bool player;             // a player is current while the language changes
+    const char* welcome;     // the welcome line after the switch (UTF-8)
+};
+
+class MainMenuLanguage : public MainMenu, public ::testing::WithParamInterface<MenuLanguageCase> {};
+
+// The menu stays open over the switch: its welcome line must follow the new
+// language and still name the player, and files come from the new folder.
+TEST_P(MainMenuLanguage, ASwitchChangesTheWelcomeAndTheSearchPaths)
+{
+    const MenuLanguageCase& c = GetParam();
+    ToMenuWithPlayer(u"Anna");
+    if (!c.player)
+        Logic()->SetCurrentProfile(nullptr);
+    ASSERT_EQ(Logic()->GetLanguage(), u"English");
+    OnOpen(CGUIWndLanguage::kLayout, [this] {
+        auto found = Wnd(CGUIWndLanguage::kLayout);
+        auto list = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(found ? found->FindChild(u"strlist_lang") : nullptr);
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        ASSERT_TRUE(strings);
+        strings->SetCurSel(1);  // French
+        Press(CGUIWndLanguage::kLayout, u"btn_ok");
+    });
+    Command(u"btn_language");
+    ASSERT_TRUE(RunUntil([this] { return m_menuSteps.empty() && !IsOpen(CGUIWndLanguage::kLayout); },
+                         "the language window closed"));
+    Turns(3);
+    EXPECT_EQ(Logic()->GetLanguage(), u"French");
+    ASSERT_GT(QX20::GetSearchPathCount(), 0);
+    const std::u16string first = QX20::GetSearchPath(0);
+    EXPECT_EQ(first.substr(first.size() - 7), u"\\French") << qxplat::Utf16ToUtf8(first);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(WelcomeText()), c.welcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuLanguage,
+                         ::testing::Values(MenuLanguageCase{"Player", true, "Anna"},
+                                           MenuLanguageCase{"Guest", false, "Bienvenue, invit\xC3\xA9 !"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The background level's moon sends "btn_about": the menu presses that
 // button, and again at a second click (the moon stays clickable).
