@@ -91,8 +91,11 @@ uint32_t MenuBackPixel(int x, int y) {
     b *= ripple * 0.9f;
     const float fromPath = std::fabs(static_cast<float>(x) - kMenuMoonX);
     const float width = 18.0f + 0.35f * static_cast<float>(y - kMenuHorizon);
-    if (fromPath < width && (y / 3) % 3 != 0) {
-        const float light = (1.0f - fromPath / width) * 0.6f;
+    if (fromPath < width) {
+        // Broken into soft bands, as small waves break the light.
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float waves = 0.55f + 0.45f * std::sin(fy * 0.55f + std::sin(fx * 0.05f));
+        const float light = (1.0f - fromPath / width) * 0.5f * waves;
         r = MenuLevelMix(r, 240.0f, light);
         g = MenuLevelMix(g, 228.0f, light);
         b = MenuLevelMix(b, 190.0f, light);
