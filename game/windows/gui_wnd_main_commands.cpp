@@ -139,6 +139,8 @@ int CGUIWndMain::OnGUIMessage(const CGUIMsg3& msg) {
         language.Run(manager);
         // Escape leaves the preset: the current language is loaded again.
         m_pOwner->SetLanguage(language.m_strLangFolder.c_str());
+        // The reload gave every label its key's text again; the welcome line names the player.
+        UpdateTexts();
     } else if (id == u"btn_about") {
         About();
     } else if (id == u"btn_achievements") {

@@ -479,7 +479,9 @@ TEST_F(SampleDocumentLoad, TheSampleDocumentsLoadThroughTheLanguageFolders)
         EXPECT_EQ(book->GetChapterCount(), 3);
         SetByList(*book, {0, 2});
         EXPECT_EQ(PageWalk(*book).size(), 3u);
-        EXPECT_EQ(Narrow(book->GetText(0)), "\r\n  The lamp burns again.\r\n");
+        // Each language has its own story text.
+        EXPECT_EQ(Narrow(book->GetText(0)), folder == u"French" ? "\r\n  La lampe brille de nouveau.\r\n"
+                                                                : "\r\n  The lamp burns again.\r\n");
     }
     auto guide = CRefPtr<CGStrategyGuideXML>::Adopt(new CGStrategyGuideXML);
     ASSERT_TRUE(guide->Load());

@@ -1,7 +1,8 @@
 // The main menu's buttons through the application as the program runs it,
 // on the sample data and a fresh per-user folder: the first player made at
 // the first start, the warnings without a player, the play button's
-// question and difficulty choice, the language switch and the exit.
+// question and difficulty choice, the language switch, the exit, and the
+// background level pressing a button.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,19 @@
 #include <string>
 
 #include "app_fixture.h"
+#include "core/file.h"
 #include "core/gui_message_array.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_about.h"
+#include "game/windows/gui_wnd_language.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "hud/gui_level.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
 
 namespace {
 
@@ -288,6 +297,87 @@ TEST_F(MainMenu, EscapeFromTheLanguageWindowKeepsTheLanguage)
     ASSERT_TRUE(RunSteps());
     Turns(3);
     EXPECT_EQ(Logic()->GetLanguage(), before) << "Escape reloads the current language";
+}
+
+struct MenuLanguageCase {
+    const char* name;
+    bool player;             // a player is current while the language changes
+    const char* welcome;     // the welcome line after the switch (UTF-8)
+};
+
+class MainMenuLanguage : public MainMenu, public ::testing::WithParamInterface<MenuLanguageCase> {};
+
+// The menu stays open over the switch: its welcome line must follow the new
+// language and still name the player, and files come from the new folder.
+TEST_P(MainMenuLanguage, ASwitchChangesTheWelcomeAndTheSearchPaths)
+{
+    const MenuLanguageCase& c = GetParam();
+    ToMenuWithPlayer(u"Anna");
+    if (!c.player)
+        Logic()->SetCurrentProfile(nullptr);
+    ASSERT_EQ(Logic()->GetLanguage(), u"English");
+    OnOpen(CGUIWndLanguage::kLayout, [this] {
+        auto found = Wnd(CGUIWndLanguage::kLayout);
+        auto list = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(found ? found->FindChild(u"strlist_lang") : nullptr);
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        ASSERT_TRUE(strings);
+        strings->SetCurSel(1);  // French
+        Press(CGUIWndLanguage::kLayout, u"btn_ok");
+    });
+    Command(u"btn_language");
+    ASSERT_TRUE(RunUntil([this] { return m_menuSteps.empty() && !IsOpen(CGUIWndLanguage::kLayout); },
+                         "the language window closed"));
+    Turns(3);
+    EXPECT_EQ(Logic()->GetLanguage(), u"French");
+    ASSERT_GT(QX20::GetSearchPathCount(), 0);
+    const std::u16string first = QX20::GetSearchPath(0);
+    EXPECT_EQ(first.substr(first.size() - 7), u"\\French") << qxplat::Utf16ToUtf8(first);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(WelcomeText()), c.welcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuLanguage,
+                         ::testing::Values(MenuLanguageCase{"Player", true, "Anna"},
+                                           MenuLanguageCase{"Guest", false, "Bienvenue, invit\xC3\xA9 !"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The background level's moon sends "btn_about": the menu presses that
+// button, and again at a second click (the moon stays clickable).
+TEST_F(MainMenu, TheBackgroundLevelPressesAMenuButton)
+{
+    ToMenuWithPlayer(u"Anna");
+    auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
+    ASSERT_TRUE(menu);
+    auto host = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(menu->FindChild(CGUIWndMain::kBackgroundLevel));
+    auto* levelHost = dynamic_cast<QX20::CGUILevel3*>(host.Get());
+    ASSERT_TRUE(levelHost);
+    QX20::CGLevel* level = levelHost->PeekLevel();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(std::u16string(level->m_strName.c_str()), u"menu_back.dat");
+    QX20::CGLevelFrame* scene = level->PeekActiveFrame();
+    ASSERT_TRUE(scene);
+    auto moon = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(scene->FindChild(u"menu_moon"));
+    ASSERT_TRUE(moon);
+    QX20::CGRect bounds;
+    ASSERT_TRUE(moon->GetBoundingRect(bounds, true));
+
+    int aboutShown = 0;
+    for (int round = 0; round < 2; ++round) {
+        OnOpen(CGUIWndAbout::kLayout, [&] {
+            ++aboutShown;
+            Press(CGUIWndAbout::kLayout, u"btn_back");
+        });
+        ClickRect(bounds);
+        ASSERT_TRUE(RunUntil([&] { return aboutShown == round + 1 && !IsOpen(CGUIWndAbout::kLayout); },
+                             "the about window opened by the moon and closed", 400));
+        ASSERT_TRUE(RunUntil([this] { return !Logic()->m_blScreenFaded; }, "the menu faded in again", 200));
+    }
+    EXPECT_EQ(aboutShown, 2);
+    const std::vector<std::u16string> expected{u"btn_about", u"btn_about"};
+    std::vector<std::u16string> pressed;
+    for (const std::u16string& id : Logic()->m_wndMain.m_arrCommands)
+        if (id != u"btn_player")
+            pressed.push_back(id);
+    EXPECT_EQ(pressed, expected);
 }
 
 } // namespace

@@ -127,7 +127,7 @@ bool WriteMainMenuWindow() {
     level->SetID(u"level_back_new");
     level->m_rcArea = {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f};
     level->m_vPos = {0.0f, 0.0f, 10.0f};
-    level->m_strFileName.Assign(u"sample_level.dat");
+    level->m_strFileName.Assign(u"menu_back.dat");
     level->m_blNeedMouseInput = true;
     level->m_nGUICtrlFlags |= kGUICtrl_WantUI;
     bool ok = wnd->AddChild(level.Get());

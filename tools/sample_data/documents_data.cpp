@@ -59,23 +59,55 @@ const char16_t kLanguages[] =
     u"\t<LANG title=\"Fran\u00e7ais\" folder=\"French\"></LANG>\r\n"
     u"</LANGUAGES>\r\n";
 
-std::u16string Story(const char16_t* one, const char16_t* two, const char16_t* three)
+// One language's texts of the story book.
+struct StoryTexts {
+    const char16_t* titles[3];
+    const char16_t* opening;
+    const char16_t* silence;
+    const char16_t* caption;
+    const char16_t* key;
+    const char16_t* ending;
+};
+
+const StoryTexts kEnglishStory = {{u"The lamp", u"The cellar", u"The roof"},
+                                  u"The lamp in the tower had gone out.",
+                                  u"Nobody in the village would say why.",
+                                  u"The tower at dusk",
+                                  u"A key under the third step.",
+                                  u"The lamp burns again."};
+const StoryTexts kFrenchStory = {{u"La lampe", u"La cave", u"Le toit"},
+                                 u"La lampe de la tour s'\u00e9tait \u00e9teinte.",
+                                 u"Personne au village ne voulait dire pourquoi.",
+                                 u"La tour au cr\u00e9puscule",
+                                 u"Une cl\u00e9 sous la troisi\u00e8me marche.",
+                                 u"La lampe brille de nouveau."};
+
+std::u16string Story(const StoryTexts& t)
 {
     std::u16string s = u"<STORY version=\"1\">\r\n";
     s += u"<CHAPTER id=\"prologue\">\r\n";
     s += u"\t<PAGE template=\"sheet_text\" title=\"";
-    s += one;
-    s += u"\"><TEXT ctrl_id=\"stext_left\">The lamp in the tower had gone out.</TEXT>"
-         u"<TEXT ctrl_id=\"stext_right\">Nobody in the village would say why.</TEXT></PAGE>\r\n";
+    s += t.titles[0];
+    s += u"\"><TEXT ctrl_id=\"stext_left\">";
+    s += t.opening;
+    s += u"</TEXT><TEXT ctrl_id=\"stext_right\">";
+    s += t.silence;
+    s += u"</TEXT></PAGE>\r\n";
     s += u"\t<PAGE template=\"sheet_picture\" title=\"";
-    s += one;
-    s += u"\"><TEXT ctrl_id=\"stext_caption\">The tower at dusk</TEXT></PAGE>\r\n";
+    s += t.titles[0];
+    s += u"\"><TEXT ctrl_id=\"stext_caption\">";
+    s += t.caption;
+    s += u"</TEXT></PAGE>\r\n";
     s += u"</CHAPTER>\r\n<CHAPTER id=\"cellar\">\r\n\t<PAGE template=\"sheet_text\" title=\"";
-    s += two;
-    s += u"\"><TEXT ctrl_id=\"stext_left\">A key under the third step.</TEXT></PAGE>\r\n";
+    s += t.titles[1];
+    s += u"\"><TEXT ctrl_id=\"stext_left\">";
+    s += t.key;
+    s += u"</TEXT></PAGE>\r\n";
     s += u"</CHAPTER>\r\n<CHAPTER id=\"roof\">\r\n\t<PAGE template=\"sheet_text\" title=\"";
-    s += three;
-    s += u"\"><TEXT ctrl_id=\"stext_left\">\r\n  The lamp burns again.\r\n</TEXT></PAGE>\r\n";
+    s += t.titles[2];
+    s += u"\"><TEXT ctrl_id=\"stext_left\">\r\n  ";
+    s += t.ending;
+    s += u"\r\n</TEXT></PAGE>\r\n";
     s += u"</CHAPTER>\r\n</STORY>\r\n";
     return s;
 }
@@ -132,9 +164,9 @@ bool WriteDocumentsData()
             return false;
     }
     return WriteText(u"languages.xml", kLanguages) &&
-           WriteText(u"English\\story.xml", Story(u"The lamp", u"The cellar", u"The roof")) &&
+           WriteText(u"English\\story.xml", Story(kEnglishStory)) &&
            // Only the fallback name: the loaders find it through the extension table.
-           WriteText(u"French\\story.ctf", Story(u"La lampe", u"La cave", u"Le toit")) &&
+           WriteText(u"French\\story.ctf", Story(kFrenchStory)) &&
            WriteText(u"StrategyGuide\\English\\guide.xml", kGuide);
 }
 

@@ -1,7 +1,8 @@
 // What the fonts load: a small bitmap font of our own (printable ASCII drawn
 // from 5 x 7 cells at twice their size, in two glyph groups, and the Latin-1
-// lower-case letters in a third, with a little kerning) written as "default.tf3" in Common/data. The text effect file comes
-// with the other effect files.
+// lower-case letters in a third and capitals in a fourth, with a little
+// kerning) written as "default.tf3" in Common/data. The text effect file
+// comes with the other effect files.
 
 #include <cstdint>
 #include <string>
@@ -72,7 +73,10 @@ constexpr int kSplit = 0x50;  // the second group starts at 'P'
 constexpr int kLast = 0x7E;
 constexpr int kLatinFirst = 0xE0;  // the third group: a grave .. y diaeresis
 constexpr int kLatinLast = 0xFF;
-constexpr int kCellCount = (kLast - kFirst + 1) + (kLatinLast - kLatinFirst + 1);
+constexpr int kCapitalFirst = 0xC0;  // the fourth group: A grave .. sharp s
+constexpr int kCapitalLast = 0xDF;
+constexpr int kCellCount =
+    (kLast - kFirst + 1) + (kLatinLast - kLatinFirst + 1) + (kCapitalLast - kCapitalFirst + 1);
 constexpr int kScale = 2;
 constexpr int kCellW = 5 * kScale + 2;  // a clear pixel on each side
 constexpr int kCellH = 7 * kScale + 2;
@@ -109,11 +113,33 @@ constexpr LatinLetter kLatin[kLatinLast - kLatinFirst + 1] = {
     QX_OWN(0x10, 0x10, 0x1E, 0x11, 0x1E, 0x10, 0x10),  // thorn
     QX_ACCENTED('y', kDiaeresis),
 };
+// The capitals take the accent of their lower-case letter over five of
+// their seven rows; the letters with no lower-case twin have cells of their own.
+struct CapitalCell {
+    int c;
+    uint8_t rows[7];
+};
+constexpr CapitalCell kCapitalCells[] = {
+    {0xC6, {0x0F, 0x14, 0x14, 0x1F, 0x14, 0x14, 0x17}},  // AE
+    {0xC7, {0x0E, 0x11, 0x10, 0x10, 0x11, 0x0E, 0x04}},  // C cedilla
+    {0xD0, {0x1E, 0x09, 0x09, 0x1D, 0x09, 0x09, 0x1E}},  // eth
+    {0xD7, {0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x00}},  // multiplication sign
+    {0xD8, {0x0F, 0x13, 0x15, 0x15, 0x15, 0x19, 0x1E}},  // O stroke
+    {0xDE, {0x10, 0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10}},  // thorn
+    {0xDF, {0x0E, 0x11, 0x11, 0x16, 0x11, 0x11, 0x16}},  // sharp s
+};
 #undef QX_ACCENTED
 #undef QX_OWN
 
-// The cell's place in the atlas, after the ASCII cells for the Latin-1 letters.
-int CellIndex(int c) { return c >= kLatinFirst ? (kLast - kFirst + 1) + (c - kLatinFirst) : c - kFirst; }
+// The cell's place in the atlas: the ASCII cells, the Latin-1 lower-case
+// letters, then the capitals.
+int CellIndex(int c) {
+    if (c >= kLatinFirst)
+        return (kLast - kFirst + 1) + (c - kLatinFirst);
+    if (c >= kCapitalFirst)
+        return (kLast - kFirst + 1) + (kLatinLast - kLatinFirst + 1) + (c - kCapitalFirst);
+    return c - kFirst;
+}
 
 // The seven rows of a character's cell.
 struct CellRows {
@@ -121,6 +147,22 @@ struct CellRows {
 };
 CellRows RowsOf(int c) {
     CellRows out{};
+    if (c >= kCapitalFirst && c <= kCapitalLast) {
+        for (const CapitalCell& own : kCapitalCells)
+            if (own.c == c) {
+                for (int r = 0; r < 7; ++r)
+                    out.rows[r] = own.rows[r];
+                return out;
+            }
+        const LatinLetter& l = kLatin[c + 0x20 - kLatinFirst];
+        const CellRows body = RowsOf(l.base - 0x20);
+        out.rows[0] = l.accent[0];
+        out.rows[1] = l.accent[1];
+        int r = 2;
+        for (int from : {0, 2, 3, 4, 6})
+            out.rows[r++] = body.rows[from];
+        return out;
+    }
     if (c < kLatinFirst) {
         for (int r = 0; r < 7; ++r)
             out.rows[r] = kFontCells[c - kFirst][r];
@@ -213,8 +255,10 @@ bool WriteDefaultFont() {
         PaintCell(*atlas, c);
     for (int c = kLatinFirst; c <= kLatinLast; ++c)
         PaintCell(*atlas, c);
+    for (int c = kCapitalFirst; c <= kCapitalLast; ++c)
+        PaintCell(*atlas, c);
     if (!AddGroup(*markup, kFirst, kSplit - 1) || !AddGroup(*markup, kSplit, kLast) ||
-        !AddGroup(*markup, kLatinFirst, kLatinLast))
+        !AddGroup(*markup, kLatinFirst, kLatinLast) || !AddGroup(*markup, kCapitalFirst, kCapitalLast))
         return false;
     // Line height, top baseline, bottom baseline, spacing.
     font->SetMetrics({20, 16, 4, 2});

@@ -125,7 +125,11 @@ bool AddBorderMessageControls(CGUIWnd3* wnd)
     bool ok = AddToTable(u"English\\strings.loc", {{u"border_bar_welcome", u"Find every object on the list"},
                                                   {u"border_hint_text", u"Stuck? Ask for a hint."},
                                                   {u"border_hint_ok", u"Show me"},
-                                                  {u"border_hint_tip", u"Points at the next object to find"}});
+                                                  {u"border_hint_tip", u"Points at the next object to find"}}) &&
+              AddToTable(u"French\\strings.loc", {{u"border_bar_welcome", u"Trouvez chaque objet de la liste"},
+                                                  {u"border_hint_text", u"Bloqu\u00e9 ? Demandez un indice."},
+                                                  {u"border_hint_ok", u"Montrer"},
+                                                  {u"border_hint_tip", u"Montre le prochain objet \u00e0 trouver"}});
     ok = wnd->AddChild(BorderTargetList().Get()) && ok;
     ok = wnd->AddChild(BorderBlackBar().Get()) && ok;
     ok = wnd->AddChild(BorderHintBox(ok).Get()) && ok;

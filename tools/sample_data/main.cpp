@@ -76,6 +76,7 @@ bool WriteSampleData(const char16_t* root) {
         {"player windows", sampledata::WritePlayerWindowsData},
         {"game states", sampledata::WriteAppStatesData},
         {"main menu", sampledata::WriteMainMenuData},
+        {"menu level", sampledata::WriteMenuLevelData},
         {"scenario", sampledata::WriteScenarioData},
     };
     for (const Step& s : steps) {

@@ -353,7 +353,9 @@ bool WriteExtrasWindow()
                 {u"container_art", u"wnd_extras_tab_art", 452},
                 {u"container_wall", u"wnd_extras_tab_wall", 672}};
     for (const auto& t : tabs) {
-        auto tab = ReadingButton((std::u16string(u"tab_") + (t.sheet + 10)).c_str(), t.key, {t.x, 90, 1});
+        // Wide enough for the longest title on one line ("Fonds d'écran").
+        auto tab =
+            ReadingButton((std::u16string(u"tab_") + (t.sheet + 10)).c_str(), t.key, {t.x - 30, 90, 1}, 180.0f);
         tab->m_strUserCmdID.Assign(t.sheet);  // a tab names its sheet
         ok = tab->PeekOnCmdMsgArray() &&
              tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_pages", c_nGUIMsg3_Command, 3, t.sheet, 0) >= 0 && ok;
@@ -379,7 +381,9 @@ bool WriteExtrasWindow()
     ok = art->AddChild(ReadingButton(u"btn_art_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
     ok = art->AddChild(ReadingButton(u"btn_art_next", u"wnd_extras_next", {712, 630, 1}).Get()) && ok;
     ok = wall->AddChild(ReadingButton(u"btn_wall_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
-    ok = wall->AddChild(ReadingButton(u"btn_wall_save", u"wnd_extras_wallpaper", {452, 630, 1}).Get()) && ok;
+    // Wide enough for its title on one line in both languages.
+    ok = wall->AddChild(ReadingButton(u"btn_wall_save", u"wnd_extras_wallpaper", {412, 630, 1}, 200.0f).Get()) &&
+         ok;
     ok = wall->AddChild(ReadingButton(u"btn_wall_next", u"wnd_extras_next", {712, 630, 1}).Get()) && ok;
     ok = pages->AddChild(game.Get()) && pages->AddChild(art.Get()) && pages->AddChild(wall.Get()) && ok;
     ok = wnd->AddChild(pages.Get()) && ok;

@@ -44,6 +44,8 @@ bool WriteAppShellData();
 bool WritePlayerWindowsData();
 // The main menu's questions.
 bool WriteMainMenuData();
+// The main menu's background level and its pictures.
+bool WriteMenuLevelData();
 // The game states: the opening pictures and logo movie, the main menu.
 bool WriteAppStatesData();
 bool WriteSoundData();
