@@ -10,7 +10,9 @@
 # Every folder library named so far, whether it has sources yet or not.
 set_property(GLOBAL PROPERTY QX_KNOWN_LIBRARIES "")
 
-# qx_library(name DIR folders... [EXCLUDE files...] LINK libs...)
+# qx_library(name DIR folders... [EXCLUDE files...] LINK libs... [NO_UNITY])
+# NO_UNITY compiles each source alone (a folder whose files still share
+# file-local names); the others are batched as qx_unity says.
 # A static library of the .cpp files directly in each <folder> (a layer that
 # keeps its parts in subfolders names them all: one library, so the parts may
 # include each other). EXCLUDE names files in any of the folders. A folder without
@@ -18,7 +20,7 @@ set_property(GLOBAL PROPERTY QX_KNOWN_LIBRARIES "")
 # it, and reach what it would link. Link entries must be known folder
 # libraries, targets, or imported "::" names.
 function(qx_library name)
-  cmake_parse_arguments(A "" "" "DIR;LINK;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "DIR;LINK;EXCLUDE" ${ARGN})
   set(roots ${A_DIR})
   foreach(lib ${A_LINK})
     qx_check_link_name(${lib})
@@ -42,6 +44,9 @@ function(qx_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  if(NOT A_NO_UNITY)
+    qx_unity(${name})
+  endif()
   qx_include_roots(${name} ${roots})
   qx_link_existing(${name} ${A_LINK})
 endfunction()
@@ -93,8 +98,8 @@ function(qx_link_existing target)
   endif()
 endfunction()
 
-# Executables whose sources share most of their headers (the tests, the
-# sample-data builder) compile a batch of sources as one unit: the headers are
+# Targets whose sources share most of their headers (the libraries, the tests,
+# the sample-data builder) compile a batch of sources as one unit: the headers are
 # read and their inline code generated once per batch instead of once per file,
 # which is most of what a test file costs to build. File-local names must
 # therefore differ between the files of one target.

@@ -14,6 +14,7 @@
 #include "level/logic_letter.h"
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
+#include "level/logic_vm_names.h"
 #include "level/sys_handler.h"
 #include "level/user_handler.h"
 
@@ -25,18 +26,6 @@ namespace {
 constexpr uint32_t kShownMask = kFlagVisible | kFlagScaleFadeIn | kFlagScaleFadeOut | kFlagAlphaFadeIn | kFlagAlphaFadeOut;
 // What the ready-rule search asks of objects.
 constexpr uint32_t kReadyMask = kFlagAutoLogic | kFlagEnable;
-
-const char16_t* NameOf(const CGLevelObject* object)
-{
-    const char16_t* name = object ? object->GetName() : nullptr;
-    return name ? name : u"";
-}
-
-const char16_t* NameOf(const CGLetter* letter)
-{
-    const char16_t* name = letter ? letter->GetName() : nullptr;
-    return name ? name : u"";
-}
 
 // The text between the last two '_' of the name equals the stem exactly.
 bool StemMatches(const char16_t* name, const CGString& stem)

@@ -19,6 +19,7 @@
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "level/logic_vm_names.h"
 #include "level/object_interfaces.h"
 #include "level/replace_events.h"
 #include "level/sys_command.h"
@@ -37,14 +38,6 @@ constexpr uint32_t kSubRoutineMask = kFlagAutoLogic | kFlagEnable;
 constexpr const char16_t* kDefaultCursor = u"default";
 
 const char16_t* EventName(const CGLevelEvent* event) { return event ? event->m_strEventName.c_str() : u""; }
-
-CGString PathOf(const IGLVCAPI* node)
-{
-    CGString path;
-    if (node)
-        node->GetPath(path);
-    return path;
-}
 
 // Everything one executed event needs.
 struct ExecCall {

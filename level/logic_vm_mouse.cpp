@@ -18,6 +18,7 @@
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "level/logic_vm_names.h"
 #include "level/user_handler.h"
 
 namespace QX20 {
@@ -28,12 +29,6 @@ namespace {
 constexpr uint32_t kHitMask = kFlagWantUI | kFlagVisible | kFlagEnable;
 constexpr const char16_t* kCursorDefault = u"default";
 constexpr const char16_t* kCursorDragObject = u"drag_object";
-
-const char16_t* NameOf(const CGLevelObject* object)
-{
-    const char16_t* name = object ? object->GetName() : nullptr;
-    return name ? name : u"";
-}
 
 // The frame's objects at the point with the flags, topmost first, each held.
 std::vector<CRefPtr<CGLevelObject>> ObjectsAt(CGLevelFrame* frame, float x, float y, uint32_t mask)

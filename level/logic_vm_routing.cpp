@@ -11,6 +11,7 @@
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/logic_vm.h"
+#include "level/logic_vm_names.h"
 #include "level/sys_handler.h"
 #include "level/user_handler.h"
 
@@ -22,20 +23,6 @@ const char16_t* EventName(const CGEvent* event)
 {
     const CGLevelEvent* e = AsLevelEvent(event);
     return e ? e->m_strEventName.c_str() : u"";
-}
-
-CGString PathOf(const IGLVCAPI* node)
-{
-    CGString path;
-    if (node)
-        node->GetPath(path);
-    return path;
-}
-
-const char16_t* NameOf(const CGLevelObject* object)
-{
-    const char16_t* name = object ? object->GetName() : nullptr;
-    return name ? name : u"";
 }
 
 // The frame's objects, each held, so receivers may change the list.

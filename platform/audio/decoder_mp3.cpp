@@ -14,14 +14,14 @@ namespace qxplat {
 
 namespace {
 
-struct MemSource {
+struct Mp3Source {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
 };
 
-mpg123_ssize_t MemRead(void* handle, void* buf, size_t bytes) {
-    auto* src = static_cast<MemSource*>(handle);
+mpg123_ssize_t Mp3Read(void* handle, void* buf, size_t bytes) {
+    auto* src = static_cast<Mp3Source*>(handle);
     const size_t left = src->size - src->pos;
     const size_t n = bytes < left ? bytes : left;
     std::memcpy(buf, src->data + src->pos, n);
@@ -29,8 +29,8 @@ mpg123_ssize_t MemRead(void* handle, void* buf, size_t bytes) {
     return static_cast<mpg123_ssize_t>(n);
 }
 
-off_t MemSeek(void* handle, off_t offset, int whence) {
-    auto* src = static_cast<MemSource*>(handle);
+off_t Mp3Seek(void* handle, off_t offset, int whence) {
+    auto* src = static_cast<Mp3Source*>(handle);
     off_t base = 0;
     if (whence == SEEK_CUR)
         base = static_cast<off_t>(src->pos);
@@ -62,7 +62,7 @@ public:
     bool Seek(uint64_t frame) override;
 
 private:
-    MemSource m_src;
+    Mp3Source m_src;
     mpg123_handle* m_mh = nullptr;
     std::vector<int16_t> m_tmp;
     bool m_done = false;
@@ -89,7 +89,7 @@ bool Mp3Decoder::Open(const uint8_t* data, size_t size) {
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(m_mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(m_mh, MemRead, MemSeek, nullptr) != MPG123_OK)
+    if (mpg123_replace_reader_handle(m_mh, Mp3Read, Mp3Seek, nullptr) != MPG123_OK)
         return false;
     if (mpg123_open_handle(m_mh, &m_src) != MPG123_OK)
         return false;
