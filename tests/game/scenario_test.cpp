@@ -13,6 +13,7 @@
 #include "core/record.h"
 #include "hud/gui_fill_button.h"
 #include "game/achievements.h"
+#include "game/windows/gui_wnd_movie.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
@@ -123,6 +124,20 @@ TEST_F(ScenarioApp, TheBooksOpenCountOnlyGrows)
     CUserProfile stored;
     ASSERT_TRUE(stored.Load(u"Profile_1.udt"));
     EXPECT_EQ(stored.m_book.m_nEntryCount, 6);
+}
+
+// The intro earns its achievement only under its own name: the sample
+// campaign must open with that movie.
+TEST_F(ScenarioApp, TheSampleCampaignOpensWithTheIntroMovie)
+{
+    QX20::ReleaseAndNull(m_logic.m_pScript);
+    m_logic.m_pScript = new QX20::CStrLocTable;
+    ASSERT_TRUE(m_logic.m_pScript->Load(qxtest::Wide(DataFolder() + "/Common/data/script.map").c_str(), false));
+    Profile().m_nMainStep = 0;
+    EXPECT_EQ(m_logic.GetStepCommand(), 1);
+    ASSERT_NE(m_logic.GetStepData(), nullptr);
+    EXPECT_EQ(QX20::CGString(m_logic.GetStepData()).CompareNoCase(CGUIWndMovie::kIntroMovie), 0)
+        << ScenarioNarrow(m_logic.GetStepData());
 }
 
 // ---------------------------------------------------------------- running steps

@@ -248,7 +248,7 @@ bool WriteScenarioData()
         AddToTable(u"Common\\data\\script.map",
                    {{u"jx_num_steps", u"6"},
                     {u"0_step_cmd", u"movie"},
-                    {u"0_step_data", u"sample_movie.vs"},
+                    {u"0_step_data", u"m0.vs"},
                     {u"1_step_cmd", u"level"},
                     {u"1_step_data", kScenarioMainLevel},
                     {u"1_step_maxbook", u"1"},
