@@ -12,7 +12,9 @@
 #include "core/mem_buffer.h"
 #include "core/record.h"
 #include "hud/gui_fill_button.h"
+#include "hud/gui_target_list.h"
 #include "game/achievements.h"
+#include "game/windows/gui_wnd_movie.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
@@ -123,6 +125,44 @@ TEST_F(ScenarioApp, TheBooksOpenCountOnlyGrows)
     CUserProfile stored;
     ASSERT_TRUE(stored.Load(u"Profile_1.udt"));
     EXPECT_EQ(stored.m_book.m_nEntryCount, 6);
+}
+
+// The intro earns its achievement only under its own name: the sample
+// campaign must open with that movie.
+TEST_F(ScenarioApp, TheSampleCampaignOpensWithTheIntroMovie)
+{
+    QX20::ReleaseAndNull(m_logic.m_pScript);
+    m_logic.m_pScript = new QX20::CStrLocTable;
+    ASSERT_TRUE(m_logic.m_pScript->Load(qxtest::Wide(DataFolder() + "/Common/data/script.map").c_str(), false));
+    Profile().m_nMainStep = 0;
+    EXPECT_EQ(m_logic.GetStepCommand(), 1);
+    ASSERT_NE(m_logic.GetStepData(), nullptr);
+    EXPECT_EQ(QX20::CGString(m_logic.GetStepData()).CompareNoCase(CGUIWndMovie::kIntroMovie), 0)
+        << ScenarioNarrow(m_logic.GetStepData());
+}
+
+// The in-game frame's menu bar names its buttons and leaves room for the
+// task list at the top left to grow to its widest.
+TEST_F(ScenarioApp, TheInGameMenuBarIsNamedAndClearOfTheTaskList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHunt());
+    auto window = CRefPtr<CGUIWnd3>::Adopt(m_logic.m_wndBorder.GetWnd());
+    ASSERT_TRUE(window);
+    auto found = CRefPtr<CGUIControl3>::Adopt(window->FindChild(u"targetlist_hunt"));
+    auto* tasks = dynamic_cast<CGUITargetList3*>(found.Get());
+    ASSERT_NE(tasks, nullptr);
+    const float tasksRight = tasks->m_vPos.x + tasks->m_fMaxWidth;
+    const std::pair<const char16_t*, std::u16string> bar[] = {
+        {u"btn_menu", u"Menu"}, {u"btn_book", u"Book"}, {u"btn_guide", u"Guide"}};
+    for (const auto& [id, name] : bar) {
+        auto button = CRefPtr<CGUIControl3>::Adopt(window->FindChild(id));
+        ASSERT_TRUE(button) << ScenarioNarrow(id);
+        CGRect r;
+        ASSERT_TRUE(button->GetRect(r));
+        EXPECT_GE(r.left, tasksRight) << ScenarioNarrow(id) << " lies under the task list";
+        const char16_t* text = button->GetText();
+        EXPECT_EQ(std::u16string(text ? text : u""), name);
+    }
 }
 
 // ---------------------------------------------------------------- running steps

@@ -31,11 +31,9 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/logic_predicate.h"
-#include "render/exp_geometry.h"
-#include "render/exp_geometry_r.h"
-#include "render/exp_material.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -123,46 +121,6 @@ bool WriteScenarioLevel(const char16_t* name, bool bonus)
 
 // ---------------------------------------------------------------- the border window
 
-// A w x h picture quad from its top-left corner, carried to the writer only.
-CRefPtr<CGExpSimpleGeometryR> ScenarioLook(const char16_t* picture, float w, float h)
-{
-    auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-    material->m_pTexDiffuse.Assign(picture);
-    auto corner = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
-    auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = corner(0, 0, 0, 0), b = corner(w, 0, 1, 0), c = corner(w, h, 1, 1), d = corner(0, h, 0, 1);
-    faces->AddFace(CGExpFace{{a, b, c}});
-    faces->AddFace(CGExpFace{{a, c, d}});
-    faces->SetMaterial(material.Get());
-    auto group = CRefPtr<TVFGR>::Adopt(new TVFGR);
-    group->Init(faces.Get(), nullptr, false);
-    auto geometry = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
-    geometry->SetID(picture);
-    geometry->SetFaceGroupR(group.Get());
-    return geometry;
-}
-
-// A menu-bar button in the four looks of the sample buttons.
-CRefPtr<CGUIButton3> ScenarioButton(const char16_t* id, CGVector3 pos)
-{
-    auto button = CRefPtr<CGUIButton3>::Adopt(new CGUIButton3());
-    button->SetID(id);
-    button->m_vPos = pos;
-    const char16_t* const looks[] = {u"gui_btn_normal.png", u"gui_btn_over.png", u"gui_btn_press.png",
-                                     u"gui_btn_disabled.png"};
-    for (int look = 0; look < 4; ++look)
-        button->SetLook(look, ScenarioLook(looks[look], 96, 32).Get());
-    return button;
-}
-
 // A sheet per achievement, named after its variable, each with its name as text.
 CRefPtr<CGUITabControl3> AchievementSheets()
 {
@@ -214,9 +172,17 @@ bool AddBorderGameControls(CGUIWnd3* wnd)
         if (auto* button = dynamic_cast<CGUIFillButton3*>(hint.Get()))
             button->SetChanelData(nullptr);
     }
-    ok = wnd->AddChild(ScenarioButton(u"btn_menu", {16, 8, 1}).Get()) && ok;
-    ok = wnd->AddChild(ScenarioButton(u"btn_book", {120, 8, 1}).Get()) && ok;
-    ok = wnd->AddChild(ScenarioButton(u"btn_guide", {224, 8, 1}).Get()) && ok;
+    // The menu bar along the top, between the task list on the left and the
+    // hidden-object list on the right, each button named.
+    constexpr float kBarLeft = 320.0f, kBarStep = 104.0f;
+    const char16_t* const bar[][2] = {{u"btn_menu", u"border_btn_menu"},
+                                      {u"btn_book", u"border_btn_book"},
+                                      {u"btn_guide", u"border_btn_guide"}};
+    for (int i = 0; i < 3; ++i)
+        ok = wnd->AddChild(KeyButton(bar[i][0], bar[i][1], {kBarLeft + kBarStep * static_cast<float>(i), 8, 1}, 96, 32,
+                                     kDialogButtonText, ok)
+                               .Get()) &&
+             ok;
 
     auto achievements = ScenarioPanel(u"hidepanel_achievements", {352, 80, 0}, {352, -80, 0});
     ok = achievements->AddChild(AchievementSheets().Get()) && ok;
@@ -229,7 +195,7 @@ bool AddBorderGameControls(CGUIWnd3* wnd)
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
     auto anim = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
     anim->SetID(u"anim_add_book_sheet");
-    anim->m_vPos = {170, 40, 1};
+    anim->m_vPos = {kBarLeft + kBarStep + 50.0f, 40, 1};  // under the book button
     anim->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
     anim->SetAnim(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder.Get(), u"Common\\data\\hand.sat")).Get());
     anim->ModifyGUICtrlFlags(kGUICtrl_Visible, 0);
@@ -248,7 +214,7 @@ bool WriteScenarioData()
         AddToTable(u"Common\\data\\script.map",
                    {{u"jx_num_steps", u"6"},
                     {u"0_step_cmd", u"movie"},
-                    {u"0_step_data", u"sample_movie.vs"},
+                    {u"0_step_data", u"m0.vs"},
                     {u"1_step_cmd", u"level"},
                     {u"1_step_data", kScenarioMainLevel},
                     {u"1_step_maxbook", u"1"},
@@ -264,10 +230,16 @@ bool WriteScenarioData()
                     {u"101_step_cmd", u"qz_game_over"}}) &&
         AddToTable(u"Common\\data\\Achievements.loc",
                    {{u"Inventory\\Scene\\", u"1"}, {u"Inventory\\Scene\\CloseUp\\", u"1"}}) &&
-        AddToTable(u"English\\strings.loc", {{u"MsgBoxCap_Hint", u"Hint"},
+        AddToTable(u"English\\strings.loc", {{u"border_btn_menu", u"Menu"},
+                                             {u"border_btn_book", u"Book"},
+                                             {u"border_btn_guide", u"Guide"},
+                                             {u"MsgBoxCap_Hint", u"Hint"},
                                              {u"msgNoHint", u"There is nothing to find here."},
                                              {u"hint_bonus_gem", u"The gem was hidden in plain sight."}}) &&
-        AddToTable(u"French\\strings.loc", {{u"MsgBoxCap_Hint", u"Indice"},
+        AddToTable(u"French\\strings.loc", {{u"border_btn_menu", u"Menu"},
+                                            {u"border_btn_book", u"Livre"},
+                                            {u"border_btn_guide", u"Guide"},
+                                            {u"MsgBoxCap_Hint", u"Indice"},
                                             {u"msgNoHint", u"Il n'y a rien \u00E0 trouver ici."},
                                             {u"hint_bonus_gem", u"La gemme \u00E9tait cach\u00E9e bien en vue."}});
     return tables && WriteScenarioLevel(kScenarioMainLevel, false) && WriteScenarioLevel(kScenarioBonusLevel, true);

@@ -1,0 +1,378 @@
+#pragma once
+// The game played as a person plays it, through the application the program
+// starts: a script of steps run from the loop-turn hook, so that it also
+// drives the nested loops of fades, movies and modal windows. Each step waits
+// for what it needs (a window open and standing still, the level taking
+// input, a flight landed), then posts its input where the control's or the
+// object's rectangle lies on the screen. A step that waits past its bound
+// fails the test naming the step and the state reached, and ends every loop.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "core/gui_message_array.h"
+#include "core/ref_counter.h"
+#include "core/string.h"
+#include "game/user_profile.h"
+#include "gui/gui_control.h"
+#include "gui/gui_wnd.h"
+#include "level/level.h"
+#include "level/level_frame.h"
+#include "level/level_object.h"
+#include "level/logic_variable.h"
+#include "level/logic_vm.h"
+
+namespace playtest {
+
+inline constexpr int kPlayStepBound = 600;  // turns any one step may wait: a minute of play
+inline constexpr int kPlayStillTurns = 8;   // a window open this long has ended its zoom
+
+// The text of the log in the per-user folder (UTF-16 after its mark), as UTF-8.
+inline std::string PlayLogText(const std::string& path)
+{
+    const std::string bytes = qxtest::ReadFileBytes(path);
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+    return qxplat::Utf16ToUtf8(text);
+}
+
+class Playthrough : public apptest::AppFixture {
+protected:
+    // Frames of 100 ms: the fades, flights and countdowns take few turns.
+    Playthrough()
+    {
+        m_stepNs = 100000000;
+        m_desktopWidth = 1024;
+        m_desktopHeight = 768;
+    }
+
+    void SetUp() override
+    {
+        m_answerWindows = [this] { Watch(); };
+        AppFixture::SetUp();
+    }
+
+    // ---- the script
+    struct PlayStep {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Then(std::string what, std::function<bool()> ready, std::function<void()> act = nullptr)
+    {
+        m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
+        m_onTurn = [this] { RunScript(); };
+    }
+    void RunScript()
+    {
+        if (m_steps.empty())
+            return;
+        PlayStep& step = m_steps.front();
+        if (++m_nStepTurns > kPlayStepBound) {
+            ADD_FAILURE() << "not reached within " << kPlayStepBound << " turns: " << step.what << " (state "
+                          << Logic()->m_nGameState << ", windows " << OpenWindows() << ")";
+            m_steps.clear();
+            Logic()->m_blQuit = true;
+            return;
+        }
+        if (!step.ready())
+            return;
+        auto act = std::move(step.act);
+        m_steps.pop_front();
+        m_nStepTurns = 0;
+        m_nStill = 0;
+        if (act)
+            act();
+    }
+    // Runs the steps to their end; false at a failure or when the game quit first.
+    bool Play(const std::string& what)
+    {
+        return RunUntil([this] { return m_steps.empty(); }, what, 4 * kPlayStepBound) && !HasFailure();
+    }
+
+    // ---- windows
+    static QX20::CRefPtr<QX20::CGUIControl3> FindDeep(QX20::CGUIControl3* root, const char16_t* id)
+    {
+        if (!root)
+            return {};
+        if (root->GetID().Equals(id))
+            return QX20::CRefPtr<QX20::CGUIControl3>::Share(root);
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            auto child = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(root->GetChild(i));
+            if (auto found = FindDeep(child.Get(), id))
+                return found;
+        }
+        return {};
+    }
+    QX20::CRefPtr<QX20::CGUIControl3> Wnd(const char16_t* id) const
+    {
+        return QX20::CRefPtr<QX20::CGUIControl3>::Adopt(Manager() ? Manager()->FindControl(id, nullptr) : nullptr);
+    }
+    bool IsOpen(const char16_t* id) const { return Wnd(id).Get() != nullptr; }
+    // Open for some turns in a row and taking input: its zoom and the screen's
+    // fade are over, its buttons lie still.
+    bool Settled(const char16_t* id)
+    {
+        const bool open = IsOpen(id) && Logic()->m_blGUIInput && !Logic()->m_blScreenFaded;
+        m_nStill = open ? m_nStill + 1 : 0;
+        return m_nStill >= kPlayStillTurns;
+    }
+    std::string OpenWindows() const
+    {
+        std::string names;
+        for (const char16_t* id : {u"wnd_mainmenu.wnd", u"wnd_entername.wnd", u"wnd_players.wnd", u"wnd_mode.wnd",
+                                   u"wnd_movie.wnd", u"wnd_border.wnd", u"wnd_story", u"wnd_loading.wnd",
+                                   u"wnd_saving", u"wnd_extras", u"wnd_msgbox.wnd"})
+            if (IsOpen(id))
+                names += qxplat::Utf16ToUtf8(id) + " ";
+        return names;
+    }
+    static bool IsShown(QX20::CGUIControl3* c)
+    {
+        for (; c; c = c->PeekParent())
+            if (!(c->GetGUICtrlFlags() & QX20::kGUICtrl_Visible))
+                return false;
+        return true;
+    }
+    // The control's rectangle on the virtual screen.
+    static bool ScreenRect(QX20::CGUIControl3* c, QX20::CGRect& r)
+    {
+        if (!c || !c->GetRect(r))
+            return false;
+        if (QX20::CGUIControl3* parent = c->PeekParent()) {
+            QX20::CGMatrix world;
+            parent->GetWorldTransform(world);
+            r.Transform(world);
+        }
+        return true;
+    }
+    // A click at the centre of the control of that id in the window.
+    void Press(QX20::CGUIControl3* wnd, const char16_t* id)
+    {
+        QX20::CGRect r;
+        auto control = FindDeep(wnd, id);
+        if (!ScreenRect(control.Get(), r)) {
+            ADD_FAILURE() << "no control " << qxplat::Utf16ToUtf8(id);
+            return;
+        }
+        ClickRect(r);
+    }
+    void Press(const char16_t* wnd, const char16_t* id) { Press(Wnd(wnd).Get(), id); }
+    // The step that presses a button once its window stands still.
+    void PressWhenSettled(const char16_t* wnd, const char16_t* id)
+    {
+        Then(qxplat::Utf16ToUtf8(id) + " in " + qxplat::Utf16ToUtf8(wnd), [this, wnd] { return Settled(wnd); },
+             [this, wnd, id] { Press(wnd, id); });
+    }
+
+    // ---- the level
+    QX20::CGLevel* Level() const { return Logic() ? Logic()->m_pLevel : nullptr; }
+    QX20::CRefPtr<QX20::CGLevelObject> Object(const char16_t* name) const
+    {
+        QX20::CGLevel* level = Level();
+        if (!level)
+            return {};
+        for (QX20::CGLevelFrame* f = level->PeekActiveFrame(); f; f = f->PeekParentFrame())
+            if (QX20::CGLevelObject* object = f->FindChild(name))
+                return QX20::CRefPtr<QX20::CGLevelObject>::Adopt(object);
+        return QX20::CRefPtr<QX20::CGLevelObject>::Adopt(level->PeekRootFrame()->FindChild(name));
+    }
+    bool ObjectShown(const char16_t* name) const
+    {
+        auto object = Object(name);
+        return object && (object->m_nFlags & QX20::kFlagVisible);
+    }
+    void ClickObject(const char16_t* name)
+    {
+        QX20::CGRect r;
+        auto object = Object(name);
+        if (!object || !object->GetBoundingRect(r, true)) {
+            ADD_FAILURE() << "no object " << qxplat::Utf16ToUtf8(name);
+            return;
+        }
+        ClickRect(r);
+    }
+    // The level named takes clicks: started, faded in, no window over it, no flight running.
+    bool LevelTakesInput(const char16_t* name) const
+    {
+        QX20::CGLevel* level = Level();
+        return level && Logic()->m_nGameState == CMainLogic::kStateLevel && level->m_strName.Equals(name) &&
+               level->m_blEnabled && Logic()->m_blGUIInput && !Logic()->m_blScreenFaded &&
+               level->PeekLogicVM()->GetSysHandlerCount() == 0 && !IsOpen(u"wnd_loading.wnd");
+    }
+    bool ActiveFrameIs(const char16_t* name) const
+    {
+        QX20::CGLevelFrame* active = Level() ? Level()->PeekActiveFrame() : nullptr;
+        return active && QX20::CGString(name).Compare(active->GetName()) == 0;
+    }
+    int FoundCount() const
+    {
+        if (!Level())
+            return -1;
+        auto v = QX20::CRefPtr<QX20::CGBasicLogicVariable>::Adopt(Level()->PeekRootFrame()->FindVariable(u"found_count"));
+        auto* counter = dynamic_cast<QX20::CGRefCounterLogicVariable*>(v.Get());
+        return counter ? counter->GetCounter() : -1;
+    }
+    // The item's icon landed in the inventory and nothing flies.
+    bool IconArrived(const char16_t* icon) const
+    {
+        if (!Level())
+            return false;
+        auto object = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(Level()->PeekRootFrame()->FindChild(icon));
+        return object && (object->m_nFlags & QX20::kFlagVisible) && !(object->m_nFlags & QX20::kFlagInFlight) &&
+               Level()->PeekLogicVM()->GetSysHandlerCount() == 0;
+    }
+    // A hidden object found: gone from the scene, counted, nothing flies.
+    bool Found(const char16_t* name, int count) const
+    {
+        return Level() && !ObjectShown(name) && FoundCount() == count &&
+               Level()->PeekLogicVM()->GetSysHandlerCount() == 0;
+    }
+
+    // The scene's item clicked where it lies once the level takes input, and its icon's landing.
+    void FindItem(const char16_t* level, const char16_t* item, const char16_t* icon)
+    {
+        const std::string name = qxplat::Utf16ToUtf8(item);
+        Then(name, [this, level] { return LevelTakesInput(level); }, [this, item] { ClickObject(item); });
+        Then(name + " in the inventory", [this, icon] { return IconArrived(icon); });
+    }
+    // The key's icon carried onto the chest opens the close-up; its shells
+    // and its star are found from its list and the level completes.
+    void FinishHunt(const char16_t* level, int foundBefore)
+    {
+        // A press takes the icon onto the cursor, the cursor carries it and
+        // a press on the chest drops it there.
+        Then("the key's icon", [this, level] { return LevelTakesInput(level); }, [this] { ClickObject(u"key_icon"); });
+        Then("the key on the cursor", [this] { return Level()->PeekLogicVM()->HasCursorObject(); },
+             [this] {
+                 QX20::CGRect r;
+                 auto chest = Object(u"chest");
+                 if (!chest || !chest->GetBoundingRect(r, true)) {
+                     ADD_FAILURE() << "no chest";
+                     return;
+                 }
+                 Later([this, r] {
+                     const qxplat::POINT p = ClientPoint((r.left + r.right) / 2.0f, r.bottom + 20.0f);
+                     qxplat::PostMessage(Window(), qxplat::WM_MOUSEMOVE, 0, qxplat::MAKELPARAM(p.x, p.y));
+                 });
+                 ClickRect(r);
+             });
+        Then("the close-up", [this] { return ActiveFrameIs(u"CloseUp"); });
+        const char16_t* const hidden[] = {u"shell_1", u"shell_2", u"star_1"};
+        for (int i = 0; i < 3; ++i) {
+            const char16_t* name = hidden[i];
+            Then(qxplat::Utf16ToUtf8(name), [this, level] { return LevelTakesInput(level); },
+                 [this, name] { ClickObject(name); });
+            if (i < 2)
+                Then(qxplat::Utf16ToUtf8(name) + " found",
+                     [this, name, n = foundBefore + i + 1] { return Found(name, n); });
+        }
+        Then("LevelComplete", [this] { return Logic()->IsLevelEnding(); });
+    }
+
+    // ---- the opening and the menu
+    // Clicks at the screen's middle skip the opening, one click at a time.
+    bool OpeningRuns() const
+    {
+        const int state = Logic()->m_nGameState;
+        return state >= CMainLogic::kStateSplashFadeIn && state <= CMainLogic::kStateLogoMovieEnd;
+    }
+    void SkipOpening()
+    {
+        Then("the opening skipped", [this] {
+            if (!OpeningRuns())
+                return true;
+            qxplat::MSG waiting;
+            if (Logic()->m_nGameState < CMainLogic::kStateLogoMovieEnd &&
+                !qxplat::PeekMessage(&waiting, nullptr, 0, 0, qxplat::PM_NOREMOVE))
+                ClickAt(CMainLogic::kVirtualWidth / 2.0f, CMainLogic::kVirtualHeight / 2.0f);
+            return false;
+        });
+    }
+    // The menu with no window over it, for some turns in a row.
+    bool MenuIdle()
+    {
+        bool idle = Logic()->m_nGameState == CMainLogic::kStateMainMenu;
+        for (const char16_t* id : {u"wnd_entername.wnd", u"wnd_players.wnd", u"wnd_mode.wnd", u"wnd_movie.wnd",
+                                   u"wnd_extras", u"wnd_msgbox.wnd", u"wnd_loading.wnd"})
+            idle = idle && !IsOpen(id);
+        m_nStill = idle ? m_nStill + 1 : 0;
+        return m_nStill >= kPlayStillTurns;
+    }
+    void PressInMenu(const char16_t* id)
+    {
+        Then(qxplat::Utf16ToUtf8(id), [this] { return MenuIdle(); },
+             [this, id] {
+                 auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
+                 Press(menu.Get(), id);
+             });
+    }
+
+    // ---- what was seen on the way (m_answerWindows, every turn)
+    void Watch()
+    {
+        if (!Logic())
+            return;
+        // Each message box once, with its text.
+        auto box = Wnd(u"wnd_msgbox.wnd");
+        if (box && box.Get() != m_pSeenBox) {
+            auto label = FindDeep(box.Get(), u"stext_msgbox");
+            m_boxTexts.push_back(label && label->GetText() ? label->GetText() : u"");
+        }
+        m_pSeenBox = box.Get();
+        auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
+        if (auto panel = FindDeep(border.Get(), u"hidepanel_achievements"); panel && IsShown(panel.Get()))
+            m_blAchievementSeen = true;
+    }
+
+    // ---- files of the per-user folder
+    std::string UserPath(const QX20::CGString& name) const
+    {
+        return m_dir / qxplat::Utf16ToUtf8(name.c_str());
+    }
+    bool UserFileExists(const QX20::CGString& name) const
+    {
+        return name.HasText() && std::filesystem::exists(UserPath(name));
+    }
+    std::string Log() const { return PlayLogText(m_dir / "Vesk_Brimmel.log"); }
+    // No data file failed to load and no name was refused: no line of the
+    // log says so, but for those the case expects.
+    void ExpectCleanLog(std::initializer_list<const char*> expected = {}) const
+    {
+        const std::string log = Log();
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string line = log.substr(start, end - start);
+            start = end + 1;
+            bool allowed = false;
+            for (const char* text : expected)
+                allowed = allowed || line.find(text) != std::string::npos;
+            std::string lower = line;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (const char* bad : {"could not", "cannot", "can't", "not found", "refused", "failed", "error"})
+                EXPECT_TRUE(allowed || lower.find(bad) == std::string::npos) << "the log says: " << line;
+        }
+    }
+
+    std::deque<PlayStep> m_steps;
+    int m_nStepTurns = 0;
+    int m_nStill = 0;
+    bool m_blAchievementSeen = false;
+    std::vector<std::u16string> m_boxTexts;
+    const QX20::CGUIControl3* m_pSeenBox = nullptr;  // compared only
+};
+
+} // namespace playtest

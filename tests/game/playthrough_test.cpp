@@ -1,0 +1,369 @@
+// The game played from a new player to a resumed save, through the window's
+// message queue on the sample data and a fresh per-user folder: the opening
+// skipped, the first player named, the campaign started casual with its intro
+// movie, the main level found to its end with an achievement, the story book
+// and the loading screen, the second level left by closing the window and
+// resumed by a second application object, the campaign's end offering the
+// bonus campaign, and the quit from the menu. A damaged save or a damaged
+// profile between the two runs costs only what was damaged.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/file.h"
+#include "game/profile_list.h"
+#include "game/user_profile.h"
+#include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_str_list.h"
+#include "gui/gui_tab_control.h"
+#include "playthrough_fixture.h"
+
+namespace {
+
+using namespace qxplat;
+
+constexpr const char16_t* kPlayMainLevel = u"Level0_Prague.dat";
+constexpr const char16_t* kPlaySecondLevel = u"sample_hunt.dat";
+constexpr uint32_t kPlayVideoAchievement = 0x800;
+
+class PlayFromNewPlayer : public playtest::Playthrough {
+protected:
+    // The first start: the opening skipped and the first player named.
+    void NewPlayer(const std::u16string& name)
+    {
+        SkipOpening();
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this, name] {
+                 Type(name);
+                 Key(VK_RETURN);
+             });
+    }
+    // Play, casual; the intro movie watched to its end.
+    void StartCampaign()
+    {
+        PressInMenu(u"btn_play");
+        Then("casual in the difficulty window", [this] { return Settled(u"wnd_mode.wnd"); },
+             [this] {
+                 Press(u"wnd_mode.wnd", u"btn_ok");
+             });
+        Then("the intro movie", [this] { return IsOpen(u"wnd_movie.wnd"); });
+        Then("the intro movie's end", [this] { return !IsOpen(u"wnd_movie.wnd"); },
+             [this] {
+                 CUserProfile* profile = Logic()->PeekProfile();
+                 bool queued = (profile->m_nAchievements & kPlayVideoAchievement) != 0;
+                 for (uint32_t i = 0; i < profile->m_arrPending.GetCount(); ++i)
+                     queued = queued || (profile->m_arrPending.GetAt(i)->m_nMask & kPlayVideoAchievement);
+                 EXPECT_TRUE(queued) << "a watched intro earns var_Video";
+             });
+    }
+    // The main level from its start to the second level's start.
+    void PlayMainLevel()
+    {
+        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+        FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+        FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+        FinishHunt(kPlayMainLevel, 3);
+        // The countdown and the fade; the book step opens the story book.
+        Then("the story book", [this] { return Settled(u"wnd_story"); },
+             [this] {
+                 EXPECT_EQ(Level(), nullptr) << "the ended level went";
+                 EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateStoryBook);
+                 auto book = Wnd(u"wnd_story");
+                 // The book opens where the player read last: a page is turned either way.
+                 const char16_t* turn = nullptr;
+                 for (const char16_t* id : {u"btn_right", u"btn_left"}) {
+                     auto button = FindDeep(book.Get(), id);
+                     if (!turn && button && !(button->GetCtrlStateFlags() & QX20::kGUIState_Disabled))
+                         turn = id;
+                 }
+                 ASSERT_NE(turn, nullptr) << "the book has one page only";
+                 m_pageBefore = BookPage();
+                 Press(book.Get(), turn);
+             });
+        Then("the page turned", [this] { return BookPage() != m_pageBefore; },
+             [this] {
+                 auto book = Wnd(u"wnd_story");
+                 for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
+                     auto ok = FindDeep(book.Get(), id);
+                     if (ok && IsShown(ok.Get())) {
+                         Press(book.Get(), id);
+                         return;
+                     }
+                 }
+                 ADD_FAILURE() << "the book shows no close button";
+             });
+        Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
+        // The loading screen's step draws its window once and goes on.
+        Then("the second level", [this] { return LevelTakesInput(kPlaySecondLevel); },
+             [this] { EXPECT_EQ(Logic()->PeekProfile()->m_nMainStep, 4); });
+    }
+    // The page the book shows: its chapter's sheet and title, and where the turning buttons stand.
+    std::u16string BookPage() const
+    {
+        auto book = Wnd(u"wnd_story");
+        auto tabs = FindDeep(book.Get(), u"tabctrl_chapters");
+        auto* tab = dynamic_cast<QX20::CGUITabControl3*>(tabs.Get());
+        std::u16string page = tab && tab->m_strActiveSheetName.c_str() ? tab->m_strActiveSheetName.c_str() : u"";
+        auto title = FindDeep(book.Get(), u"stext_chapter");
+        page += title && title->GetText() ? title->GetText() : u"";
+        for (const char16_t* id : {u"btn_left", u"btn_right"}) {
+            auto button = FindDeep(book.Get(), id);
+            page += button && (button->GetCtrlStateFlags() & QX20::kGUIState_Disabled) ? u"|off" : u"|on";
+        }
+        return page;
+    }
+    // The second level: one item found, then the program window closed.
+    void LeaveSecondLevel()
+    {
+        FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+        Then("the window closed", [this] { return LevelTakesInput(kPlaySecondLevel); },
+             [this] {
+                 // The hand's animation put away: the saved interface state holds it hidden.
+                 auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
+                 auto hand = FindDeep(border.Get(), u"anim_hand");
+                 ASSERT_TRUE(hand);
+                 hand->ModifyGUICtrlFlags(QX20::kGUICtrl_Visible, 0);
+                 PostMessage(Window(), WM_CLOSE, 0, 0);
+             });
+    }
+    void RunToQuit()
+    {
+        RunUntil([this] { return Logic()->m_blQuit; }, "the quit");
+        EXPECT_TRUE(Logic()->m_blQuit);
+    }
+
+    // The first run, from the first start to the window closed in the
+    // second level; the application stopped, its log clean.
+    void FirstRun()
+    {
+        NewPlayer(u"Anna");
+        StartCampaign();
+        PlayMainLevel();
+        LeaveSecondLevel();
+        ASSERT_TRUE(Play("the first run"));
+        RunToQuit();
+        EXPECT_TRUE(m_blAchievementSeen) << "an achievement showed in the in-game frame";
+        EXPECT_TRUE(Logic()->m_blScreenFaded) << "the closing fade";
+        CUserProfile* profile = Logic()->PeekProfile();
+        ASSERT_NE(profile, nullptr);
+        m_profileFile = profile->m_strProfileFile;
+        m_saveFile = profile->GetSaveSlot(kPlaySecondLevel)->m_strSaveFile;
+        Stop();
+        ExpectCleanLog();
+    }
+    // The menu of a later start, the player named back.
+    void BackInMenu(const char16_t* player)
+    {
+        SkipOpening();
+        Then("the menu", [this] { return MenuIdle(); },
+             [this, player] {
+                 ASSERT_NE(Logic()->PeekProfile(), nullptr);
+                 EXPECT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), player);
+             });
+    }
+
+    std::u16string m_pageBefore;
+    QX20::CGString m_profileFile;
+    QX20::CGString m_saveFile;
+};
+
+TEST_F(PlayFromNewPlayer, FromANewPlayerToAResumedSave)
+{
+    ASSERT_NO_FATAL_FAILURE(FirstRun());
+    const QX20::CGString profileFile = m_profileFile;
+
+    // On disk: the settings naming the player, the profile with the save and
+    // its interface state (read once the file layer runs again).
+    Start();
+    const char16_t* current = Logic()->GetSettings()->GetValue(u"CurUserProfile");
+    EXPECT_EQ(std::u16string(current ? current : u""), u"Anna") << "settings.cfg names the player";
+    CUserProfile stored;
+    ASSERT_TRUE(stored.Load(profileFile.c_str()));
+    EXPECT_EQ(std::u16string(stored.m_strPlayerName.c_str()), u"Anna");
+    CLevelSaveSlot* slot = stored.GetSaveSlot(kPlaySecondLevel);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));
+    EXPECT_TRUE(UserFileExists(slot->m_strIndexFile));
+    EXPECT_TRUE(std::u16string(slot->m_strIndexFile.c_str()).ends_with(u".gid"));
+
+    // The second run: the player is back and play resumes the second level.
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("the second level resumed", [this] { return LevelTakesInput(kPlaySecondLevel); },
+         [this] {
+             EXPECT_FALSE(ObjectShown(u"it_key_1")) << "the item is still found";
+             EXPECT_TRUE(ObjectShown(u"key_icon"));
+             EXPECT_EQ(FoundCount(), 1) << "no object was reset";
+             auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
+             auto hand = FindDeep(border.Get(), u"anim_hand");
+             ASSERT_TRUE(hand);
+             EXPECT_FALSE(hand->GetGUICtrlFlags() & QX20::kGUICtrl_Visible) << "the interface state came back";
+         });
+    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+    FinishHunt(kPlaySecondLevel, 3);
+    Then("the bonus campaign offered", [this] { return Settled(u"wnd_extras"); },
+         [this] {
+             EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted);
+             EXPECT_TRUE(Logic()->PeekProfile()->m_blBonusOffered);
+             Press(u"wnd_extras", u"btn_back");
+         });
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("the second run"));
+    RunToQuit();
+    ExpectCleanLog();
+}
+
+// The profile as far as the damaged save must leave it.
+struct PlayProfileFacts {
+    int32_t mainStep, difficulty, notes, entries;
+    uint32_t achievements;
+    std::u16string slots;  // the levels of the main campaign's slots
+    bool operator==(const PlayProfileFacts&) const = default;
+};
+
+PlayProfileFacts PlayFactsOf(CUserProfile& p)
+{
+    uint32_t achievements = p.m_nAchievements;
+    for (uint32_t i = 0; i < p.m_arrPending.GetCount(); ++i)
+        achievements |= static_cast<uint32_t>(p.m_arrPending.GetAt(i)->m_nMask);
+    std::u16string slots;
+    for (int i = 0; i < p.GetMainSlotCount(); ++i)
+        slots += std::u16string(p.GetMainSlot(i)->m_strLevel.c_str()) + u";";
+    return {p.m_nMainStep, p.m_nGameDifficulty, p.m_nNotes, p.m_book.m_nEntryCount, achievements, slots};
+}
+
+TEST_F(PlayFromNewPlayer, ADamagedSaveStartsTheLevelAfreshAndKeepsTheRest)
+{
+    ASSERT_NO_FATAL_FAILURE(FirstRun());
+    const std::string save = UserPath(m_saveFile);
+    const std::string bytes = qxtest::ReadFileBytes(save);
+    ASSERT_GT(bytes.size(), 64u);
+    ASSERT_TRUE(qxtest::WriteFileBytes(save, bytes.data(), bytes.size() / 2));
+
+    Start();
+    CUserProfile stored;
+    ASSERT_TRUE(stored.Load(m_profileFile.c_str()));
+    const PlayProfileFacts before = PlayFactsOf(stored);
+    EXPECT_NE(before.slots.find(kPlayMainLevel), std::u16string::npos) << "the main level has its slot too";
+    EXPECT_NE(before.achievements, 0u);
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("the second level afresh", [this] { return LevelTakesInput(kPlaySecondLevel); },
+         [this, before] {
+             EXPECT_TRUE(ObjectShown(u"it_key_1")) << "the level starts from its file";
+             EXPECT_EQ(FoundCount(), 0);
+             CUserProfile* profile = Logic()->PeekProfile();
+             EXPECT_EQ(PlayFactsOf(*profile), before) << "the profile keeps everything else";
+             EXPECT_FALSE(profile->GetSaveSlot(kPlaySecondLevel)->m_strSaveFile.Equals(m_saveFile.c_str()))
+                 << "the damaged save is forgotten";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the run after the damage"));
+    RunToQuit();
+    const std::string log = Log();
+    EXPECT_NE(log.find("cannot be read: it is dropped, the level starts afresh"), std::string::npos) << log;
+    ExpectCleanLog({"cannot be read: it is dropped"});
+}
+
+class PlayTwoPlayers : public PlayFromNewPlayer {
+protected:
+    // A click on the player's line of the players window's list.
+    void PickPlayer(const char16_t* name)
+    {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        ASSERT_NE(strings, nullptr);
+        int row = -1;
+        for (int i = 0; i < strings->GetCount(); ++i)
+            if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
+                row = i;
+        ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
+        const float h = static_cast<float>(strings->GetRowHeight());
+        QX20::CGRect r{strings->m_rcListArea.left, strings->m_rcListArea.top + h * static_cast<float>(row),
+                       strings->m_rcListArea.right, strings->m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
+        QX20::CGMatrix world;
+        strings->GetWorldTransform(world);
+        r.Transform(world);
+        ClickRect(r);
+    }
+};
+
+TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
+{
+    // Anna plays into the main level and closes the window there.
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(Play("Anna's run"));
+    RunToQuit();
+    Stop();
+
+    // Boris joins through the players window, becomes the current player and leaves.
+    Start();
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_player");
+    PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Boris");
+             Key(VK_RETURN);
+         });
+    Then("Boris", [this] {
+        return MenuIdle() && Logic()->PeekProfile() &&
+               std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()) == u"Boris";
+    });
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("Boris joining"));
+    RunToQuit();
+    const std::string damaged = UserPath(Logic()->PeekProfile()->m_strProfileFile);
+    Stop();
+    ExpectCleanLog();
+
+    // Boris's file damaged: the start warns once, no player is current, Anna plays on.
+    const std::string bytes = qxtest::ReadFileBytes(damaged);
+    ASSERT_GT(bytes.size(), 16u);
+    const std::string cut = bytes.substr(0, bytes.size() / 3);
+    ASSERT_TRUE(qxtest::WriteFileBytes(damaged, cut.data(), cut.size()));
+    m_boxTexts.clear();
+    Start();
+    SkipOpening();
+    Then("the warning", [this] { return Settled(CGUIWndMessageBox::kLayout); },
+         [this] {
+             EXPECT_EQ(Logic()->PeekProfile(), nullptr) << "no player is current";
+             Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_EQ(Logic()->PeekProfile(), nullptr) << "no player is current";
+             PickPlayer(u"Anna");
+         });
+    Then("Anna picked", [this] {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
+        return picked && std::u16string(picked) == u"Anna";
+    }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("Anna's level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_FALSE(ObjectShown(u"it_key_1")) << "the item is still found";
+             EXPECT_EQ(FoundCount(), 1);
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("Anna playing on"));
+    RunToQuit();
+    ASSERT_EQ(m_boxTexts.size(), 1u) << "one warning";
+    EXPECT_EQ(m_boxTexts[0], u"The last player's file could not be read.");
+    EXPECT_EQ(qxtest::ReadFileBytes(damaged), cut) << "the damaged file stays as it was";
+    ExpectCleanLog({"Refused profile file"});
+}
+
+} // namespace
