@@ -28,6 +28,7 @@
 #include "render/exp_material.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "window_kit.h"
 
 namespace sampledata {
 
@@ -123,18 +124,9 @@ CRefPtr<CGExpSimpleGeometryR> MenuLevelQuad(CQXRenderer* holder, const char16_t*
     CGMatrix identity;
     identity.SetIdentity();
     geometry->SetMatrix(identity);
-    auto corner = [](float x, float y, float u, float v) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = v;
-        return p;
-    };
     auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    group->AddFace({{corner(0, 0, 0, 0), corner(w, 0, u1, 0), corner(w, h, u1, v1)}});
-    group->AddFace({{corner(0, 0, 0, 0), corner(w, h, u1, v1), corner(0, h, 0, v1)}});
+    group->AddFace({{WhiteCorner(0, 0, 0, 0), WhiteCorner(w, 0, u1, 0), WhiteCorner(w, h, u1, v1)}});
+    group->AddFace({{WhiteCorner(0, 0, 0, 0), WhiteCorner(w, h, u1, v1), WhiteCorner(0, h, 0, v1)}});
     auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
     material->m_pTexDiffuse.Assign(picture);
     group->SetMaterial(material.Get());

@@ -35,22 +35,24 @@ void PlaceWindowKitText(QX20::CGUIStaticText3* text, TextPlace place)
 
 } // namespace
 
+qxplat::CVertexCT1 WhiteCorner(float x, float y, float u, float v)
+{
+    qxplat::CVertexCT1 out{};
+    out.x = x;
+    out.y = y;
+    out.color = 0xFFFFFFFFu;
+    out.u = u;
+    out.v = v;
+    return out;
+}
+
 CRefPtr<QX20::CGExpSimpleGeometryR> QuadGeometry(const char16_t* id, QX20::CGExpMaterial* material, float l, float t,
                                                  float r, float b, float u0, float u1)
 {
     using namespace QX20;
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 out{};
-        out.x = x;
-        out.y = y;
-        out.color = 0xFFFFFFFFu;
-        out.u = u;
-        out.v = v;
-        return out;
-    };
     auto faces = CRefPtr<TVFG>::Adopt(new TVFG);
-    const CVertexCT1 a = vertex(l, t, u0, 0), bb = vertex(r, t, u1, 0), c = vertex(r, b, u1, 1),
-                     d = vertex(l, b, u0, 1);
+    const CVertexCT1 a = WhiteCorner(l, t, u0, 0), bb = WhiteCorner(r, t, u1, 0), c = WhiteCorner(r, b, u1, 1),
+                     d = WhiteCorner(l, b, u0, 1);
     faces->AddFace(CGExpFace{{a, bb, c}});
     faces->AddFace(CGExpFace{{a, c, d}});
     faces->SetMaterial(material);

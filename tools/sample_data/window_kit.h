@@ -9,6 +9,7 @@
 
 #include "core/math.h"
 #include "core/ref_counter.h"
+#include "platform/gfx/gfx_types.h"
 
 namespace QX20 {
 class CGExpMaterial;
@@ -37,6 +38,8 @@ constexpr uint32_t PackArgb(int a, int r, int g, int b)
            static_cast<uint32_t>(b);
 }
 
+// A white corner of a textured quad at (x, y) showing the texture's (u, v).
+qxplat::CVertexCT1 WhiteCorner(float x, float y, float u, float v);
 // A quad over (l, t)-(r, b) in white of the material's texture columns u0..u1
 // (all rows). It has no renderer: it only carries the faces to the writer.
 QX20::CRefPtr<QX20::CGExpSimpleGeometryR> QuadGeometry(const char16_t* id, QX20::CGExpMaterial* material, float l,
