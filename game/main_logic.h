@@ -193,6 +193,11 @@ public:
     static constexpr int kStateLevel = 12;
     static constexpr int kStateScenarioMovie = 13;
     static constexpr int kStateStoryBook = 14;
+    // The campaigns' level files, compared by exact name: the main campaign's
+    // counters follow the first, the bonus campaign's and its completion
+    // achievements the second.
+    static constexpr const char16_t* kMainCampaignLevel = u"Level0_Prague.dat";
+    static constexpr const char16_t* kBonusCampaignLevel = u"Level1_QZ.dat";
     void SetGameState(int state);
     void CleanCurGameState();
     // The level state's part of both: leaving it lets go of the level and the

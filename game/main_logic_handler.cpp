@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
+#include "game/achievements.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_movie.h"
@@ -25,27 +26,6 @@ using namespace QX20;
 
 namespace {
 
-// Achievement bits, as the profile's mask holds them.
-enum : uint32_t {
-    kHandlerHOQuick = 1u << 0,
-    kHandlerHOSniper = 1u << 1,
-    kHandlerHONoHint1 = 1u << 2,
-    kHandlerHONoHint5 = 1u << 3,
-    kHandlerHONoHint10 = 1u << 4,
-    kHandlerHONoHintAll = 1u << 5,
-    kHandlerMGQuick = 1u << 6,
-    kHandlerMGNoSkip1 = 1u << 7,
-    kHandlerMGNoSkip5 = 1u << 8,
-    kHandlerMGNoSkip10 = 1u << 9,
-    kHandlerMGNoSkipAll = 1u << 10,
-    kHandlerAllNotes = 1u << 13,
-    kHandlerAnimals = 1u << 19,
-    kHandlerDialogs = 1u << 20,
-    kHandlerAmuletNoHint = 1u << 30,
-    kHandlerAllAchievements = 1u << 31,
-    kHandlerAllButLast = 0x7FFFFFFFu,
-};
-
 // Achievements queued by the level's commands wait this long; the last one
 // follows the others quickly.
 constexpr float kHandlerCommandDelay = 2.0f;
@@ -61,20 +41,16 @@ constexpr float kQuickSceneSeconds = 120.0f;
 constexpr float kQuickGameSeconds = 60.0f;
 constexpr int kNotesForAchievement = 5;
 
-// The campaigns' level files; per-campaign counters follow the exact name.
-constexpr const char16_t* kHandlerMainLevel = u"Level0_Prague.dat";
-constexpr const char16_t* kHandlerBonusLevel = u"Level1_QZ.dat";
-
 // The command strings that earn one achievement each, wherever they come from.
 struct CommandAchievement {
     const char16_t* command;
     uint32_t mask;
 };
 constexpr CommandAchievement kCommandAchievements[] = {
-    {u"achieve_tutorial", 1u << 12},   {u"achieve_malus", 1u << 29},    {u"achieve_kuznets", 1u << 27},
-    {u"achieve_martin", 1u << 21},     {u"achieve_oboroten", 1u << 22}, {u"achieve_dementor", 1u << 23},
-    {u"achieve_bomber_man", 1u << 28}, {u"achieve_sim_life", 1u << 24}, {u"achieve_sim_dead", 1u << 25},
-    {u"achieve_dragon", 1u << 26},
+    {u"achieve_tutorial", kAchievementTutorial},   {u"achieve_malus", kAchievementMalus},    {u"achieve_kuznets", kAchievementKuznets},
+    {u"achieve_martin", kAchievementMartin},     {u"achieve_oboroten", kAchievementOboroten}, {u"achieve_dementor", kAchievementDementor},
+    {u"achieve_bomber_man", kAchievementBomberMan}, {u"achieve_sim_life", kAchievementSimLife}, {u"achieve_sim_dead", kAchievementSimDead},
+    {u"achieve_dragon", kAchievementDragon},
 };
 
 bool Is(const CGString& text, const char16_t* word) { return text.Compare(word) == 0; }
@@ -85,9 +61,9 @@ Campaign CampaignOf(const CGLevel* level)
 {
     if (!level)
         return Campaign::None;
-    if (Is(level->m_strName, kHandlerMainLevel))
+    if (Is(level->m_strName, CMainLogic::kMainCampaignLevel))
         return Campaign::Main;
-    if (Is(level->m_strName, kHandlerBonusLevel))
+    if (Is(level->m_strName, CMainLogic::kBonusCampaignLevel))
         return Campaign::Bonus;
     return Campaign::None;
 }
@@ -146,23 +122,23 @@ void CMainLogic::HandleEvent(CGEvent* event)
             profile->Save();
             EndMisclickPenalty();
             if (profile->m_fSceneTime <= kQuickSceneSeconds)
-                QueueAchievement(kHandlerHOQuick, kHandlerCommandDelay);
+                QueueAchievement(kAchievementHOQuick, kHandlerCommandDelay);
             if (profile->m_nSceneMisclicks == 0)
-                QueueAchievement(kHandlerHOSniper, kHandlerCommandDelay);
+                QueueAchievement(kAchievementHOSniper, kHandlerCommandDelay);
             if (!profile->m_blSceneHintUsed) {
                 if (campaign == Campaign::Main)
                     ++profile->m_nMainHintFree;
                 else if (campaign == Campaign::Bonus)
                     ++profile->m_nBonusHintFree;
                 profile->Save();
-                QueueAchievement(kHandlerHONoHint1, kHandlerCommandDelay);
+                QueueAchievement(kAchievementHONoHint1, kHandlerCommandDelay);
                 const int sum = profile->m_nMainHintFree + profile->m_nBonusHintFree;
                 if (sum == 5)
-                    QueueAchievement(kHandlerHONoHint5, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementHONoHint5, kHandlerCommandDelay);
                 else if (sum == 10)
-                    QueueAchievement(kHandlerHONoHint10, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementHONoHint10, kHandlerCommandDelay);
                 if (profile->m_nMainHintFree >= 12 && profile->m_nBonusHintFree >= 7)
-                    QueueAchievement(kHandlerHONoHintAll, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementHONoHintAll, kHandlerCommandDelay);
             }
         }
         if (Is(command, u"mg_start")) {
@@ -177,20 +153,20 @@ void CMainLogic::HandleEvent(CGEvent* event)
                 ++profile->m_nBonusGamesDone;
             if (!profile->m_blGameSkipped) {
                 if (profile->m_fSceneTime <= kQuickGameSeconds)
-                    QueueAchievement(kHandlerMGQuick, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementMGQuick, kHandlerCommandDelay);
                 if (campaign == Campaign::Main)
                     ++profile->m_nMainSkipFree;
                 else if (campaign == Campaign::Bonus)
                     ++profile->m_nBonusSkipFree;
                 profile->Save();
-                QueueAchievement(kHandlerMGNoSkip1, kHandlerCommandDelay);
+                QueueAchievement(kAchievementMGNoSkip1, kHandlerCommandDelay);
                 const int sum = profile->m_nMainSkipFree + profile->m_nBonusSkipFree;
                 if (sum == 5)
-                    QueueAchievement(kHandlerMGNoSkip5, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementMGNoSkip5, kHandlerCommandDelay);
                 else if (sum == 10)
-                    QueueAchievement(kHandlerMGNoSkip10, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementMGNoSkip10, kHandlerCommandDelay);
                 if (profile->m_nMainSkipFree >= 33 && profile->m_nBonusSkipFree >= 12)
-                    QueueAchievement(kHandlerMGNoSkipAll, kHandlerCommandDelay);
+                    QueueAchievement(kAchievementMGNoSkipAll, kHandlerCommandDelay);
             } else {
                 // The count of games done reaches the file now, skipped or not.
                 profile->Save();
@@ -204,15 +180,15 @@ void CMainLogic::HandleEvent(CGEvent* event)
                 continue;
             profile->m_nAnimals |= 1 << i;
             if ((profile->m_nAnimals & 0xF) == 0xF)
-                QueueAchievement(kHandlerAnimals, kHandlerCommandDelay);
+                QueueAchievement(kAchievementAnimals, kHandlerCommandDelay);
             profile->Save();
         }
         if (Is(command, u"achieve_game_amulet_check") && !profile->m_blAmuletHint)
-            QueueAchievement(kHandlerAmuletNoHint, kHandlerCommandDelay);
+            QueueAchievement(kAchievementAmuletNoHint, kHandlerCommandDelay);
         if (Is(command, u"achieve_btn_skip_dialog_pressed")) {
-            if (Is(level->m_strName, kHandlerMainLevel))
+            if (Is(level->m_strName, CMainLogic::kMainCampaignLevel))
                 profile->m_blMainDialogSkipped = true;
-            else if (Is(level->m_strName, kHandlerBonusLevel))
+            else if (Is(level->m_strName, CMainLogic::kBonusCampaignLevel))
                 profile->m_blBonusDialogSkipped = true;
             profile->Save();
         }
@@ -222,7 +198,7 @@ void CMainLogic::HandleEvent(CGEvent* event)
                 profile->Save();
             }
             if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
-                QueueAchievement(kHandlerDialogs, kHandlerCommandDelay);
+                QueueAchievement(kAchievementDialogs, kHandlerCommandDelay);
         }
         if (Is(command, u"achieve_dialog_check_qz")) {
             if (!profile->m_blBonusDialogSkipped) {
@@ -230,7 +206,7 @@ void CMainLogic::HandleEvent(CGEvent* event)
                 profile->Save();
             }
             if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
-                QueueAchievement(kHandlerDialogs, kHandlerCommandDelay);
+                QueueAchievement(kAchievementDialogs, kHandlerCommandDelay);
         }
     }
 
@@ -244,7 +220,7 @@ void CMainLogic::HandleEvent(CGEvent* event)
         int chapter = -1;
         if (profile && ScanInt(argument.c_str(), &chapter) && chapter >= 0 && profile->m_book.AddChapter(chapter)) {
             if (note && ++profile->m_nNotes >= kNotesForAchievement)
-                QueueAchievement(kHandlerAllNotes, kHandlerCommandDelay);
+                QueueAchievement(kAchievementAllNotes, kHandlerCommandDelay);
             profile->Save();
             m_wndBorder.PlayAddBookSheet();
         }
@@ -299,8 +275,8 @@ void CMainLogic::UpdateAchievements(bool flush, float dt)
         for (uint32_t i = 0; i < profile.m_arrPending.GetCount(); ++i)
             profile.m_nAchievements |= static_cast<uint32_t>(profile.m_arrPending.GetAt(i)->m_nMask);
         profile.m_arrPending.Clear();
-        if ((profile.m_nAchievements & kHandlerAllButLast) == kHandlerAllButLast)
-            profile.m_nAchievements |= kHandlerAllAchievements;
+        if ((profile.m_nAchievements & kAchievementAllButLast) == kAchievementAllButLast)
+            profile.m_nAchievements |= kAchievementAll;
         profile.Save();
         return;
     }
@@ -320,9 +296,9 @@ void CMainLogic::UpdateAchievements(bool flush, float dt)
         m_wndBorder.ShowAchievement(mask);
         break;
     }
-    if ((profile.m_nAchievements & kHandlerAllButLast) == kHandlerAllButLast &&
-        !(profile.m_nAchievements & kHandlerAllAchievements))
-        QueueAchievement(kHandlerAllAchievements, kHandlerAllDelay);
+    if ((profile.m_nAchievements & kAchievementAllButLast) == kAchievementAllButLast &&
+        !(profile.m_nAchievements & kAchievementAll))
+        QueueAchievement(kAchievementAll, kHandlerAllDelay);
 }
 
 bool CMainLogic::IsAchievementScene()

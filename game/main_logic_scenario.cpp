@@ -9,6 +9,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
+#include "game/achievements.h"
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
@@ -57,14 +58,6 @@ constexpr float kMisclickGap = 1.0f;
 constexpr float kExtraSaveFrom = 3300.0f;
 constexpr float kExtraSaveTo = 3540.0f;
 constexpr float kExtraSaveAfter = 300.0f;
-// The bonus campaign's level, whose completion earns the difficulty achievements.
-constexpr const char16_t* kBonusLevelName = u"Level1_QZ.dat";
-
-// Achievement bits of the completion.
-constexpr uint32_t kAchievementNoHintGame = 1u << 14;
-constexpr uint32_t kAchievementCasual = 1u << 16;
-constexpr uint32_t kAchievementAdvanced = 1u << 17;
-constexpr uint32_t kAchievementHardcore = 1u << 18;
 
 enum : int { kLevelSourceNone = 0, kLevelSourceFile = 1, kLevelSourceSave = 2 };
 
@@ -447,7 +440,7 @@ bool CMainLogic::OnLevelComplete(float delay)
     WriteLogLine(nullptr, u"\n\n\t\t\t************* OnLevelComplete() ***************\n\n");
     m_fLevelCompleteTimer = delay;
     EndMisclickPenalty();
-    if (m_pProfile && (!m_pLevel->m_strName.HasText() || m_pLevel->m_strName.CompareNoCase(kBonusLevelName) == 0)) {
+    if (m_pProfile && (!m_pLevel->m_strName.HasText() || m_pLevel->m_strName.CompareNoCase(kBonusCampaignLevel) == 0)) {
         const int difficulty = m_pProfile->m_nGameDifficulty;
         QueueAchievement(kAchievementCasual, kCompletionAchievementDelay);
         if (difficulty >= 1)

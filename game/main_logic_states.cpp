@@ -5,6 +5,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
+#include "game/achievements.h"
 #include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
@@ -24,7 +25,6 @@ constexpr const char16_t* kLogoPicture = u"logo_2.png";
 constexpr const char16_t* kLogoMovie = u"Zandor_logo_Vesk.vs";
 constexpr int kLogoMovieHoldFrames = 2;
 constexpr float kFiveHours = 18000.0f;
-constexpr int32_t kAchievementFiveHours = 1 << 15;  // var_5Hours
 
 bool IsPictureState(int state) { return state >= CMainLogic::kStateSplashFadeIn && state <= CMainLogic::kStateLogoFadeOut; }
 

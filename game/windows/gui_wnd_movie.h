@@ -3,6 +3,7 @@
 // next chunk, "btn_next" or a click on the movie to the next marker, "btn_x"
 // ends it. The intro watched to its end without a skip earns an achievement.
 
+#include "game/achievements.h"
 #include "gui/gui_handlers.h"
 
 namespace QX20 {
@@ -14,7 +15,7 @@ public:
     static constexpr const char16_t* kLayout = u"wnd_movie.wnd";
     static constexpr const char16_t* kIntroMovie = u"m0.vs";
     // The intro's achievement and the seconds before it shows.
-    static constexpr int32_t kIntroAchievement = 0x800;  // var_Video
+    static constexpr int32_t kIntroAchievement = kAchievementVideo;
     static constexpr float kIntroAchievementDelay = 2.0f;
 
     // Loads `file` into "movie_2" (behind a loading window when asked) and,
