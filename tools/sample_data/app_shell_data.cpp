@@ -20,6 +20,7 @@
 #include "platform/cursor_file.h"
 #include "render/img_font_r.h"
 #include "render/text_layout.h"
+#include "mono_wave.h"
 #include "sample_data.h"
 #include "window_kit.h"
 
@@ -93,16 +94,6 @@ bool WriteMainCursor() {
     return qxplat::WriteAniFile(anim, &ani) && WriteAppShellBytes(u"Common\\data\\Vesk_cursor_main.ani", ani);
 }
 
-void PutAppShellU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutAppShellU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutAppShellTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 // A mono 16-bit wave of the notes (Hz, seconds), each with a soft decay.
 std::vector<uint8_t> AppShellTune(std::initializer_list<std::pair<double, double>> notes) {
     constexpr int kRate = 22050;
@@ -116,23 +107,7 @@ std::vector<uint8_t> AppShellTune(std::initializer_list<std::pair<double, double
             samples.push_back(static_cast<int16_t>(std::lround(v * 16000.0)));
         }
     }
-    std::vector<uint8_t> wav;
-    PutAppShellTag(wav, "RIFF");
-    PutAppShellU32(wav, static_cast<uint32_t>(36 + samples.size() * 2));
-    PutAppShellTag(wav, "WAVE");
-    PutAppShellTag(wav, "fmt ");
-    PutAppShellU32(wav, 16);
-    PutAppShellU16(wav, 1);  // PCM
-    PutAppShellU16(wav, 1);  // mono
-    PutAppShellU32(wav, kRate);
-    PutAppShellU32(wav, kRate * 2);
-    PutAppShellU16(wav, 2);
-    PutAppShellU16(wav, 16);
-    PutAppShellTag(wav, "data");
-    PutAppShellU32(wav, static_cast<uint32_t>(samples.size() * 2));
-    for (int16_t s : samples)
-        PutAppShellU16(wav, static_cast<uint16_t>(s));
-    return wav;
+    return MonoWave(samples, kRate);
 }
 
 // The menu tune (two seconds) and the interface sounds, named as the game

@@ -22,6 +22,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "mono_wave.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -87,36 +88,18 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 constexpr int kToneRate = 44100;
 constexpr int kToneFrames = kToneRate / 5;
 
-void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // A mono 16-bit sine of the pitch, faded at both ends so it does not click.
 bool WriteTone(const char16_t* name, double hz)
 {
-    std::vector<uint8_t> wav;
-    const auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
-    tag("RIFF");
-    PutLe(wav, 36 + kToneFrames * 2, 4);
-    tag("WAVE");
-    tag("fmt ");
-    PutLe(wav, 16, 4);
-    PutLe(wav, 1, 2);  // PCM
-    PutLe(wav, 1, 2);  // mono
-    PutLe(wav, kToneRate, 4);
-    PutLe(wav, kToneRate * 2, 4);
-    PutLe(wav, 2, 2);
-    PutLe(wav, 16, 2);
-    tag("data");
-    PutLe(wav, kToneFrames * 2, 4);
+    std::vector<int16_t> samples;
+    samples.reserve(kToneFrames);
     const double pi = 3.14159265358979323846;
     for (int i = 0; i < kToneFrames; ++i) {
         const double edge = std::fmin(1.0, std::fmin(i, kToneFrames - i) / 400.0);
         const double v = edge * 0.5 * std::sin(2.0 * pi * hz * i / kToneRate);
-        PutLe(wav, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 16000.0))), 2);
+        samples.push_back(static_cast<int16_t>(std::lround(v * 16000.0)));
     }
+    const std::vector<uint8_t> wav = MonoWave(samples, kToneRate);
     CGString path(u"Common\\audio\\");
     path.Append(name);
     CGFile file;
