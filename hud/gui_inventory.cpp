@@ -702,6 +702,9 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
     identity.SetIdentity();
     renderer->SetWorldTransform(identity);
     if (m_pLevelFrame) {
+        // The frame is drawn here instead of by itself: its objects get the
+        // pictures it would have loaded on its first draw.
+        m_pLevelFrame->LoadResources();
         int visibleLeft = m_nRows * m_nColumns;
         int count = 0;
         for (const CRefPtr<CGLevelObject>& item : m_arrItems) {

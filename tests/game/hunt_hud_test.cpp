@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,55 @@ TEST_F(HuntWithHUD, FoundItemsFlyIntoCellsOfTheInventory)
             << "an item landed at " << at.x << "," << at.y;
     EXPECT_GE(std::abs(key.x - gem.x), static_cast<float>(inventory->m_nItemW)) << "two items share a cell";
     EXPECT_EQ(key.y, gem.y);
+}
+
+// The colour of one pixel of the drawn frame (virtual point = back-buffer
+// pixel: the test window is 1024 x 768), as 0xRRGGBB; 0 when it cannot be read.
+uint32_t PixelAt(CQXRenderer* renderer, int x, int y)
+{
+    GfxSurface* back = nullptr;
+    if (FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+        return 0;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    uint32_t rgb = 0;
+    D3DLOCKED_RECT locked{};
+    if (x >= 0 && y >= 0 && static_cast<UINT>(x) < desc.Width && static_cast<UINT>(y) < desc.Height &&
+        SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + static_cast<size_t>(x) * 4u, 4);
+        rgb = pixel & 0xFFFFFFu;
+        back->UnlockRect();
+    }
+    back->Release();
+    return rgb;
+}
+
+// What a player sees: the found gem's green icon is drawn in the strip's
+// first cell (the strip's frame is never drawn by itself, so its pictures
+// must still be made), where before the find the cell was empty.
+TEST_F(HuntWithHUD, AFoundItemsIconIsDrawnInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    // The first cell's centre, read off the strip as it is drawn.
+    constexpr int kCellX = 222, kCellY = 726;
+    auto greenish = [](uint32_t rgb) {
+        const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+                  b = static_cast<int>(rgb & 0xFF);
+        return g > 150 && g > r + 40 && g > b + 20;
+    };
+    Turn();
+    m_host.DrawScene(m_renderer);
+    const uint32_t before = PixelAt(m_renderer, kCellX, kCellY);
+    m_renderer->Present(false);
+    EXPECT_FALSE(greenish(before)) << std::hex << before;
+    ASSERT_NO_FATAL_FAILURE(FindItem(u"it_gem_1", u"gem_icon"));
+    Turn();
+    m_host.DrawScene(m_renderer);
+    const uint32_t after = PixelAt(m_renderer, kCellX, kCellY);
+    m_renderer->Present(false);
+    EXPECT_TRUE(greenish(after)) << "the cell shows " << std::hex << after << " instead of the gem";
 }
 
 // The key's icon is taken from the HUD inventory onto the chest; the
