@@ -13,7 +13,9 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
 #include "gui/gui_wnd.h"
+#include "hud/gui_anim_controls.h"
 #include "hud/gui_fill_button.h"
+#include "hud/gui_inventory.h"
 #include "hud/gui_level.h"
 #include "hud/gui_map.h"
 #include "hud/hud_register.h"
@@ -21,6 +23,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "objects/scene_objects.h"
+#include "platform/text_convert.h"
 #include "render/renderer_fixture.h"
 #include "support/core_records.h"
 
@@ -97,3 +100,33 @@ TEST_F(HUDSampleWindow, OpensWithItsLevelButtonsAndMap)
 }
 
 } // namespace
+
+// The in-game frame's moving decorations (glows and puffs, like the items a
+// player looks for) stand on the frame's band along the bottom, off the
+// scene and off the inventory's cells.
+TEST_F(HUDSampleWindow, TheBorderDecorationsStayOnTheBandOffTheCells)
+{
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(m_manager->LoadWindowFile(u"wnd_border.wnd", 0));
+    ASSERT_TRUE(wnd);
+    auto band = Find<CGUIControl3>(wnd.Get(), u"rc_band");
+    auto inventory = Find<CGUIInventory3>(wnd.Get(), u"inventory_border");
+    ASSERT_TRUE(band && inventory);
+    CGRect bandRect;
+    ASSERT_TRUE(band->GetRect(bandRect));
+    const CGRect cells = inventory->m_rcArea;
+    int decorations = 0;
+    for (int i = 0; i < wnd->GetChildCount(); ++i) {
+        auto child = CRefPtr<CGUIControl3>::Adopt(wnd->GetChild(i));
+        // Those shown from the start (the book's sheet plays only on its command).
+        if ((!dynamic_cast<CGUIAnim3*>(child.Get()) && !dynamic_cast<CGUIEffect3*>(child.Get())) ||
+            !(child->GetGUICtrlFlags() & kGUICtrl_Visible))
+            continue;
+        ++decorations;
+        const CGVector3 at = child->m_vPos;
+        const std::string id = qxplat::Utf16ToUtf8(std::u16string(child->GetID().c_str()));
+        EXPECT_GE(at.y, bandRect.top) << id << " stands in the scene";
+        EXPECT_FALSE(at.x >= cells.left && at.x <= cells.right && at.y >= cells.top && at.y <= cells.bottom)
+            << id << " stands over the cells";
+    }
+    EXPECT_GT(decorations, 0);
+}

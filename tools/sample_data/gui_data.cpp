@@ -7,10 +7,10 @@
 // from the bottom edge on a hover, a click or the sender's command, and the
 // text controls: labels, a name field, a list of places to pick and a list
 // of notes, which the --gui handler fills from the "gui_sample_" texts of
-// "strings.loc". "wnd_border.wnd" is the in-game border window: an animated
-// hand, a rectangle of sparks, the demo effect tree, the inventory strip with
-// its sparkles and the hidden-object list, each flagged for the interface
-// state blocks.
+// "strings.loc". "wnd_border.wnd" is the in-game border window: a dark band
+// along the bottom that holds an animated hand at its left end, a rectangle
+// of sparks, the inventory strip with its sparkles and the hidden-object
+// list, each flagged for the interface state blocks.
 
 #include <initializer_list>
 
@@ -203,9 +203,15 @@ bool WriteBorderWindow()
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(u"wnd_border.wnd");
 
+    // The frame's band along the bottom, behind the strip and the buttons: what
+    // stands on it belongs to the frame, not to the scene.
+    auto band = ColourRect(u"rc_band", {0, 682, 1024, 768, 0}, 0xE0141C2Cu, true, 2.0f);
+    auto bandEdge = ColourRect(u"rc_band_edge", {0, 682, 1024, 684, 0}, 0xFFB08A4Cu, true, 1.5f);
+
+    // The hand sits in the band's left end, away from the scene and the cells.
     auto hand = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
     hand->SetID(u"anim_hand");
-    hand->m_vPos = {90, 680, 1};
+    hand->m_vPos = {80, 726, 1};
     hand->m_nGUIMsgEventsMask = kGUIAnimEvent_EndOfCycle;
     hand->SetAnim(CRefPtr<CGSpriteAnimation>::Adopt(LoadSpriteAnimationFile(holder.Get(), u"Common\\data\\hand.sat")).Get());
 
@@ -222,11 +228,6 @@ bool WriteBorderWindow()
     rect->SetID(u"psrect_sparks");
     rect->m_rcArea.Set(824, 640, 1004, 748);
     rect->AddEntry(entry.Get());
-
-    auto effect = CRefPtr<CGUIEffect3>::Adopt(new CGUIEffect3());
-    effect->SetID(u"effect_demo");
-    effect->m_vPos = {512, 700, 1};
-    effect->SetEffect(CRefPtr<CGEffect>::Adopt(LoadEffectFile(u"Common\\data\\demo.gef", {.pRenderer = holder.Get()})).Get());
 
     // The inventory strip along the bottom: a Default inventory of 64-pixel
     // cells with its own rectangle of sparks for the items the level unlocks.
@@ -253,9 +254,10 @@ bool WriteBorderWindow()
     ispy->m_fTextWidth = 144;
     ispy->m_fTextMarginW = 16;
 
-    bool ok = hand->PeekAnim() && sparks && effect->PeekEffect() && sparkle->m_pPS;
-    for (CGUIControl3* control : std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), effect.Get(),
-                                                                     inventory.Get(), ispy.Get()}) {
+    bool ok = hand->PeekAnim() && sparks && sparkle->m_pPS;
+    ok = wnd->AddChild(band.Get()) && wnd->AddChild(bandEdge.Get()) && ok;
+    for (CGUIControl3* control :
+         std::initializer_list<CGUIControl3*>{hand.Get(), rect.Get(), inventory.Get(), ispy.Get()}) {
         control->ModifyGUICtrlFlags(0, kGUICtrl_SaveDataBlock);
         ok = wnd->AddChild(control) && ok;
     }

@@ -2,8 +2,9 @@
 // - "hand.sat": a looping animation of three frames over a palette of two
 //   pictures, with a marker on the second frame and the chime on the third;
 // - "arrow.png" (a picture cursor), "busy.ani" (an animated window cursor)
-//   and the cursor table "MCT.loc" naming them, the animation (also as the
-//   inventory's "drag_object") and one cursor whose file does not exist;
+//   and the cursor table "MCT.loc" naming them (the arrow also as the
+//   inventory's "drag_object": a glow on the pointer would pass for the item
+//   held) and one cursor whose file does not exist;
 // - "sparks.png", an atlas of four sparks, and three emitters: "sparks.psf2"
 //   (general kind, born on a diamond, tiles of the atlas, the particle
 //   material), "puff.psf2" (three-state, one life per particle, so it
@@ -173,7 +174,7 @@ bool WriteCursorTable() {
     CStrLocTable table;
     CGFile file;
     return table.SetValue(u"default", u"arrow.png") && table.SetValue(u"action", u"busy.ani") &&
-           table.SetValue(u"hand", u"hand") && table.SetValue(u"drag_object", u"hand") &&
+           table.SetValue(u"hand", u"hand") && table.SetValue(u"drag_object", u"arrow.png") &&
            table.SetValue(u"lupa", u"lupa.cur") && file.Create(u"MCT.loc") &&
            table.Write(file);
 }
