@@ -21,6 +21,7 @@
 #include "hud/gui_ispy_list.h"
 #include "hud/gui_target_list.h"
 #include "hunt_fixture.h"
+#include "objects/number.h"
 
 namespace {
 
@@ -151,6 +152,28 @@ TEST_F(HuntWithHUD, AFoundItemsIconIsDrawnInItsCell)
     const uint32_t after = PixelAt(m_renderer, kCellX, kCellY);
     m_renderer->Present(false);
     EXPECT_TRUE(greenish(after)) << "the cell shows " << std::hex << after << " instead of the gem";
+}
+
+// The number at the top right counts the finds a player has made: three
+// after the scene's three items, six at the end.
+TEST_F(HuntWithHUD, TheTopRightNumberCountsTheFinds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto shown = [&] {
+        auto object = CRefPtr<CGLevelObject>::Adopt(Root()->FindChild(u"ispy_count"));
+        auto* number = dynamic_cast<CGNumberLevelObject*>(object.Get());
+        return number ? number->GetValue() : -1;
+    };
+    EXPECT_EQ(shown(), 0);
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+        EXPECT_EQ(shown(), i + 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    EXPECT_EQ(shown(), 3) << "opening the close-up is no find";
+    ASSERT_NO_FATAL_FAILURE(Finish());
+    EXPECT_EQ(shown(), 6);
 }
 
 // The key's icon is taken from the HUD inventory onto the chest; the

@@ -11,7 +11,7 @@
 //   inventory's list (a text-items container) with the "str_ispy_default"
 //   line, one line per kind ("Shells 2", from the language's strings) with its
 //   count, and each one found flies onto its line and is counted; a number
-//   of "No Arrangeable Items" beside the list takes the total to find;
+//   of "No Arrangeable Items" beside the list shows the finds so far;
 // - the templates the engine clones: "replace_default" (a quick flight),
 //   "str_ispy_default", "blmsg_default" and a hint object.
 // The scene classes are set up through their named properties, so that the
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "core/chanel_data.h"
 #include "core/edit_params.h"
@@ -250,17 +251,22 @@ CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initia
     return rule;
 }
 
-// One more found: the inventory frame's counter rises.
+// One more found: the inventory frame's counter rises, and so does the
+// number at the top right that shows the player the finds so far.
 void AddCounterEvent(CGLogicPredicate* rule)
 {
-    auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
-    if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
-        counter->m_nFrameAddr = EGEFA_ToInventory;
-        counter->m_nEventHandler = EGEHT_ToFrame;
-        counter->m_strLOID.Assign(kCounterName);
-        counter->m_nOpCode = 0;
-        counter->m_nValue = 1;
-        rule->m_arrPredicateEvents.Add(counter);
+    for (const auto& [handler, target] : {std::pair{EGEHT_ToFrame, kCounterName}, std::pair{EGEHT_ToLOID, kISpyCount}}) {
+        auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
+        if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
+            counter->m_nFrameAddr = EGEFA_ToInventory;
+            counter->m_nEventHandler = handler;
+            counter->m_strLOID.Assign(target);
+            counter->m_nOpCode = 0;
+            counter->m_nValue = 1;
+            // The number only shows: it is no enabled object.
+            counter->m_blAvailableForDisabledLO = handler == EGEHT_ToLOID;
+            rule->m_arrPredicateEvents.Add(counter);
+        }
     }
 }
 
@@ -356,8 +362,8 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
         list->m_nInventoryCategory = InvCat_TextItems;
         root->AddChild(list.Get());
     }
-    // The number of objects to find, which the list's event sets; the
-    // inventory draws it where it stands.
+    // The finds so far, which every find adds one to; the inventory draws
+    // it where it stands. Its true value is every item of the level.
     auto count = w.Make(kTypeNumber, "the number class is not registered");
     if (count) {
         count->SetName(kISpyCount);
@@ -370,6 +376,9 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
         CEditParamValue most;
         most.SetInt(99);
         w.Set(count.Get(), u"m_nMaxValue", most);
+        CEditParamValue all;
+        all.SetInt(kItemCount);
+        w.Set(count.Get(), u"m_nTrueValue", all);
         root->AddChild(count.Get());
     }
 
@@ -400,7 +409,6 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
     draw->m_nSubSetElementsCount = kISpyKinds;
     draw->m_strISpyContainerID.Assign(kISpyList);
     draw->m_strTemplateStringName.Assign(kISpyTemplate);
-    draw->m_strNumberObjectID.Assign(kISpyCount);
     if (!closeUp->m_pOnAciveEvents) {
         auto events = CRefPtr<CGEventArray>::Adopt(new CGEventArray());
         AssignRef(closeUp->m_pOnAciveEvents, events.Get());
