@@ -176,6 +176,43 @@ TEST_F(HuntWithHUD, TheTopRightNumberCountsTheFinds)
     EXPECT_EQ(shown(), 6);
 }
 
+// A press on the key's cell (the third: the newest find takes the first)
+// takes its icon onto the pointer, and the next move carries it there at
+// once, with no click between; the cell is left empty.
+TEST_F(HuntWithHUD, TheHeldIconFollowsThePointerAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    auto yellowish = [](uint32_t rgb) {
+        const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+                  b = static_cast<int>(rgb & 0xFF);
+        return r > 180 && g > 150 && b < g - 40;
+    };
+    auto drawnAt = [&](int x, int y) {
+        m_host.DrawScene(m_renderer);
+        const uint32_t rgb = PixelAt(m_renderer, x, y);
+        m_renderer->Present(false);
+        return rgb;
+    };
+    constexpr int kKeyCellX = 222 + 2 * 68, kCellY = 726;
+    Turn();
+    EXPECT_TRUE(yellowish(drawnAt(kKeyCellX, kCellY))) << "the key is not in the third cell";
+    // An empty spot of the scene, where the key then shows.
+    const CGVector2 spot{700.0f, 330.0f};
+    EXPECT_FALSE(yellowish(drawnAt(700, 330)));
+    Post(WM_MOUSEMOVE, CGVector2{kKeyCellX, kCellY}, 0);
+    Post(WM_LBUTTONDOWN, CGVector2{kKeyCellX, kCellY}, MK_LBUTTON);
+    Post(WM_LBUTTONUP, CGVector2{kKeyCellX, kCellY}, 0);
+    Turn();
+    ASSERT_TRUE(Level()->PeekLogicVM()->HasCursorObject());
+    Post(WM_MOUSEMOVE, spot, 0);
+    Turn();
+    EXPECT_TRUE(yellowish(drawnAt(700, 330))) << "the held key is not under the pointer";
+    EXPECT_FALSE(yellowish(drawnAt(kKeyCellX, kCellY))) << "the key still shows in its cell";
+}
+
 // The key's icon is taken from the HUD inventory onto the chest; the
 // close-up's list lines are laid out in the border window's hidden-object
 // list, and a find changes what the list holds.
