@@ -102,8 +102,8 @@ TEST_F(HUDSampleWindow, OpensWithItsLevelButtonsAndMap)
 } // namespace
 
 // The in-game frame's moving decorations (glows and puffs, like the items a
-// player looks for) stand on the frame's band along the bottom, off the
-// scene and off the inventory's cells.
+// player looks for) stand on the frame's plate in the bottom left corner,
+// off the scene and off the inventory's cells.
 TEST_F(HUDSampleWindow, TheBorderDecorationsStayOnTheBandOffTheCells)
 {
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(m_manager->LoadWindowFile(u"wnd_border.wnd", 0));
@@ -124,7 +124,8 @@ TEST_F(HUDSampleWindow, TheBorderDecorationsStayOnTheBandOffTheCells)
         ++decorations;
         const CGVector3 at = child->m_vPos;
         const std::string id = qxplat::Utf16ToUtf8(std::u16string(child->GetID().c_str()));
-        EXPECT_GE(at.y, bandRect.top) << id << " stands in the scene";
+        EXPECT_TRUE(at.x >= bandRect.left && at.x <= bandRect.right && at.y >= bandRect.top && at.y <= bandRect.bottom)
+            << id << " stands off the plate, in the scene";
         EXPECT_FALSE(at.x >= cells.left && at.x <= cells.right && at.y >= cells.top && at.y <= cells.bottom)
             << id << " stands over the cells";
     }

@@ -7,8 +7,8 @@
 // from the bottom edge on a hover, a click or the sender's command, and the
 // text controls: labels, a name field, a list of places to pick and a list
 // of notes, which the --gui handler fills from the "gui_sample_" texts of
-// "strings.loc". "wnd_border.wnd" is the in-game border window: a dark band
-// along the bottom that holds an animated hand at its left end, a rectangle
+// "strings.loc". "wnd_border.wnd" is the in-game border window: a dark plate
+// in the bottom left corner that holds an animated hand, a rectangle
 // of sparks, the inventory strip with its sparkles and the hidden-object
 // list, each flagged for the interface state blocks.
 
@@ -203,12 +203,13 @@ bool WriteBorderWindow()
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(u"wnd_border.wnd");
 
-    // The frame's band along the bottom, behind the strip and the buttons: what
-    // stands on it belongs to the frame, not to the scene.
-    auto band = ColourRect(u"rc_band", {0, 682, 1024, 768, 0}, 0xE0141C2Cu, true, 2.0f);
-    auto bandEdge = ColourRect(u"rc_band_edge", {0, 682, 1024, 684, 0}, 0xFFB08A4Cu, true, 1.5f);
+    // A plate in the bottom left corner, left of the strip: what stands on it
+    // belongs to the frame, not to the scene. It covers no more of the level
+    // than that corner.
+    auto band = ColourRect(u"rc_band", {0, 682, 152, 768, 0}, 0xE0141C2Cu, true, 2.0f);
+    auto bandEdge = ColourRect(u"rc_band_edge", {0, 682, 152, 768, 0}, 0xFFB08A4Cu, false, 1.5f);
 
-    // The hand sits in the band's left end, away from the scene and the cells.
+    // The hand sits on the plate, away from the scene and the cells.
     auto hand = CRefPtr<CGUIAnim3>::Adopt(new CGUIAnim3());
     hand->SetID(u"anim_hand");
     hand->m_vPos = {80, 726, 1};
