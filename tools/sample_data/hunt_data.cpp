@@ -580,7 +580,7 @@ CGLevel* BuildLevel(Writer& w)
     w.AddTemplate(templates.Get(), kTypeTextString, kISpyTemplate);
     w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
     AddHintTemplate(w, templates.Get(), u"hint_default", false, 0xFFFFFFFFu);
-    AddHintTemplate(w, templates.Get(), u"hint_auto", true, 0xA0FFFFFFu);
+    AddHintTemplate(w, templates.Get(), u"hint_auto", true, 0x68FFFFFFu);
     AddBlackBarTemplate(templates.Get());
 
     level->SetRootFrame(root.Get());
