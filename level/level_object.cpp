@@ -280,13 +280,21 @@ void CGLevelObject::SetParentObject(CGLevelObject* parent)
 
 CGLevelObject* CGLevelObject::AttachObject(CGLevelObject* object)
 {
+    if (object != nullptr && object == m_pAttachedObject)
+        return m_pAttachedObject;
     DetachObject();
     if (object != this)
         AssignRef(m_pAttachedObject, object);
     return m_pAttachedObject;
 }
 
-void CGLevelObject::DetachObject() { AssignRef<CGLevelObject>(m_pAttachedObject, nullptr); }
+void CGLevelObject::DetachObject()
+{
+    // What is attached is a hint's highlight made for this object alone; its
+    // children link back to it (and it to its frame), so it is cleared as it
+    // goes, or they would keep each other alive.
+    ReleaseBackLinked(m_pAttachedObject, [](CGLevelObject& attached) { attached.Clear(); });
+}
 
 void CGLevelObject::DrawAttachedObject(CQXRenderer* renderer)
 {

@@ -351,7 +351,7 @@ void CGLevelObject::Clear()
     DropEventArray(m_pArrOnDropFromCursorEvents);
     AssignRef<CGLevelObject>(m_pParentObject, nullptr);
     AssignRef<IGLVCAPI>(m_pLevelFrame, nullptr);
-    AssignRef<CGLevelObject>(m_pAttachedObject, nullptr);
+    DetachObject();
     m_strInitialPosFramePath.Clear();
     m_vDragPosDelta = CGVector3{};
     m_vInitialPos = CGVector3{-10000.0f, -10000.0f, 0.0f};

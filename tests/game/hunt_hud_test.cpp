@@ -20,6 +20,7 @@
 #include "hud/gui_inventory.h"
 #include "hud/gui_ispy_list.h"
 #include "hud/gui_target_list.h"
+#include "level/sys_command.h"
 #include "hunt_fixture.h"
 #include "objects/number.h"
 
@@ -70,6 +71,68 @@ protected:
         Post(WM_MOUSEMOVE, at, 0);
         Post(WM_LBUTTONDOWN, at, MK_LBUTTON);
         Post(WM_LBUTTONUP, at, 0);
+    }
+
+    // The fill button's centre, once it is full.
+    CGVector2 FullButton(const char16_t* id)
+    {
+        auto button = HudControl<CGUIFillButton3>(id);
+        EXPECT_TRUE(button);
+        if (!button)
+            return {};
+        while (button->GetFillTime() < button->m_fDelayTime)
+            EXPECT_TRUE(m_host.Advance(0.5f));
+        CGRect r;
+        EXPECT_TRUE(button->GetRect(r));
+        const CGVector2 centre{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+        // The pointer comes to rest on it first, as a player's does.
+        Post(WM_MOUSEMOVE, centre, 0);
+        Turn();
+        return centre;
+    }
+
+    // The level and the border drawn into the back buffer: its pixels, row by row.
+    std::vector<uint32_t> DrawnPixels(int& width)
+    {
+        std::vector<uint32_t> pixels;
+        width = 0;
+        m_host.DrawScene(m_renderer);
+        GfxSurface* back = nullptr;
+        if (FAILED(m_renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+            return pixels;
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            width = static_cast<int>(desc.Width);
+            const auto* row = static_cast<const uint8_t*>(locked.pBits);
+            for (UINT y = 0; y < desc.Height; ++y, row += locked.Pitch) {
+                const auto* line = reinterpret_cast<const uint32_t*>(row);
+                pixels.insert(pixels.end(), line, line + desc.Width);
+            }
+            back->UnlockRect();
+        }
+        back->Release();
+        m_renderer->Present(false);
+        return pixels;
+    }
+
+    // How many of 24 points on a circle of the hint ring's radius round the
+    // point are drawn in the ring's pale yellow (the scene there is blue).
+    static int RingPoints(const std::vector<uint32_t>& pixels, int width, const CGVector2& at)
+    {
+        int lit = 0;
+        for (int i = 0; i < 24; ++i) {
+            const double a = i * 6.283185307 / 24.0;
+            const int x = static_cast<int>(at.x + 50.6 * std::cos(a)), y = static_cast<int>(at.y + 50.6 * std::sin(a));
+            if (width <= 0 || x < 0 || x >= width || y < 0 || static_cast<size_t>(y) * width + x >= pixels.size())
+                continue;
+            const uint32_t c = pixels[static_cast<size_t>(y) * width + x];
+            const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if (r > 200 && g > 190 && b < 170)
+                ++lit;
+        }
+        return lit;
     }
 
     CGUIHost m_gui;
@@ -395,6 +458,97 @@ TEST_F(HuntWithHUD, TheFullHintButtonHintsOnceAndRecharges)
         Turn();
     EXPECT_GT(hint->GetFillTime(), restarted);
     EXPECT_EQ(m_host.GetHintRequestCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A full hint press shows the player where to look: a ring is drawn round one
+// of the items still to find, and round none before the press; finding that
+// item takes the ring away with it.
+TEST_F(HuntWithHUD, AFullHintPressRingsAnItemToFind)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    // No automatic hint rings anything while the button fills.
+    Level()->SetAdvancedMode(true);
+    const CGVector2 button = FullButton(u"fillbtn_hint");
+    std::vector<CGVector2> items;
+    for (const char16_t* item : kSceneItems)
+        items.push_back(Centre(item));
+    int width = 0;
+    std::vector<uint32_t> frame = DrawnPixels(width);
+    ASSERT_GT(width, 0);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_LT(RingPoints(frame, width, items[i]), 4) << Narrow(kSceneItems[i]) << " is ringed before any hint";
+    ClickAt(button);
+    // The ring fades in.
+    for (int i = 0; i < 90; ++i)
+        Turn();
+    EXPECT_EQ(m_host.GetHintRequestCount(), 1);
+    frame = DrawnPixels(width);
+    int ringed = -1, rings = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (RingPoints(frame, width, items[i]) >= 18) {
+            ringed = static_cast<int>(i);
+            ++rings;
+        }
+    }
+    ASSERT_EQ(rings, 1) << "one item is pointed at";
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[ringed], icons[ringed]));
+    frame = DrawnPixels(width);
+    EXPECT_LT(RingPoints(frame, width, items[static_cast<size_t>(ringed)]), 4) << "the ring stayed behind";
+}
+
+// In the close-up a hint rings one of the hidden objects left to find.
+TEST_F(HuntWithHUD, AHintInTheCloseUpRingsAHiddenObject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    Level()->SetAdvancedMode(true);
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    const CGVector2 button = FullButton(u"fillbtn_hint");
+    ClickAt(button);
+    for (int i = 0; i < 90; ++i)
+        Turn();
+    int width = 0;
+    const std::vector<uint32_t> frame = DrawnPixels(width);
+    int rings = 0;
+    for (const char16_t* name : {u"shell_2", u"star_1"})
+        rings += RingPoints(frame, width, Centre(name)) >= 18 ? 1 : 0;
+    EXPECT_EQ(rings, 1) << "one hidden object left is pointed at";
+}
+
+// The skip button in the scene has nothing to skip and the black bar says
+// what it skips; in the close-up a full press counts its search as done, once,
+// and the level completes.
+TEST_F(HuntWithHUD, TheSkipSaysWhatItSkipsAndSkipsTheCloseUp)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenHosted());
+    auto bar = HudControl<CGUIBlackBar3>(u"blackbar_");
+    ASSERT_TRUE(bar);
+    ClickAt(FullButton(u"fillbtn_skip"));
+    Turn();
+    EXPECT_EQ(Narrow(bar->GetText()), "Nothing to skip here: the skip button skips the chest's close-up");
+    EXPECT_EQ(FoundCount(), 0);
+    const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
+    ASSERT_NO_FATAL_FAILURE(OpenCloseUp());
+    ASSERT_NO_FATAL_FAILURE(FindHidden(u"shell_1"));
+    ASSERT_FALSE(m_host.IsComplete());
+    ClickAt(FullButton(u"fillbtn_skip"));
+    ASSERT_TRUE(RunUntil([&] { return m_host.IsComplete(); }, "the skipped close-up's completion"));
+    EXPECT_EQ(FoundCount(), 6);
+    EXPECT_EQ(Narrow(bar->GetText()), "Close-up skipped: its objects count as found");
+    // The skip runs once: the command is spent.
+    auto skip = CRefPtr<CGSysCommand>::Adopt(Level()->FindSysCommand(u"SysCmd_BtnSkip"));
+    ASSERT_TRUE(skip);
+    EXPECT_TRUE(skip->m_nCmdFlags & CGSysCommand::kFlagDisabled);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "level/level_object_factory.h"
 #include "level/logic_variable.h"
 #include "platform/file_api.h"
+#include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gfx_resources.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -494,6 +497,72 @@ TEST_F(LevelClient, TheSceneEndingEndsThePenalty)
     ASSERT_TRUE(m_logic.m_blPenalty);
     EXPECT_TRUE(Send(u"ispy_disable"));
     EXPECT_FALSE(m_logic.m_blPenalty);
+}
+
+// ---------------------------------------------------------------- the first level's misclicks
+
+// The main campaign's first level as a hard player meets it: its scene is a
+// hidden-object scene from the first tick, so five quick clicks on the bare
+// background set the penalty off, its effect is drawn where the last click
+// landed, and after a moment the penalty is over.
+class FirstLevelPenalty : public ScenarioApp {
+protected:
+    // Pixels near the point that the penalty's effect alone draws on black.
+    int EffectPixelsNear(int cx, int cy)
+    {
+        m_renderer->Clear(1.0f);
+        if (FAILED(m_renderer->BeginScene()))
+            return -1;
+        m_renderer->FillScreen(0xFF000000u);
+        m_logic.m_clickEffect.Draw(m_renderer);
+        m_renderer->EndScene();
+        GfxSurface* back = nullptr;
+        if (FAILED(m_renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+            return -1;
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        D3DLOCKED_RECT locked{};
+        int lit = 0;
+        if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            for (int y = std::max(0, cy - 48); y < std::min(static_cast<int>(desc.Height), cy + 48); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    static_cast<ptrdiff_t>(y) * locked.Pitch);
+                for (int x = std::max(0, cx - 48); x < std::min(static_cast<int>(desc.Width), cx + 48); ++x)
+                    lit += (row[x] & 0xFFFFFFu) != 0 ? 1 : 0;
+            }
+            back->UnlockRect();
+        }
+        back->Release();
+        m_renderer->Present(false);
+        return lit;
+    }
+};
+
+TEST_F(FirstLevelPenalty, FiveQuickBackgroundClicksOnHardShowThePenalty)
+{
+    Profile().m_nGameDifficulty = 2;
+    m_renderer->SetDataFolder();
+    ASSERT_TRUE(m_logic.m_clickEffect.Load(m_renderer));
+    ASSERT_TRUE(m_logic.StartLevel(true, kClientMain));
+    ASSERT_TRUE(FramesUntil([&] { return Profile().m_blSceneActive; })) << "the scene never started";
+    EXPECT_FALSE(m_logic.m_blPenalty);
+    // Bare background: clear of the items, the chest, the task list and the menu bar.
+    const int y = 150;
+    int x = 300;
+    for (int i = 0; i < 5; ++i, x += 6) {
+        qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, qxplat::MAKELPARAM(x, y));
+        qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONUP, 0, qxplat::MAKELPARAM(x, y));
+        Frame();
+        EXPECT_EQ(m_logic.m_blPenalty, i == 4) << "after click " << i + 1;
+    }
+    x -= 6;
+    EXPECT_EQ(Profile().m_nSceneMisclicks, 5);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_TRUE(m_logic.m_blPenalty);
+    EXPECT_GT(EffectPixelsNear(x, y), 200) << "nothing drawn at the last click";
+    EXPECT_EQ(EffectPixelsNear(800, 650), 0) << "the effect is drawn away from the click";
+    EXPECT_TRUE(FramesUntil([&] { return !m_logic.m_blPenalty; })) << "the penalty never ended";
 }
 
 // ---------------------------------------------------------------- autosave

@@ -184,6 +184,29 @@ TEST(Container, EmptyContainerHasFarDepthNoHitNoBoundsAndAliveByItsSwitch)
     EXPECT_FALSE(hint->IsAlive());  // a hint with nothing to show is dead whatever the switch
 }
 
+// A highlight attached to an object holds a child that links back to it:
+// detaching it (a hint taken away, or a new one over it) must free it all the
+// same, not leave the two keeping each other alive.
+TEST(Container, ADetachedHintWithAChildIsLetGo)
+{
+    auto holder = MakeBox(u"item", 0, 0, 1, 1, 0);
+    for (int round = 0; round < 2; ++round) {
+        auto hint = ContainerMake<CGHintLevelObject>();
+        auto ring = MakeBox(u"ring", 0, 0, 1, 1, 0);
+        ASSERT_TRUE(hint->AddChild(ring.Get()));
+        holder->AttachObject(hint.Get());
+        EXPECT_EQ(holder->GetAttachedObject(), hint.Get());
+        // Taken away in the first round; replaced by nothing new in the second.
+        if (round == 0)
+            holder->DetachObject();
+        else
+            holder->AttachObject(MakeBox(u"other", 0, 0, 1, 1, 0).Get());
+        EXPECT_EQ(hint->GetRefCount(), 1) << "round " << round << ": something still holds the hint";
+        EXPECT_EQ(ring->GetRefCount(), 1) << "round " << round << ": the hint still holds its child";
+    }
+    holder->DetachObject();
+}
+
 TEST(Container, AliveWhileAnyChildIsWhenAsked)
 {
     auto cont = ContainerMake<CGContainerLevelObject>();

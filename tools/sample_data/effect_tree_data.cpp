@@ -10,12 +10,13 @@
 //       │ again and clones the puff template; a timered variable lets a rule
 //       │ hide it (with a fade) after a while; "OnVisibleOff" sends
 //       │ "Complete" to the host
-//       ├ pic: a sample picture, wobbling through a time function
+//       ├ pic: a red "no" mark, wobbling through a time function
 //       ├ sparks: an emitter whose particles live once; immortal, so it stays
 //       └ puff_tpl: a template emitter; its clones die and are removed
 // demo.gef: a looping animation whose "step" markers clone a dust puff at
 // the marker's place.
 
+#include <cmath>
 #include <initializer_list>
 
 #include "core/file.h"
@@ -39,6 +40,7 @@
 #include "render/material.h"
 #include "render/renderer.h"
 #include "render/sound/sound_palette.h"
+#include "puzzle_showcase.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -116,6 +118,22 @@ CRefPtr<CGExpSimpleGeometryR> EffectTreePicture(const char16_t* name, float half
         CreateRenderableGeometry(SquarePicture(name, half, texture, alpha).Get(), g_pHolder, false));
 }
 
+constexpr const char16_t* kPenaltyMark = u"penalty_mark.png";
+
+// A red ring crossed by a slash, clear elsewhere.
+uint32_t PenaltyMarkShade(int x, int y)
+{
+    const float dx = static_cast<float>(x) - 63.5f, dy = static_cast<float>(y) - 63.5f;
+    const float ring = std::fabs(std::sqrt(dx * dx + dy * dy) - 50.0f);
+    const float slash = std::fabs(dx - dy) * 0.70710678f;
+    const bool inside = dx * dx + dy * dy < 50.0f * 50.0f;
+    if (ring < 9.0f || (inside && slash < 8.0f))
+        return 0xFFE02020u;
+    if (ring < 11.0f || (inside && slash < 10.0f))
+        return 0xFFFFFFFFu;
+    return 0;
+}
+
 bool WriteClickPenalty()
 {
     auto root = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
@@ -153,7 +171,7 @@ bool WriteClickPenalty()
     auto* settle = new CGTimeredEffectLogicVariable;
     settle->SetName(u"settle");
     settle->SetInitValue(true);
-    settle->SetDelay(0.8f, 0.8f);
+    settle->SetDelay(1.5f, 1.5f);
     settle->SetValue(false, nullptr, nullptr);
     box->GetVariables().Add(settle);
     auto* rule = new CGEffectLogicPredicate;
@@ -163,8 +181,9 @@ bool WriteClickPenalty()
     rule->AddEvent(Command(CGCmdEffectEvent::kCmdHide));
     box->GetPredicates().Add(rule);
 
+    // A red "no" mark the player cannot miss, where the last click landed.
     auto* pic = AddNode<CGStaticEffect>(box, u"pic");
-    pic->AddGeometry(EffectTreePicture(u"panel", 40.0f, u"panel.jpg", u"panel_alpha.png").Get());
+    pic->AddGeometry(EffectTreePicture(u"penalty_mark", 48.0f, kPenaltyMark, nullptr).Get());
     if (auto* wobble = static_cast<CGEffectDynParamProcTimeFunc*>(CreateDynParamProc(0))) {
         wobble->SetID(u"wobble");
         wobble->SetResultFieldID(CGEffectDynParamProc::kFieldAngleZ);
@@ -227,7 +246,8 @@ bool WriteDemo()
 
 bool WriteEffectTreeData()
 {
-    if (!MakeFolder(u"Common\\data") || !QX20::SetCurrentFolder(u"Common\\data", false))
+    if (!MakeFolder(u"Common\\data") || !WritePicture(kPenaltyMark, 128, 128, PenaltyMarkShade) ||
+        !QX20::SetCurrentFolder(u"Common\\data", false))
         return false;
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer);
     g_pHolder = holder.Get();

@@ -12,12 +12,18 @@
 //   line, one line per kind ("Shells 2", from the language's strings) with its
 //   count, and each one found flies onto its line and is counted; a number
 //   of "No Arrangeable Items" beside the list shows the finds so far;
+// - hints: the find rules, the chest's and the list's rules are hint rules,
+//   and a hint puts a ring round the object it points at;
+// - the skip button's command, which in the scene only says on the black bar
+//   what it skips, and in the close-up counts everything as found;
 // - the templates the engine clones: "replace_default" (a quick flight),
-//   "str_ispy_default", "blmsg_default" and a hint object.
+//   "str_ispy_default", "blmsg_default" and the rings of the hints on demand
+//   and of the automatic ones.
 // The scene classes are set up through their named properties, so that the
 // builder needs only the factory. The file is loaded and saved once, so what
 // ships is exactly what a save of the loaded level gives.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -41,6 +47,7 @@
 #include "level/logic_variable.h"
 #include "level/replace_events.h"
 #include "level/replace_handler.h"
+#include "level/sys_command.h"
 #include "level/target_string.h"
 #include "objects/black_bar.h"
 #include "objects/scene_objects.h"
@@ -49,6 +56,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/renderer.h"
+#include "puzzle_showcase.h"
 #include "sample_data.h"
 
 namespace sampledata {
@@ -179,19 +187,29 @@ struct Writer {
         Set(object, name, value);
     }
 
-    // A picture object in the frame; its name is its geometry's.
-    CGLevelObject* AddPicture(CGLevelFrame* frame, const char16_t* name, const char16_t* picture, float w, float h,
-                              const CGVector3& at, uint32_t tint, uint32_t flags)
+    // A picture object; its name is its geometry's.
+    CRefPtr<CGLevelObject> MakePicture(const char16_t* name, const char16_t* picture, float w, float h,
+                                       const CGVector3& at, uint32_t tint, uint32_t flags)
     {
         auto object = Make(kTypeStatic, "the picture class is not registered");
         if (!object)
-            return nullptr;
+            return object;
         CEditParamValue geometry;
         geometry.SetObject(Quad(name, w, h, picture, tint).Get());
         Set(object.Get(), u"m_pGeometry", geometry);
         object->SetName(name);
         SetVector(object.Get(), u"m_vPos", at);
         object->m_nFlags = flags;
+        return object;
+    }
+
+    // A picture object in the frame.
+    CGLevelObject* AddPicture(CGLevelFrame* frame, const char16_t* name, const char16_t* picture, float w, float h,
+                              const CGVector3& at, uint32_t tint, uint32_t flags)
+    {
+        auto object = MakePicture(name, picture, w, h, at, tint, flags);
+        if (!object)
+            return nullptr;
         frame->AddChild(object.Get());
         return object.Get();
     }
@@ -251,23 +269,38 @@ CGLogicPredicate* AddRule(CGLevelFrame* frame, const char16_t* name, std::initia
     return rule;
 }
 
-// One more found: the inventory frame's counter rises, and so does the
-// number at the top right that shows the player the finds so far.
+// A found counter: added to (operation 0) or set (1); the inventory frame's,
+// or the number at the top right that shows the player the finds so far.
+CRefPtr<CGLevelEvent> CounterEvent(int32_t operation, int32_t value, int32_t handler = EGEHT_ToFrame,
+                                   const char16_t* target = kCounterName)
+{
+    auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
+    if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
+        counter->m_nFrameAddr = EGEFA_ToInventory;
+        counter->m_nEventHandler = handler;
+        counter->m_strLOID.Assign(target);
+        counter->m_nOpCode = operation;
+        counter->m_nValue = value;
+        // The number only shows: it is no enabled object.
+        counter->m_blAvailableForDisabledLO = handler == EGEHT_ToLOID;
+    }
+    return count;
+}
+
+// One more found: the inventory frame's counter rises, and so does the number.
 void AddCounterEvent(CGLogicPredicate* rule)
 {
-    for (const auto& [handler, target] : {std::pair{EGEHT_ToFrame, kCounterName}, std::pair{EGEHT_ToLOID, kISpyCount}}) {
-        auto count = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CounterEvent));
-        if (auto* counter = dynamic_cast<CGCounterEvent*>(count.Get())) {
-            counter->m_nFrameAddr = EGEFA_ToInventory;
-            counter->m_nEventHandler = handler;
-            counter->m_strLOID.Assign(target);
-            counter->m_nOpCode = 0;
-            counter->m_nValue = 1;
-            // The number only shows: it is no enabled object.
-            counter->m_blAvailableForDisabledLO = handler == EGEHT_ToLOID;
-            rule->m_arrPredicateEvents.Add(counter);
-        }
-    }
+    for (const CRefPtr<CGLevelEvent>& e : {CounterEvent(0, 1), CounterEvent(0, 1, EGEHT_ToLOID, kISpyCount)})
+        if (e)
+            rule->m_arrPredicateEvents.Add(e.Get());
+}
+
+// A hint may point at the rule: at each object its letters name.
+void MarkHint(CGLogicPredicate* rule)
+{
+    rule->SetHint(true);
+    for (int i = 0; i < rule->GetLeftCount(); ++i)
+        rule->GetLeft(i)->SetHintLetter(true);
 }
 
 // The item flies into the inventory as its icon and the found counter rises.
@@ -276,6 +309,7 @@ void AddFindRule(CGLevelFrame* frame, const Item& item)
     CGString name(u"find_");
     name.Append(item.name);
     CGLogicPredicate* rule = AddRule(frame, name.c_str(), {item.name});
+    MarkHint(rule);
     auto fly = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_AutoAddToInventoryEvent));
     if (auto* add = dynamic_cast<CGAutoAddToInventoryEvent*>(fly.Get())) {
         add->m_strLOID.Assign(item.name);
@@ -310,17 +344,24 @@ void AimAtBlackBar(CGChanelData* chanel, const char16_t* text)
         static_cast<CGCmdStringChanelData*>(chanel)->m_strCmd.Assign(text);
 }
 
-void AddBlackBarRuleEvent(CGLogicPredicate* rule, const char16_t* text)
+// Null when the kinds are missing.
+CRefPtr<CGLevelEvent> BlackBarEvent(const char16_t* text)
 {
     auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_ChanelDataEvent));
     auto* send = dynamic_cast<CGChanelDataEvent*>(event.Get());
     if (!send)
-        return;
+        return {};
     send->m_pChanelData = CreateChanelData(nCDK_CmdString);
     if (!send->m_pChanelData)
-        return;
+        return {};
     AimAtBlackBar(send->m_pChanelData, text);
-    rule->m_arrPredicateEvents.Add(send);
+    return event;
+}
+
+void AddBlackBarRuleEvent(CGLogicPredicate* rule, const char16_t* text)
+{
+    if (auto send = BlackBarEvent(text))
+        rule->m_arrPredicateEvents.Add(send.Get());
 }
 
 // The default dialogs' way to the bar, used when no balloon template is there.
@@ -402,6 +443,7 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
     fly->m_strISpyListContainerID.Assign(kISpyList);
     rule->m_arrPredicateEvents.Add(fly.Get());
     AddCounterEvent(rule);
+    MarkHint(rule);
     closeUp->AddPredicate(rule);
 
     auto draw = CRefPtr<CGISpyEvent>::Adopt(static_cast<CGISpyEvent*>(CreateLevelEvent(EGLEID_ISpyEvent)));
@@ -416,6 +458,72 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
     closeUp->m_pOnAciveEvents->AddEvent(draw.Get());
 }
 
+// ---------------------------------------------------------------- hints and the skip
+
+constexpr const char16_t* kHintRing = u"hint_ring.png";
+constexpr const char16_t* kSkipCommand = u"SysCmd_BtnSkip";
+
+// A bright ring, clear inside, that a hint puts round an object.
+uint32_t HintRingShade(int x, int y)
+{
+    const float dx = static_cast<float>(x) - 63.5f, dy = static_cast<float>(y) - 63.5f;
+    const float off = std::fabs(std::sqrt(dx * dx + dy * dy) - 54.0f);
+    if (off >= 9.0f)
+        return 0;
+    const auto alpha = static_cast<uint32_t>(255.0f * (1.0f - off / 9.0f));
+    return alpha << 24 | 0xFFF060u;
+}
+
+// A hint template: the ring, full on demand, fainter for the automatic hints.
+void AddHintTemplate(Writer& w, CGLevelFrame* templates, const char16_t* name, bool automatic, uint32_t tint)
+{
+    auto hint = w.Make(kTypeHint, "the hint class is not registered");
+    if (!hint)
+        return;
+    hint->SetName(name);
+    w.SetBool(hint.Get(), u"m_blAutoHintObject", automatic);
+    if (auto ring = w.MakePicture(u"hint_ring", kHintRing, 120.0f, 120.0f, CGVector3{}, tint, kFlagVisible))
+        hint->AddChild(ring.Get());
+    templates->AddChild(hint.Get());
+}
+
+// The skip button's command. In the scene there is nothing to skip, and the
+// bar says what the button skips; opening the chest makes it skip the
+// close-up's search once: everything counts as found.
+void AddSkip(CGLevel* level, CGLogicPredicate* openChest)
+{
+    auto idle = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
+    idle->m_strCmdID.Assign(kSkipCommand);
+    if (auto bar = BlackBarEvent(u"hunt_bar_no_skip"))
+        idle->m_pEventsArray->AddEvent(bar.Get());
+    level->AddSysCommand(idle.Get());
+
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_SysCommandEvent));
+    auto* set = dynamic_cast<CGSysCommandEvent*>(event.Get());
+    if (!set || !set->m_pSysCmd)
+        return;
+    set->m_nOpCode = CGSysCommandEvent::kOpSetSysCommand;
+    CGSysCommand* skip = set->m_pSysCmd;
+    skip->m_strCmdID.Assign(kSkipCommand);
+    skip->m_nCmdFlags = CGSysCommand::kFlagOneTime;
+    for (const CRefPtr<CGLevelEvent>& e : {BlackBarEvent(u"hunt_bar_skipped"), CounterEvent(1, kItemCount),
+                                           CounterEvent(1, kItemCount, EGEHT_ToLOID, kISpyCount)})
+        if (e)
+            skip->m_pEventsArray->AddEvent(e.Get());
+    openChest->m_arrPredicateEvents.Add(set);
+}
+
+bool WriteHuntHelpData()
+{
+    return WritePicture(kHintRing, 128, 128, HintRingShade) &&
+           AddToTable(u"English\\strings.loc",
+                      {{u"hunt_bar_no_skip", u"Nothing to skip here: the skip button skips the chest's close-up"},
+                       {u"hunt_bar_skipped", u"Close-up skipped: its objects count as found"}}) &&
+           MakeFolder(u"French") && AddToTable(u"French\\strings.loc",
+                      {{u"hunt_bar_no_skip", u"Rien \u00E0 passer ici : ce bouton passe le gros plan du coffre"},
+                       {u"hunt_bar_skipped", u"Gros plan pass\u00E9 : ses objets comptent comme trouv\u00E9s"}});
+}
+
 CGLevel* BuildLevel(Writer& w)
 {
     auto* level = new CGLevel();
@@ -425,6 +533,9 @@ CGLevel* BuildLevel(Writer& w)
     closeUp->m_blDrawWithParent = true;
     closeUp->m_nFlags = kFrameAlphaFadeIn | kFrameAlphaFadeOut;
     auto templates = AddFrame(nullptr, kTemplatesFrameName);
+    // Never drawn itself, so it never loads on demand: the hint's ring would
+    // be cloned without its picture.
+    templates->m_blOnDemandLoading = false;
 
     // The inventory: the icons wait hidden until their item arrives; the key's
     // icon can be dragged onto the chest.
@@ -454,6 +565,8 @@ CGLevel* BuildLevel(Writer& w)
     CGLogicPredicate* openChest = AddRule(scene.Get(), u"open_chest", {u"key_icon", u"chest"});
     AddCommandRuleEvent(openChest, EGCEC_SetActiveFrame, kCloseUpPath);
     AddBlackBarRuleEvent(openChest, u"hunt_bar_chest_open");
+    MarkHint(openChest);
+    AddSkip(level, openChest);
     // The chest's task is done once it opens: its line leaves the target list.
     if (auto done = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_CmdEvent))) {
         if (auto* cmd = dynamic_cast<CGCmdEvent*>(done.Get())) {
@@ -475,7 +588,8 @@ CGLevel* BuildLevel(Writer& w)
     w.AddTemplate(templates.Get(), kTypeReplace, kReplaceTemplate);
     w.AddTemplate(templates.Get(), kTypeTextString, kISpyTemplate);
     w.AddTemplate(templates.Get(), kTypeBalloon, u"blmsg_default");
-    w.AddTemplate(templates.Get(), kTypeHint, u"hint_default");
+    AddHintTemplate(w, templates.Get(), u"hint_default", false, 0xFFFFFFFFu);
+    AddHintTemplate(w, templates.Get(), u"hint_auto", true, 0x68FFFFFFu);
     AddBlackBarTemplate(templates.Get());
 
     level->SetRootFrame(root.Get());
@@ -507,6 +621,8 @@ CGLevel* BuildSampleHuntLevel()
 
 bool WriteHuntData()
 {
+    if (!WriteHuntHelpData())
+        return false;
     // What the list's lines show instead of their kinds' names.
     if (!AddToTable(u"English\\strings.loc", {{u"shell_i", u"Shells"}, {u"star_i", u"Star"},
                                                 {u"level_complete", u"Level complete"},

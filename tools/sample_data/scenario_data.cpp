@@ -30,7 +30,9 @@
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "level/logic_letter.h"
 #include "level/logic_predicate.h"
+#include "level/logic_variable.h"
 #include "render/renderer.h"
 #include "sample_data.h"
 #include "window_kit.h"
@@ -62,11 +64,40 @@ struct ScenarioRuleCommands {
     const char16_t* argument;
 };
 
+// The hidden-object scene runs from the level's first tick, so that misclicks
+// count from the first click: a rule on a variable that holds from the start
+// fires once and tells the client.
+bool AddSceneStart(CGLevel* level)
+{
+    CGLevelFrame* root = level->PeekRootFrame();
+    auto scene = CRefPtr<CGLevelFrame>::Adopt(root ? root->FindFrame(u"Inventory\\Scene") : nullptr);
+    auto open = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    auto* letter = dynamic_cast<CGSimpleLetter*>(CreateLetter(EGLetterKind_Simple));
+    if (!scene || !open || !letter) {
+        delete letter;
+        return false;
+    }
+    open->SetName(u"scene_open");
+    open->SetValue(true);
+    scene->AddVariable(open.Get());
+    letter->SetName(u"scene_open");
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(u"scene_start");
+    rule->ModifyFlags(0, EGPF_OneTime);
+    rule->AddLeft(letter);
+    scene->AddPredicate(rule);
+    AddClientCommand(rule, u"ispy_enable");
+    return true;
+}
+
 // The hunt's rules, each with the client commands it sends besides its own events.
 bool AddScenarioCommands(CGLevel* level, bool bonus)
 {
+    if (!AddSceneStart(level)) {
+        std::fprintf(stderr, "scenario: the hunt's scene cannot take its start rule\n");
+        return false;
+    }
     const ScenarioRuleCommands commands[] = {
-        {u"Inventory\\Scene", u"find_it_key_1", u"ispy_enable", nullptr},
         {u"Inventory\\Scene", u"find_it_key_1", u"achieve_tutorial", nullptr},
         {u"Inventory\\Scene", u"find_it_gem_1", bonus ? u"SHOW_HINT_MSG" : u"book",
          bonus ? u"hint_bonus_gem" : u"1"},
