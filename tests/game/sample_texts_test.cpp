@@ -115,4 +115,28 @@ TEST(SampleTexts, EveryEnglishStringHasAFrenchOne)
     }
 }
 
+// The texts a player meets in the level and its pop-ups: a French table
+// holding the English words (as a copy of the English table fills in any key
+// a writer left untranslated) leaves them English among the French.
+TEST(SampleTexts, TheLevelsTextsAreFrenchInFrench)
+{
+    const std::u16string root = qxtest::Wide(QX_SAMPLE_DATA_DIR);
+    CStrLocTable english, french;
+    ASSERT_TRUE(english.Load((root + u"/English/strings.loc").c_str(), false));
+    ASSERT_TRUE(french.Load((root + u"/French/strings.loc").c_str(), false));
+    int checked = 0;
+    for (int i = 0; i < english.GetCount(); ++i) {
+        const std::u16string key = english.GetKeyAt(i);
+        const bool levelText = key.starts_with(u"hunt_") || key.starts_with(u"ach_") || key == u"shell_i" ||
+                               key == u"star_i" || key == u"level_complete";
+        if (!levelText)
+            continue;
+        ++checked;
+        const char16_t* fr = french.GetValue(key.c_str());
+        ASSERT_NE(fr, nullptr) << qxplat::Utf16ToUtf8(key);
+        EXPECT_NE(std::u16string(fr), std::u16string(english.GetValueAt(i))) << qxplat::Utf16ToUtf8(key);
+    }
+    EXPECT_GT(checked, 0) << "the sample names its level texts as this test expects";
+}
+
 } // namespace
