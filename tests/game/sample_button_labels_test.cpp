@@ -42,6 +42,27 @@ protected:
         return out;
     }
 
+    // The labels under the control whose text comes closer than the margin
+    // to either side of the button's label area.
+    static void CollectTight(QX20::CGUIControl3* control, const std::string& path, float margin,
+                             std::vector<std::string>* out)
+    {
+        if (auto* button = dynamic_cast<QX20::CGUIButton3*>(control)) {
+            auto* label = dynamic_cast<QX20::CGUIStaticText3*>(button->PeekLabel());
+            const QX20::CGRect& area = label ? label->GetTextArea() : QX20::CGRect{};
+            if (label && label->GetText() && label->GetText()[0] &&
+                static_cast<float>(label->GetLayout().GetWidestLine()) + 2.0f * margin > area.right - area.left)
+                out->push_back(path + " \"" + ButtonLabelsNarrow(label->GetText()) + "\" " +
+                               std::to_string(label->GetLayout().GetWidestLine()) + " in " +
+                               std::to_string(static_cast<int>(area.right - area.left)));
+        }
+        for (int i = 0; i < control->GetChildCount(); ++i) {
+            auto child = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(control->GetChild(i));
+            if (child)
+                CollectTight(child.Get(), path + "\\" + ButtonLabelsNarrow(child->GetID().c_str()), margin, out);
+        }
+    }
+
     // The button labels under the control that wrap to more than one line.
     static void CollectWrapped(QX20::CGUIControl3* control, const std::string& path, std::vector<std::string>* out)
     {
@@ -76,6 +97,24 @@ TEST_P(SampleButtonLabels, EveryButtonLabelStaysOnOneLine)
         m_handler.Detach();
     }
     EXPECT_TRUE(wrapped.empty()) << ::testing::PrintToString(wrapped);
+}
+
+// The game's dialog buttons keep some of their face on both sides of the
+// label, or a long title ("Quitter le niveau") fills its button edge to edge.
+TEST_P(SampleButtonLabels, DialogButtonLabelsKeepAMargin)
+{
+    m_logic.SetLanguage(GetParam());
+    std::vector<std::string> tight;
+    for (const char16_t* layout :
+         {u"wnd_pause.wnd", u"wnd_mainmenu.wnd", u"wnd_story.wnd", u"wnd_achievements.wnd", u"wnd_border.wnd"}) {
+        Open(layout);
+        auto wnd = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(m_handler.GetWnd());
+        ASSERT_TRUE(wnd) << ButtonLabelsNarrow(layout);
+        CollectTight(wnd.Get(), ButtonLabelsNarrow(layout), 12.0f, &tight);
+        Manager()->CloseWindow(wnd.Get());
+        m_handler.Detach();
+    }
+    EXPECT_TRUE(tight.empty()) << ::testing::PrintToString(tight);
 }
 
 // WCAG's contrast ratio of two colours (1 to 21).
