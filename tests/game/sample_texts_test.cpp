@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/file.h"
 #include "core/ref_counter.h"
@@ -45,6 +46,59 @@ TEST(SampleTexts, EveryStringOfBothLanguagesIsDrawnWhole)
     qxtest::RestoreFileLayer(saved);
 }
 
+// The first and last rows, from the text's top, where the glyph of c has ink
+// (the atlas is white ink on clear); {-1, -1} when it has none.
+std::pair<int, int> SampleTextsInkRows(const CGImgFont& font, char16_t c)
+{
+    const CFontSymbol* g = font.GetMarkup() ? font.GetMarkup()->FindSymbol(c) : nullptr;
+    const CGImg32* atlas = font.GetAtlas();
+    std::pair<int, int> rows{-1, -1};
+    if (!g || !atlas || !atlas->GetPixels())
+        return rows;
+    for (int y = 0; y < g->m_nHeight; ++y)
+        for (int x = 0; x < g->m_nWidth; ++x) {
+            const int ax = g->m_nAtlasX + x, ay = g->m_nAtlasY + y;
+            if (ax < 0 || ay < 0 || ax >= atlas->GetWidth() || ay >= atlas->GetHeight())
+                continue;
+            if ((atlas->GetPixels()[static_cast<size_t>(ay) * atlas->GetWidth() + ax] >> 24) != 0) {
+                if (rows.first < 0)
+                    rows.first = g->m_nOffsetY + y;
+                rows.second = g->m_nOffsetY + y;
+            }
+        }
+    return rows;
+}
+
+// A "p" squashed onto the line reads as a Greek rho, a comma with no tail as
+// a full stop: the descenders keep the x-height of "o" and hang below its
+// baseline, and so does the comma's tail, while the full stop stays on it.
+TEST(SampleTexts, DescendersAndCommasHangBelowTheBaseline)
+{
+    const std::u16string saved = qxplat::GetCurrentDirectory();
+    ASSERT_TRUE(SetCurrentFolder((qxtest::Wide(QX_SAMPLE_DATA_DIR) + u"/Common/data").c_str(), true));
+    auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    ASSERT_TRUE(font->LoadFromFile(u"default.tf3"));
+    const auto o = SampleTextsInkRows(*font, u'o');
+    ASSERT_GE(o.first, 0);
+    const int baseline = o.second;
+    EXPECT_EQ(SampleTextsInkRows(*font, u'.').second, baseline);
+    EXPECT_EQ(SampleTextsInkRows(*font, u'A').second, baseline);
+    for (char16_t c : std::u16string(u"gjpqy\u00e7")) {
+        const auto rows = SampleTextsInkRows(*font, c);
+        EXPECT_GE(rows.second, baseline + 4) << static_cast<char>(c);
+        if (c != u'j')  // its dot sits above
+            EXPECT_EQ(rows.first, o.first) << static_cast<char>(c);
+    }
+    for (char16_t c : std::u16string(u",;"))
+        EXPECT_GE(SampleTextsInkRows(*font, c).second, baseline + 2) << static_cast<char>(c);
+    // Nothing reaches into the next line's cap height.
+    const int capTop = SampleTextsInkRows(*font, u'A').first;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        EXPECT_LT(SampleTextsInkRows(*font, c).second, font->GetMetrics().m_nLineHeight + capTop)
+            << static_cast<char>(c);
+    qxtest::RestoreFileLayer(saved);
+}
+
 // A key missing from a language's table shows as the key itself.
 TEST(SampleTexts, EveryEnglishStringHasAFrenchOne)
 {
@@ -59,6 +113,30 @@ TEST(SampleTexts, EveryEnglishStringHasAFrenchOne)
             continue;
         EXPECT_NE(french.GetValue(key.c_str()), nullptr) << qxplat::Utf16ToUtf8(key);
     }
+}
+
+// The texts a player meets in the level and its pop-ups: a French table
+// holding the English words (as a copy of the English table fills in any key
+// a writer left untranslated) leaves them English among the French.
+TEST(SampleTexts, TheLevelsTextsAreFrenchInFrench)
+{
+    const std::u16string root = qxtest::Wide(QX_SAMPLE_DATA_DIR);
+    CStrLocTable english, french;
+    ASSERT_TRUE(english.Load((root + u"/English/strings.loc").c_str(), false));
+    ASSERT_TRUE(french.Load((root + u"/French/strings.loc").c_str(), false));
+    int checked = 0;
+    for (int i = 0; i < english.GetCount(); ++i) {
+        const std::u16string key = english.GetKeyAt(i);
+        const bool levelText = key.starts_with(u"hunt_") || key.starts_with(u"ach_") || key == u"shell_i" ||
+                               key == u"star_i" || key == u"level_complete";
+        if (!levelText)
+            continue;
+        ++checked;
+        const char16_t* fr = french.GetValue(key.c_str());
+        ASSERT_NE(fr, nullptr) << qxplat::Utf16ToUtf8(key);
+        EXPECT_NE(std::u16string(fr), std::u16string(english.GetValueAt(i))) << qxplat::Utf16ToUtf8(key);
+    }
+    EXPECT_GT(checked, 0) << "the sample names its level texts as this test expects";
 }
 
 } // namespace

@@ -352,6 +352,43 @@ TEST_P(AchievementsShelf, TheLevelsVariablesFollowTheProfilesBits)
     EXPECT_EQ(window.PeekControl(), nullptr);
 }
 
+// A new player has something to aim for: every achievement stands on the
+// shelf, still to earn as its grey badge and grey title, earned as its own
+// badge and its title in gold.
+TEST_P(AchievementsShelf, EveryAchievementIsListedEarnedOrStillToEarn)
+{
+    const AchievementsCase& c = GetParam();
+    if (c.profile)
+        GiveProfile()->m_nAchievements = c.earned;
+    uint32_t goals = 0xDEADu, locks = 0xDEADu, badges = 0xDEADu;
+    auto visible = [](CGLevelFrame* shelf, const std::string& name) {
+        auto object = CRefPtr<CGLevelObject>::Adopt(shelf->FindChild(std::u16string(name.begin(), name.end()).c_str()));
+        EXPECT_TRUE(object) << name;
+        return object && (object->m_nFlags & kFlagVisible) != 0;
+    };
+    Script({{50,
+             [&] {
+                 auto back = Control<CGUILevel3>(u"wnd_achievements.wnd\\level_back");
+                 CGLevel* level = back ? back->PeekLevel() : nullptr;
+                 ASSERT_NE(level, nullptr);
+                 auto shelf = CRefPtr<CGLevelFrame>::Adopt(level->PeekRootFrame()->FindFrame(u"Achievements\\Shelf"));
+                 ASSERT_TRUE(shelf);
+                 goals = locks = badges = 0;
+                 for (int i = 0; i < kAchievementCount; ++i) {
+                     const std::string n = std::to_string(i);
+                     goals |= visible(shelf.Get(), "ach_goal_" + n) ? 1u << i : 0u;
+                     locks |= visible(shelf.Get(), "ach_locked_" + n) ? 1u << i : 0u;
+                     badges |= visible(shelf.Get(), "ach_badge_" + n) ? 1u << i : 0u;
+                 }
+             }},
+            {51, [&] { PressEscape(); }}});
+    CGUIWndAchievements window;
+    EXPECT_EQ(window.Run(Manager()), 0);
+    EXPECT_EQ(goals, ~c.earned);
+    EXPECT_EQ(locks, ~c.earned);
+    EXPECT_EQ(badges, c.earned);
+}
+
 INSTANTIATE_TEST_SUITE_P(Achievements, AchievementsShelf,
                          ::testing::Values(AchievementsCase{"NoProfile", false, 0u},
                                            AchievementsCase{"NoneEarned", true, 0u},

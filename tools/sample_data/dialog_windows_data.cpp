@@ -82,8 +82,9 @@ bool WritePauseWindow()
                    {u"btn_options", u"wnd_pause_options"},
                    {u"btn_exit", u"wnd_pause_exit"}};
     float y = 70;
+    // Wide enough for "Quitter le niveau" with some of the face on both sides.
     for (const auto& b : buttons) {
-        ok = wnd->AddChild(DialogButton(b.id, b.key, {60, y, 0}, 200, 44, ok).Get()) && ok;
+        ok = wnd->AddChild(DialogButton(b.id, b.key, {40, y, 0}, 240, 44, ok).Get()) && ok;
         y += 62;
     }
     return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_pause.wnd") && ok;

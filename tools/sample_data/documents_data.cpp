@@ -27,11 +27,17 @@ bool WriteText(const char16_t* name, const std::u16string& text)
     return file.Create(name) && file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-// An empty table (the hints) loads as nothing and is copied as nothing.
+// Fills the other language's table with the keys it lacks, in the first
+// language's words; the texts it has already (translated by the writer
+// that made them) stay. An empty table (the hints) adds nothing.
 bool CopyTable(const char16_t* from, const char16_t* to)
 {
-    QX20::CStrLocTable table;
-    table.Load(from, false);
+    QX20::CStrLocTable source, table;
+    source.Load(from, false);
+    table.Load(to, false);
+    for (int i = 0; i < source.GetCount(); ++i)
+        if (!table.GetValue(source.GetKeyAt(i)) && !table.SetValue(source.GetKeyAt(i), source.GetValueAt(i)))
+            return false;
     QX20::CGFile file;
     return file.Create(to) && table.Write(file);
 }

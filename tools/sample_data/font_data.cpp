@@ -1,7 +1,8 @@
 // What the fonts load: a small bitmap font of our own (printable ASCII drawn
 // from 5 x 7 cells at twice their size, in two glyph groups, and the Latin-1
 // lower-case letters in a third and capitals in a fourth, with a little
-// kerning) written as "default.tf3" in Common/data. The text effect file
+// kerning; letters with a descender and the comma hang two rows below the
+// baseline) written as "default.tf3" in Common/data. The text effect file
 // comes with the other effect files.
 
 #include <cstdint>
@@ -78,8 +79,10 @@ constexpr int kCapitalLast = 0xDF;
 constexpr int kCellCount =
     (kLast - kFirst + 1) + (kLatinLast - kLatinFirst + 1) + (kCapitalLast - kCapitalFirst + 1);
 constexpr int kScale = 2;
+constexpr int kBodyRows = 7;                // cap height, baseline under the last row
+constexpr int kRows = kBodyRows + 2;        // and two rows for the descenders
 constexpr int kCellW = 5 * kScale + 2;  // a clear pixel on each side
-constexpr int kCellH = 7 * kScale + 2;
+constexpr int kCellH = kRows * kScale + 2;
 constexpr int kColumns = 16;
 constexpr int kAtlasW = kColumns * kCellW;
 constexpr int kAtlasH = ((kCellCount + kColumns - 1) / kColumns) * kCellH;
@@ -131,6 +134,25 @@ constexpr CapitalCell kCapitalCells[] = {
 #undef QX_ACCENTED
 #undef QX_OWN
 
+// The cells that hang below the baseline, all nine rows: the lower-case
+// letters keep the x-height of the others (rows 2 to 6) and the comma and
+// semicolon get a tail, so neither reads as a full stop or colon.
+struct DescenderCell {
+    int c;
+    uint8_t rows[kRows];
+};
+constexpr DescenderCell kDescenderCells[] = {
+    {',', {0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x06, 0x02, 0x04}},
+    {';', {0x00, 0x06, 0x06, 0x00, 0x00, 0x06, 0x06, 0x02, 0x04}},
+    {'g', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {'j', {0x02, 0x00, 0x06, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'p', {0x00, 0x00, 0x1E, 0x11, 0x11, 0x11, 0x1E, 0x10, 0x10}},
+    {'q', {0x00, 0x00, 0x0F, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x01}},
+    {'y', {0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x0F, 0x01, 0x0E}},
+    {0xE7, {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E, 0x04, 0x08}},  // c cedilla
+    {0xC7, {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E, 0x04, 0x08}},  // C cedilla
+};
+
 // The cell's place in the atlas: the ASCII cells, the Latin-1 lower-case
 // letters, then the capitals.
 int CellIndex(int c) {
@@ -141,12 +163,18 @@ int CellIndex(int c) {
     return c - kFirst;
 }
 
-// The seven rows of a character's cell.
+// The rows of a character's cell; the last two stay clear but for the descenders.
 struct CellRows {
-    uint8_t rows[7];
+    uint8_t rows[kRows];
 };
 CellRows RowsOf(int c) {
     CellRows out{};
+    for (const DescenderCell& own : kDescenderCells)
+        if (own.c == c) {
+            for (int r = 0; r < kRows; ++r)
+                out.rows[r] = own.rows[r];
+            return out;
+        }
     if (c >= kCapitalFirst && c <= kCapitalLast) {
         for (const CapitalCell& own : kCapitalCells)
             if (own.c == c) {
@@ -194,7 +222,7 @@ QX20::CFontSymbol Glyph(int c) {
     const CellRows cell = RowsOf(c);
     const uint8_t* rows = cell.rows;
     int lo = 5, hi = -1;
-    for (int r = 0; r < 7; ++r)
+    for (int r = 0; r < kRows; ++r)
         for (int col = 0; col < 5; ++col)
             if (rows[r] & (0x10 >> col)) {
                 lo = col < lo ? col : lo;
@@ -203,11 +231,10 @@ QX20::CFontSymbol Glyph(int c) {
     QX20::CFontSymbol g;
     const int cellX = (index % kColumns) * kCellW + 1, cellY = (index / kColumns) * kCellH + 1;
     g.m_nAtlasY = cellY;
-    g.m_nHeight = 7 * kScale;
-    // Letters with a descender hang below the others' baseline.
-    const bool descends = c == 0xFD || c == 0xFF ||
-                          (c < 0x80 && std::char_traits<char>::find("gjpqy", 5, static_cast<char>(c)));
-    g.m_nOffsetY = descends ? 3 + kScale : 3;
+    // Every glyph's top is the cap line; a glyph with a descender is taller.
+    const bool descends = (rows[kBodyRows] | rows[kBodyRows + 1]) != 0;
+    g.m_nHeight = (descends ? kRows : kBodyRows) * kScale;
+    g.m_nOffsetY = 3;
     if (hi < 0) {
         g.m_nAtlasX = cellX;
         g.m_nWidth = kBlankWidth;
@@ -228,7 +255,7 @@ void PaintCell(QX20::CGImg32& atlas, int c) {
     const CellRows cell = RowsOf(c);
     const int cellX = (index % kColumns) * kCellW + 1, cellY = (index / kColumns) * kCellH + 1;
     uint32_t* px = atlas.GetPixels();
-    for (int r = 0; r < 7; ++r)
+    for (int r = 0; r < kRows; ++r)
         for (int col = 0; col < 5; ++col) {
             if (!(cell.rows[r] & (0x10 >> col)))
                 continue;

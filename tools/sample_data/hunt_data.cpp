@@ -624,12 +624,18 @@ bool WriteHuntData()
     if (!WriteHuntHelpData())
         return false;
     // What the list's lines show instead of their kinds' names.
-    if (!AddToTable(u"English\\strings.loc", {{u"shell_i", u"Shells"}, {u"star_i", u"Star"},
+    if (!MakeFolder(u"French") || !AddToTable(u"English\\strings.loc", {{u"shell_i", u"Shells"}, {u"star_i", u"Star"},
                                                 {u"level_complete", u"Level complete"},
                                                 {u"hunt_target_shells", u"Find the shells"},
                                                 {u"hunt_target_star", u"Find the star"},
                                                 {u"hunt_target_chest", u"Open the chest"},
-                                                {u"hunt_bar_chest_open", u"The chest creaks open"}}))
+                                                {u"hunt_bar_chest_open", u"The chest creaks open"}}) ||
+        !AddToTable(u"French\\strings.loc", {{u"shell_i", u"Coquillages"}, {u"star_i", u"\u00C9toile"},
+                                              {u"level_complete", u"Niveau termin\u00E9"},
+                                              {u"hunt_target_shells", u"Trouvez les coquillages"},
+                                              {u"hunt_target_star", u"Trouvez l'\u00E9toile"},
+                                              {u"hunt_target_chest", u"Ouvrez le coffre"},
+                                              {u"hunt_bar_chest_open", u"Le coffre s'ouvre en grin\u00E7ant"}}))
         return false;
     RegisterEventKinds();
     RegisterSceneObjects();

@@ -52,6 +52,7 @@ bool WriteSampleData(const char16_t* root) {
         {"controls showcase", sampledata::WriteControlsShowcaseData},
         {"media showcase", sampledata::WriteMediaShowcaseData},
         {"hunt", sampledata::WriteHuntData},
+        {"achievements", sampledata::WriteAchievementsData},
         {"documents", sampledata::WriteDocumentsData},
         {"sliding showcase", sampledata::WriteSlidingShowcaseData},
         {"slides showcase", sampledata::WriteSlidesShowcaseData},

@@ -2,8 +2,8 @@
 // ("wnd_story", opened by its ".gui3" name) with a text sheet and a picture
 // sheet for the pages of "story.xml", the strategy guide
 // ("wnd_strategyguide") with its contents and chapter views, the
-// achievements window over a level whose rules show a line for each of the
-// thirty-two achievement variables of its root frame, the extras window
+// achievements window over a level listing the thirty-two achievements, whose
+// rules colour those whose variable in its root frame holds, the extras window
 // ("wnd_extras") with its bonus, art and wallpaper sheets over each
 // language's Extras pictures, and their texts in both languages. Each root id is the first part of the paths the windows'
 // code looks controls up by.
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edit_params.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/str_loc_table.h"
@@ -21,6 +22,7 @@
 #include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "level/level_object_factory.h"
 #include "level/logic_letter.h"
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
@@ -196,6 +198,7 @@ bool WriteGuideWindow()
 }
 
 constexpr const char16_t* kAchievementsLevel = u"Common\\data\\achievements_shelf.dat";
+constexpr int kShelfPictureType = 1;  // the scene's plain picture
 
 std::u16string AchievementNumber(int i)
 {
@@ -203,29 +206,73 @@ std::u16string AchievementNumber(int i)
     return std::u16string(digits.begin(), digits.end());
 }
 
-// A hidden line of text naming achievement i, shown once by the rule "its
-// variable holds" (the variable lives in the root frame, which the rule's letter finds
-// from the shelf frame).
-void AddAchievementLine(CGLevelFrame* shelf, int i)
+// A line of text showing a string key (its name) centred at (x, y).
+void AddShelfText(CGLevelFrame* shelf, const std::u16string& key, float x, float y, uint32_t colour, bool visible)
 {
-    // A text line's name is the string key it shows.
-    const std::u16string line = u"ach_title_" + AchievementNumber(i);
     auto* text = new CGTextStringLevelObject();
-    text->SetName(line.c_str());
+    text->SetName(key.c_str());
     shelf->AddChild(text);
     text->Release();
-    text->SetPosition(150.0f + 250.0f * static_cast<float>(i % 4), 120.0f + 70.0f * static_cast<float>(i / 4), 1.0f);
+    text->SetPosition(x, y, 1.0f);
     text->m_strFontName.Assign(u"default");
-    text->m_fTextWidth = 230.0f;
-    text->m_dwFontColor = 0xFFF5CE27u;
+    text->m_fTextWidth = 170.0f;
+    text->m_dwFontColor = colour;
     text->m_dwFontTextParams = 0x1;  // centred
-    text->m_nFlags = 0u;
+    text->m_nFlags = visible ? kFlagVisible : 0u;
     text->m_nAvailableFlags |= kFlagVisible;
+}
+
+// A 48 x 48 picture object centred at (x, y).
+bool AddShelfBadge(CGLevelFrame* shelf, const std::u16string& name, const std::u16string& picture, float x, float y,
+                   bool visible)
+{
+    auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(kShelfPictureType));
+    if (!object)
+        return false;
+    CEditParamValue geometry;
+    geometry.SetObject(PictureLook(picture.c_str(), -24, -24, 24, 24).Get());
+    if (!object->SetParamValue(u"m_pGeometry", geometry))
+        return false;
+    object->SetName(name.c_str());
+    object->SetPosition(x, y, 1.0f);
+    object->m_nFlags = visible ? kFlagVisible : 0u;
+    object->m_nAvailableFlags |= kFlagVisible;
+    shelf->AddChild(object.Get());
+    return true;
+}
+
+// Switches an object of the shelf visible (on) or hidden.
+void AddShelfSwitch(CGLogicPredicate* rule, const std::u16string& object, bool on)
+{
+    auto* show = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (!show)
+        return;
+    show->m_nFrameAddr = EGEFA_ToCurrent;
+    show->m_nEventHandler = EGEHT_ToLOID;
+    show->m_strLOID.Assign(object.c_str());
+    show->m_blAvailableForDisabledLO = true;  // nothing here is clickable, so not enabled
+    (on ? show->m_nOn : show->m_nOff) = static_cast<int32_t>(kFlagVisible);
+    rule->m_arrPredicateEvents.Adopt(show);
+}
+
+// Achievement i's place on the shelf: every achievement is listed, still to
+// earn as a grey badge with its title in grey ("ach_goal_" + i); once its
+// variable holds, the rule swaps them for its own badge and its title in gold
+// ("ach_title_" + i; the variable lives in the root frame, which the rule's
+// letter finds from the shelf frame).
+bool AddAchievementLine(CGLevelFrame* shelf, int i)
+{
+    const std::u16string number = AchievementNumber(i);
+    const float x = 150.0f + 250.0f * static_cast<float>(i % 4), y = 120.0f + 70.0f * static_cast<float>(i / 4);
+    AddShelfText(shelf, u"ach_goal_" + number, x + 25.0f, y, 0xFF8C919Cu, true);
+    AddShelfText(shelf, AchievementTitleKey(i), x + 25.0f, y, 0xFFF5CE27u, false);
+    bool ok = AddShelfBadge(shelf, u"ach_locked_" + number, u"ach_locked.png", x - 90.0f, y, true);
+    ok = AddShelfBadge(shelf, u"ach_badge_" + number, AchievementBadgeName(i), x - 90.0f, y, false) && ok;
 
     // The rule takes its left side; giving the variable back keeps it as the
     // window set it, and firing once keeps the rule from taking every turn.
     auto* rule = new CGLogicPredicate();
-    rule->m_strPredicateName.Assign((u"ach_rule_" + AchievementNumber(i)).c_str());
+    rule->m_strPredicateName.Assign((u"ach_rule_" + number).c_str());
     rule->ModifyFlags(0, EGPF_OneTime);
     auto* left = new CGSimpleLetter();
     left->SetName(g_szAchievementVarNames[i]);
@@ -233,16 +280,12 @@ void AddAchievementLine(CGLevelFrame* shelf, int i)
     auto* kept = new CGSimpleLetter();
     kept->SetName(g_szAchievementVarNames[i]);
     rule->AddRight(kept);
-    auto* show = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
-    if (show) {
-        show->m_nFrameAddr = EGEFA_ToCurrent;
-        show->m_nEventHandler = EGEHT_ToLOID;
-        show->m_strLOID.Assign(line.c_str());
-        show->m_blAvailableForDisabledLO = true;  // a line is not clickable, so not enabled
-        show->m_nOn = static_cast<int32_t>(kFlagVisible);
-        rule->m_arrPredicateEvents.Adopt(show);
-    }
+    AddShelfSwitch(rule, AchievementTitleKey(i), true);
+    AddShelfSwitch(rule, u"ach_badge_" + number, true);
+    AddShelfSwitch(rule, u"ach_goal_" + number, false);
+    AddShelfSwitch(rule, u"ach_locked_" + number, false);
     shelf->AddPredicate(rule);
+    return ok;
 }
 
 bool WriteAchievementsLevel()
@@ -260,8 +303,9 @@ bool WriteAchievementsLevel()
     auto shelf = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
     shelf->SetName(u"Shelf");
     root->AddFrame(shelf.Get());
+    bool ok = true;
     for (int i = 0; i < kAchievementCount; ++i)
-        AddAchievementLine(shelf.Get(), i);
+        ok = AddAchievementLine(shelf.Get(), i) && ok;
     auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
     templates->SetName(u"Templates");
     level->SetRootFrame(root.Get());
@@ -269,7 +313,7 @@ bool WriteAchievementsLevel()
     level->InitLogic();
     level->SetActiveFrame(shelf.Get());
     CGFile file;
-    const bool ok = file.Create(kAchievementsLevel) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
+    ok = ok && file.Create(kAchievementsLevel) && WriteRecord(*level, file, &CGLevel::WriteLevelDataToFile);
     level->CleanUp(nullptr);
     return ok;
 }
@@ -291,6 +335,11 @@ bool WriteAchievementsWindow()
     title->m_dwTextBoxAlignParams = kTextBlockHCenter;
     title->m_dwFontTextParams = kFontHCenter;
     ok = wnd->AddChild(title.Get()) && ok;
+    // What the grey and the coloured badges mean.
+    auto hint = ReadingLabel(u"stext_hint", u"wnd_achievements_hint", {0, 0, 1024, 30, 0}, {0, 660, 1}, kWindowTextColor);
+    hint->m_dwTextBoxAlignParams = kTextBlockHCenter;
+    hint->m_dwFontTextParams = kFontHCenter;
+    ok = wnd->AddChild(hint.Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_ok", u"wnd_reading_close", {452, 700, 0}).Get()) && ok;
     return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_achievements.wnd") && ok;
 }
@@ -399,24 +448,6 @@ bool WriteExtrasWindow()
     return WriteWindowFile(wnd.Get(), u"Common\\data\\wnd_extras.wnd") && ok;
 }
 
-// The achievements' titles, numbered in both languages.
-bool WriteAchievementTitles()
-{
-    for (const auto& [table, word] : {std::pair{u"English\\strings.loc", u"Achievement "},
-                                      std::pair{u"French\\strings.loc", u"Succ\u00e8s "}}) {
-        CStrLocTable strings;
-        strings.Load(table, false);
-        for (int i = 0; i < kAchievementCount; ++i)
-            if (!strings.SetValue((u"ach_title_" + AchievementNumber(i)).c_str(),
-                                  (word + AchievementNumber(i + 1)).c_str()))
-                return false;
-        CGFile file;
-        if (!file.Create(table) || !strings.Write(file))
-            return false;
-    }
-    return true;
-}
-
 bool WriteReadingTexts()
 {
     return AddToTable(u"English\\strings.loc",
@@ -470,8 +501,7 @@ bool WriteReadingTexts()
                        {u"MsgBoxCap_wallpaper", u"Fond d'\u00e9cran"},
                        {u"msgQZ_not_allowed", u"Finissez d'abord l'histoire : l'aventure bonus est encore ferm\u00e9e."},
                        {u"msgReplayQuestionQZ", u"Rejouer l'aventure bonus depuis le d\u00e9but ?"},
-                       {u"msg_SetWallpaper", u"Copier cette image dans votre dossier d'images comme fond d'\u00e9cran ?"}}) &&
-           WriteAchievementTitles();
+                       {u"msg_SetWallpaper", u"Copier cette image dans votre dossier d'images comme fond d'\u00e9cran ?"}});
 }
 
 } // namespace

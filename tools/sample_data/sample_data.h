@@ -121,5 +121,11 @@ bool WriteRingsShowcaseData();
 bool WriteTimedShowcaseData();
 // The reading windows (story book, strategy guide, achievements, extras) and their texts.
 bool WriteReadingWindowsData();
+// The achievements' titles in both languages and their badge pictures.
+bool WriteAchievementsData();
+// The badge picture of an achievement bit, "ach_" + bit + ".png".
+std::u16string AchievementBadgeName(int bit);
+// The string key of an achievement bit's title, "ach_title_" + bit.
+std::u16string AchievementTitleKey(int bit);
 
 } // namespace sampledata

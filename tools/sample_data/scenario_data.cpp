@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "core/file.h"
 #include "core/gui_message_array.h"
@@ -21,6 +22,7 @@
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_container.h"
 #include "gui/gui_hide_panel.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
@@ -152,8 +154,13 @@ bool WriteScenarioLevel(const char16_t* name, bool bonus)
 
 // ---------------------------------------------------------------- the border window
 
-// A sheet per achievement, named after its variable, each with its name as text.
-CRefPtr<CGUITabControl3> AchievementSheets()
+// The pop-up's size: a framed card with the badge at the left, the caption
+// and the achievement's title beside it.
+constexpr float kAchievementCardW = 320.0f, kAchievementCardH = 80.0f;
+
+// A sheet per achievement, named after its variable: the card, its badge
+// and its title.
+CRefPtr<CGUITabControl3> AchievementSheets(bool& ok)
 {
     auto tabs = CRefPtr<CGUITabControl3>::Adopt(new CGUITabControl3());
     tabs->SetID(u"tabctrl_items");
@@ -163,11 +170,26 @@ CRefPtr<CGUITabControl3> AchievementSheets()
         auto sheet = CRefPtr<CGUIContainer3>::Adopt(new CGUIContainer3());
         sheet->SetID(id.c_str());
         sheet->ModifyGUICtrlFlags(0, kGUICtrl_Group);
-        auto label = CRefPtr<CGUIStaticText3>::Adopt(new CGUIStaticText3());
-        label->SetTextArea(CGRect{0, 0, 320, 48, 0});
-        label->m_strFontName.Assign(u"default");
-        label->m_strTextID.Assign(g_szAchievementVarNames[bit]);
-        sheet->AddChild(label.Get());
+        ok = sheet->AddChild(
+                 ColourRect(u"rc_card", {0, 0, kAchievementCardW, kAchievementCardH, 0}, 0xF01C2438u, true, 3.0f).Get()) &&
+             ok;
+        ok = sheet->AddChild(ColourRect(u"rc_frame", {3, 3, kAchievementCardW - 3, kAchievementCardH - 3, 0},
+                                        0xFFE0B84Cu, false, 2.0f)
+                                 .Get()) &&
+             ok;
+        auto badge = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
+        badge->SetID(u"static_badge");
+        badge->m_vPos = {12, 12, 1};
+        badge->SetGeometry(PictureLook(AchievementBadgeName(bit).c_str(), 0, 0, 56, 56).Get());
+        ok = sheet->AddChild(badge.Get()) && ok;
+        ok = sheet->AddChild(KeyText(u"stext_caption", u"ach_popup_caption", {0, 0, 236, 24, 0}, {76, 12, 1},
+                                     TextPlace::Left, 0xFFE0B84Cu)
+                                 .Get()) &&
+             ok;
+        ok = sheet->AddChild(KeyText(u"stext_title", AchievementTitleKey(bit).c_str(), {0, 0, 236, 40, 0},
+                                     {76, 38, 1}, TextPlace::Left, kWindowTextColor)
+                                 .Get()) &&
+             ok;
         tabs->AddChild(sheet.Get());
     }
     tabs->m_strActiveSheetName.Assign(u"container_var_HO_Quick");
@@ -216,7 +238,7 @@ bool AddBorderGameControls(CGUIWnd3* wnd)
              ok;
 
     auto achievements = ScenarioPanel(u"hidepanel_achievements", {352, 80, 0}, {352, -80, 0});
-    ok = achievements->AddChild(AchievementSheets().Get()) && ok;
+    ok = achievements->AddChild(AchievementSheets(ok).Get()) && ok;
     ok = wnd->AddChild(achievements.Get()) && ok;
     ok = wnd->AddChild(ScenarioPanel(u"hidepanel_big_achievements", {256, 200, 0}, {256, -400, 0}).Get()) && ok;
     ok = wnd->AddChild(ScenarioPanel(u"hidepanel_black_btm", {0, 668, 0}, {0, 768, 0}).Get()) && ok;

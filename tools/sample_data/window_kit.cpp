@@ -118,6 +118,7 @@ CRefPtr<QX20::CGUIButton3> KeyButton(const char16_t* id, const char16_t* key, CG
     b->m_dwTextColorN = colors.normal;
     b->m_dwTextColorMO = colors.over;
     b->m_dwTextColorMC = colors.pressed;
+    b->m_dwTextColorDis = colors.disabled;
     ok = b->EnableLabel(true) && SetKeyLabel(b->PeekLabel(), key, {0, 0, w, h, 0}, TextPlace::Centred, labelColor) &&
          ok;
     return b;

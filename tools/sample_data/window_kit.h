@@ -64,11 +64,17 @@ bool SetKeyLabel(QX20::CGUIControl3* label, const char16_t* key, QX20::CGRect ar
 QX20::CRefPtr<QX20::CGUIStaticText3> KeyText(const char16_t* id, const char16_t* key, QX20::CGRect area,
                                              QX20::CGVector3 pos, TextPlace place, uint32_t color);
 
-// The text colours of a button's label: normal, under the pointer, pressed.
+// A disabled button's label: dark on the grey of the disabled look (the
+// engine's grey would vanish into it), so a selected tab or a closed way
+// still reads.
+inline constexpr uint32_t kDisabledTextColor = 0xFF1A1A1Au;
+
+// The text colours of a button's label: normal, under the pointer, pressed, disabled.
 struct ButtonTextColors {
     uint32_t normal = kUnsetTextColor;
     uint32_t over = kUnsetTextColor;
     uint32_t pressed = kUnsetTextColor;
+    uint32_t disabled = kDisabledTextColor;
 };
 // The dialogs' label colours: light, yellow under the pointer, grey pressed.
 inline constexpr ButtonTextColors kDialogButtonText{kWindowTextColor, 0xFFFFF2A0u, 0xFFB0B8C8u};
