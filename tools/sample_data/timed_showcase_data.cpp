@@ -1,17 +1,24 @@
 // The timed games showcase: a melody of three tones with a "replay" button
-// and a button per tone to answer with, a picture to rub clean (a subdivided
-// quad over a striped field, with a cursor picture of a sponge), and two
+// and a button per tone to answer with, each tone lighting a frame around its
+// button while it sounds (also on a machine without sound), a red cross for a
+// wrong answer and a green tick once the melody is solved; a picture to rub
+// clean (a subdivided quad over a striped field, with a cursor picture of a
+// sponge); and two
 // flies that wait long before they dive, and two coins hidden under a
 // scanner's shaded field. Answering the melody, rubbing most of the picture
 // away, swatting both flies and finding both coins completes the level.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
 #include "objects/button_object.h"
 #include "objects/static_object.h"
 #include "puzzle_showcase.h"
@@ -106,20 +113,60 @@ bool WriteTone(const char16_t* name, double hz)
     return file.Create(path.c_str()) && file.WriteBytes(wav.data(), static_cast<uint32_t>(wav.size()));
 }
 
-// The melody 0, 2, 1 of three tones, with a wrong-answer tone.
+// Shows (or hides) one scenery object of the melody's frame.
+CGLevelEvent* MelodyShow(const char16_t* objectName, bool show)
+{
+    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    // The lights are only looked at, so not enabled: the event reaches them anyway.
+    e->m_blAvailableForDisabledLO = true;
+    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
+    return e;
+}
+
+// The lights of the tone buttons, the wrong answer's cross and the solved tick.
+constexpr const char16_t* kToneLights[] = {u"melody_light_0", u"melody_light_1", u"melody_light_2"};
+constexpr const char16_t* kMelodyWrong = u"melody_wrong";
+constexpr const char16_t* kMelodyDone = u"melody_done";
+
+// The melody 0, 2, 1 of three tones, with a wrong-answer tone. Each tone
+// lights its button while it sounds; a wrong answer shows the cross until
+// the melody has been played again.
 CGGameSoundLevelObject* Melody()
 {
     auto* g = new CGGameSoundLevelObject();
-    for (const char16_t* file : {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"}) {
+    const char16_t* files[] = {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"};
+    for (int i = 0; i < 3; ++i) {
         auto* d = new CGSndDescriptor();
-        d->m_strSndFilename.Assign(file);
+        d->m_strSndFilename.Assign(files[i]);
+        d->m_arrStartEvents.Adopt(MelodyShow(kToneLights[i], true));
+        d->m_arrStopEvents.Adopt(MelodyShow(kToneLights[i], false));
         g->m_arrSndStates.Adopt(d);
     }
     g->SetSequenceText(u"0,2,1");
     g->m_strWrongSndFilename.Assign(u"tone_wrong.wav");
+    g->m_arrOnErrorEvents.Adopt(MelodyShow(kMelodyWrong, true));
+    g->m_arrOnStopAutoPlayEvents.Adopt(MelodyShow(kMelodyWrong, false));
     g->m_fDelayBeforeReplay = 0.5f;
     g->m_nAvailableFlags |= kSolvedStateBits;
     return g;
+}
+
+// A picture that a melody event shows: hidden at the start, never clicked,
+// switched at once (a tone is too short for a fade).
+void AddMelodySign(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float half, float x, float z)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(s.Holder(), name, half, picture).Get());
+    o->SetRawPosition(x, 90.0f, z);
+    o->m_nFlags = 0;
+    // Only shown and hidden: no fade, and no solved bits for the level to wait on.
+    o->m_nAvailableFlags = kFlagVisible;
+    s.AddScenery(o, name);
 }
 
 // A button that sends the melody a command string.
@@ -245,12 +292,35 @@ bool WriteTimedShowcaseData()
                 return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
             }))
             return false;
+    // A tone's light: pale yellow, brightest at its rim. The wrong answer: a
+    // red cross. The solved melody: a green tick.
+    if (!WritePicture(u"tone_light.png", 32, 32, [](int x, int y) {
+            const int edge = std::min(std::min(x, y), std::min(31 - x, 31 - y));
+            return edge < 2 ? 0xFFFFFFD0u : 0xFFFFE060u;
+        }) ||
+        !WritePicture(u"tone_wrong.png", 32, 32, [](int x, int y) {
+            const bool bar = std::abs(x - y) <= 3 || std::abs(x + y - 31) <= 3;
+            return bar && x >= 3 && x <= 28 ? 0xFFE03030u : 0x00000000u;
+        }) ||
+        !WritePicture(u"tone_done.png", 32, 32, [](int x, int y) {
+            // Short stroke down to (12, 26), long stroke up to (29, 6).
+            const bool shortStroke = x >= 3 && x <= 12 && std::abs((y - 26) + (12 - x)) <= 3;
+            const bool longStroke = x >= 12 && x <= 29 && std::abs(26 - y - (x - 12) * 20 / 17) <= 3;
+            return shortStroke || longStroke ? 0xFF30C040u : 0x00000000u;
+        }))
+        return false;
     return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
         s.AddPuzzle(Melody(), u"melody");
         AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
         AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");
         AddMelodyButton(s, u"melody_1", u"tone_mid.png", 280.0f, u"1");
         AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
+        // A light is a bright frame just around its button, behind it.
+        for (int i = 0; i < 3; ++i)
+            AddMelodySign(s, kToneLights[i], u"tone_light.png", 40.0f, 200.0f + 80.0f * static_cast<float>(i), 12.0f);
+        AddMelodySign(s, kMelodyWrong, u"tone_wrong.png", 24.0f, 440.0f, 10.0f);
+        AddMelodySign(s, kMelodyDone, u"tone_done.png", 24.0f, 440.0f, 10.0f);
+        s.AddSolvedEvents(u"melody", {MelodyShow(kMelodyWrong, false), MelodyShow(kMelodyDone, true)});
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
         s.AddPuzzle(Swarm(s.Holder()), u"flies");
         s.AddPuzzle(Search(s.Holder()), u"scanner");
