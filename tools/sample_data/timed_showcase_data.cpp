@@ -3,7 +3,7 @@
 // button while it sounds (also on a machine without sound), a red cross for a
 // wrong answer and a green tick once the melody is solved; a picture to rub
 // clean (a subdivided quad over a striped field, with a cursor picture of a
-// sponge); and two
+// sponge) that uncovers a landscape lying under it; and two
 // flies that wait long before they dive, and two coins hidden under a
 // scanner's shaded field. Answering the melody, rubbing most of the picture
 // away, swatting both flies and finding both coins completes the level.
@@ -42,6 +42,9 @@ using namespace QX20;
 // Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
 constexpr int kTimedCells = 12;
 constexpr float kTimedSide = 240.0f;
+// Where the picture to rub lies; the landscape it uncovers lies there too.
+constexpr float kRubLeft = 100.0f;
+constexpr float kRubTop = 180.0f;
 
 // A kTimedSide square cut into kTimedCells x kTimedCells cells, textured with the picture.
 CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
@@ -79,7 +82,7 @@ CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
 CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 {
     auto* g = new CGGameVectorCleaningLevelObject();
-    g->SetPosition(100.0f, 180.0f, 10.0f);
+    g->SetPosition(kRubLeft, kRubTop, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, kTimedSide, kTimedSide, 0.0f);
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
@@ -89,6 +92,19 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
     AssignRef(g->m_pGeom, Mesh(holder, u"rub_grime.png").Get());
     g->m_nAvailableFlags |= kSolvedStateBits;
     return g;
+}
+
+// The landscape under the grime, behind it, what rubbing uncovers.
+CGStaticLevelObject* RubbedLandscape(CQXRenderer* holder)
+{
+    auto* o = new CGStaticLevelObject();
+    const float half = kTimedSide / 2.0f;
+    o->SetGeometry(DrawableSquarePicture(holder, u"rub_landscape", half, u"rub_landscape.png").Get());
+    o->SetRawPosition(kRubLeft + half, kRubTop + half, 11.0f);
+    o->m_nFlags = kFlagVisible;
+    // Only looked at: no solved bits for the level to wait on.
+    o->m_nAvailableFlags = kFlagVisible;
+    return o;
 }
 
 // A tone's length in frames at 44.1 kHz: a fifth of a second.
@@ -268,12 +284,31 @@ bool WriteTimedShowcaseData()
             return d <= 144 ? 0xFFF0C030u : d <= 225 ? 0xFFA07010u : 0x00000000u;
         }))
         return false;
-    // A dark fly with pale wings.
+    // A fly that reads on the dark field: a grey-brown body with a pale rim,
+    // red eyes and pale wings.
     if (!WritePicture(u"fly_body.png", 32, 32, [](int x, int y) {
             const int dx = x - 16, dy = y - 16;
-            if (dx * dx + dy * dy <= 36)
-                return 0xFF202020u;
+            const int d = dx * dx + dy * dy;
+            if ((x - 13) * (x - 13) + (y - 13) * (y - 13) <= 2 || (x - 19) * (x - 19) + (y - 13) * (y - 13) <= 2)
+                return 0xFFE03020u;
+            if (d <= 36)
+                return 0xFFA08C70u;
+            if (d <= 56)
+                return 0xFFE8DCC8u;
             return (dx * dx / 2 + dy * dy * 2 <= 200 && dy < 4) ? 0xFFD8E8F0u : 0x00000000u;
+        }))
+        return false;
+    // The landscape under the grime: sky, a sun, green hills and a path.
+    if (!WritePicture(u"rub_landscape.png", 64, 64, [](int x, int y) {
+            const int sx = x - 46, sy = y - 14;
+            if (sx * sx + sy * sy <= 49)
+                return 0xFFFFE040u;
+            const double hill = 38.0 + 6.0 * std::sin(x / 9.0) + 3.0 * std::sin(x / 4.0 + 1.0);
+            if (y < hill)
+                return y < 20 ? 0xFF70B8F0u : 0xFF98D0F8u;
+            if (std::abs(x - 32 + (y - 64) / 2) <= (y - 36) / 6)
+                return 0xFFD8C088u;
+            return (x + y) % 7 == 0 ? 0xFF3C9A3Cu : 0xFF4CB04Cu;
         }))
         return false;
     // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
@@ -321,6 +356,7 @@ bool WriteTimedShowcaseData()
         AddMelodySign(s, kMelodyWrong, u"tone_wrong.png", 24.0f, 440.0f, 10.0f);
         AddMelodySign(s, kMelodyDone, u"tone_done.png", 24.0f, 440.0f, 10.0f);
         s.AddSolvedEvents(u"melody", {MelodyShow(kMelodyWrong, false), MelodyShow(kMelodyDone, true)});
+        s.AddScenery(RubbedLandscape(s.Holder()), u"rub_landscape");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
         s.AddPuzzle(Swarm(s.Holder()), u"flies");
         s.AddPuzzle(Search(s.Holder()), u"scanner");

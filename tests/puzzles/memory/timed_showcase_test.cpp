@@ -238,6 +238,62 @@ TEST_F(SilentTimedShowcase, TheMelodyLightsItsButtonsAndShowsTheAnswersWithoutSo
     EXPECT_GT(PixelsDrawnBy(u"melody_done"), 200) << "the solved melody shows nothing";
 }
 
+// The flies stand out from the dark field: their bodies, not only their wings.
+TEST_F(SilentTimedShowcase, TheFliesBodiesShowOnTheDarkField)
+{
+    Tick(1);
+    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    Tick(70);  // faded in
+    DrawFrame();
+    const CGVector3 p = flies->GetPosition();
+    for (int i = 0; i < 2; ++i) {
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
+        const uint32_t c = BackPixel(static_cast<int>(p.x + f->m_vInitPos.x + f->m_vPos.x),
+                                     static_cast<int>(p.y + f->m_vInitPos.y + f->m_vPos.y));
+        const uint32_t brightest = std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu});
+        EXPECT_GT(brightest, 0x70u) << "fly " << i << " body " << std::hex << c;
+    }
+}
+
+// Rubbing the grime away uncovers the landscape that lies under it.
+TEST_F(SilentTimedShowcase, RubbingUncoversTheLandscapeUnderTheGrime)
+{
+    auto* g = FindAs<CGGameVectorCleaningLevelObject>(u"rubbing");
+    ASSERT_NE(g, nullptr);
+    CGRect rc;
+    ASSERT_TRUE(g->GetBoundingRect(rc, true));
+    for (int pass = 0; pass < 4 && !g->IsSolved(); ++pass) {
+        m_level->OnMouseMove(rc.left + 1, rc.top + 1, 0);
+        m_level->OnMouseLBtnDown(rc.left + 1, rc.top + 1, 1);
+        for (float y = rc.top + 1; y < rc.bottom; y += 20.0f)
+            for (float x = rc.left + 1; x < rc.right; x += 20.0f) {
+                m_level->OnMouseMove(x, y, 1);
+                Tick(1);
+            }
+        m_level->OnMouseLBtnUp(rc.right - 1, rc.bottom - 1, 0);
+        Tick(1);
+    }
+    ASSERT_TRUE(g->IsSolved());
+    m_level->OnMouseMove(10.0f, 10.0f, 0);  // the sponge off the picture
+    Tick(1);
+    DrawFrame();
+    int black = 0, sky = 0, grass = 0, total = 0;
+    for (int y = static_cast<int>(rc.top) + 4; y < static_cast<int>(rc.bottom) - 4; y += 2)
+        for (int x = static_cast<int>(rc.left) + 4; x < static_cast<int>(rc.right) - 4; x += 2) {
+            const uint32_t c = BackPixel(x, y);
+            const uint32_t r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, b = c & 0xFF;
+            ++total;
+            black += std::max({r, gr, b}) < 0x30 ? 1 : 0;
+            sky += b > 0xC0 && b > r ? 1 : 0;
+            grass += gr > 0x80 && gr > r + 0x30 && gr > b + 0x30 ? 1 : 0;
+        }
+    EXPECT_LT(black, total / 50) << "the rubbed picture uncovers black";
+    EXPECT_GT(sky, total / 5);
+    EXPECT_GT(grass, total / 5);
+}
+
 TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
 {
     auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
