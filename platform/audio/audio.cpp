@@ -185,6 +185,14 @@ bool AudioPause() {
 
 int32_t AudioErrorGetCode() { return t_error; }
 
+double AudioDataSeconds(const void* data, uint64_t length) {
+    auto dec = OpenData(true, data, 0, length);
+    if (!dec || dec->Rate() == 0)
+        return -1.0;
+    Ok();
+    return static_cast<double>(dec->Length()) / dec->Rate();
+}
+
 // ---- Samples -------------------------------------------------------------
 
 AudioHandle AudioSampleLoad(bool memory, const void* data, uint64_t offset, uint32_t length, uint32_t maxPlaybacks,

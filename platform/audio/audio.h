@@ -84,6 +84,11 @@ int32_t AudioErrorGetCode();  // of the calling thread's last call
 // Test switch: the next AudioInit calls fail as if there were no device.
 void AudioSetFailInit(bool fail);
 
+// The length in seconds of a sound file held in memory, as its data states
+// it; needs no output, so a program that runs silent still knows how long
+// its sounds last. Negative when the data is none this layer reads.
+double AudioDataSeconds(const void* data, uint64_t length);
+
 // Samples: the data is decoded at once and not referenced afterwards.
 AudioHandle AudioSampleLoad(bool memory, const void* data, uint64_t offset, uint32_t length,
                             uint32_t maxPlaybacks, uint32_t flags);

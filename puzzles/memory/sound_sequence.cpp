@@ -141,8 +141,7 @@ CGGameSoundLevelObject::~CGGameSoundLevelObject()
 void CGGameSoundLevelObject::Clear()
 {
     CGLevelObject::Clear();
-    if (m_pWrongSound)
-        m_pWrongSound->Stop();
+    StopSound(m_pWrongSound, m_fWrongSilentLeft);
     AssignRef<CGBassSound>(m_pWrongSound, nullptr);
     AssignRef<CGSndManager>(m_pSndManager, nullptr);
 }
@@ -179,6 +178,7 @@ void CGGameSoundLevelObject::ReleaseSounds()
         }
     m_arrSounds.clear();
     m_arrPlaying.clear();
+    m_arrSilentLeft.clear();
 }
 
 void CGGameSoundLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
@@ -194,19 +194,52 @@ void CGGameSoundLevelObject::LoadSounds()
             return nullptr;
         CGBassSound* s = m_pSndManager->CreateSound(name.c_str(), SndPlay_Static, SndType_FX);
         // The manager may answer a sound whose file did not load: none then.
-        if (s && !s->GetHandle())
+        // One that loaded without an output to play on still counts its length.
+        if (s && !s->GetHandle() && !(s->GetLength() > 0.0f))
             AssignRef<CGBassSound>(s, nullptr);
         return s;
     };
     for (int i = 0; i < m_arrSndStates.GetCount(); ++i) {
         m_arrSounds.push_back(make(m_arrSndStates.GetAt(i)->m_strSndFilename));
         m_arrPlaying.push_back(0);
+        m_arrSilentLeft.push_back(0.0f);
     }
-    if (m_pWrongSound)
-        m_pWrongSound->Stop();
+    StopSound(m_pWrongSound, m_fWrongSilentLeft);
     AssignRef<CGBassSound>(m_pWrongSound, nullptr);
     m_pWrongSound = make(m_strWrongSndFilename);
 }
+
+bool CGGameSoundLevelObject::StartSound(CGBassSound* sound, float& silentLeft)
+{
+    if (!sound)
+        return false;
+    if (sound->Play(false))
+        return true;
+    if (sound->GetHandle() || !(sound->GetLength() > 0.0f))
+        return false;
+    silentLeft = sound->GetLength();
+    return true;
+}
+
+void CGGameSoundLevelObject::StopSound(CGBassSound* sound, float& silentLeft)
+{
+    if (sound)
+        sound->Stop();
+    silentLeft = 0.0f;
+}
+
+bool CGGameSoundLevelObject::SoundPlays(const CGBassSound* sound, float silentLeft)
+{
+    return sound && (silentLeft > 0.0f || sound->IsPlaying());
+}
+
+bool CGGameSoundLevelObject::IsSoundPlaying(int32_t number) const
+{
+    const CGBassSound* s = PeekSound(number);
+    return s && SoundPlays(s, m_arrSilentLeft[static_cast<size_t>(number)]);
+}
+
+bool CGGameSoundLevelObject::WrongSoundPlays() const { return SoundPlays(m_pWrongSound, m_fWrongSilentLeft); }
 
 CGBassSound* CGGameSoundLevelObject::PeekSound(int32_t number) const
 {
@@ -243,21 +276,20 @@ void CGGameSoundLevelObject::StopSounds(int32_t except)
 {
     for (int32_t i = 0; i < m_arrSndStates.GetCount(); ++i) {
         if (CGBassSound* s = PeekSound(i))
-            s->Stop();
+            StopSound(s, m_arrSilentLeft[static_cast<size_t>(i)]);
         if (i == except)
             continue;
         SendStopEvents(i);
         if (static_cast<size_t>(i) < m_arrPlaying.size())
             m_arrPlaying[static_cast<size_t>(i)] = 0;
     }
-    if (m_pWrongSound)
-        m_pWrongSound->Stop();
+    StopSound(m_pWrongSound, m_fWrongSilentLeft);
 }
 
 bool CGGameSoundLevelObject::PlaySoundAt(int32_t number)
 {
     CGBassSound* s = PeekSound(number);
-    if (!s || !s->Play(false))
+    if (!s || !StartSound(s, m_arrSilentLeft[static_cast<size_t>(number)]))
         return false;
     m_arrPlaying[static_cast<size_t>(number)] = 1;
     return true;
@@ -283,15 +315,13 @@ void CGGameSoundLevelObject::StartAutoPlay()
 void CGGameSoundLevelObject::WatchPlaying()
 {
     for (int32_t i = 0; i < static_cast<int32_t>(m_arrSounds.size()); ++i) {
-        CGBassSound* s = m_arrSounds[static_cast<size_t>(i)];
-        if (!s || !IsMarkedPlaying(i) || s->IsPlaying())
+        if (!PeekSound(i) || !IsMarkedPlaying(i) || IsSoundPlaying(i))
             continue;
         SendStopEvents(i);
         m_arrPlaying[static_cast<size_t>(i)] = 0;
     }
     const int32_t p = m_nPendingChoice;
-    CGBassSound* pending = PeekSound(p);
-    if (pending && !pending->IsPlaying() && (!m_pWrongSound || !m_pWrongSound->IsPlaying())) {
+    if (PeekSound(p) && !IsSoundPlaying(p) && !WrongSoundPlays()) {
         SendStopEvents(p);
         m_nPendingChoice = -1;
     }
@@ -308,9 +338,8 @@ void CGGameSoundLevelObject::StepPlaying()
         return;
     }
     const int32_t s = m_arrSequence[static_cast<size_t>(p)];
-    CGBassSound* sound = PeekSound(s);
     // A missing sound holds the melody at this place for good.
-    if (!sound || sound->IsPlaying())
+    if (!PeekSound(s) || IsSoundPlaying(s))
         return;
     SendStopEvents(s);
     m_nPosition = p + 1;
@@ -323,6 +352,10 @@ int CGGameSoundLevelObject::Update(int32_t stamp, float dt)
     const int base = CGLevelObject::Update(stamp, dt);
     if (base != 0)
         return base;
+    // The silent sounds' clock runs before the state looks at their ends.
+    for (float& left : m_arrSilentLeft)
+        left = left > dt ? left - dt : 0.0f;
+    m_fWrongSilentLeft = m_fWrongSilentLeft > dt ? m_fWrongSilentLeft - dt : 0.0f;
     switch (m_nState) {
     case kIdle:
         WatchPlaying();
@@ -363,7 +396,7 @@ void CGGameSoundLevelObject::Answer(int32_t n)
         return;
     }
     if (m_pWrongSound)
-        m_pWrongSound->Play(false);
+        StartSound(m_pWrongSound, m_fWrongSilentLeft);
     else
         PlaySoundAt(n);
     m_nPendingChoice = n;

@@ -6,6 +6,9 @@
 // sends the error events and, with automatic replay, plays the melody again
 // after a delay. Each sound sends its start events when it starts and its
 // stop events when it has ended; the puzzle polls the mixer in its update.
+// Without a sound output a sound cannot play, yet the melody still steps:
+// such a sound counts as playing for the length its file states, on the
+// puzzle's own clock, so its events light the scene as they would with sound.
 
 #include <cstdint>
 #include <vector>
@@ -94,6 +97,8 @@ public:
     CGBassSound* PeekSound(int32_t number) const;
     CGBassSound* PeekWrongSound() const { return m_pWrongSound; }
     bool IsMarkedPlaying(int32_t number) const;
+    // Whether the sound of a number plays, heard or counted silently.
+    bool IsSoundPlaying(int32_t number) const;
 
     QX_DECLARE_EDIT_PARAMS();
 
@@ -114,14 +119,23 @@ private:
     void ReleaseSounds();
     void Answer(int32_t number);
     void StepPlaying();
+    // Plays a sound; one without output starts its silent count instead.
+    static bool StartSound(CGBassSound* sound, float& silentLeft);
+    static void StopSound(CGBassSound* sound, float& silentLeft);
+    static bool SoundPlays(const CGBassSound* sound, float silentLeft);
+    bool WrongSoundPlays() const;
 
     CGSndManager* m_pSndManager = nullptr;  // counted
     float m_fReplayTimer = 0.0f;
     int32_t m_nPosition = 0;
     std::vector<CGBassSound*> m_arrSounds;  // counted entries, null where none
     std::vector<uint8_t> m_arrPlaying;  // 1 while a sound's end is awaited
+    // Seconds left of each sound that plays without output (not stored: a
+    // resumed game counts it as ended).
+    std::vector<float> m_arrSilentLeft;
     int32_t m_nState = kIdle;
     CGBassSound* m_pWrongSound = nullptr;  // counted
+    float m_fWrongSilentLeft = 0.0f;
     int32_t m_nPendingChoice = -1;
 };
 

@@ -23,6 +23,14 @@ constexpr int32_t kGeometryEditFlags = 0x300;
 constexpr float kPi = 3.14159265f;
 // Pointer travel, in units, that turns a gear by one radian while editing.
 constexpr float kEditTurnTravel = 50.0f;
+// A held gear is drawn a little larger, over a pale glow of its own shape.
+constexpr float kHeldLift = 1.08f;
+constexpr float kHeldGlowScale = 1.25f;
+constexpr uint32_t kHeldGlowColor = 0xFFFFE070u;
+constexpr float kHeldGlowAlpha = 0.7f;
+// How far the pointer moves, with the button held, before a press turns into a drag.
+constexpr float kDragStart = 6.0f;
+constexpr uint32_t kLeftButtonDown = 0x1;
 
 constexpr const char16_t* kModeNames[] = {u"Plaing", u"Set Axis Pos", u"Set Default Pos", u"Set Default Angle"};
 constexpr int32_t kModeValues[] = {W::kModePlaying, W::kModeSetAxisPos, W::kModeSetDefaultPos,
@@ -306,12 +314,16 @@ bool CGGameGearWheelLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
                 g->m_blMeshed = false;
             }
             m_Held.nIndex = i;
+            m_vPressAt = {x, y};
+            m_blPressHeld = m_nMode == kModePlaying;
+            m_blDragged = false;
             CheckChain();
         }
         return true;
     }
     if (m_nMode != kModePlaying)
         return false;
+    m_blPressHeld = false;
     const int32_t i = m_Held.Drop();
     if (DropOnAxis(i))
         m_snd.Play();
@@ -320,12 +332,18 @@ bool CGGameGearWheelLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     return true;
 }
 
-bool CGGameGearWheelLevelObject::OnMouseMove(float x, float y, uint32_t)
+bool CGGameGearWheelLevelObject::OnMouseMove(float x, float y, uint32_t flags)
 {
     const CGVector3 step = m_Held.Follow(x, y);
     G* g = m_arrWheels.GetAt(m_Held.nIndex);
     if (!g)
         return true;
+    if (m_blPressHeld) {
+        if (!(flags & kLeftButtonDown))
+            m_blPressHeld = false;  // released where this object did not hear it
+        else if (std::fabs(x - m_vPressAt.x) > kDragStart || std::fabs(y - m_vPressAt.y) > kDragStart)
+            m_blDragged = true;
+    }
     switch (m_nMode) {
     case kModePlaying: g->m_vPosition += step; break;
     case kModeSetAxisPos:
@@ -348,13 +366,25 @@ bool CGGameGearWheelLevelObject::OnMouseMove(float x, float y, uint32_t)
 
 bool CGGameGearWheelLevelObject::OnMouseLBtnUp(float, float, uint32_t)
 {
-    if (m_nMode != kModePlaying)
+    if (m_nMode != kModePlaying) {
         m_Held.Drop();
+        return true;
+    }
+    // A gear dragged with the button held drops where it is released, as a
+    // second click there would drop it; off an axis it stays on the pointer.
+    const bool dragged = m_blPressHeld && m_blDragged && m_Held.IsCarrying();
+    m_blPressHeld = false;
+    m_blDragged = false;
+    if (dragged && DropOnAxis(m_Held.nIndex)) {
+        m_Held.Drop();
+        m_snd.Play();
+    }
     return true;
 }
 
 bool CGGameGearWheelLevelObject::OnMouseLeave(float, float, uint32_t)
 {
+    m_blPressHeld = false;
     const int32_t i = m_Held.Drop();
     if (m_nMode == kModePlaying && i >= 0 && !DropOnAxis(i))
         if (G* g = m_arrWheels.GetAt(i))
@@ -417,6 +447,17 @@ void CGGameGearWheelLevelObject::DrawGear(CQXRenderer* renderer, const G& g, con
     renderer->PopTransform();
 }
 
+void CGGameGearWheelLevelObject::DrawHeldGear(CQXRenderer* renderer, const G& g, float alpha) const
+{
+    CGMatrix m;
+    m.SetTransform({kHeldGlowScale, kHeldGlowScale, 1.0f}, {0.0f, 0.0f, g.m_fAngle}, g.m_vPosition);
+    g.m_pGeometry->SetColor(kHeldGlowColor);
+    DrawGear(renderer, g, m, alpha * kHeldGlowAlpha, true);
+    g.m_pGeometry->SetColor(0xFFFFFFFFu);
+    m.SetTransform({kHeldLift, kHeldLift, 1.0f}, {0.0f, 0.0f, g.m_fAngle}, g.m_vPosition);
+    DrawGear(renderer, g, m, alpha, true);
+}
+
 bool CGGameGearWheelLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -432,7 +473,7 @@ bool CGGameGearWheelLevelObject::Draw(CQXRenderer* renderer)
                 DrawAxisRect(renderer, a, color, true);
         for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i) {
             const G& g = *m_arrWheels.GetAt(i);
-            if (!g.m_pGeometry || g.m_blEmpty)
+            if (!g.m_pGeometry || g.m_blEmpty || i == m_Held.nIndex)
                 continue;
             const CGAxis* a = g.m_nAxis >= 0 && static_cast<size_t>(g.m_nAxis) < m_arrAxes.size()
                                   ? &m_arrAxes[static_cast<size_t>(g.m_nAxis)]
@@ -449,6 +490,8 @@ bool CGGameGearWheelLevelObject::Draw(CQXRenderer* renderer)
             if (a)
                 DrawAxisRect(renderer, *a, color, true);
         }
+        if (const G* held = m_arrWheels.GetAt(m_Held.nIndex); held && held->m_pGeometry && !held->m_blEmpty)
+            DrawHeldGear(renderer, *held, alpha);
         return true;
     }
     for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i) {

@@ -149,9 +149,17 @@ private:
     bool DropOnAxis(int32_t index);
     void DrawAxisRect(CQXRenderer* renderer, const CGAxis& a, uint32_t color, bool textured) const;
     void DrawGear(CQXRenderer* renderer, const CGGearWheel& g, const CGMatrix& m, float alpha, bool withAlpha) const;
+    // The gear on the pointer, over the others: lifted, with a glow around it.
+    void DrawHeldGear(CQXRenderer* renderer, const CGGearWheel& g, float alpha) const;
 
     std::vector<CGAxis> m_arrAxes;
     CGCarriedPiece m_Held;
+    // The press that took the held gear, while its button stays down, and
+    // whether the pointer has since dragged the gear: its release then drops
+    // it as a second click would (not stored).
+    CGVector2 m_vPressAt;
+    bool m_blPressHeld = false;
+    bool m_blDragged = false;
     bool m_blComplete = false;
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGTextureHolder m_texAxis{m_strAxisTexFilename};

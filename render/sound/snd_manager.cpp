@@ -68,9 +68,13 @@ bool CGBassSound::Load(const char16_t* fileName) {
     const bool read = file.ReadAll(m_Buffer);
     const bool found = file.WasFoundInSearchPath();
     file.Close();
+    m_fLength = 0.0f;
     if (!read)
         return false;
     m_blFoundInSearchPath = found;
+    const double seconds = qxplat::AudioDataSeconds(m_Buffer.GetData(), m_Buffer.GetSize());
+    if (seconds > 0.0 && seconds < 1.0e9)
+        m_fLength = static_cast<float>(seconds);
     if (IsStatic()) {
         m_hHandle = qxplat::AudioSampleLoad(true, m_Buffer.GetData(), 0, m_Buffer.GetSize(), kMaxPlaybacks,
                                             kSampleFlags);
@@ -195,6 +199,7 @@ void CGBassSound::Free() {
     m_Buffer.Free();
     m_fFadeTime = m_fFadeTime2 = kDefaultFadeTime;
     m_blFoundInSearchPath = false;
+    m_fLength = 0.0f;
     m_nGroupType = 0;
     m_dwState = 0;
     m_dwPlayFlags = 0;

@@ -53,6 +53,9 @@ public:
     bool SetPosition(float seconds);
     bool IsPlaying() const;
     void Free();
+    // The length in seconds that the loaded file states, known also when
+    // there is no output to play it on; 0 when nothing loaded.
+    float GetLength() const { return m_fLength; }
 
     uint32_t GetPlayFlags() const { return m_dwPlayFlags; }
     void SetPlayFlags(uint32_t flags) { m_dwPlayFlags = flags; }
@@ -82,6 +85,7 @@ private:
     CGSndManager* m_pManager = nullptr;  // counted
     CGMemBuffer m_Buffer;
     bool m_blFoundInSearchPath = false;
+    float m_fLength = 0.0f;
     int32_t m_nGroupType = 0;
     // Each slide-end callback is registered once per stream: they act on their
     // own state bit only, so one registration answers every later slide.

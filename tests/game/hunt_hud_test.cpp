@@ -23,6 +23,11 @@
 #include "level/sys_command.h"
 #include "hunt_fixture.h"
 #include "objects/number.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/memory/similarity.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/tiles/tile_puzzles.h"
 
 namespace {
 
@@ -552,3 +557,34 @@ TEST_F(HuntWithHUD, TheSkipSaysWhatItSkipsAndSkipsTheCloseUp)
 }
 
 } // namespace
+
+// A showcase played in the in-game frame: the groups puzzle lies clear of the
+// frame's hidden-object list in the top right corner, so each of its tiles
+// takes its click, and clicking the coins and then the gems clears it.
+TEST_F(HuntWithHUD, EveryTileOfTheGroupsShowcaseTakesItsClickInTheFrame)
+{
+    RegisterTilePuzzles();
+    RegisterPlacementPuzzles();
+    RegisterLogicPuzzles();
+    RegisterMemoryPuzzles();
+    ASSERT_NO_FATAL_FAILURE(OpenHosted(u"showcase_tiles.dat"));
+    Level()->ResetObjects();  // as the game's level start does
+    auto object = Find(u"groups");
+    auto* groups = dynamic_cast<CGGameSimilarityLevelObject*>(object.Get());
+    ASSERT_NE(groups, nullptr);
+    CGRect row;
+    ASSERT_TRUE(groups->GetBoundingRect(row, true));
+    ASSERT_EQ(groups->GetGroupsLeft(), 2) << "the level did not start the puzzle";
+    // Five tiles of 75 a row, 85 apart: coins at 0, 2 and 3, gems at 1 and 4.
+    const float y = (row.top + row.bottom) / 2.0f;
+    for (int i : {0, 2, 3, 1, 4}) {
+        const int32_t left = groups->GetGroupsLeft();
+        const int32_t selected = groups->GetSelectedCount();
+        ClickAt({row.left + 37.0f + 85.0f * static_cast<float>(i), y});
+        EXPECT_TRUE(RunUntil(
+            [&] { return groups->GetSelectedCount() == selected + 1 || groups->GetGroupsLeft() == left - 1; },
+            "the tile's selection"))
+            << "tile " << i << " did not take its click";
+    }
+    EXPECT_EQ(groups->GetGroupsLeft(), 0);
+}

@@ -109,6 +109,23 @@ void PuzzleShowcase::AddVariable(const char16_t* name)
     m_pScene->AddVariable(v.Get());
 }
 
+void PuzzleShowcase::AddSolvedEvents(const char16_t* puzzle, std::initializer_list<CGLevelEvent*> events)
+{
+    // The puzzle's own rule sends them: a rule uses up what it reads, so a
+    // second rule on the same puzzle or variable would race the first.
+    CGString ruleName(puzzle);
+    ruleName.Append(u"_reports");
+    CGLogicPredicate* rule = nullptr;
+    for (int i = 0; i < m_pScene->GetPredicateCount() && !rule; ++i)
+        if (CGLogicPredicate* r = m_pScene->GetPredicate(i); r && ruleName.Equals(r->GetName()))
+            rule = r;
+    for (CGLevelEvent* e : events) {
+        auto held = CRefPtr<CGLevelEvent>::Adopt(e);
+        if (held && rule)
+            rule->m_arrPredicateEvents.Add(held.Get());
+    }
+}
+
 bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill)
 {
     RegisterEventKinds();

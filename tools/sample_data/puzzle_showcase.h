@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "core/math.h"
 
 namespace QX20 {
+class CGLevelEvent;
 class CGLevelFrame;
 class CGLevelObject;
 class CQXRenderer;
@@ -39,6 +41,10 @@ public:
     // Adds a plain logic variable to the scene, for puzzles that report
     // through variables they name.
     void AddVariable(const char16_t* name);
+    // Has the rule of a puzzle added before send the events (references
+    // taken over) once the puzzle reports solved: what shows the end of a
+    // puzzle that draws nothing itself.
+    void AddSolvedEvents(const char16_t* puzzle, std::initializer_list<QX20::CGLevelEvent*> events);
 
 private:
     QX20::CQXRenderer* m_pHolder;

@@ -147,7 +147,9 @@ CGGameMemorizerLevelObject* Memory(CQXRenderer* holder)
 CGGameSimilarityLevelObject* Groups(CQXRenderer* holder)
 {
     auto* g = new CGGameSimilarityLevelObject();
-    g->SetPosition(560.0f, 80.0f, 10.0f);
+    // Below the in-game frame's hidden-object list (top right, down to 136),
+    // which would take the clicks meant for the tiles under it.
+    g->SetPosition(560.0f, 160.0f, 10.0f);
     const struct {
         const char16_t* name;
         const char16_t* picture;

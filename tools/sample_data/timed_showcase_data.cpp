@@ -1,17 +1,24 @@
 // The timed games showcase: a melody of three tones with a "replay" button
-// and a button per tone to answer with, a picture to rub clean (a subdivided
-// quad over a striped field, with a cursor picture of a sponge), and two
+// and a button per tone to answer with, each tone lighting a frame around its
+// button while it sounds (also on a machine without sound), a red cross for a
+// wrong answer and a green tick once the melody is solved; a picture to rub
+// clean (a subdivided quad over a striped field, with a cursor picture of a
+// sponge) that uncovers a landscape lying under it; and two
 // flies that wait long before they dive, and two coins hidden under a
 // scanner's shaded field. Answering the melody, rubbing most of the picture
 // away, swatting both flies and finding both coins completes the level.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/file.h"
 #include "core/ref_counter.h"
 #include "effects/sprite_anim.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
 #include "objects/button_object.h"
 #include "objects/static_object.h"
 #include "puzzle_showcase.h"
@@ -35,6 +42,9 @@ using namespace QX20;
 // Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
 constexpr int kTimedCells = 12;
 constexpr float kTimedSide = 240.0f;
+// Where the picture to rub lies; the landscape it uncovers lies there too.
+constexpr float kRubLeft = 100.0f;
+constexpr float kRubTop = 180.0f;
 
 // A kTimedSide square cut into kTimedCells x kTimedCells cells, textured with the picture.
 CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
@@ -72,7 +82,7 @@ CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
 CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 {
     auto* g = new CGGameVectorCleaningLevelObject();
-    g->SetPosition(100.0f, 180.0f, 10.0f);
+    g->SetPosition(kRubLeft, kRubTop, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, kTimedSide, kTimedSide, 0.0f);
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
@@ -82,6 +92,19 @@ CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
     AssignRef(g->m_pGeom, Mesh(holder, u"rub_grime.png").Get());
     g->m_nAvailableFlags |= kSolvedStateBits;
     return g;
+}
+
+// The landscape under the grime, behind it, what rubbing uncovers.
+CGStaticLevelObject* RubbedLandscape(CQXRenderer* holder)
+{
+    auto* o = new CGStaticLevelObject();
+    const float half = kTimedSide / 2.0f;
+    o->SetGeometry(DrawableSquarePicture(holder, u"rub_landscape", half, u"rub_landscape.png").Get());
+    o->SetRawPosition(kRubLeft + half, kRubTop + half, 11.0f);
+    o->m_nFlags = kFlagVisible;
+    // Only looked at: no solved bits for the level to wait on.
+    o->m_nAvailableFlags = kFlagVisible;
+    return o;
 }
 
 // A tone's length in frames at 44.1 kHz: a fifth of a second.
@@ -106,20 +129,60 @@ bool WriteTone(const char16_t* name, double hz)
     return file.Create(path.c_str()) && file.WriteBytes(wav.data(), static_cast<uint32_t>(wav.size()));
 }
 
-// The melody 0, 2, 1 of three tones, with a wrong-answer tone.
+// Shows (or hides) one scenery object of the melody's frame.
+CGLevelEvent* MelodyShow(const char16_t* objectName, bool show)
+{
+    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    // The lights are only looked at, so not enabled: the event reaches them anyway.
+    e->m_blAvailableForDisabledLO = true;
+    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
+    return e;
+}
+
+// The lights of the tone buttons, the wrong answer's cross and the solved tick.
+constexpr const char16_t* kToneLights[] = {u"melody_light_0", u"melody_light_1", u"melody_light_2"};
+constexpr const char16_t* kMelodyWrong = u"melody_wrong";
+constexpr const char16_t* kMelodyDone = u"melody_done";
+
+// The melody 0, 2, 1 of three tones, with a wrong-answer tone. Each tone
+// lights its button while it sounds; a wrong answer shows the cross until
+// the melody has been played again.
 CGGameSoundLevelObject* Melody()
 {
     auto* g = new CGGameSoundLevelObject();
-    for (const char16_t* file : {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"}) {
+    const char16_t* files[] = {u"tone_low.wav", u"tone_mid.wav", u"tone_high.wav"};
+    for (int i = 0; i < 3; ++i) {
         auto* d = new CGSndDescriptor();
-        d->m_strSndFilename.Assign(file);
+        d->m_strSndFilename.Assign(files[i]);
+        d->m_arrStartEvents.Adopt(MelodyShow(kToneLights[i], true));
+        d->m_arrStopEvents.Adopt(MelodyShow(kToneLights[i], false));
         g->m_arrSndStates.Adopt(d);
     }
     g->SetSequenceText(u"0,2,1");
     g->m_strWrongSndFilename.Assign(u"tone_wrong.wav");
+    g->m_arrOnErrorEvents.Adopt(MelodyShow(kMelodyWrong, true));
+    g->m_arrOnStopAutoPlayEvents.Adopt(MelodyShow(kMelodyWrong, false));
     g->m_fDelayBeforeReplay = 0.5f;
     g->m_nAvailableFlags |= kSolvedStateBits;
     return g;
+}
+
+// A picture that a melody event shows: hidden at the start, never clicked,
+// switched at once (a tone is too short for a fade).
+void AddMelodySign(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float half, float x, float z)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(s.Holder(), name, half, picture).Get());
+    o->SetRawPosition(x, 90.0f, z);
+    o->m_nFlags = 0;
+    // Only shown and hidden: no fade, and no solved bits for the level to wait on.
+    o->m_nAvailableFlags = kFlagVisible;
+    s.AddScenery(o, name);
 }
 
 // A button that sends the melody a command string.
@@ -221,12 +284,31 @@ bool WriteTimedShowcaseData()
             return d <= 144 ? 0xFFF0C030u : d <= 225 ? 0xFFA07010u : 0x00000000u;
         }))
         return false;
-    // A dark fly with pale wings.
+    // A fly that reads on the dark field: a grey-brown body with a pale rim,
+    // red eyes and pale wings.
     if (!WritePicture(u"fly_body.png", 32, 32, [](int x, int y) {
             const int dx = x - 16, dy = y - 16;
-            if (dx * dx + dy * dy <= 36)
-                return 0xFF202020u;
+            const int d = dx * dx + dy * dy;
+            if ((x - 13) * (x - 13) + (y - 13) * (y - 13) <= 2 || (x - 19) * (x - 19) + (y - 13) * (y - 13) <= 2)
+                return 0xFFE03020u;
+            if (d <= 36)
+                return 0xFFA08C70u;
+            if (d <= 56)
+                return 0xFFE8DCC8u;
             return (dx * dx / 2 + dy * dy * 2 <= 200 && dy < 4) ? 0xFFD8E8F0u : 0x00000000u;
+        }))
+        return false;
+    // The landscape under the grime: sky, a sun, green hills and a path.
+    if (!WritePicture(u"rub_landscape.png", 64, 64, [](int x, int y) {
+            const int sx = x - 46, sy = y - 14;
+            if (sx * sx + sy * sy <= 49)
+                return 0xFFFFE040u;
+            const double hill = 38.0 + 6.0 * std::sin(x / 9.0) + 3.0 * std::sin(x / 4.0 + 1.0);
+            if (y < hill)
+                return y < 20 ? 0xFF70B8F0u : 0xFF98D0F8u;
+            if (std::abs(x - 32 + (y - 64) / 2) <= (y - 36) / 6)
+                return 0xFFD8C088u;
+            return (x + y) % 7 == 0 ? 0xFF3C9A3Cu : 0xFF4CB04Cu;
         }))
         return false;
     // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
@@ -245,12 +327,36 @@ bool WriteTimedShowcaseData()
                 return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
             }))
             return false;
+    // A tone's light: pale yellow, brightest at its rim. The wrong answer: a
+    // red cross. The solved melody: a green tick.
+    if (!WritePicture(u"tone_light.png", 32, 32, [](int x, int y) {
+            const int edge = std::min(std::min(x, y), std::min(31 - x, 31 - y));
+            return edge < 2 ? 0xFFFFFFD0u : 0xFFFFE060u;
+        }) ||
+        !WritePicture(u"tone_wrong.png", 32, 32, [](int x, int y) {
+            const bool bar = std::abs(x - y) <= 3 || std::abs(x + y - 31) <= 3;
+            return bar && x >= 3 && x <= 28 ? 0xFFE03030u : 0x00000000u;
+        }) ||
+        !WritePicture(u"tone_done.png", 32, 32, [](int x, int y) {
+            // Short stroke down to (12, 26), long stroke up to (29, 6).
+            const bool shortStroke = x >= 3 && x <= 12 && std::abs((y - 26) + (12 - x)) <= 3;
+            const bool longStroke = x >= 12 && x <= 29 && std::abs(26 - y - (x - 12) * 20 / 17) <= 3;
+            return shortStroke || longStroke ? 0xFF30C040u : 0x00000000u;
+        }))
+        return false;
     return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
         s.AddPuzzle(Melody(), u"melody");
         AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
         AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");
         AddMelodyButton(s, u"melody_1", u"tone_mid.png", 280.0f, u"1");
         AddMelodyButton(s, u"melody_2", u"tone_high.png", 360.0f, u"2");
+        // A light is a bright frame just around its button, behind it.
+        for (int i = 0; i < 3; ++i)
+            AddMelodySign(s, kToneLights[i], u"tone_light.png", 40.0f, 200.0f + 80.0f * static_cast<float>(i), 12.0f);
+        AddMelodySign(s, kMelodyWrong, u"tone_wrong.png", 24.0f, 440.0f, 10.0f);
+        AddMelodySign(s, kMelodyDone, u"tone_done.png", 24.0f, 440.0f, 10.0f);
+        s.AddSolvedEvents(u"melody", {MelodyShow(kMelodyWrong, false), MelodyShow(kMelodyDone, true)});
+        s.AddScenery(RubbedLandscape(s.Holder()), u"rub_landscape");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
         s.AddPuzzle(Swarm(s.Holder()), u"flies");
         s.AddPuzzle(Search(s.Holder()), u"scanner");

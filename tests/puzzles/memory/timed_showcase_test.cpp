@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,181 @@ protected:
     }
 };
 
+// The same showcase on a machine without sound: the manager has no output
+// and no mixer runs at all, as in a game that started silent.
+class SilentTimedShowcase : public qxtest::PuzzleShowcaseTest {
+protected:
+    void SetUp() override
+    {
+        qxtest::PuzzleShowcaseTest::SetUp();
+        m_pSoundManager = new CGSndManager;
+        qxplat::AudioSetFailInit(true);
+        EXPECT_FALSE(m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr));
+        qxplat::AudioSetFailInit(false);
+        ASSERT_TRUE(OpenShowcase("showcase_timed"));
+    }
+    void TearDown() override
+    {
+        CloseLevel();
+        m_pSoundManager->CleanUp();
+        m_pSoundManager->Release();
+        m_pSoundManager = nullptr;
+        qxtest::PuzzleShowcaseTest::TearDown();
+    }
+
+    CGVector3 At(const char16_t* name) const
+    {
+        auto o = Find(name);
+        return o ? o->GetPosition() : CGVector3{-100.0f, -100.0f, 0.0f};
+    }
+    void Press(const char16_t* name)
+    {
+        const CGVector3 p = At(name);
+        Click(p.x, p.y);
+        Tick(1);
+    }
+    // Which tone buttons show their light in the drawn frame: the light is a
+    // frame just around the button, so a point a little left of the button.
+    std::vector<bool> LitButtons()
+    {
+        DrawFrame();
+        std::vector<bool> lit;
+        for (const char16_t* button : {u"melody_0", u"melody_1", u"melody_2"}) {
+            const CGVector3 p = At(button);
+            const uint32_t c = BackPixel(static_cast<int>(p.x) - 38, static_cast<int>(p.y));
+            lit.push_back(((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xA0);
+        }
+        return lit;
+    }
+    // Ticks until the melody is idle, noting the order in which the buttons
+    // light up and for how many ticks each stays lit.
+    bool Listen(std::vector<int>& order, std::vector<int>& ticksLit)
+    {
+        ticksLit.assign(3, 0);
+        std::vector<bool> before(3, false);
+        for (int t = 0; t < 600; ++t) {
+            const std::vector<bool> now = LitButtons();
+            for (int i = 0; i < 3; ++i) {
+                if (now[i] && !before[i])
+                    order.push_back(i);
+                ticksLit[i] += now[i] ? 1 : 0;
+            }
+            before = now;
+            auto* g = FindAs<CGGameSoundLevelObject>(u"melody");
+            if (!g)
+                return false;
+            if (g->GetState() == CGGameSoundLevelObject::kIdle && !now[0] && !now[1] && !now[2]) {
+                Tick(2);  // the idle puzzle lets go of the sounds it played
+                return true;
+            }
+            Tick(1);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+// Without a sound output the tones still last their length: "replay" lights
+// the buttons one after another in the melody's order, a wrong answer shows
+// the cross until the melody has been played again, and the right answers
+// show the tick.
+TEST_F(SilentTimedShowcase, TheMelodyLightsItsButtonsAndShowsTheAnswersWithoutSound)
+{
+    auto* melody = FindAs<CGGameSoundLevelObject>(u"melody");
+    ASSERT_NE(melody, nullptr);
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(melody->PeekSound(i), nullptr) << "a tone is missing without an output";
+        EXPECT_NEAR(melody->PeekSound(i)->GetLength(), 0.2f, 0.001f);
+    }
+    EXPECT_EQ(LitButtons(), std::vector<bool>(3, false));
+
+    Press(u"melody_replay");
+    std::vector<int> order, ticksLit;
+    ASSERT_TRUE(Listen(order, ticksLit)) << "the melody never ended";
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 1}));
+    for (int i = 0; i < 3; ++i)  // a fifth of a second at 60 ticks a second
+        EXPECT_TRUE(ticksLit[i] >= 10 && ticksLit[i] <= 14) << "button " << i << " lit " << ticksLit[i];
+
+    // The wrong answer: its button lights, the cross shows through the replay.
+    EXPECT_EQ(PixelsDrawnBy(u"melody_wrong"), 0);
+    Press(u"melody_1");
+    EXPECT_GT(PixelsDrawnBy(u"melody_wrong"), 200) << "a wrong answer shows nothing";
+    EXPECT_TRUE(LitButtons()[1]);
+    order.clear();
+    Tick(30);
+    EXPECT_GT(PixelsDrawnBy(u"melody_wrong"), 200);
+    ASSERT_TRUE(Listen(order, ticksLit));
+    EXPECT_EQ(order, (std::vector<int>{0, 2, 1})) << "the replay";
+    EXPECT_EQ(PixelsDrawnBy(u"melody_wrong"), 0) << "the cross stays after the replay";
+
+    // The right answers each light their button; the last one shows the tick.
+    EXPECT_EQ(PixelsDrawnBy(u"melody_done"), 0);
+    for (const char16_t* answer : {u"melody_0", u"melody_2", u"melody_1"}) {
+        Press(answer);
+        const int n = answer[7] - u'0';
+        EXPECT_TRUE(LitButtons()[static_cast<size_t>(n)]) << "answer " << n;
+        Tick(20);
+    }
+    Tick(5);
+    EXPECT_GT(PixelsDrawnBy(u"melody_done"), 200) << "the solved melody shows nothing";
+}
+
+// The flies stand out from the dark field: their bodies, not only their wings.
+TEST_F(SilentTimedShowcase, TheFliesBodiesShowOnTheDarkField)
+{
+    Tick(1);
+    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
+    ASSERT_NE(flies, nullptr);
+    ASSERT_EQ(flies->GetFlyCount(), 2);
+    Tick(70);  // faded in
+    DrawFrame();
+    const CGVector3 p = flies->GetPosition();
+    for (int i = 0; i < 2; ++i) {
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
+        const uint32_t c = BackPixel(static_cast<int>(p.x + f->m_vInitPos.x + f->m_vPos.x),
+                                     static_cast<int>(p.y + f->m_vInitPos.y + f->m_vPos.y));
+        const uint32_t brightest = std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu});
+        EXPECT_GT(brightest, 0x70u) << "fly " << i << " body " << std::hex << c;
+    }
+}
+
+// Rubbing the grime away uncovers the landscape that lies under it.
+TEST_F(SilentTimedShowcase, RubbingUncoversTheLandscapeUnderTheGrime)
+{
+    auto* g = FindAs<CGGameVectorCleaningLevelObject>(u"rubbing");
+    ASSERT_NE(g, nullptr);
+    CGRect rc;
+    ASSERT_TRUE(g->GetBoundingRect(rc, true));
+    for (int pass = 0; pass < 4 && !g->IsSolved(); ++pass) {
+        m_level->OnMouseMove(rc.left + 1, rc.top + 1, 0);
+        m_level->OnMouseLBtnDown(rc.left + 1, rc.top + 1, 1);
+        for (float y = rc.top + 1; y < rc.bottom; y += 20.0f)
+            for (float x = rc.left + 1; x < rc.right; x += 20.0f) {
+                m_level->OnMouseMove(x, y, 1);
+                Tick(1);
+            }
+        m_level->OnMouseLBtnUp(rc.right - 1, rc.bottom - 1, 0);
+        Tick(1);
+    }
+    ASSERT_TRUE(g->IsSolved());
+    m_level->OnMouseMove(10.0f, 10.0f, 0);  // the sponge off the picture
+    Tick(1);
+    DrawFrame();
+    int black = 0, sky = 0, grass = 0, total = 0;
+    for (int y = static_cast<int>(rc.top) + 4; y < static_cast<int>(rc.bottom) - 4; y += 2)
+        for (int x = static_cast<int>(rc.left) + 4; x < static_cast<int>(rc.right) - 4; x += 2) {
+            const uint32_t c = BackPixel(x, y);
+            const uint32_t r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, b = c & 0xFF;
+            ++total;
+            black += std::max({r, gr, b}) < 0x30 ? 1 : 0;
+            sky += b > 0xC0 && b > r ? 1 : 0;
+            grass += gr > 0x80 && gr > r + 0x30 && gr > b + 0x30 ? 1 : 0;
+        }
+    EXPECT_LT(black, total / 50) << "the rubbed picture uncovers black";
+    EXPECT_GT(sky, total / 5);
+    EXPECT_GT(grass, total / 5);
+}
 
 TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "puzzles/placement/anchored_puzzle.h"
@@ -97,6 +99,40 @@ protected:
         Click(p.x, p.y);
         Tick(1);
     }
+
+    // Where the gears' pictures and axes lie on the screen.
+    CGVector2 GearPoint(int32_t i) const
+    {
+        const CGVector3 o = Gears()->Origin();
+        const CGVector3 p = Gears()->GetGear(i)->m_vPosition;
+        return {o.x + p.x, o.y + p.y};
+    }
+    CGVector2 AxisPoint(int32_t i) const
+    {
+        const CGVector3 o = Gears()->Origin();
+        const auto& a = Gears()->GetAxes()[static_cast<size_t>(i)];
+        return {o.x + a.x, o.y + a.y};
+    }
+    // Whether the drawn frame is brighter than the level at a point: the
+    // small gear is pale grey, an axis cap dark grey.
+    bool Lit(CGVector2 p, uint32_t level = 0x40u) const
+    {
+        const uint32_t c = BackPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        return std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu}) > level;
+    }
+    // Drawn pixels in a ring around a point, just outside a gear's teeth.
+    int LitAround(CGVector2 centre, float inner, float outer)
+    {
+        DrawFrame();
+        int n = 0;
+        for (int dy = -static_cast<int>(outer); dy <= static_cast<int>(outer); ++dy)
+            for (int dx = -static_cast<int>(outer); dx <= static_cast<int>(outer); ++dx) {
+                const float d = std::hypot(static_cast<float>(dx), static_cast<float>(dy));
+                if (d >= inner && d <= outer && Lit({centre.x + static_cast<float>(dx), centre.y + static_cast<float>(dy)}))
+                    ++n;
+            }
+        return n;
+    }
 };
 
 } // namespace
@@ -117,6 +153,38 @@ TEST_F(DragShowcase, EveryPuzzleStartsAsALevelStartLeavesIt)
     Tick(30);
     EXPECT_GT(Gears()->GetGear(0)->m_fAngle, before);
     EXPECT_EQ(Gears()->GetGear(1)->m_fAngle, 0.0f);
+}
+
+// A gear dragged onto its axis with the button held stays there when the
+// button is let go, and a later press elsewhere leaves it on its axis; a gear
+// taken with a click shows that it is held (a glow around its teeth) until
+// the next press drops it.
+TEST_F(DragShowcase, AGearDraggedOntoItsAxisStaysAndAHeldGearShowsItIsHeld)
+{
+    ASSERT_NE(Gears(), nullptr);
+    // The small gear's teeth reach 22.5 from its centre: nothing lies beyond.
+    const CGVector2 start1 = GearPoint(1), axis1 = AxisPoint(1);
+    EXPECT_EQ(LitAround(start1, 25.0f, 28.0f), 0);
+
+    Drag(start1, {axis1.x + 3.0f, axis1.y - 2.0f});
+    EXPECT_EQ(Gears()->GetHeldIndex(), -1) << "the gear is still held";
+    EXPECT_EQ(Gears()->GetGear(1)->m_nAxis, 1);
+    ClickAt({Gears()->Origin().x + 40.0f, Gears()->Origin().y + 300.0f});
+    DrawFrame();
+    EXPECT_TRUE(Lit({axis1.x + 12.0f, axis1.y}, 0x90u)) << "the gear left its axis";
+    EXPECT_FALSE(Lit(start1)) << "the gear went back to its start";
+
+    // Taken with a click: held, and shown so; the next press drops it.
+    const CGVector2 start2 = GearPoint(2), axis2 = AxisPoint(2);
+    ClickAt(start2);
+    ASSERT_EQ(Gears()->GetHeldIndex(), 2);
+    // The big gear's teeth reach 42.5.
+    EXPECT_GT(LitAround(start2, 45.0f, 50.0f), 100) << "a held gear looks like a loose one";
+    m_level->OnMouseMove(axis2.x, axis2.y, 0);
+    ClickAt(axis2);
+    EXPECT_EQ(Gears()->GetHeldIndex(), -1);
+    EXPECT_EQ(Gears()->GetGear(2)->m_nAxis, 2);
+    EXPECT_TRUE(Gears()->IsComplete());
 }
 
 TEST_F(DragShowcase, SolvingAllThreeWithTheMouseCompletesTheLevelAcrossASaveAndReload)

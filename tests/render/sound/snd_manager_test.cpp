@@ -103,6 +103,24 @@ TEST_F(SoundTest, MissingFilesGiveSilentCachedSoundsAndFallbackNamesAreTried) {
     EXPECT_EQ(silent->GetVolume(), 0.0f);
 }
 
+// On a machine without sound no mixer runs: a sound then has no handle and
+// cannot play, yet it knows from its file how long it lasts.
+TEST_F(SoundTest, ASoundWithoutOutputKnowsItsLengthFromItsFile) {
+    Put("audio/half.wav", Level(0.5, kRate / 2));
+    Put("audio/broken.wav", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    ASSERT_TRUE(qxplat::AudioFree());
+    CGBassSound* s = m_mgr->CreateSound(u"half.wav", SndPlay_Static, SndType_FX);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetHandle(), 0u);
+    EXPECT_FALSE(s->Play(false));
+    EXPECT_FLOAT_EQ(s->GetLength(), 0.5f);
+    CGBassSound* broken = m_mgr->CreateSound(u"broken.wav", SndPlay_Static, SndType_FX);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetLength(), 0.0f);
+    broken->Release();
+    s->Release();
+}
+
 TEST_F(SoundTest, StaticSoundOverlapsUpToEightPlaybacksAtTheGroupVolume) {
     Put("audio/hit.wav", Level(0.1));
     ASSERT_TRUE(m_mgr->SetGroupVolume(SndType_FX, 0.5f));
