@@ -2,8 +2,8 @@
 // their sources to their slots under the drag cursor, a painting of a
 // little house whose wall, roof and door are painted from two pots, red and
 // blue, with a brush picture that follows the pointer, and a dusty picture
-// along the bottom rubbed clean with a cloth, raising flecks of dust, to show
-// the landscape below.
+// below them rubbed clean with a cloth, raising flecks of dust, to show the
+// landscape below. All three lie clear of the in-game frame.
 // Finishing all three completes the level.
 
 #include <cmath>
@@ -92,8 +92,8 @@ uint32_t PointerBlock(int x, int y, uint32_t fill, bool rimOnly)
 CGGameConstructLevelObject* Construction(CQXRenderer* holder)
 {
     auto* c = new CGGameConstructLevelObject();
-    c->SetPosition(20.0f, 120.0f, 10.0f);
-    c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 520.0f, 0.0f);
+    c->SetPosition(20.0f, 100.0f, 10.0f);
+    c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 430.0f, 0.0f);
     c->m_blShowSlot = true;
     // A carried block may move only while its anchor, in puzzle points,
     // lies within the puzzle's rectangle on the screen: the sources and slots
@@ -105,8 +105,8 @@ CGGameConstructLevelObject* Construction(CQXRenderer* holder)
         const char16_t* over;
         float y;
     } pieces[] = {
-        {u"pointer_block_green.png", u"pointer_block_green_over.png", 160},
-        {u"pointer_block_yellow.png", u"pointer_block_yellow_over.png", 340},
+        {u"pointer_block_green.png", u"pointer_block_green_over.png", 150},
+        {u"pointer_block_yellow.png", u"pointer_block_yellow_over.png", 300},
     };
     for (const auto& p : pieces) {
         auto* e = new CGGameConstructLevelObject::CGConstructElement();
@@ -126,8 +126,8 @@ CGGameConstructLevelObject* Construction(CQXRenderer* holder)
 CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
 {
     auto* p = new CGGamePaintingLevelObject();
-    p->SetPosition(400.0f, 120.0f, 10.0f);
-    p->m_rcGame.Set(0.0f, 0.0f, 600.0f, 520.0f, 0.0f);
+    p->SetPosition(600.0f, 160.0f, 10.0f);
+    p->m_rcGame.Set(0.0f, 0.0f, 360.0f, 390.0f, 0.0f);
     p->m_dwDefaultColor = 0xFFE6E6E6u;
     const struct {
         const char16_t* name;
@@ -135,9 +135,9 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
         CGVector3 at;
         int32_t paint;
     } areas[] = {
-        {u"paint_red_elem_0", 300, 200, {300, 300, 0.3f}, 0},
-        {u"paint_blue_elem_0", 360, 100, {300, 150, 0.3f}, 1},
-        {u"paint_red_elem_1", 60, 110, {300, 345, 0.2f}, 0},
+        {u"paint_red_elem_0", 300, 200, {180, 200, 0.3f}, 0},
+        {u"paint_blue_elem_0", 360, 100, {180, 50, 0.3f}, 1},
+        {u"paint_red_elem_1", 60, 110, {180, 245, 0.2f}, 0},
     };
     for (const auto& a : areas) {
         auto* e = new CGPaintingElement();
@@ -153,14 +153,14 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
         uint32_t colour;
         float x;
     } paints[] = {
-        {u"paint_red", u"pointer_pot_red.png", u"pointer_pot_red_over.png", u"pointer_pot_red_sel.png", kPaintRed, 220},
+        {u"paint_red", u"pointer_pot_red.png", u"pointer_pot_red_over.png", u"pointer_pot_red_sel.png", kPaintRed, 100},
         {u"paint_blue", u"pointer_pot_blue.png", u"pointer_pot_blue_over.png", u"pointer_pot_blue_sel.png", kPaintBlue,
-         380},
+         260},
     };
     for (int32_t k = 0; k < 2; ++k) {
         const auto& s = paints[k];
         auto* d = new CGPaintData();
-        const CGVector3 at{s.x, 460.0f, 0.1f};
+        const CGVector3 at{s.x, 350.0f, 0.1f};
         AssignRef(d->m_pPaintNormalGeometry, ToolsPicture(holder, s.name, s.normal, 64, 64, at).Get());
         AssignRef(d->m_pPaintOverGeometry, ToolsPicture(holder, s.name, s.over, 64, 64, at).Get());
         AssignRef(d->m_pPaintSelectGeometry, ToolsPicture(holder, s.name, s.select, 64, 64, at).Get());
@@ -260,7 +260,7 @@ CRefPtr<CParticleSystem> RubDustBurst(CQXRenderer* holder)
 CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
 {
     auto* c = new CGGameCleaningLevelObject();
-    c->SetPosition(512.0f, 702.0f, 10.0f);
+    c->SetPosition(400.0f, 584.0f, 10.0f);
     c->m_fCompleteValue = 0.5f;
     c->m_strPenFilename.Assign(u"pointer_rub_pen.png");
     c->m_strCursorFilename.Assign(u"pointer_rub_cloth.png");
