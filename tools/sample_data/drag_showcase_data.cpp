@@ -120,8 +120,8 @@ CRefPtr<CGExpSimpleGeometryR> DragPicture(CQXRenderer* holder, const char16_t* t
 CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
 {
     auto* j = new CGPuzzleLevelObject();
-    j->SetPosition(40.0f, 60.0f, 10.0f);
-    j->m_rcGame.Set(0.0f, 0.0f, 460.0f, 420.0f, 0.0f);
+    j->SetPosition(20.0f, 90.0f, 10.0f);
+    j->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
     j->m_blRotate = true;
     j->m_dwWrongElementColor = 0xFFE8E8E8u;
     const float half = kDragPieceSide;
@@ -129,8 +129,8 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
         const int column = i % 2, row = i / 2;
         const float u0 = 0.5f * static_cast<float>(column), v0 = 0.5f * static_cast<float>(row);
         // Homes in the rectangle's middle; depths apart so the order is clear.
-        const CGVector3 home{110.0f + half * (static_cast<float>(column) + 0.5f),
-                             90.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
+        const CGVector3 home{80.0f + half * (static_cast<float>(column) + 0.5f),
+                             30.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
         auto* e = new CGPuzzleLevelObject::CGPuzzleElement();
         AssignRef(e->m_pGeometry,
                   DragPicture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
@@ -145,8 +145,8 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
 CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
 {
     auto* l = new CGLogicPuzzleLevelObject();
-    l->SetPosition(540.0f, 60.0f, 10.0f);
-    l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 300.0f, 0.0f);
+    l->SetPosition(460.0f, 150.0f, 10.0f);
+    l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 310.0f, 0.0f);
     l->m_nAnchorType = kAnchorCenterTop;
     l->m_dwWrongElementColor = 0xFFB0B0B0u;
     const struct {
@@ -171,8 +171,8 @@ CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
 CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
 {
     auto* g = new CGGameGearWheelLevelObject();
-    g->SetPosition(540.0f, 400.0f, 10.0f);
-    g->m_rcGame.Set(0.0f, 0.0f, 440.0f, 340.0f, 0.0f);
+    g->SetPosition(20.0f, 392.0f, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 400.0f, 240.0f, 0.0f);
     g->m_fModule = 5.0f;
     g->m_rcAxis.Set(-6.0f, -6.0f, 6.0f, 6.0f, 0.0f);
     g->m_strAxisTexFilename.Assign(u"drag_axis.png");
@@ -183,8 +183,8 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
         CGVector3 start;
     } wheels[] = {
         {u"drag_gear_12.png", 12, false, {}},
-        {u"drag_gear_8.png", 8, true, {120, 270, 0}},
-        {u"drag_gear_16.png", 16, true, {300, 260, 0}},
+        {u"drag_gear_8.png", 8, true, {120, 190, 0}},
+        {u"drag_gear_16.png", 16, true, {300, 180, 0}},
     };
     for (const auto& w : wheels) {
         auto* e = new CGGearWheel();
@@ -196,7 +196,7 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
         e->m_vDefPos = w.start;
         g->m_arrWheels.Adopt(e);
     }
-    g->GetGear(0)->m_vAxisPos = {90.0f, 110.0f, 0.0f};
+    g->GetGear(0)->m_vAxisPos = {90.0f, 60.0f, 0.0f};
     g->LayOutChain();
     g->Reset();
     return g;

@@ -92,7 +92,7 @@ bool WriteGridsPictures()
 CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
 {
     auto* m = new CGGameJpnMtrxBWLevelObject();
-    m->SetPosition(170.0f, 200.0f, 10.0f);
+    m->SetPosition(170.0f, 235.0f, 10.0f);
     m->m_rcGame.Set(-145.0f, -145.0f, 145.0f, 145.0f, 0.0f);
     m->m_vTileSize = {56.0f, 56.0f};
     m->SetSize(3, 3);
@@ -112,8 +112,8 @@ CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
     // The designer's pattern, drawn in edit mode and saved: it gives the clues.
     m->m_blEditMode = true;
     for (auto [row, column] : {std::pair{0, 0}, {0, 2}, {1, 1}, {2, 0}})
-        m->OnMouseLBtnDown(170.0f + 56.0f * static_cast<float>(column - 1),
-                           200.0f + 56.0f * static_cast<float>(row - 1), 1);
+        m->OnMouseLBtnDown(m->m_vPos.x + 56.0f * static_cast<float>(column - 1),
+                           m->m_vPos.y + 56.0f * static_cast<float>(row - 1), 1);
     m->SaveTrueState();
     m->m_blEditMode = false;
     m->ResetGame();
@@ -150,7 +150,7 @@ CGGameSudoku4x4LevelObject* Sudoku4x4()
     // A valid solution; the given cells carry 10 more.
     constexpr int32_t kLayout[16] = {11, 3, 2, 4, 4, 2, 13, 1, 3, 11, 4, 2, 2, 14, 1, 13};
     auto* s = new CGGameSudoku4x4LevelObject();
-    s->SetPosition(720.0f, 90.0f, 10.0f);
+    s->SetPosition(760.0f, 170.0f, 10.0f);
     for (int b = 0; b < 4; ++b)
         s->m_arrRects[b].Set(90.0f * static_cast<float>(b % 2), 90.0f * static_cast<float>(b / 2),
                              90.0f * static_cast<float>(b % 2 + 1), 90.0f * static_cast<float>(b / 2 + 1), 0.0f);
@@ -175,7 +175,7 @@ int32_t RuneOf(int32_t row, int32_t column) { return (row * 3 + row / 3 + column
 CGGameSudokuLevelObject* Runes(CQXRenderer* holder)
 {
     auto* s = new CGGameSudokuLevelObject();
-    s->SetPosition(660.0f, 520.0f, 10.0f);
+    s->SetPosition(660.0f, 500.0f, 10.0f);
     s->m_rcGame.Set(-340.0f, -125.0f, 125.0f, 125.0f, 0.0f);
     s->m_vCellSize = {26.0f, 26.0f};
     s->m_rcMainRect.Set(-117.0f, -117.0f, 117.0f, 117.0f, 0.0f);
@@ -203,7 +203,7 @@ CGGameSudokuLevelObject* Runes(CQXRenderer* holder)
 CGButtonLevelObject* CheckButton(CQXRenderer* holder)
 {
     auto* b = new CGButtonLevelObject();
-    b->SetRawPosition(368.0f, 700.0f, 10.0f);
+    b->SetRawPosition(260.0f, 560.0f, 10.0f);
     b->SetGeometry(CGButtonLevelObject::kStateNormal,
                    DrawableSquarePicture(holder, u"check", 28, u"grids_check.png").Get());
     b->SetGeometry(CGButtonLevelObject::kStateOver,

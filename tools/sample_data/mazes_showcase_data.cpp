@@ -44,8 +44,8 @@ constexpr int32_t kLabCells[kLabSide * kLabSide] = {
 };
 
 constexpr float kBoxCell = 50.0f;
-constexpr float kBoxX = 60.0f;
-constexpr float kBoxY = 500.0f;
+constexpr float kBoxX = 40.0f;
+constexpr float kBoxY = 430.0f;
 // The box-pushing board, row by row: walls, floor, two boxes on their starts
 // and two targets; the figure starts on cell 2.
 constexpr int32_t kBoxCells[20] = {
@@ -56,8 +56,8 @@ constexpr int32_t kBoxCells[20] = {
 };
 constexpr float kMouseTile = 40.0f;
 constexpr int kMouseSide = 5;
-constexpr float kMouseX = 440.0f;
-constexpr float kMouseY = 600.0f;
+constexpr float kMouseX = 480.0f;
+constexpr float kMouseY = 530.0f;
 // The mouse hole's open cells: a ring round two walls with a corridor across
 // the middle, where the mouse's home, the hole and the cheese lie in a row.
 constexpr int32_t kMouseCells[kMouseSide * kMouseSide] = {
@@ -192,7 +192,7 @@ CGLevelObject* MazesPicture(CQXRenderer* holder, const char16_t* name, float hal
 CGOrboxPuzzleLevelObject* Orbox(CQXRenderer* holder)
 {
     auto* g = new CGOrboxPuzzleLevelObject();
-    g->SetPosition(80.0f, 140.0f, 10.0f);
+    g->SetPosition(40.0f, 100.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 4 * kMazeCell, 4 * kMazeCell, 0.0f);
     g->m_fSpeed = 600.0f;
     g->m_blDrawRect = true;
@@ -218,7 +218,7 @@ CGOrboxPuzzleLevelObject* Orbox(CQXRenderer* holder)
 CGGameLabyrinthLevelObject* Labyrinth()
 {
     auto* g = new CGGameLabyrinthLevelObject();
-    g->SetPosition(720.0f, 300.0f, 10.0f);
+    g->SetPosition(540.0f, 260.0f, 10.0f);
     g->m_fTileWidth = g->m_fTileHeight = kLabTile;
     g->m_fFishkaWidth = g->m_fFishkaHeight = 40.0f;
     g->m_nRows = g->m_nCols = kLabSide;
@@ -337,17 +337,17 @@ bool WriteMazesShowcaseData()
     return WritePuzzleShowcase(u"showcase_mazes", [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         for (int i = 0; i < 16; ++i)
-            s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 80.0f + kMazeCell * (i % 4 + 0.5f),
-                                 140.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
+            s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 40.0f + kMazeCell * (i % 4 + 0.5f),
+                                 100.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
                          (u"maze_floor_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(Orbox(holder), u"orbox");
-        s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 720.0f, 300.0f, 30.0f),
+        s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 540.0f, 260.0f, 30.0f),
                      u"lab_maze");
         s.AddPuzzle(Labyrinth(), u"labyrinth");
-        s.AddScenery(MazesArrow(holder, 720.0f, 520.0f, u"up"), u"lab_up");
-        s.AddScenery(MazesArrow(holder, 720.0f, 620.0f, u"down"), u"lab_down");
-        s.AddScenery(MazesArrow(holder, 660.0f, 570.0f, u"left"), u"lab_left");
-        s.AddScenery(MazesArrow(holder, 780.0f, 570.0f, u"right"), u"lab_right");
+        s.AddScenery(MazesArrow(holder, 860.0f, 230.0f, u"up"), u"lab_up");
+        s.AddScenery(MazesArrow(holder, 860.0f, 330.0f, u"down"), u"lab_down");
+        s.AddScenery(MazesArrow(holder, 800.0f, 280.0f, u"left"), u"lab_left");
+        s.AddScenery(MazesArrow(holder, 920.0f, 280.0f, u"right"), u"lab_right");
         for (int i = 0; i < 20; ++i) {
             const int32_t v = kBoxCells[i];
             const char16_t* tile = v == 1    ? u"sokoban_wall.png"
@@ -366,9 +366,9 @@ bool WriteMazesShowcaseData()
             const char16_t* name;
             const char16_t* word;
             float x, y;
-        } mouseButtons[] = {{u"mouse_up", u"up", 940.0f, 520.0f},       {u"mouse_down", u"down", 940.0f, 620.0f},
-                            {u"mouse_left", u"left", 880.0f, 570.0f},   {u"mouse_right", u"right", 1000.0f, 570.0f},
-                            {u"mouse_reset_btn", u"reset", 940.0f, 700.0f}};
+        } mouseButtons[] = {{u"mouse_up", u"up", 700.0f, 470.0f},       {u"mouse_down", u"down", 700.0f, 570.0f},
+                            {u"mouse_left", u"left", 640.0f, 520.0f},   {u"mouse_right", u"right", 760.0f, 520.0f},
+                            {u"mouse_reset_btn", u"reset", 860.0f, 520.0f}};
         for (const auto& b : mouseButtons)
             s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole",
                                std::u16string(b.word) == u"reset" ? u"mouse_reset.png" : u"mouse_button.png"),

@@ -169,7 +169,7 @@ CGGameClockLevelObject* Clock(CQXRenderer* holder, float x, float y)
 CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
 {
     auto* p = new CGGamePipeLevelObject();
-    p->SetPosition(500.0f, 70.0f, 10.0f);
+    p->SetPosition(520.0f, 150.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 460.0f, 200.0f, 0.0f);
     p->m_nSectorsCount = 4;
     const char16_t* tiles[] = {u"pipes_tee.png", u"pipes_tee.png", u"pipes_elbow.png"};
@@ -182,8 +182,8 @@ CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
 CGGamePipeExtLevelObject* ExtendedPipes(CQXRenderer* holder)
 {
     auto* x = new CGGamePipeExtLevelObject();
-    x->SetPosition(440.0f, 400.0f, 10.0f);
-    x->m_rcGame.Set(0.0f, 0.0f, 560.0f, 240.0f, 0.0f);
+    x->SetPosition(440.0f, 380.0f, 10.0f);
+    x->m_rcGame.Set(0.0f, 0.0f, 560.0f, 210.0f, 0.0f);
     const struct {
         const char16_t* texture;
         bool symmetric;

@@ -126,7 +126,7 @@ CGButtonLevelObject* TilesButton(CQXRenderer* holder, const char16_t* picture, f
 CGGameMemorizerLevelObject* Memory(CQXRenderer* holder)
 {
     auto* g = new CGGameMemorizerLevelObject();
-    g->SetPosition(60.0f, 80.0f, 10.0f);
+    g->SetPosition(60.0f, 150.0f, 10.0f);
     const struct {
         const char16_t* name;
         const char16_t* picture;
@@ -147,7 +147,7 @@ CGGameMemorizerLevelObject* Memory(CQXRenderer* holder)
 CGGameSimilarityLevelObject* Groups(CQXRenderer* holder)
 {
     auto* g = new CGGameSimilarityLevelObject();
-    g->SetPosition(560.0f, 80.0f, 10.0f);
+    g->SetPosition(560.0f, 150.0f, 10.0f);
     const struct {
         const char16_t* name;
         const char16_t* picture;

@@ -72,7 +72,7 @@ CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
 CGGameVectorCleaningLevelObject* Rubbing(CQXRenderer* holder)
 {
     auto* g = new CGGameVectorCleaningLevelObject();
-    g->SetPosition(100.0f, 180.0f, 10.0f);
+    g->SetPosition(40.0f, 170.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, kTimedSide, kTimedSide, 0.0f);
     g->m_fPenRadius = 40.0f;
     g->m_fPenAlphaValue = 0.5f;
@@ -126,7 +126,7 @@ CGGameSoundLevelObject* Melody()
 void AddMelodyButton(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float x, const char16_t* text)
 {
     auto* b = new CGButtonLevelObject();
-    b->SetRawPosition(x, 90.0f, 10.0f);
+    b->SetRawPosition(x, 120.0f, 10.0f);
     b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(s.Holder(), picture, 32, picture).Get());
     b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(s.Holder(), picture, 36, picture).Get());
     b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(s.Holder(), picture, 28, picture).Get());
@@ -158,7 +158,7 @@ CGSpriteAnimation* Buzzing(CQXRenderer* holder)
 CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
 {
     auto* g = new CGGameFlyFightersLevelObject();
-    g->SetPosition(700.0f, 330.0f, 5.0f);
+    g->SetPosition(760.0f, 370.0f, 5.0f);
     g->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
     g->m_nInitFlyCount = 2;
     g->m_vAttackWaitingMinMax = {600.0f, 900.0f};
@@ -175,13 +175,13 @@ CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
     return g;
 }
 
-// Two coins hidden under a shaded field below the melody; the scanner window
+// Two coins hidden under a shaded field below the rubbed picture; the scanner window
 // shows them near the pointer.
 CGGameScannerLevelObject* Search(CQXRenderer* holder)
 {
     auto* g = new CGGameScannerLevelObject();
-    g->SetPosition(220.0f, 600.0f, 20.0f);
-    g->m_rcActiveRect.Set(-200.0f, -120.0f, 200.0f, 120.0f, 0.0f);
+    g->SetPosition(300.0f, 525.0f, 20.0f);
+    g->m_rcActiveRect.Set(-200.0f, -100.0f, 200.0f, 100.0f, 0.0f);
     g->m_fScanRadius = 90.0f;
     g->m_vScannerRectSize = {60.0f, 60.0f};
     g->m_blShadePlaneEnable = true;

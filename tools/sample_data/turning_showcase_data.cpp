@@ -132,7 +132,7 @@ CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, con
 CGGameEightLevelObject* TwoRings()
 {
     auto* g = new CGGameEightLevelObject();
-    g->SetPosition(30.0f, 60.0f, 10.0f);
+    g->SetPosition(30.0f, 100.0f, 10.0f);
     g->m_strTexFilename.Assign(u"turn_balls.png");
     g->m_rcBall.Set(-16.0f, -16.0f, 16.0f, 16.0f, 0.0f);
     g->m_vCircle1Pos = {100.0f, 140.0f, 0.0f};
@@ -168,7 +168,7 @@ T* Blocks(const char16_t* picture, float x, float y)
 CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
 {
     auto* g = new CGGameTripleRectRotateLevelObject();
-    g->SetPosition(820.0f, 300.0f, 10.0f);
+    g->SetPosition(890.0f, 270.0f, 10.0f);
     g->m_rcGame.Set(-130.0f, -130.0f, 130.0f, 130.0f, 0.0f);
     g->m_nRows = g->m_nCols = 4;
     g->m_vTileSize = {60.0f, 60.0f};
@@ -194,7 +194,7 @@ CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
 CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
 {
     auto* g = new CGGameRottaBallsLevelObject();
-    g->SetPosition(150.0f, 570.0f, 10.0f);
+    g->SetPosition(150.0f, 505.0f, 10.0f);
     g->m_rcGame.Set(-125.0f, -125.0f, 125.0f, 125.0f, 0.0f);
     g->m_fBallRadius = 20.0f;
     g->m_fBallsMargin = 4.0f;
@@ -233,7 +233,7 @@ CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
 CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
 {
     auto* g = new CGGameRotateRectExtLevelObject();
-    g->SetPosition(820.0f, 610.0f, 10.0f);
+    g->SetPosition(640.0f, 480.0f, 10.0f);
     g->m_rcCenter.Set(-40.0f, -40.0f, 40.0f, 40.0f, 0.0f);
     g->m_rcSmall.Set(-32.0f, -32.0f, 32.0f, 32.0f, 0.0f);
     auto centre = DrawableSquarePicture(holder, u"turn_centre_button", 40.0f, u"turn_button.png");
@@ -276,7 +276,7 @@ bool WriteTurningShowcaseData()
             {u"btn_circle2_right", u"circle2_right", 250.0f},
         };
         for (const auto& b : buttons)
-            s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 320.0f), b.name);
+            s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 360.0f), b.name);
         s.AddPuzzle(Blocks<CGGameRotateRectLevelObject>(u"turn_rect_a.png", 320.0f, 60.0f), u"blocks_checker");
         s.AddPuzzle(Blocks<CGGameSimpleRotateRectLevelObject>(u"turn_rect_b.png", 320.0f, 400.0f), u"blocks_simple");
         s.AddPuzzle(Hexagon(s.Holder()), u"hexagon");
