@@ -228,7 +228,10 @@ bool WriteDragShowcaseData()
 {
     if (!WriteDragPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_drag", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_drag",
+                               {u"Drag the jigsaw pieces and the anchored pieces home, and set the gears so the chain turns",
+                                u"Glissez les pi\u00e8ces du puzzle et les pi\u00e8ces ancr\u00e9es \u00e0 leur place, et placez les engrenages"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
         s.AddPuzzle(Anchored(s.Holder()), u"anchored");
         s.AddPuzzle(Gears(s.Holder()), u"gears");

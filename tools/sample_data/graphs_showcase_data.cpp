@@ -266,7 +266,10 @@ bool WriteGraphsShowcaseData()
 {
     if (!WriteGraphsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_graphs", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_graphs",
+                               {u"Trace the house in one stroke, move the tower and measure out 4 units",
+                                u"Tracez la maison d'un seul trait, d\u00e9placez la tour et mesurez 4 unit\u00e9s"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");
         CGGameHanoiTowerLevelObject* towers = Towers(s.Holder());
         const char16_t* pegs[] = {u"peg_start", u"peg_middle", u"peg_target"};

@@ -220,7 +220,10 @@ bool WriteGridsShowcaseData()
 {
     if (!WriteGridsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_grids", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_grids",
+                               {u"Fill the grid by its clues, draw the path and complete both sudokus",
+                                u"Remplissez la grille selon ses indices, tracez le chemin et compl\u00e9tez les deux sudokus"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");
         s.AddPuzzle(Path(s.Holder()), u"path_fill");
         s.AddPuzzle(Sudoku4x4(), u"sudoku4x4");

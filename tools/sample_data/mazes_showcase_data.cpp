@@ -334,7 +334,10 @@ bool WriteMazesShowcaseData()
 {
     if (!WriteMazesPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_mazes", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_mazes",
+                               {u"Lead each marker, box, ball and mouse to its goal",
+                                u"Menez chaque pion, caisse, bille et souris \u00e0 son but"},
+                               [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         for (int i = 0; i < 16; ++i)
             s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 40.0f + kMazeCell * (i % 4 + 0.5f),

@@ -306,7 +306,10 @@ bool WritePointerToolsShowcaseData()
 {
     if (!WriteToolsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_pointer_tools", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_pointer_tools",
+                               {u"Carry the blocks to their slots, paint the house and rub the picture clean",
+                                u"Portez les blocs \u00e0 leur place, peignez la maison et nettoyez l'image"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Construction(s.Holder()), u"construction");
         s.AddPuzzle(Painting(s.Holder()), u"painting");
         s.AddPuzzle(RubPicture(s.Holder()), u"rub");

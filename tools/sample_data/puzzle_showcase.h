@@ -76,8 +76,17 @@ private:
     QX20::CGLevelFrame* m_pScene;
 };
 
-// Writes "Common\data\<level>.dat" with the objects fill adds.
-bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill);
+// What a showcase asks of the player, in each language the game ships.
+struct ShowcaseTask {
+    const char16_t* english;
+    const char16_t* french;
+};
+
+// Writes "Common\data\<level>.dat" with the objects fill adds. As the level
+// starts, the in-game frame's message bar says the task ("<level>_task" of
+// "strings.loc"); once every puzzle is solved it says so ("showcase_solved").
+bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
+                         const std::function<void(PuzzleShowcase&)>& fill);
 
 // A picture file of the data folder, each pixel (ARGB) from colour(x, y).
 bool WritePicture(const char16_t* name, int width, int height, const std::function<uint32_t(int, int)>& colour);

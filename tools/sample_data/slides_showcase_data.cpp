@@ -185,7 +185,10 @@ bool WriteSlidesShowcaseData()
                           [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
             return false;
     }
-    return WritePuzzleShowcase(u"showcase_slides", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_slides",
+                               {u"Put the picture, the ring, both rows of frogs and the numbered tiles in order",
+                                u"Remettez en ordre l'image, l'anneau, les deux rang\u00e9es de grenouilles et les pi\u00e8ces num\u00e9rot\u00e9es"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(PictureSwap(), u"picture_swap");
         s.AddPuzzle(GraphRing(), u"graph_ring");
         s.AddPuzzle(FrogJump(), u"frog_jump");

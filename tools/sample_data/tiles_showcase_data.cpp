@@ -232,7 +232,10 @@ bool WriteTilesShowcaseData()
     if (!WritePicture(u"dice_marks.png", 32, 32,
                       [](int, int y) { return y < 16 ? TilesRgb(90, 90, 100) : TilesRgb(240, 200, 40); }))
         return false;
-    return WritePuzzleShowcase(u"showcase_tiles", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_tiles",
+                               {u"Pair the pictures, group the alike tiles, sort the catalogue and play the dice",
+                                u"Associez les images, groupez les pi\u00e8ces pareilles, triez le catalogue et jouez aux d\u00e9s"},
+                               [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         s.AddPuzzle(Memory(holder), u"memory");
         s.AddPuzzle(Groups(holder), u"groups");

@@ -245,7 +245,10 @@ bool WriteTimedShowcaseData()
                 return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
             }))
             return false;
-    return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_timed",
+                               {u"Repeat the melody, rub the picture clean, swat the flies and find the hidden coins",
+                                u"R\u00e9p\u00e9tez la m\u00e9lodie, nettoyez l'image, \u00e9crasez les mouches et trouvez les pi\u00e8ces cach\u00e9es"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Melody(), u"melody");
         AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
         AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");

@@ -263,7 +263,10 @@ bool WriteTurningShowcaseData()
 {
     if (!WriteTurningPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_turning", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_turning",
+                               {u"Turn the rings, blocks and groups until every colour is back in its place",
+                                u"Tournez anneaux, blocs et groupes jusqu'\u00e0 ce que chaque couleur soit \u00e0 sa place"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(TwoRings(), u"two_rings");
         const struct {
             const char16_t* name;
