@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ref_counter.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
@@ -142,23 +143,37 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
     return j;
 }
 
+// The anchored pieces' homes, each w x h at (x, y) of the puzzle: the
+// puzzle draws no slots, so each home shows as an outline under it.
+struct AnchoredHome {
+    const char16_t* texture;
+    float w, h;
+    CGVector3 home, start;
+};
+constexpr CGVector3 kAnchoredAt{460.0f, 150.0f, 10.0f};
+const AnchoredHome kAnchoredHomes[] = {
+    {u"drag_block_red.png", 64, 64, {80, 100, 0}, {0, 150, 0}},
+    {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
+    {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
+};
+
+CGLevelObject* AnchoredSlot(CQXRenderer* holder, const AnchoredHome& p)
+{
+    auto* s = new CGStaticLevelObject();
+    s->SetGeometry(DragPicture(holder, u"drag_slot.png", p.w, p.h, {}).Get());
+    s->SetRawPosition(kAnchoredAt.x + p.home.x, kAnchoredAt.y + p.home.y, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
+}
+
 CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
 {
     auto* l = new CGLogicPuzzleLevelObject();
-    l->SetPosition(460.0f, 150.0f, 10.0f);
+    l->SetPosition(kAnchoredAt.x, kAnchoredAt.y, kAnchoredAt.z);
     l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 310.0f, 0.0f);
     l->m_nAnchorType = kAnchorCenterTop;
     l->m_dwWrongElementColor = 0xFFB0B0B0u;
-    const struct {
-        const char16_t* texture;
-        float w, h;
-        CGVector3 home, start;
-    } pieces[] = {
-        {u"drag_block_red.png", 64, 64, {80, 100, 0}, {0, 150, 0}},
-        {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
-        {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
-    };
-    for (const auto& p : pieces) {
+    for (const auto& p : kAnchoredHomes) {
         auto* e = new CGLogicPuzzleElement();
         AssignRef(e->m_pGeometry, DragPicture(holder, p.texture, p.w, p.h, p.home).Get());
         e->m_vDefaultPos = p.start;
@@ -215,6 +230,13 @@ bool WriteDragPictures()
            WritePicture(u"drag_gear_12.png", g, g, [=](int x, int y) { return Gear(x, y, g, 12, 200, 170, 60); }) &&
            WritePicture(u"drag_gear_8.png", g, g, [=](int x, int y) { return Gear(x, y, g, 8, 170, 170, 190); }) &&
            WritePicture(u"drag_gear_16.png", g, g, [=](int x, int y) { return Gear(x, y, g, 16, 190, 110, 60); }) &&
+           // A home's outline, dashed and light over a faint fill.
+           WritePicture(u"drag_slot.png", 64, 64,
+                        [](int x, int y) {
+                            if (x < 3 || y < 3 || x >= 61 || y >= 61)
+                                return (x + y) / 6 % 2 == 0 ? DragArgb(255, 220, 220, 200) : DragArgb(255, 120, 120, 110);
+                            return DragArgb(40, 255, 255, 255);
+                        }) &&
            WritePicture(u"drag_axis.png", 16, 16, [](int x, int y) {
                return std::hypot(static_cast<float>(x) - 7.5f, static_cast<float>(y) - 7.5f) < 6.5f
                           ? DragArgb(255, 60, 60, 70)
@@ -233,6 +255,9 @@ bool WriteDragShowcaseData()
                                 u"Glissez les pi\u00e8ces du puzzle et les pi\u00e8ces ancr\u00e9es \u00e0 leur place, et placez les engrenages"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
+        const char16_t* slots[] = {u"anchored_slot_red", u"anchored_slot_blue", u"anchored_slot_tall"};
+        for (int i = 0; i < 3; ++i)
+            s.AddScenery(AnchoredSlot(s.Holder(), kAnchoredHomes[i]), slots[i]);
         s.AddPuzzle(Anchored(s.Holder()), u"anchored");
         s.AddPuzzle(Gears(s.Holder()), u"gears");
     });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "objects/button_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/logic/fill_rect.h"
 #include "puzzles/logic/jpn_matrix_bw.h"
@@ -85,6 +86,13 @@ bool WriteGridsPictures()
     }
     return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) &&
            WriteStrip(u"grids_s4_digits.png", 4, 1, 0xFF9890C8u) &&
+           // The path board's free cell, drawn under the board: a dim tile with a
+           // light edge, so every cell of the path shows before the pointer is on it.
+           WritePicture(u"grids_cell.png", kGridsSide, kGridsSide,
+                        [](int x, int y) {
+                            const bool edge = x < 2 || y < 2 || x >= kGridsSide - 2 || y >= kGridsSide - 2;
+                            return edge ? 0xFF8C98A8u : 0xFF2A3442u;
+                        }) &&
            WritePicture(u"grids_line.png", 32, 32,
                         [](int, int y) { return y >= 10 && y < 22 ? 0xFFF0F0F0u : 0x00000000u; });
 }
@@ -143,6 +151,18 @@ CGGameFillRectLevelObject* Path(CQXRenderer* holder)
     f->SetState(1, 1, CGGameFillRectLevelObject::kStatic, CGGameFillRectLevelObject::kStatic);
     f->SetPaths({}, {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, 0}});
     return f;
+}
+
+// The path board's cells under it: the board draws only filled, given and
+// pointed-at cells.
+CGLevelObject* PathCell(CQXRenderer* holder, const CGGameFillRectLevelObject& f, int32_t row, int32_t column)
+{
+    auto* s = new CGStaticLevelObject();
+    const CGVector2 c = f.CellCentre(row, column);
+    s->SetGeometry(DrawableSquarePicture(holder, u"path_cell", 31.0f, u"grids_cell.png").Get());
+    s->SetRawPosition(f.m_vPos.x + c.x, f.m_vPos.y + c.y, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
 }
 
 CGGameSudoku4x4LevelObject* Sudoku4x4()
@@ -225,7 +245,11 @@ bool WriteGridsShowcaseData()
                                 u"Remplissez la grille selon ses indices, tracez le chemin et compl\u00e9tez les deux sudokus"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");
-        s.AddPuzzle(Path(s.Holder()), u"path_fill");
+        CGGameFillRectLevelObject* path = Path(s.Holder());
+        for (int32_t i = 0; i < 9; ++i)
+            s.AddScenery(PathCell(s.Holder(), *path, i / 3, i % 3),
+                         (u"path_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
+        s.AddPuzzle(path, u"path_fill");
         s.AddPuzzle(Sudoku4x4(), u"sudoku4x4");
         s.AddPuzzle(Runes(s.Holder()), u"rune_sudoku");
         s.AddScenery(CheckButton(s.Holder()), u"rune_check");
