@@ -268,8 +268,8 @@ bool WriteBlocksShowcaseData()
     if (!WriteBlocksPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_blocks",
-                               {u"Free the red brick, roll the cubes home, shift the lines and jump the numbers into order",
-                                u"Lib\u00e9rez la brique rouge, roulez les cubes, d\u00e9calez les lignes et ordonnez les nombres"},
+                               {u"Free the red brick, roll, shift and jump the numbers",
+                                u"Lib\u00e9rez la brique rouge, roulez, d\u00e9calez, sautez"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Bricks(s.Holder()), u"bricks");
         s.AddPuzzle(Cubes(s.Holder()), u"cubes");

@@ -242,8 +242,8 @@ bool WriteCellsShowcaseData()
     if (!WriteCellsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_cells",
-                               {u"Light every lamp, set off the chain, match the edges and join the pipes",
-                                u"Allumez chaque lampe, d\u00e9clenchez la cha\u00eene, assortissez les bords et reliez les tuyaux"},
+                               {u"Light the lamps, fire the chain, match and join",
+                                u"Allumez, d\u00e9clenchez, assortissez et reliez les cases"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");
         s.AddPuzzle(Chain(s.Holder()), u"chain");

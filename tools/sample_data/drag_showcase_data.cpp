@@ -251,8 +251,8 @@ bool WriteDragShowcaseData()
     if (!WriteDragPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_drag",
-                               {u"Drag the jigsaw pieces and the anchored pieces home, and set the gears so the chain turns",
-                                u"Glissez les pi\u00e8ces du puzzle et les pi\u00e8ces ancr\u00e9es \u00e0 leur place, et placez les engrenages"},
+                               {u"Drag every piece home and set the gears turning",
+                                u"Placez chaque pi\u00e8ce et faites tourner les engrenages"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
         const char16_t* slots[] = {u"anchored_slot_red", u"anchored_slot_blue", u"anchored_slot_tall"};

@@ -267,8 +267,8 @@ bool WriteGraphsShowcaseData()
     if (!WriteGraphsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_graphs",
-                               {u"Trace the house in one stroke, move the tower and measure out 4 units",
-                                u"Tracez la maison d'un seul trait, d\u00e9placez la tour et mesurez 4 unit\u00e9s"},
+                               {u"Trace the house, move the tower, pour out 4 units",
+                                u"Tracez la maison, d\u00e9placez la tour, versez 4 unit\u00e9s"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");
         CGGameHanoiTowerLevelObject* towers = Towers(s.Holder());

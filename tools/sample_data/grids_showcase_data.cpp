@@ -241,8 +241,8 @@ bool WriteGridsShowcaseData()
     if (!WriteGridsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_grids",
-                               {u"Fill the grid by its clues, draw the path and complete both sudokus",
-                                u"Remplissez la grille selon ses indices, tracez le chemin et compl\u00e9tez les deux sudokus"},
+                               {u"Fill the grid, draw the path, solve both sudokus",
+                                u"Remplissez la grille, tracez le chemin, r\u00e9solvez les sudokus"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");
         CGGameFillRectLevelObject* path = Path(s.Holder());

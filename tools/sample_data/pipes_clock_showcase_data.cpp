@@ -223,8 +223,8 @@ bool WritePipesClockShowcaseData()
     if (!WritePipesClockPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_pipes_clock",
-                               {u"Set the clock to 4:20 and turn every pipe piece until the water runs through",
-                                u"R\u00e9glez l'horloge sur 4:20 et tournez chaque tuyau jusqu'\u00e0 ce que l'eau passe"},
+                               {u"Set the clock to 4:20 and join every pipe",
+                                u"R\u00e9glez l'horloge sur 4:20 et reliez chaque tuyau"},
                                [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");

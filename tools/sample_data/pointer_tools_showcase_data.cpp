@@ -332,8 +332,8 @@ bool WritePointerToolsShowcaseData()
     if (!WriteToolsPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_pointer_tools",
-                               {u"Carry the blocks to their slots, paint the house and rub the picture clean",
-                                u"Portez les blocs \u00e0 leur place, peignez la maison et nettoyez l'image"},
+                               {u"Build with the blocks, paint the house, rub clean",
+                                u"Posez les blocs, peignez la maison, nettoyez l'image"},
                                [](PuzzleShowcase& s) {
         s.AddScenery(SlotOutline(s.Holder(), 0), u"construction_slot_green");
         s.AddScenery(SlotOutline(s.Holder(), 1), u"construction_slot_yellow");

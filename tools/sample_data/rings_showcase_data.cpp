@@ -118,7 +118,7 @@ bool WriteRingsShowcaseData()
         return false;
     return WritePuzzleShowcase(u"showcase_rings",
                                {u"Turn the rings until both pictures line up",
-                                u"Tournez les anneaux jusqu'\u00e0 ce que les deux images s'alignent"},
+                                u"Tournez les anneaux pour aligner les deux images"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Rings<CGGameRingsLevelObject>(s.Holder(), 280.0f, 384.0f), u"rings");
         auto* dependent = Rings<CGGameDependentRingsLevelObject>(s.Holder(), 744.0f, 384.0f);

@@ -186,8 +186,8 @@ bool WriteSlidesShowcaseData()
             return false;
     }
     return WritePuzzleShowcase(u"showcase_slides",
-                               {u"Put the picture, the ring, both rows of frogs and the numbered tiles in order",
-                                u"Remettez en ordre l'image, l'anneau, les deux rang\u00e9es de grenouilles et les pi\u00e8ces num\u00e9rot\u00e9es"},
+                               {u"Put the picture, ring, frogs and numbers in order",
+                                u"Remettez en ordre image, anneau, grenouilles et nombres"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(PictureSwap(), u"picture_swap");
         s.AddPuzzle(GraphRing(), u"graph_ring");

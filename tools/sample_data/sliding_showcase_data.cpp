@@ -82,8 +82,8 @@ bool WriteSlidingShowcaseData()
         !WriteAtlases(u"slide_3x3.png", u"slide_3x3_over.png", 3, 3, 0xFF20A040u, 0xFFC02060u))
         return false;
     return WritePuzzleShowcase(u"showcase_sliding",
-                               {u"Slide the tiles back into place until both pictures are whole",
-                                u"Faites glisser les pi\u00e8ces jusqu'\u00e0 ce que les deux images soient enti\u00e8res"},
+                               {u"Slide the tiles until both pictures are whole",
+                                u"Faites glisser les pi\u00e8ces pour refaire les images"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Fifteen(u"slide_2x3.png", u"slide_2x3_over.png", 2, 3, 110.0f, 250.0f, 100.0f), u"fifteen_2x3");
         s.AddPuzzle(Fifteen(u"slide_3x3.png", u"slide_3x3_over.png", 3, 3, 540.0f, 200.0f, 110.0f), u"fifteen_3x3");

@@ -233,8 +233,8 @@ bool WriteTilesShowcaseData()
                       [](int, int y) { return y < 16 ? TilesRgb(90, 90, 100) : TilesRgb(240, 200, 40); }))
         return false;
     return WritePuzzleShowcase(u"showcase_tiles",
-                               {u"Pair the pictures, group the alike tiles, sort the catalogue and play the dice",
-                                u"Associez les images, groupez les pi\u00e8ces pareilles, triez le catalogue et jouez aux d\u00e9s"},
+                               {u"Pair, group and sort the tiles, then play the dice",
+                                u"Associez, groupez et triez les pi\u00e8ces, puis jouez aux d\u00e9s"},
                                [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         s.AddPuzzle(Memory(holder), u"memory");

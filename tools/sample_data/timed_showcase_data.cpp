@@ -246,8 +246,8 @@ bool WriteTimedShowcaseData()
             }))
             return false;
     return WritePuzzleShowcase(u"showcase_timed",
-                               {u"Repeat the melody, rub the picture clean, swat the flies and find the hidden coins",
-                                u"R\u00e9p\u00e9tez la m\u00e9lodie, nettoyez l'image, \u00e9crasez les mouches et trouvez les pi\u00e8ces cach\u00e9es"},
+                               {u"Repeat the tune, rub, swat the flies, find the coins",
+                                u"R\u00e9p\u00e9tez l'air, frottez, \u00e9crasez, trouvez les pi\u00e8ces"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Melody(), u"melody");
         AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");

@@ -264,8 +264,8 @@ bool WriteTurningShowcaseData()
     if (!WriteTurningPictures())
         return false;
     return WritePuzzleShowcase(u"showcase_turning",
-                               {u"Turn the rings, blocks and groups until every colour is back in its place",
-                                u"Tournez anneaux, blocs et groupes jusqu'\u00e0 ce que chaque couleur soit \u00e0 sa place"},
+                               {u"Turn every ring, block and group back in place",
+                                u"Tournez anneaux, blocs et groupes \u00e0 leur place"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(TwoRings(), u"two_rings");
         const struct {
