@@ -135,9 +135,51 @@ bool WriteBoxAndMousePictures()
                             const int dx = x - c - 4, dy = y - c;
                             return dx * dx * 4 + dy * dy * 9 <= 26 * 26 * 4 ? MazesArgb(255, 130, 130, 140) : 0u;
                         }) &&
-           WritePicture(u"mouse_button.png", kPic, kPic,
-                        tile(MazesArgb(255, 30, 90, 40), MazesArgb(255, 80, 180, 90))) &&
-           WritePicture(u"mouse_reset.png", kPic, kPic, tile(MazesArgb(255, 110, 30, 30), MazesArgb(255, 210, 70, 60)));
+           true;
+}
+
+bool WriteMazesButton(const std::u16string& name, const std::u16string& word, uint32_t edge, uint32_t inside);
+
+// The labyrinth's and the mouse's buttons, "lab_<word>.png" and
+// "mouse_<word>.png", each with its direction's arrow.
+bool WriteMazesButtons()
+{
+    bool ok = true;
+    for (const char16_t* word : {u"up", u"down", u"left", u"right"}) {
+        ok = ok &&
+             WriteMazesButton(u"lab_" + std::u16string(word) + u".png", word, MazesArgb(255, 40, 60, 110),
+                              MazesArgb(255, 90, 130, 210)) &&
+             WriteMazesButton(u"mouse_" + std::u16string(word) + u".png", word, MazesArgb(255, 30, 90, 40),
+                              MazesArgb(255, 80, 180, 90));
+    }
+    return ok && WriteMazesButton(u"mouse_reset.png", u"reset", MazesArgb(255, 110, 30, 30), MazesArgb(255, 210, 70, 60));
+}
+
+// A button's mark, white over its colours: an arrow along the direction word
+// ("up", "down", "left", "right"), or a ring for "reset".
+bool MazesButtonMark(int x, int y, const std::u16string& word)
+{
+    const int dx = x - kPic / 2, dy = y - kPic / 2;
+    if (word == u"reset") {
+        const int d2 = dx * dx + dy * dy;
+        return d2 >= 10 * 10 && d2 <= 15 * 15 && !(dx > 0 && dy < 0 && dx > -dy / 2);
+    }
+    // Along the arrow and across it.
+    const int along = word == u"up" ? -dy : word == u"down" ? dy : word == u"left" ? -dx : dx;
+    const int across = word == u"up" || word == u"down" ? dx : dy;
+    const bool head = along >= 0 && along <= 18 && std::abs(across) * 10 <= (18 - along) * 9;
+    const bool shaft = along >= -16 && along < 0 && std::abs(across) <= 4;
+    return head || shaft;
+}
+
+// A square button in two colours, its mark on it.
+bool WriteMazesButton(const std::u16string& name, const std::u16string& word, uint32_t edge, uint32_t inside)
+{
+    return WritePicture(name.c_str(), kPic, kPic, [&](int x, int y) {
+        if (x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4)
+            return edge;
+        return MazesButtonMark(x, y, word) ? MazesArgb(255, 250, 250, 240) : inside;
+    });
 }
 
 bool WriteMazesPictures()
@@ -171,11 +213,7 @@ bool WriteMazesPictures()
                             const int cell = (y * kLabSide / (4 * kPic)) * kLabSide + x * kLabSide / (4 * kPic);
                             return kLabCells[cell] ? MazesArgb(255, 220, 210, 180) : MazesArgb(255, 70, 60, 50);
                         }) &&
-           WritePicture(u"lab_button.png", kPic, kPic, [&](int x, int y) {
-               const bool edge = x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4;
-               return edge ? MazesArgb(255, 40, 60, 110) : MazesArgb(255, 90, 130, 210);
-           }) &&
-           WriteBoxAndMousePictures();
+           WriteMazesButtons() && WriteBoxAndMousePictures();
 }
 
 CGLevelObject* MazesPicture(CQXRenderer* holder, const char16_t* name, float half, float x, float y, float z)
@@ -230,8 +268,10 @@ CGGameLabyrinthLevelObject* Labyrinth()
 }
 
 CGButtonLevelObject* MazesArrow(CQXRenderer* holder, float x, float y, const char16_t* word,
-                           const char16_t* target = u"labyrinth", const char16_t* picture = u"lab_button.png")
+                           const char16_t* target = u"labyrinth", const char16_t* prefix = u"lab_")
 {
+    const std::u16string name = prefix + std::u16string(word) + u".png";
+    const char16_t* picture = name.c_str();
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
     for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
@@ -373,9 +413,7 @@ bool WriteMazesShowcaseData()
                             {u"mouse_left", u"left", 640.0f, 520.0f},   {u"mouse_right", u"right", 760.0f, 520.0f},
                             {u"mouse_reset_btn", u"reset", 860.0f, 520.0f}};
         for (const auto& b : mouseButtons)
-            s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole",
-                               std::u16string(b.word) == u"reset" ? u"mouse_reset.png" : u"mouse_button.png"),
-                         b.name);
+            s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole", u"mouse_"), b.name);
     });
 }
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +117,16 @@ bool WriteTurningPictures()
         const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
         return frame ? 0xFF202020u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
     });
+    // The two rings' buttons: the plain button with a dark arrow turning the
+    // ring to the left or to the right.
+    for (const bool left : {true, false})
+        ok = ok && WritePicture(left ? u"turn_button_left.png" : u"turn_button_right.png", 32, 32, [=](int x, int y) {
+                 const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
+                 const int along = left ? 16 - x : x - 16, across = std::abs(y - 16);
+                 const bool arrow = (along >= 0 && along <= 10 && across * 10 <= (10 - along) * 9) ||
+                                    (along >= -10 && along < 0 && across <= 2);
+                 return frame ? 0xFF202020u : arrow ? 0xFF303040u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
+             });
     return ok;
 }
 
@@ -122,7 +134,10 @@ CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, con
 {
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
-    auto picture = DrawableSquarePicture(holder, u"turn_button", 18.0f, u"turn_button.png");
+    // "circle1_left" and the like: the arrow of the word's turn.
+    const bool left = std::u16string(word).ends_with(u"left");
+    auto picture = DrawableSquarePicture(holder, left ? u"turn_button_left" : u"turn_button_right", 18.0f,
+                                         left ? u"turn_button_left.png" : u"turn_button_right.png");
     for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
         b->SetGeometry(s, picture.Get());
     b->m_arrOnClickEvents.Adopt(CommandTo(target, word));
