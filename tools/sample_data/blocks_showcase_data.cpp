@@ -144,7 +144,7 @@ bool WriteBlocksPictures()
 CGReleaseBrickLevelObject* Bricks(CQXRenderer* holder)
 {
     auto* g = new CGReleaseBrickLevelObject();
-    g->SetPosition(60.0f, 80.0f, 10.0f);
+    g->SetPosition(40.0f, 100.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 240.0f, 240.0f, 0.0f);
     g->m_dwNumColumns = g->m_dwNumRows = 4;
     g->m_nFinishCellX = 3;
@@ -185,7 +185,7 @@ CGReleaseBrickLevelObject* Bricks(CQXRenderer* holder)
 CGGameRollingCubesLevelObject* Cubes(CQXRenderer* holder)
 {
     auto* g = new CGGameRollingCubesLevelObject();
-    g->SetPosition(380.0f, 80.0f, 10.0f);
+    g->SetPosition(300.0f, 100.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 240.0f, 240.0f, 0.0f);
     g->m_fMarginH = g->m_fMarginV = 12.0f;
     g->m_blDrawRect = true;
@@ -211,7 +211,7 @@ CRefPtr<CGButton> PictureButton(CQXRenderer* holder, const char16_t* picture, fl
 CGGameMoveBlocksLevelObject* LineShift(CQXRenderer* holder)
 {
     auto* g = new CGGameMoveBlocksLevelObject();
-    g->SetPosition(820.0f, 200.0f, 10.0f);
+    g->SetPosition(840.0f, 300.0f, 10.0f);
     g->m_rcGame.Set(-150.0f, -150.0f, 150.0f, 150.0f, 0.0f);
     g->m_nRows = g->m_nCols = 3;
     g->m_vTileSize = {60.0f, 60.0f};
@@ -238,7 +238,7 @@ CGGameMoveBlocksLevelObject* LineShift(CQXRenderer* holder)
 CGGameDigitalJumpLevelObject* NumberJumps(CQXRenderer* holder)
 {
     auto* g = new CGGameDigitalJumpLevelObject();
-    g->SetPosition(300.0f, 560.0f, 10.0f);
+    g->SetPosition(420.0f, 490.0f, 10.0f);
     g->m_rcGame.Set(-130.0f, -130.0f, 130.0f, 130.0f, 0.0f);
     g->m_nRows = g->m_nCols = 4;
     g->m_vTileSize = {60.0f, 60.0f};
@@ -267,7 +267,10 @@ bool WriteBlocksShowcaseData()
 {
     if (!WriteBlocksPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_blocks", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_blocks",
+                               {u"Free the red brick, roll, shift and jump the numbers",
+                                u"Lib\u00e9rez la brique rouge, roulez, d\u00e9calez, sautez"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Bricks(s.Holder()), u"bricks");
         s.AddPuzzle(Cubes(s.Holder()), u"cubes");
         s.AddPuzzle(LineShift(s.Holder()), u"line_shift");

@@ -100,7 +100,7 @@ bool WriteCellsPictures()
 CGXInvertPuzzleLevelObject* LightsOut(CQXRenderer* holder)
 {
     auto* x = new CGXInvertPuzzleLevelObject();
-    x->SetPosition(190.0f, 200.0f, 10.0f);
+    x->SetPosition(190.0f, 220.0f, 10.0f);
     x->m_rcGame.Set(-120.0f, -120.0f, 120.0f, 120.0f, 0.0f);
     x->SetMatrixSize(3, 3);
     x->m_blDrawRect = true;
@@ -137,7 +137,7 @@ CGChainReactionPuzzleLevelObject* Chain(CQXRenderer* holder)
     constexpr int32_t kTypes[6] = {0, 3, 2, 0, 3, 2};
     constexpr int32_t kColours[6] = {0, 2, 2, 1, 0, 1};
     auto* c = new CGChainReactionPuzzleLevelObject();
-    c->SetPosition(560.0f, 90.0f, 10.0f);
+    c->SetPosition(640.0f, 150.0f, 10.0f);
     c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 240.0f, 0.0f);
     c->m_rcCellMatrix.Set(0.0f, 0.0f, 360.0f, 240.0f, 0.0f);
     c->m_dwNumColumns = 3;
@@ -161,7 +161,7 @@ CGChainReactionPuzzleLevelObject* Chain(CQXRenderer* holder)
 CGFourNumbersPuzzleLevelObject* Tiles(CQXRenderer* holder)
 {
     auto* f = new CGFourNumbersPuzzleLevelObject();
-    f->SetPosition(100.0f, 420.0f, 10.0f);
+    f->SetPosition(60.0f, 380.0f, 10.0f);
     f->m_rcGame.Set(0.0f, 0.0f, 440.0f, 240.0f, 0.0f);
     f->m_rcCellMatrix.Set(10.0f, 20.0f, 210.0f, 220.0f, 0.0f);
     f->SetMatrixSize(2, 2, false);
@@ -190,7 +190,7 @@ CGFourNumbersPuzzleLevelObject* Tiles(CQXRenderer* holder)
 CGGameNumberPipesLevelObject* CellsPipes(CQXRenderer* holder)
 {
     auto* p = new CGGameNumberPipesLevelObject();
-    p->SetPosition(640.0f, 430.0f, 10.0f);
+    p->SetPosition(355.0f, 115.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 240.0f, 240.0f, 0.0f);
     p->m_dwNumColumns = 2;
     p->m_dwNumRows = 2;
@@ -241,7 +241,10 @@ bool WriteCellsShowcaseData()
 {
     if (!WriteCellsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_cells", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_cells",
+                               {u"Light the lamps, fire the chain, match and join",
+                                u"Allumez, d\u00e9clenchez, assortissez et reliez les cases"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");
         s.AddPuzzle(Chain(s.Holder()), u"chain");
         s.AddPuzzle(Tiles(s.Holder()), u"edge_tiles");

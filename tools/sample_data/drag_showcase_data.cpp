@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/ref_counter.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/anchored_puzzle.h"
 #include "puzzles/placement/gear_chain.h"
@@ -120,8 +121,8 @@ CRefPtr<CGExpSimpleGeometryR> DragPicture(CQXRenderer* holder, const char16_t* t
 CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
 {
     auto* j = new CGPuzzleLevelObject();
-    j->SetPosition(40.0f, 60.0f, 10.0f);
-    j->m_rcGame.Set(0.0f, 0.0f, 460.0f, 420.0f, 0.0f);
+    j->SetPosition(20.0f, 90.0f, 10.0f);
+    j->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
     j->m_blRotate = true;
     j->m_dwWrongElementColor = 0xFFE8E8E8u;
     const float half = kDragPieceSide;
@@ -129,8 +130,8 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
         const int column = i % 2, row = i / 2;
         const float u0 = 0.5f * static_cast<float>(column), v0 = 0.5f * static_cast<float>(row);
         // Homes in the rectangle's middle; depths apart so the order is clear.
-        const CGVector3 home{110.0f + half * (static_cast<float>(column) + 0.5f),
-                             90.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
+        const CGVector3 home{80.0f + half * (static_cast<float>(column) + 0.5f),
+                             30.0f + half * (static_cast<float>(row) + 0.5f), 0.1f * static_cast<float>(i + 1)};
         auto* e = new CGPuzzleLevelObject::CGPuzzleElement();
         AssignRef(e->m_pGeometry,
                   DragPicture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
@@ -142,23 +143,37 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
     return j;
 }
 
+// The anchored pieces' homes, each w x h at (x, y) of the puzzle: the
+// puzzle draws no slots, so each home shows as an outline under it.
+struct AnchoredHome {
+    const char16_t* texture;
+    float w, h;
+    CGVector3 home, start;
+};
+constexpr CGVector3 kAnchoredAt{460.0f, 150.0f, 10.0f};
+const AnchoredHome kAnchoredHomes[] = {
+    {u"drag_block_red.png", 64, 64, {80, 100, 0}, {0, 150, 0}},
+    {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
+    {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
+};
+
+CGLevelObject* AnchoredSlot(CQXRenderer* holder, const AnchoredHome& p)
+{
+    auto* s = new CGStaticLevelObject();
+    s->SetGeometry(DragPicture(holder, u"drag_slot.png", p.w, p.h, {}).Get());
+    s->SetRawPosition(kAnchoredAt.x + p.home.x, kAnchoredAt.y + p.home.y, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
+}
+
 CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
 {
     auto* l = new CGLogicPuzzleLevelObject();
-    l->SetPosition(540.0f, 60.0f, 10.0f);
-    l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 300.0f, 0.0f);
+    l->SetPosition(kAnchoredAt.x, kAnchoredAt.y, kAnchoredAt.z);
+    l->m_rcGame.Set(0.0f, 0.0f, 440.0f, 310.0f, 0.0f);
     l->m_nAnchorType = kAnchorCenterTop;
     l->m_dwWrongElementColor = 0xFFB0B0B0u;
-    const struct {
-        const char16_t* texture;
-        float w, h;
-        CGVector3 home, start;
-    } pieces[] = {
-        {u"drag_block_red.png", 64, 64, {80, 100, 0}, {0, 150, 0}},
-        {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
-        {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
-    };
-    for (const auto& p : pieces) {
+    for (const auto& p : kAnchoredHomes) {
         auto* e = new CGLogicPuzzleElement();
         AssignRef(e->m_pGeometry, DragPicture(holder, p.texture, p.w, p.h, p.home).Get());
         e->m_vDefaultPos = p.start;
@@ -171,8 +186,8 @@ CGLogicPuzzleLevelObject* Anchored(CQXRenderer* holder)
 CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
 {
     auto* g = new CGGameGearWheelLevelObject();
-    g->SetPosition(540.0f, 400.0f, 10.0f);
-    g->m_rcGame.Set(0.0f, 0.0f, 440.0f, 340.0f, 0.0f);
+    g->SetPosition(20.0f, 392.0f, 10.0f);
+    g->m_rcGame.Set(0.0f, 0.0f, 400.0f, 240.0f, 0.0f);
     g->m_fModule = 5.0f;
     g->m_rcAxis.Set(-6.0f, -6.0f, 6.0f, 6.0f, 0.0f);
     g->m_strAxisTexFilename.Assign(u"drag_axis.png");
@@ -183,8 +198,8 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
         CGVector3 start;
     } wheels[] = {
         {u"drag_gear_12.png", 12, false, {}},
-        {u"drag_gear_8.png", 8, true, {120, 270, 0}},
-        {u"drag_gear_16.png", 16, true, {300, 260, 0}},
+        {u"drag_gear_8.png", 8, true, {120, 190, 0}},
+        {u"drag_gear_16.png", 16, true, {300, 180, 0}},
     };
     for (const auto& w : wheels) {
         auto* e = new CGGearWheel();
@@ -196,7 +211,7 @@ CGGameGearWheelLevelObject* Gears(CQXRenderer* holder)
         e->m_vDefPos = w.start;
         g->m_arrWheels.Adopt(e);
     }
-    g->GetGear(0)->m_vAxisPos = {90.0f, 110.0f, 0.0f};
+    g->GetGear(0)->m_vAxisPos = {90.0f, 60.0f, 0.0f};
     g->LayOutChain();
     g->Reset();
     return g;
@@ -215,6 +230,13 @@ bool WriteDragPictures()
            WritePicture(u"drag_gear_12.png", g, g, [=](int x, int y) { return Gear(x, y, g, 12, 200, 170, 60); }) &&
            WritePicture(u"drag_gear_8.png", g, g, [=](int x, int y) { return Gear(x, y, g, 8, 170, 170, 190); }) &&
            WritePicture(u"drag_gear_16.png", g, g, [=](int x, int y) { return Gear(x, y, g, 16, 190, 110, 60); }) &&
+           // A home's outline, dashed and light over a faint fill.
+           WritePicture(u"drag_slot.png", 64, 64,
+                        [](int x, int y) {
+                            if (x < 3 || y < 3 || x >= 61 || y >= 61)
+                                return (x + y) / 6 % 2 == 0 ? DragArgb(255, 220, 220, 200) : DragArgb(255, 120, 120, 110);
+                            return DragArgb(40, 255, 255, 255);
+                        }) &&
            WritePicture(u"drag_axis.png", 16, 16, [](int x, int y) {
                return std::hypot(static_cast<float>(x) - 7.5f, static_cast<float>(y) - 7.5f) < 6.5f
                           ? DragArgb(255, 60, 60, 70)
@@ -228,8 +250,14 @@ bool WriteDragShowcaseData()
 {
     if (!WriteDragPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_drag", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_drag",
+                               {u"Drag every piece home and set the gears turning",
+                                u"Placez chaque pi\u00e8ce et faites tourner les engrenages"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
+        const char16_t* slots[] = {u"anchored_slot_red", u"anchored_slot_blue", u"anchored_slot_tall"};
+        for (int i = 0; i < 3; ++i)
+            s.AddScenery(AnchoredSlot(s.Holder(), kAnchoredHomes[i]), slots[i]);
         s.AddPuzzle(Anchored(s.Holder()), u"anchored");
         s.AddPuzzle(Gears(s.Holder()), u"gears");
     });

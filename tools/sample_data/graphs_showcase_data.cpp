@@ -135,7 +135,7 @@ CRefPtr<CGExpSimpleGeometryR> RectPicture(CQXRenderer* holder, const char16_t* n
 CGGameEulerGraphLevelObject* House(CQXRenderer* holder)
 {
     auto* e = new CGGameEulerGraphLevelObject();
-    e->SetPosition(180.0f, 200.0f, 10.0f);
+    e->SetPosition(150.0f, 230.0f, 10.0f);
     e->m_rcGame.Set(-110.0f, -130.0f, 110.0f, 180.0f, 0.0f);
     e->m_fNodeRadius = 22.0f;
     // Square 0-1-2-3, roof 4 over 0 and 1.
@@ -168,9 +168,9 @@ CGGameEulerGraphLevelObject* House(CQXRenderer* holder)
 CGGameHanoiTowerLevelObject* Towers(CQXRenderer* holder)
 {
     auto* h = new CGGameHanoiTowerLevelObject();
-    h->SetPosition(330.0f, 560.0f, 10.0f);
+    h->SetPosition(470.0f, 490.0f, 10.0f);
     // Centred on the origin, so the drawing and the input agree.
-    h->m_rcGame.Set(-200.0f, -140.0f, 200.0f, 140.0f, 0.0f);
+    h->m_rcGame.Set(-200.0f, -120.0f, 200.0f, 120.0f, 0.0f);
     h->m_blDrawTowersRects = true;
     const struct {
         float width;
@@ -215,8 +215,9 @@ CGSpriteAnimation* Drops(CQXRenderer* holder, const char16_t* id, float rise)
 CGGamePourLevelObject* Bottles(CQXRenderer* holder)
 {
     auto* p = new CGGamePourLevelObject();
-    p->SetPosition(780.0f, 400.0f, 10.0f);
-    p->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
+    p->SetPosition(480.0f, 190.0f, 10.0f);
+    // Round the bottles and the drops over the tallest one, no wider.
+    p->m_rcGame.Set(-190.0f, -130.0f, 190.0f, 170.0f, 0.0f);
     p->m_fPourSpeed = 6.0f;
     p->m_fTargetFirstBottleVolume = 4.0f;
     p->m_pAnimOuttake = Drops(holder, u"drop_out", -6.0f);
@@ -265,7 +266,10 @@ bool WriteGraphsShowcaseData()
 {
     if (!WriteGraphsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_graphs", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_graphs",
+                               {u"Trace the house, move the tower, pour out 4 units",
+                                u"Tracez la maison, d\u00e9placez la tour, versez 4 unit\u00e9s"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");
         CGGameHanoiTowerLevelObject* towers = Towers(s.Holder());
         const char16_t* pegs[] = {u"peg_start", u"peg_middle", u"peg_target"};

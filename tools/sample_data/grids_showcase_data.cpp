@@ -8,6 +8,7 @@
 #include <string>
 
 #include "objects/button_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/logic/fill_rect.h"
 #include "puzzles/logic/jpn_matrix_bw.h"
@@ -85,6 +86,13 @@ bool WriteGridsPictures()
     }
     return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) &&
            WriteStrip(u"grids_s4_digits.png", 4, 1, 0xFF9890C8u) &&
+           // The path board's free cell, drawn under the board: a dim tile with a
+           // light edge, so every cell of the path shows before the pointer is on it.
+           WritePicture(u"grids_cell.png", kGridsSide, kGridsSide,
+                        [](int x, int y) {
+                            const bool edge = x < 2 || y < 2 || x >= kGridsSide - 2 || y >= kGridsSide - 2;
+                            return edge ? 0xFF8C98A8u : 0xFF2A3442u;
+                        }) &&
            WritePicture(u"grids_line.png", 32, 32,
                         [](int, int y) { return y >= 10 && y < 22 ? 0xFFF0F0F0u : 0x00000000u; });
 }
@@ -92,7 +100,7 @@ bool WriteGridsPictures()
 CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
 {
     auto* m = new CGGameJpnMtrxBWLevelObject();
-    m->SetPosition(170.0f, 200.0f, 10.0f);
+    m->SetPosition(170.0f, 235.0f, 10.0f);
     m->m_rcGame.Set(-145.0f, -145.0f, 145.0f, 145.0f, 0.0f);
     m->m_vTileSize = {56.0f, 56.0f};
     m->SetSize(3, 3);
@@ -112,8 +120,8 @@ CGGameJpnMtrxBWLevelObject* Matrix(CQXRenderer* holder)
     // The designer's pattern, drawn in edit mode and saved: it gives the clues.
     m->m_blEditMode = true;
     for (auto [row, column] : {std::pair{0, 0}, {0, 2}, {1, 1}, {2, 0}})
-        m->OnMouseLBtnDown(170.0f + 56.0f * static_cast<float>(column - 1),
-                           200.0f + 56.0f * static_cast<float>(row - 1), 1);
+        m->OnMouseLBtnDown(m->m_vPos.x + 56.0f * static_cast<float>(column - 1),
+                           m->m_vPos.y + 56.0f * static_cast<float>(row - 1), 1);
     m->SaveTrueState();
     m->m_blEditMode = false;
     m->ResetGame();
@@ -145,12 +153,24 @@ CGGameFillRectLevelObject* Path(CQXRenderer* holder)
     return f;
 }
 
+// The path board's cells under it: the board draws only filled, given and
+// pointed-at cells.
+CGLevelObject* PathCell(CQXRenderer* holder, const CGGameFillRectLevelObject& f, int32_t row, int32_t column)
+{
+    auto* s = new CGStaticLevelObject();
+    const CGVector2 c = f.CellCentre(row, column);
+    s->SetGeometry(DrawableSquarePicture(holder, u"path_cell", 31.0f, u"grids_cell.png").Get());
+    s->SetRawPosition(f.m_vPos.x + c.x, f.m_vPos.y + c.y, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
+}
+
 CGGameSudoku4x4LevelObject* Sudoku4x4()
 {
     // A valid solution; the given cells carry 10 more.
     constexpr int32_t kLayout[16] = {11, 3, 2, 4, 4, 2, 13, 1, 3, 11, 4, 2, 2, 14, 1, 13};
     auto* s = new CGGameSudoku4x4LevelObject();
-    s->SetPosition(720.0f, 90.0f, 10.0f);
+    s->SetPosition(760.0f, 170.0f, 10.0f);
     for (int b = 0; b < 4; ++b)
         s->m_arrRects[b].Set(90.0f * static_cast<float>(b % 2), 90.0f * static_cast<float>(b / 2),
                              90.0f * static_cast<float>(b % 2 + 1), 90.0f * static_cast<float>(b / 2 + 1), 0.0f);
@@ -175,7 +195,7 @@ int32_t RuneOf(int32_t row, int32_t column) { return (row * 3 + row / 3 + column
 CGGameSudokuLevelObject* Runes(CQXRenderer* holder)
 {
     auto* s = new CGGameSudokuLevelObject();
-    s->SetPosition(660.0f, 520.0f, 10.0f);
+    s->SetPosition(660.0f, 500.0f, 10.0f);
     s->m_rcGame.Set(-340.0f, -125.0f, 125.0f, 125.0f, 0.0f);
     s->m_vCellSize = {26.0f, 26.0f};
     s->m_rcMainRect.Set(-117.0f, -117.0f, 117.0f, 117.0f, 0.0f);
@@ -203,7 +223,7 @@ CGGameSudokuLevelObject* Runes(CQXRenderer* holder)
 CGButtonLevelObject* CheckButton(CQXRenderer* holder)
 {
     auto* b = new CGButtonLevelObject();
-    b->SetRawPosition(368.0f, 700.0f, 10.0f);
+    b->SetRawPosition(260.0f, 560.0f, 10.0f);
     b->SetGeometry(CGButtonLevelObject::kStateNormal,
                    DrawableSquarePicture(holder, u"check", 28, u"grids_check.png").Get());
     b->SetGeometry(CGButtonLevelObject::kStateOver,
@@ -220,9 +240,16 @@ bool WriteGridsShowcaseData()
 {
     if (!WriteGridsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_grids", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_grids",
+                               {u"Fill the grid, draw the path, solve both sudokus",
+                                u"Remplissez la grille, tracez le chemin, r\u00e9solvez les sudokus"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");
-        s.AddPuzzle(Path(s.Holder()), u"path_fill");
+        CGGameFillRectLevelObject* path = Path(s.Holder());
+        for (int32_t i = 0; i < 9; ++i)
+            s.AddScenery(PathCell(s.Holder(), *path, i / 3, i % 3),
+                         (u"path_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
+        s.AddPuzzle(path, u"path_fill");
         s.AddPuzzle(Sudoku4x4(), u"sudoku4x4");
         s.AddPuzzle(Runes(s.Holder()), u"rune_sudoku");
         s.AddScenery(CheckButton(s.Holder()), u"rune_check");

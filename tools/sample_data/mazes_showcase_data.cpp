@@ -44,8 +44,8 @@ constexpr int32_t kLabCells[kLabSide * kLabSide] = {
 };
 
 constexpr float kBoxCell = 50.0f;
-constexpr float kBoxX = 60.0f;
-constexpr float kBoxY = 500.0f;
+constexpr float kBoxX = 40.0f;
+constexpr float kBoxY = 430.0f;
 // The box-pushing board, row by row: walls, floor, two boxes on their starts
 // and two targets; the figure starts on cell 2.
 constexpr int32_t kBoxCells[20] = {
@@ -56,8 +56,8 @@ constexpr int32_t kBoxCells[20] = {
 };
 constexpr float kMouseTile = 40.0f;
 constexpr int kMouseSide = 5;
-constexpr float kMouseX = 440.0f;
-constexpr float kMouseY = 600.0f;
+constexpr float kMouseX = 480.0f;
+constexpr float kMouseY = 530.0f;
 // The mouse hole's open cells: a ring round two walls with a corridor across
 // the middle, where the mouse's home, the hole and the cheese lie in a row.
 constexpr int32_t kMouseCells[kMouseSide * kMouseSide] = {
@@ -135,9 +135,51 @@ bool WriteBoxAndMousePictures()
                             const int dx = x - c - 4, dy = y - c;
                             return dx * dx * 4 + dy * dy * 9 <= 26 * 26 * 4 ? MazesArgb(255, 130, 130, 140) : 0u;
                         }) &&
-           WritePicture(u"mouse_button.png", kPic, kPic,
-                        tile(MazesArgb(255, 30, 90, 40), MazesArgb(255, 80, 180, 90))) &&
-           WritePicture(u"mouse_reset.png", kPic, kPic, tile(MazesArgb(255, 110, 30, 30), MazesArgb(255, 210, 70, 60)));
+           true;
+}
+
+bool WriteMazesButton(const std::u16string& name, const std::u16string& word, uint32_t edge, uint32_t inside);
+
+// The labyrinth's and the mouse's buttons, "lab_<word>.png" and
+// "mouse_<word>.png", each with its direction's arrow.
+bool WriteMazesButtons()
+{
+    bool ok = true;
+    for (const char16_t* word : {u"up", u"down", u"left", u"right"}) {
+        ok = ok &&
+             WriteMazesButton(u"lab_" + std::u16string(word) + u".png", word, MazesArgb(255, 40, 60, 110),
+                              MazesArgb(255, 90, 130, 210)) &&
+             WriteMazesButton(u"mouse_" + std::u16string(word) + u".png", word, MazesArgb(255, 30, 90, 40),
+                              MazesArgb(255, 80, 180, 90));
+    }
+    return ok && WriteMazesButton(u"mouse_reset.png", u"reset", MazesArgb(255, 110, 30, 30), MazesArgb(255, 210, 70, 60));
+}
+
+// A button's mark, white over its colours: an arrow along the direction word
+// ("up", "down", "left", "right"), or a ring for "reset".
+bool MazesButtonMark(int x, int y, const std::u16string& word)
+{
+    const int dx = x - kPic / 2, dy = y - kPic / 2;
+    if (word == u"reset") {
+        const int d2 = dx * dx + dy * dy;
+        return d2 >= 10 * 10 && d2 <= 15 * 15 && !(dx > 0 && dy < 0 && dx > -dy / 2);
+    }
+    // Along the arrow and across it.
+    const int along = word == u"up" ? -dy : word == u"down" ? dy : word == u"left" ? -dx : dx;
+    const int across = word == u"up" || word == u"down" ? dx : dy;
+    const bool head = along >= 0 && along <= 18 && std::abs(across) * 10 <= (18 - along) * 9;
+    const bool shaft = along >= -16 && along < 0 && std::abs(across) <= 4;
+    return head || shaft;
+}
+
+// A square button in two colours, its mark on it.
+bool WriteMazesButton(const std::u16string& name, const std::u16string& word, uint32_t edge, uint32_t inside)
+{
+    return WritePicture(name.c_str(), kPic, kPic, [&](int x, int y) {
+        if (x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4)
+            return edge;
+        return MazesButtonMark(x, y, word) ? MazesArgb(255, 250, 250, 240) : inside;
+    });
 }
 
 bool WriteMazesPictures()
@@ -171,11 +213,7 @@ bool WriteMazesPictures()
                             const int cell = (y * kLabSide / (4 * kPic)) * kLabSide + x * kLabSide / (4 * kPic);
                             return kLabCells[cell] ? MazesArgb(255, 220, 210, 180) : MazesArgb(255, 70, 60, 50);
                         }) &&
-           WritePicture(u"lab_button.png", kPic, kPic, [&](int x, int y) {
-               const bool edge = x < 4 || y < 4 || x >= kPic - 4 || y >= kPic - 4;
-               return edge ? MazesArgb(255, 40, 60, 110) : MazesArgb(255, 90, 130, 210);
-           }) &&
-           WriteBoxAndMousePictures();
+           WriteMazesButtons() && WriteBoxAndMousePictures();
 }
 
 CGLevelObject* MazesPicture(CQXRenderer* holder, const char16_t* name, float half, float x, float y, float z)
@@ -192,7 +230,7 @@ CGLevelObject* MazesPicture(CQXRenderer* holder, const char16_t* name, float hal
 CGOrboxPuzzleLevelObject* Orbox(CQXRenderer* holder)
 {
     auto* g = new CGOrboxPuzzleLevelObject();
-    g->SetPosition(80.0f, 140.0f, 10.0f);
+    g->SetPosition(40.0f, 100.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 4 * kMazeCell, 4 * kMazeCell, 0.0f);
     g->m_fSpeed = 600.0f;
     g->m_blDrawRect = true;
@@ -218,7 +256,7 @@ CGOrboxPuzzleLevelObject* Orbox(CQXRenderer* holder)
 CGGameLabyrinthLevelObject* Labyrinth()
 {
     auto* g = new CGGameLabyrinthLevelObject();
-    g->SetPosition(720.0f, 300.0f, 10.0f);
+    g->SetPosition(540.0f, 260.0f, 10.0f);
     g->m_fTileWidth = g->m_fTileHeight = kLabTile;
     g->m_fFishkaWidth = g->m_fFishkaHeight = 40.0f;
     g->m_nRows = g->m_nCols = kLabSide;
@@ -230,8 +268,10 @@ CGGameLabyrinthLevelObject* Labyrinth()
 }
 
 CGButtonLevelObject* MazesArrow(CQXRenderer* holder, float x, float y, const char16_t* word,
-                           const char16_t* target = u"labyrinth", const char16_t* picture = u"lab_button.png")
+                           const char16_t* target = u"labyrinth", const char16_t* prefix = u"lab_")
 {
+    const std::u16string name = prefix + std::u16string(word) + u".png";
+    const char16_t* picture = name.c_str();
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
     for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
@@ -334,20 +374,23 @@ bool WriteMazesShowcaseData()
 {
     if (!WriteMazesPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_mazes", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_mazes",
+                               {u"Lead each marker, box, ball and mouse to its goal",
+                                u"Menez chaque pion, caisse, bille et souris \u00e0 son but"},
+                               [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         for (int i = 0; i < 16; ++i)
-            s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 80.0f + kMazeCell * (i % 4 + 0.5f),
-                                 140.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
+            s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 40.0f + kMazeCell * (i % 4 + 0.5f),
+                                 100.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
                          (u"maze_floor_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(Orbox(holder), u"orbox");
-        s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 720.0f, 300.0f, 30.0f),
+        s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 540.0f, 260.0f, 30.0f),
                      u"lab_maze");
         s.AddPuzzle(Labyrinth(), u"labyrinth");
-        s.AddScenery(MazesArrow(holder, 720.0f, 520.0f, u"up"), u"lab_up");
-        s.AddScenery(MazesArrow(holder, 720.0f, 620.0f, u"down"), u"lab_down");
-        s.AddScenery(MazesArrow(holder, 660.0f, 570.0f, u"left"), u"lab_left");
-        s.AddScenery(MazesArrow(holder, 780.0f, 570.0f, u"right"), u"lab_right");
+        s.AddScenery(MazesArrow(holder, 860.0f, 230.0f, u"up"), u"lab_up");
+        s.AddScenery(MazesArrow(holder, 860.0f, 330.0f, u"down"), u"lab_down");
+        s.AddScenery(MazesArrow(holder, 800.0f, 280.0f, u"left"), u"lab_left");
+        s.AddScenery(MazesArrow(holder, 920.0f, 280.0f, u"right"), u"lab_right");
         for (int i = 0; i < 20; ++i) {
             const int32_t v = kBoxCells[i];
             const char16_t* tile = v == 1    ? u"sokoban_wall.png"
@@ -366,13 +409,11 @@ bool WriteMazesShowcaseData()
             const char16_t* name;
             const char16_t* word;
             float x, y;
-        } mouseButtons[] = {{u"mouse_up", u"up", 940.0f, 520.0f},       {u"mouse_down", u"down", 940.0f, 620.0f},
-                            {u"mouse_left", u"left", 880.0f, 570.0f},   {u"mouse_right", u"right", 1000.0f, 570.0f},
-                            {u"mouse_reset_btn", u"reset", 940.0f, 700.0f}};
+        } mouseButtons[] = {{u"mouse_up", u"up", 700.0f, 470.0f},       {u"mouse_down", u"down", 700.0f, 570.0f},
+                            {u"mouse_left", u"left", 640.0f, 520.0f},   {u"mouse_right", u"right", 760.0f, 520.0f},
+                            {u"mouse_reset_btn", u"reset", 860.0f, 520.0f}};
         for (const auto& b : mouseButtons)
-            s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole",
-                               std::u16string(b.word) == u"reset" ? u"mouse_reset.png" : u"mouse_button.png"),
-                         b.name);
+            s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole", u"mouse_"), b.name);
     });
 }
 

@@ -169,7 +169,7 @@ CGGameClockLevelObject* Clock(CQXRenderer* holder, float x, float y)
 CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
 {
     auto* p = new CGGamePipeLevelObject();
-    p->SetPosition(500.0f, 70.0f, 10.0f);
+    p->SetPosition(520.0f, 150.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 460.0f, 200.0f, 0.0f);
     p->m_nSectorsCount = 4;
     const char16_t* tiles[] = {u"pipes_tee.png", u"pipes_tee.png", u"pipes_elbow.png"};
@@ -182,8 +182,8 @@ CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
 CGGamePipeExtLevelObject* ExtendedPipes(CQXRenderer* holder)
 {
     auto* x = new CGGamePipeExtLevelObject();
-    x->SetPosition(440.0f, 400.0f, 10.0f);
-    x->m_rcGame.Set(0.0f, 0.0f, 560.0f, 240.0f, 0.0f);
+    x->SetPosition(440.0f, 380.0f, 10.0f);
+    x->m_rcGame.Set(0.0f, 0.0f, 560.0f, 210.0f, 0.0f);
     const struct {
         const char16_t* texture;
         bool symmetric;
@@ -222,7 +222,10 @@ bool WritePipesClockShowcaseData()
 {
     if (!WritePipesClockPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_pipes_clock", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_pipes_clock",
+                               {u"Set the clock to 4:20 and join every pipe",
+                                u"R\u00e9glez l'horloge sur 4:20 et reliez chaque tuyau"},
+                               [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");
         s.AddPuzzle(PipesClockPipes(s.Holder()), u"pipes");

@@ -2,8 +2,8 @@
 // their sources to their slots under the drag cursor, a painting of a
 // little house whose wall, roof and door are painted from two pots, red and
 // blue, with a brush picture that follows the pointer, and a dusty picture
-// along the bottom rubbed clean with a cloth, raising flecks of dust, to show
-// the landscape below.
+// below them rubbed clean with a cloth, raising flecks of dust, to show the
+// landscape below. All three lie clear of the in-game frame.
 // Finishing all three completes the level.
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "core/ref_counter.h"
 #include "effects/particle_systems.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/placement/construct_puzzle.h"
 #include "puzzles/placement/painting_puzzle.h"
@@ -80,20 +81,44 @@ uint32_t Brush(int x, int y)
     return 0;
 }
 
-// A block with a rim; the slot picture is the rim alone.
-uint32_t PointerBlock(int x, int y, uint32_t fill, bool rimOnly)
+// A block with a dark rim.
+uint32_t PointerBlock(int x, int y, uint32_t fill)
 {
     const bool rim = x < 4 || x >= 60 || y < 4 || y >= 60;
+    return rim ? ToolsArgb(255, 40, 40, 40) : fill;
+}
+
+// A slot: a dashed light outline round a faint fill, seen on the black
+// background the showcase has.
+uint32_t PointerSlot(int x, int y)
+{
+    const bool rim = x < 3 || x >= 61 || y < 3 || y >= 61;
     if (rim)
-        return ToolsArgb(255, 40, 40, 40);
-    return rimOnly ? 0u : fill;
+        return (x + y) / 6 % 2 == 0 ? ToolsArgb(255, 220, 220, 200) : ToolsArgb(255, 120, 120, 110);
+    return ToolsArgb(48, 255, 255, 255);
+}
+
+// The construction's sources and slots, in its points.
+constexpr float kSourceX = 80.0f, kSlotX = 260.0f, kSlotDrop = 60.0f;
+constexpr float kSourceY[] = {150.0f, 300.0f};
+constexpr CGVector3 kConstructionAt{20.0f, 100.0f, 10.0f};
+
+// A slot's outline under the construction, which draws a slot only while a
+// carried block is over it: the player sees where the blocks go.
+CGLevelObject* SlotOutline(CQXRenderer* holder, int i)
+{
+    auto* s = new CGStaticLevelObject();
+    s->SetGeometry(ToolsPicture(holder, u"slot_outline", u"pointer_slot.png", 64, 64, {}).Get());
+    s->SetRawPosition(kConstructionAt.x + kSlotX, kConstructionAt.y + kSourceY[i] + kSlotDrop, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
 }
 
 CGGameConstructLevelObject* Construction(CQXRenderer* holder)
 {
     auto* c = new CGGameConstructLevelObject();
-    c->SetPosition(20.0f, 120.0f, 10.0f);
-    c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 520.0f, 0.0f);
+    c->SetPosition(kConstructionAt.x, kConstructionAt.y, kConstructionAt.z);
+    c->m_rcGame.Set(0.0f, 0.0f, 360.0f, 430.0f, 0.0f);
     c->m_blShowSlot = true;
     // A carried block may move only while its anchor, in puzzle points,
     // lies within the puzzle's rectangle on the screen: the sources and slots
@@ -105,12 +130,12 @@ CGGameConstructLevelObject* Construction(CQXRenderer* holder)
         const char16_t* over;
         float y;
     } pieces[] = {
-        {u"pointer_block_green.png", u"pointer_block_green_over.png", 160},
-        {u"pointer_block_yellow.png", u"pointer_block_yellow_over.png", 340},
+        {u"pointer_block_green.png", u"pointer_block_green_over.png", kSourceY[0]},
+        {u"pointer_block_yellow.png", u"pointer_block_yellow_over.png", kSourceY[1]},
     };
     for (const auto& p : pieces) {
         auto* e = new CGGameConstructLevelObject::CGConstructElement();
-        const CGVector3 source{80, p.y, 0.2f}, slot{260, p.y + 60, 0.3f};
+        const CGVector3 source{kSourceX, p.y, 0.2f}, slot{kSlotX, p.y + kSlotDrop, 0.3f};
         AssignRef(e->m_pSourceGeometry, ToolsPicture(holder, u"source", p.picture, 64, 64, source).Get());
         AssignRef(e->m_pCollisSourceGeometry, ToolsPicture(holder, u"collis", p.picture, 64, 64, source).Get());
         AssignRef(e->m_pOverSourceGeometry, ToolsPicture(holder, u"over", p.over, 64, 64, source).Get());
@@ -126,8 +151,8 @@ CGGameConstructLevelObject* Construction(CQXRenderer* holder)
 CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
 {
     auto* p = new CGGamePaintingLevelObject();
-    p->SetPosition(400.0f, 120.0f, 10.0f);
-    p->m_rcGame.Set(0.0f, 0.0f, 600.0f, 520.0f, 0.0f);
+    p->SetPosition(600.0f, 160.0f, 10.0f);
+    p->m_rcGame.Set(0.0f, 0.0f, 360.0f, 390.0f, 0.0f);
     p->m_dwDefaultColor = 0xFFE6E6E6u;
     const struct {
         const char16_t* name;
@@ -135,9 +160,9 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
         CGVector3 at;
         int32_t paint;
     } areas[] = {
-        {u"paint_red_elem_0", 300, 200, {300, 300, 0.3f}, 0},
-        {u"paint_blue_elem_0", 360, 100, {300, 150, 0.3f}, 1},
-        {u"paint_red_elem_1", 60, 110, {300, 345, 0.2f}, 0},
+        {u"paint_red_elem_0", 300, 200, {180, 200, 0.3f}, 0},
+        {u"paint_blue_elem_0", 360, 100, {180, 50, 0.3f}, 1},
+        {u"paint_red_elem_1", 60, 110, {180, 245, 0.2f}, 0},
     };
     for (const auto& a : areas) {
         auto* e = new CGPaintingElement();
@@ -153,14 +178,14 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
         uint32_t colour;
         float x;
     } paints[] = {
-        {u"paint_red", u"pointer_pot_red.png", u"pointer_pot_red_over.png", u"pointer_pot_red_sel.png", kPaintRed, 220},
+        {u"paint_red", u"pointer_pot_red.png", u"pointer_pot_red_over.png", u"pointer_pot_red_sel.png", kPaintRed, 100},
         {u"paint_blue", u"pointer_pot_blue.png", u"pointer_pot_blue_over.png", u"pointer_pot_blue_sel.png", kPaintBlue,
-         380},
+         260},
     };
     for (int32_t k = 0; k < 2; ++k) {
         const auto& s = paints[k];
         auto* d = new CGPaintData();
-        const CGVector3 at{s.x, 460.0f, 0.1f};
+        const CGVector3 at{s.x, 350.0f, 0.1f};
         AssignRef(d->m_pPaintNormalGeometry, ToolsPicture(holder, s.name, s.normal, 64, 64, at).Get());
         AssignRef(d->m_pPaintOverGeometry, ToolsPicture(holder, s.name, s.over, 64, 64, at).Get());
         AssignRef(d->m_pPaintSelectGeometry, ToolsPicture(holder, s.name, s.select, 64, 64, at).Get());
@@ -260,7 +285,7 @@ CRefPtr<CParticleSystem> RubDustBurst(CQXRenderer* holder)
 CGGameCleaningLevelObject* RubPicture(CQXRenderer* holder)
 {
     auto* c = new CGGameCleaningLevelObject();
-    c->SetPosition(512.0f, 702.0f, 10.0f);
+    c->SetPosition(400.0f, 584.0f, 10.0f);
     c->m_fCompleteValue = 0.5f;
     c->m_strPenFilename.Assign(u"pointer_rub_pen.png");
     c->m_strCursorFilename.Assign(u"pointer_rub_cloth.png");
@@ -279,8 +304,8 @@ bool WriteToolsPictures()
     auto pot = [](const char16_t* name, uint32_t paint, uint32_t band) {
         return WritePicture(name, 64, 64, [=](int x, int y) { return Pot(x, y, paint, band); });
     };
-    auto block = [](const char16_t* name, uint32_t fill, bool rimOnly) {
-        return WritePicture(name, 64, 64, [=](int x, int y) { return PointerBlock(x, y, fill, rimOnly); });
+    auto block = [](const char16_t* name, uint32_t fill) {
+        return WritePicture(name, 64, 64, [=](int x, int y) { return PointerBlock(x, y, fill); });
     };
     const uint32_t green = ToolsArgb(255, 60, 170, 70), yellow = ToolsArgb(255, 230, 200, 50);
     const uint32_t plain = ToolsArgb(255, 90, 80, 70), over = ToolsArgb(255, 240, 220, 120),
@@ -289,11 +314,11 @@ bool WriteToolsPictures()
            WritePicture(u"pointer_brush.png", 32, 32, Brush) && pot(u"pointer_pot_red.png", kPaintRed, plain) &&
            pot(u"pointer_pot_red_over.png", kPaintRed, over) && pot(u"pointer_pot_red_sel.png", kPaintRed, pressed) &&
            pot(u"pointer_pot_blue.png", kPaintBlue, plain) && pot(u"pointer_pot_blue_over.png", kPaintBlue, over) &&
-           pot(u"pointer_pot_blue_sel.png", kPaintBlue, pressed) && block(u"pointer_block_green.png", green, false) &&
-           block(u"pointer_block_green_over.png", ToolsArgb(255, 140, 230, 140), false) &&
-           block(u"pointer_block_yellow.png", yellow, false) &&
-           block(u"pointer_block_yellow_over.png", ToolsArgb(255, 250, 240, 150), false) &&
-           block(u"pointer_slot.png", 0, true) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
+           pot(u"pointer_pot_blue_sel.png", kPaintBlue, pressed) && block(u"pointer_block_green.png", green) &&
+           block(u"pointer_block_green_over.png", ToolsArgb(255, 140, 230, 140)) &&
+           block(u"pointer_block_yellow.png", yellow) &&
+           block(u"pointer_block_yellow_over.png", ToolsArgb(255, 250, 240, 150)) &&
+           WritePicture(u"pointer_slot.png", 64, 64, PointerSlot) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
            WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) &&
            WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
@@ -306,7 +331,12 @@ bool WritePointerToolsShowcaseData()
 {
     if (!WriteToolsPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_pointer_tools", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_pointer_tools",
+                               {u"Build with the blocks, paint the house, rub clean",
+                                u"Posez les blocs, peignez la maison, nettoyez l'image"},
+                               [](PuzzleShowcase& s) {
+        s.AddScenery(SlotOutline(s.Holder(), 0), u"construction_slot_green");
+        s.AddScenery(SlotOutline(s.Holder(), 1), u"construction_slot_yellow");
         s.AddPuzzle(Construction(s.Holder()), u"construction");
         s.AddPuzzle(Painting(s.Holder()), u"painting");
         s.AddPuzzle(RubPicture(s.Holder()), u"rub");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/chanel_data.h"
 #include "core/file.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
@@ -21,6 +22,7 @@
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "render/renderer.h"
+#include "sample_data.h"
 
 namespace sampledata {
 
@@ -29,6 +31,9 @@ using namespace QX20;
 namespace {
 
 constexpr const char16_t* kSceneName = u"Puzzles";
+// Set in the file, cleared by the rule it starts: the task is said once.
+constexpr const char16_t* kTaskDue = u"task_due";
+constexpr const char16_t* kSolvedText = u"showcase_solved";
 
 CGLetter* NamedLetter(const char16_t* name)
 {
@@ -45,7 +50,41 @@ CGString SolvedName(const char16_t* puzzle)
     return name;
 }
 
-// The rule that completes the level once every puzzle's variable holds.
+// The text of that id in the in-game frame's message bar, sent by its path.
+void AddBarText(CGLogicPredicate* rule, const char16_t* text)
+{
+    auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_ChanelDataEvent));
+    auto* send = dynamic_cast<CGChanelDataEvent*>(event.Get());
+    if (!send)
+        return;
+    send->m_pChanelData = CreateChanelData(nCDK_CmdString);
+    if (!send->m_pChanelData)
+        return;
+    send->m_pChanelData->m_nHdl = nCDH_ToObject;
+    send->m_pChanelData->m_nMethod = nCDM_Send;
+    send->m_pChanelData->m_strAddrPath.Assign(u"wnd_border.wnd");
+    send->m_pChanelData->m_strAddrObj.Assign(u"blackbar_");
+    static_cast<CGCmdStringChanelData*>(send->m_pChanelData)->m_strCmd.Assign(text);
+    rule->m_arrPredicateEvents.Add(send);
+}
+
+// The rule that says the task as the level starts: its variable holds in the
+// file and the rule clears it.
+void AddTaskRule(CGLevelFrame* scene, const char16_t* textId)
+{
+    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    v->SetName(kTaskDue);
+    v->SetValue(true);
+    scene->AddVariable(v.Get());
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(u"say_task");
+    rule->AddLeft(NamedLetter(kTaskDue));
+    AddBarText(rule, textId);
+    scene->AddPredicate(rule);
+}
+
+// The rule that completes the level once every puzzle's variable holds, and
+// says so in the message bar.
 void AddCompletion(CGLevelFrame* scene, const std::vector<CGString>& variables)
 {
     auto* rule = new CGLogicPredicate();
@@ -59,6 +98,7 @@ void AddCompletion(CGLevelFrame* scene, const std::vector<CGString>& variables)
         cmd->m_nEventHandler = EGEHT_ToSystem;
         rule->m_arrPredicateEvents.Add(cmd);
     }
+    AddBarText(rule, kSolvedText);
     scene->AddPredicate(rule);
 }
 
@@ -126,7 +166,8 @@ void PuzzleShowcase::AddSolvedEvents(const char16_t* puzzle, std::initializer_li
     }
 }
 
-bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill)
+bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
+                         const std::function<void(PuzzleShowcase&)>& fill)
 {
     RegisterEventKinds();
     RegisterSceneObjects();
@@ -157,12 +198,20 @@ bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleS
             variables.push_back(SolvedName(child->GetName()));
     }
     AddCompletion(scene.Get(), variables);
+    CGString taskId(level);
+    taskId.Append(u"_task");
+    AddTaskRule(scene.Get(), taskId.c_str());
+    const bool texts =
+        AddToTable(u"English\\strings.loc",
+                   {{taskId.c_str(), task.english}, {kSolvedText, u"Solved! Every puzzle here is done."}}) &&
+        AddToTable(u"French\\strings.loc",
+                   {{taskId.c_str(), task.french}, {kSolvedText, u"R\u00e9solu ! Toutes les \u00e9nigmes sont faites."}});
 
     built->SetRootFrame(root.Get());
     built->SetTemplatesFrame(templates.Get());
     built->InitLogic();
     built->SetActiveFrame(scene.Get());
-    bool ok = SaveShowcase(built.Get(), file);
+    bool ok = texts && SaveShowcase(built.Get(), file);
     built->CleanUp(nullptr);
     if (ok) {
         CGLevel* loaded = CGLevel::CreateFromFile(file.c_str(), holder.Get(), nullptr, nullptr);

@@ -24,6 +24,37 @@ class CQXRenderer;
 
 namespace sampledata {
 
+// The in-game frame (wnd_border.wnd) as it covers a level on the 1024 x 768
+// virtual screen: a puzzle under it cannot be seen or clicked there, so every
+// showcase object lies clear of these rectangles. The bottom ones take the
+// room the sparks and the hand's glow fly into, not only their areas.
+struct ShowcaseFramePart {
+    const char* what;
+    QX20::CGRect rect;
+};
+inline constexpr ShowcaseFramePart kShowcaseFrameParts[] = {
+    {"the task list", {16, 16, 224, 84, 0}},
+    {"the menu, book and guide buttons", {312, 0, 640, 48, 0}},
+    {"the hidden-object list", {700, 12, 1012, 140, 0}},
+    {"the sparks and the skip and hint buttons", {800, 592, 1024, 768, 0}},
+    {"the hand's glow, the inventory strip and the message bar", {0, 632, 1024, 768, 0}},
+};
+inline constexpr QX20::CGRect kShowcaseScreen{0, 0, 1024, 768, 0};
+
+// The frame part the rectangle reaches into (touching edges do not count),
+// or null when it lies clear of the frame and on the screen.
+inline const char* ShowcaseFrameOver(const QX20::CGRect& rc)
+{
+    if (rc.left < kShowcaseScreen.left || rc.top < kShowcaseScreen.top || rc.right > kShowcaseScreen.right ||
+        rc.bottom > kShowcaseScreen.bottom)
+        return "the screen's edge";
+    for (const ShowcaseFramePart& part : kShowcaseFrameParts)
+        if (rc.left < part.rect.right && part.rect.left < rc.right && rc.top < part.rect.bottom &&
+            part.rect.top < rc.bottom)
+            return part.what;
+    return nullptr;
+}
+
 class PuzzleShowcase {
 public:
     PuzzleShowcase(QX20::CQXRenderer* holder, QX20::CGLevelFrame* scene) : m_pHolder(holder), m_pScene(scene) {}
@@ -51,8 +82,17 @@ private:
     QX20::CGLevelFrame* m_pScene;
 };
 
-// Writes "Common\data\<level>.dat" with the objects fill adds.
-bool WritePuzzleShowcase(const char16_t* level, const std::function<void(PuzzleShowcase&)>& fill);
+// What a showcase asks of the player, in each language the game ships.
+struct ShowcaseTask {
+    const char16_t* english;
+    const char16_t* french;
+};
+
+// Writes "Common\data\<level>.dat" with the objects fill adds. As the level
+// starts, the in-game frame's message bar says the task ("<level>_task" of
+// "strings.loc"); once every puzzle is solved it says so ("showcase_solved").
+bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
+                         const std::function<void(PuzzleShowcase&)>& fill);
 
 // A picture file of the data folder, each pixel (ARGB) from colour(x, y).
 bool WritePicture(const char16_t* name, int width, int height, const std::function<uint32_t(int, int)>& colour);

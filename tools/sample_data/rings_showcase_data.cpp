@@ -116,7 +116,10 @@ bool WriteRingsShowcaseData()
     if (!WritePicture(u"rings.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, false); }) ||
         !WritePicture(u"rings_over.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, true); }))
         return false;
-    return WritePuzzleShowcase(u"showcase_rings", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_rings",
+                               {u"Turn the rings until both pictures line up",
+                                u"Tournez les anneaux pour aligner les deux images"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Rings<CGGameRingsLevelObject>(s.Holder(), 280.0f, 384.0f), u"rings");
         auto* dependent = Rings<CGGameDependentRingsLevelObject>(s.Holder(), 744.0f, 384.0f);
         // The middle ring takes the outer one along.

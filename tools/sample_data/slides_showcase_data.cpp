@@ -80,7 +80,7 @@ uint32_t NumberPixel(int x, int y, int t, int lift)
 CGGameGraphLevelObject* GraphRing()
 {
     auto* g = new CGGameGraphLevelObject();
-    g->SetPosition(720.0f, 290.0f, 10.0f);
+    g->SetPosition(880.0f, 380.0f, 10.0f);
     g->m_fRadius = 95.0f;
     g->m_vRealTileSize = {64.0f, 64.0f};
     g->m_vTexTileSize = {static_cast<float>(kSlidesTile), static_cast<float>(kSlidesTile)};
@@ -99,7 +99,7 @@ CGGameGraphLevelObject* GraphRing()
 CGGameTripletsExtLevelObject* GapRow(CQXRenderer* holder)
 {
     auto* g = new CGGameTripletsExtLevelObject();
-    g->SetPosition(460.0f, 60.0f, 10.0f);
+    g->SetPosition(370.0f, 150.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 540.0f, 100.0f, 0.0f);
     g->m_fTileMargin = 10.0f;
     static constexpr int32_t kStarts[] = {1, 3, 0, 5, 4};
@@ -116,7 +116,7 @@ CGGameTripletsExtLevelObject* GapRow(CQXRenderer* holder)
 CGGameSimple15LevelObject* PictureSwap()
 {
     auto* g = new CGGameSimple15LevelObject();
-    g->SetPosition(80.0f, 60.0f, 10.0f);
+    g->SetPosition(30.0f, 100.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 330.0f, 330.0f, 0.0f);
     g->m_strStateTexFilename.Assign(u"slides_swap.png");
     g->m_strOverTexFilename.Assign(u"slides_swap_over.png");
@@ -133,7 +133,7 @@ CGGameSimple15LevelObject* PictureSwap()
 CGGameTripletsLevelObject* FrogJump()
 {
     auto* g = new CGGameTripletsLevelObject();
-    g->SetPosition(80.0f, 440.0f, 10.0f);
+    g->SetPosition(30.0f, 436.0f, 10.0f);
     for (int i = 0; i < kJumpRowCells; ++i)
         g->m_rcTile[i].Set(100.0f * static_cast<float>(i), 0.0f, 100.0f * static_cast<float>(i) + 90.0f, 90.0f, 0.0f);
     g->m_strTexFilename.Assign(u"slides_square.png");
@@ -144,7 +144,7 @@ CGGameTripletsLevelObject* FrogJump()
 CGGameDirectTripletsLevelObject* FrogsAndToads()
 {
     auto* g = new CGGameDirectTripletsLevelObject();
-    g->SetPosition(80.0f, 580.0f, 10.0f);
+    g->SetPosition(30.0f, 532.0f, 10.0f);
     g->m_rcGame.Set(0.0f, 0.0f, 760.0f, 100.0f, 0.0f);
     g->m_fTileMargin = 10.0f;
     g->m_fTileWidth = g->m_fTileHeight = 90.0f;
@@ -185,7 +185,10 @@ bool WriteSlidesShowcaseData()
                           [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
             return false;
     }
-    return WritePuzzleShowcase(u"showcase_slides", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_slides",
+                               {u"Put the picture, ring, frogs and numbers in order",
+                                u"Remettez en ordre image, anneau, grenouilles et nombres"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(PictureSwap(), u"picture_swap");
         s.AddPuzzle(GraphRing(), u"graph_ring");
         s.AddPuzzle(FrogJump(), u"frog_jump");

@@ -81,7 +81,10 @@ bool WriteSlidingShowcaseData()
     if (!WriteAtlases(u"slide_2x3.png", u"slide_2x3_over.png", 3, 2, 0xFF2060C0u, 0xFFE0A020u) ||
         !WriteAtlases(u"slide_3x3.png", u"slide_3x3_over.png", 3, 3, 0xFF20A040u, 0xFFC02060u))
         return false;
-    return WritePuzzleShowcase(u"showcase_sliding", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_sliding",
+                               {u"Slide the tiles until both pictures are whole",
+                                u"Faites glisser les pi\u00e8ces pour refaire les images"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Fifteen(u"slide_2x3.png", u"slide_2x3_over.png", 2, 3, 110.0f, 250.0f, 100.0f), u"fifteen_2x3");
         s.AddPuzzle(Fifteen(u"slide_3x3.png", u"slide_3x3_over.png", 3, 3, 540.0f, 200.0f, 110.0f), u"fifteen_3x3");
     });

@@ -73,9 +73,15 @@ bool WriteCard(const char16_t* name, uint32_t colour, int mark)
         if (x < 3 || y < 3 || x >= 61 || y >= 61)
             return TilesRgb(r / 3, g / 3, b / 3);
         const int dx = x - 32, dy = y - 32;
-        const bool inMark = mark == 0 ? dx * dx + dy * dy < 14 * 14
-                          : mark == 1 ? (dy > -6 && dy < 6 && dx > -20 && dx < 20)
-                                      : (dx - dy < 5 && dy - dx < 5) || (dx + dy < 5 && -dx - dy < 5);
+        // Marks 3 and 4: an arrow to the left and to the right; 5: a "play" triangle.
+        const int along = mark == 3 ? -dx : dx;
+        const bool arrow = (along >= 0 && along <= 18 && std::abs(dy) * 10 <= (18 - along) * 9) ||
+                           (along >= -18 && along < 0 && std::abs(dy) <= 5);
+        const bool inMark = mark == 0   ? dx * dx + dy * dy < 14 * 14
+                            : mark == 1 ? (dy > -6 && dy < 6 && dx > -20 && dx < 20)
+                            : mark == 2 ? (dx - dy < 5 && dy - dx < 5) || (dx + dy < 5 && -dx - dy < 5)
+                            : mark == 5 ? dx >= -12 && dx <= 16 && std::abs(dy) * 14 <= (16 - dx) * 8
+                                        : arrow;
         return inMark ? TilesRgb(250, 250, 240) : TilesRgb(r, g, b);
     });
 }
@@ -126,7 +132,7 @@ CGButtonLevelObject* TilesButton(CQXRenderer* holder, const char16_t* picture, f
 CGGameMemorizerLevelObject* Memory(CQXRenderer* holder)
 {
     auto* g = new CGGameMemorizerLevelObject();
-    g->SetPosition(60.0f, 80.0f, 10.0f);
+    g->SetPosition(60.0f, 150.0f, 10.0f);
     const struct {
         const char16_t* name;
         const char16_t* picture;
@@ -149,7 +155,7 @@ CGGameSimilarityLevelObject* Groups(CQXRenderer* holder)
     auto* g = new CGGameSimilarityLevelObject();
     // Below the in-game frame's hidden-object list (top right, down to 136),
     // which would take the clicks meant for the tiles under it.
-    g->SetPosition(560.0f, 160.0f, 10.0f);
+    g->SetPosition(560.0f, 150.0f, 10.0f);
     const struct {
         const char16_t* name;
         const char16_t* picture;
@@ -227,14 +233,17 @@ bool WriteTilesShowcaseData()
     if (!WriteCard(u"card_a.png", 0xFFC03030u, 0) || !WriteCard(u"card_b.png", 0xFF3060C0u, 2) ||
         !WriteCard(u"card_shirt.png", 0xFF606070u, 1) || !WriteCard(u"card_over.png", 0xFFB0A040u, 1) ||
         !WriteCard(u"coin.png", 0xFFD0A020u, 0) || !WriteCard(u"gem.png", 0xFF20A070u, 2) ||
-        !WriteCard(u"btn_left.png", 0xFF405080u, 1) || !WriteCard(u"btn_right.png", 0xFF408050u, 1) ||
-        !WriteCard(u"btn_start.png", 0xFF804060u, 0) || !WriteCatalogAtlases())
+        !WriteCard(u"btn_left.png", 0xFF405080u, 3) || !WriteCard(u"btn_right.png", 0xFF408050u, 4) ||
+        !WriteCard(u"btn_start.png", 0xFF804060u, 5) || !WriteCatalogAtlases())
         return false;
     // The marks: the loser's grey upper half, the winner's gold lower half.
     if (!WritePicture(u"dice_marks.png", 32, 32,
                       [](int, int y) { return y < 16 ? TilesRgb(90, 90, 100) : TilesRgb(240, 200, 40); }))
         return false;
-    return WritePuzzleShowcase(u"showcase_tiles", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_tiles",
+                               {u"Pair, group and sort the tiles, then play the dice",
+                                u"Associez, groupez et triez les pi\u00e8ces, puis jouez aux d\u00e9s"},
+                               [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         s.AddPuzzle(Memory(holder), u"memory");
         s.AddPuzzle(Groups(holder), u"groups");

@@ -43,8 +43,10 @@ using namespace QX20;
 constexpr int kTimedCells = 12;
 constexpr float kTimedSide = 240.0f;
 // Where the picture to rub lies; the landscape it uncovers lies there too.
-constexpr float kRubLeft = 100.0f;
-constexpr float kRubTop = 180.0f;
+// The row of the melody's buttons, their lights and its answer signs.
+constexpr float kMelodyY = 120.0f;
+constexpr float kRubLeft = 40.0f;
+constexpr float kRubTop = 170.0f;
 
 // A kTimedSide square cut into kTimedCells x kTimedCells cells, textured with the picture.
 CRefPtr<CGExpSimpleGeometryR> Mesh(CQXRenderer* holder, const char16_t* picture)
@@ -178,7 +180,7 @@ void AddMelodySign(PuzzleShowcase& s, const char16_t* name, const char16_t* pict
 {
     auto* o = new CGStaticLevelObject();
     o->SetGeometry(DrawableSquarePicture(s.Holder(), name, half, picture).Get());
-    o->SetRawPosition(x, 90.0f, z);
+    o->SetRawPosition(x, kMelodyY, z);
     o->m_nFlags = 0;
     // Only shown and hidden: no fade, and no solved bits for the level to wait on.
     o->m_nAvailableFlags = kFlagVisible;
@@ -189,7 +191,7 @@ void AddMelodySign(PuzzleShowcase& s, const char16_t* name, const char16_t* pict
 void AddMelodyButton(PuzzleShowcase& s, const char16_t* name, const char16_t* picture, float x, const char16_t* text)
 {
     auto* b = new CGButtonLevelObject();
-    b->SetRawPosition(x, 90.0f, 10.0f);
+    b->SetRawPosition(x, kMelodyY, 10.0f);
     b->SetGeometry(CGButtonLevelObject::kStateNormal, DrawableSquarePicture(s.Holder(), picture, 32, picture).Get());
     b->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(s.Holder(), picture, 36, picture).Get());
     b->SetGeometry(CGButtonLevelObject::kStateClick, DrawableSquarePicture(s.Holder(), picture, 28, picture).Get());
@@ -221,7 +223,7 @@ CGSpriteAnimation* Buzzing(CQXRenderer* holder)
 CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
 {
     auto* g = new CGGameFlyFightersLevelObject();
-    g->SetPosition(700.0f, 330.0f, 5.0f);
+    g->SetPosition(760.0f, 370.0f, 5.0f);
     g->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
     g->m_nInitFlyCount = 2;
     g->m_vAttackWaitingMinMax = {600.0f, 900.0f};
@@ -238,13 +240,13 @@ CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
     return g;
 }
 
-// Two coins hidden under a shaded field below the melody; the scanner window
+// Two coins hidden under a shaded field below the rubbed picture; the scanner window
 // shows them near the pointer.
 CGGameScannerLevelObject* Search(CQXRenderer* holder)
 {
     auto* g = new CGGameScannerLevelObject();
-    g->SetPosition(220.0f, 600.0f, 20.0f);
-    g->m_rcActiveRect.Set(-200.0f, -120.0f, 200.0f, 120.0f, 0.0f);
+    g->SetPosition(300.0f, 525.0f, 20.0f);
+    g->m_rcActiveRect.Set(-200.0f, -100.0f, 200.0f, 100.0f, 0.0f);
     g->m_fScanRadius = 90.0f;
     g->m_vScannerRectSize = {60.0f, 60.0f};
     g->m_blShadePlaneEnable = true;
@@ -344,7 +346,10 @@ bool WriteTimedShowcaseData()
             return shortStroke || longStroke ? 0xFF30C040u : 0x00000000u;
         }))
         return false;
-    return WritePuzzleShowcase(u"showcase_timed", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_timed",
+                               {u"Repeat the tune, rub, swat the flies, find the coins",
+                                u"R\u00e9p\u00e9tez l'air, frottez, \u00e9crasez, trouvez les pi\u00e8ces"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(Melody(), u"melody");
         AddMelodyButton(s, u"melody_replay", u"tone_replay.png", 100.0f, u"replay");
         AddMelodyButton(s, u"melody_0", u"tone_low.png", 200.0f, u"0");

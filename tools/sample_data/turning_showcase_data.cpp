@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +117,16 @@ bool WriteTurningPictures()
         const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
         return frame ? 0xFF202020u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
     });
+    // The two rings' buttons: the plain button with a dark arrow turning the
+    // ring to the left or to the right.
+    for (const bool left : {true, false})
+        ok = ok && WritePicture(left ? u"turn_button_left.png" : u"turn_button_right.png", 32, 32, [=](int x, int y) {
+                 const bool frame = x < 2 || y < 2 || x >= 30 || y >= 30;
+                 const int along = left ? 16 - x : x - 16, across = std::abs(y - 16);
+                 const bool arrow = (along >= 0 && along <= 10 && across * 10 <= (10 - along) * 9) ||
+                                    (along >= -10 && along < 0 && across <= 2);
+                 return frame ? 0xFF202020u : arrow ? 0xFF303040u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
+             });
     return ok;
 }
 
@@ -122,7 +134,10 @@ CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, con
 {
     auto* b = new CGButtonLevelObject();
     b->SetRawPosition(x, y, 5.0f);
-    auto picture = DrawableSquarePicture(holder, u"turn_button", 18.0f, u"turn_button.png");
+    // "circle1_left" and the like: the arrow of the word's turn.
+    const bool left = std::u16string(word).ends_with(u"left");
+    auto picture = DrawableSquarePicture(holder, left ? u"turn_button_left" : u"turn_button_right", 18.0f,
+                                         left ? u"turn_button_left.png" : u"turn_button_right.png");
     for (int s : {CGButtonLevelObject::kStateNormal, CGButtonLevelObject::kStateOver, CGButtonLevelObject::kStateClick})
         b->SetGeometry(s, picture.Get());
     b->m_arrOnClickEvents.Adopt(CommandTo(target, word));
@@ -132,7 +147,7 @@ CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, con
 CGGameEightLevelObject* TwoRings()
 {
     auto* g = new CGGameEightLevelObject();
-    g->SetPosition(30.0f, 60.0f, 10.0f);
+    g->SetPosition(30.0f, 100.0f, 10.0f);
     g->m_strTexFilename.Assign(u"turn_balls.png");
     g->m_rcBall.Set(-16.0f, -16.0f, 16.0f, 16.0f, 0.0f);
     g->m_vCircle1Pos = {100.0f, 140.0f, 0.0f};
@@ -168,7 +183,7 @@ T* Blocks(const char16_t* picture, float x, float y)
 CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
 {
     auto* g = new CGGameTripleRectRotateLevelObject();
-    g->SetPosition(820.0f, 300.0f, 10.0f);
+    g->SetPosition(890.0f, 270.0f, 10.0f);
     g->m_rcGame.Set(-130.0f, -130.0f, 130.0f, 130.0f, 0.0f);
     g->m_nRows = g->m_nCols = 4;
     g->m_vTileSize = {60.0f, 60.0f};
@@ -194,7 +209,7 @@ CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
 CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
 {
     auto* g = new CGGameRottaBallsLevelObject();
-    g->SetPosition(150.0f, 570.0f, 10.0f);
+    g->SetPosition(150.0f, 505.0f, 10.0f);
     g->m_rcGame.Set(-125.0f, -125.0f, 125.0f, 125.0f, 0.0f);
     g->m_fBallRadius = 20.0f;
     g->m_fBallsMargin = 4.0f;
@@ -233,7 +248,7 @@ CGGameRottaBallsLevelObject* Hexagon(CQXRenderer* holder)
 CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
 {
     auto* g = new CGGameRotateRectExtLevelObject();
-    g->SetPosition(820.0f, 610.0f, 10.0f);
+    g->SetPosition(640.0f, 480.0f, 10.0f);
     g->m_rcCenter.Set(-40.0f, -40.0f, 40.0f, 40.0f, 0.0f);
     g->m_rcSmall.Set(-32.0f, -32.0f, 32.0f, 32.0f, 0.0f);
     auto centre = DrawableSquarePicture(holder, u"turn_centre_button", 40.0f, u"turn_button.png");
@@ -263,7 +278,10 @@ bool WriteTurningShowcaseData()
 {
     if (!WriteTurningPictures())
         return false;
-    return WritePuzzleShowcase(u"showcase_turning", [](PuzzleShowcase& s) {
+    return WritePuzzleShowcase(u"showcase_turning",
+                               {u"Turn every ring, block and group back in place",
+                                u"Tournez anneaux, blocs et groupes \u00e0 leur place"},
+                               [](PuzzleShowcase& s) {
         s.AddPuzzle(TwoRings(), u"two_rings");
         const struct {
             const char16_t* name;
@@ -276,7 +294,7 @@ bool WriteTurningShowcaseData()
             {u"btn_circle2_right", u"circle2_right", 250.0f},
         };
         for (const auto& b : buttons)
-            s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 320.0f), b.name);
+            s.AddScenery(TurnButton(s.Holder(), u"two_rings", b.word, b.x, 360.0f), b.name);
         s.AddPuzzle(Blocks<CGGameRotateRectLevelObject>(u"turn_rect_a.png", 320.0f, 60.0f), u"blocks_checker");
         s.AddPuzzle(Blocks<CGGameSimpleRotateRectLevelObject>(u"turn_rect_b.png", 320.0f, 400.0f), u"blocks_simple");
         s.AddPuzzle(Hexagon(s.Holder()), u"hexagon");

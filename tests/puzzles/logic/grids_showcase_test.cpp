@@ -127,7 +127,7 @@ TEST_F(GridsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     ClickRuneSlot(CGGameSudokuLevelObject::kAreaRunes, 2, 1);  // rune 7
     EXPECT_EQ(Runes()->Cell(8, 8).m_nRune, 7);
     EXPECT_FALSE(Runes()->IsSolved());
-    ClickAt(368.0f, 700.0f);  // the check button
+    ClickAt(260.0f, 560.0f);  // the check button
     Tick(5);
     EXPECT_TRUE(Runes()->IsSolved());
     Tick(60);

@@ -31,9 +31,9 @@ protected:
 
 // Centres of the showcase's pieces.
 float MemoryX(int i) { return 60.0f + 100.0f * static_cast<float>(i) + 45.0f; }
-constexpr float kMemoryY = 125.0f;
+constexpr float kMemoryY = 195.0f;
 float GroupsX(int i) { return 560.0f + 85.0f * static_cast<float>(i) + 37.0f; }
-constexpr float kGroupsY = 197.0f;
+constexpr float kGroupsY = 187.0f;
 float CatalogX(int col) { return 60.0f + 100.0f * static_cast<float>(col) + 50.0f; }
 float CatalogY(int row) { return 320.0f + 100.0f * static_cast<float>(row) + 50.0f; }
 

@@ -63,7 +63,7 @@ protected:
     {
         const CGGameConstructLevelObject* c = Construction();
         const float x0 = c->m_vPos.x + c->m_rcGame.left + 80.0f;
-        const float y0 = c->m_vPos.y + c->m_rcGame.top + 160.0f + 180.0f * static_cast<float>(i);
+        const float y0 = c->m_vPos.y + c->m_rcGame.top + 150.0f + 150.0f * static_cast<float>(i);
         const float dx = toSlot ? 180.0f : 80.0f, dy = 60.0f;
         m_level->OnMouseMove(x0, y0, 0);
         m_level->OnMouseLBtnDown(x0, y0, 1);
@@ -87,10 +87,10 @@ protected:
         Click(p->m_vPos.x + p->m_rcGame.left + gx, p->m_vPos.y + p->m_rcGame.top + gy);
         Tick(1);
     }
-    void PickPot(int slot) { ClickOnPainting(slot == 0 ? 220.0f : 380.0f, 460.0f); }
-    void PaintWall() { ClickOnPainting(200.0f, 300.0f); }
-    void PaintRoof() { ClickOnPainting(300.0f, 150.0f); }
-    void PaintDoor() { ClickOnPainting(300.0f, 350.0f); }
+    void PickPot(int slot) { ClickOnPainting(slot == 0 ? 100.0f : 260.0f, 350.0f); }
+    void PaintWall() { ClickOnPainting(80.0f, 200.0f); }
+    void PaintRoof() { ClickOnPainting(180.0f, 50.0f); }
+    void PaintDoor() { ClickOnPainting(180.0f, 245.0f); }
 };
 
 } // namespace

@@ -1,0 +1,85 @@
+// The puzzle showcases hosted as `--level` hosts them, with the in-game frame
+// over them: the frame's message bar says what each showcase asks, not the
+// hidden-object welcome every level showed.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "game/gui_host.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
+#include "hud/gui_black_bar.h"
+#include "hunt_fixture.h"
+#include "puzzles/logic/logic_puzzles.h"
+#include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/placement/placement_puzzles.h"
+#include "puzzles/tiles/tile_puzzles.h"
+
+namespace {
+
+using namespace hunttest;
+
+class ShowcaseBar : public HuntPlaythrough {
+protected:
+    void SetUp() override
+    {
+        HuntPlaythrough::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterTilePuzzles();
+        RegisterPlacementPuzzles();
+        RegisterLogicPuzzles();
+        RegisterMemoryPuzzles();
+        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
+        m_host.SetGUIHost(&m_gui);
+    }
+    void TearDown() override
+    {
+        g_pPlayed = nullptr;
+        m_host.Close();
+        m_gui.CleanUp();
+        HuntPlaythrough::TearDown();
+    }
+
+    // The bar's text once the level has run its first turns.
+    std::string BarTextOf(const std::string& level)
+    {
+        SeedRandom(20261214u);
+        m_renderer->SetDataFolder();
+        const std::u16string file = qxtest::Wide(level + ".dat");
+        EXPECT_TRUE(m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager())) << level;
+        g_pPlayed = &m_host;
+        for (int i = 0; i < 5; ++i)
+            Turn();
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(u"blackbar_") : nullptr);
+        auto* bar = dynamic_cast<CGUIBlackBar3*>(found.Get());
+        std::string text = bar ? Narrow(bar->GetText()) : std::string("(no bar)");
+        g_pPlayed = nullptr;
+        m_host.Close();
+        return text;
+    }
+
+    CGUIHost m_gui;
+};
+
+TEST_F(ShowcaseBar, EachPuzzleShowcaseSaysItsOwnTask)
+{
+    const std::string welcome = Narrow(m_text->GetLocString(u"border_bar_welcome"));
+    std::set<std::string> seen;
+    for (const char* level : {"showcase_sliding", "showcase_slides", "showcase_drag", "showcase_mazes",
+                              "showcase_turning", "showcase_rings", "showcase_tiles", "showcase_cells",
+                              "showcase_grids", "showcase_pipes_clock", "showcase_blocks", "showcase_graphs",
+                              "showcase_pointer_tools", "showcase_timed"}) {
+        SCOPED_TRACE(level);
+        const std::string task = Narrow(m_text->GetLocString(qxtest::Wide(std::string(level) + "_task").c_str()));
+        const std::string shown = BarTextOf(level);
+        EXPECT_EQ(shown, task);
+        EXPECT_NE(shown, welcome);
+        EXPECT_TRUE(seen.insert(shown).second) << "said by another showcase too: " << shown;
+    }
+}
+
+} // namespace
