@@ -3,12 +3,14 @@
 #include "game/app_main.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/crt.h"
 #include "core/gui_message_array.h"
 #include "core/log.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
+#include "game/input_script.h"
 #include "game/main_logic.h"
 #include "gui/gui_manager.h"
 #include "platform/cursor.h"
@@ -38,8 +40,23 @@ struct CDeveloperDriver {
     CDeveloperRun* run = nullptr;
     bool clicked = false;
     bool done = false;
+    bool scripted = false;
+    CInputScriptPlayer script;
 };
 CDeveloperDriver g_Developer;
+
+void DeveloperLogLine(const char16_t* name, const char16_t* line) {
+    // The main log's lines only, as a person reading the log file sees them.
+    if (!name)
+        g_Developer.script.OnLogLine(line);
+}
+
+void EndDeveloperRun(CMainLogic* logic) {
+    g_Developer.done = true;
+    // Closing quits as a person's close does; its clean-up is timed from here.
+    logic->m_dTimeStamp = GetTimeSeconds();
+    DestroyWindow(logic->GetMainWindow());
+}
 constexpr uint64_t kDeveloperStepNs = 1000000000ull / 60;
 
 void DeveloperTurn(void*) {
@@ -57,13 +74,15 @@ void DeveloperTurn(void*) {
         PostMessage(logic->GetMainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessage(logic->GetMainWindow(), WM_LBUTTONUP, 0, at);
     }
+    if (g_Developer.scripted && !g_Developer.script.Turn(GetTimeSeconds())) {
+        g_Developer.run->stepsFailure = g_Developer.script.Failure();
+        EndDeveloperRun(logic);
+        return;
+    }
     if (run.frames > 0 && logic->m_nFramesPresented >= run.frames) {
-        g_Developer.done = true;
         if (!run.shot.empty() && logic->PeekRenderer() && !logic->PeekRenderer()->SaveScreenshot(run.shot.c_str()))
             QX20::WriteLogLine(nullptr, u"The frame could not be saved to %s", run.shot.c_str());
-        // Closing quits as a person's close does; its clean-up is timed from here.
-        logic->m_dTimeStamp = GetTimeSeconds();
-        DestroyWindow(logic->GetMainWindow());
+        EndDeveloperRun(logic);
     }
 }
 
@@ -278,7 +297,7 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     g_hMainAccel = CreateAcceleratorTable(&altEnter, 1);
     Sleep(kStartPause);
-    if (developer && developer->frames > 0) {
+    if (developer && (developer->frames > 0 || !developer->steps.empty())) {
         // A run of a number of frames is repeatable: a manual clock and fixed seeds.
         SetManualClock(true, 0);
         QX20::SeedRandom(1);
@@ -291,7 +310,16 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     g_FrameTimer.Restart();
     if (ok) {
         if (developer) {
-            g_Developer = CDeveloperDriver{developer, false, false};
+            g_Developer.run = developer;
+            g_Developer.clicked = g_Developer.done = false;
+            g_Developer.scripted = !developer->steps.empty();
+            if (g_Developer.scripted) {
+                std::vector<CInputStep> steps;
+                std::string error;
+                ParseInputSteps(developer->steps, &steps, &error);
+                g_Developer.script.Start(std::move(steps), developer->stepsFolder, GetMainUserFolder());
+                QX20::SetLogLineObserver(DeveloperLogLine);
+            }
             SetFrameLoopTurnHook(DeveloperTurn, nullptr);
         }
         MainFrameLoop();
@@ -302,6 +330,13 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     logic->OnGameExit();
     logic->ExitCleanUp();
     QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n", GetTimeSeconds() - logic->m_dTimeStamp);
+    if (g_Developer.scripted) {
+        // The game has ended by itself: what it left in the per-user folder is looked at now.
+        if (!g_Developer.done)
+            developer->stepsFailure = g_Developer.script.Finish();
+        QX20::SetLogLineObserver(nullptr);
+        g_Developer.scripted = false;
+    }
     if (logic->GetMainWindow() && IsWindow(logic->GetMainWindow()))
         DestroyWindow(logic->GetMainWindow());
     PumpMessagesNoAccel();

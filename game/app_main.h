@@ -16,7 +16,10 @@ struct CDeveloperRun {
     std::u16string shot;     // the last frame saved to this picture (full path)
     int clickX = -1;         // a click at this client point after the first frame
     int clickY = -1;
+    std::string steps;       // an input script's text (input_script.h): played, then the run ends
+    std::u16string stepsFolder;  // where its shots go
     long shown = 0;            // out: the frames presented
+    std::string stepsFailure;  // out: why the script failed, empty when it played through
     bool raisedOther = false;  // out: a running copy was raised instead
 };
 

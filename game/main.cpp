@@ -1,6 +1,7 @@
 // Program entry: the developer options, then the game through WinMain.
 //
 //   vesk-brimmel [--level NAME | --gui NAME | --movie NAME] [--frames N] [--shot FILE.bmp] [--click X Y]
+//                [--steps FILE [--out DIR] [--screen WxH]]
 //
 // With --frames N the run stops by itself after N frames (0 = run until
 // closed) and prints the count; every frame steps a fixed 1/60 s of a manual
@@ -17,11 +18,20 @@
 // logs every message reaching it (gui_sample_handler.h); --movie NAME plays the
 // movie file NAME over the whole screen (movie_player.h) and ends when it has
 // run out. In these two hosts Escape closes the program.
+// --steps FILE plays an input script (input_script.h: the screen tool's step
+// files) on the manual clock of a --frames run, so a headless run of it is
+// repeatable, and ends the run after its last step; its shots go to --out DIR
+// (else the current folder). Its points are screen pixels: headless, the
+// screen is --screen WxH (1920x1080 unless given), as the screen tool's. A
+// failed condition ends the run with status 1 and the reason on standard error.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/crt.h"
 #include "core/log.h"
@@ -29,6 +39,7 @@
 #include "game/app_main.h"
 #include "game/gui_host.h"
 #include "game/gui_sample_handler.h"
+#include "game/input_script.h"
 #include "game/main_logic.h"
 #include "game/movie_player.h"
 #include "gui/gui_manager.h"
@@ -251,6 +262,9 @@ bool HostMessageFilter(UINT message, WPARAM wParam, LPARAM lParam) {
 int main(int argc, char** argv) {
     CDeveloperRun run;
     const char* shot = nullptr;
+    const char* stepsFile = nullptr;
+    const char* stepsOut = nullptr;
+    int screenWidth = 1920, screenHeight = 1080;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -259,6 +273,16 @@ int main(int argc, char** argv) {
             run.clickY = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         } else if (std::strcmp(arg, "--frames") == 0 && hasValue) {
             run.frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(arg, "--steps") == 0 && hasValue) {
+            stepsFile = argv[++i];
+        } else if (std::strcmp(arg, "--out") == 0 && hasValue) {
+            stepsOut = argv[++i];
+        } else if (std::strcmp(arg, "--screen") == 0 && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &screenWidth, &screenHeight) != 2 || screenWidth < 640 ||
+                screenHeight < 480 || screenWidth > 16384 || screenHeight > 16384) {
+                std::fprintf(stderr, "vesk-brimmel: --screen takes WIDTHxHEIGHT\n");
+                return 2;
+            }
         } else if (std::strcmp(arg, "--shot") == 0 && hasValue) {
             shot = argv[++i];
         } else if ((std::strcmp(arg, "--level") == 0 || std::strcmp(arg, "--gui") == 0 ||
@@ -275,11 +299,31 @@ int main(int argc, char** argv) {
     // makes another folder current.
     if (shot)
         run.shot = GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str());
+    if (stepsFile) {
+        std::ifstream in(stepsFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<CInputStep> steps;
+        std::string error;
+        if (!in || !ParseInputSteps(text.str(), &steps, &error)) {
+            std::fprintf(stderr, "vesk-brimmel: the steps %s cannot be played: %s\n", stepsFile,
+                         in ? error.c_str() : "it cannot be read");
+            return 2;
+        }
+        run.steps = text.str();
+        if (run.steps.empty())
+            run.steps = "\n";
+        run.stepsFolder = GetFullPathName(Utf8ToUtf16(stepsOut ? stepsOut : ".", std::strlen(stepsOut ? stepsOut : ".")).c_str());
+    }
     g_HostRequest.shot = run.shot;
-    g_HostRequest.fixedSeeds = run.frames > 0;
+    g_HostRequest.fixedSeeds = run.frames > 0 || stepsFile;
 
     if (!InitPlatform())
         return 1;
+    // Headless, a script's screen points fall on a screen of the size it was
+    // written for, the game full screen on it.
+    if (stepsFile && IsHeadlessVideo())
+        SetDesktopSizeOverride(screenWidth, screenHeight);
     if (g_HostRequest.kind == HostKind::Level) {
         SetMainLogicFactory(CreateLevelRunMainLogic);
     } else if (g_HostRequest.kind != HostKind::None) {
@@ -288,7 +332,7 @@ int main(int argc, char** argv) {
     }
     // A copy already running is raised by WinMain; a run asked for frames,
     // a picture or a host cannot give them, and says so.
-    const bool asked = run.frames > 0 || shot || g_HostRequest.kind != HostKind::None || run.clickX >= 0;
+    const bool asked = run.frames > 0 || shot || g_HostRequest.kind != HostKind::None || run.clickX >= 0 || stepsFile;
     const int code = WinMain(nullptr, nullptr, u"", SW_SHOWDEFAULT, &run);
     SetMainWndMessageFilter(nullptr);
     SetMainLogicFactory(nullptr);
@@ -306,5 +350,9 @@ int main(int argc, char** argv) {
         return code;
     }
     std::printf("vesk-brimmel: %ld frame(s)\n", run.shown);
+    if (!run.stepsFailure.empty()) {
+        std::fprintf(stderr, "vesk-brimmel: the steps failed at %s\n", run.stepsFailure.c_str());
+        return 1;
+    }
     return g_blHostFailed ? 1 : 0;
 }

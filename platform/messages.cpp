@@ -581,6 +581,59 @@ void keybd_event(BYTE vk, BYTE, DWORD flags, uintptr_t) {
     SDL_PushEvent(&ev);
 }
 
+void SendMouseInput(HWND hwnd, DWORD flags, int clientX, int clientY) {
+    SDL_Window* window = GetSdlWindow(hwnd);
+    if (!window || !SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    const uint32_t id = SDL_GetWindowID(window);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = id;
+    ev.motion.x = clientX;
+    ev.motion.y = clientY;
+    SDL_PushEvent(&ev);
+    const struct {
+        DWORD flag;
+        uint8_t button;
+        bool down;
+    } presses[] = {{MOUSEEVENTF_LEFTDOWN, SDL_BUTTON_LEFT, true},
+                   {MOUSEEVENTF_LEFTUP, SDL_BUTTON_LEFT, false},
+                   {MOUSEEVENTF_RIGHTDOWN, SDL_BUTTON_RIGHT, true},
+                   {MOUSEEVENTF_RIGHTUP, SDL_BUTTON_RIGHT, false}};
+    for (const auto& press : presses) {
+        if (!(flags & press.flag))
+            continue;
+        SDL_Event b{};
+        b.type = press.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        b.button.windowID = id;
+        b.button.button = press.button;
+        b.button.state = press.down ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = clientX;
+        b.button.y = clientY;
+        SDL_PushEvent(&b);
+    }
+}
+
+void SendTextInput(HWND hwnd, const char* utf8) {
+    SDL_Window* window = GetSdlWindow(hwnd);
+    if (!window || !utf8 || !SDL_WasInit(SDL_INIT_EVENTS))
+        return;
+    // One event per character, as a keyboard types them: an event holds 31 bytes.
+    const size_t length = std::strlen(utf8);
+    for (size_t at = 0; at < length;) {
+        size_t end = at + 1;
+        while (end < length && end - at < 4 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        SDL_Event ev{};
+        ev.type = SDL_TEXTINPUT;
+        ev.text.windowID = SDL_GetWindowID(window);
+        std::memcpy(ev.text.text, utf8 + at, end - at);
+        SDL_PushEvent(&ev);
+        at = end;
+    }
+}
+
 void DropWindowMessages(HWND hwnd) {
     Queue& q = TheQueue();
     {

@@ -152,6 +152,17 @@ int FindAccelerator(HACCEL table, UINT virtualKey, BYTE modifiers);
 constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t extraInfo);
 
+// Synthesised mouse actions and typed text, as Win32's SendInput: they enter
+// the system's event queue at a client point of the window and reach it the
+// way a person's mouse and typing do (the developer runs' input scripts).
+constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
+constexpr DWORD MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr DWORD MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr DWORD MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
+void SendMouseInput(HWND hwnd, DWORD flags, int clientX, int clientY);
+void SendTextInput(HWND hwnd, const char* utf8);
+
 // SDL key and modifier values to virtual keys, for the translation of key
 // events; 0 for a key without a virtual key.
 UINT VirtualKeyFromSdl(int32_t sdlKeycode, int32_t sdlScancode);

@@ -179,6 +179,9 @@ public:
     // ".bmp" file; false without a device or back buffer, when the copy fails
     // or when the file could not be written.
     bool SaveScreenshot(const char16_t* path);
+    // The back buffer's colour (0xRRGGBB) at a client point, through the same
+    // copy; false without a device or outside the buffer.
+    bool ReadBackBufferPixel(int clientX, int clientY, uint32_t* rgb);
 
     // --- Transforms ---
     void SetWorldTransform(const CGMatrix& m);

@@ -2,6 +2,7 @@
 // the current cursor and of the form it shows, the animated cursor's update,
 // drawing and device events, and screenshots of the back buffer.
 
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -265,23 +266,26 @@ void CQXRenderer::CreateCursorAnimations(EDXResourceType type) {
 
 // ---- Screenshots ----
 
-bool CQXRenderer::SaveScreenshot(const char16_t* path) {
-    if (!m_pD3DDevice)
+// Copies the back buffer into a managed texture and hands its top level to
+// `use`; false when there is nothing to copy or the copy fails, else what
+// `use` answers.
+template <class Use>
+bool CopyBackBuffer(CQXRenderer* renderer, GfxDevice* device, Use&& use) {
+    if (!device)
         return false;
     GfxSurface* back = nullptr;
-    if (FAILED(m_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
         return false;
     D3DSURFACE_DESC desc;
     bool ok = SUCCEEDED(back->GetDesc(&desc));
-    CQXRTexture* copy = ok ? CreateTexture(desc.Width, desc.Height, 0, desc.Format, D3DPOOL_MANAGED) : nullptr;
+    CQXRTexture* copy = ok ? renderer->CreateTexture(desc.Width, desc.Height, 0, desc.Format, D3DPOOL_MANAGED) : nullptr;
     GfxSurface* level = nullptr;
     ok = copy && copy->GetD3DTexture() && SUCCEEDED(copy->GetD3DTexture()->GetSurfaceLevel(0, &level)) && level;
     if (ok) {
         const RECT whole{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
         ok = SUCCEEDED(D3DXLoadSurfaceFromSurface(level, nullptr, &whole, back, nullptr, &whole, D3DX_FILTER_NONE, 0));
-        // A screenshot that was asked for and not written is a failure.
-        if (ok && path)
-            ok = SUCCEEDED(D3DXSaveSurfaceToFileW(path, D3DXIFF_BMP, level, nullptr, &whole));
+        if (ok)
+            ok = use(level, desc, whole);
     }
     if (level)
         level->Release();
@@ -289,6 +293,32 @@ bool CQXRenderer::SaveScreenshot(const char16_t* path) {
         copy->Release();
     back->Release();
     return ok;
+}
+
+bool CQXRenderer::SaveScreenshot(const char16_t* path) {
+    return CopyBackBuffer(this, m_pD3DDevice, [&](GfxSurface* level, const D3DSURFACE_DESC&, const RECT& whole) {
+        // A screenshot that was asked for and not written is a failure.
+        return !path || SUCCEEDED(D3DXSaveSurfaceToFileW(path, D3DXIFF_BMP, level, nullptr, &whole));
+    });
+}
+
+bool CQXRenderer::ReadBackBufferPixel(int clientX, int clientY, uint32_t* rgb) {
+    return CopyBackBuffer(this, m_pD3DDevice, [&](GfxSurface* level, const D3DSURFACE_DESC& desc, const RECT&) {
+        if (clientX < 0 || clientY < 0 || static_cast<UINT>(clientX) >= desc.Width ||
+            static_cast<UINT>(clientY) >= desc.Height ||
+            (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8))
+            return false;
+        D3DLOCKED_RECT locked;
+        const RECT one{clientX, clientY, clientX + 1, clientY + 1};
+        if (FAILED(level->LockRect(&locked, &one, D3DLOCK_READONLY)))
+            return false;
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, locked.pBits, sizeof pixel);
+        level->UnlockRect();
+        if (rgb)
+            *rgb = pixel & 0xFFFFFFu;
+        return true;
+    });
 }
 
 } // namespace QX20

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Plays a step file (the screen tool's language, see game/input_script.h) on the
+# program in a real X window: a virtual screen (Xvfb), a small window manager
+# (openbox, unless --no-wm) and xdotool. Unlike the screen tool, it honours the
+# conditions written in the steps' comments, so a loaded machine only makes it
+# slower:
+#   wait S  #until log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN
+#   #check log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN
+# A condition not met within the limit, or a check that does not hold, fails
+# the run (status 1, the step's line on standard error); a program that ends
+# before its steps do fails it too.
+#
+#   play.sh [--size WxH] [--no-wm] [--windowed] [--out DIR] [--user DIR] [--limit S]
+#           --steps FILE -- PROGRAM [ARGS...]
+#
+# --user is the per-user folder the program writes (its log and files); the
+# program runs with XDG_DATA_HOME set so that the folder lies under DIR.
+# The steps' points are those of the game full screen on a 1920 x 1080 screen
+# (the 1024 x 768 virtual screen scaled by 1.40625 from x = 240). --windowed
+# starts the game in its window instead (settings.cfg written beforehand) and
+# moves every point onto the window's client area, wherever the window
+# manager put it.
+set -u
+size=1920x1080; wm=1; out=/tmp/screen-play; steps=; user=; limit=600; windowed=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2;;
+    --no-wm) wm=0; shift;;
+    --windowed) windowed=1; shift;;
+    --out) out=$2; shift 2;;
+    --user) user=$2; shift 2;;
+    --steps) steps=$2; shift 2;;
+    --limit) limit=$2; shift 2;;
+    --) shift; break;;
+    *) break;;
+  esac
+done
+[ $# -gt 0 ] && [ -n "$steps" ] || { sed -n '2,16p' "$0"; exit 2; }
+for tool in Xvfb xdotool import; do
+  command -v $tool >/dev/null || { echo "play.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+done
+[ $wm = 0 ] || command -v openbox >/dev/null || { echo "play.sh: openbox is missing" >&2; exit 2; }
+
+mkdir -p "$out"
+[ -n "$user" ] || user="$out/xdg"
+mkdir -p "$user"
+folder="$user/Zandor/Vesk Brimmel QZ"
+log="$folder/Vesk_Brimmel.log"
+if [ $windowed = 1 ]; then
+  mkdir -p "$folder"
+  # A settings file without the scrambled header is read as it stands.
+  printf '\xff\xfeW\0i\0n\0d\0o\0w\0e\0d\0S\0c\0r\0e\0e\0n\0M\0o\0d\0e\0=\0001\0\r\0\n\0' >"$folder/settings.cfg"
+fi
+
+# A free display: the lock files tell which are taken; Xvfb's own refusal
+# (another run took it meanwhile) moves on to the next one.
+d=90
+start_x() {
+  while :; do
+    while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d+1)); done
+    Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 & xpid=$!
+    for _ in $(seq 100); do
+      [ -e /tmp/.X11-unix/X$d ] && return 0
+      kill -0 $xpid 2>/dev/null || break
+      sleep 0.1
+    done
+    kill $xpid 2>/dev/null; d=$((d+1))
+    [ $d -lt 200 ] || { echo "play.sh: no display could be started" >&2; exit 1; }
+  done
+}
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  sleep 0.5
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  kill "$xpid" 2>/dev/null
+}
+trap cleanup EXIT
+start_x
+export DISPLAY=":$d"
+if [ $wm = 1 ]; then openbox >/dev/null 2>&1 & pids+=($!); sleep 0.5; fi
+# A runtime folder of its own: another copy of the game on this machine is not
+# taken for this one's running copy.
+runtime="$out/runtime"; mkdir -p "$runtime"; chmod 700 "$runtime"
+XDG_DATA_HOME="$user" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"$out/program.log" 2>&1 & ppid=$!
+pids=("$ppid" "${pids[@]}")
+
+# The point of the steps' full screen where it shows now: unchanged full
+# screen; in a window, the virtual point on the window's client area.
+origin=
+at() {  # X Y -> sets px py
+  px=$1; py=$2
+  [ $windowed = 1 ] || return 0
+  if [ -z "$origin" ]; then
+    local id
+    id=$(xdotool search --sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
+    [ -n "$id" ] && origin=$(xdotool getwindowgeometry --shell "$id" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x" "y}')
+  fi
+  set -- $origin
+  # (x - 240) / 1.40625 = (x - 240) * 32 / 45, rounded
+  px=$(( ${1:-0} + (($px - 240) * 64 + 45) / 90 ))
+  py=$(( ${2:-0} + ($py * 64 + 45) / 90 ))
+}
+
+holds() {  # a condition's words
+  case "$1" in
+    log) shift; [ -f "$log" ] && iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tail -n +"$from" | grep -qF -- "$*";;
+    file) shift; compgen -G "$folder/$*" >/dev/null;;
+    pixel)
+      local have want=$4 tol=${5:-0}
+      at "$2" "$3"
+      have=$(import -window root -crop "1x1+$px+$py" -depth 8 txt:- 2>/dev/null | grep -oE '#[0-9A-Fa-f]{6}' | head -n1)
+      [ -n "$have" ] || return 1
+      have=${have#\#}
+      for i in 0 2 4; do
+        local a=$((16#${have:$i:2})) b=$((16#${want:$i:2}))
+        [ $(( a > b ? a - b : b - a )) -le "$tol" ] || return 1
+      done;;
+    *) return 1;;
+  esac
+}
+
+failed=0
+n=0
+from=1
+while IFS= read -r raw || [ -n "$raw" ]; do
+  n=$((n+1))
+  body=${raw%%#*}; comment=
+  [ "$body" = "$raw" ] || comment=${raw#*#}
+  set -- $body
+  cond=; check=
+  case "$comment" in
+    until\ *) cond=${comment#until };;
+    check\ *) check=${comment#check };;
+  esac
+  if [ -n "$check" ] && [ $# -eq 0 ]; then
+    from=1
+    # shellcheck disable=SC2086
+    if ! holds $check; then echo "play.sh: line $n: the check does not hold: $check" >&2; failed=1; break; fi
+    continue
+  fi
+  [ $# -gt 0 ] || continue
+  if ! kill -0 "$ppid" 2>/dev/null; then
+    echo "play.sh: line $n: the program has ended before this step: $body" >&2; failed=1; break
+  fi
+  case "$1" in
+    wait)
+      if [ -n "$cond" ]; then
+        # A wait for a log line looks at the lines written since it began.
+        from=1
+        [ -f "$log" ] && from=$(( $(iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | wc -l) + 1 ))
+        end=$((SECONDS + limit))
+        # shellcheck disable=SC2086
+        until holds $cond; do
+          if [ $SECONDS -ge $end ] || ! kill -0 "$ppid" 2>/dev/null; then
+            echo "play.sh: line $n: waited in vain for: $cond" >&2; failed=1; break 2
+          fi
+          sleep 0.25
+        done
+      else
+        sleep "$2"
+      fi;;
+    shot) import -window root "$out/$2.png";;
+    move) at "$2" "$3"; xdotool mousemove "$px" "$py";;
+    click) at "$2" "$3"; xdotool mousemove "$px" "$py" click "${4:-1}";;
+    down) at "$2" "$3"; xdotool mousemove "$px" "$py" mousedown 1;;
+    up) at "$2" "$3"; xdotool mousemove "$px" "$py" mouseup 1;;
+    key) xdotool key "$2";;
+    type) shift; xdotool type -- "$*";;
+    cpu) top -b -n1 -p "$ppid" | tail -n 2 >>"$out/cpu.txt";;
+    *) echo "play.sh: line $n: unknown step: $body" >&2; failed=1; break;;
+  esac
+done <"$steps"
+
+if kill -0 "$ppid" 2>/dev/null; then
+  # Steps that end the game themselves leave nothing running.
+  kill "$ppid" 2>/dev/null
+fi
+wait "$ppid" 2>/dev/null
+[ $failed = 0 ] && echo "play.sh: the steps played through" || echo "play.sh: output in $out" >&2
+exit $failed
