@@ -7,6 +7,7 @@
 #include "game/main_logic.h"
 #include "gui/gui_manager.h"
 #include "movie/movie.h"
+#include "platform/file_api.h"
 #include "platform/virtual_keys.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
@@ -127,12 +128,23 @@ bool CMainLogic::SaveScreenshot() {
     if (!m_pRenderer)
         return false;
     // A name of the per-user folder, so it does not depend on the current folder.
-    CGString name(m_strUserFolder.c_str());
+    CGString base(m_strUserFolder.c_str());
     if (!m_strUserFolder.empty())
-        name.Append(u"/");
-    name.Append(u"screenshot");
-    name.AppendTimeStamp();
-    name.Append(u".bmp");
+        base.Append(u"/");
+    base.Append(u"screenshot");
+    base.AppendSortableTimeStamp();
+    // Two presses within one millisecond: the second takes a counter rather than overwrite.
+    CGString name;
+    for (int n = 0;; ++n) {
+        name = base;
+        if (n > 0) {
+            name.AppendChar(u'_');
+            name.AppendInt(n);
+        }
+        name.Append(u".bmp");
+        if (n >= 1000 || qxplat::GetFileAttributes(name.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
+            break;
+    }
     const bool saved = m_pRenderer->SaveScreenshot(name.c_str());
     WriteLogLine(nullptr, saved ? u"Screenshot saved: %s" : u"The screenshot %s could not be saved", name.c_str());
     return saved;

@@ -142,6 +142,28 @@ TEST_F(AppShell, F12SavesAScreenshotInThePerUserFolder)
     EXPECT_EQ(shots, 1);
 }
 
+TEST_F(AppShell, ScreenshotNamesCarryAPaddedTimeAndNeverOverwrite)
+{
+    Turns(5);
+    Key(VK_F1 + 11);
+    Key(VK_F1 + 11);
+    Turns(3);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        if (entry.path().filename().string().rfind("screenshot", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u) << "a second press in the same millisecond keeps the first picture";
+    for (const std::string& name : names) {
+        // "screenshot_" + 17 digits (year to millisecond), maybe "_" + a counter, ".bmp"
+        ASSERT_GE(name.size(), 11u + 17u + 4u) << name;
+        EXPECT_EQ(name.substr(0, 11), "screenshot_") << name;
+        for (size_t i = 11; i < 28; ++i)
+            EXPECT_TRUE(name[i] >= '0' && name[i] <= '9') << name;
+        EXPECT_TRUE(name[28] == '.' || name[28] == '_') << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".bmp") << name;
+    }
+}
+
 TEST_F(AppShell, ALostDeviceIsResetWithTheResourceEventsLogged)
 {
     Turns(3);
