@@ -5,6 +5,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/main_logic.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "movie/movie.h"
 #include "platform/file_api.h"
@@ -157,6 +158,9 @@ bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
         SaveScreenshot();
     if (!m_pGUIManager || !m_blGUIInput)
         return false;
+    // Return answers a box that offers OK, as a click on it would.
+    if (key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
+        return true;
     auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
     return held->OnKeyDown(static_cast<uint32_t>(key), low, high);
 }

@@ -267,6 +267,25 @@ TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswer
     EXPECT_FALSE(Logic()->PeekRenderer()->IsWindowed());
 }
 
+TEST_F(AppShellSmallDesktop, ReturnAnswersABoxThatOffersOk)
+{
+    Turns(3);
+    bool boxSeen = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (box && !boxSeen && box->GetFadeKind() == QX20::nGUIFade_None) {
+            boxSeen = true;
+            Key(VK_RETURN);
+        }
+    };
+    Later(PressAltEnter);
+    ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
+                                                       Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
+                         "the box answered by Return"));
+    m_onTurn = nullptr;
+    EXPECT_EQ(Logic()->m_pShownBox, nullptr);
+}
+
 class AppShellSilent : public AppShell {
 protected:
     void SetUp() override
@@ -329,6 +348,30 @@ TEST_F(AppShell, AHandlerRunningAModalLoopFromAPostedCommandGetsEachCommandOnce)
     ASSERT_TRUE(RunUntil([&] { return handler.answer != -1 && handler.seen.size() >= 2; }, "both commands", 600));
     Turns(10);
     EXPECT_EQ(handler.seen, (std::vector<std::u16string>{u"ask", u"after"}));
+    EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
+    m_onTurn = nullptr;
+    handler.Close();
+}
+
+TEST_F(AppShell, ReturnLeavesAYesNoQuestionToTheButtons)
+{
+    CAskingWndHandler handler;
+    Logic()->SetDataFolder();
+    ASSERT_TRUE(Manager()->OpenWindow(QX20::kGUIWnd_Topmost, &handler, u"wnd_mainmenu.wnd"));
+    // Return first: a question is not answered "yes" by a stray key; then Escape.
+    int stage = 0;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (!box || box->GetFadeKind() != QX20::nGUIFade_None)
+            return;
+        if (stage == 0)
+            Key(VK_RETURN);
+        else if (stage == 10)
+            Key(VK_ESCAPE);
+        ++stage;
+    };
+    handler.PostMessage(u"ask", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    ASSERT_TRUE(RunUntil([&] { return handler.answer != -1; }, "the question answered", 600));
     EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
     m_onTurn = nullptr;
     handler.Close();
