@@ -9,6 +9,7 @@
 #include "gui/gui_manager.h"
 #include "movie/movie.h"
 #include "platform/file_api.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/virtual_keys.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
@@ -39,6 +40,11 @@ void CMainLogic::Draw() {
     auto renderer = CRefPtr<CQXRenderer>::Share(m_pRenderer);
     renderer->Clear(1.0f);
     if (SUCCEEDED(renderer->BeginScene())) {
+        // The screen is painted back to front, as from the first fade on (its fill
+        // leaves depth testing off); a device reset after a mode switch turns it on
+        // again, and windows then lost their panels behind what was drawn before.
+        if (GfxDevice* device = renderer->GetDevice())
+            device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         if (m_blScreenFaded && m_pFade)
             m_pFade->PreRender();
         CGMatrix identity;

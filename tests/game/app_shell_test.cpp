@@ -164,6 +164,18 @@ TEST_F(AppShell, ScreenshotNamesCarryAPaddedTimeAndNeverOverwrite)
     }
 }
 
+TEST_F(AppShell, FramesAfterAModeSwitchArePaintedBackToFrontAsBefore)
+{
+    Turns(5);
+    for (int i = 0; i < 2; ++i) {
+        Logic()->ToggleFullScreen();
+        Turns(3);
+        DWORD z = D3DZB_TRUE;
+        Logic()->PeekRenderer()->GetDevice()->GetRenderState(D3DRS_ZENABLE, &z);
+        EXPECT_EQ(z, static_cast<DWORD>(D3DZB_FALSE)) << "a window's panel would hide behind what was drawn first";
+    }
+}
+
 TEST_F(AppShell, ALostDeviceIsResetWithTheResourceEventsLogged)
 {
     Turns(3);
