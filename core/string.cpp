@@ -1,6 +1,7 @@
 #include "core/string.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -307,15 +308,38 @@ bool CGString::AppendAnsi(const char* text) {
     return AppendUnits(wide.data(), static_cast<int>(wide.size()));
 }
 
-bool CGString::AppendTimeStamp() {
+
+namespace {
+CGTimeFields StringUtcNow() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(now);
     const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm utc{};
     gmtime_r(&secs, &utc);
-    return AppendTimeStamp({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms});
+    return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms};
 }
+} // namespace
+
+bool CGString::AppendSortableTimeStamp() { return AppendSortableTimeStamp(StringUtcNow()); }
+
+bool CGString::AppendSortableTimeStamp(const CGTimeFields& t) {
+    const struct {
+        int value, width;
+    } parts[] = {{t.year, 4}, {t.month, 2}, {t.day, 2}, {t.hour, 2}, {t.minute, 2}, {t.second, 2}, {t.millisecond, 3}};
+    if (!AppendChar(u'_'))
+        return false;
+    for (const auto& p : parts) {
+        // Out-of-range fields (a negative one, a year past 9999) keep their digits unpadded.
+        char digits[16];
+        const int n = std::snprintf(digits, sizeof digits, "%0*d", p.width, p.value);
+        if (n <= 0 || !AppendAnsi(digits))
+            return false;
+    }
+    return true;
+}
+
+bool CGString::AppendTimeStamp() { return AppendTimeStamp(StringUtcNow()); }
 
 bool CGString::AppendTimeStamp(const CGTimeFields& t) {
     // No padding and no separators: the day of the week is the one field left out.

@@ -75,6 +75,10 @@ public:
     bool AppendAnsi(const char* text);
     bool AppendTimeStamp();  // the current UTC time
     bool AppendTimeStamp(const CGTimeFields& utc);
+    // "_" + YYYYMMDDhhmmssmmm, every field zero-padded: file names that sort by
+    // time and cannot run into each other (unpadded, 1 Nov 12:00 and 11 Jan 2:00 read alike).
+    bool AppendSortableTimeStamp();  // the current UTC time
+    bool AppendSortableTimeStamp(const CGTimeFields& utc);
     bool Prepend(const char16_t* text);
     bool PrependDot();
 

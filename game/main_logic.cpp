@@ -193,7 +193,10 @@ int CMainLogic::MessageBox(const char16_t* textKey, const char16_t* captionKey, 
         return 0;
     m_blGUIInput = true;
     CGUIWndMessageBox box;
+    CGUIWndMessageBox* outer = m_pShownBox;
+    m_pShownBox = &box;
     box.Run(wndFlags, m_pGUIManager, captionKey, textKey, buttons, false);
+    m_pShownBox = outer;
     return box.m_nResult;
 }
 

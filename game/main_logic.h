@@ -30,6 +30,7 @@ class CGBookProgress;
 }
 
 class CGStrategyGuideXML;
+class CGUIWndMessageBox;
 class CLangXmlParser;
 class CUserProfile;
 
@@ -280,6 +281,8 @@ public:
     float m_fAutosaveTimer = kAutosaveInterval;
     double m_dTimeStamp = 0.0;
     bool m_blNoSoundCard = false;  // reported once by the main menu
+    // The message box that MessageBox runs now (the innermost), for Return.
+    CGUIWndMessageBox* m_pShownBox = nullptr;
 
     static constexpr float kAutosaveInterval = 2100.0f;
     static constexpr int kInterfaceSoundCount = 7;

@@ -5,8 +5,11 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/main_logic.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "movie/movie.h"
+#include "platform/file_api.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/virtual_keys.h"
 #include "render/post_effect.h"
 #include "render/renderer.h"
@@ -37,6 +40,11 @@ void CMainLogic::Draw() {
     auto renderer = CRefPtr<CQXRenderer>::Share(m_pRenderer);
     renderer->Clear(1.0f);
     if (SUCCEEDED(renderer->BeginScene())) {
+        // The screen is painted back to front, as from the first fade on (its fill
+        // leaves depth testing off); a device reset after a mode switch turns it on
+        // again, and windows then lost their panels behind what was drawn before.
+        if (GfxDevice* device = renderer->GetDevice())
+            device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         if (m_blScreenFaded && m_pFade)
             m_pFade->PreRender();
         CGMatrix identity;
@@ -127,12 +135,23 @@ bool CMainLogic::SaveScreenshot() {
     if (!m_pRenderer)
         return false;
     // A name of the per-user folder, so it does not depend on the current folder.
-    CGString name(m_strUserFolder.c_str());
+    CGString base(m_strUserFolder.c_str());
     if (!m_strUserFolder.empty())
-        name.Append(u"/");
-    name.Append(u"screenshot");
-    name.AppendTimeStamp();
-    name.Append(u".bmp");
+        base.Append(u"/");
+    base.Append(u"screenshot");
+    base.AppendSortableTimeStamp();
+    // Two presses within one millisecond: the second takes a counter rather than overwrite.
+    CGString name;
+    for (int n = 0;; ++n) {
+        name = base;
+        if (n > 0) {
+            name.AppendChar(u'_');
+            name.AppendInt(n);
+        }
+        name.Append(u".bmp");
+        if (n >= 1000 || qxplat::GetFileAttributes(name.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
+            break;
+    }
     const bool saved = m_pRenderer->SaveScreenshot(name.c_str());
     WriteLogLine(nullptr, saved ? u"Screenshot saved: %s" : u"The screenshot %s could not be saved", name.c_str());
     return saved;
@@ -145,6 +164,9 @@ bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
         SaveScreenshot();
     if (!m_pGUIManager || !m_blGUIInput)
         return false;
+    // Return answers a box that offers OK, as a click on it would.
+    if (key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
+        return true;
     auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
     return held->OnKeyDown(static_cast<uint32_t>(key), low, high);
 }

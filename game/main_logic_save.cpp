@@ -46,7 +46,7 @@ CGString SaveNamePart(const CGString& level)
 CGString NewSaveName(const char16_t* prefix, const CGString& levelPart, const char16_t* extension)
 {
     CGString stamp;
-    stamp.AppendTimeStamp();
+    stamp.AppendSortableTimeStamp();
     for (int n = 0;; ++n) {
         CGString name(prefix);
         name.Append(stamp.c_str());

@@ -70,7 +70,7 @@ CUserProfile* CreateUserProfile(const char16_t* nameIn)
     // Two profiles made in one millisecond get the same time suffix: the
     // second takes a counter after it rather than replace the first.
     CGString base(u"Profile");
-    base.AppendTimeStamp();
+    base.AppendSortableTimeStamp();
     for (int n = 0;; ++n) {
         profile->m_strProfileFile = base;
         if (n > 0) {

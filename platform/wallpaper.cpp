@@ -52,12 +52,24 @@ std::string PicturesDirFromFile(const std::string& file) {
         if (value.size() < 2 || value.front() != '"' || value.back() != '"')
             continue;
         value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0) {
+        // Only "$HOME" leading the path is expanded, as xdg-user-dirs writes it;
+        // any other expansion, quoting or escape is not a path we take.
+        bool fromHome = false;
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
             const std::string home = Utf16ToUtf8(GetUserProfileFolder());
             if (home.empty())
                 continue;
+            fromHome = true;
             value = home + value.substr(5);
         }
+        if (value.find_first_of("$`\\\"") != std::string::npos)
+            continue;
+        std::string trimmed = value;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.pop_back();
+        // The home folder itself means "no pictures folder" to the desktop.
+        if (fromHome && trimmed == Utf16ToUtf8(GetUserProfileFolder()))
+            continue;
         if (!value.empty() && value[0] == '/')
             found = value;  // the last assignment wins, as the shell would read it
     }
@@ -97,7 +109,21 @@ std::u16string GetPicturesFolder(const std::u16string& fallback) {
     return fallback;
 }
 
-bool SetDesktopWallpaper(const char16_t* picture, const std::u16string& fallbackFolder) {
+std::u16string DefaultPicturesFolder() {
+    std::u16string home = GetUserProfileFolder();
+    while (home.size() > 1 && home.back() == u'/')
+        home.pop_back();
+    if (home.empty())
+        return std::u16string();
+    const std::u16string folder = home + u"/Pictures";
+    if (!IsFolder(folder) && !CreateDirectoryTree(folder.c_str()))
+        return std::u16string();
+    return folder;
+}
+
+bool SetDesktopWallpaper(const char16_t* picture, const std::u16string& fallbackFolder, std::u16string* savedAs) {
+    if (savedAs)
+        savedAs->clear();
     std::vector<uint8_t> bytes;
     if (!picture || !ReadWholeFile(picture, kMaxWallpaperBytes, &bytes)) {
         PlatformLog("Wallpaper: the picture %s cannot be read; nothing changed",
@@ -119,6 +145,8 @@ bool SetDesktopWallpaper(const char16_t* picture, const std::u16string& fallback
     }
     PlatformLog("Wallpaper: the picture is copied to %s; choose it as the desktop background there",
                 Utf16ToUtf8(target).c_str());
+    if (savedAs)
+        *savedAs = target;
     return true;
 }
 

@@ -15,10 +15,17 @@ inline constexpr const char16_t* kWallpaperFileName = u"vesk_brimmel_wallpaper";
 // an existing folder; otherwise `fallback`.
 std::u16string GetPicturesFolder(const std::u16string& fallback);
 
+// "Pictures" in the user's home folder, made when missing: the pictures
+// folder when the user folders name none. Empty without a home folder or
+// when it cannot be made.
+std::u16string DefaultPicturesFolder();
+
 // Copies the picture (a path the file layer takes) into the pictures folder
 // as the fixed name and the picture's extension, replacing an earlier copy
 // whole, and logs where it went. A picture that cannot be read is logged and
-// changes nothing; false then, or when the copy cannot be written.
-bool SetDesktopWallpaper(const char16_t* picture, const std::u16string& fallbackFolder);
+// changes nothing; false then, or when the copy cannot be written. The copy's
+// full name goes to `savedAs` (emptied on failure) when given.
+bool SetDesktopWallpaper(const char16_t* picture, const std::u16string& fallbackFolder,
+                         std::u16string* savedAs = nullptr);
 
 } // namespace qxplat

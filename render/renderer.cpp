@@ -419,10 +419,13 @@ HRESULT CQXRenderer::SwitchMode(bool windowed, const char16_t* step) {
     const std::u16string name(step);
     WriteLogLine(nullptr, (name + u" ->> started...").c_str());
     LogIndent();
+    m_blSwitchingMode = true;
     CleanBeforeModeSwitching();
     m_InitParams.m_blWindowed = windowed;
     // The set-up resets the existing device with the new parameters.
     const HRESULT hr = windowed ? InitializeWindowedMode() : InitializeFullScreenMode();
+    // The final tasks make the declarations first and present black frames of their own.
+    m_blSwitchingMode = false;
     if (SUCCEEDED(hr))
         InitializeFinalTasks();
     LogUnindent();

@@ -305,6 +305,10 @@ public:
     int GetRestoreCallDepth() const { return m_nRestoreCallDepth; }
     // A reset failed and the next try is not due yet: frames are dropped quietly until then.
     bool IsWaitingForReset() const;
+    // Between the release of the old mode's resources and the new mode's
+    // final tasks: a frame asked for then (the window's paint while it is
+    // moved and resized) is not drawn, as nothing it needs exists.
+    bool IsSwitchingMode() const { return m_blSwitchingMode; }
     bool IsMouseAway() const { return m_blMouseAway; }
     float GetMouseX() const { return m_fMouseX; }
     float GetMouseY() const { return m_fMouseY; }
@@ -392,6 +396,7 @@ private:
     // After a failed reset: when the next may be tried (timeGetTime) and the
     // wait after that one fails too; 0 while no reset is waiting.
     uint32_t m_dwNextResetTry = 0;
+    bool m_blSwitchingMode = false;
     uint32_t m_dwResetRetryDelay = 0;
     qxplat::D3DFORMAT m_fmtDefaultTexture = 21;
     uint32_t m_dwDefaultTextureFilter = 1;

@@ -25,7 +25,11 @@ HRESULT CQXRenderer::Clear(float z) {
     return m_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, z, 0);
 }
 
-HRESULT CQXRenderer::BeginScene() { return m_pD3DDevice ? m_pD3DDevice->BeginScene() : E_FAIL; }
+HRESULT CQXRenderer::BeginScene() {
+    if (m_blSwitchingMode)
+        return D3DERR_INVALIDCALL;
+    return m_pD3DDevice ? m_pD3DDevice->BeginScene() : E_FAIL;
+}
 
 HRESULT CQXRenderer::EndScene() { return m_pD3DDevice ? m_pD3DDevice->EndScene() : E_FAIL; }
 
@@ -38,6 +42,8 @@ HRESULT CQXRenderer::Present(bool showFps) {
     // While a failed reset waits for its next try the device draws nothing anyway.
     if (IsWaitingForReset())
         return D3DERR_DEVICENOTRESET;
+    if (m_blSwitchingMode)
+        return D3DERR_INVALIDCALL;
     if (showFps)
         DrawFpsText();
     DrawAnimatedCursor();

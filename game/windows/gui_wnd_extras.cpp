@@ -14,6 +14,7 @@
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_pictures.h"
+#include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
 #include "platform/wallpaper.h"
@@ -26,10 +27,15 @@ constexpr int32_t kExtrasWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWn
 constexpr int32_t kExtrasBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 constexpr int kExtrasSoundLocked = 6;  // "Sound\closed_door_chain.ogg"
 
+// Pages are counted from 1; a count past this is not a picture set.
+constexpr int kExtrasMaxPages = 999;
+
 std::u16string ExtrasNumber(int n) {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
 }
+
+std::u16string ExtrasPageFile(const char16_t* prefix, int page) { return prefix + ExtrasNumber(page) + u".jpg"; }
 
 } // namespace
 
@@ -89,9 +95,44 @@ bool CGUIWndExtras::ShowPage(const char16_t* container, const char16_t* prefix, 
     const std::u16string path = std::u16string(kPages) + u"\\" + container + u"\\file_img_back";
     auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(path.c_str(), nullptr));
     auto* image = dynamic_cast<CGUIFileImage3*>(found.Get());
-    if (!image)
+    if (!image || !PageExists(prefix, page))
         return false;
-    return image->SetImageFile((prefix + ExtrasNumber(page) + u".jpg").c_str());
+    const bool shown = image->SetImageFile(ExtrasPageFile(prefix, page).c_str());
+    if (shown)
+        UpdatePager(prefix[0] == u'a', page);
+    return shown;
+}
+
+bool CGUIWndExtras::PageExists(const char16_t* prefix, int page) {
+    if (page < 1 || page > kExtrasMaxPages)
+        return false;
+    CGFile file;
+    return file.OpenWithFallback(ExtrasPageFile(prefix, page).c_str());
+}
+
+void CGUIWndExtras::UpdatePager(bool art, int page) {
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return;
+    const char16_t* prefix = art ? u"a_" : u"w_";
+    const std::u16string sheet = std::u16string(kPages) + (art ? u"\\container_art\\" : u"\\container_wall\\");
+    const std::u16string kind = art ? u"art" : u"wall";
+    const struct {
+        const char16_t* name;
+        bool enabled;
+    } buttons[] = {{u"_prev", PageExists(prefix, page - 1)}, {u"_next", PageExists(prefix, page + 1)}};
+    for (const auto& b : buttons) {
+        const std::u16string path = sheet + u"btn_" + kind + b.name;
+        wnd->ModifyCtrlStateFlagsByPath(path.c_str(), b.enabled ? 0 : kGUIState_Disabled,
+                                        b.enabled ? kGUIState_Disabled : 0);
+    }
+    int count = page;
+    while (count < kExtrasMaxPages && PageExists(prefix, count + 1))
+        ++count;
+    const std::u16string label = sheet + u"stext_" + kind + u"_page";
+    auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(label.c_str(), nullptr));
+    if (auto* text = dynamic_cast<CGUIStaticText3*>(found.Get()))
+        text->SetText((ExtrasNumber(page) + u" / " + ExtrasNumber(count)).c_str());
 }
 
 bool CGUIWndExtras::ShowArtPage(int page) { return ShowPage(u"container_art", u"a_", page); }
@@ -147,7 +188,25 @@ void CGUIWndExtras::SaveWallpaper() {
         return;
     const std::u16string picture = logic->GetLangExtrasFolder() + u"\\w_" + ExtrasNumber(profile->m_nWallpaperPage) +
                                    WallpaperSuffix(logic->m_fDesktopWidth, logic->m_fDesktopHeight);
-    qxplat::SetDesktopWallpaper(picture.c_str(), logic->GetUserFolder());
+    // Without a pictures folder named by the desktop, the one in the home folder.
+    std::u16string savedAs;
+    const bool saved = qxplat::SetDesktopWallpaper(picture.c_str(), qxplat::DefaultPicturesFolder(), &savedAs);
+    // The player is told where the copy went (or that none was made), under the page.
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd)
+        return;
+    const std::u16string path = std::u16string(kPages) + u"\\container_wall\\stext_wall_saved";
+    auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(path.c_str(), nullptr));
+    auto* label = dynamic_cast<CGUIStaticText3*>(found.Get());
+    if (!label)
+        return;
+    const char16_t* key = saved ? u"msg_WallpaperSaved" : u"msg_WallpaperNotSaved";
+    const char16_t* loc = wnd->GetLocString(key);
+    std::u16string text = loc ? loc : key;
+    const size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, savedAs);
+    label->SetText(text.c_str());
 }
 
 int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {

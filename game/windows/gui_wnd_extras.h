@@ -21,6 +21,7 @@ public:
     // layout. The caller starts the bonus campaign when `m_blPlayBonus` is set.
     int Run(QX20::CGUIManager3* manager, bool offerBonus);
     // Loads "a_<n>.jpg" / "w_<n>.jpg" into the page's picture: whether it loaded.
+    // A page whose picture is not there is not tried (no load, no log line).
     bool ShowArtPage(int page);
     bool ShowWallpaperPage(int page);
     // The wallpaper file's ending that fits a desktop of that size best.
@@ -38,6 +39,11 @@ public:
 
 private:
     bool ShowPage(const char16_t* container, const char16_t* prefix, int page);
+    // Whether page n's picture is there to show (the search folders, no load, no log).
+    static bool PageExists(const char16_t* prefix, int page);
+    // The page's buttons and number for the page shown: Previous and Next only
+    // where there is a page to go to, "n / count" beside them.
+    void UpdatePager(bool art, int page);
     // Pages the art (or wallpaper) by `step`; a page that does not load keeps the one shown.
     void TurnPage(bool art, int step);
     int PlayBonus();

@@ -37,13 +37,19 @@ int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
     if (auto* host = dynamic_cast<CGUILevel3*>(back.Get()))
         if (CGLevel* level = host->PeekLevel())
             level->SetUserHandler(this);
+    // The returning player is taken before any warning shows, so the menu
+    // behind the warning already greets them by name.
+    const bool restoring = !m_pOwner->PeekProfile();
+    bool damaged = false;
+    if (restoring)
+        damaged = m_pOwner->ChooseProfile(false);
     UpdateTexts();
     if (m_pOwner->m_blNoSoundCard) {
         m_pOwner->m_blNoSoundCard = false;
         m_pOwner->MessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     }
-    if (!m_pOwner->PeekProfile()) {
-        if (m_pOwner->ChooseProfile(false))
+    if (restoring) {
+        if (damaged)
             m_pOwner->MessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", 1, kMainWarningFlags);
         if (!m_pOwner->PeekProfile())
             PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);

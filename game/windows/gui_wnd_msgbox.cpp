@@ -29,6 +29,7 @@ int CGUIWndMessageBox::Run(int32_t wndFlags, CGUIManager3* manager, const char16
         text->UpdateFont();  // a missing font keeps the layout's
         text->SetText(textKey);
     }
+    m_nButtons = buttons;
     wnd->ShowChild(u"btn_ok", (buttons & 1) != 0);
     wnd->ShowChild(u"btn_yes", (buttons & 2) != 0);
     wnd->ShowChild(u"btn_no", (buttons & 4) != 0);
@@ -61,4 +62,14 @@ int CGUIWndMessageBox::OnGUIMessage(const CGUIMsg3& msg) {
     if (result != 0)
         Answer(result);
     return result;
+}
+
+bool CGUIWndMessageBox::PressReturn(CGUIManager3* manager) {
+    if (!manager || !m_pControl || m_nResult != 0 || !(m_nButtons & kButtonsOk))
+        return false;
+    CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
+    if (!wnd || manager->PeekFocusWindow() != wnd.Get())
+        return false;
+    Answer(kResultOk);
+    return true;
 }

@@ -31,6 +31,9 @@ public:
     // Escape or a button's command sets the result once; the box then zooms
     // out and closes (m_blZoomOut) or ends the loop at once.
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+    // Return on the box: OK when the box shows it, no answer is given yet and
+    // the box has the keys (no window above it); whether it answered.
+    bool PressReturn(QX20::CGUIManager3* manager);
 
     int m_nResult = 0;
     bool m_blZoomIn = true;
@@ -38,4 +41,5 @@ public:
 
 private:
     void Answer(int result);
+    int m_nButtons = 0;
 };

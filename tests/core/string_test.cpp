@@ -159,6 +159,35 @@ TEST(String, TimeStampIsUnderscoreAndUnpaddedFields) {
         EXPECT_TRUE(text[i] >= u'0' && text[i] <= u'9');
 }
 
+TEST(String, SortableTimeStampPadsEveryField) {
+    const struct {
+        CGTimeFields t;
+        const char16_t* text;
+    } cases[] = {
+        {{2026, 12, 15, 15, 5, 4, 517}, u"_20261215150504517"},
+        {{2011, 1, 2, 3, 4, 5, 6}, u"_20110102030405006"},
+        {{2011, 12, 31, 23, 59, 59, 999}, u"_20111231235959999"},
+    };
+    for (const auto& c : cases) {
+        CGString s;
+        ASSERT_TRUE(s.AppendSortableTimeStamp(c.t));
+        EXPECT_EQ(Text(s), c.text);
+    }
+    // Unpadded these two read alike ("_2011111200...") and a later time could sort first.
+    CGString jan, nov;
+    ASSERT_TRUE(jan.AppendSortableTimeStamp(CGTimeFields{2011, 1, 11, 2, 0, 0, 0}));
+    ASSERT_TRUE(nov.AppendSortableTimeStamp(CGTimeFields{2011, 11, 1, 20, 0, 0, 0}));
+    EXPECT_NE(Text(jan), Text(nov));
+    EXPECT_LT(Text(jan), Text(nov));
+
+    CGString now(u"shot");
+    ASSERT_TRUE(now.AppendSortableTimeStamp());
+    const std::u16string text = Text(now);
+    ASSERT_EQ(text.size(), 4u + 1u + 17u);
+    for (size_t i = 5; i < text.size(); ++i)
+        EXPECT_TRUE(text[i] >= u'0' && text[i] <= u'9');
+}
+
 TEST(String, CopiesAndClones) {
     CGString a(u"abc");
     CGString b = a;

@@ -142,6 +142,40 @@ TEST_F(AppShell, F12SavesAScreenshotInThePerUserFolder)
     EXPECT_EQ(shots, 1);
 }
 
+TEST_F(AppShell, ScreenshotNamesCarryAPaddedTimeAndNeverOverwrite)
+{
+    Turns(5);
+    Key(VK_F1 + 11);
+    Key(VK_F1 + 11);
+    Turns(3);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        if (entry.path().filename().string().rfind("screenshot", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u) << "a second press in the same millisecond keeps the first picture";
+    for (const std::string& name : names) {
+        // "screenshot_" + 17 digits (year to millisecond), maybe "_" + a counter, ".bmp"
+        ASSERT_GE(name.size(), 11u + 17u + 4u) << name;
+        EXPECT_EQ(name.substr(0, 11), "screenshot_") << name;
+        for (size_t i = 11; i < 28; ++i)
+            EXPECT_TRUE(name[i] >= '0' && name[i] <= '9') << name;
+        EXPECT_TRUE(name[28] == '.' || name[28] == '_') << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".bmp") << name;
+    }
+}
+
+TEST_F(AppShell, FramesAfterAModeSwitchArePaintedBackToFrontAsBefore)
+{
+    Turns(5);
+    for (int i = 0; i < 2; ++i) {
+        Logic()->ToggleFullScreen();
+        Turns(3);
+        DWORD z = D3DZB_TRUE;
+        Logic()->PeekRenderer()->GetDevice()->GetRenderState(D3DRS_ZENABLE, &z);
+        EXPECT_EQ(z, static_cast<DWORD>(D3DZB_FALSE)) << "a window's panel would hide behind what was drawn first";
+    }
+}
+
 TEST_F(AppShell, ALostDeviceIsResetWithTheResourceEventsLogged)
 {
     Turns(3);
@@ -245,6 +279,25 @@ TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswer
     EXPECT_FALSE(Logic()->PeekRenderer()->IsWindowed());
 }
 
+TEST_F(AppShellSmallDesktop, ReturnAnswersABoxThatOffersOk)
+{
+    Turns(3);
+    bool boxSeen = false;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (box && !boxSeen && box->GetFadeKind() == QX20::nGUIFade_None) {
+            boxSeen = true;
+            Key(VK_RETURN);
+        }
+    };
+    Later(PressAltEnter);
+    ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
+                                                       Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
+                         "the box answered by Return"));
+    m_onTurn = nullptr;
+    EXPECT_EQ(Logic()->m_pShownBox, nullptr);
+}
+
 class AppShellSilent : public AppShell {
 protected:
     void SetUp() override
@@ -307,6 +360,30 @@ TEST_F(AppShell, AHandlerRunningAModalLoopFromAPostedCommandGetsEachCommandOnce)
     ASSERT_TRUE(RunUntil([&] { return handler.answer != -1 && handler.seen.size() >= 2; }, "both commands", 600));
     Turns(10);
     EXPECT_EQ(handler.seen, (std::vector<std::u16string>{u"ask", u"after"}));
+    EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
+    m_onTurn = nullptr;
+    handler.Close();
+}
+
+TEST_F(AppShell, ReturnLeavesAYesNoQuestionToTheButtons)
+{
+    CAskingWndHandler handler;
+    Logic()->SetDataFolder();
+    ASSERT_TRUE(Manager()->OpenWindow(QX20::kGUIWnd_Topmost, &handler, u"wnd_mainmenu.wnd"));
+    // Return first: a question is not answered "yes" by a stray key; then Escape.
+    int stage = 0;
+    m_onTurn = [&] {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        if (!box || box->GetFadeKind() != QX20::nGUIFade_None)
+            return;
+        if (stage == 0)
+            Key(VK_RETURN);
+        else if (stage == 10)
+            Key(VK_ESCAPE);
+        ++stage;
+    };
+    handler.PostMessage(u"ask", QX20::c_nGUIMsg3_Command, 0, nullptr, 0);
+    ASSERT_TRUE(RunUntil([&] { return handler.answer != -1; }, "the question answered", 600));
     EXPECT_EQ(handler.answer, CGUIWndMessageBox::kResultEscape);
     m_onTurn = nullptr;
     handler.Close();

@@ -632,6 +632,87 @@ TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
         unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(ExtrasWindow, WithoutAPicturesFolderTheWallpaperGoesToPicturesInTheHomeFolderAndTheWindowSaysWhere)
+{
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    // No user folders file: the home folder's "Pictures", which does not exist yet.
+    ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(m_dir.Path() + "/config").c_str()));
+    ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(m_dir.Path() + "/home").c_str()));
+    setenv("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str(), 1);
+    setenv("HOME", (m_dir.Path() + "/home").c_str(), 1);
+
+    GiveProfile();
+    m_reader.m_fDesktopWidth = 1920.0f;
+    m_reader.m_fDesktopHeight = 1080.0f;
+    m_reader.m_nBoxAnswer = 2;
+    std::string said;
+    CExtrasRecorder window;
+    RunExtras(window, false,
+              {u"wnd_extras\\tabctrl_pages\\tab_wall", u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"},
+              [&] {
+                  auto label = Control<CGUIStaticText3>(u"wnd_extras\\tabctrl_pages\\container_wall\\stext_wall_saved");
+                  said = label ? guiwindowtest::Narrow(label->GetText()) : "(no label)";
+              });
+    const std::string copy = m_dir.Path() + "/home/Pictures/vesk_brimmel_wallpaper.jpg";
+    EXPECT_TRUE(std::ifstream(copy).good());
+    EXPECT_NE(said.find(copy), std::string::npos) << said;
+    EXPECT_EQ(said.find("%s"), std::string::npos) << said;
+
+    for (auto& [name, value] : saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+}
+
+// The log lines written while a test runs, kept for a look afterwards.
+std::vector<std::string>& ExtrasPagerLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST_F(ExtrasWindow, ThePagersShowTheNumberAndOfferOnlyPagesThatExist)
+{
+    CUserProfile* profile = GiveProfile();
+    ExtrasPagerLines().clear();
+    QX20::SetLogLineObserver(
+        [](const char16_t*, const char16_t* line) { ExtrasPagerLines().push_back(guiwindowtest::Narrow(line)); });
+    constexpr const char16_t* kArt = u"wnd_extras\\tabctrl_pages\\container_art\\";
+    constexpr const char16_t* kWall = u"wnd_extras\\tabctrl_pages\\container_wall\\";
+    auto state = [&](const char16_t* sheet, const char16_t* kind) {
+        const std::u16string base = std::u16string(sheet) + u"btn_" + kind;
+        auto prev = Control<CGUIControl3>((base + u"_prev").c_str());
+        auto next = Control<CGUIControl3>((base + u"_next").c_str());
+        auto number = Control<CGUIStaticText3>((std::u16string(sheet) + u"stext_" + kind + u"_page").c_str());
+        auto enabled = [](const CRefPtr<CGUIControl3>& b) {
+            return !b ? std::string("(none)")
+                      : (b->GetCtrlStateFlags() & kGUIState_Disabled) ? std::string("off") : std::string("on");
+        };
+        return enabled(prev) + " " + (number ? guiwindowtest::Narrow(number->GetText()) : "(none)") + " " +
+               enabled(next);
+    };
+    std::vector<std::string> seen;
+    CExtrasRecorder window;
+    RunExtras(window, false,
+              {u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next",
+               u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next"},
+              [&] { seen.push_back(state(kArt, u"art") + " | " + state(kWall, u"wall")); });
+    QX20::SetLogLineObserver(nullptr);
+    // Two art pages and one wallpaper: Next goes off on the last page, Previous on the first,
+    // and a click on a button that is off does nothing.
+    EXPECT_EQ(seen, (std::vector<std::string>{"off 1 / 2 on | off 1 / 1 off", "on 2 / 2 off | off 1 / 1 off",
+                                              "on 2 / 2 off | off 1 / 1 off"}));
+    EXPECT_EQ(profile->m_nArtPage, 2);
+    for (const std::string& line : ExtrasPagerLines())
+        EXPECT_EQ(line.find("a_3"), std::string::npos) << "a page that is not there is not loaded: " << line;
+}
+
 TEST_F(ExtrasWindow, EveryReadingWindowNeedsAManagerAndTheApplicationObject)
 {
     GiveProfile();

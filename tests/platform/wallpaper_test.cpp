@@ -79,6 +79,47 @@ TEST_F(WallpaperEnvironment, ThePicturesFolderComesFromTheUserDirsFileWhenItExis
     }
 }
 
+TEST_F(WallpaperEnvironment, OnlyALeadingHomeIsExpandedAndAnythingElseThatNeedsAShellIsRefused) {
+    ASSERT_TRUE(CreateDirectoryTree(Path("home/Bilder/x").c_str()));
+    ASSERT_TRUE(CreateDirectoryTree(Path("homeX/Bilder").c_str()));
+    const struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder/x\"\n", "home/Bilder/x"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder/\"\n", "home/Bilder"},
+        // "$HOMEX" is another variable, not $HOME followed by X.
+        {"XDG_PICTURES_DIR=\"$HOMEX/Bilder\"\n", "user"},
+        {"XDG_PICTURES_DIR=\"${HOME}/Bilder\"\n", "user"},
+        {"XDG_PICTURES_DIR=\"$HOME/$USER\"\n", "user"},
+        {"XDG_PICTURES_DIR=\"$HOME/`id`\"\n", "user"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bil\\der\"\n", "user"},
+        // The home folder itself: the desktop has no pictures folder.
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", "user"},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", "user"},
+    };
+    for (const auto& c : cases) {
+        UserDirs(c.line);
+        EXPECT_EQ(Utf16ToUtf8(GetPicturesFolder(Path("user"))), m_dir.Path() + "/" + c.expected) << c.line;
+    }
+}
+
+TEST_F(WallpaperEnvironment, TheDefaultPicturesFolderIsMadeInTheHomeFolderAndTheCopySaysWhereItWent) {
+    EXPECT_EQ(GetFileAttributes(Path("home/Pictures").c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::u16string folder = DefaultPicturesFolder();
+    EXPECT_EQ(Utf16ToUtf8(folder), m_dir.Path() + "/home/Pictures");
+    const DWORD attributes = GetFileAttributes(folder.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    std::u16string savedAs = u"stale";
+    ASSERT_TRUE(SetDesktopWallpaper(Path("w_2_16x9.jpg").c_str(), folder, &savedAs));
+    EXPECT_EQ(Utf16ToUtf8(savedAs), m_dir.Path() + "/home/Pictures/vesk_brimmel_wallpaper.jpg");
+    EXPECT_EQ(Read("home/Pictures/vesk_brimmel_wallpaper.jpg"), std::string("\xFF\xD8picture\xFF\xD9", 11));
+    EXPECT_FALSE(SetDesktopWallpaper(Path("w_9_16x9.jpg").c_str(), folder, &savedAs));
+    EXPECT_TRUE(savedAs.empty());
+}
+
 TEST_F(WallpaperEnvironment, ThePictureIsCopiedWholeUnderTheFixedName) {
     UserDirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     EXPECT_TRUE(SetDesktopWallpaper(Path("w_2_16x9.jpg").c_str(), Path("user")));

@@ -215,6 +215,51 @@ TEST_F(RendererTest, AModeSwitchReleasesBothClassesAndCreatesPureTwice) {
     EXPECT_EQ(m_r->GetDevice()->PresentParameters().BackBufferWidth, 1024u);
 }
 
+// A frame asked for while the mode switches (the window is painted as it is
+// moved and resized), as the application's draw makes one.
+class SwitchPaintingHost : public RecordingHost {
+public:
+    void OnFreeResources(CQXRenderer* r, EDXResourceType type) override {
+        RecordingHost::OnFreeResources(r, type);
+        if (!paint)
+            return;
+        const HRESULT hr = r->BeginScene();
+        begun.push_back(hr);
+        if (SUCCEEDED(hr)) {
+            r->SetVertexFmt();
+            r->EndScene();
+        }
+        presented.push_back(r->Present(false));
+    }
+    bool paint = false;
+    std::vector<HRESULT> begun, presented;
+};
+
+TEST_F(RendererTest, AFrameAskedForDuringAModeSwitchIsNotDrawn) {
+    SwitchPaintingHost host;
+    ASSERT_NE(StartWith(&host), nullptr);
+    Trace().clear();
+    host.paint = true;
+    for (bool windowed : {false, true}) {
+        host.begun.clear();
+        host.presented.clear();
+        ASSERT_EQ(windowed ? m_r->SwitchToWindowed() : m_r->SwitchToFullscreen(), S_OK);
+        EXPECT_FALSE(m_r->IsSwitchingMode());
+        ASSERT_FALSE(host.begun.empty());
+        for (HRESULT hr : host.begun)
+            EXPECT_TRUE(FAILED(hr)) << "a scene begun with the old mode's resources gone";
+        for (HRESULT hr : host.presented)
+            EXPECT_TRUE(FAILED(hr));
+    }
+    for (const std::string& line : Trace())
+        EXPECT_EQ(line.find("SetVertexFmt() ->> failed"), std::string::npos) << line;
+    // Afterwards frames are drawn again.
+    host.paint = false;
+    ASSERT_TRUE(SUCCEEDED(m_r->BeginScene()));
+    EXPECT_TRUE(m_r->SetVertexFmt());
+    m_r->EndScene();
+}
+
 TEST_F(RendererTest, SwitchingToTheCurrentModeFailsAndChangesNothing) {
     ASSERT_NE(Start(1920, 1080), nullptr);
     Trace().clear();

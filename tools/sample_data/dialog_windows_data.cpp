@@ -36,7 +36,8 @@ namespace {
 
 using namespace QX20;
 
-constexpr uint32_t kDialogPanelColor = 0xF0202838u;
+// Opaque: the labels and buttons of the window below must not show through.
+constexpr uint32_t kDialogPanelColor = 0xFF202838u;
 constexpr uint32_t kDialogFrameColor = 0xFFC8B478u;
 constexpr int32_t kDialogWndFlags =
     kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;

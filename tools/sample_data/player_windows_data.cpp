@@ -50,7 +50,8 @@ CRefPtr<CGUIWnd3> PlayersPanel(const char16_t* file, float w, float h, const cha
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
     wnd->SetID(file);
     wnd->CreateMsgQueue();
-    auto back = ColourRect(u"rc_back", {0, 0, w, h, 0}, 0xF01C2A54u, true, kPlayersBackZ);
+    // Opaque: the menu's labels must not show through.
+    auto back = ColourRect(u"rc_back", {0, 0, w, h, 0}, 0xFF1C2A54u, true, kPlayersBackZ);
     back->ModifyGUICtrlFlags(0, kGUICtrl_WantUI);
     auto frame = ColourRect(u"rc_frame", {6, 6, w - 6, h - 6, 0}, kWindowTextColor, false, kPlayersBackZ - 0.1f);
     if (!wnd->AddChild(back.Get()) || !wnd->AddChild(frame.Get()) ||

@@ -415,7 +415,17 @@ bool WriteExtrasWindow()
                                      kWindowTextColor)
                             .Get()) &&
          ok;
-    auto lock = ReadingRect(u"static_closedlock", {472, 360, 552, 440, 0}, 0xFF8A8A8Au, 1.0f);
+    // A padlock: its shackle (three outlines make the bar thick), the body and the keyhole.
+    auto lock = ReadingContainer<CGUIContainer3>(u"static_closedlock", false);
+    for (int i = 0; i < 3; ++i) {
+        const float d = static_cast<float>(i);
+        ok = lock->AddChild(ColourRect((u"rc_shackle_" + std::u16string(1, static_cast<char16_t>(u'0' + i))).c_str(),
+                                       {490 + d, 340 + d, 534 - d, 400, 0}, 0xFFB8BCC4u, false, 1.0f)
+                                .Get()) &&
+             ok;
+    }
+    ok = lock->AddChild(ReadingRect(u"rc_body", {472, 380, 552, 440, 0}, 0xFFD4A640u, 0.9f).Get()) && ok;
+    ok = lock->AddChild(ReadingRect(u"rc_keyhole", {508, 398, 516, 422, 0}, 0xFF3A2A18u, 0.8f).Get()) && ok;
     ok = game->AddChild(lock.Get()) && ok;
     ok = game->AddChild(ReadingButton(u"btn_extras_play", u"wnd_extras_play", {452, 480, 1}).Get()) && ok;
     auto art = ReadingContainer<CGUIContainer3>(u"container_art", true);
@@ -427,6 +437,20 @@ bool WriteExtrasWindow()
         image->m_rcImgRect = {-320, -220, 320, 220, 0};
         ok = sheet->AddChild(image.Get()) && ok;
     }
+    // The page's number ("2 / 3"), filled in by the window.
+    ok = art->AddChild(KeyText(u"stext_art_page", nullptr, {0, 0, 200, 36, 0}, {412, 630, 1}, TextPlace::Centred,
+                               kWindowTextColor)
+                           .Get()) &&
+         ok;
+    ok = wall->AddChild(KeyText(u"stext_wall_page", nullptr, {0, 0, 200, 28, 0}, {412, 672, 1}, TextPlace::Centred,
+                                kWindowTextColor)
+                            .Get()) &&
+         ok;
+    // Where the wallpaper's copy went, filled in by the window.
+    ok = wall->AddChild(KeyText(u"stext_wall_saved", nullptr, {0, 0, 560, 60, 0}, {232, 700, 1}, TextPlace::TopCentred,
+                                kWindowTextColor)
+                            .Get()) &&
+         ok;
     ok = art->AddChild(ReadingButton(u"btn_art_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
     ok = art->AddChild(ReadingButton(u"btn_art_next", u"wnd_extras_next", {712, 630, 1}).Get()) && ok;
     ok = wall->AddChild(ReadingButton(u"btn_wall_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
@@ -475,7 +499,9 @@ bool WriteReadingTexts()
                        {u"MsgBoxCap_wallpaper", u"Wallpaper"},
                        {u"msgQZ_not_allowed", u"Finish the main story first: the bonus adventure is still locked."},
                        {u"msgReplayQuestionQZ", u"Play the bonus adventure again from its start?"},
-                       {u"msg_SetWallpaper", u"Copy this picture to your pictures folder as a desktop wallpaper?"}}) &&
+                       {u"msg_SetWallpaper", u"Copy this picture to your pictures folder as a desktop wallpaper?"},
+                       {u"msg_WallpaperSaved", u"Saved as %s: choose it as your desktop background there."},
+                       {u"msg_WallpaperNotSaved", u"The picture could not be copied to your pictures folder."}}) &&
            AddToTable(u"French\\strings.loc",
                       {{u"MsgBoxCap_story", u"Histoire"},
                        {u"BookStory_closed", u"Choisissez d'abord un joueur : le livre appartient \u00e0 un joueur."},
@@ -501,7 +527,9 @@ bool WriteReadingTexts()
                        {u"MsgBoxCap_wallpaper", u"Fond d'\u00e9cran"},
                        {u"msgQZ_not_allowed", u"Finissez d'abord l'histoire : l'aventure bonus est encore ferm\u00e9e."},
                        {u"msgReplayQuestionQZ", u"Rejouer l'aventure bonus depuis le d\u00e9but ?"},
-                       {u"msg_SetWallpaper", u"Copier cette image dans votre dossier d'images comme fond d'\u00e9cran ?"}});
+                       {u"msg_SetWallpaper", u"Copier cette image dans votre dossier d'images comme fond d'\u00e9cran ?"},
+                       {u"msg_WallpaperSaved", u"Image enregistr\u00e9e sous %s : choisissez-la comme fond d'\u00e9cran."},
+                       {u"msg_WallpaperNotSaved", u"L'image n'a pas pu \u00eatre copi\u00e9e dans votre dossier d'images."}});
 }
 
 } // namespace
