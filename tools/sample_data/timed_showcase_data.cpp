@@ -42,9 +42,10 @@ using namespace QX20;
 // Cells a side of the rubbing mesh: fine enough that the pen's soft edge shows.
 constexpr int kTimedCells = 12;
 constexpr float kTimedSide = 240.0f;
+// The row of the melody's buttons, their lights and its answer signs: the
+// lights (the largest) clear the task list above them.
+constexpr float kMelodyY = 128.0f;
 // Where the picture to rub lies; the landscape it uncovers lies there too.
-// The row of the melody's buttons, their lights and its answer signs.
-constexpr float kMelodyY = 120.0f;
 constexpr float kRubLeft = 40.0f;
 constexpr float kRubTop = 170.0f;
 
