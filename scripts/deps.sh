@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs. Safe to run any number of times:
+# Installs the Debian packages the build needs (and the virtual X screen,
+# window manager and input tool the real-window tests play the game in). Safe to run any number of times:
 # it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  xvfb xdotool openbox imagemagick x11-utils
 )
 
 missing=()

@@ -36,7 +36,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -gt 0 ] && [ -n "$steps" ] || { sed -n '2,16p' "$0"; exit 2; }
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool xwininfo import; do
   command -v $tool >/dev/null || { echo "play.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 [ $wm = 0 ] || command -v openbox >/dev/null || { echo "play.sh: openbox is missing" >&2; exit 2; }
@@ -49,7 +49,7 @@ log="$folder/Vesk_Brimmel.log"
 if [ $windowed = 1 ]; then
   mkdir -p "$folder"
   # A settings file without the scrambled header is read as it stands.
-  printf '\xff\xfeW\0i\0n\0d\0o\0w\0e\0d\0S\0c\0r\0e\0e\0n\0M\0o\0d\0e\0=\0001\0\r\0\n\0' >"$folder/settings.cfg"
+  { printf '\xff\xfe'; printf 'WindowedScreenMode=1\r\n' | iconv -f UTF-8 -t UTF-16LE; } >"$folder/settings.cfg"
 fi
 
 # A free display: the lock files tell which are taken; Xvfb's own refusal
@@ -82,6 +82,8 @@ if [ $wm = 1 ]; then openbox >/dev/null 2>&1 & pids+=($!); sleep 0.5; fi
 # A runtime folder of its own: another copy of the game on this machine is not
 # taken for this one's running copy.
 runtime="$out/runtime"; mkdir -p "$runtime"; chmod 700 "$runtime"
+# A sanitizer build: the display's own libraries' leaks are not the game's.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 XDG_DATA_HOME="$user" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"$out/program.log" 2>&1 & ppid=$!
 pids=("$ppid" "${pids[@]}")
 
@@ -94,7 +96,9 @@ at() {  # X Y -> sets px py
   if [ -z "$origin" ]; then
     local id
     id=$(xdotool search --sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
-    [ -n "$id" ] && origin=$(xdotool getwindowgeometry --shell "$id" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x" "y}')
+    # xwininfo's absolute corner is the client area's (xdotool's counts the
+    # window manager's title bar twice).
+    [ -n "$id" ] && origin=$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x" "y}')
   fi
   set -- $origin
   # (x - 240) / 1.40625 = (x - 240) * 32 / 45, rounded
@@ -153,7 +157,8 @@ while IFS= read -r raw || [ -n "$raw" ]; do
         # shellcheck disable=SC2086
         until holds $cond; do
           if [ $SECONDS -ge $end ] || ! kill -0 "$ppid" 2>/dev/null; then
-            echo "play.sh: line $n: waited in vain for: $cond" >&2; failed=1; break 2
+            echo "play.sh: line $n: waited in vain for: $cond (the screen then: $out/failed.png)" >&2
+            import -window root "$out/failed.png" 2>/dev/null; failed=1; break 2
           fi
           sleep 0.25
         done
@@ -177,5 +182,10 @@ if kill -0 "$ppid" 2>/dev/null; then
   kill "$ppid" 2>/dev/null
 fi
 wait "$ppid" 2>/dev/null
+# A sanitizer's report in the program's output fails the run as in any test.
+if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$out/program.log"; then
+  grep -E -A20 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$out/program.log" | head -n 60 >&2
+  failed=1
+fi
 [ $failed = 0 ] && echo "play.sh: the steps played through" || echo "play.sh: output in $out" >&2
 exit $failed
