@@ -54,6 +54,21 @@ QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text)
     return e;
 }
 
+QX20::CGLevelEvent* ShowEvent(const char16_t* objectName, bool show)
+{
+    using namespace QX20;
+    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
+    if (!e)
+        return nullptr;
+    e->m_nFrameAddr = EGEFA_ToCurrent;
+    e->m_nEventHandler = EGEHT_ToLOID;
+    e->m_strLOID.Assign(objectName);
+    // Lamps, lines and lights are only looked at, so not enabled: the event reaches them anyway.
+    e->m_blAvailableForDisabledLO = true;
+    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
+    return e;
+}
+
 namespace {
 
 using namespace QX20;
@@ -61,20 +76,6 @@ using namespace QX20;
 constexpr const char16_t* kShowcaseName = u"Common\\data\\showcase_controls.dat";
 constexpr const char16_t* kSkipTexture = u"skip_cells.png";
 
-// Shows (or hides) one object of the sender's frame.
-CGLevelEvent* ShowEvent(const char16_t* objectName, bool show)
-{
-    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
-    if (!e)
-        return nullptr;
-    e->m_nFrameAddr = EGEFA_ToCurrent;
-    e->m_nEventHandler = EGEHT_ToLOID;
-    e->m_strLOID.Assign(objectName);
-    // Lamps and lines are not clickable, so not enabled: the event reaches them anyway.
-    e->m_blAvailableForDisabledLO = true;
-    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
-    return e;
-}
 
 template <class T>
 T* Add(CGLevelFrame* frame, T* object, const char16_t* name)

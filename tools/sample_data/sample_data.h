@@ -33,6 +33,8 @@ using Pairs = std::initializer_list<std::pair<const char16_t*, const char16_t*>>
 bool AddToTable(const char16_t* name, Pairs pairs);
 // A new command-string event (count 1) for one object of the sender's frame.
 QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
+// A logic event that shows (or hides) one object of the current frame, enabled or not.
+QX20::CGLevelEvent* ShowEvent(const char16_t* objectName, bool show);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 // Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample

@@ -132,20 +132,6 @@ bool WriteTone(const char16_t* name, double hz)
     return file.Create(path.c_str()) && file.WriteBytes(wav.data(), static_cast<uint32_t>(wav.size()));
 }
 
-// Shows (or hides) one scenery object of the melody's frame.
-CGLevelEvent* MelodyShow(const char16_t* objectName, bool show)
-{
-    auto* e = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
-    if (!e)
-        return nullptr;
-    e->m_nFrameAddr = EGEFA_ToCurrent;
-    e->m_nEventHandler = EGEHT_ToLOID;
-    e->m_strLOID.Assign(objectName);
-    // The lights are only looked at, so not enabled: the event reaches them anyway.
-    e->m_blAvailableForDisabledLO = true;
-    (show ? e->m_nOn : e->m_nOff) = static_cast<int32_t>(kFlagVisible);
-    return e;
-}
 
 // The lights of the tone buttons, the wrong answer's cross and the solved tick.
 constexpr const char16_t* kToneLights[] = {u"melody_light_0", u"melody_light_1", u"melody_light_2"};
@@ -162,14 +148,14 @@ CGGameSoundLevelObject* Melody()
     for (int i = 0; i < 3; ++i) {
         auto* d = new CGSndDescriptor();
         d->m_strSndFilename.Assign(files[i]);
-        d->m_arrStartEvents.Adopt(MelodyShow(kToneLights[i], true));
-        d->m_arrStopEvents.Adopt(MelodyShow(kToneLights[i], false));
+        d->m_arrStartEvents.Adopt(ShowEvent(kToneLights[i], true));
+        d->m_arrStopEvents.Adopt(ShowEvent(kToneLights[i], false));
         g->m_arrSndStates.Adopt(d);
     }
     g->SetSequenceText(u"0,2,1");
     g->m_strWrongSndFilename.Assign(u"tone_wrong.wav");
-    g->m_arrOnErrorEvents.Adopt(MelodyShow(kMelodyWrong, true));
-    g->m_arrOnStopAutoPlayEvents.Adopt(MelodyShow(kMelodyWrong, false));
+    g->m_arrOnErrorEvents.Adopt(ShowEvent(kMelodyWrong, true));
+    g->m_arrOnStopAutoPlayEvents.Adopt(ShowEvent(kMelodyWrong, false));
     g->m_fDelayBeforeReplay = 0.5f;
     g->m_nAvailableFlags |= kSolvedStateBits;
     return g;
@@ -361,7 +347,7 @@ bool WriteTimedShowcaseData()
             AddMelodySign(s, kToneLights[i], u"tone_light.png", 40.0f, 200.0f + 80.0f * static_cast<float>(i), 12.0f);
         AddMelodySign(s, kMelodyWrong, u"tone_wrong.png", 24.0f, 440.0f, 10.0f);
         AddMelodySign(s, kMelodyDone, u"tone_done.png", 24.0f, 440.0f, 10.0f);
-        s.AddSolvedEvents(u"melody", {MelodyShow(kMelodyWrong, false), MelodyShow(kMelodyDone, true)});
+        s.AddSolvedEvents(u"melody", {ShowEvent(kMelodyWrong, false), ShowEvent(kMelodyDone, true)});
         s.AddScenery(RubbedLandscape(s.Holder()), u"rub_landscape");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
         s.AddPuzzle(Swarm(s.Holder()), u"flies");
