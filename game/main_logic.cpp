@@ -173,7 +173,13 @@ void CMainLogic::RunScreenFade(bool fadeIn, bool restartTimer) {
     fade->StartFade(fadeIn);
     m_blScreenFaded = true;
     m_blGUIInput = false;
+    // A click kept from an earlier fade-in belongs to a picture now going away.
+    if (!fadeIn)
+        m_heldClick = SHeldClick{};
+    const bool outerFadingIn = m_blFadingIn;
+    m_blFadingIn = fadeIn;
     FadeFrameLoop(fade.Get(), restartTimer);
+    m_blFadingIn = outerFadingIn;
     m_blScreenFaded = false;
     m_blGUIInput = true;
 }

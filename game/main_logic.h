@@ -277,6 +277,17 @@ public:
     bool m_blTearDown = false;  // input and painting are ignored
     bool m_blGUIInput = true;   // false while a screen fade runs
     bool m_blScreenFaded = false;
+    // A left click made while the screen fades in: the picture is already in
+    // sight, so the click is kept and handed to the GUI once the fade is over.
+    struct SHeldClick {
+        bool pressed = false;
+        bool released = false;
+        int x = 0, y = 0;
+        WPARAM keys = 0;
+        int upX = 0, upY = 0;
+    };
+    bool m_blFadingIn = false;
+    SHeldClick m_heldClick;
     float m_fTotalPlayTime = 0.0f;
     float m_fAutosaveTimer = kAutosaveInterval;
     double m_dTimeStamp = 0.0;
@@ -327,6 +338,7 @@ private:
     void EnterLogoMovie();
     void EnterMainMenu(bool fadeIn);
     bool AcceptsMouse() const;
+    void DeliverHeldClick();
 
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;

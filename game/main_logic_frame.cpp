@@ -19,6 +19,7 @@ using namespace QX20;
 using namespace qxplat;
 
 int CMainLogic::Update(float dt) {
+    DeliverHeldClick();
     if (m_pRenderer)
         m_pRenderer->Update(dt);
     if (m_pGUIManager) {
@@ -79,6 +80,24 @@ void CMainLogic::ClientToVirtual(int x, int y, float* vx, float* vy) const {
 
 bool CMainLogic::AcceptsMouse() const { return m_pGUIManager && m_blGUIInput; }
 
+void CMainLogic::DeliverHeldClick() {
+    if (!m_heldClick.pressed || !AcceptsMouse() || m_blFadingIn)
+        return;
+    const SHeldClick click = m_heldClick;
+    m_heldClick = SHeldClick{};
+    float vx = 0, vy = 0;
+    ClientToVirtual(click.x, click.y, &vx, &vy);
+    auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+    // The moves made during the fade were not seen: the press needs its hover.
+    held->OnMouseMove(vx, vy, static_cast<uint32_t>(click.keys));
+    held->OnLButtonDown(vx, vy, static_cast<uint32_t>(click.keys));
+    // The release may open a modal window: its own frames may drop this manager.
+    if (click.released && m_pGUIManager == held.Get() && AcceptsMouse()) {
+        ClientToVirtual(click.upX, click.upY, &vx, &vy);
+        held->OnLButtonUp(vx, vy, 0);
+    }
+}
+
 bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
     if (AcceptsMouse()) {
         float vx = 0, vy = 0;
@@ -92,16 +111,27 @@ bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
 bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
     // The logo movie takes no click of its own: a click only skips it.
     if (AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd) {
+        DeliverHeldClick();
         float vx = 0, vy = 0;
         ClientToVirtual(x, y, &vx, &vy);
         auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
         held->OnLButtonDown(vx, vy, static_cast<uint32_t>(keys));
+    } else if (m_blFadingIn && m_pGUIManager && !m_blTearDown) {
+        m_heldClick = SHeldClick{true, false, x, y, keys, x, y};
     }
     SkipOpeningOnClick();
     return false;
 }
 
 bool CMainLogic::OnLButtonUp(int x, int y, WPARAM keys) {
+    // The release of a held press goes with it, even when it comes after the fade.
+    if (m_heldClick.pressed && !m_heldClick.released) {
+        m_heldClick.released = true;
+        m_heldClick.upX = x;
+        m_heldClick.upY = y;
+        DeliverHeldClick();
+        return false;
+    }
     if (AcceptsMouse()) {
         float vx = 0, vy = 0;
         ClientToVirtual(x, y, &vx, &vy);

@@ -380,4 +380,65 @@ TEST_F(MainMenu, TheBackgroundLevelPressesAMenuButton)
     EXPECT_EQ(pressed, expected);
 }
 
+// Escape closes a full-page window through black; the menu then fades in.
+// A click on a menu button while it fades in (the menu is in sight) is
+// answered: the held click reaches the button once the fade is over, and a
+// click made while the screen goes black is not kept for the next picture.
+struct MenuFadeClickCase {
+    const char* name;
+    bool clickWhileFadingIn;  // else: while the about window fades out
+    int aboutRunsExpected;
+};
+class MainMenuFadeClick : public MainMenu, public ::testing::WithParamInterface<MenuFadeClickCase> {};
+
+TEST_P(MainMenuFadeClick, AClickOnTheMenuAsItFadesInIsAnswered)
+{
+    const MenuFadeClickCase& c = GetParam();
+    // The about button's centre on the virtual screen: its rectangle is in
+    // its column's space.
+    auto AboutButton = [this] {
+        QX20::CGRect r;
+        auto column = Wnd(u"wnd_mainmenu\\container_buttons");
+        auto button = Wnd(u"wnd_mainmenu\\container_buttons\\btn_about");
+        if (!column || !button || !button->GetRect(r))
+            return QX20::CGVector2{-1.0f, -1.0f};
+        return QX20::CGVector2{column->m_vPos.x + (r.left + r.right) / 2.0f,
+                               column->m_vPos.y + (r.top + r.bottom) / 2.0f};
+    };
+    ToMenuWithPlayer(u"Anna");
+    int aboutRuns = 0;
+    bool clicked = false;
+    auto onTurn = [&] {
+        if (!clicked && aboutRuns == 1 &&
+            (c.clickWhileFadingIn ? Logic()->m_blFadingIn : Logic()->m_blScreenFaded && !Logic()->m_blFadingIn)) {
+            clicked = true;
+            ClickAt(AboutButton().x, AboutButton().y);
+        }
+        if (!IsOpen(CGUIWndAbout::kLayout)) {
+            m_nMenuStill = 0;
+            return;
+        }
+        if (++m_nMenuStill == 20) {
+            ++aboutRuns;
+            Key(VK_ESCAPE);
+        }
+    };
+    m_onTurn = onTurn;
+    Command(u"btn_about");
+    ASSERT_TRUE(RunUntil([&] { return clicked && !IsOpen(CGUIWndAbout::kLayout) && !Logic()->m_blScreenFaded; },
+                         "the menu faded in after the about window", 400));
+    // Time for a second window to open, be closed and the menu to fade in again.
+    RunFor(3.0f);
+    ASSERT_TRUE(RunUntil([&] { return !IsOpen(CGUIWndAbout::kLayout) && !Logic()->m_blScreenFaded; },
+                         "the menu in sight", 400));
+    m_onTurn = nullptr;
+    EXPECT_EQ(aboutRuns, c.aboutRunsExpected);
+    EXPECT_FALSE(Logic()->m_heldClick.pressed) << "no click is left held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuFadeClick,
+                         ::testing::Values(MenuFadeClickCase{"WhileTheMenuFadesIn", true, 2},
+                                           MenuFadeClickCase{"WhileTheScreenGoesBlack", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
