@@ -5,10 +5,10 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/main_logic.h"
+#include "game/user_files.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "movie/movie.h"
-#include "platform/file_api.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/virtual_keys.h"
 #include "render/post_effect.h"
@@ -172,16 +172,7 @@ bool CMainLogic::SaveScreenshot() {
     base.AppendSortableTimeStamp();
     // Two presses within one millisecond: the second takes a counter rather than overwrite.
     CGString name;
-    for (int n = 0;; ++n) {
-        name = base;
-        if (n > 0) {
-            name.AppendChar(u'_');
-            name.AppendInt(n);
-        }
-        name.Append(u".bmp");
-        if (n >= 1000 || qxplat::GetFileAttributes(name.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
-            break;
-    }
+    MakeFreeFileName(base, u".bmp", &name);
     const bool saved = m_pRenderer->SaveScreenshot(name.c_str());
     WriteLogLine(nullptr, saved ? u"Screenshot saved: %s" : u"The screenshot %s could not be saved", name.c_str());
     return saved;

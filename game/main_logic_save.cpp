@@ -12,6 +12,7 @@
 #include "core/string.h"
 #include "game/frame_loop.h"
 #include "game/main_logic.h"
+#include "game/user_files.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_saving.h"
 #include "gui/gui_data_block.h"
@@ -45,21 +46,15 @@ CGString SaveNamePart(const CGString& level)
 // time suffix keeps two saves of one millisecond apart.
 CGString NewSaveName(const char16_t* prefix, const CGString& levelPart, const char16_t* extension)
 {
-    CGString stamp;
-    stamp.AppendSortableTimeStamp();
-    for (int n = 0;; ++n) {
-        CGString name(prefix);
-        name.Append(stamp.c_str());
-        if (n > 0) {
-            name.AppendChar(u'_');
-            name.AppendInt(n);
-        }
-        name.AppendChar(u'_');
-        name.Append(levelPart.c_str());
-        name.Append(extension);
-        if (n >= 1000 || qxplat::GetFileAttributes(name.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
-            return name;
-    }
+    CGString head(prefix);
+    head.AppendSortableTimeStamp();
+    CGString tail(u"_");
+    tail.Append(levelPart.c_str());
+    tail.Append(extension);
+    // With every counter taken the last name is used.
+    CGString name;
+    MakeFreeFileName(head, tail.c_str(), &name);
+    return name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/file.h"
+#include "game/user_files.h"
 #include "game/user_profile.h"
 #include "platform/file_api.h"
 
@@ -67,22 +68,10 @@ CUserProfile* CreateUserProfile(const char16_t* nameIn)
     EnterUserProfileFolder();
     auto profile = std::make_unique<CUserProfile>();
     profile->m_strPlayerName.Assign(name);
-    // Two profiles made in one millisecond get the same time suffix: the
-    // second takes a counter after it rather than replace the first.
     CGString base(u"Profile");
     base.AppendSortableTimeStamp();
-    for (int n = 0;; ++n) {
-        profile->m_strProfileFile = base;
-        if (n > 0) {
-            profile->m_strProfileFile.AppendChar(u'_');
-            profile->m_strProfileFile.AppendInt(n);
-        }
-        profile->m_strProfileFile.Append(u".udt");
-        if (qxplat::GetFileAttributes(profile->m_strProfileFile.c_str()) == qxplat::INVALID_FILE_ATTRIBUTES)
-            break;
-        if (n >= 1000)
-            return nullptr;
-    }
+    if (!MakeFreeFileName(base, u".udt", &profile->m_strProfileFile))
+        return nullptr;
     profile->Save(profile->m_strProfileFile.c_str());
     return profile.release();
 }
