@@ -330,7 +330,9 @@ bool WriteBlocksShowcaseData()
         s.AddScenery(BlocksScenery(Panel(h, u"blocks_goal.png", 120.0f, 90.0f), 617.0f, 220.0f, 10.0f), u"cubes_goal");
         AddSolvedSign(s, u"cubes", 522.0f, 82.0f);
         // The two places of the line-shift grid that its blocks are to reach.
-        for (auto [x, y, name] : {std::tuple{900.0f, 240.0f, u"line_shift_target_a"}, {780.0f, 360.0f, u"line_shift_target_b"}})
+        const std::tuple<float, float, const char16_t*> targets[] = {{900.0f, 240.0f, u"line_shift_target_a"},
+                                                                     {780.0f, 360.0f, u"line_shift_target_b"}};
+        for (auto [x, y, name] : targets)
             s.AddScenery(BlocksScenery(DrawableSquarePicture(h, u"target", 30.0f, u"blocks_target.png"), x, y, 30.0f),
                          name);
         s.AddPuzzle(LineShift(h), u"line_shift");
