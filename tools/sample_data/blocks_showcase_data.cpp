@@ -1,14 +1,19 @@
 // The blocks showcase: a 4 x 4 brick board with three bricks (the red main
-// brick is to reach the right edge of its row), the rolling cubes, a 3 x 3
-// line-shifting grid with its four arrows, and a 4 x 4 number-jump grid.
-// Every picture is drawn here. Solving all four completes the level.
+// brick is to reach the exit marked at the right edge of its row), the
+// rolling cubes with a picture of the board they are to show, a 3 x 3
+// line-shifting grid with its four arrows and the places its blocks are to
+// reach, and a 4 x 4 number-jump grid on its cells. Every picture is drawn
+// here. Each puzzle shows a tick once solved; solving all four completes the
+// level.
 
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "core/ref_counter.h"
 #include "objects/env_geometry.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/tiles/digital_jump.h"
 #include "puzzles/tiles/move_blocks.h"
@@ -17,6 +22,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/geometry_button.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -132,6 +138,38 @@ bool WriteBlocksPictures()
                 return Pip(x, y, 64, n + 1) ? BlocksRgb(20, 20, 20) : Block(x, y, 64, 64, r, g, b);
             });
         }
+    // The brick board's exit: a dark red cell with an arrow to the right edge.
+    ok = ok && WritePicture(u"blocks_exit.png", 64, 64, [](int x, int y) {
+        if (x < 2 || y < 2 || x >= 62 || y >= 62)
+            return BlocksRgb(150, 40, 40);
+        const bool arrow = (x >= 14 && x < 36 && y >= 27 && y < 37) || (x >= 36 && x < 52 && std::abs(y - 32) < 52 - x);
+        return arrow ? BlocksRgb(170, 60, 60) : BlocksRgb(55, 18, 18);
+    });
+    // A place a movable block is to reach: a dashed frame in its colour.
+    ok = ok && WritePicture(u"blocks_target.png", 32, 32, [](int x, int y) {
+        const bool edge = x < 3 || y < 3 || x >= 29 || y >= 29;
+        return edge && ((x + y) / 4) % 2 == 0 ? BlocksRgb(60, 170, 200) : 0x00000000u;
+    });
+    // The number grid's cells, under its tiles: dim, with a light edge.
+    ok = ok && WritePicture(u"blocks_cell.png", 32, 32, [](int x, int y) {
+        return x < 1 || y < 1 || x >= 31 || y >= 31 ? BlocksRgb(90, 96, 110) : BlocksRgb(28, 30, 38);
+    });
+    // The cubes' goal: an arrow, then the board in small with every cube on
+    // face 4 (five pips) and the gap in the middle.
+    ok = ok && WritePicture(u"blocks_goal.png", 128, 96, [](int x, int y) {
+        if (x < 28) {
+            const bool arrow = (x >= 4 && x < 16 && y >= 44 && y < 52) || (x >= 16 && std::abs(y - 48) < 28 - x);
+            return arrow ? BlocksRgb(240, 220, 90) : 0x00000000u;
+        }
+        const int bx = x - 32, by = y;
+        if (bx < 0 || bx >= 96)
+            return 0x00000000u;
+        const int cx = bx / 32, cy = by / 32;
+        if (cx == 1 && cy == 1)
+            return BlocksRgb(20, 20, 24);
+        const int lx = bx % 32, ly = by % 32;
+        return Pip(lx, ly, 32, 5) ? BlocksRgb(25, 25, 30) : Block(lx, ly, 32, 32, 230, 230, 220);
+    });
     for (int s = 0; s < 2; ++s)
         ok = ok && WritePicture(Name(u"blocks_place", s).c_str(), 64, 64, [=](int x, int y) {
             const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
@@ -261,20 +299,54 @@ CGGameDigitalJumpLevelObject* NumberJumps(CQXRenderer* holder)
     return g;
 }
 
+// A picture that is only looked at, centred on (x, y); z 30 lies under the
+// puzzles (they stand at 10).
+CGLevelObject* BlocksScenery(CRefPtr<CGExpSimpleGeometryR> picture, float x, float y, float z)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(picture.Get());
+    o->SetRawPosition(x, y, z);
+    o->m_nFlags = kFlagVisible;
+    return o;
+}
+
 } // namespace
 
 bool WriteBlocksShowcaseData()
 {
-    if (!WriteBlocksPictures())
+    if (!WriteBlocksPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_blocks",
                                {u"Free the red brick, roll, shift and jump the numbers",
                                 u"Lib\u00e9rez la brique rouge, roulez, d\u00e9calez, sautez"},
                                [](PuzzleShowcase& s) {
-        s.AddPuzzle(Bricks(s.Holder()), u"bricks");
-        s.AddPuzzle(Cubes(s.Holder()), u"cubes");
-        s.AddPuzzle(LineShift(s.Holder()), u"line_shift");
-        s.AddPuzzle(NumberJumps(s.Holder()), u"number_jumps");
+        CQXRenderer* h = s.Holder();
+        // The finish cell (3, 1) of the brick board, under the bricks.
+        s.AddScenery(BlocksScenery(DrawableSquarePicture(h, u"exit", 28.0f, u"blocks_exit.png"), 250.0f, 190.0f, 30.0f),
+                     u"bricks_exit");
+        s.AddPuzzle(Bricks(h), u"bricks");
+        AddSolvedSign(s, u"bricks", 262.0f, 82.0f);
+        s.AddPuzzle(Cubes(h), u"cubes");
+        s.AddScenery(BlocksScenery(Panel(h, u"blocks_goal.png", 120.0f, 90.0f), 617.0f, 220.0f, 10.0f), u"cubes_goal");
+        AddSolvedSign(s, u"cubes", 522.0f, 82.0f);
+        // The two places of the line-shift grid that its blocks are to reach.
+        const std::tuple<float, float, const char16_t*> targets[] = {{900.0f, 240.0f, u"line_shift_target_a"},
+                                                                     {780.0f, 360.0f, u"line_shift_target_b"}};
+        for (auto [x, y, name] : targets)
+            s.AddScenery(BlocksScenery(DrawableSquarePicture(h, u"target", 30.0f, u"blocks_target.png"), x, y, 30.0f),
+                         name);
+        s.AddPuzzle(LineShift(h), u"line_shift");
+        AddSolvedSign(s, u"line_shift", 960.0f, 180.0f);
+        for (int i = 0; i < 16; ++i) {
+            CGString name(u"number_cell_");
+            name.AppendInt(i);
+            s.AddScenery(BlocksScenery(DrawableSquarePicture(h, u"cell", 29.0f, u"blocks_cell.png"),
+                                       420.0f + 60.0f * (static_cast<float>(i % 4) - 1.5f),
+                                       490.0f + 60.0f * (static_cast<float>(i / 4) - 1.5f), 30.0f),
+                         name.c_str());
+        }
+        s.AddPuzzle(NumberJumps(h), u"number_jumps");
+        AddSolvedSign(s, u"number_jumps", 575.0f, 380.0f);
     });
 }
 

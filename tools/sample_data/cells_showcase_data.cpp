@@ -1,20 +1,24 @@
 // The cell-matrix showcase: a 3 x 3 lights-out board, a 3 x 2 chain
-// reaction whose cells bob in short animations, a 2 x 2 edge-matching board
-// with digits of the default font, and a 2 x 2 number-pipes board with its
-// fourteen pictures. A level started from the file deals the tiles; solving
-// all four completes it.
+// reaction whose cells bob in short animations and light up as the chain
+// takes them, a 2 x 2 edge-matching board with digits of the default font,
+// and a 2 x 2 number-pipes board with its fourteen pictures. A level started
+// from the file deals the tiles' digits afresh, while the tray keeps its
+// written order, so the same moves solve it on every start. Each puzzle
+// shows a tick once solved; solving all four completes the level.
 
 #include <cstdint>
 #include <string>
 
 #include "effects/sprite_anim.h"
 #include "objects/env_geometry.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/logic/chain_reaction.h"
 #include "puzzles/logic/four_numbers.h"
 #include "puzzles/logic/number_pipes.h"
 #include "puzzles/logic/x_invert.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -73,19 +77,30 @@ bool WriteCellsPictures()
     for (const auto& t : tiles)
         if (!WriteCellsTile(t.name, t.argb, t.marks))
             return false;
-    // The chain's cells: one colour per colour number, dots for the type.
+    // The chain's cells: one colour per colour number, dots for the type; a
+    // cell the chain has taken is lit, its colour paler in a white frame.
     const uint32_t colours[4] = {0xFFD04040u, 0xFF4070D0u, 0xFF40B060u, 0xFFB060C0u};
     for (int colour = 0; colour < 4; ++colour)
         for (int type = 0; type < 4; ++type) {
             const std::u16string base = u"cells_chain_" + std::u16string(1, static_cast<char16_t>(u'0' + colour)) +
                                         std::u16string(1, static_cast<char16_t>(u'0' + type));
             const uint32_t c = colours[colour];
-            const uint32_t dim = CellsRgb(static_cast<int>((c >> 16) & 0xFF) / 3, static_cast<int>((c >> 8) & 0xFF) / 3,
-                                     static_cast<int>(c & 0xFF) / 3);
+            const auto lit = [c](int shift) { return (static_cast<int>((c >> shift) & 0xFF) + 255) / 2; };
+            const uint32_t pale = CellsRgb(lit(16), lit(8), lit(0));
             if (!WriteCellsTile((base + u".png").c_str(), c, type + 1) ||
-                !WriteCellsTile((base + u"_on.png").c_str(), dim, type + 1))
+                !WritePicture((base + u"_on.png").c_str(), kCellsSide, kCellsSide, [=](int x, int y) {
+                    const bool frame = x < 5 || y < 5 || x >= kCellsSide - 5 || y >= kCellsSide - 5;
+                    const bool dot = y >= 12 && y < 20 && x >= 10 && (x - 10) % 12 < 8 && (x - 10) / 12 < type + 1;
+                    return frame ? 0xFFFFFFFFu : (dot ? CellsRgb(40, 40, 40) : pale);
+                }))
                 return false;
         }
+    // The edge tiles' board cells, under the tiles.
+    if (!WritePicture(u"cells_slot.png", kCellsSide, kCellsSide, [](int x, int y) {
+            return x < 2 || y < 2 || x >= kCellsSide - 2 || y >= kCellsSide - 2 ? CellsRgb(120, 110, 90)
+                                                                                  : CellsRgb(34, 32, 28);
+        }))
+        return false;
     return WriteBar(u"cells_pipe_h.png", 0xFF3080F0u, true, 14) &&
            WriteBar(u"cells_pipe_v.png", 0xFF3080F0u, false, 14) &&
            WriteBar(u"cells_preview_h.png", 0x8080C0FFu, true, 8) &&
@@ -150,7 +165,7 @@ CGChainReactionPuzzleLevelObject* Chain(CQXRenderer* holder)
         const std::u16string base = u"cells_chain_" + std::u16string(1, static_cast<char16_t>(u'0' + kColours[i])) +
                                     std::u16string(1, static_cast<char16_t>(u'0' + kTypes[i]));
         e->m_pUncheckedAnim = Bobbing(holder, base + u".png", 48.0f);
-        e->m_pCheckedAnim = Bobbing(holder, base + u"_on.png", 44.0f);
+        e->m_pCheckedAnim = Bobbing(holder, base + u"_on.png", 48.0f);
         c->m_arrPuzzle.Adopt(e);
     }
     c->m_pMarkerGeometry = DrawableSquarePicture(holder, u"marker", 12.0f, u"cells_marker.png").Detach();
@@ -176,11 +191,17 @@ CGFourNumbersPuzzleLevelObject* Tiles(CQXRenderer* holder)
     f->m_vGlyphPosBottom = {0.0f, 30.0f, 0.0f};
     f->m_chStartSymbol = u'1';
     f->m_chEndSymbol = u'6';
-    f->m_dwNumShuffleIterations = 12;
+    // No shuffle: the tiles' digits are dealt at random on every start, but
+    // the tray keeps the places written here, the tile of cell i at place
+    // kTray[i] (the board turned about), so one sequence of moves always
+    // solves it.
+    f->m_dwNumShuffleIterations = 0;
+    constexpr int kTray[4] = {3, 2, 1, 0};
     for (int i = 0; i < 4; ++i) {
         auto* t = new CGFourNumbersPuzzleElement();
-        t->m_vDefaultPos = t->m_vCurPos = {280.0f + 100.0f * static_cast<float>(i % 2),
-                                           70.0f + 100.0f * static_cast<float>(i / 2), 0.0f};
+        const int place = kTray[i];
+        t->m_vDefaultPos = t->m_vCurPos = {280.0f + 100.0f * static_cast<float>(place % 2),
+                                           70.0f + 100.0f * static_cast<float>(place / 2), 0.0f};
         f->m_arrPuzzle.Adopt(t);
     }
     f->InitGame();
@@ -235,20 +256,39 @@ CGGameNumberPipesLevelObject* CellsPipes(CQXRenderer* holder)
     return p;
 }
 
+// A cell of the edge tiles' board, drawn under it (the puzzle draws only its
+// tiles and the board's outline).
+CGLevelObject* CellsSlot(CQXRenderer* holder, float x, float y)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(holder, u"slot", 48.0f, u"cells_slot.png").Get());
+    o->SetRawPosition(x, y, 30.0f);
+    o->m_nFlags = kFlagVisible;
+    return o;
+}
+
 } // namespace
 
 bool WriteCellsShowcaseData()
 {
-    if (!WriteCellsPictures())
+    if (!WriteCellsPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_cells",
                                {u"Light the lamps, fire the chain, match and join",
                                 u"Allumez, d\u00e9clenchez, assortissez et reliez les cases"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");
+        AddSolvedSign(s, u"lights_out", 292.0f, 82.0f);
         s.AddPuzzle(Chain(s.Holder()), u"chain");
+        AddSolvedSign(s, u"chain", 982.0f, 408.0f);
+        for (int i = 0; i < 4; ++i)
+            s.AddScenery(CellsSlot(s.Holder(), 120.0f + 100.0f * static_cast<float>(i % 2),
+                                   450.0f + 100.0f * static_cast<float>(i / 2)),
+                         (u"edge_slot_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(Tiles(s.Holder()), u"edge_tiles");
+        AddSolvedSign(s, u"edge_tiles", 518.0f, 398.0f);
         s.AddPuzzle(CellsPipes(s.Holder()), u"number_pipes");
+        AddSolvedSign(s, u"number_pipes", 622.0f, 97.0f);
     });
 }
 

@@ -1,8 +1,9 @@
 // The grids and sudokus showcase: a 3 x 3 black-and-white matrix whose clues
 // come from a saved pattern, a 3 x 3 path board with one static cell and a
-// stored path, a 4 x 4 sudoku with its tile strips and digit dialog (shuffled
-// at the level start), and a rune sudoku with nine runes, two free cells and
-// a button that asks for the check. Solving all four completes the level.
+// stored path, a 4 x 4 sudoku with its tile strips and digit dialog (its
+// givens as written, the same on every start), and a rune sudoku with nine
+// runes, two free cells and a button that asks for the check. Each puzzle
+// shows a tick once solved; solving all four completes the level.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "puzzles/logic/rune_sudoku.h"
 #include "puzzles/logic/sudoku4x4.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -72,7 +74,6 @@ bool WriteGridsPictures()
         {u"grids_start.png", 0xFF40D080u, 1},     {u"grids_end.png", 0xFFD08040u, 2},
         {u"grids_s4_dialog.png", 0xFF504878u, 0}, {u"grids_rune_given.png", 0xFF5A5046u, 0},
         {u"grids_rune_over.png", 0xFF80A0C0u, 0}, {u"grids_rune_sel.png", 0xFFE0C040u, 0},
-        {u"grids_check.png", 0xFF30A050u, 3},
     };
     for (const auto& t : tiles)
         if (!WriteGridsTile(t.name, t.argb, t.dots))
@@ -84,6 +85,16 @@ bool WriteGridsPictures()
         if (!WriteGridsTile(name.c_str(), runes[i], i % 4))
             return false;
     }
+    // The rune check's button: a white tick on a blue square (the green disc
+    // is the sign of a solved puzzle).
+    if (!WritePicture(u"grids_check.png", kGridsSide, kGridsSide, [](int x, int y) {
+            if (x < 3 || y < 3 || x >= kGridsSide - 3 || y >= kGridsSide - 3)
+                return 0xFF183058u;
+            const bool down = x >= 10 && x < 21 && y - x >= 10 && y - x < 17;
+            const bool up = x >= 19 && x < 39 && x + y >= 49 && x + y < 56;
+            return down || up ? 0xFFFFFFFFu : 0xFF3868B8u;
+        }))
+        return false;
     return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) &&
            WriteStrip(u"grids_s4_digits.png", 4, 1, 0xFF9890C8u) &&
            // The path board's free cell, drawn under the board: a dim tile with a
@@ -185,7 +196,8 @@ CGGameSudoku4x4LevelObject* Sudoku4x4()
     s->m_strDialogTilesTexFilename.Assign(u"grids_s4_digits.png");
     s->m_dwFixedTileColor = 0xFFB0C8FFu;
     s->m_dwWrongTileColor = 0xFFFF6060u;
-    s->m_blGenerateGame = true;
+    // Left as written: a start that a fixed sequence of moves solves.
+    s->m_blGenerateGame = false;
     s->InitGame();
     return s;
 }
@@ -238,20 +250,24 @@ CGButtonLevelObject* CheckButton(CQXRenderer* holder)
 
 bool WriteGridsShowcaseData()
 {
-    if (!WriteGridsPictures())
+    if (!WriteGridsPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_grids",
                                {u"Fill the grid, draw the path, solve both sudokus",
                                 u"Remplissez la grille, tracez le chemin, r\u00e9solvez les sudokus"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Matrix(s.Holder()), u"bw_matrix");
+        AddSolvedSign(s, u"bw_matrix", 297.0f, 108.0f);
         CGGameFillRectLevelObject* path = Path(s.Holder());
         for (int32_t i = 0; i < 9; ++i)
             s.AddScenery(PathCell(s.Holder(), *path, i / 3, i % 3),
                          (u"path_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(path, u"path_fill");
+        AddSolvedSign(s, u"path_fill", 618.0f, 118.0f);
         s.AddPuzzle(Sudoku4x4(), u"sudoku4x4");
+        AddSolvedSign(s, u"sudoku4x4", 960.0f, 372.0f);
         s.AddPuzzle(Runes(s.Holder()), u"rune_sudoku");
+        AddSolvedSign(s, u"rune_sudoku", 795.0f, 400.0f);
         s.AddScenery(CheckButton(s.Holder()), u"rune_check");
     });
 }

@@ -1,11 +1,13 @@
 // The cell-matrix showcase played as a player plays it: the four puzzles
 // are drawn, then solved with the mouse through the level (points from each
 // puzzle's own layout), with a save and a reload in the middle, and the level
-// completes.
+// completes; each puzzle's tick shows once it is solved. The edge tiles' tray
+// is the same whatever the seed, so fixed moves solve it.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "objects/grid_cells.h"
@@ -121,6 +123,9 @@ protected:
         ADD_FAILURE() << "no tray tile for cell " << solution;
     }
 
+    // What the green tick beside a puzzle draws (none while it is hidden).
+    int CellsTickPixels(const char16_t* puzzle) { return PixelsDrawnBy((std::u16string(puzzle) + u"_done").c_str()); }
+
     // A point 30 units from a pipes cell's centre towards the edge.
     void LayPipe(int32_t cell, int32_t edge)
     {
@@ -160,6 +165,10 @@ TEST_F(CellsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     for (int32_t cell : chain)
         ClickAt(Chain()->CellPointInLevel(cell));
     EXPECT_TRUE(Chain()->IsSolved());
+    Tick(2);
+    EXPECT_GT(CellsTickPixels(u"chain"), 300);
+    for (const char16_t* name : {u"lights_out", u"edge_tiles", u"number_pipes"})
+        EXPECT_EQ(CellsTickPixels(name), 0) << "a tick shown before its puzzle is solved";
     PlaceTile(0);
     PlaceTile(3);
     for (int i = 0; i < 4; ++i)
@@ -173,6 +182,7 @@ TEST_F(CellsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     ASSERT_NE(Tiles()->TileInCell(3), nullptr);
     EXPECT_EQ(Tiles()->m_arrPuzzle.GetCount(), 2);
     EXPECT_TRUE(Pipes()->GetCell(1)->m_blLink[kPipeRight]);
+    EXPECT_GT(CellsTickPixels(u"chain"), 300);
 
     PlaceTile(1);
     PlaceTile(2);
@@ -191,4 +201,32 @@ TEST_F(CellsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
     EXPECT_GT(PixelsDrawnBy(u"number_pipes"), 0);
+    for (const char16_t* name : {u"lights_out", u"chain", u"edge_tiles", u"number_pipes"})
+        EXPECT_GT(CellsTickPixels(name), 300);
+}
+
+TEST_F(CellsShowcase, TheTrayHoldsEachTileAtTheSamePlaceWhateverTheSeed)
+{
+    // Each solution cell's tray place on the first start.
+    std::vector<CGVector3> places(4);
+    for (int i = 0; i < Tiles()->m_arrPuzzle.GetCount(); ++i) {
+        const CGFourNumbersPuzzleElement* t = Tiles()->m_arrPuzzle.GetAt(i);
+        ASSERT_GE(t->m_nCellIndex, 0);
+        ASSERT_LT(t->m_nCellIndex, 4);
+        places[static_cast<size_t>(t->m_nCellIndex)] = t->m_vCurPos;
+    }
+    for (uint32_t seed : {7u, 4242u}) {
+        ASSERT_TRUE(OpenShowcase("showcase_cells", seed));
+        ASSERT_EQ(Tiles()->m_arrPuzzle.GetCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const CGFourNumbersPuzzleElement* t = Tiles()->m_arrPuzzle.GetAt(i);
+            const CGVector3& want = places[static_cast<size_t>(t->m_nCellIndex)];
+            EXPECT_EQ(t->m_vCurPos.x, want.x) << "seed " << seed << ", the tile of cell " << t->m_nCellIndex;
+            EXPECT_EQ(t->m_vCurPos.y, want.y) << "seed " << seed << ", the tile of cell " << t->m_nCellIndex;
+        }
+        // The tiles' own places solve it on this start too.
+        for (int32_t cell = 0; cell < 4; ++cell)
+            PlaceTile(cell);
+        EXPECT_TRUE(Tiles()->IsSolved()) << "seed " << seed;
+    }
 }

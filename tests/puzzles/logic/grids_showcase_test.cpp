@@ -1,9 +1,15 @@
 // The grids and sudokus showcase played as a player plays it: the four
 // puzzles are drawn, then solved with the mouse through the level (points
 // from each puzzle's own layout, the rune check through its button), with a
-// save and a reload in the middle, and the level completes.
+// save and a reload in the middle, and the level completes; each puzzle's
+// tick shows once it is solved. The 4 x 4 sudoku starts from the same givens
+// whatever the seed.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "puzzles/logic/fill_rect.h"
 #include "puzzles/logic/jpn_matrix_bw.h"
@@ -62,6 +68,9 @@ protected:
             EXPECT_EQ(Four()->PlayField(cell), v) << cell;
         }
     }
+    // What the green tick beside a puzzle draws (none while it is hidden).
+    int GridsTickPixels(const char16_t* puzzle) { return PixelsDrawnBy((std::u16string(puzzle) + u"_done").c_str()); }
+
     void ClickRuneSlot(int32_t area, int32_t row, int32_t column)
     {
         const CGGameSudokuLevelObject* s = Runes();
@@ -111,8 +120,14 @@ TEST_F(GridsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     ASSERT_TRUE(Matrix()->GetEntry(1, 1, now, truth));
     EXPECT_EQ(now, 1);
 
+    Tick(2);
+    for (const char16_t* name : {u"bw_matrix", u"path_fill", u"sudoku4x4", u"rune_sudoku"})
+        EXPECT_EQ(GridsTickPixels(name), 0) << "a tick shown before its puzzle is solved";
     ClickMatrix(2, 0);
     EXPECT_TRUE(Matrix()->IsSolved());
+    Tick(2);
+    EXPECT_GT(GridsTickPixels(u"bw_matrix"), 300);
+    EXPECT_EQ(GridsTickPixels(u"path_fill"), 0);
     ClickPath(1, 2);
     ClickPath(2, 1);
     ClickPath(1, 0);
@@ -132,4 +147,23 @@ TEST_F(GridsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndR
     EXPECT_TRUE(Runes()->IsSolved());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* name : {u"bw_matrix", u"path_fill", u"sudoku4x4", u"rune_sudoku"})
+        EXPECT_GT(GridsTickPixels(name), 300);
+}
+
+TEST_F(GridsShowcase, TheFourByFourStartsFromTheSameGivensWhateverTheSeed)
+{
+    std::vector<int32_t> first;
+    for (int32_t cell = 0; cell < CGGameSudoku4x4LevelObject::kCells; ++cell)
+        first.push_back(Four()->PlayField(cell));
+    // Its givens, no more: the player has cells to fill.
+    const auto shown = std::count_if(first.begin(), first.end(), [](int32_t v) { return v != 0; });
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, CGGameSudoku4x4LevelObject::kCells);
+    for (uint32_t seed : {7u, 4242u}) {
+        ASSERT_TRUE(OpenShowcase("showcase_grids", seed));
+        for (int32_t cell = 0; cell < CGGameSudoku4x4LevelObject::kCells; ++cell)
+            EXPECT_EQ(Four()->PlayField(cell), first[static_cast<size_t>(cell)])
+                << "seed " << seed << ", cell " << cell;
+    }
 }

@@ -2,10 +2,12 @@
 // start and is drawn; the bricks are dragged with the button held, the cubes
 // rolled by a solving sequence found once by a search, the arrows and the
 // number tiles clicked, all through the level, with a save and a reload in
-// the middle, until the level completes.
+// the middle, until the level completes; each puzzle's tick shows once it is
+// solved, and not before.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,9 @@ protected:
         Tick(2);
     }
 
+    // What the green tick beside a puzzle draws (none while it is hidden).
+    int BlocksTickPixels(const char16_t* puzzle) { return PixelsDrawnBy((std::u16string(puzzle) + u"_done").c_str()); }
+
     void ClickNumber(int32_t row, int32_t column)
     {
         auto* g = FindAs<CGGameDigitalJumpLevelObject>(u"number_jumps");
@@ -110,6 +115,9 @@ TEST_F(BlocksShowcase, EveryPuzzleStartsUnsolvedAndDrawn)
 
 TEST_F(BlocksShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveAndReload)
 {
+    Tick(2);
+    for (const char16_t* name : {u"bricks", u"cubes", u"line_shift", u"number_jumps"})
+        EXPECT_EQ(BlocksTickPixels(name), 0) << "a tick shown before its puzzle is solved";
     // The lying brick left, the upright one down, then the main brick to the finish.
     DragBrick(1, 2, -60, 0);
     DragBrick(2, 0, 0, 120);
@@ -130,6 +138,9 @@ TEST_F(BlocksShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveAn
     DragBrick(2, 0, 0, 120);
     DragBrick(0, 1, 120, 0);
     EXPECT_TRUE(FindAs<CGReleaseBrickLevelObject>(u"bricks")->IsSolved());
+    Tick(2);
+    EXPECT_GT(BlocksTickPixels(u"bricks"), 300);
+    EXPECT_EQ(BlocksTickPixels(u"cubes"), 0);
     for (const auto& [column, row] : kCubeClicks)
         ClickCube(column, row);
     EXPECT_TRUE(FindAs<CGGameRollingCubesLevelObject>(u"cubes")->IsSolved());
@@ -140,6 +151,10 @@ TEST_F(BlocksShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveAn
     PressArrow(C::kSideRight, 0);
     ASSERT_TRUE(SaveAndReload());
     EXPECT_EQ(FindAs<C>(u"line_shift")->Contents()[2], C::kMovable);
+    // The ticks of the puzzles solved before the save are still shown.
+    EXPECT_GT(BlocksTickPixels(u"bricks"), 300);
+    EXPECT_GT(BlocksTickPixels(u"cubes"), 300);
+    EXPECT_EQ(BlocksTickPixels(u"line_shift"), 0);
     PressArrow(C::kSideLeft, 2);
     PressArrow(C::kSideLeft, 2);
     EXPECT_TRUE(FindAs<C>(u"line_shift")->IsSolved());
@@ -151,4 +166,6 @@ TEST_F(BlocksShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveAn
     EXPECT_TRUE(FindAs<CGGameDigitalJumpLevelObject>(u"number_jumps")->IsSolved());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* name : {u"line_shift", u"number_jumps"})
+        EXPECT_GT(BlocksTickPixels(name), 300);
 }
