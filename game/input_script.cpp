@@ -371,7 +371,6 @@ bool CInputScriptPlayer::Turn(double now) {
         if (!m_blWaiting) {
             m_blWaiting = true;
             m_dWaitStart = now;
-            m_nWaitLogStart = m_arrLogLines.size();
             // A wait gives the game at least this turn.
             return true;
         }
@@ -383,6 +382,8 @@ bool CInputScriptPlayer::Turn(double now) {
             return !Failed();
         }
         m_blWaiting = false;
+        if (step.until == CInputStep::Until::Log)
+            m_nWaitLogStart = m_arrLogLines.size();
         ++m_nNext;
     }
     return false;

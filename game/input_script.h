@@ -16,7 +16,10 @@
 // A '#' starts a comment, which the screen tool ignores whole; here a wait
 // may carry a condition in it, and then waits for the condition instead of
 // its time (the time stays what the screen tool waits):
-//   wait 5   #until log TEXT          a log line holding TEXT is written
+//   wait 5   #until log TEXT          a log line holding TEXT was written
+//                                     since the last log wait ended (or the
+//                                     start): a line the steps before it
+//                                     brought is not missed on a slow machine
 //                                     (a check: was written since the start)
 //   wait 5   #until pixel X Y RRGGBB [TOLERANCE]
 //                                     the drawn screen pixel has that colour
@@ -91,6 +94,6 @@ private:
     bool m_blWaiting = false;
     double m_dWaitStart = 0.0;
     std::vector<std::u16string> m_arrLogLines;  // the main log's, since the start
-    size_t m_nWaitLogStart = 0;                 // the first line the current wait looks at
+    size_t m_nWaitLogStart = 0;                 // the first line a log wait looks at
     std::string m_strFailure;
 };

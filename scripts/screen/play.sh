@@ -123,6 +123,7 @@ holds() {  # a condition's words
 failed=0
 n=0
 from=1
+logfrom=1
 while IFS= read -r raw || [ -n "$raw" ]; do
   n=$((n+1))
   body=${raw%%#*}; comment=
@@ -146,9 +147,9 @@ while IFS= read -r raw || [ -n "$raw" ]; do
   case "$1" in
     wait)
       if [ -n "$cond" ]; then
-        # A wait for a log line looks at the lines written since it began.
-        from=1
-        [ -f "$log" ] && from=$(( $(iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | wc -l) + 1 ))
+        # A wait for a log line looks at the lines written since the last one
+        # ended: a line the steps before it brought is not missed.
+        from=$logfrom
         end=$((SECONDS + limit))
         # shellcheck disable=SC2086
         until holds $cond; do
@@ -158,6 +159,9 @@ while IFS= read -r raw || [ -n "$raw" ]; do
           fi
           sleep 0.25
         done
+        if [ "${cond%% *}" = log ]; then
+          logfrom=$(( $(iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | wc -l) + 1 ))
+        fi
       else
         sleep "$2"
       fi;;

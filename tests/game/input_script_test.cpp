@@ -137,4 +137,29 @@ TEST(InputScript, FilePatternsMatchStarsAndSingleCharacters)
         EXPECT_EQ(MatchFilePattern(c.pattern, c.name), c.match);
 }
 
+// A log wait sees the lines written since the last log wait ended, so a line
+// the steps before it brought (while a slow machine was still between steps)
+// is not missed, and a line an earlier wait took is not taken twice.
+TEST(InputScript, ALogWaitSeesWhatTheStepsBeforeItBroughtButNotWhatAnEarlierWaitTook)
+{
+    std::vector<CInputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputSteps("wait 5 #until log Alpha\nwait 1\nwait 5 #until log Beta\nwait 5 #until log Alpha\n",
+                                &steps, &error))
+        << error;
+    CInputScriptPlayer player;
+    player.Start(std::move(steps), u".", u".");
+    player.OnLogLine(u"Alpha");
+    ASSERT_TRUE(player.Turn(0.0));  // the first wait begins
+    ASSERT_TRUE(player.Turn(0.1));  // it holds; the plain wait begins
+    player.OnLogLine(u"Beta written before its wait began");
+    ASSERT_TRUE(player.Turn(1.2));  // the plain wait ends; the wait for Beta begins
+    ASSERT_TRUE(player.Turn(1.3));  // Beta holds; the second wait for Alpha begins
+    EXPECT_TRUE(player.Turn(1.4)) << "the first Alpha was taken by the first wait";
+    EXPECT_TRUE(player.Turn(5.0));
+    player.OnLogLine(u"Alpha again");
+    EXPECT_FALSE(player.Turn(5.1));
+    EXPECT_FALSE(player.Failed()) << player.Failure();
+}
+
 } // namespace
