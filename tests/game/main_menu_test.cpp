@@ -509,4 +509,59 @@ INSTANTIATE_TEST_SUITE_P(Menu, MainMenuSilent,
                              return std::string(info.param == MenuSilentAnswer::ClickOk ? "ClickOnOk" : "Return");
                          });
 
+// A desktop a window fits in: the mode switches both ways.
+class MainMenuWide : public MainMenu {
+protected:
+    MainMenuWide()
+    {
+        m_desktopWidth = 1920;
+        m_desktopHeight = 1080;
+    }
+};
+
+void MenuPressAltEnter()
+{
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Alt+Enter while the options are open: the full-screen box follows the mode,
+// so that it never offers the mode already in use, and the panel stays drawn.
+TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpen)
+{
+    ToMenuWithPlayer(u"Anna");
+    auto fullScreenBox = [this] {
+        auto box = Wnd(u"wnd_options.wnd\\chkbox_fullscr");
+        return box && (box->m_nCtrlStateFlags & QX20::kGUIState_Checked) != 0;
+    };
+    struct Seen {
+        bool windowed, boxChecked;
+    };
+    std::vector<Seen> seen;
+    auto record = [&] { seen.push_back({Logic()->PeekRenderer()->IsWindowed(), fullScreenBox()}); };
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Later(MenuPressAltEnter);
+    });
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Later(MenuPressAltEnter);
+    });
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Key(VK_ESCAPE);
+    });
+    Command(u"btn_options");
+    ASSERT_TRUE(RunSteps());
+    ASSERT_TRUE(RunUntil([this] { return !IsOpen(u"wnd_options.wnd"); }, "the options closed"));
+    ASSERT_EQ(seen.size(), 3u);
+    const bool windowed[] = {false, true, false};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].windowed, windowed[i]) << i;
+        EXPECT_EQ(seen[i].boxChecked, !windowed[i]) << "the box shows the mode in use, " << i;
+    }
+}
+
 } // namespace
