@@ -163,8 +163,6 @@ bool CreateMainWindow(void* instance, int showCommand) {
                              CMainLogic::kVirtualWidth, CMainLogic::kVirtualHeight, nullptr);
     if (!hwnd)
         return false;
-    ShowWindow(hwnd, showCommand);
-    UpdateWindow(hwnd);
     const std::u16string& user = logic->GetUserFolder();
     QX20::SetLogFolder(user.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
@@ -172,7 +170,15 @@ bool CreateMainWindow(void* instance, int showCommand) {
     for (const std::u16string& folder :
          {root, root + u"/Common/csh", root + u"/Common/data", root + u"/Common/audio", user})
         QX20::WriteLogLine(nullptr, u"%s", folder.c_str());
-    return logic->StartupInit(instance, hwnd);
+    // The window is shown once the renderer has given it its mode: shown
+    // before at its windowed size, it stayed that way on the screen until the
+    // mode's first frames, a black corner and the rest as the system left it.
+    const bool started = logic->StartupInit(instance, hwnd);
+    if (started) {
+        ShowWindow(hwnd, showCommand);
+        UpdateWindow(hwnd);
+    }
+    return started;
 }
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -339,6 +339,9 @@ private:
     void EnterMainMenu(bool fadeIn);
     bool AcceptsMouse() const;
     void DeliverHeldClick();
+    // The window that takes the mouse still scales in: its buttons are not yet
+    // where they come to rest, so a click is held until it stands.
+    bool ActiveWindowZoomsIn() const;
 
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;

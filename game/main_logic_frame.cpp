@@ -8,6 +8,7 @@
 #include "game/user_files.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_wnd.h"
 #include "movie/movie.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/virtual_keys.h"
@@ -80,8 +81,13 @@ void CMainLogic::ClientToVirtual(int x, int y, float* vx, float* vy) const {
 
 bool CMainLogic::AcceptsMouse() const { return m_pGUIManager && m_blGUIInput; }
 
+bool CMainLogic::ActiveWindowZoomsIn() const {
+    const CGUIWnd3* active = m_pGUIManager ? m_pGUIManager->PeekActiveWindow() : nullptr;
+    return active && active->GetFadeKind() == nGUIFade_ZoomIn;
+}
+
 void CMainLogic::DeliverHeldClick() {
-    if (!m_heldClick.pressed || !AcceptsMouse() || m_blFadingIn)
+    if (!m_heldClick.pressed || !AcceptsMouse() || m_blFadingIn || ActiveWindowZoomsIn())
         return;
     const SHeldClick click = m_heldClick;
     m_heldClick = SHeldClick{};
@@ -110,7 +116,11 @@ bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
 
 bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
     // The logo movie takes no click of its own: a click only skips it.
-    if (AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd) {
+    const bool toGUI = AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd;
+    if (toGUI && ActiveWindowZoomsIn() && !m_blTearDown) {
+        // A warning that has just come up: the click meant for its button is answered once it stands.
+        m_heldClick = SHeldClick{true, false, x, y, keys, x, y};
+    } else if (toGUI) {
         DeliverHeldClick();
         float vx = 0, vy = 0;
         ClientToVirtual(x, y, &vx, &vy);

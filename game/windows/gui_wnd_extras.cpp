@@ -59,6 +59,9 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
     if (!manager || !logic)
         return 0;
     m_blPlayBonus = false;
+    // The pictures may have changed since the window was last open (a language switch).
+    for (std::vector<int8_t>& found : m_arrPagesFound)
+        found.clear();
     logic->SetDataFolder();
     CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kExtrasWndFlags, kLayout);
     if (!wnd)
@@ -106,8 +109,15 @@ bool CGUIWndExtras::ShowPage(const char16_t* container, const char16_t* prefix, 
 bool CGUIWndExtras::PageExists(const char16_t* prefix, int page) {
     if (page < 1 || page > kExtrasMaxPages)
         return false;
-    CGFile file;
-    return file.OpenWithFallback(ExtrasPageFile(prefix, page).c_str());
+    std::vector<int8_t>& found = m_arrPagesFound[prefix[0] == u'a' ? 0 : 1];
+    if (found.size() < static_cast<size_t>(page))
+        found.resize(static_cast<size_t>(page), 0);
+    int8_t& known = found[static_cast<size_t>(page - 1)];
+    if (known == 0) {
+        CGFile file;
+        known = file.OpenWithFallback(ExtrasPageFile(prefix, page).c_str()) ? 1 : -1;
+    }
+    return known > 0;
 }
 
 void CGUIWndExtras::UpdatePager(bool art, int page) {

@@ -4,6 +4,9 @@
 // profile, a wallpaper made the desktop's, and the way to the strategy guide.
 // The end of the main campaign opens it to offer the bonus campaign.
 
+#include <cstdint>
+#include <vector>
+
 #include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_handlers.h"
 #include "level/user_handler.h"
@@ -39,8 +42,10 @@ public:
 
 private:
     bool ShowPage(const char16_t* container, const char16_t* prefix, int page);
-    // Whether page n's picture is there to show (the search folders, no load, no log).
-    static bool PageExists(const char16_t* prefix, int page);
+    // Whether page n's picture is there to show (the search folders, no load,
+    // no log). Each page is looked for once while the window is open: the
+    // pager asks for its neighbours and the count at every turn.
+    bool PageExists(const char16_t* prefix, int page);
     // The page's buttons and number for the page shown: Previous and Next only
     // where there is a page to go to, "n / count" beside them.
     void UpdatePager(bool art, int page);
@@ -49,4 +54,7 @@ private:
     int PlayBonus();
     void SaveWallpaper();
     void Leave();
+
+    // Per prefix (art, wallpaper), by page - 1: 0 not looked for yet, 1 there, -1 missing.
+    std::vector<int8_t> m_arrPagesFound[2];
 };

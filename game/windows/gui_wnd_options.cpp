@@ -65,6 +65,11 @@ int CGUIWndOptions::Run(CGUIManager3* manager) {
     return RunModalWindow(this);
 }
 
+void CGUIWndOptions::OnRestoreResources(CQXRenderer* renderer, EDXResourceType) {
+    if (m_pControl && renderer)
+        SetOptionsCheck(m_pControl, u"chkbox_fullscr", !renderer->IsWindowed());
+}
+
 void CGUIWndOptions::Answer(int result) {
     m_nResult = result;
     ZoomOut(true);

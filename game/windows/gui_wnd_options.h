@@ -24,6 +24,9 @@ public:
     // loop until closed; the loop's result, 0 without a manager or the layout.
     int Run(QX20::CGUIManager3* manager);
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+    // The device is back after a mode switch, also one made by Alt+Enter
+    // while the dialog is open: the full-screen box shows the mode now in use.
+    void OnRestoreResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
 
     int m_nResult = 0;
 

@@ -85,17 +85,16 @@ pids=("$ppid" "${pids[@]}")
 
 # The point of the steps' full screen where it shows now: unchanged full
 # screen; in a window, the virtual point on the window's client area.
-origin=
+origin=; winid=
 at() {  # X Y -> sets px py
   px=$1; py=$2
   [ $windowed = 1 ] || return 0
-  if [ -z "$origin" ]; then
-    local id
-    id=$(xdotool search --sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
-    # xwininfo's absolute corner is the client area's (xdotool's counts the
-    # window manager's title bar twice).
-    [ -n "$id" ] && origin=$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x" "y}')
-  fi
+  # Asked at every point: the game moves its window to the middle once its
+  # mode is set, perhaps after the window manager first placed it.
+  [ -n "$winid" ] || winid=$(xdotool search --sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
+  # xwininfo's absolute corner is the client area's (xdotool's counts the
+  # window manager's title bar twice).
+  [ -n "$winid" ] && origin=$(xwininfo -id "$winid" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x" "y}')
   set -- $origin
   # (x - 240) / 1.40625 = (x - 240) * 32 / 45, rounded
   px=$(( ${1:-0} + (($px - 240) * 64 + 45) / 90 ))

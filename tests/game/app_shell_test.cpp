@@ -322,6 +322,45 @@ TEST_F(AppShellSilent, AFailedSoundStartKeepsTheManagerAndTheGameGoesOn)
     EXPECT_TRUE(Logic()->m_blStarted);
 }
 
+// The size the window first tells its procedure: the size it is first shown at.
+LPARAM g_appShellFirstSize = 0;
+
+bool RecordAppShellFirstSize(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_SIZE && g_appShellFirstSize == 0)
+        g_appShellFirstSize = lParam;
+    return false;
+}
+
+class AppShellFirstShow : public AppShell {
+protected:
+    void SetUp() override
+    {
+        g_appShellFirstSize = 0;
+        m_beforeStart = [] {
+            QX20::SetLogLineObserver(RecordAppShellLine);
+            SetMainWndMessageFilter(RecordAppShellFirstSize);
+        };
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppShell::TearDown();
+        SetMainWndMessageFilter(nullptr);
+    }
+};
+
+// Shown at its windowed size first, a full-screen window stayed so on the
+// screen until the mode's frames came: a black corner over what the system
+// left in the rest.
+TEST_F(AppShellFirstShow, AFullScreenStartShowsTheWindowAtTheDesktopSizeFirst)
+{
+    ASSERT_TRUE(RunUntil([] { return g_appShellFirstSize != 0; }, "the window's first size"));
+    EXPECT_EQ(LOWORD(g_appShellFirstSize), 1920);
+    EXPECT_EQ(HIWORD(g_appShellFirstSize), 1080);
+    EXPECT_FALSE(Logic()->PeekRenderer()->IsWindowed());
+}
+
 // Records the commands reaching it; "ask" runs a message box's modal loop
 // from inside the delivery of that posted command.
 class CAskingWndHandler : public QX20::CGUIWndHandler3 {

@@ -24,6 +24,8 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
+#include "platform/audio/audio.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -440,5 +442,126 @@ INSTANTIATE_TEST_SUITE_P(Menu, MainMenuFadeClick,
                          ::testing::Values(MenuFadeClickCase{"WhileTheMenuFadesIn", true, 2},
                                            MenuFadeClickCase{"WhileTheScreenGoesBlack", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A machine without sound: the menu warns once, and the player's first
+// answer closes it: Return, or a click where OK stands made the moment the
+// box comes up, while it still scales in (its button elsewhere then).
+enum class MenuSilentAnswer { ClickOk, Return };
+
+class MainMenuSilent : public MainMenu, public ::testing::WithParamInterface<MenuSilentAnswer> {
+protected:
+    void SetUp() override
+    {
+        m_beforeStart = [] { AudioSetFailInit(true); };
+        MainMenu::SetUp();
+        AudioSetFailInit(false);
+    }
+};
+
+TEST_P(MainMenuSilent, TheFirstAnswerClosesTheWarningAndItShowsOnce)
+{
+    int boxes = 0;
+    int answeredAt = -1, closedAt = -1, turn = 0;
+    bool open = false, typed = false;
+    m_onTurn = [&] {
+        ++turn;
+        const bool now = IsOpen(CGUIWndMessageBox::kLayout);
+        if (now && !open) {
+            ++boxes;
+            EXPECT_NE(BoxText().find(u"sound"), std::u16string::npos);
+            answeredAt = turn;
+            if (GetParam() == MenuSilentAnswer::Return)
+                Key(VK_RETURN);
+            else
+                ClickAt(511.0f, 456.0f);  // where OK stands once the box has scaled in
+        }
+        if (open && !now && closedAt < 0)
+            closedAt = turn;
+        // An answer that went nowhere leaves the box standing: Escape ends its loop, and the test fails below.
+        if (now && closedAt < 0 && turn - answeredAt == 100)
+            Key(VK_ESCAPE);
+        open = now;
+        // The first start goes on to the name entry once the warning is answered.
+        if (!typed && IsOpen(kMenuEntryWnd)) {
+            typed = true;
+            Type(u"Anna");
+            Key(VK_RETURN);
+        }
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return typed && Logic()->m_nGameState == CMainLogic::kStateMainMenu && Logic()->PeekProfile() &&
+                   !IsOpen(kMenuEntryWnd) && !IsOpen(CGUIWndMessageBox::kLayout);
+        },
+        "the menu with a player after the warning", 1500));
+    ASSERT_GE(closedAt, 0) << "the warning closed";
+    // The box zooms out over a few frames once answered; an unanswered one would stand.
+    EXPECT_LT(closedAt - answeredAt, 30);
+    RunFor(2.0f);
+    m_onTurn = nullptr;
+    EXPECT_EQ(boxes, 1) << "the warning shows once each start";
+    EXPECT_FALSE(Logic()->m_blNoSoundCard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuSilent,
+                         ::testing::Values(MenuSilentAnswer::ClickOk, MenuSilentAnswer::Return),
+                         [](const auto& info) {
+                             return std::string(info.param == MenuSilentAnswer::ClickOk ? "ClickOnOk" : "Return");
+                         });
+
+// A desktop a window fits in: the mode switches both ways.
+class MainMenuWide : public MainMenu {
+protected:
+    MainMenuWide()
+    {
+        m_desktopWidth = 1920;
+        m_desktopHeight = 1080;
+    }
+};
+
+void MenuPressAltEnter()
+{
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Alt+Enter while the options are open: the full-screen box follows the mode,
+// so that it never offers the mode already in use, and the panel stays drawn.
+TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpen)
+{
+    ToMenuWithPlayer(u"Anna");
+    auto fullScreenBox = [this] {
+        auto box = Wnd(u"wnd_options.wnd\\chkbox_fullscr");
+        return box && (box->m_nCtrlStateFlags & QX20::kGUIState_Checked) != 0;
+    };
+    struct Seen {
+        bool windowed, boxChecked;
+    };
+    std::vector<Seen> seen;
+    auto record = [&] { seen.push_back({Logic()->PeekRenderer()->IsWindowed(), fullScreenBox()}); };
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Later(MenuPressAltEnter);
+    });
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Later(MenuPressAltEnter);
+    });
+    OnOpen(u"wnd_options.wnd", [&] {
+        record();
+        Key(VK_ESCAPE);
+    });
+    Command(u"btn_options");
+    ASSERT_TRUE(RunSteps());
+    ASSERT_TRUE(RunUntil([this] { return !IsOpen(u"wnd_options.wnd"); }, "the options closed"));
+    ASSERT_EQ(seen.size(), 3u);
+    const bool windowed[] = {false, true, false};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].windowed, windowed[i]) << i;
+        EXPECT_EQ(seen[i].boxChecked, !windowed[i]) << "the box shows the mode in use, " << i;
+    }
+}
 
 } // namespace
