@@ -4,6 +4,7 @@
 // to 4. Solving all three completes the level.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "effects/sprite_anim.h"
@@ -101,6 +102,16 @@ bool WriteGraphsPictures()
            }) &&
            WritePicture(u"graphs_drop.png", 16, 16, [](int x, int y) {
                return (x - 8) * (x - 8) + (y - 8) * (y - 8) < 36 ? 0xFF60A0FFu : 0x00000000u;
+           }) &&
+           // A green tick with a dark edge, clear round it.
+           WritePicture(u"graphs_done.png", 64, 64, [](int x, int y) {
+               auto far = [&](int grow) {
+                   const bool shortStroke = x >= 8 - grow && x <= 26 && std::abs((y - 50) + (26 - x)) <= 5 + grow;
+                   const bool longStroke =
+                       x >= 24 && x <= 58 + grow && std::abs(50 - y - (x - 26) * 38 / 32) <= 5 + grow;
+                   return shortStroke || longStroke;
+               };
+               return far(0) ? 0xFF3CD250u : (far(2) ? 0xFF10401Au : 0x00000000u);
            });
 }
 
@@ -260,6 +271,19 @@ CGLevelObject* Peg(CQXRenderer* holder, const CGGameHanoiTowerLevelObject& h, in
     return s;
 }
 
+// The tick over a finished puzzle that draws no end of its own, hidden until
+// the puzzle's rule shows it.
+void AddGraphsTick(PuzzleShowcase& s, const char16_t* puzzle, const char16_t* name, float x, float y)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(s.Holder(), name, 32.0f, u"graphs_done.png").Get());
+    o->SetRawPosition(x, y, 4.0f);
+    o->m_nFlags = 0;
+    o->m_nAvailableFlags = kFlagVisible;
+    s.AddScenery(o, name);
+    s.AddSolvedEvents(puzzle, {ShowEvent(name, true)});
+}
+
 } // namespace
 
 bool WriteGraphsShowcaseData()
@@ -277,6 +301,8 @@ bool WriteGraphsShowcaseData()
             s.AddScenery(Peg(s.Holder(), *towers, t), pegs[t]);
         s.AddPuzzle(towers, u"hanoi_three");
         s.AddPuzzle(Bottles(s.Holder()), u"pour_853");
+        // The first bottle holding 4 is the whole end: the tick says so over it.
+        AddGraphsTick(s, u"pour_853", u"pour_done", 340.0f, 200.0f);
     });
 }
 
