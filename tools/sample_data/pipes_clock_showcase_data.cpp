@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/ref_counter.h"
 #include "objects/static_object.h"
@@ -171,7 +172,9 @@ CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
     auto* p = new CGGamePipeLevelObject();
     p->SetPosition(520.0f, 150.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 460.0f, 200.0f, 0.0f);
-    p->m_nSectorsCount = 4;
+    // Two orientations: the start a level deals is then the same every time
+    // (every piece half a turn away), and a click turns a piece half a turn.
+    p->m_nSectorsCount = 2;
     const char16_t* tiles[] = {u"pipes_tee.png", u"pipes_tee.png", u"pipes_elbow.png"};
     for (int i = 0; i < 3; ++i)
         p->AddSegment(PipePiece(holder, tiles[i], 100.0f + 130.0f * static_cast<float>(i), 100.0f).Get());
@@ -203,6 +206,18 @@ CGGamePipeExtLevelObject* ExtendedPipes(CQXRenderer* holder)
     return x;
 }
 
+// A green tick under the hands, hidden until the clock's rule shows it: the
+// hands alone do not tell a set clock from one passing through the time.
+CGLevelObject* ClockTick(CQXRenderer* holder, float x, float y)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(holder, u"clock_done", 32.0f, u"pipes_clock_done.png").Get());
+    o->SetPosition(x, y, 15.0f);
+    o->m_nFlags = 0;
+    o->m_nAvailableFlags = kFlagVisible;
+    return o;
+}
+
 bool WritePipesClockPictures()
 {
     return WritePicture(u"pipes_tee.png", kPipesClockTile, kPipesClockTile,
@@ -213,7 +228,12 @@ bool WritePipesClockPictures()
                         [](int x, int y) { return PipeTile(x, y, {true, true, false, false}); }) &&
            WritePicture(u"pipes_clock_face.png", kFace, kFace, ClockFace) &&
            WritePicture(u"pipes_clock_hour.png", 16, 64, [](int x, int y) { return Hand(x, y, 16, 40, 60, 120); }) &&
-           WritePicture(u"pipes_clock_minute.png", 8, 128, [](int x, int y) { return Hand(x, y, 8, 150, 40, 40); });
+           WritePicture(u"pipes_clock_minute.png", 8, 128, [](int x, int y) { return Hand(x, y, 8, 150, 40, 40); }) &&
+           WritePicture(u"pipes_clock_done.png", 64, 64, [](int x, int y) {
+               const bool shortStroke = x >= 8 && x <= 26 && std::abs((y - 50) + (26 - x)) <= 5;
+               const bool longStroke = x >= 24 && x <= 58 && std::abs(50 - y - (x - 26) * 38 / 32) <= 5;
+               return shortStroke || longStroke ? PipesArgb(255, 60, 190, 80) : 0u;
+           });
 }
 
 } // namespace
@@ -228,6 +248,8 @@ bool WritePipesClockShowcaseData()
                                [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");
+        s.AddScenery(ClockTick(s.Holder(), 250.0f, 440.0f), u"clock_done");
+        s.AddSolvedEvents(u"clock", {ShowEvent(u"clock_done", true)});
         s.AddPuzzle(PipesClockPipes(s.Holder()), u"pipes");
         s.AddPuzzle(ExtendedPipes(s.Holder()), u"pipes_ext");
     });
