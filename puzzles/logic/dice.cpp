@@ -140,8 +140,8 @@ void CGGameDiceLevelObject::LoadFont()
     auto* frame = dynamic_cast<CGLevelFrame*>(GetLevelFrame());
     if (!frame)
         return;
-    AssignRef<CGImgFontR>(m_pFont, nullptr);
-    m_pFont = m_strFontName.HasText() ? frame->GetFont(m_strFontName.c_str()) : nullptr;
+    // The frame's cache keeps its font; the game holds one reference of its own.
+    AssignRef<CGImgFontR>(m_pFont, m_strFontName.HasText() ? frame->GetFont(m_strFontName.c_str()) : nullptr);
 }
 
 bool CGGameDiceLevelObject::LoadTexture()

@@ -15,6 +15,7 @@
 #include "puzzles/logic/pour.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -266,6 +267,8 @@ bool WriteGraphsShowcaseData()
 {
     if (!WriteGraphsPictures())
         return false;
+    if (!WriteSolvedSignPicture())
+        return false;
     return WritePuzzleShowcase(u"showcase_graphs",
                                {u"Trace the house, move the tower, pour out 4 units",
                                 u"Tracez la maison, d\u00e9placez la tour, versez 4 unit\u00e9s"},
@@ -277,6 +280,8 @@ bool WriteGraphsShowcaseData()
             s.AddScenery(Peg(s.Holder(), *towers, t), pegs[t]);
         s.AddPuzzle(towers, u"hanoi_three");
         s.AddPuzzle(Bottles(s.Holder()), u"pour_853");
+        // The first bottle holding 4 is the whole end: the tick says so over it.
+        AddSolvedSign(s, u"pour_853", 340.0f, 200.0f);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -171,7 +172,9 @@ CGGamePipeLevelObject* PipesClockPipes(CQXRenderer* holder)
     auto* p = new CGGamePipeLevelObject();
     p->SetPosition(520.0f, 150.0f, 10.0f);
     p->m_rcGame.Set(0.0f, 0.0f, 460.0f, 200.0f, 0.0f);
-    p->m_nSectorsCount = 4;
+    // Two orientations: the start a level deals is then the same every time
+    // (every piece half a turn away), and a click turns a piece half a turn.
+    p->m_nSectorsCount = 2;
     const char16_t* tiles[] = {u"pipes_tee.png", u"pipes_tee.png", u"pipes_elbow.png"};
     for (int i = 0; i < 3; ++i)
         p->AddSegment(PipePiece(holder, tiles[i], 100.0f + 130.0f * static_cast<float>(i), 100.0f).Get());
@@ -220,7 +223,7 @@ bool WritePipesClockPictures()
 
 bool WritePipesClockShowcaseData()
 {
-    if (!WritePipesClockPictures())
+    if (!WritePipesClockPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_pipes_clock",
                                {u"Set the clock to 4:20 and join every pipe",
@@ -228,6 +231,7 @@ bool WritePipesClockShowcaseData()
                                [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");
+        AddSolvedSign(s, u"clock", 250.0f, 440.0f);
         s.AddPuzzle(PipesClockPipes(s.Holder()), u"pipes");
         s.AddPuzzle(ExtendedPipes(s.Holder()), u"pipes_ext");
     });

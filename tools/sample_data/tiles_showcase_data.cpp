@@ -2,14 +2,20 @@
 // coins and two gems, a 2 x 4 catalogue shown 2 x 2 with buttons that scroll
 // it, and a dice game with its start button, each over pictures drawn here.
 // A level started from the file deals all four; finishing them completes it
-// (the dice through its final variable, which stands for its solved rule).
+// (the dice through its final variable, which carries the puzzle's name so
+// that the puzzle's own rule reads it). The dice show pips (a font of die
+// faces) and a tick shows where the groups were and beside the won dice.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 
+#include "core/file.h"
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "objects/button_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/logic/dice.h"
 #include "puzzles/memory/catalog.h"
@@ -18,8 +24,10 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
+#include "render/img_font.h"
 #include "render/renderer.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 
 namespace sampledata {
 
@@ -118,6 +126,56 @@ bool WriteCatalogAtlases()
            });
 }
 
+// The die faces: a font whose digits 1 to 6 are ivory dice with their pips,
+// so the game's numbers show as dice.
+constexpr int kDieSide = 40;
+bool WriteDiceFaces()
+{
+    auto atlas = CRefPtr<CGImg32>::Adopt(new CGImg32);
+    auto markup = CRefPtr<CFontSymbolsMarkup>::Adopt(new CFontSymbolsMarkup);
+    auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
+    const int cell = kDieSide + 2;
+    if (!atlas->Create(6 * cell, cell))
+        return false;
+    // Pip places on a 3 x 3 grid (0 1 2 / 3 4 5 / 6 7 8) per face.
+    const std::initializer_list<int> pips[6] = {{4}, {2, 6}, {2, 4, 6}, {0, 2, 6, 8}, {0, 2, 4, 6, 8},
+                                                {0, 2, 3, 5, 6, 8}};
+    uint32_t* px = atlas->GetPixels();
+    CFontSymbol glyphs[6];
+    for (int face = 0; face < 6; ++face) {
+        const int left = face * cell + 1, top = 1;
+        for (int y = 0; y < kDieSide; ++y)
+            for (int x = 0; x < kDieSide; ++x) {
+                // A rounded square: corners of radius 6 left clear.
+                const int cx = x < 6 ? 6 - x : (x >= kDieSide - 6 ? x - (kDieSide - 7) : 0);
+                const int cy = y < 6 ? 6 - y : (y >= kDieSide - 6 ? y - (kDieSide - 7) : 0);
+                if (cx * cx + cy * cy > 36)
+                    continue;
+                const bool rim = cx * cx + cy * cy > 20 || x < 2 || y < 2 || x >= kDieSide - 2 || y >= kDieSide - 2;
+                uint32_t c = rim ? TilesRgb(120, 100, 70) : TilesRgb(245, 238, 220);
+                for (int p : pips[face]) {
+                    const int pxc = 10 + (p % 3) * 10, pyc = 10 + (p / 3) * 10;
+                    if ((x - pxc) * (x - pxc) + (y - pyc) * (y - pyc) <= 12)
+                        c = TilesRgb(30, 30, 40);
+                }
+                px[(top + y) * (6 * cell) + left + x] = c;
+            }
+        glyphs[face].m_nAtlasX = left;
+        glyphs[face].m_nAtlasY = top;
+        glyphs[face].m_nWidth = kDieSide;
+        glyphs[face].m_nHeight = kDieSide;
+    }
+    if (!markup->AddGroup('1', '6', glyphs))
+        return false;
+    // Line height, top baseline, bottom baseline, spacing.
+    font->SetMetrics({kDieSide, kDieSide, 0, 0});
+    font->SetMarkup(markup.Get());
+    font->SetAtlas(atlas.Get());
+    return font->SaveToFile(u"Common\\data\\dice_faces.tf3") &&
+           AddToTable(u"English\\fonts.loc", {{u"dice_faces", u"dice_faces.tf3"}}) &&
+           AddToTable(u"French\\fonts.loc", {{u"dice_faces", u"dice_faces.tf3"}});
+}
+
 CGButtonLevelObject* TilesButton(CQXRenderer* holder, const char16_t* picture, float x, float y, const char16_t* target,
                             const char16_t* command)
 {
@@ -207,7 +265,7 @@ CGGameDiceLevelObject* DiceGame(PuzzleShowcase& s)
 {
     auto* d = new CGGameDiceLevelObject();
     d->SetPosition(580.0f, 330.0f, 10.0f);
-    d->m_strFontName.Assign(u"default");
+    d->m_strFontName.Assign(u"dice_faces");
     d->m_strTexFilename.Assign(u"dice_marks.png");
     d->m_rcUser.Set(0, 0, 200, 80, 0);
     d->m_rcComp.Set(0, 110, 200, 190, 0);
@@ -218,7 +276,10 @@ CGGameDiceLevelObject* DiceGame(PuzzleShowcase& s)
         d->m_arrCheckRects[i + 5].Set(x, y + 110, x + 28, y + 138, 0);
     }
     d->m_fDelayAfterFirstStep = 0.5f;
-    d->m_strFinalVarName.Assign(u"dice_solved");
+    // The puzzle's rule reads a variable of the puzzle's name when the object
+    // itself never reports solved.
+    d->m_strFinalVarName.Assign(u"dice");
+    s.AddVariable(u"dice");
     d->m_strUserWinVarName.Assign(u"dice_user_won");
     d->m_strCompWinVarName.Assign(u"dice_comp_won");
     s.AddVariable(u"dice_user_won");
@@ -236,13 +297,27 @@ bool WriteTilesShowcaseData()
         !WriteCard(u"btn_left.png", 0xFF405080u, 3) || !WriteCard(u"btn_right.png", 0xFF408050u, 4) ||
         !WriteCard(u"btn_start.png", 0xFF804060u, 5) || !WriteCatalogAtlases())
         return false;
-    // The marks: the loser's grey upper half, the winner's gold lower half.
-    if (!WritePicture(u"dice_marks.png", 32, 32,
-                      [](int, int y) { return y < 16 ? TilesRgb(90, 90, 100) : TilesRgb(240, 200, 40); }))
+    // The marks: the loser's grey square with a dark cross in the upper half,
+    // the winner's gold star in the lower half.
+    if (!WritePicture(u"dice_marks.png", 32, 64,
+                      [](int x, int y) {
+                          const int ly = y % 32, dx = x - 16, dy = ly - 16;
+                          if (y < 32) {
+                              const bool cross =
+                                  (std::abs(dx - dy) <= 2 || std::abs(dx + dy) <= 2) && std::abs(dx) <= 9;
+                              return cross ? TilesRgb(40, 40, 50) : TilesRgb(110, 110, 120);
+                          }
+                          // A five-pointed star: the radius swings with the angle.
+                          const double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+                          const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                          const double edge = 7.0 + 7.0 * std::pow(std::fabs(std::cos(2.5 * (a + 1.5707963))), 3.0);
+                          return r <= edge ? TilesRgb(250, 205, 40) : TilesRgb(120, 80, 20);
+                      }) ||
+        !WriteDiceFaces() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_tiles",
-                               {u"Pair, group and sort the tiles, then play the dice",
-                                u"Associez, groupez et triez les pi\u00e8ces, puis jouez aux d\u00e9s"},
+                               {u"Pair the cards, group alike tiles, tick every tile, throw the dice",
+                                u"Associez les cartes, groupez, cochez chaque pi\u00e8ce, lancez les d\u00e9s"},
                                [](PuzzleShowcase& s) {
         CQXRenderer* holder = s.Holder();
         s.AddPuzzle(Memory(holder), u"memory");
@@ -252,6 +327,8 @@ bool WriteTilesShowcaseData()
         s.AddScenery(TilesButton(holder, u"btn_left.png", 310, 370, u"catalog", u"left"), u"btn_catalog_left");
         s.AddScenery(TilesButton(holder, u"btn_right.png", 310, 450, u"catalog", u"right"), u"btn_catalog_right");
         s.AddScenery(TilesButton(holder, u"btn_start.png", 680, 570, u"dice", u"start"), u"btn_dice_start");
+        AddSolvedSign(s, u"groups", 767.0f, 187.0f);
+        AddSolvedSign(s, u"dice", 930.0f, 420.0f);
     });
 }
 

@@ -3,9 +3,9 @@
 // button while it sounds (also on a machine without sound), a red cross for a
 // wrong answer and a green tick once the melody is solved; a picture to rub
 // clean (a subdivided quad over a striped field, with a cursor picture of a
-// sponge) that uncovers a landscape lying under it; and two
-// flies that wait long before they dive, and two coins hidden under a
-// scanner's shaded field. Answering the melody, rubbing most of the picture
+// sponge) that uncovers a landscape lying under it; two
+// flies, each hovering on its spot and waiting long before it dives, and two
+// coins hidden under a scanner's shaded field. Answering the melody, rubbing most of the picture
 // away, swatting both flies and finding both coins completes the level.
 
 #include <algorithm>
@@ -31,6 +31,7 @@
 #include "render/exp_material.h"
 #include "mono_wave.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -205,16 +206,19 @@ CGSpriteAnimation* Buzzing(CQXRenderer* holder)
     return anim;
 }
 
-// Two flies weaving to the right of the picture; they wait ten minutes and
-// more before diving, so a player has all the time to swat them.
-CGGameFlyFightersLevelObject* Swarm(CQXRenderer* holder)
+// A fly to the right of the picture that hovers in place: its wait box has
+// no width or height, so whatever weave the reset draws it stays on its
+// spot (a player, and a script, find it there every time) and only comes
+// nearer and goes back (its depth still weaves). It waits ten minutes and
+// more before diving, so a player has all the time to swat it.
+CGGameFlyFightersLevelObject* HoveringFly(CQXRenderer* holder, float x, float y)
 {
     auto* g = new CGGameFlyFightersLevelObject();
-    g->SetPosition(760.0f, 370.0f, 5.0f);
-    g->m_rcGame.Set(-220.0f, -200.0f, 220.0f, 200.0f, 0.0f);
-    g->m_nInitFlyCount = 2;
+    g->SetPosition(x, y, 5.0f);
+    g->m_rcGame.Set(-60.0f, -60.0f, 60.0f, 60.0f, 0.0f);
+    g->m_nInitFlyCount = 1;
     g->m_vAttackWaitingMinMax = {600.0f, 900.0f};
-    g->m_boxWaitArea = {{-140.0f, -120.0f, -40.0f}, {140.0f, 120.0f, 40.0f}};
+    g->m_boxWaitArea = {{0.0f, 0.0f, -40.0f}, {0.0f, 0.0f, 40.0f}};
     CGGameFlyFightersLevelObject::CGFly* t = g->m_pFlyTemplate;
     t->m_vInitPos = {0.0f, 0.0f, 200.0f};
     t->m_rcCollis.Set(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f);
@@ -300,7 +304,8 @@ bool WriteTimedShowcaseData()
             return (x + y) % 7 == 0 ? 0xFF3C9A3Cu : 0xFF4CB04Cu;
         }))
         return false;
-    // The melody's tones and its buttons: a grey replay arrow and a colour per tone.
+    // The melody's tones and its buttons: a grey replay button with a round
+    // arrow and a colour per tone.
     if (!WriteTone(u"tone_low.wav", 440.0) || !WriteTone(u"tone_mid.wav", 554.37) ||
         !WriteTone(u"tone_high.wav", 659.25) || !WriteTone(u"tone_wrong.wav", 155.56))
         return false;
@@ -313,7 +318,18 @@ bool WriteTimedShowcaseData()
                    {u"tone_high.png", 0xFF4060D0u}};
     for (const auto& b : buttons)
         if (!WritePicture(b.picture, 32, 32, [&](int x, int y) {
-                return x < 2 || y < 2 || x >= 30 || y >= 30 ? 0xFFFFFFFFu : b.argb;
+                if (x < 2 || y < 2 || x >= 30 || y >= 30)
+                    return 0xFFFFFFFFu;
+                // Replay: a dark arrow round a circle, its head at the top.
+                if (b.argb == 0xFFB0B0B0u) {
+                    const int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
+                    const bool gap = dy < 0 && dx > 0 && dx < 6;
+                    const bool ring = d2 >= 7 * 7 && d2 <= 10 * 10 && !gap;
+                    const bool head = x >= 16 && x <= 22 && y >= 3 && y <= 13 && std::abs(y - 8) <= (22 - x);
+                    if (ring || head)
+                        return 0xFF303038u;
+                }
+                return b.argb;
             }))
             return false;
     // A tone's light: pale yellow, brightest at its rim. The wrong answer: a
@@ -333,6 +349,8 @@ bool WriteTimedShowcaseData()
             return shortStroke || longStroke ? 0xFF30C040u : 0x00000000u;
         }))
         return false;
+    if (!WriteSolvedSignPicture())
+        return false;
     return WritePuzzleShowcase(u"showcase_timed",
                                {u"Repeat the tune, rub, swat the flies, find the coins",
                                 u"R\u00e9p\u00e9tez l'air, frottez, \u00e9crasez, trouvez les pi\u00e8ces"},
@@ -350,8 +368,12 @@ bool WriteTimedShowcaseData()
         s.AddSolvedEvents(u"melody", {ShowEvent(kMelodyWrong, false), ShowEvent(kMelodyDone, true)});
         s.AddScenery(RubbedLandscape(s.Holder()), u"rub_landscape");
         s.AddPuzzle(Rubbing(s.Holder()), u"rubbing");
-        s.AddPuzzle(Swarm(s.Holder()), u"flies");
+        s.AddPuzzle(HoveringFly(s.Holder(), 680.0f, 300.0f), u"flies");
+        s.AddPuzzle(HoveringFly(s.Holder(), 840.0f, 420.0f), u"flies_b");
         s.AddPuzzle(Search(s.Holder()), u"scanner");
+        AddSolvedSign(s, u"flies", 680.0f, 300.0f);
+        AddSolvedSign(s, u"flies_b", 840.0f, 420.0f);
+        AddSolvedSign(s, u"scanner", 300.0f, 525.0f);
     });
 }
 

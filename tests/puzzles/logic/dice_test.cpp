@@ -11,10 +11,13 @@
 #include "core/crt.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
+#include "level/level.h"
 #include "level/level_frame.h"
+#include "level/level_gui_host.h"
 #include "level/logic_variable.h"
 #include "puzzles/logic/dice.h"
 #include "puzzles/memory/memory_support.h"
+#include "render/img_font_r.h"
 #include "support/damaged_input.h"
 
 using namespace QX20;
@@ -34,6 +37,18 @@ CRefPtr<CGLevelEvent> DiceCommand(const char16_t* text)
     s->m_strCmdID.Assign(text);
     return CRefPtr<CGLevelEvent>::Adopt(s);
 }
+
+// A host whose font cache holds one font, answered for every name.
+class DiceFontHost : public IGLevelGUIHost {
+public:
+    DiceFontHost() : m_font(CRefPtr<CGImgFontR>::Adopt(new CGImgFontR())) {}
+    const char16_t* GetLocString(const char16_t* id) override { return id; }
+    const char16_t* FindLocString(const char16_t*) override { return nullptr; }
+    int32_t GetLocInt(const char16_t*) override { return 0; }
+    CGImgFontR* GetFont(const char16_t*) override { return m_font.Get(); }
+    bool OnLevelCommand(CGChanelData*) override { return false; }
+    CRefPtr<CGImgFontR> m_font;
+};
 
 bool Start(Dice& d)
 {
@@ -182,6 +197,31 @@ TEST_F(DiceTest, VariablesAreSetPerTurnAndAtTheThirdWin)
     d->Reset();
     Start(*d);
     EXPECT_EQ(d->GetResults().size(), 1u);
+}
+
+TEST_F(DiceTest, TheFontTakenFromTheLevelIsHeldWithAReferenceOfItsOwn)
+{
+    auto host = CRefPtr<DiceFontHost>::Adopt(new DiceFontHost());
+    auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
+    level->SetGUIManager(host.Get());
+    auto d = CRefPtr<Dice>::Adopt(new Dice());
+    InFrame(*d);
+    level->SetRootFrame(m_frame.Get());
+    d->m_strFontName.Assign(u"dice_faces");
+    const int cached = host->m_font->GetRefCount();
+    Start(*d);
+    ASSERT_EQ(d->PeekFont(), host->m_font.Get());
+    EXPECT_EQ(host->m_font->GetRefCount(), cached + 1);
+    // A new game takes the font again: still one reference, and the game's
+    // end gives it back, so the cache's own stays.
+    d->Reset();
+    Start(*d);
+    EXPECT_EQ(host->m_font->GetRefCount(), cached + 1);
+    d->Clear();
+    EXPECT_EQ(d->PeekFont(), nullptr);
+    EXPECT_EQ(host->m_font->GetRefCount(), cached);
+    LeaveFrame(*d);
+    level->CleanUp(nullptr);
 }
 
 TEST_F(DiceTest, TheComputersDiceShowOnTheFirstUpdateAfterTheDelay)

@@ -4,7 +4,7 @@
 // with its buttons; the picture is rubbed with the button held through the
 // level's own mouse calls, a save and a reload in the middle bringing the
 // whole picture back; the scanner's coins are found by clicks where they
-// hide; the flies are swatted where they weave, across a save and a reload,
+// hide; the flies are swatted where they hover, across a save and a reload,
 // and the last one completes the level.
 
 #include <gtest/gtest.h>
@@ -238,22 +238,28 @@ TEST_F(SilentTimedShowcase, TheMelodyLightsItsButtonsAndShowsTheAnswersWithoutSo
     EXPECT_GT(PixelsDrawnBy(u"melody_done"), 200) << "the solved melody shows nothing";
 }
 
-// The flies stand out from the dark field: their bodies, not only their wings.
-TEST_F(SilentTimedShowcase, TheFliesBodiesShowOnTheDarkField)
+// The flies stand out from the dark field, their bodies, not only their
+// wings; each hovers on its own spot whatever weave the start drew, so a
+// player (and a script) finds it there.
+TEST_F(SilentTimedShowcase, TheFliesHoverOnTheirSpotsAndTheirBodiesShowOnTheDarkField)
 {
     Tick(1);
-    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
-    ASSERT_NE(flies, nullptr);
-    ASSERT_EQ(flies->GetFlyCount(), 2);
+    for (const char16_t* name : {u"flies", u"flies_b"}) {
+        auto* flies = FindAs<CGGameFlyFightersLevelObject>(name);
+        ASSERT_NE(flies, nullptr);
+        ASSERT_EQ(flies->GetFlyCount(), 1);
+    }
     Tick(70);  // faded in
     DrawFrame();
-    const CGVector3 p = flies->GetPosition();
-    for (int i = 0; i < 2; ++i) {
-        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
-        const uint32_t c = BackPixel(static_cast<int>(p.x + f->m_vInitPos.x + f->m_vPos.x),
-                                     static_cast<int>(p.y + f->m_vInitPos.y + f->m_vPos.y));
+    for (const char16_t* name : {u"flies", u"flies_b"}) {
+        auto* flies = FindAs<CGGameFlyFightersLevelObject>(name);
+        const CGVector3 p = flies->GetPosition();
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(0);
+        EXPECT_NEAR(f->m_vInitPos.x + f->m_vPos.x, 0.0f, 0.01f);
+        EXPECT_NEAR(f->m_vInitPos.y + f->m_vPos.y, 0.0f, 0.01f);
+        const uint32_t c = BackPixel(static_cast<int>(p.x), static_cast<int>(p.y));
         const uint32_t brightest = std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu});
-        EXPECT_GT(brightest, 0x70u) << "fly " << i << " body " << std::hex << c;
+        EXPECT_GT(brightest, 0x70u) << "fly body " << std::hex << c;
     }
 }
 
@@ -387,27 +393,25 @@ TEST_F(TimedShowcase, AllFourPuzzlesCompleteTheLevelAcrossSavesAndReloads)
     EXPECT_EQ(scanner->GetState(), CGGameScannerLevelObject::kIdle);
     EXPECT_FALSE(IsComplete()) << "the flies are still to swat";
 
-    // The flies weave; each is swatted where it is now, across a save and a
-    // reload (the resumed game spawns a new swarm at its first update).
-    auto* flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
-    ASSERT_NE(flies, nullptr);
-    ASSERT_EQ(flies->GetFlyCount(), 2);
-    EXPECT_GT(PixelsDrawnBy(u"flies"), 200) << "the flies draw nothing";
-    const auto swat = [&](int i) {
-        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(i);
+    // Each fly is swatted where it hovers, across a save and a reload (the
+    // resumed game spawns a new fly at its first update).
+    for (const char16_t* name : {u"flies", u"flies_b"})
+        EXPECT_GT(PixelsDrawnBy(name), 100) << "a fly draws nothing";
+    const auto swat = [&](const char16_t* name) {
+        auto* flies = FindAs<CGGameFlyFightersLevelObject>(name);
+        ASSERT_NE(flies, nullptr);
+        ASSERT_EQ(flies->GetFlyCount(), 1);
+        const CGGameFlyFightersLevelObject::CGFly* f = flies->GetFly(0);
         const CGVector3 p = flies->GetPosition();
         SwatAt(p.x + f->m_vInitPos.x + f->m_vPos.x, p.y + f->m_vInitPos.y + f->m_vPos.y);
+        EXPECT_FALSE(flies->GetFly(0)->m_blActive) << "the swat missed";
     };
-    swat(0);
-    EXPECT_FALSE(flies->GetFly(0)->m_blActive) << "the swat missed";
+    swat(u"flies");
     ASSERT_TRUE(SaveAndReload());
-    flies = FindAs<CGGameFlyFightersLevelObject>(u"flies");
-    ASSERT_NE(flies, nullptr);
-    Tick(1);
-    ASSERT_EQ(flies->GetFlyCount(), 2);
-    Tick(20);
-    for (int i = 0; i < 2 && !IsComplete(); ++i)
-        swat(i);
+    Tick(21);
+    // The game already won stays won; the other one's fly is swatted now.
+    EXPECT_FALSE(IsComplete());
+    swat(u"flies_b");
     Tick(30);
     EXPECT_EQ(CompletedCount(), 1);
 }
