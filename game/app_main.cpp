@@ -58,6 +58,9 @@ void EndDeveloperRun(CMainLogic* logic) {
     DestroyWindow(logic->GetMainWindow());
 }
 constexpr uint64_t kDeveloperStepNs = 1000000000ull / 60;
+// A step file's run is minutes of play: drawn at 30 frames a second, as a
+// slower machine draws it, it costs half.
+constexpr uint64_t kScriptStepNs = 1000000000ull / 30;
 
 void DeveloperTurn(void*) {
     CMainLogic* logic = g_pMainLogic;
@@ -65,7 +68,7 @@ void DeveloperTurn(void*) {
         return;
     MSG waiting;
     if (!PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
-        AdvanceManualClock(kDeveloperStepNs);
+        AdvanceManualClock(g_Developer.scripted ? kScriptStepNs : kDeveloperStepNs);
     const CDeveloperRun& run = *g_Developer.run;
     if (!g_Developer.clicked && logic->m_nFramesPresented >= 1 && run.clickX >= 0 && run.clickY >= 0) {
         g_Developer.clicked = true;
@@ -300,6 +303,8 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     if (developer && (developer->frames > 0 || !developer->steps.empty())) {
         // A run of a number of frames is repeatable: a manual clock and fixed seeds.
         SetManualClock(true, 0);
+    }
+    if (developer && (developer->frames > 0 || !developer->steps.empty() || developer->fixedSeeds)) {
         QX20::SeedRandom(1);
         std::srand(1);
     }

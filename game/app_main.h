@@ -18,6 +18,7 @@ struct CDeveloperRun {
     int clickY = -1;
     std::string steps;       // an input script's text (input_script.h): played, then the run ends
     std::u16string stepsFolder;  // where its shots go
+    bool fixedSeeds = false;     // fixed random seeds on the real clock too
     long shown = 0;            // out: the frames presented
     std::string stepsFailure;  // out: why the script failed, empty when it played through
     bool raisedOther = false;  // out: a running copy was raised instead

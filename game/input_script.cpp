@@ -1,5 +1,7 @@
 #include "game/input_script.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -17,6 +19,29 @@
 using namespace qxplat;
 
 namespace {
+
+// A step's point is on the screen it was written for, the game full screen on
+// it. Full screen, that is the screen point itself; in a window, the same
+// point of the virtual screen where the window's client area shows it, so one
+// file plays both ways (as the real-window player moves its points).
+POINT StepPointToClient(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    RECT client{};
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    if (!GetClientRect(hwnd, &client) || (client.right == screenW && client.bottom == screenH) ||
+        client.right <= 0 || client.bottom <= 0 || screenW <= 0 || screenH <= 0) {
+        ScreenToClient(hwnd, &p);
+        return p;
+    }
+    constexpr double kW = CMainLogic::kVirtualWidth, kH = CMainLogic::kVirtualHeight;
+    const double screenScale = std::min(screenW / kW, screenH / kH);
+    const double clientScale = std::min(client.right / kW, client.bottom / kH);
+    const double vx = (x - (screenW - kW * screenScale) / 2) / screenScale;
+    const double vy = (y - (screenH - kH * screenScale) / 2) / screenScale;
+    p.x = static_cast<LONG>(std::lround((client.right - kW * clientScale) / 2 + vx * clientScale));
+    p.y = static_cast<LONG>(std::lround((client.bottom - kH * clientScale) / 2 + vy * clientScale));
+    return p;
+}
 
 bool ReadIntWord(const std::string& word, int* value) {
     char* end = nullptr;
@@ -252,8 +277,7 @@ bool CInputScriptPlayer::ConditionHolds(const CInputStep& step) {
     case CInputStep::Until::Pixel: {
         if (!logic || !logic->PeekRenderer())
             return false;
-        POINT p{step.pixelX, step.pixelY};
-        ScreenToClient(logic->GetMainWindow(), &p);
+        const POINT p = StepPointToClient(logic->GetMainWindow(), step.pixelX, step.pixelY);
         uint32_t rgb = 0;
         if (!logic->PeekRenderer()->ReadBackBufferPixel(p.x, p.y, &rgb))
             return false;
@@ -287,8 +311,7 @@ void CInputScriptPlayer::Send(const CInputStep& step) {
     HWND hwnd = logic ? logic->GetMainWindow() : nullptr;
     if (!hwnd)
         return;
-    POINT p{step.x, step.y};
-    ScreenToClient(hwnd, &p);
+    const POINT p = StepPointToClient(hwnd, step.x, step.y);
     switch (step.kind) {
     case CInputStep::Kind::Move:
         SendMouseInput(hwnd, MOUSEEVENTF_MOVE, p.x, p.y);

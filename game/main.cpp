@@ -1,7 +1,7 @@
 // Program entry: the developer options, then the game through WinMain.
 //
 //   vesk-brimmel [--level NAME | --gui NAME | --movie NAME] [--frames N] [--shot FILE.bmp] [--click X Y]
-//                [--steps FILE [--out DIR] [--screen WxH]]
+//                [--steps FILE [--out DIR] [--screen WxH]] [--fixed-seeds]
 //
 // With --frames N the run stops by itself after N frames (0 = run until
 // closed) and prints the count; every frame steps a fixed 1/60 s of a manual
@@ -24,6 +24,9 @@
 // (else the current folder). Its points are screen pixels: headless, the
 // screen is --screen WxH (1920x1080 unless given), as the screen tool's. A
 // failed condition ends the run with status 1 and the reason on standard error.
+// --fixed-seeds gives a run on the real clock (a real window played through
+// the screen tool) the fixed random seeds of the runs above, so that a shuffled
+// start is the one their step files were written for.
 
 #include <cstdio>
 #include <cstdlib>
@@ -283,6 +286,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesk-brimmel: --screen takes WIDTHxHEIGHT\n");
                 return 2;
             }
+        } else if (std::strcmp(arg, "--fixed-seeds") == 0) {
+            run.fixedSeeds = true;
         } else if (std::strcmp(arg, "--shot") == 0 && hasValue) {
             shot = argv[++i];
         } else if ((std::strcmp(arg, "--level") == 0 || std::strcmp(arg, "--gui") == 0 ||
@@ -316,7 +321,7 @@ int main(int argc, char** argv) {
         run.stepsFolder = GetFullPathName(Utf8ToUtf16(stepsOut ? stepsOut : ".", std::strlen(stepsOut ? stepsOut : ".")).c_str());
     }
     g_HostRequest.shot = run.shot;
-    g_HostRequest.fixedSeeds = run.frames > 0 || stepsFile;
+    g_HostRequest.fixedSeeds = run.frames > 0 || stepsFile || run.fixedSeeds;
 
     if (!InitPlatform())
         return 1;

@@ -179,8 +179,8 @@ public:
     // ".bmp" file; false without a device or back buffer, when the copy fails
     // or when the file could not be written.
     bool SaveScreenshot(const char16_t* path);
-    // The back buffer's colour (0xRRGGBB) at a client point, through the same
-    // copy; false without a device or outside the buffer.
+    // The back buffer's colour (0xRRGGBB) at a client point, through a copy
+    // of that one pixel; false without a device or outside the buffer.
     bool ReadBackBufferPixel(int clientX, int clientY, uint32_t* rgb);
 
     // --- Transforms ---

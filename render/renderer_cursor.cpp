@@ -266,11 +266,11 @@ void CQXRenderer::CreateCursorAnimations(EDXResourceType type) {
 
 // ---- Screenshots ----
 
-// Copies the back buffer into a managed texture and hands its top level to
-// `use`; false when there is nothing to copy or the copy fails, else what
-// `use` answers.
+// Copies the back buffer, or the part of it at `part`, into a managed texture
+// of that size and hands its top level to `use`; false when there is nothing
+// to copy or the copy fails, else what `use` answers.
 template <class Use>
-bool CopyBackBuffer(CQXRenderer* renderer, GfxDevice* device, Use&& use) {
+bool CopyBackBuffer(CQXRenderer* renderer, GfxDevice* device, const RECT* part, Use&& use) {
     if (!device)
         return false;
     GfxSurface* back = nullptr;
@@ -278,12 +278,19 @@ bool CopyBackBuffer(CQXRenderer* renderer, GfxDevice* device, Use&& use) {
         return false;
     D3DSURFACE_DESC desc;
     bool ok = SUCCEEDED(back->GetDesc(&desc));
-    CQXRTexture* copy = ok ? renderer->CreateTexture(desc.Width, desc.Height, 0, desc.Format, D3DPOOL_MANAGED) : nullptr;
+    RECT from{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+    if (ok && part) {
+        ok = part->left >= 0 && part->top >= 0 && part->left < part->right && part->top < part->bottom &&
+             part->right <= from.right && part->bottom <= from.bottom;
+        from = *part;
+    }
+    const UINT width = static_cast<UINT>(from.right - from.left), height = static_cast<UINT>(from.bottom - from.top);
+    CQXRTexture* copy = ok ? renderer->CreateTexture(width, height, 0, desc.Format, D3DPOOL_MANAGED) : nullptr;
     GfxSurface* level = nullptr;
     ok = copy && copy->GetD3DTexture() && SUCCEEDED(copy->GetD3DTexture()->GetSurfaceLevel(0, &level)) && level;
     if (ok) {
-        const RECT whole{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
-        ok = SUCCEEDED(D3DXLoadSurfaceFromSurface(level, nullptr, &whole, back, nullptr, &whole, D3DX_FILTER_NONE, 0));
+        const RECT whole{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        ok = SUCCEEDED(D3DXLoadSurfaceFromSurface(level, nullptr, &whole, back, nullptr, &from, D3DX_FILTER_NONE, 0));
         if (ok)
             ok = use(level, desc, whole);
     }
@@ -296,21 +303,21 @@ bool CopyBackBuffer(CQXRenderer* renderer, GfxDevice* device, Use&& use) {
 }
 
 bool CQXRenderer::SaveScreenshot(const char16_t* path) {
-    return CopyBackBuffer(this, m_pD3DDevice, [&](GfxSurface* level, const D3DSURFACE_DESC&, const RECT& whole) {
+    return CopyBackBuffer(this, m_pD3DDevice, nullptr, [&](GfxSurface* level, const D3DSURFACE_DESC&, const RECT& whole) {
         // A screenshot that was asked for and not written is a failure.
         return !path || SUCCEEDED(D3DXSaveSurfaceToFileW(path, D3DXIFF_BMP, level, nullptr, &whole));
     });
 }
 
 bool CQXRenderer::ReadBackBufferPixel(int clientX, int clientY, uint32_t* rgb) {
-    return CopyBackBuffer(this, m_pD3DDevice, [&](GfxSurface* level, const D3DSURFACE_DESC& desc, const RECT&) {
-        if (clientX < 0 || clientY < 0 || static_cast<UINT>(clientX) >= desc.Width ||
-            static_cast<UINT>(clientY) >= desc.Height ||
-            (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8))
+    // One pixel is copied, not the frame: a step file's condition asks at
+    // every frame while it waits.
+    const RECT one{clientX, clientY, clientX + 1, clientY + 1};
+    return CopyBackBuffer(this, m_pD3DDevice, &one, [&](GfxSurface* level, const D3DSURFACE_DESC& desc, const RECT& whole) {
+        if (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8)
             return false;
         D3DLOCKED_RECT locked;
-        const RECT one{clientX, clientY, clientX + 1, clientY + 1};
-        if (FAILED(level->LockRect(&locked, &one, D3DLOCK_READONLY)))
+        if (FAILED(level->LockRect(&locked, &whole, D3DLOCK_READONLY)))
             return false;
         uint32_t pixel = 0;
         std::memcpy(&pixel, locked.pBits, sizeof pixel);

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libstb-dev
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xdotool openbox imagemagick x11-utils
 )
 

@@ -46,11 +46,7 @@ mkdir -p "$out"
 mkdir -p "$user"
 folder="$user/Zandor/Vesk Brimmel QZ"
 log="$folder/Vesk_Brimmel.log"
-if [ $windowed = 1 ]; then
-  mkdir -p "$folder"
-  # A settings file without the scrambled header is read as it stands.
-  { printf '\xff\xfe'; printf 'WindowedScreenMode=1\r\n' | iconv -f UTF-8 -t UTF-16LE; } >"$folder/settings.cfg"
-fi
+[ $windowed = 0 ] || bash "$(dirname "$0")/windowed_settings.sh" "$folder"
 
 # A free display: the lock files tell which are taken; Xvfb's own refusal
 # (another run took it meanwhile) moves on to the next one.

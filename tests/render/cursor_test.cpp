@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "core/file.h"
 #include "core/str_loc_table.h"
@@ -388,8 +389,19 @@ TEST_F(CursorTest, ScreenshotIsTheBackBufferAndFailsWhenNotWritten) {
     EXPECT_TRUE(m_r->SaveScreenshot(nullptr));
     EXPECT_FALSE(std::ifstream(none).good());
     EXPECT_FALSE(m_r->SaveScreenshot(Utf8ToUtf16(m_dir.Path() + "/no/such/folder/shot.bmp").c_str()));
+
+    // One pixel read back is the back buffer's at that point, at every corner
+    // and inside the drawing; points outside the buffer are refused.
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {w - 1, 0}, {0, h - 1}, {150, 150}, {99, 99}}) {
+        uint32_t rgb = 0;
+        ASSERT_TRUE(m_r->ReadBackBufferPixel(x, y, &rgb)) << x << "," << y;
+        EXPECT_EQ(rgb, back[static_cast<size_t>(y) * w + x]) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {w, 0}, {0, h}})
+        EXPECT_FALSE(m_r->ReadBackBufferPixel(x, y, nullptr)) << x << "," << y;
     m_r->CleanUp();
     EXPECT_FALSE(m_r->SaveScreenshot(nullptr)) << "no device";
+    EXPECT_FALSE(m_r->ReadBackBufferPixel(0, 0, nullptr)) << "no device";
 }
 
 } // namespace

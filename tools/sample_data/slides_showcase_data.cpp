@@ -3,8 +3,9 @@
 // ring of five graph nodes on a numbered atlas, the frog-jump row on a
 // "Square" piece atlas, the frogs-and-toads row on a "Horizontal Line" one
 // and five numbered tiles in six slots, four jumps from home. A level
-// started from the file shuffles the picture and the ring and sets the rows
-// out; solving all five completes it.
+// started from the file shuffles the picture and sets the ring and the rows
+// out as written; solving all five completes it, and each shows a green tick
+// once done.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 #include "puzzles/tiles/picture_swap.h"
 #include "puzzles/tiles/triplets.h"
 #include "sample_data.h"
+#include "solved_badge.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -74,9 +76,10 @@ uint32_t NumberPixel(int x, int y, int t, int lift)
     return SlidesRgb(c[0] + lift, c[1] + lift, c[2] + lift);
 }
 
-// The graph's ring: nodes 0-3 hold tiles 0-3, node 4 is the gap; each lists
-// its two ring neighbours. An odd number of shuffle moves cannot bring every
-// tile home on a ring this short, so the level always starts unsolved.
+// The graph's ring: nodes 0-3 hold tiles 0-3 when solved, node 4 is the gap;
+// each lists its two ring neighbours. The start is written, not shuffled
+// (no shift moves): every tile one node further round and the gap on node 0,
+// so four slides the other way bring them home.
 CGGameGraphLevelObject* GraphRing()
 {
     auto* g = new CGGameGraphLevelObject();
@@ -85,12 +88,15 @@ CGGameGraphLevelObject* GraphRing()
     g->m_vRealTileSize = {64.0f, 64.0f};
     g->m_vTexTileSize = {static_cast<float>(kSlidesTile), static_cast<float>(kSlidesTile)};
     g->m_fStartAngel = -1.5707963f;
-    g->m_nGenerateShift = 11;
+    g->m_nGenerateShift = 0;
     g->m_strTexFilename.Assign(u"slides_graph.png");
-    for (int32_t i = 0; i < 5; ++i)
-        g->AddNode(i == 4 ? -1 : i, {(i + 4) % 5, (i + 1) % 5});
-    g->SkipGame();
-    g->m_nFlags &= ~kSolvedStateBits;
+    static constexpr int32_t kStartTiles[] = {-1, 0, 1, 2, 3};
+    for (int32_t i = 0; i < 5; ++i) {
+        CGGameGraphLevelObject::CGGraphNode* node = g->AddNode(i == 4 ? -1 : i, {(i + 4) % 5, (i + 1) % 5});
+        if (node)
+            node->m_nCurID = kStartTiles[i];
+    }
+    g->Reset();
     return g;
 }
 
@@ -194,6 +200,13 @@ bool WriteSlidesShowcaseData()
         s.AddPuzzle(FrogJump(), u"frog_jump");
         s.AddPuzzle(FrogsAndToads(), u"frogs_toads");
         s.AddPuzzle(GapRow(s.Holder()), u"gap_row");
+        // Each puzzle's sign: over the picture's corner, in the ring's middle,
+        // after each row.
+        AddSolvedBadge(s, u"picture_swap", 360.0f, 100.0f);
+        AddSolvedBadge(s, u"graph_ring", 880.0f, 380.0f);
+        AddSolvedBadge(s, u"frog_jump", 750.0f, 481.0f);
+        AddSolvedBadge(s, u"frogs_toads", 815.0f, 560.0f);
+        AddSolvedBadge(s, u"gap_row", 935.0f, 200.0f);
     });
 }
 

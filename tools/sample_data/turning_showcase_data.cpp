@@ -3,8 +3,10 @@
 // hexagon of balls in three colours with its start and solution stored, the
 // rotating groups with their five buttons and sixteen pieces, and a 4 x 4
 // ring of eight whose four kinds sit in the quadrants. Every picture is drawn
-// here. A level started from the file mixes every puzzle but the hexagon,
-// which starts from its stored start; solving all of them completes it.
+// here. A level started from the file mixes the rings and both block
+// pictures at random; the hexagon, the groups and the ring of eight start
+// from written starts. Solving all of them completes it, and each shows a
+// green tick once done.
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "puzzles/tiles/triple_rect_rotate.h"
 #include "render/exp_geometry_r.h"
 #include "sample_data.h"
+#include "solved_badge.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -196,13 +199,21 @@ CGGameTripleRectRotateLevelObject* RingOfEight(CQXRenderer* holder)
         g->m_arrTileTypes.Add(DrawableSquarePicture(holder, name.c_str(), 28.0f, name.c_str()).Get());
     }
     AssignRef(g->m_pGeomCursor, DrawableSquarePicture(holder, u"turn_cursor", 30.0f, u"turn_cursor.png").Get());
-    // One kind per quadrant.
+    // Solved: one kind per quadrant.
     std::vector<CGGameTripleRectRotateLevelObject::CTile> tiles(16);
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t kind = (i / 8) * 2 + (i % 4) / 2;
         tiles[static_cast<size_t>(i)] = {kind, kind, kind, {}};
     }
     g->SetTiles(tiles);
+    // The written start: three turns the other way, around the top-left,
+    // bottom-right and top-right inner cells; clicking those cells in the
+    // reverse order solves it. No random turns: the level starts from it.
+    for (auto [row, column] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{1, 2}})
+        g->RotateRing(row, column, false);
+    g->SaveInitState();
+    g->m_nGenerateTurnCount = 0;
+    g->InitGame();
     return g;
 }
 
@@ -267,7 +278,9 @@ CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
         for (int i = 0; i < 4; ++i)
             g->m_arrElements.Add(piece.Get());
     }
-    g->m_nGenerateTurnCount = 2;
+    // No random presses: the start is the solved groups with one centre
+    // pass, every group holding its neighbour's inner piece.
+    g->m_nGenerateTurnCount = 0;
     g->RebuildButtons();
     return g;
 }
@@ -300,6 +313,15 @@ bool WriteTurningShowcaseData()
         s.AddPuzzle(Hexagon(s.Holder()), u"hexagon");
         s.AddPuzzle(TurningGroups(s.Holder()), u"groups");
         s.AddPuzzle(RingOfEight(s.Holder()), u"ring_of_eight");
+        // Each puzzle's sign: above the rings, beside each block picture, at
+        // the hexagon's corner, on the groups' centre button, under the ring
+        // of eight.
+        AddSolvedBadge(s, u"two_rings", 165.0f, 125.0f);
+        AddSolvedBadge(s, u"blocks_checker", 545.0f, 75.0f);
+        AddSolvedBadge(s, u"blocks_simple", 295.0f, 415.0f);
+        AddSolvedBadge(s, u"hexagon", 40.0f, 400.0f);
+        AddSolvedBadge(s, u"groups", 640.0f, 480.0f);
+        AddSolvedBadge(s, u"ring_of_eight", 890.0f, 420.0f);
     });
 }
 
