@@ -102,6 +102,12 @@ protected:
         QX20::CGLevelFrame* frame = m_level ? m_level->PeekActiveFrame() : nullptr;
         return QX20::CRefPtr<QX20::CGLevelObject>::Adopt(frame ? frame->FindChild(name) : nullptr);
     }
+    // Whether the object of that name in the active frame is shown.
+    bool IsShown(const char16_t* name) const
+    {
+        auto o = Find(name);
+        return o && (o->m_nFlags & QX20::kFlagVisible) != 0;
+    }
     template <class T>
     T* FindAs(const char16_t* name) const
     {

@@ -1,9 +1,9 @@
 // The drag-and-drop showcase: a four-piece jigsaw with quarter turns cut
 // from a picture drawn here, three anchored pieces of two sizes whose slots
 // pair them by the middle of their top edges, and a gear chain of a fixed
-// driver and two movable gears. A level started from the file scatters the
-// jigsaw and lays the gears out at their starts; solving all three completes
-// it.
+// driver and two movable gears. A level started from the file lays the
+// jigsaw's pieces and the gears out at their written starts; solving all
+// three completes it, and a tick beside each solved puzzle shows it done.
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 
 namespace sampledata {
 
@@ -125,7 +126,12 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
     j->m_rcGame.Set(0.0f, 0.0f, 400.0f, 300.0f, 0.0f);
     j->m_blRotate = true;
     j->m_dwWrongElementColor = 0xFFE8E8E8u;
+    // A fixed start a player reads at a glance: each piece in the corner
+    // across from its home, the two with hills turned a quarter back.
+    j->m_blRandomPos = false;
     const float half = kDragPieceSide;
+    const CGVector3 starts[4] = {{200, 150, 0}, {-200, 150, 0}, {200, -150, 0}, {-200, -150, 0}};
+    const int32_t turns[4] = {0, 0, 3, 3};
     for (int i = 0; i < 4; ++i) {
         const int column = i % 2, row = i / 2;
         const float u0 = 0.5f * static_cast<float>(column), v0 = 0.5f * static_cast<float>(row);
@@ -135,9 +141,11 @@ CGPuzzleLevelObject* Jigsaw(CQXRenderer* holder)
         auto* e = new CGPuzzleLevelObject::CGPuzzleElement();
         AssignRef(e->m_pGeometry,
                   DragPicture(holder, u"drag_jigsaw.png", half, half, home, u0, v0, u0 + 0.5f, v0 + 0.5f).Get());
+        e->m_vDefaultPos = starts[i];
+        e->m_nDefaultAngle = turns[i];
         j->m_arrPuzzle.Adopt(e);
     }
-    // The file holds the finished picture; the level start scatters it.
+    // The file holds the finished picture; the level start lays out the start.
     j->SkipGame();
     j->m_nFlags &= ~kSolvedStateBits;
     return j;
@@ -156,6 +164,16 @@ const AnchoredHome kAnchoredHomes[] = {
     {u"drag_block_blue.png", 64, 64, {200, 100, 0}, {140, 150, 0}},
     {u"drag_block_tall.png", 64, 128, {340, 130, 0}, {-140, 106, 0}},
 };
+
+// Where the finished picture goes: an outline under the jigsaw's pieces.
+CGLevelObject* JigsawFrame(CQXRenderer* holder)
+{
+    auto* s = new CGStaticLevelObject();
+    s->SetGeometry(DragPicture(holder, u"drag_slot.png", 2 * kDragPieceSide + 8, 2 * kDragPieceSide + 8, {}).Get());
+    s->SetRawPosition(20.0f + 80.0f + kDragPieceSide, 90.0f + 30.0f + kDragPieceSide, 30.0f);
+    s->m_nFlags = kFlagVisible;
+    return s;
+}
 
 CGLevelObject* AnchoredSlot(CQXRenderer* holder, const AnchoredHome& p)
 {
@@ -248,18 +266,23 @@ bool WriteDragPictures()
 
 bool WriteDragShowcaseData()
 {
-    if (!WriteDragPictures())
+    if (!WriteDragPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_drag",
                                {u"Drag every piece home and set the gears turning",
                                 u"Placez chaque pi\u00e8ce et faites tourner les engrenages"},
                                [](PuzzleShowcase& s) {
+        s.AddScenery(JigsawFrame(s.Holder()), u"jigsaw_frame");
         s.AddPuzzle(Jigsaw(s.Holder()), u"jigsaw");
+        // Each sign at its puzzle's top-right corner, clear of the pieces' homes.
+        AddSolvedSign(s, u"jigsaw", 390.0f, 120.0f);
         const char16_t* slots[] = {u"anchored_slot_red", u"anchored_slot_blue", u"anchored_slot_tall"};
         for (int i = 0; i < 3; ++i)
             s.AddScenery(AnchoredSlot(s.Holder(), kAnchoredHomes[i]), slots[i]);
         s.AddPuzzle(Anchored(s.Holder()), u"anchored");
+        AddSolvedSign(s, u"anchored", 870.0f, 180.0f);
         s.AddPuzzle(Gears(s.Holder()), u"gears");
+        AddSolvedSign(s, u"gears", 390.0f, 422.0f);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "puzzles/tiles/orbox.h"
 #include "puzzles/tiles/sokoban.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -372,7 +373,7 @@ CGGameMouseHoleLevelObject* MouseHole(CQXRenderer* holder)
 
 bool WriteMazesShowcaseData()
 {
-    if (!WriteMazesPictures())
+    if (!WriteMazesPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_mazes",
                                {u"Lead each marker, box, ball and mouse to its goal",
@@ -384,9 +385,12 @@ bool WriteMazesShowcaseData()
                                  100.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
                          (u"maze_floor_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         s.AddPuzzle(Orbox(holder), u"orbox");
+        // Each sign lies on its board's top-right cell, where no piece's way leads.
+        AddSolvedSign(s, u"orbox", 40.0f + 3.5f * kMazeCell, 100.0f + 0.5f * kMazeCell);
         s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 540.0f, 260.0f, 30.0f),
                      u"lab_maze");
         s.AddPuzzle(Labyrinth(), u"labyrinth");
+        AddSolvedSign(s, u"labyrinth", 540.0f + 2.0f * kLabTile, 260.0f - 2.0f * kLabTile);
         s.AddScenery(MazesArrow(holder, 860.0f, 230.0f, u"up"), u"lab_up");
         s.AddScenery(MazesArrow(holder, 860.0f, 330.0f, u"down"), u"lab_down");
         s.AddScenery(MazesArrow(holder, 800.0f, 280.0f, u"left"), u"lab_left");
@@ -401,10 +405,12 @@ bool WriteMazesShowcaseData()
                          (u"sokoban_cell_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
         }
         s.AddPuzzle(Sokoban(holder), u"sokoban");
+        AddSolvedSign(s, u"sokoban", kBoxX + 4.5f * kBoxCell, kBoxY + 0.5f * kBoxCell);
         s.AddScenery(MazesPicture(holder, u"mouse_maze.png", kMouseTile * kMouseSide / 2, kMouseX, kMouseY, 30.0f),
                      u"mouse_maze");
         s.AddVariable(u"mouse_lost");
         s.AddPuzzle(MouseHole(holder), u"mouse_hole");
+        AddSolvedSign(s, u"mouse_hole", kMouseX + 1.5f * kMouseTile, kMouseY - 1.5f * kMouseTile);
         const struct {
             const char16_t* name;
             const char16_t* word;

@@ -21,6 +21,7 @@
 #include "render/exp_material.h"
 #include "render/material.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 
 namespace sampledata {
 
@@ -226,12 +227,17 @@ uint32_t RubLandscape(int x, int y)
     return ToolsArgb(255, 90, 160, blue);
 }
 
-// The pen: a disc whose luminance is the share it cleans, soft at its rim.
+// The pen: a disc whose luminance is the share it cleans, soft at its rim;
+// nearly as wide as half the picture's height, so two strokes along it
+// clean the most of it and one stroke less than half.
+constexpr int kRubPen = 44;
+
 uint32_t RubPen(int x, int y)
 {
-    const float dx = static_cast<float>(x) - 11.5f, dy = static_cast<float>(y) - 11.5f;
+    const float mid = kRubPen / 2.0f - 0.5f;
+    const float dx = static_cast<float>(x) - mid, dy = static_cast<float>(y) - mid;
     const float d = std::sqrt(dx * dx + dy * dy);
-    const float v = d < 9.0f ? 255.0f : (d < 12.0f ? 255.0f * (12.0f - d) / 3.0f : 0.0f);
+    const float v = d < 18.0f ? 255.0f : (d < 22.0f ? 255.0f * (22.0f - d) / 4.0f : 0.0f);
     const auto c = static_cast<uint32_t>(v);
     return ToolsArgb(255, c, c, c);
 }
@@ -320,7 +326,7 @@ bool WriteToolsPictures()
            block(u"pointer_block_yellow_over.png", ToolsArgb(255, 250, 240, 150)) &&
            WritePicture(u"pointer_slot.png", 64, 64, PointerSlot) && WritePicture(u"pointer_rub_top.png", kRubW, kRubH, RubDust) &&
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
-           WritePicture(u"pointer_rub_pen.png", 24, 24, RubPen) &&
+           WritePicture(u"pointer_rub_pen.png", kRubPen, kRubPen, RubPen) &&
            WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
            WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck);
 }
@@ -329,7 +335,7 @@ bool WriteToolsPictures()
 
 bool WritePointerToolsShowcaseData()
 {
-    if (!WriteToolsPictures())
+    if (!WriteToolsPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_pointer_tools",
                                {u"Build with the blocks, paint the house, rub clean",
@@ -338,8 +344,12 @@ bool WritePointerToolsShowcaseData()
         s.AddScenery(SlotOutline(s.Holder(), 0), u"construction_slot_green");
         s.AddScenery(SlotOutline(s.Holder(), 1), u"construction_slot_yellow");
         s.AddPuzzle(Construction(s.Holder()), u"construction");
+        // A tick beside each puzzle once it is done.
+        AddSolvedSign(s, u"construction", 355.0f, 125.0f);
         s.AddPuzzle(Painting(s.Holder()), u"painting");
+        AddSolvedSign(s, u"painting", 935.0f, 185.0f);
         s.AddPuzzle(RubPicture(s.Holder()), u"rub");
+        AddSolvedSign(s, u"rub", 625.0f, 584.0f);
     });
 }
 

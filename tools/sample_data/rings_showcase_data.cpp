@@ -2,8 +2,11 @@
 // turned ring shows at once) cut into three concentric rings for each ring
 // puzzle, the plain one on the left and the dependent one on the right,
 // where dragging the middle ring takes the outer ring along. A brighter copy
-// of the picture is the ring under the pointer. A level started from the file
-// shuffles both; aligning both completes it.
+// of the picture is the ring under the pointer. A click turns a ring half
+// round, so the level start's shuffle leaves each ring upright or upside down
+// (its white mark up or down) and a player sees at once which to turn; a
+// drag turns it freely. Aligning both completes the level, and a tick beside
+// each solved puzzle shows it done.
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "sample_data.h"
+#include "solved_sign.h"
 
 namespace sampledata {
 
@@ -97,6 +101,8 @@ T* Rings(CQXRenderer* holder, float x, float y)
     auto* p = new T();
     p->SetPosition(x, y, 10.0f);
     p->m_rcCollizion.Set(-kOuter, -kOuter, kOuter, kOuter, 0.0f);
+    // Two places a turn: the start is one of few a player reads off the screen.
+    p->m_fClickAngle = 3.14159265f;
     const char16_t* ids[3] = {u"ring_inner", u"ring_middle", u"ring_outer"};
     for (int i = 0; i < 3; ++i) {
         auto normal =
@@ -114,17 +120,21 @@ T* Rings(CQXRenderer* holder, float x, float y)
 bool WriteRingsShowcaseData()
 {
     if (!WritePicture(u"rings.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, false); }) ||
-        !WritePicture(u"rings_over.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, true); }))
+        !WritePicture(u"rings_over.png", kPicture, kPicture, [](int x, int y) { return RingsPixel(x, y, true); }) ||
+        !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_rings",
-                               {u"Turn the rings until both pictures line up",
-                                u"Tournez les anneaux pour aligner les deux images"},
+                               {u"Turn the rings until each picture is whole, its white mark up",
+                                u"Tournez les anneaux : chaque image enti\u00e8re, rep\u00e8re blanc en haut"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(Rings<CGGameRingsLevelObject>(s.Holder(), 280.0f, 384.0f), u"rings");
+        // Each tick at its picture's top-right corner, outside the rings.
+        AddSolvedSign(s, u"rings", 280.0f + 125.0f, 384.0f - 125.0f);
         auto* dependent = Rings<CGGameDependentRingsLevelObject>(s.Holder(), 744.0f, 384.0f);
         // The middle ring takes the outer one along.
         dependent->AddDependence(1, 2, 1.0f);
         s.AddPuzzle(dependent, u"dependent_rings");
+        AddSolvedSign(s, u"dependent_rings", 744.0f + 125.0f, 384.0f - 125.0f);
     });
 }
 

@@ -19,7 +19,7 @@
 #include "puzzles/tiles/picture_swap.h"
 #include "puzzles/tiles/triplets.h"
 #include "sample_data.h"
-#include "solved_badge.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -97,6 +97,8 @@ CGGameGraphLevelObject* GraphRing()
             node->m_nCurID = kStartTiles[i];
     }
     g->Reset();
+    // The saved board names its gap, as a shuffled one does.
+    g->SetState(0, g->GetMisplacedCount());
     return g;
 }
 
@@ -191,6 +193,8 @@ bool WriteSlidesShowcaseData()
                           [t](int x, int y) { return NumberPixel(x, y, t, 50); }))
             return false;
     }
+    if (!WriteSolvedSignPicture())
+        return false;
     return WritePuzzleShowcase(u"showcase_slides",
                                {u"Put the picture, ring, frogs and numbers in order",
                                 u"Remettez en ordre image, anneau, grenouilles et nombres"},
@@ -202,11 +206,11 @@ bool WriteSlidesShowcaseData()
         s.AddPuzzle(GapRow(s.Holder()), u"gap_row");
         // Each puzzle's sign: over the picture's corner, in the ring's middle,
         // after each row.
-        AddSolvedBadge(s, u"picture_swap", 360.0f, 100.0f);
-        AddSolvedBadge(s, u"graph_ring", 880.0f, 380.0f);
-        AddSolvedBadge(s, u"frog_jump", 750.0f, 481.0f);
-        AddSolvedBadge(s, u"frogs_toads", 815.0f, 560.0f);
-        AddSolvedBadge(s, u"gap_row", 935.0f, 200.0f);
+        AddSolvedSign(s, u"picture_swap", 360.0f, 100.0f);
+        AddSolvedSign(s, u"graph_ring", 880.0f, 380.0f);
+        AddSolvedSign(s, u"frog_jump", 750.0f, 481.0f);
+        AddSolvedSign(s, u"frogs_toads", 815.0f, 560.0f);
+        AddSolvedSign(s, u"gap_row", 935.0f, 200.0f);
     });
 }
 

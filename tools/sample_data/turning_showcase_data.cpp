@@ -26,7 +26,7 @@
 #include "puzzles/tiles/triple_rect_rotate.h"
 #include "render/exp_geometry_r.h"
 #include "sample_data.h"
-#include "solved_badge.h"
+#include "solved_sign.h"
 #include "square_picture.h"
 
 namespace sampledata {
@@ -291,6 +291,8 @@ bool WriteTurningShowcaseData()
 {
     if (!WriteTurningPictures())
         return false;
+    if (!WriteSolvedSignPicture())
+        return false;
     return WritePuzzleShowcase(u"showcase_turning",
                                {u"Turn every ring, block and group back in place",
                                 u"Tournez anneaux, blocs et groupes \u00e0 leur place"},
@@ -316,12 +318,12 @@ bool WriteTurningShowcaseData()
         // Each puzzle's sign: above the rings, beside each block picture, at
         // the hexagon's corner, on the groups' centre button, under the ring
         // of eight.
-        AddSolvedBadge(s, u"two_rings", 165.0f, 125.0f);
-        AddSolvedBadge(s, u"blocks_checker", 545.0f, 75.0f);
-        AddSolvedBadge(s, u"blocks_simple", 295.0f, 415.0f);
-        AddSolvedBadge(s, u"hexagon", 40.0f, 400.0f);
-        AddSolvedBadge(s, u"groups", 640.0f, 480.0f);
-        AddSolvedBadge(s, u"ring_of_eight", 890.0f, 420.0f);
+        AddSolvedSign(s, u"two_rings", 165.0f, 125.0f);
+        AddSolvedSign(s, u"blocks_checker", 545.0f, 75.0f);
+        AddSolvedSign(s, u"blocks_simple", 295.0f, 415.0f);
+        AddSolvedSign(s, u"hexagon", 40.0f, 400.0f);
+        AddSolvedSign(s, u"groups", 640.0f, 480.0f);
+        AddSolvedSign(s, u"ring_of_eight", 890.0f, 420.0f);
     });
 }
 

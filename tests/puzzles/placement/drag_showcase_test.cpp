@@ -193,6 +193,8 @@ TEST_F(DragShowcase, SolvingAllThreeWithTheMouseCompletesTheLevelAcrossASaveAndR
     EXPECT_EQ(Jigsaw()->GetRemaining(), 0);
     Tick(10);
     EXPECT_FALSE(IsComplete());
+    EXPECT_TRUE(IsShown(u"jigsaw_done"));
+    EXPECT_FALSE(IsShown(u"anchored_done"));
 
     // Blue (1) home first; red (0) dropped onto blue's slot lifts blue onto the pointer.
     ClickAt(CentreOf(1));
@@ -241,6 +243,8 @@ TEST_F(DragShowcase, SolvingAllThreeWithTheMouseCompletesTheLevelAcrossASaveAndR
     EXPECT_TRUE(Gears()->IsComplete());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* tick : {u"jigsaw_done", u"anchored_done", u"gears_done"})
+        EXPECT_TRUE(IsShown(tick)) << "a solved puzzle shows no tick";
     // The chain turns as one: gear 1 against the driver at the teeth ratio.
     const CGGameGearWheelLevelObject* g = Gears();
     EXPECT_NEAR(g->GetGear(1)->m_fAngle, -g->GetGear(0)->m_fAngle * 12.0f / 8.0f, 1e-3f);

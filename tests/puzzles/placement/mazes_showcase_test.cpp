@@ -93,6 +93,10 @@ TEST_F(MazesShowcase, EveryPuzzleStartsOnItsStartCellsAndDraws)
     EXPECT_EQ(Lab()->GetTokenCol(), 0);
     EXPECT_GT(PixelsDrawnBy(u"orbox"), 0);
     EXPECT_GT(PixelsDrawnBy(u"labyrinth"), 0);
+    for (const char16_t* tick : {u"orbox_done", u"labyrinth_done", u"sokoban_done", u"mouse_hole_done"}) {
+        ASSERT_NE(Find(tick).Get(), nullptr);
+        EXPECT_FALSE(IsShown(tick)) << "a puzzle shows solved at the start";
+    }
 }
 
 TEST_F(MazesShowcase, SolvingAllFourThroughTheLevelCompletesItAcrossASaveAndReload)
@@ -108,6 +112,9 @@ TEST_F(MazesShowcase, SolvingAllFourThroughTheLevelCompletesItAcrossASaveAndRelo
     EXPECT_TRUE(Orbox()->IsSolved());
     Tick(30);
     EXPECT_FALSE(IsComplete());
+    // Its tick shows; the others' do not.
+    EXPECT_TRUE(IsShown(u"orbox_done"));
+    EXPECT_FALSE(IsShown(u"sokoban_done"));
 
     // Both boxes pushed down onto the targets.
     for (int32_t dir : {kMazeLeft, kMazeDown, kMazeDown, kMazeUp, kMazeUp, kMazeRight, kMazeRight, kMazeDown})
@@ -159,6 +166,8 @@ TEST_F(MazesShowcase, SolvingAllFourThroughTheLevelCompletesItAcrossASaveAndRelo
     EXPECT_TRUE(Mouse()->IsWon());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* tick : {u"orbox_done", u"labyrinth_done", u"sokoban_done", u"mouse_hole_done"})
+        EXPECT_TRUE(IsShown(tick)) << "a solved puzzle shows no tick";
 }
 
 } // namespace

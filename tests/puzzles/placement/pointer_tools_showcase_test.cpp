@@ -164,4 +164,6 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     Tick(60);
     EXPECT_TRUE(IsComplete());
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* tick : {u"construction_done", u"painting_done", u"rub_done"})
+        EXPECT_TRUE(IsShown(tick)) << "a solved puzzle shows no tick";
 }

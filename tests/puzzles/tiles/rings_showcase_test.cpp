@@ -1,7 +1,8 @@
 // The rings showcase played as a player plays it: both ring puzzles start
-// shuffled on the click grid and drawn; one ring of each is dragged with the
-// button held, the game is saved and read back, and clicks bring every ring
-// round until both puzzles are aligned and the level completes.
+// shuffled on the click grid (upright or upside down) and drawn; one ring of
+// each is dragged with the button held, the game is saved and read back, the
+// rings are dragged back, and clicks bring every ring round until both
+// puzzles are aligned and the level completes.
 
 #include <gtest/gtest.h>
 
@@ -102,16 +103,28 @@ TEST_F(RingsShowcase, DragsAndClicksAlignBothAcrossASaveAndReloadAndCompleteTheL
     // A saved game resumes the angles as they stand.
     ASSERT_TRUE(SaveAndReload());
     EXPECT_EQ(*Puzzle(u"rings")->RingAngle(2), dragged);
+    // Dragged back, the rings stand on the click grid again, where a click
+    // turns them half round.
+    DragRing(u"rings", 2, -40.0f);
+    EXPECT_TRUE(IsRingAligned(*Puzzle(u"rings")->RingAngle(2), before, 1e-3f));
+    DragRing(u"dependent_rings", 1, -30.0f);
+    auto* reloaded = FindAs<CGGameDependentRingsLevelObject>(u"dependent_rings");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(IsRingAligned(*reloaded->RingAngle(2), outer, 1e-3f));
 
     ClickRingsHome(u"rings");
     EXPECT_TRUE(Puzzle(u"rings")->IsSolved());
     Tick(30);
     EXPECT_FALSE(IsComplete());  // one of two solved
+    EXPECT_TRUE(IsShown(u"rings_done"));
+    EXPECT_FALSE(IsShown(u"dependent_rings_done"));
 
     ClickRingsHome(u"dependent_rings");
     EXPECT_TRUE(Puzzle(u"dependent_rings")->IsSolved());
     Tick(60);
     EXPECT_EQ(CompletedCount(), 1);
+    for (const char16_t* tick : {u"rings_done", u"dependent_rings_done"})
+        EXPECT_TRUE(IsShown(tick)) << "a solved puzzle shows no tick";
     // The finished pictures stay on screen.
     EXPECT_GT(PixelsDrawnBy(u"rings"), 0);
 }

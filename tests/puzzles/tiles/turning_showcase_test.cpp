@@ -142,7 +142,7 @@ protected:
         // The checkerboard shuffles clockwise (three clicks undo a turn), the
         // simple puzzle counter-clockwise (one click undoes it).
         const std::vector<int32_t> scramble = FindScramble(goal, g->GetTiles(), cycles, checkerboard, 2);
-        ASSERT_TRUE(scramble.empty() || scramble[0] >= 0) << "not two turns from home";
+        ASSERT_TRUE(scramble.empty() || scramble[0] >= 0) << "not three turns from home";
         const CGBoardGrid grid = g->Grid();
         for (auto it = scramble.rbegin(); it != scramble.rend(); ++it) {
             const int32_t tl = blocks[static_cast<size_t>(*it)];
@@ -181,7 +181,7 @@ protected:
             if (g->IsOnBoard(i))
                 goal[static_cast<size_t>(i)] = i / n < 2 ? 0 : (i / n == 2 ? 1 : 2);
         const std::vector<int32_t> scramble = FindScramble(goal, g->Colors(), cycles, false, 2);
-        ASSERT_TRUE(scramble.size() == 2 && scramble[0] >= 0) << "not two turns from home";
+        ASSERT_TRUE(scramble.size() == 2 && scramble[0] >= 0) << "not three turns from home";
         auto at = [&](int32_t r, int32_t c) {
             const CGVector2 o = g->Origin(), h = g->Cell(r * n + c)->m_vHomePos;
             return CGVector2{o.x + h.x, o.y + h.y};
@@ -239,8 +239,8 @@ protected:
         Values goal(16);
         for (int32_t i = 0; i < 16; ++i)
             goal[static_cast<size_t>(i)] = (i / 8) * 2 + (i % 4) / 2;
-        const std::vector<int32_t> scramble = FindScramble(goal, g->Kinds(), cycles, false, 2);
-        ASSERT_TRUE(scramble.empty() || scramble[0] >= 0) << "not two turns from home";
+        const std::vector<int32_t> scramble = FindScramble(goal, g->Kinds(), cycles, false, 3);
+        ASSERT_TRUE(scramble.empty() || scramble[0] >= 0) << "not three turns from home";
         const CGBoardGrid grid = g->Grid();
         for (auto it = scramble.rbegin(); it != scramble.rend(); ++it) {
             const auto [r, c] = centres[static_cast<size_t>(*it)];
