@@ -173,9 +173,11 @@ void CMainLogic::RunScreenFade(bool fadeIn, bool restartTimer) {
     fade->StartFade(fadeIn);
     m_blScreenFaded = true;
     m_blGUIInput = false;
-    // A click kept from an earlier fade-in belongs to a picture now going away.
-    if (!fadeIn)
+    // A click or key kept from an earlier fade-in belongs to a picture now going away.
+    if (!fadeIn) {
         m_heldClick = SHeldClick{};
+        m_heldKey = SHeldKey{};
+    }
     const bool outerFadingIn = m_blFadingIn;
     m_blFadingIn = fadeIn;
     FadeFrameLoop(fade.Get(), restartTimer);

@@ -288,6 +288,14 @@ public:
     };
     bool m_blFadingIn = false;
     SHeldClick m_heldClick;
+    // A key pressed while the screen fades in (Escape on a window that has
+    // come into sight): kept, as the click is, and handed over after the fade.
+    struct SHeldKey {
+        bool pressed = false;
+        WPARAM key = 0;
+        WORD low = 0, high = 0;
+    };
+    SHeldKey m_heldKey;
     float m_fTotalPlayTime = 0.0f;
     float m_fAutosaveTimer = kAutosaveInterval;
     double m_dTimeStamp = 0.0;
@@ -342,6 +350,7 @@ private:
     // The window that takes the mouse still scales in: its buttons are not yet
     // where they come to rest, so a click is held until it stands.
     bool ActiveWindowZoomsIn() const;
+    void DeliverHeldKey();
 
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;

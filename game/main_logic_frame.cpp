@@ -21,6 +21,7 @@ using namespace qxplat;
 
 int CMainLogic::Update(float dt) {
     DeliverHeldClick();
+    DeliverHeldKey();
     if (m_pRenderer)
         m_pRenderer->Update(dt);
     if (m_pGUIManager) {
@@ -102,6 +103,16 @@ void CMainLogic::DeliverHeldClick() {
         ClientToVirtual(click.upX, click.upY, &vx, &vy);
         held->OnLButtonUp(vx, vy, 0);
     }
+}
+
+void CMainLogic::DeliverHeldKey() {
+    if (!m_heldKey.pressed || !m_pGUIManager || !m_blGUIInput || m_blFadingIn)
+        return;
+    const SHeldKey held = m_heldKey;
+    m_heldKey = SHeldKey{};
+    if (held.key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
+        return;
+    CRefPtr<CGUIManager3>::Share(m_pGUIManager)->OnKeyDown(static_cast<uint32_t>(held.key), held.low, held.high);
 }
 
 bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
@@ -193,8 +204,14 @@ bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
         SkipLogoMovieChunk();
     if (key == VK_F1 + 11)  // F12
         SaveScreenshot();
+    if (m_pGUIManager && !m_blGUIInput && m_blFadingIn && !m_blTearDown && m_nGameState != kStateLogoMovie &&
+        m_nGameState != kStateLogoMovieEnd) {
+        m_heldKey = SHeldKey{true, key, low, high};
+        return true;
+    }
     if (!m_pGUIManager || !m_blGUIInput)
         return false;
+    DeliverHeldKey();
     // Return answers a box that offers OK, as a click on it would.
     if (key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
         return true;

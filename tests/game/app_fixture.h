@@ -40,6 +40,15 @@ namespace apptest {
 inline constexpr uint64_t kAppStepNs = 1000000000ull / 60;  // one fixed step per loop turn
 inline constexpr int kAppTurnBound = 6000;                   // any one wait: 100 s of turns
 
+// Alt+Enter as a person presses it: the keys, through the accelerator table.
+inline void PressAltEnter()
+{
+    qxplat::keybd_event(static_cast<BYTE>(qxplat::VK_MENU), 0, 0, 0);
+    qxplat::keybd_event(static_cast<BYTE>(qxplat::VK_RETURN), 0, 0, 0);
+    qxplat::keybd_event(static_cast<BYTE>(qxplat::VK_RETURN), 0, qxplat::KEYEVENTF_KEYUP, 0);
+    qxplat::keybd_event(static_cast<BYTE>(qxplat::VK_MENU), 0, qxplat::KEYEVENTF_KEYUP, 0);
+}
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -219,15 +219,6 @@ TEST_F(AppShell, TheGameStartsItsMusicAndInterfaceSoundsByName)
     EXPECT_FALSE(Logic()->PlayInterfaceSound(-1));
 }
 
-// Alt+Enter as a person presses it: the keys through the accelerator table.
-void PressAltEnter()
-{
-    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
-    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
-}
-
 TEST_F(AppShell, AltEnterSwitchesBothWaysButNotWhileALevelLoadsOrTheGameEnds)
 {
     Turns(3);
@@ -240,7 +231,7 @@ TEST_F(AppShell, AltEnterSwitchesBothWaysButNotWhileALevelLoadsOrTheGameEnds)
         Logic()->m_blLevelLoading = c.loading;
         Logic()->m_blLevelSaving = c.saving;
         Logic()->m_blTearDown = c.tearDown;
-        Later(PressAltEnter);
+        Later(apptest::PressAltEnter);
         Turns(6);
         EXPECT_EQ(Logic()->PeekRenderer()->IsWindowed(), c.windowedAfter)
             << c.loading << c.saving << c.tearDown;
@@ -272,7 +263,7 @@ TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswer
             Key(VK_ESCAPE);
         }
     };
-    Later(PressAltEnter);
+    Later(apptest::PressAltEnter);
     ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
                                                        Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
                          "the message box answered"));
@@ -290,7 +281,7 @@ TEST_F(AppShellSmallDesktop, ReturnAnswersABoxThatOffersOk)
             Key(VK_RETURN);
         }
     };
-    Later(PressAltEnter);
+    Later(apptest::PressAltEnter);
     ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
                                                        Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
                          "the box answered by Return"));

@@ -519,14 +519,6 @@ protected:
     }
 };
 
-void MenuPressAltEnter()
-{
-    keybd_event(static_cast<BYTE>(VK_MENU), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(VK_RETURN), 0, 0, 0);
-    keybd_event(static_cast<BYTE>(VK_RETURN), 0, KEYEVENTF_KEYUP, 0);
-    keybd_event(static_cast<BYTE>(VK_MENU), 0, KEYEVENTF_KEYUP, 0);
-}
-
 // Alt+Enter while the options are open: the full-screen box follows the mode,
 // so that it never offers the mode already in use, and the panel stays drawn.
 TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpen)
@@ -543,11 +535,11 @@ TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpe
     auto record = [&] { seen.push_back({Logic()->PeekRenderer()->IsWindowed(), fullScreenBox()}); };
     OnOpen(u"wnd_options.wnd", [&] {
         record();
-        Later(MenuPressAltEnter);
+        Later(apptest::PressAltEnter);
     });
     OnOpen(u"wnd_options.wnd", [&] {
         record();
-        Later(MenuPressAltEnter);
+        Later(apptest::PressAltEnter);
     });
     OnOpen(u"wnd_options.wnd", [&] {
         record();
@@ -563,5 +555,52 @@ TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpe
         EXPECT_EQ(seen[i].boxChecked, !windowed[i]) << "the box shows the mode in use, " << i;
     }
 }
+
+
+// Escape pressed while the about window fades in (it is in sight) closes it
+// once the fade is over; one pressed while the menu goes black before it
+// belongs to the menu going away and is not kept for the about window.
+struct MenuFadeKeyCase {
+    const char* name;
+    bool whileAboutFadesIn;  // else: while the menu fades out before it
+    bool aboutCloses;
+};
+class MainMenuFadeKey : public MainMenu, public ::testing::WithParamInterface<MenuFadeKeyCase> {};
+
+TEST_P(MainMenuFadeKey, EscapeAsTheAboutWindowFadesIn)
+{
+    const MenuFadeKeyCase& c = GetParam();
+    ToMenuWithPlayer(u"Anna");
+    bool pressed = false;
+    bool stayedOpen = false;
+    int shownTurns = 0;
+    // The window's loop runs inside a turn: one that stays open two seconds
+    // after the fade is closed by its Back button, so the test goes on.
+    m_onTurn = [&] {
+        const bool aboutOpen = IsOpen(CGUIWndAbout::kLayout);
+        if (!pressed && Logic()->m_blScreenFaded &&
+            (c.whileAboutFadesIn ? aboutOpen && Logic()->m_blFadingIn : !aboutOpen && !Logic()->m_blFadingIn)) {
+            pressed = true;
+            Key(VK_ESCAPE);
+        }
+        if (pressed && aboutOpen && !Logic()->m_blScreenFaded && ++shownTurns == 40) {
+            stayedOpen = true;
+            Press(CGUIWndAbout::kLayout, u"btn_back");
+        }
+    };
+    Command(u"btn_about");
+    EXPECT_TRUE(RunUntil([&] { return pressed && !IsOpen(CGUIWndAbout::kLayout) && !Logic()->m_blScreenFaded; },
+                         "the menu in sight after the about window", 400));
+    m_onTurn = nullptr;
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(stayedOpen, !c.aboutCloses) << (c.aboutCloses ? "Escape was lost in the fade-in"
+                                                            : "the Escape of the menu going black was kept");
+    EXPECT_FALSE(Logic()->m_heldKey.pressed) << "no key is left held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MainMenuFadeKey,
+                         ::testing::Values(MenuFadeKeyCase{"WhileTheAboutFadesIn", true, true},
+                                           MenuFadeKeyCase{"WhileTheMenuGoesBlack", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

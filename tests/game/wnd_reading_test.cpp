@@ -570,13 +570,20 @@ TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
     CUserProfile* profile = GiveProfile();
     profile->m_blBonusOffered = true;
     std::string sheet;
+    bool offeredLockShown = true;
     CExtrasRecorder window;
     RunExtras(window, true, {u"wnd_extras\\btn_back"}, [&] {
         auto pages = Control<CGUITabControl3>(CGUIWndExtras::kPages);
         sheet = pages ? guiwindowtest::Narrow(pages->m_strActiveSheetName.c_str()) : "(none)";
+        auto lock = Control(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock");
+        offeredLockShown = lock && (lock->m_nGUICtrlFlags & kGUICtrl_Visible);
     });
     EXPECT_EQ(sheet, "container_game");
-    EXPECT_EQ(window.m_commands, (std::vector<std::string>{"qz_offered", "btn_back"}));
+    // The campaign offered at the main story's end shows open, not locked.
+    EXPECT_FALSE(offeredLockShown);
+    EXPECT_EQ(window.m_commands,
+              (std::vector<std::string>{"qz_offered", "wnd_extras\\tabctrl_pages\\container_game\\static_closedlock",
+                                        "btn_back"}));
     // Leaving does not start the bonus campaign.
     EXPECT_FALSE(window.m_blPlayBonus);
 

@@ -411,12 +411,18 @@ bool WriteExtrasWindow()
         ok = pages->AddChild(tab.Get()) && ok;
     }
     auto game = ReadingContainer<CGUIContainer3>(u"container_game", true);
-    ok = game->AddChild(ReadingLabel(u"stext_bonus", u"wnd_extras_bonus", {0, 0, 600, 120, 0}, {212, 220, 1},
+    ok = game->AddChild(ReadingLabel(u"stext_bonus", u"wnd_extras_bonus", {0, 0, 600, 60, 0}, {212, 220, 1},
                                      kWindowTextColor)
                             .Get()) &&
          ok;
     // A padlock: its shackle (three outlines make the bar thick), the body and the keyhole.
+    // The line that says why it is locked goes with it, so an open campaign
+    // never reads as a locked one.
     auto lock = ReadingContainer<CGUIContainer3>(u"static_closedlock", false);
+    ok = lock->AddChild(ReadingLabel(u"stext_bonus_locked", u"wnd_extras_bonus_locked", {0, 0, 600, 60, 0},
+                                     {212, 280, 1}, kWindowTextColor)
+                            .Get()) &&
+         ok;
     for (int i = 0; i < 3; ++i) {
         const float d = static_cast<float>(i);
         ok = lock->AddChild(ColourRect((u"rc_shackle_" + std::u16string(1, static_cast<char16_t>(u'0' + i))).c_str(),
@@ -461,11 +467,15 @@ bool WriteExtrasWindow()
     ok = pages->AddChild(game.Get()) && pages->AddChild(art.Get()) && pages->AddChild(wall.Get()) && ok;
     ok = wnd->AddChild(pages.Get()) && ok;
 
-    // The offer: the play button blinks through the tab's command.
+    // The offer: the play button blinks through the tab's command, and the
+    // campaign, offered now, shows open: its lock hides.
     auto offer = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
     offer->SetID(u"cmd_open_qz_gameplay");
     ok = offer->PeekOnMessages() &&
-         offer->PeekOnMessages()->AddMessage(u"qz_offered", c_nGUIMsg3_Command, 0, nullptr, 0) >= 0 && ok;
+         offer->PeekOnMessages()->AddMessage(u"qz_offered", c_nGUIMsg3_Command, 0, nullptr, 0) >= 0 &&
+         offer->PeekOnMessages()->AddMessage(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock",
+                                             c_nGUIMsg3_Command, 6, nullptr, 0) >= 0 &&
+         ok;
     ok = wnd->AddChild(offer.Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_back", u"wnd_extras_back", {60, 700, 1}).Get()) && ok;
     ok = wnd->AddChild(ReadingButton(u"btn_guide", u"wnd_extras_guide", {844, 700, 1}).Get()) && ok;
@@ -488,7 +498,8 @@ bool WriteReadingTexts()
                        {u"wnd_extras_tab_game", u"Bonus"},
                        {u"wnd_extras_tab_art", u"Art"},
                        {u"wnd_extras_tab_wall", u"Wallpapers"},
-                       {u"wnd_extras_bonus", u"The bonus adventure opens once the main story is done."},
+                       {u"wnd_extras_bonus", u"The bonus adventure: one more hunt by the lake."},
+                       {u"wnd_extras_bonus_locked", u"It opens once the main story is done."},
                        {u"wnd_extras_play", u"Play"},
                        {u"wnd_extras_prev", u"Previous"},
                        {u"wnd_extras_next", u"Next"},
@@ -516,7 +527,8 @@ bool WriteReadingTexts()
                        {u"wnd_extras_tab_game", u"Aventure"},
                        {u"wnd_extras_tab_art", u"Dessins"},
                        {u"wnd_extras_tab_wall", u"Fonds d'\u00e9cran"},
-                       {u"wnd_extras_bonus", u"L'aventure bonus s'ouvre \u00e0 la fin de l'histoire."},
+                       {u"wnd_extras_bonus", u"L'aventure bonus : une chasse de plus au bord du lac."},
+                       {u"wnd_extras_bonus_locked", u"Elle s'ouvre \u00e0 la fin de l'histoire."},
                        {u"wnd_extras_play", u"Jouer"},
                        {u"wnd_extras_prev", u"Pr\u00e9c\u00e9dent"},
                        {u"wnd_extras_next", u"Suivant"},
