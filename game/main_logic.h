@@ -351,6 +351,9 @@ private:
     // where they come to rest, so a click is held until it stands.
     bool ActiveWindowZoomsIn() const;
     void DeliverHeldKey();
+    // A key to the windows: Return answers a box that offers OK, as a click on
+    // it would; anything else goes to the GUI manager.
+    bool SendKeyToGUI(WPARAM key, WORD low, WORD high);
 
     HWND m_hWnd = nullptr;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;

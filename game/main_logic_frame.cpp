@@ -106,13 +106,18 @@ void CMainLogic::DeliverHeldClick() {
 }
 
 void CMainLogic::DeliverHeldKey() {
-    if (!m_heldKey.pressed || !m_pGUIManager || !m_blGUIInput || m_blFadingIn)
+    if (!m_heldKey.pressed || !AcceptsMouse() || m_blFadingIn)
         return;
     const SHeldKey held = m_heldKey;
     m_heldKey = SHeldKey{};
-    if (held.key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
-        return;
-    CRefPtr<CGUIManager3>::Share(m_pGUIManager)->OnKeyDown(static_cast<uint32_t>(held.key), held.low, held.high);
+    SendKeyToGUI(held.key, held.low, held.high);
+}
+
+bool CMainLogic::SendKeyToGUI(WPARAM key, WORD low, WORD high) {
+    if (key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
+        return true;
+    auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
+    return held->OnKeyDown(static_cast<uint32_t>(key), low, high);
 }
 
 bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
@@ -128,8 +133,10 @@ bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
 bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
     // The logo movie takes no click of its own: a click only skips it.
     const bool toGUI = AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd;
-    if (toGUI && ActiveWindowZoomsIn() && !m_blTearDown) {
-        // A warning that has just come up: the click meant for its button is answered once it stands.
+    // A window that has just come up scaling in, or a screen fading in: the
+    // click meant for what shows is answered once it stands.
+    const bool hold = !m_blTearDown && (toGUI ? ActiveWindowZoomsIn() : m_blFadingIn && m_pGUIManager);
+    if (hold) {
         m_heldClick = SHeldClick{true, false, x, y, keys, x, y};
     } else if (toGUI) {
         DeliverHeldClick();
@@ -137,8 +144,6 @@ bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
         ClientToVirtual(x, y, &vx, &vy);
         auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
         held->OnLButtonDown(vx, vy, static_cast<uint32_t>(keys));
-    } else if (m_blFadingIn && m_pGUIManager && !m_blTearDown) {
-        m_heldClick = SHeldClick{true, false, x, y, keys, x, y};
     }
     SkipOpeningOnClick();
     return false;
@@ -209,14 +214,10 @@ bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
         m_heldKey = SHeldKey{true, key, low, high};
         return true;
     }
-    if (!m_pGUIManager || !m_blGUIInput)
+    if (!AcceptsMouse())
         return false;
     DeliverHeldKey();
-    // Return answers a box that offers OK, as a click on it would.
-    if (key == VK_RETURN && m_pShownBox && m_pShownBox->PressReturn(m_pGUIManager))
-        return true;
-    auto held = CRefPtr<CGUIManager3>::Share(m_pGUIManager);
-    return held->OnKeyDown(static_cast<uint32_t>(key), low, high);
+    return SendKeyToGUI(key, low, high);
 }
 
 bool CMainLogic::OnChar(WPARAM ch, WORD low, WORD high) {
