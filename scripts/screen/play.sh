@@ -48,21 +48,22 @@ folder="$user/Zandor/Vesk Brimmel QZ"
 log="$folder/Vesk_Brimmel.log"
 [ $windowed = 0 ] || bash "$(dirname "$0")/windowed_settings.sh" "$folder"
 
-# A free display: the lock files tell which are taken; Xvfb's own refusal
-# (another run took it meanwhile) moves on to the next one.
-d=90
+# A free display, chosen by Xvfb itself (-displayfd), which takes its lock
+# before it says the number: runs started together cannot take the same one
+# (a socket that appears is another run's as often as ours).
+d=
 start_x() {
-  while :; do
-    while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d+1)); done
-    Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 & xpid=$!
-    for _ in $(seq 100); do
-      [ -e /tmp/.X11-unix/X$d ] && return 0
-      kill -0 $xpid 2>/dev/null || break
-      sleep 0.1
-    done
-    kill $xpid 2>/dev/null; d=$((d+1))
-    [ $d -lt 200 ] || { echo "play.sh: no display could be started" >&2; exit 1; }
+  local f
+  f=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$f" >/dev/null 2>&1 & xpid=$!
+  for _ in $(seq 100); do
+    d=$(head -n1 "$f" 2>/dev/null)
+    [ -n "$d" ] && [ -e "/tmp/.X11-unix/X$d" ] && { rm -f "$f"; return 0; }
+    kill -0 $xpid 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$f"
+  echo "play.sh: no display could be started" >&2; exit 1
 }
 pids=()
 cleanup() {
