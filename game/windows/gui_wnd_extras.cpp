@@ -75,11 +75,13 @@ int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
         auto found = CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(kPages, nullptr));
         if (auto* pages = dynamic_cast<CGUITabControl3*>(found.Get()))
             pages->SetActiveSheet(u"container_game");
-    } else {
-        const bool locked = !profile || !profile->m_blBonusOffered;
-        const std::u16string lock = std::u16string(kPages) + u"\\container_game\\static_closedlock";
-        wnd->ModifyGUICtrlFlagsByPath(lock.c_str(), locked ? kGUICtrl_Visible : 0, locked ? 0 : kGUICtrl_Visible);
     }
+    // Set before the window fades in: the offer's own command reaches the lock
+    // only once the window runs, and a lock left from an earlier visit would
+    // show through the fade.
+    const bool locked = !profile || !profile->m_blBonusOffered;
+    const std::u16string lock = std::u16string(kPages) + u"\\container_game\\static_closedlock";
+    wnd->ModifyGUICtrlFlagsByPath(lock.c_str(), locked ? kGUICtrl_Visible : 0, locked ? 0 : kGUICtrl_Visible);
     logic->RunScreenFade(true, true);
     RunModalWindow(this, NoModalStep(), [&] {
         if (offerBonus && profile) {

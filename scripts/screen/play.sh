@@ -17,9 +17,9 @@
 # program runs with XDG_DATA_HOME set so that the folder lies under DIR.
 # The steps' points are those of the game full screen on a 1920 x 1080 screen
 # (the 1024 x 768 virtual screen scaled by 1.40625 from x = 240). --windowed
-# starts the game in its window instead (settings.cfg written beforehand) and
-# moves every point onto the window's client area, wherever the window
-# manager put it.
+# starts the game in its window instead (settings.cfg written beforehand).
+# Whenever the game is in its window, every point moves onto the window's
+# client area, wherever the window manager put it.
 set -u
 size=1920x1080; wm=1; out=/tmp/screen-play; steps=; user=; limit=600; windowed=0
 while [ $# -gt 0 ]; do
@@ -84,22 +84,28 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname
 XDG_DATA_HOME="$user" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"$out/program.log" 2>&1 & ppid=$!
 pids=("$ppid" "${pids[@]}")
 
-# The point of the steps' full screen where it shows now: unchanged full
-# screen; in a window, the virtual point on the window's client area.
-origin=; winid=
+# The point of the steps' full screen where it shows now: unchanged while the
+# game fills the screen; in a window, the virtual point on the window's client
+# area at its scale. Asked at every point: the game moves its window to the
+# middle once its mode is set, and its options switch the mode mid-run.
+winid=
 at() {  # X Y -> sets px py
   px=$1; py=$2
-  [ $windowed = 1 ] || return 0
-  # Asked at every point: the game moves its window to the middle once its
-  # mode is set, perhaps after the window manager first placed it.
-  [ -n "$winid" ] || winid=$(xdotool search --sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
+  local sync=
+  [ $windowed = 1 ] && sync=--sync
+  [ -n "$winid" ] || winid=$(xdotool search $sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
+  [ -n "$winid" ] || return 0
   # xwininfo's absolute corner is the client area's (xdotool's counts the
   # window manager's title bar twice).
-  [ -n "$winid" ] && origin=$(xwininfo -id "$winid" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x" "y}')
-  set -- $origin
-  # (x - 240) / 1.40625 = (x - 240) * 32 / 45, rounded
-  px=$(( ${1:-0} + (($px - 240) * 64 + 45) / 90 ))
-  py=$(( ${2:-0} + ($py * 64 + 45) / 90 ))
+  set -- $(xwininfo -id "$winid" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{if (w) print x, y, w, h}')
+  [ $# -eq 4 ] || { winid=; return 0; }
+  [ "${3}x${4}" = "$size" ] && return 0
+  # (x - 240) / 1.40625 is the virtual point, shown centred at the client's scale.
+  set -- $(awk -v x="$px" -v y="$py" -v ox="$1" -v oy="$2" -v w="$3" -v h="$4" 'BEGIN {
+    s = w / 1024 < h / 768 ? w / 1024 : h / 768
+    printf "%d %d", ox + (w - 1024 * s) / 2 + (x - 240) / 1.40625 * s + 0.5, oy + (h - 768 * s) / 2 + y / 1.40625 * s + 0.5 }')
+  px=$1; py=$2
 }
 
 holds() {  # a condition's words

@@ -602,6 +602,25 @@ TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
     }
 }
 
+TEST_F(ExtrasWindow, AnOfferAfterAVisitToTheLockedSheetShowsItOpenFromItsFirstFrame)
+{
+    CUserProfile* profile = GiveProfile();
+    CExtrasRecorder visit;
+    RunExtras(visit, false, {u"wnd_extras\\tabctrl_pages\\tab_game"});
+    // The main story ends: the offer fades in over the sheet the player saw locked.
+    profile->m_blBonusOffered = true;
+    m_nTurn = 0;
+    std::vector<bool> lockShown;
+    auto note = [&] {
+        auto lock = Control(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock");
+        lockShown.push_back(lock && (lock->m_nGUICtrlFlags & kGUICtrl_Visible));
+    };
+    CExtrasRecorder offer;
+    Script({{1, note}, {5, note}, {19, note}, {20, [&] { PressEscape(); }}});
+    EXPECT_EQ(offer.Run(Manager(), true), 0);
+    EXPECT_EQ(lockShown, (std::vector<bool>{false, false, false}));
+}
+
 TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
 {
     // A pictures folder of the test's own, named by the XDG user folders.

@@ -1,7 +1,7 @@
 // The pointer-tools showcase: a construction of two blocks carried from
 // their sources to their slots under the drag cursor, a painting of a
-// little house whose wall, roof and door are painted from two pots, red and
-// blue, with a brush picture that follows the pointer, and a dusty picture
+// little house painted from two pots: the wall red, the roof and the door blue
+// (a door the wall's colour would not show on it), with a brush picture that follows the pointer, and a dusty picture
 // below them rubbed clean with a cloth, raising flecks of dust, to show the
 // landscape below. All three lie clear of the in-game frame.
 // Finishing all three completes the level.
@@ -163,7 +163,7 @@ CGGamePaintingLevelObject* Painting(CQXRenderer* holder)
     } areas[] = {
         {u"paint_red_elem_0", 300, 200, {180, 200, 0.3f}, 0},
         {u"paint_blue_elem_0", 360, 100, {180, 50, 0.3f}, 1},
-        {u"paint_red_elem_1", 60, 110, {180, 245, 0.2f}, 0},
+        {u"paint_blue_elem_1", 60, 110, {180, 245, 0.2f}, 1},
     };
     for (const auto& a : areas) {
         auto* e = new CGPaintingElement();

@@ -136,9 +136,9 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     PickPot(0);
     PaintWall();
     EXPECT_EQ(Painting()->GetWrongCount(), 2);
+    PaintDoor();  // red on a blue door: still wrong
     PickPot(1);
     EXPECT_EQ(Painting()->GetSelectedPaint(), 1);
-    PaintDoor();  // blue on a red door: still wrong
     PaintRoof();
     EXPECT_EQ(Painting()->GetWrongCount(), 1);
     Tick(40);
@@ -147,7 +147,7 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     ASSERT_TRUE(SaveAndReload());
     ASSERT_NE(Painting(), nullptr);
     EXPECT_EQ(Painting()->GetWrongCount(), 1);
-    EXPECT_EQ(Painting()->ElementAtIndex(2)->m_nCurPaintIndex, 1);
+    EXPECT_EQ(Painting()->ElementAtIndex(2)->m_nCurPaintIndex, 0);
     EXPECT_EQ(Construction()->GetRemaining(), 1);
     EXPECT_EQ(RubPicture()->PeekCoverage()->GetCoverage(), 0.0f);
     for (float gy : {12.0f, 36.0f, 60.0f})
@@ -158,7 +158,7 @@ TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndRe
     EXPECT_EQ(Construction()->GetRemaining(), 0);
     Tick(10);
     EXPECT_FALSE(IsComplete());
-    PickPot(0);
+    PickPot(1);
     PaintDoor();
     EXPECT_EQ(Painting()->GetWrongCount(), 0);
     Tick(60);
