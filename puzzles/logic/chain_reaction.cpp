@@ -8,10 +8,10 @@
 #include "effects/particle_system.h"
 #include "effects/sprite_anim.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

@@ -12,7 +12,7 @@
 #include "level/list_params.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"

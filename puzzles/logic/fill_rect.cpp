@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/texture.h"

@@ -18,8 +18,8 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system_list.h"
 #include "level/ref_list.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

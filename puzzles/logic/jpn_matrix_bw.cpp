@@ -8,7 +8,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/text_object_common.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"

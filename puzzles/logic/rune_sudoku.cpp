@@ -12,7 +12,7 @@
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "puzzles/logic/sudoku_lines.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"

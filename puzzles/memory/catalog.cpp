@@ -10,10 +10,10 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 

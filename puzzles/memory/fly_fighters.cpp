@@ -18,8 +18,8 @@
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
 #include "objects/button_object.h"
-#include "objects/mini_game.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/mini_game.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 

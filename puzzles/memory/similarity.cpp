@@ -10,7 +10,7 @@
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "puzzles/memory/name_groups.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"

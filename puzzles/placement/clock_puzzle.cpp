@@ -7,8 +7,8 @@
 #include "core/record_fields.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

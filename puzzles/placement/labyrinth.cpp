@@ -4,9 +4,9 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/placement/maze_grid.h"
+#include "puzzles/kit/maze_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 

@@ -5,8 +5,8 @@
 #include "core/record_fields.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 
 namespace QX20 {

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "effects/particle_system_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 

@@ -9,8 +9,8 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/jump_row.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/jump_row.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

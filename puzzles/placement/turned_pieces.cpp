@@ -1,6 +1,6 @@
 #include "puzzles/placement/turned_pieces.h"
 
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

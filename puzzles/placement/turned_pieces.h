@@ -17,8 +17,8 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

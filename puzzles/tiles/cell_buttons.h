@@ -8,7 +8,7 @@
 
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/board_grid.h"
+#include "puzzles/kit/board_grid.h"
 
 namespace QX20 {
 

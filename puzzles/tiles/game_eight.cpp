@@ -12,7 +12,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/pulse_matrix.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 

@@ -11,8 +11,8 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 

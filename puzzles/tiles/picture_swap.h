@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

@@ -5,9 +5,9 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

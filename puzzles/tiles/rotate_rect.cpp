@@ -9,7 +9,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 

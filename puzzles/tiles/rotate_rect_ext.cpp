@@ -10,7 +10,7 @@
 #include "level/level_object_factory.h"
 #include "objects/button_object.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"

@@ -9,7 +9,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 

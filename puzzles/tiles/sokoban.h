@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "objects/jump_row.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/jump_row.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/math.h"
-#include "objects/grid_cells.h"  // GetNeighbourCell
+#include "puzzles/kit/grid_cells.h"  // GetNeighbourCell
 
 namespace QX20 {
 

@@ -1,4 +1,4 @@
-#include "objects/grid_cells.h"
+#include "puzzles/kit/grid_cells.h"
 
 namespace QX20 {
 

@@ -1,4 +1,4 @@
-#include "objects/mini_game.h"
+#include "puzzles/kit/mini_game.h"
 
 #include "level/event.h"
 #include "level/event_kinds.h"

@@ -1,4 +1,4 @@
-#include "objects/board_grid.h"
+#include "puzzles/kit/board_grid.h"
 
 #include <cmath>
 

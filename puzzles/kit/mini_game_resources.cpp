@@ -1,4 +1,4 @@
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
