@@ -319,12 +319,9 @@ bool CGGameDiceLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameDiceLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strFontName);
     r.String(m_strFinalVarName);

@@ -555,10 +555,8 @@ bool CGGameEulerGraphLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameEulerGraphLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);

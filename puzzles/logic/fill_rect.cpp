@@ -403,17 +403,12 @@ void CGGameFillRectLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGS
 
 bool CGGameFillRectLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
     r.String(m_strCantMoveSndEffectFilename);
     r.String(m_strTexPathLineFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

@@ -634,16 +634,12 @@ void CGFourNumbersPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer
 
 bool CGFourNumbersPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    else
+    // A tile in the hand is saved where it was taken from.
+    if (r.IsWriting())
         PutBackHeldTile();
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
+        return false;
+    SerializeFrame(r);
     r.Float(m_fPosEpsilon);
     r.Bool32(m_blDrawRect);
     for (CGVector3* v : {&m_vGlyphPosLeft, &m_vGlyphPosTop, &m_vGlyphPosRight, &m_vGlyphPosBottom})

@@ -487,12 +487,9 @@ bool CGGameHanoiTowerLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameHanoiTowerLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blSolved);
     r.String(m_strMoveSndFilename);
     r.String(m_strCantMoveSndEffectFilename);

@@ -353,15 +353,10 @@ void CGGameJpnMtrxBWLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameJpnMtrxBWLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

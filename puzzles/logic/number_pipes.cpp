@@ -562,14 +562,9 @@ void CGGameNumberPipesLevelObject::CreateDeviceResources(CQXRenderer* renderer, 
 
 bool CGGameNumberPipesLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     GridCounts(r, m_dwNumColumns, m_dwNumRows);
     r.Float(m_fMarginH);

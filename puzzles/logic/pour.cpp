@@ -516,14 +516,11 @@ bool CGGamePourLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGamePourLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndPourFilename);
     r.String(m_strCantPourSndEffectFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blSolved);
     r.Float(m_fPourSpeed);
     r.Float(m_fTargetFirstBottleVolume);

@@ -368,12 +368,8 @@ void CGGameSudokuLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSnd
 
 bool CGGameSudokuLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndFilename);
     Vector3As12ByteBlock(r, m_vPos);
     for (CGRect* rc : {&m_rcGame, &m_rcMainRect, &m_rcRunesRect, &m_rcMarkersRect})

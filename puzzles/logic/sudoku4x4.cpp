@@ -564,12 +564,9 @@ void CGGameSudoku4x4LevelObject::ReopenDialog()
 
 bool CGGameSudoku4x4LevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strDialogTexFilename);
     RectAs20ByteBlock(r, m_dialog.m_rcDialog);

@@ -332,14 +332,9 @@ void CGXInvertPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGXInvertPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     GridCounts(r, m_dwNumColumns, m_dwNumRows);

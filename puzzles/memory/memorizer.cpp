@@ -622,12 +622,9 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
 
 bool CGGameMemorizerLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (!SerializeGeometrySlot(r, m_pShirtGeometry) || !SerializeGeometrySlot(r, m_pOverGeometry))
         return false;

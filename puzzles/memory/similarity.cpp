@@ -435,12 +435,9 @@ bool CGGameSimilarityLevelObject::SerializeState(CGRecord& r)
 
 bool CGGameSimilarityLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.UInt32(m_dwSelectedTileColor);
     r.UInt32(m_dwNormalTileColor);

@@ -295,15 +295,9 @@ void CGGameVectorCleaningLevelObject::CreateDeviceResources(CQXRenderer* rendere
 
 bool CGGameVectorCleaningLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // One layout: the stored version is read and not looked at.
-    int32_t version = kVersion;
-    if (!r.Int32(version))
-        return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fSndEffectDelay);
     r.Float(m_fPSEffectDelay);
     r.String(m_strSndFilename);

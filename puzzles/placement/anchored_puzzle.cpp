@@ -405,16 +405,9 @@ void CGLogicPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSn
 
 bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Written as 1; the reader takes any version word.
-    int32_t version = kVersion;
-    r.Int32(version);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.UInt32(m_dwOnOwnPlaceElementColor);
     r.UInt32(m_dwWrongElementColor);
     r.Float(m_fPosEpsilon);

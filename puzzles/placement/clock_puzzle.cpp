@@ -225,12 +225,9 @@ void CGGameClockLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndM
 
 bool CGGameClockLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.Int32(m_nTrueHour);
     r.Int32(m_nTrueMin);

@@ -353,14 +353,10 @@ void CGGameConstructLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameConstructLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strSndFilename);
     if (version >= 2)
         r.String(m_strDragTileCursor);

@@ -223,14 +223,10 @@ void CGGameDirectTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndM
 
 bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
     r.Float(m_fTileMargin);

@@ -539,12 +539,9 @@ void CGGameGearWheelLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     // The game rectangle is stored twice; the second copy is the one kept.
     CGRect first = m_rcGame;

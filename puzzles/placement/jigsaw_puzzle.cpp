@@ -450,16 +450,10 @@ void CGPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndMana
 
 bool CGPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::First, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     // The pieces: the presence word of the geometry is the least each takes.
     int32_t count = m_arrPuzzle.GetCount();
     if (!r.Count(count, 4))

@@ -253,11 +253,8 @@ void CGGameLabyrinthLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManage
 
 bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strTexFilename);
     r.String(m_strWrongSndFilename);

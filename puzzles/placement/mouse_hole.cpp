@@ -560,11 +560,8 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() const
 
 bool CGGameMouseHoleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strWrongSndFilename);
     r.String(m_strCheeseEatenSndFilename);

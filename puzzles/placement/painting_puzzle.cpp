@@ -471,14 +471,10 @@ void CGGamePaintingLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGS
 
 bool CGGamePaintingLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.UInt32(m_dwDefaultColor);
     r.Int32(m_nWrongElementsCount);
     if (!SerializePresentParticleSystem(r, m_pPSEffect))

@@ -80,16 +80,9 @@ void CGGamePipeExtLevelObject::ShufflePiece(int32_t i) { m_arrPuzzle.GetAt(i)->m
 
 bool CGGamePipeExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Written as 1; the reader takes any version word.
-    int32_t version = kVersion;
-    r.Int32(version);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strSndFilename);
     r.Int32(m_nWrongCount);
     int32_t count = m_arrPuzzle.GetCount();

@@ -448,12 +448,9 @@ void CGGameCleaningLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
 
 bool CGGameCleaningLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (version >= 7)
         r.Float(m_fSndEffectDelay);

@@ -338,13 +338,9 @@ void CGGameTripletsExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, 
 
 bool CGGameTripletsExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Written 1; whatever is stored is read and not tested.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fTileMargin);
     r.Int32(m_nEmptyTileIndex);
     r.Int32(m_nWrongCount);

@@ -323,14 +323,10 @@ void CGGame15LevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { L
 
 bool CGGame15LevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.Int32(m_nRows);

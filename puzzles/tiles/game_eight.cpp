@@ -350,12 +350,9 @@ void CGGameEightLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) 
 
 bool CGGameEightLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2) {
         Vector3As12ByteBlock(r, m_vScale);

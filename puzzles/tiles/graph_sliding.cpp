@@ -416,12 +416,9 @@ void CGGameGraphLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) 
 
 bool CGGameGraphLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);

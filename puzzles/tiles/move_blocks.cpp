@@ -384,14 +384,10 @@ bool CGGameMoveBlocksLevelObject::SerializeCells(CGRecord& r)
 
 bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

@@ -488,13 +488,9 @@ void CGReleaseBrickLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGS
 
 bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blDrawRect);
     r.Bool8(m_blSolved);
     r.Int32(m_dwNumColumns);

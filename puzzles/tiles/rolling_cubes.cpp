@@ -279,13 +279,9 @@ void CGGameRollingCubesLevelObject::CreateDeviceResources(CQXRenderer* renderer,
 
 bool CGGameRollingCubesLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     // The board is always 3 x 3: other stored counts are read and let go.

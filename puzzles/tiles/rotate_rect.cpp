@@ -296,13 +296,9 @@ void CGGameRotateRectBase::CreateDeviceResources(CQXRenderer*, CGSndManager*) { 
 
 bool CGGameRotateRectBase::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strGameTexFilename);
     r.String(m_strOverRectTexFilename);
     r.String(m_strSndFilename);

@@ -466,11 +466,8 @@ bool CGGameRotateRectExtLevelObject::SerializePieces(CGRecord& r)
 
 bool CGGameRotateRectExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     RectAs20ByteBlock(r, m_rcCenter);
     RectAs20ByteBlock(r, m_rcSmall);

@@ -624,14 +624,10 @@ bool CGGameRottaBallsLevelObject::SerializeCells(CGRecord& r)
 
 bool CGGameRottaBallsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fBallRadius);
     r.Float(m_fBallsMargin);
     r.Int32(m_nCenterRowBallsCount);

@@ -447,15 +447,9 @@ void CGSokobanPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGSokobanPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     r.Int32(m_dwNumColumns);

@@ -428,14 +428,10 @@ bool CGGameTripleRectRotateLevelObject::SerializeTiles(CGRecord& r)
 
 bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

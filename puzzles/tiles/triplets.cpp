@@ -205,12 +205,9 @@ void CGGameTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
 
 bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.Float(m_fSpeed);
     for (CGRect& rc : m_rcTile)
