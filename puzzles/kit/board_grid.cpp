@@ -34,6 +34,18 @@ CGBoardGrid CGBoardGrid::FromExtent(const CGVector2& corner, float width, float 
     return FromCorner(corner, w, h, columns, rows);
 }
 
+CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile, const CGVector2& centre)
+{
+    const bool cells = IsGridSizeAllowed(columns, rows);
+    return CGBoardGrid::FromCentre(centre, tile.x, tile.y, cells ? columns : 0, cells ? rows : 0);
+}
+
+CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile)
+{
+    return {(static_cast<float>(column) + 0.5f) * tile.x - tile.x * static_cast<float>(columns) / 2.0f,
+            (static_cast<float>(row) + 0.5f) * tile.y - tile.y * static_cast<float>(rows) / 2.0f};
+}
+
 int32_t CGBoardGrid::CellCount() const
 {
     if (nColumns <= 0 || nRows <= 0)

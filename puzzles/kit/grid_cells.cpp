@@ -18,4 +18,11 @@ int GetNeighbourCell(int32_t columns, int32_t rows, int32_t cell, int32_t dx, in
     return static_cast<int>(c * row2 + column2);
 }
 
+int64_t CellIndex(int64_t columns, int64_t rows, int64_t column, int64_t row)
+{
+    if (column < 0 || row < 0 || column >= columns || row >= rows)
+        return -1;
+    return row * columns + column;
+}
+
 } // namespace QX20

@@ -152,6 +152,26 @@ void CGMiniGameObject::OnGameAction(int32_t action)
         SkipGame();
 }
 
+void CGMiniGameObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    m_Resources.SetDevices(renderer, soundManager);
+}
+
+void CGMiniGameObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    m_Resources.OnCreateResources(renderer, type);
+}
+
+void CGMiniGameObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    m_Resources.OnReleaseResources(renderer, type);
+}
+
+void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+{
+    m_Resources.CreateDeviceResources(renderer);
+}
+
 CGVector3 CGMiniGameObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }
 
 bool CGMiniGameObject::HitTest(float x, float y, float* outZ) { return MiniGameHitTest(m_vPos, m_rcGame, x, y, outZ); }

@@ -13,6 +13,7 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -152,6 +153,14 @@ public:
     // m_rcGame moved by the world position, or by m_vPos.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
 
+    // The devices reach what the puzzle registered with m_Resources: the
+    // renderer its kept slots, the sound manager its sounds.
+    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    // Device events reach what the puzzle registered with m_Resources.
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
+
     // The puzzle's skip: the solution on the board and the solved signal.
     virtual void SkipGame() {}
 
@@ -182,6 +191,10 @@ protected:
     // The base update; true when the puzzle's own per-frame work may run
     // (the object was not already updated under this stamp).
     bool RunBaseUpdate(int32_t stamp, float dt) { return CGLevelObject::Update(stamp, dt) == 0; }
+
+    // What the devices and their events reach, registered by the puzzle's
+    // constructor.
+    CGDeviceResourceSet m_Resources;
 
     // The commands this puzzle knows; by default "skip_btn" (exact) and command 13.
     virtual const CGMiniGameEventRules& GetEventRules() const;

@@ -116,6 +116,14 @@ void EachInList(CGRefList<T>* list, F f)
 
 } // namespace
 
+void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    for (CQXRenderer** slot : m_arrRenderers)
+        AssignRef(*slot, renderer);
+    for (CGSoundHolder* sound : m_arrSounds)
+        sound->SetManager(soundManager);
+}
+
 void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
     for (CGTextureHolder* t : m_arrTextures)

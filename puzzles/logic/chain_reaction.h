@@ -134,7 +134,6 @@ private:
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGSoundHolder m_sndEffect{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -79,6 +79,7 @@ CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_",
     m_nCLSID = LOTID_GameDice;
     m_nFlags = kFlags;
     m_nAvailableFlags = kFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
 }
 
 CGGameDiceLevelObject::~CGGameDiceLevelObject() { Clear(); }
@@ -116,8 +117,6 @@ void CGGameDiceLevelObject::OnGameAction(int32_t action)
     m_nStep = kPlayerShown;
     ThrowDice();
 }
-
-void CGGameDiceLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
 
 void CGGameDiceLevelObject::ResetGame()
 {

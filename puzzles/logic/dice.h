@@ -34,7 +34,6 @@ public:
     int GetClassID() const override { return kClassID; }
     int GetChildCount() const override { return 0; }
     void Clear() override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

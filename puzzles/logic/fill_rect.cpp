@@ -81,8 +81,11 @@ CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill
     m_rcGame.Set(-240.0f, -240.0f, 240.0f, 240.0f, 0.0f);
     for (CGExpSimpleGeometryR** slot : {&m_pGeomPathBall, &m_pGeomCellOver, &m_pGeomCellFill, &m_pGeomCellStatic,
                                         &m_pGeomPathStart, &m_pGeomPathEnd})
-        m_res.AddGeometry(slot);
-    m_res.AddTexture(&m_texPathLine);
+        m_Resources.AddGeometry(slot);
+    m_Resources.AddTexture(&m_texPathLine);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameFillRectLevelObject::~CGGameFillRectLevelObject() { Clear(); }
@@ -124,9 +127,7 @@ void CGGameFillRectLevelObject::OnGameAction(int32_t action)
 
 CGBoardGrid CGGameFillRectLevelObject::Grid() const
 {
-    const bool sized = IsGridSizeAllowed(m_nCols, m_nRows);
-    return CGBoardGrid::FromCentre({m_vPos.x, m_vPos.y}, m_vTileSize.x, m_vTileSize.y, sized ? m_nCols : 0,
-                                   sized ? m_nRows : 0);
+    return CentredGrid(m_nRows, m_nCols, m_vTileSize, {m_vPos.x, m_vPos.y});
 }
 
 int32_t CGGameFillRectLevelObject::CellFromPoint(float x, float y) const
@@ -137,10 +138,10 @@ int32_t CGGameFillRectLevelObject::CellFromPoint(float x, float y) const
 
 int32_t CGGameFillRectLevelObject::Index(int32_t row, int32_t column) const
 {
-    if (row < 0 || column < 0 || row >= m_nRows || column >= m_nCols || !IsGridSizeAllowed(m_nCols, m_nRows))
+    if (!IsGridSizeAllowed(m_nCols, m_nRows))
         return -1;
-    const int32_t i = row * m_nCols + column;
-    return i < CellCount() ? i : -1;
+    const int64_t i = CellIndex(m_nCols, m_nRows, column, row);
+    return i >= 0 && i < CellCount() ? static_cast<int32_t>(i) : -1;
 }
 
 int32_t CGGameFillRectLevelObject::StateAt(int32_t row, int32_t column) const
@@ -160,9 +161,7 @@ bool CGGameFillRectLevelObject::SetState(int32_t row, int32_t column, int32_t st
 
 CGVector2 CGGameFillRectLevelObject::CellCentre(int32_t row, int32_t column) const
 {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return {(static_cast<float>(column) + 0.5f) * w - static_cast<float>(m_nCols) * w * 0.5f,
-            (static_cast<float>(row) + 0.5f) * h - static_cast<float>(m_nRows) * h * 0.5f};
+    return CentredCellCentre(row, column, m_nRows, m_nCols, m_vTileSize);
 }
 
 bool CGGameFillRectLevelObject::SetSize(int32_t rows, int32_t columns)
@@ -328,13 +327,6 @@ void CGGameFillRectLevelObject::SkipGame()
     SignalSolved();
 }
 
-void CGGameFillRectLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
-}
-
 void CGGameFillRectLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -384,21 +376,6 @@ bool CGGameFillRectLevelObject::Draw(CQXRenderer* renderer)
         DrawGeometryAt(renderer, m_pGeomPathEnd, centre(m_arrPath.back()), alpha);
     }
     return true;
-}
-
-void CGGameFillRectLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGGameFillRectLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGGameFillRectLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
 }
 
 bool CGGameFillRectLevelObject::Serialize(CGRecord& r)

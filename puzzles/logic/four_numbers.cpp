@@ -156,10 +156,11 @@ QX_DEFINE_EDIT_PARAMS(CGFourNumbersPuzzleLevelObject, &CGLevelObject::s_EditPara
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject()
     : CGCellPuzzleObject(u"fournumbers_", LOTID_FourNumbersPuzzle)
 {
-    m_res.AddGeometry(&m_pTileGeometry);
-    m_res.AddEnvGeometries(&m_arrEnvGeometry);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddPlacedSystems(&m_arrPSInstances);
+    m_Resources.AddGeometry(&m_pTileGeometry);
+    m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrPSInstances);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() { Clear(); }
@@ -180,9 +181,9 @@ void CGFourNumbersPuzzleLevelObject::Clear()
     m_arrPSInstances.Clear();
 }
 
-void CGFourNumbersPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGFourNumbersPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_snd.SetManager(soundManager);
+    CGCellPuzzleObject::SetDevices(renderer, soundManager);
     LoadSound();
 }
 
@@ -615,21 +616,6 @@ bool CGFourNumbersPuzzleLevelObject::Draw(CQXRenderer* renderer)
         DrawTile(renderer, m_pDragTile.Get(), alpha);
     m_arrPSInstances.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGFourNumbersPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGFourNumbersPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGFourNumbersPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
 }
 
 bool CGFourNumbersPuzzleLevelObject::Serialize(CGRecord& r)

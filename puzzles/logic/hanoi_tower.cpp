@@ -177,6 +177,8 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerStart.Set(-192.0f, -128.0f, -64.0f, 128.0f, 0.0f);
     m_rcTowerMiddle.Set(-64.0f, -128.0f, 64.0f, 128.0f, 0.0f);
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameHanoiTowerLevelObject::~CGGameHanoiTowerLevelObject() { Clear(); }
@@ -220,12 +222,11 @@ const CGRect& CGGameHanoiTowerLevelObject::TowerRect(int32_t t) const
     return t == kTowerStart ? m_rcTowerStart : (t == kTowerMiddle ? m_rcTowerMiddle : m_rcTowerTarget);
 }
 
-void CGGameHanoiTowerLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGGameHanoiTowerLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    if (!soundManager)
-        return;
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
+    // A call without a manager keeps the one the sounds have.
+    if (soundManager)
+        CGMiniGameObject::SetDevices(renderer, soundManager);
 }
 
 void CGGameHanoiTowerLevelObject::LoadSounds()

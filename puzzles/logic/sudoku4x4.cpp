@@ -242,11 +242,15 @@ CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"su
     m_nCLSID = LOTID_GameSudoku4x4;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_res.AddTexture(&m_texTiles);
-    m_res.AddTexture(&m_texDialog);
-    m_res.AddTexture(&m_texDialogTiles);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddPlacedSystems(&m_arrEffects);
+    m_Resources.AddTexture(&m_texTiles);
+    m_Resources.AddTexture(&m_texDialog);
+    m_Resources.AddTexture(&m_texDialogTiles);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrEffects);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndClick);
+    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.AddSound(&m_sndTruth);
 }
 
 CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() { Clear(); }
@@ -428,14 +432,6 @@ void CGGameSudoku4x4LevelObject::SkipGame()
     m_blSolved = true;
 }
 
-void CGGameSudoku4x4LevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndClick.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
-    m_sndTruth.SetManager(soundManager);
-}
-
 bool CGGameSudoku4x4LevelObject::LoadTextures()
 {
     m_texTiles.Release();
@@ -505,13 +501,13 @@ void CGGameSudoku4x4LevelObject::OnReleaseResources(CQXRenderer* renderer, EDXRe
 {
     if (type != nEDXRT_Managed)
         return;
-    m_res.OnReleaseResources(renderer, type);
+    m_Resources.OnReleaseResources(renderer, type);
 }
 
 void CGGameSudoku4x4LevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
     LoadTextures();
-    m_res.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGGameSudoku4x4LevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)

@@ -118,6 +118,9 @@ CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {10
     m_nCLSID = LOTID_Catalog;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndRight);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() { Clear(); }
@@ -165,13 +168,6 @@ void CGCatalogLevelObject::OnGameAction(int32_t action)
         ScrollLeft();
     else if (action == kScrollRight)
         ScrollRight();
-}
-
-void CGCatalogLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndRight.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
 }
 
 void CGCatalogLevelObject::ResetGame()

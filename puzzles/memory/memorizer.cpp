@@ -212,6 +212,9 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
     m_nCLSID = LOTID_GameMemorizer;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndClose);
+    m_Resources.AddSound(&m_sndOpen);
+    m_Resources.AddSound(&m_sndSelect);
 }
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() { Clear(); }
@@ -247,13 +250,6 @@ void CGGameMemorizerLevelObject::Clear()
     m_sndOpen.Release();
     m_sndClose.Release();
     m_sndSelect.Release();
-}
-
-void CGGameMemorizerLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndClose.SetManager(soundManager);
-    m_sndOpen.SetManager(soundManager);
-    m_sndSelect.SetManager(soundManager);
 }
 
 void CGGameMemorizerLevelObject::LoadSounds()

@@ -74,6 +74,9 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
     m_nCLSID = LOTID_GameSimilarity;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndClose);
+    m_Resources.AddSound(&m_sndOpen);
+    m_Resources.AddSound(&m_sndSelect);
 }
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() { Clear(); }
@@ -90,13 +93,6 @@ void CGGameSimilarityLevelObject::Clear()
     m_sndOpen.Release();
     m_sndSelect.Release();
     m_arrTiles.Clear();
-}
-
-void CGGameSimilarityLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndClose.SetManager(soundManager);
-    m_sndOpen.SetManager(soundManager);
-    m_sndSelect.SetManager(soundManager);
 }
 
 void CGGameSimilarityLevelObject::LoadSounds()

@@ -39,11 +39,9 @@ public:
     bool IsUIActive() const override { return true; }
     bool IsAlive() const override { return true; }
     float GetRealZ() const override { return m_vPos.z; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
@@ -98,7 +96,6 @@ private:
     CGSoundHolder m_snd{m_strSndFilename};
     // The picture, the template, the bursts and the cursor picture, as the
     // device comes and goes.
-    CGDeviceResourceSet m_devices;
 };
 
 } // namespace QX20

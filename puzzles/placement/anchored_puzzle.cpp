@@ -121,6 +121,7 @@ CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicp
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrDropEffects);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() { Clear(); }
@@ -147,9 +148,9 @@ bool CGLogicPuzzleLevelObject::HitTest(float x, float y, float* outZ)
     return hit;
 }
 
-void CGLogicPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGLogicPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_snd.SetManager(soundManager);
+    CGMiniGameObject::SetDevices(renderer, soundManager);
     LoadSound();
 }
 

@@ -151,7 +151,6 @@ private:
     int32_t m_nRemaining = 0;
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrDropEffects;
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -119,6 +119,7 @@ CGGameConstructLevelObject::CGGameConstructLevelObject() : CGMiniGameObject(u"co
     m_nCLSID = LOTID_GameConstruct;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameConstructLevelObject::~CGGameConstructLevelObject() { Clear(); }
@@ -135,8 +136,6 @@ void CGGameConstructLevelObject::Clear()
     m_arrEffects.Clear();
     m_arrPuzzle.Clear();
 }
-
-void CGGameConstructLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
 
 bool CGGameConstructLevelObject::UpdateMouseCursor(float x, float y, uint32_t flags)
 {

@@ -119,6 +119,8 @@ CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameObject(u"ge
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddTexture(&m_texAxis);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() { Clear(); }
@@ -143,12 +145,6 @@ bool CGGameGearWheelLevelObject::HitTest(float x, float y, float* outZ)
     if (hit && outZ)
         *outZ = m_vPos.z;
     return hit;
-}
-
-void CGGameGearWheelLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 W::CGAxis* CGGameGearWheelLevelObject::AxisAt(int32_t i)

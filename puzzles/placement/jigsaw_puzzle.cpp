@@ -101,6 +101,7 @@ CGPuzzleLevelObject::CGPuzzleLevelObject() : CGMiniGameObject(u"puzzle_", {0.0f,
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrPlacedEffects);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGPuzzleLevelObject::~CGPuzzleLevelObject() { Clear(); }
@@ -127,8 +128,6 @@ bool CGPuzzleLevelObject::HitTest(float x, float y, float* outZ)
         *outZ = m_vPos.z;
     return hit;
 }
-
-void CGPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
 
 int32_t CGPuzzleLevelObject::GetDraggedIndex() const
 {

@@ -80,7 +80,6 @@ public:
     bool OnMouseRBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
@@ -148,7 +147,6 @@ private:
     int32_t m_nRemaining = 0;
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrPlacedEffects;
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -36,7 +36,6 @@ public:
     // Editing mode only: toggles the cell under the point.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_blEditingMode; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The token back on the start cell, not solved; the flags stay.
     void Reset() override;
     int Update(int32_t stamp, float dt) override;

@@ -176,6 +176,8 @@ CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameObject(u"game
     m_nCLSID = LOTID_GamePainting;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGamePaintingLevelObject::~CGGamePaintingLevelObject() { Clear(); }
@@ -194,12 +196,6 @@ void CGGamePaintingLevelObject::Clear()
     m_nSelectedSlot = m_nSelectedPaint = -1;
     m_dwSelectedColor = 0xFFFFFFFFu;
     m_blCursorOver = false;
-}
-
-void CGGamePaintingLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 void CGGamePaintingLevelObject::LoadCursors()

@@ -117,6 +117,8 @@ CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGMiniGameObject(u"game
     m_nAvailableFlags = kAvailableFlags;
     m_cursor.vSize = {};
     ResetGame();
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameCleaningLevelObject::~CGGameCleaningLevelObject() { Clear(); }
@@ -147,12 +149,6 @@ void CGGameCleaningLevelObject::Clear()
 CQXRMaskMaterial* CGGameCleaningLevelObject::PeekMaskMaterial() const
 {
     return dynamic_cast<CQXRMaskMaterial*>(m_pMaterial);
-}
-
-void CGGameCleaningLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 void CGGameCleaningLevelObject::ReleaseMaskCopy() { AssignRef<CQXRTexture>(m_pMaskCopy, nullptr); }

@@ -105,6 +105,8 @@ CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(
     m_nCLSID = LOTID_GameTripletsExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject()
@@ -274,12 +276,6 @@ int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-void CGGameTripletsExtLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndMove.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
 }
 
 void CGGameTripletsExtLevelObject::LoadSounds()

@@ -66,6 +66,7 @@ CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
 }
 
 CGGameEightLevelObject::~CGGameEightLevelObject()
@@ -273,8 +274,6 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* outZ)
         *outZ = m_vPos.z;
     return true;
 }
-
-void CGGameEightLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
 
 bool CGGameEightLevelObject::LoadTexture()
 {

@@ -42,7 +42,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the texture and the renderer; the base's links are dropped too.
     void Clear() override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

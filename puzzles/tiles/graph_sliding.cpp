@@ -143,6 +143,9 @@ CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameObject(u"graph_", {
     m_nCLSID = LOTID_GameGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameGraphLevelObject::~CGGameGraphLevelObject()
@@ -328,13 +331,6 @@ int CGGameGraphLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-void CGGameGraphLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
 }
 
 bool CGGameGraphLevelObject::LoadTexture()

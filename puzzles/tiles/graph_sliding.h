@@ -76,7 +76,6 @@ public:
     // Always taken.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nMisplacedCount != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // Lays out, shuffles and counts; the solved flags stay.
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;

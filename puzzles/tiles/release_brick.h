@@ -92,7 +92,6 @@ public:
     bool OnMouseLBtnUp(float, float, uint32_t) override { return EndDrag(); }
     bool OnMouseLeave(float, float, uint32_t) override { return EndDrag(); }
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;

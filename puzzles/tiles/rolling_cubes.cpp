@@ -58,6 +58,8 @@ CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGMiniGameObjec
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.AddEnvGeometries(&m_arrGeometry);
     LayBoard(kStartFace);
+    m_Resources.AddSound(&m_snd);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject()
@@ -96,12 +98,6 @@ void CGGameRollingCubesLevelObject::OnGameAction(int32_t action)
         SkipGame();
     else if (action == kMiniGameReset)
         ResetGame();
-}
-
-void CGGameRollingCubesLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
 }
 
 void CGGameRollingCubesLevelObject::LoadSounds()
@@ -260,21 +256,6 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
         DrawBoardOutline(renderer, outline, alpha);
     }
     return true;
-}
-
-void CGGameRollingCubesLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGameRollingCubesLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameRollingCubesLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGGameRollingCubesLevelObject::Serialize(CGRecord& r)

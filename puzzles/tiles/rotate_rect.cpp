@@ -66,6 +66,8 @@ CGGameRotateRectBase::CGGameRotateRectBase(int32_t typeID, const char16_t* name)
     m_nCLSID = typeID;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags | kSolvedStateBits;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRotateRectBase::~CGGameRotateRectBase()
@@ -220,12 +222,6 @@ int CGGameRotateRectBase::Update(int32_t stamp, float dt)
             m_fTurnTime = 0.0f;
     }
     return 0;
-}
-
-void CGGameRotateRectBase::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 bool CGGameRotateRectBase::LoadTextures()

@@ -101,6 +101,7 @@ CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObj
     m_pSmallBtn = new (std::nothrow) CGButtonLevelObject();
     m_Resources.AddGeometries(&m_arrElements);
     InitSlots();
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject()
@@ -382,11 +383,6 @@ bool CGGameRotateRectExtLevelObject::GetBoundingRect(CGRect& rect, bool worldSpa
 {
     rect = MiniGameRectAt(m_rcBounds, worldSpace ? GetWorldPos() : m_vPos);
     return true;
-}
-
-void CGGameRotateRectExtLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
 }
 
 bool CGGameRotateRectExtLevelObject::Draw(CQXRenderer* renderer)

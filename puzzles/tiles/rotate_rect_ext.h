@@ -53,7 +53,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return !m_blSolved; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The shuffle.
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;
@@ -130,7 +129,6 @@ private:
     bool m_blPressed = false;
     bool m_blSolved = false;
     CGSoundHolder m_snd{m_strSndFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

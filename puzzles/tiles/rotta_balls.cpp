@@ -118,6 +118,7 @@ CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRottaBallsLevelObject::~CGGameRottaBallsLevelObject()
@@ -527,11 +528,6 @@ bool CGGameRottaBallsLevelObject::HitTest(float x, float y, float* outZ)
     if (outZ)
         *outZ = m_vPos.z;
     return true;
-}
-
-void CGGameRottaBallsLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
 }
 
 bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)

@@ -38,7 +38,6 @@ public:
     // Always taken, also off every cell.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The start layout; offsets and the solved flags stay.
     void Reset() override { m_row.SetStart(); }
     int Update(int32_t stamp, float dt) override;
