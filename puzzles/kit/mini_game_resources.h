@@ -140,6 +140,9 @@ public:
     void CreateDeviceResources(CQXRenderer* renderer);
 
 private:
+    template <class V>
+    void Visit(const V& v);
+
     std::vector<CQXRenderer**> m_arrRenderers;
     std::vector<CGSoundHolder*> m_arrSounds;
     std::vector<CGExpSimpleGeometryR**> m_arrGeometries;
