@@ -215,6 +215,12 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
     m_Resources.AddSound(&m_sndClose);
     m_Resources.AddSound(&m_sndOpen);
     m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddGeometry(&m_pShirtGeometry);
+    m_Resources.AddGeometry(&m_pOverGeometry);
+    for (CParticleSystem** s : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})
+        m_Resources.AddParticleSystem(s);
+    for (CGSpriteAnimation** a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
+        m_Resources.AddAnimation(a);
 }
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() { Clear(); }
@@ -533,15 +539,7 @@ bool CGGameMemorizerLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->OnCreateResources(renderer, type);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->OnCreateResources(type);
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->OnCreateResources(renderer, type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
@@ -554,15 +552,7 @@ void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXRes
 
 void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->OnReleaseResources(renderer, type);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->OnReleaseResources(type);
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->OnReleaseResources(renderer, type);
+    CGMiniGameObject::OnReleaseResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
@@ -573,17 +563,9 @@ void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXRe
     }
 }
 
-void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->RecreateBuffers(renderer);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->CreateDeviceResources();
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->CreateDeviceResources(renderer);
+    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         if (t->m_pGeom)

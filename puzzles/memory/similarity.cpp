@@ -77,6 +77,10 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
     m_Resources.AddSound(&m_sndClose);
     m_Resources.AddSound(&m_sndOpen);
     m_Resources.AddSound(&m_sndSelect);
+    for (CParticleSystem** s : {&m_pPSTileDisappear, &m_pPSWrongSelect, &m_pPSSelectedTile})
+        m_Resources.AddParticleSystem(s);
+    m_Resources.AddPlacedSystems(&m_arrSelectEffects);
+    m_Resources.AddPlacedSystems(&m_arrRemoveEffects);
 }
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() { Clear(); }
@@ -368,11 +372,7 @@ bool CGGameSimilarityLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->OnCreateResources(type);
-    m_arrSelectEffects.OnCreateResources(type);
-    m_arrRemoveEffects.OnCreateResources(type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
@@ -383,11 +383,7 @@ void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXRe
 
 void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->OnReleaseResources(type);
-    m_arrSelectEffects.OnReleaseResources(type);
-    m_arrRemoveEffects.OnReleaseResources(type);
+    CGMiniGameObject::OnReleaseResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
@@ -396,13 +392,9 @@ void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXR
     }
 }
 
-void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->CreateDeviceResources();
-    m_arrSelectEffects.CreateDeviceResources();
-    m_arrRemoveEffects.CreateDeviceResources();
+    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})

@@ -49,6 +49,8 @@ CGGameClockLevelObject::CGGameClockLevelObject() : CGMiniGameObject(u"game_clock
     m_nCLSID = LOTID_GameClock;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddGeometry(&m_pGeomArrowHour);
+    m_Resources.AddGeometry(&m_pGeomArrowMin);
 }
 
 CGGameClockLevelObject::~CGGameClockLevelObject() { Clear(); }
@@ -200,27 +202,6 @@ bool CGGameClockLevelObject::Draw(CQXRenderer* renderer)
     if (m_pGeomArrowMin)
         drawn = DrawHand(renderer, m_pGeomArrowMin, MinuteAngle(), alpha);
     return drawn;
-}
-
-void CGGameClockLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->OnCreateResources(renderer, type);
-}
-
-void CGGameClockLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->OnReleaseResources(renderer, type);
-}
-
-void CGGameClockLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->RecreateBuffers(renderer);
 }
 
 bool CGGameClockLevelObject::Serialize(CGRecord& r)
