@@ -8,10 +8,10 @@
 #include "effects/particle_system.h"
 #include "effects/sprite_anim.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -216,10 +216,13 @@ QX_DEFINE_EDIT_PARAMS(CGChainReactionPuzzleLevelObject, &CGLevelObject::s_EditPa
 CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     : CGCellPuzzleObject(u"chainreaction_", LOTID_ChainReactionPuzzle)
 {
-    m_res.AddGeometry(&m_pMarkerGeometry);
-    m_res.AddEnvGeometries(&m_arrEnvGeometry);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.AddGeometry(&m_pMarkerGeometry);
+    m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndEffect);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() { Clear(); }
@@ -239,9 +242,7 @@ void CGChainReactionPuzzleLevelObject::Clear()
 
 void CGChainReactionPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    AssignRef(m_pRenderer, renderer);
-    m_sndEffect.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
+    CGCellPuzzleObject::SetDevices(renderer, soundManager);
     LoadSounds();
 }
 
@@ -405,33 +406,28 @@ void CGChainReactionPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, 
 {
     for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         m_arrPuzzle.GetAt(i)->OnCreateResources(renderer, type);
-    m_res.OnCreateResources(renderer, type);
+    m_Resources.OnCreateResources(renderer, type);
 }
 
 void CGChainReactionPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
     for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         m_arrPuzzle.GetAt(i)->OnReleaseResources(renderer, type);
-    m_res.OnReleaseResources(renderer, type);
+    m_Resources.OnReleaseResources(renderer, type);
 }
 
 void CGChainReactionPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
     for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         m_arrPuzzle.GetAt(i)->CreateDeviceResources(renderer);
-    m_res.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGChainReactionPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     RectAs20ByteBlock(r, m_rcCellMatrix);
     GridCounts(r, m_dwNumColumns, m_dwNumRows);

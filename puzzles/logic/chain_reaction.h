@@ -12,8 +12,8 @@
 
 #include "core/edit_params.h"
 #include "level/ref_list.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -134,7 +134,6 @@ private:
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGSoundHolder m_sndEffect{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

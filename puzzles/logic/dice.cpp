@@ -79,6 +79,7 @@ CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_",
     m_nCLSID = LOTID_GameDice;
     m_nFlags = kFlags;
     m_nAvailableFlags = kFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
 }
 
 CGGameDiceLevelObject::~CGGameDiceLevelObject() { Clear(); }
@@ -116,8 +117,6 @@ void CGGameDiceLevelObject::OnGameAction(int32_t action)
     m_nStep = kPlayerShown;
     ThrowDice();
 }
-
-void CGGameDiceLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
 
 void CGGameDiceLevelObject::ResetGame()
 {
@@ -319,12 +318,9 @@ bool CGGameDiceLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameDiceLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strFontName);
     r.String(m_strFinalVarName);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -34,7 +34,6 @@ public:
     int GetClassID() const override { return kClassID; }
     int GetChildCount() const override { return 0; }
     void Clear() override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

@@ -12,7 +12,7 @@
 #include "level/list_params.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -238,7 +238,10 @@ CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
     for (CGExpSimpleGeometryR** slot :
          {&m_pGeomVertNormal, &m_pGeomVertOverTrue, &m_pGeomVertOverFalse, &m_pGeomVertSelected})
-        m_res.AddGeometry(slot);
+        m_Resources.AddGeometry(slot);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameEulerGraphLevelObject::~CGGameEulerGraphLevelObject() { Clear(); }
@@ -273,13 +276,6 @@ void CGGameEulerGraphLevelObject::Clear()
     m_nCurNode = -1;
     m_vMouseLocal = {};
     m_blMouseOver = false;
-}
-
-void CGGameEulerGraphLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
 }
 
 void CGGameEulerGraphLevelObject::LoadSounds()
@@ -508,21 +504,21 @@ bool CGGameEulerGraphLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameEulerGraphLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    m_res.OnCreateResources(renderer, type);
+    m_Resources.OnCreateResources(renderer, type);
     if (type == nEDXRT_Managed)
         LoadEdgeTextures();
 }
 
 void CGGameEulerGraphLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    m_res.OnReleaseResources(renderer, type);
+    m_Resources.OnReleaseResources(renderer, type);
     for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
         t->OnReleaseResources(type);
 }
 
 void CGGameEulerGraphLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
-    m_res.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
     LoadEdgeTextures();
 }
 
@@ -555,10 +551,8 @@ bool CGGameEulerGraphLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameEulerGraphLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);

@@ -14,8 +14,8 @@
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -83,7 +83,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override { return CGLevelObject::Update(stamp, dt); }
@@ -172,7 +171,6 @@ private:
     CGTextureHolder m_texTrue{m_strTexTrueFilename};
     CGTextureHolder m_texFalse{m_strTexFalseFilename};
     CGTextureHolder m_texSelected{m_strTexSelectedFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -81,8 +81,11 @@ CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill
     m_rcGame.Set(-240.0f, -240.0f, 240.0f, 240.0f, 0.0f);
     for (CGExpSimpleGeometryR** slot : {&m_pGeomPathBall, &m_pGeomCellOver, &m_pGeomCellFill, &m_pGeomCellStatic,
                                         &m_pGeomPathStart, &m_pGeomPathEnd})
-        m_res.AddGeometry(slot);
-    m_res.AddTexture(&m_texPathLine);
+        m_Resources.AddGeometry(slot);
+    m_Resources.AddTexture(&m_texPathLine);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameFillRectLevelObject::~CGGameFillRectLevelObject() { Clear(); }
@@ -124,9 +127,7 @@ void CGGameFillRectLevelObject::OnGameAction(int32_t action)
 
 CGBoardGrid CGGameFillRectLevelObject::Grid() const
 {
-    const bool sized = IsGridSizeAllowed(m_nCols, m_nRows);
-    return CGBoardGrid::FromCentre({m_vPos.x, m_vPos.y}, m_vTileSize.x, m_vTileSize.y, sized ? m_nCols : 0,
-                                   sized ? m_nRows : 0);
+    return CentredGrid(m_nRows, m_nCols, m_vTileSize, {m_vPos.x, m_vPos.y});
 }
 
 int32_t CGGameFillRectLevelObject::CellFromPoint(float x, float y) const
@@ -137,10 +138,10 @@ int32_t CGGameFillRectLevelObject::CellFromPoint(float x, float y) const
 
 int32_t CGGameFillRectLevelObject::Index(int32_t row, int32_t column) const
 {
-    if (row < 0 || column < 0 || row >= m_nRows || column >= m_nCols || !IsGridSizeAllowed(m_nCols, m_nRows))
+    if (!IsGridSizeAllowed(m_nCols, m_nRows))
         return -1;
-    const int32_t i = row * m_nCols + column;
-    return i < CellCount() ? i : -1;
+    const int64_t i = CellIndex(m_nCols, m_nRows, column, row);
+    return i >= 0 && i < CellCount() ? static_cast<int32_t>(i) : -1;
 }
 
 int32_t CGGameFillRectLevelObject::StateAt(int32_t row, int32_t column) const
@@ -160,9 +161,7 @@ bool CGGameFillRectLevelObject::SetState(int32_t row, int32_t column, int32_t st
 
 CGVector2 CGGameFillRectLevelObject::CellCentre(int32_t row, int32_t column) const
 {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return {(static_cast<float>(column) + 0.5f) * w - static_cast<float>(m_nCols) * w * 0.5f,
-            (static_cast<float>(row) + 0.5f) * h - static_cast<float>(m_nRows) * h * 0.5f};
+    return CentredCellCentre(row, column, m_nRows, m_nCols, m_vTileSize);
 }
 
 bool CGGameFillRectLevelObject::SetSize(int32_t rows, int32_t columns)
@@ -328,13 +327,6 @@ void CGGameFillRectLevelObject::SkipGame()
     SignalSolved();
 }
 
-void CGGameFillRectLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
-}
-
 void CGGameFillRectLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -386,34 +378,14 @@ bool CGGameFillRectLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameFillRectLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGGameFillRectLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGGameFillRectLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGGameFillRectLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
     r.String(m_strCantMoveSndEffectFilename);
     r.String(m_strTexPathLineFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -51,12 +51,8 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every free cell filled and the stored path shown; also when solved.
     void SkipGame() override;
@@ -132,7 +128,6 @@ private:
     CGSoundHolder m_sndMove{m_strSndMoveFilename};
     CGSoundHolder m_sndCantMove{m_strCantMoveSndEffectFilename};
     CGTextureHolder m_texPathLine{m_strTexPathLineFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

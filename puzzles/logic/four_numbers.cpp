@@ -8,12 +8,12 @@
 #include "core/record_fields.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
 #include "objects/static_object.h"
 #include "objects/text_object_common.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -156,10 +156,11 @@ QX_DEFINE_EDIT_PARAMS(CGFourNumbersPuzzleLevelObject, &CGLevelObject::s_EditPara
 CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject()
     : CGCellPuzzleObject(u"fournumbers_", LOTID_FourNumbersPuzzle)
 {
-    m_res.AddGeometry(&m_pTileGeometry);
-    m_res.AddEnvGeometries(&m_arrEnvGeometry);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddPlacedSystems(&m_arrPSInstances);
+    m_Resources.AddGeometry(&m_pTileGeometry);
+    m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrPSInstances);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() { Clear(); }
@@ -180,9 +181,9 @@ void CGFourNumbersPuzzleLevelObject::Clear()
     m_arrPSInstances.Clear();
 }
 
-void CGFourNumbersPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGFourNumbersPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_snd.SetManager(soundManager);
+    CGCellPuzzleObject::SetDevices(renderer, soundManager);
     LoadSound();
 }
 
@@ -617,33 +618,14 @@ bool CGFourNumbersPuzzleLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGFourNumbersPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGFourNumbersPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGFourNumbersPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGFourNumbersPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    else
+    // A tile in the hand is saved where it was taken from.
+    if (r.IsWriting())
         PutBackHeldTile();
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
+        return false;
+    SerializeFrame(r);
     r.Float(m_fPosEpsilon);
     r.Bool32(m_blDrawRect);
     for (CGVector3* v : {&m_vGlyphPosLeft, &m_vGlyphPosTop, &m_vGlyphPosRight, &m_vGlyphPosBottom})

@@ -18,8 +18,8 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system_list.h"
 #include "level/ref_list.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -80,9 +80,6 @@ public:
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The whole state, board included; a cell count that is not columns x
     // rows fails the read. A carried tile is written at its tray place.
     bool Serialize(CGRecord& r) override;
@@ -179,7 +176,6 @@ private:
     CGImgFontR* m_pFont = nullptr;  // counted
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrPSInstances;
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -177,6 +177,8 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerStart.Set(-192.0f, -128.0f, -64.0f, 128.0f, 0.0f);
     m_rcTowerMiddle.Set(-64.0f, -128.0f, 64.0f, 128.0f, 0.0f);
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameHanoiTowerLevelObject::~CGGameHanoiTowerLevelObject() { Clear(); }
@@ -220,12 +222,11 @@ const CGRect& CGGameHanoiTowerLevelObject::TowerRect(int32_t t) const
     return t == kTowerStart ? m_rcTowerStart : (t == kTowerMiddle ? m_rcTowerMiddle : m_rcTowerTarget);
 }
 
-void CGGameHanoiTowerLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGGameHanoiTowerLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    if (!soundManager)
-        return;
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
+    // A call without a manager keeps the one the sounds have.
+    if (soundManager)
+        CGMiniGameObject::SetDevices(renderer, soundManager);
 }
 
 void CGGameHanoiTowerLevelObject::LoadSounds()
@@ -487,12 +488,9 @@ bool CGGameHanoiTowerLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameHanoiTowerLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blSolved);
     r.String(m_strMoveSndFilename);
     r.String(m_strCantMoveSndEffectFilename);

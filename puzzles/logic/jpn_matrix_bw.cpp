@@ -8,7 +8,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/text_object_common.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -69,7 +69,8 @@ CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGMiniGameObject(u"mg
     m_rcGame.Set(-300.0f, -300.0f, 300.0f, 300.0f, 0.0f);
     for (CGExpSimpleGeometryR** slot : {&m_pGeomCellOver, &m_pGeomCell, &m_pGeomCellFullOver, &m_pGeomCellFull,
                                         &m_pGeomMarkerTrue, &m_pGeomMarkerFalse})
-        m_res.AddGeometry(slot);
+        m_Resources.AddGeometry(slot);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameJpnMtrxBWLevelObject::~CGGameJpnMtrxBWLevelObject() { Clear(); }
@@ -108,9 +109,7 @@ void CGGameJpnMtrxBWLevelObject::OnGameAction(int32_t action)
 
 CGBoardGrid CGGameJpnMtrxBWLevelObject::Grid() const
 {
-    const bool sized = IsGridSizeAllowed(m_nCols, m_nRows);
-    return CGBoardGrid::FromCentre({m_vPos.x, m_vPos.y}, m_vTileSize.x, m_vTileSize.y, sized ? m_nCols : 0,
-                                   sized ? m_nRows : 0);
+    return CentredGrid(m_nRows, m_nCols, m_vTileSize, {m_vPos.x, m_vPos.y});
 }
 
 bool CGGameJpnMtrxBWLevelObject::CellFromPoint(float x, float y, int32_t& row, int32_t& column) const
@@ -124,10 +123,11 @@ bool CGGameJpnMtrxBWLevelObject::CellFromPoint(float x, float y, int32_t& row, i
 
 int32_t CGGameJpnMtrxBWLevelObject::EntryIndex(int32_t row, int32_t column) const
 {
-    if (row < 0 || column < 0 || row > m_nRows || column > m_nCols || !IsGridSizeAllowed(m_nCols, m_nRows))
+    // The entries: the cells and a row and a column of hints past them.
+    if (!IsGridSizeAllowed(m_nCols, m_nRows))
         return -1;
-    const int32_t i = row * (m_nCols + 1) + column;
-    return i < EntryCount() ? i : -1;
+    const int64_t i = CellIndex(int64_t{m_nCols} + 1, int64_t{m_nRows} + 1, column, row);
+    return i >= 0 && i < EntryCount() ? static_cast<int32_t>(i) : -1;
 }
 
 bool CGGameJpnMtrxBWLevelObject::GetEntry(int32_t row, int32_t column, int32_t& now, int32_t& truth) const
@@ -152,9 +152,7 @@ bool CGGameJpnMtrxBWLevelObject::SetEntry(int32_t row, int32_t column, int32_t n
 
 CGVector2 CGGameJpnMtrxBWLevelObject::PlaceCentre(int32_t row, int32_t column) const
 {
-    const float w = m_vTileSize.x, h = m_vTileSize.y;
-    return {(static_cast<float>(column) + 0.5f) * w - static_cast<float>(m_nCols) * w * 0.5f,
-            (static_cast<float>(row) + 0.5f) * h - static_cast<float>(m_nRows) * h * 0.5f};
+    return CentredCellCentre(row, column, m_nRows, m_nCols, m_vTileSize);
 }
 
 bool CGGameJpnMtrxBWLevelObject::SetSize(int32_t rows, int32_t columns)
@@ -214,11 +212,6 @@ bool CGGameJpnMtrxBWLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     m_snd.Play();
     CheckSolved();
     return true;
-}
-
-void CGGameJpnMtrxBWLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
 }
 
 void CGGameJpnMtrxBWLevelObject::LoadFont() { UpdateObjectFont(this, m_pFont, m_strFontName); }
@@ -336,32 +329,12 @@ bool CGGameJpnMtrxBWLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameJpnMtrxBWLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGGameJpnMtrxBWLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGGameJpnMtrxBWLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGGameJpnMtrxBWLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

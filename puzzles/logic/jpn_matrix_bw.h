@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -43,14 +43,10 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Relocalise() override { LoadFont(); }
     // ResetGame, also when solved.
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // The true values on the board and the solved signal; nothing when solved.
     void SkipGame() override;
@@ -124,7 +120,6 @@ private:
     // Current values and the designer's true values.
     CGArrangement<int32_t> m_cells;
     CGSoundHolder m_snd{m_strSndMoveFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

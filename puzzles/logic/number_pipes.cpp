@@ -9,10 +9,10 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "objects/text_object_common.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -118,9 +118,12 @@ struct CGGameNumberPipesLevelObject::Walk {
 CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     : CGCellPuzzleObject(u"mg_numberpipes_", LOTID_GameNumberPipes)
 {
-    m_res.AddEnvGeometries(&m_arrPipesGeometry);
-    m_res.AddEnvGeometries(&m_arrEnvGeometry);
-    m_res.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddEnvGeometries(&m_arrPipesGeometry);
+    m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndEffect);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject()
@@ -145,9 +148,7 @@ void CGGameNumberPipesLevelObject::Clear()
 
 void CGGameNumberPipesLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    AssignRef(m_pRenderer, renderer);
-    m_sndEffect.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
+    CGCellPuzzleObject::SetDevices(renderer, soundManager);
     LoadSounds();
 }
 
@@ -191,11 +192,8 @@ void CGGameNumberPipesLevelObject::LayoutCells()
 
 CGGameNumberPipesElement* CGGameNumberPipesLevelObject::CellAt(int32_t column, int32_t row) const
 {
-    if (column < 0 || row < 0 || static_cast<uint32_t>(column) >= m_dwNumColumns ||
-        static_cast<uint32_t>(row) >= m_dwNumRows)
-        return nullptr;
-    const int64_t index = static_cast<int64_t>(row) * m_dwNumColumns + column;
-    return index < m_arrPuzzle.GetCount() ? m_arrPuzzle.GetAt(static_cast<int32_t>(index)) : nullptr;
+    const int64_t index = CellIndex(m_dwNumColumns, m_dwNumRows, column, row);
+    return index >= 0 && index < m_arrPuzzle.GetCount() ? m_arrPuzzle.GetAt(static_cast<int32_t>(index)) : nullptr;
 }
 
 CGGameNumberPipesElement* CGGameNumberPipesLevelObject::Across(int32_t column, int32_t row, int32_t edge,
@@ -545,31 +543,11 @@ bool CGGameNumberPipesLevelObject::Draw(CQXRenderer* renderer)
     return false;
 }
 
-void CGGameNumberPipesLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGGameNumberPipesLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGGameNumberPipesLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGGameNumberPipesLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     GridCounts(r, m_dwNumColumns, m_dwNumRows);
     r.Float(m_fMarginH);

@@ -14,8 +14,8 @@
 
 #include "core/edit_params.h"
 #include "level/ref_list.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -80,9 +80,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // Nothing: neither fades nor a vibration advance for this object.
     int Update(int32_t, float) override { return 0; }
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     // The pipes in play are kept: a saved game goes on where it was.
@@ -154,7 +151,6 @@ private:
     CGVector3 m_vOverPos;
     CGSoundHolder m_sndEffect{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -263,8 +263,10 @@ CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_",
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-240.0f, -240.0f, 240.0f, 240.0f, 0.0f);
-    m_res.AddAnimation(&m_pAnimIntake);
-    m_res.AddAnimation(&m_pAnimOuttake);
+    m_Resources.AddAnimation(&m_pAnimIntake);
+    m_Resources.AddAnimation(&m_pAnimOuttake);
+    m_Resources.AddSound(&m_sndPour);
+    m_Resources.AddSound(&m_sndCantPour);
 }
 
 CGGamePourLevelObject::~CGGamePourLevelObject() { Clear(); }
@@ -294,12 +296,6 @@ void CGGamePourLevelObject::Clear()
     m_sndPour.Release();
     m_sndCantPour.Release();
     m_arrBottles.Clear();
-}
-
-void CGGamePourLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndPour.SetManager(soundManager);
-    m_sndCantPour.SetManager(soundManager);
 }
 
 bool CGGamePourLevelObject::LoadSounds()
@@ -487,21 +483,21 @@ void CGGamePourLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResource
 {
     for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
         m_arrBottles.GetAt(i)->OnCreateResources(renderer, type);
-    m_res.OnCreateResources(renderer, type);
+    m_Resources.OnCreateResources(renderer, type);
 }
 
 void CGGamePourLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
     for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
         m_arrBottles.GetAt(i)->OnReleaseResources(renderer, type);
-    m_res.OnReleaseResources(renderer, type);
+    m_Resources.OnReleaseResources(renderer, type);
 }
 
 void CGGamePourLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
     for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
         m_arrBottles.GetAt(i)->CreateDeviceResources(renderer);
-    m_res.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGGamePourLevelObject::HitTest(float x, float y, float* outZ)
@@ -516,14 +512,11 @@ bool CGGamePourLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGamePourLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndPourFilename);
     r.String(m_strCantPourSndEffectFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blSolved);
     r.Float(m_fPourSpeed);
     r.Float(m_fTargetFirstBottleVolume);

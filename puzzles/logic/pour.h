@@ -14,8 +14,8 @@
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -97,7 +97,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     // The animations and pours advance; then, with no pour running, the solved test.
@@ -143,7 +142,6 @@ private:
     bool m_blSolved = false;
     CGSoundHolder m_sndPour{m_strSndPourFilename};
     CGSoundHolder m_sndCantPour{m_strCantPourSndEffectFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -12,7 +12,7 @@
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "puzzles/logic/sudoku_lines.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -107,11 +107,12 @@ CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameObject(u"sudoku_"
     m_rcMarkersRect.Set(-497.0f, 91.0f, -317.0f, 271.0f, 0.0f);
     MakeInto(m_pOnCheckEventsOK);
     MakeInto(m_pOnCheckEventsFAIL);
-    m_res.AddGeometry(&m_pGeomCellStatic);
-    m_res.AddGeometry(&m_pGeomCellOver);
-    m_res.AddGeometry(&m_pGeomCellSelected);
-    m_res.AddGeometries(&m_arrRunes);
-    m_res.AddGeometries(&m_arrMarkers);
+    m_Resources.AddGeometry(&m_pGeomCellStatic);
+    m_Resources.AddGeometry(&m_pGeomCellOver);
+    m_Resources.AddGeometry(&m_pGeomCellSelected);
+    m_Resources.AddGeometries(&m_arrRunes);
+    m_Resources.AddGeometries(&m_arrMarkers);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameSudokuLevelObject::~CGGameSudokuLevelObject() { Clear(); }
@@ -255,8 +256,6 @@ bool CGGameSudokuLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     return true;
 }
 
-void CGGameSudokuLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
-
 bool CGGameSudokuLevelObject::IsBoardRight() const
 {
     std::vector<int32_t> runes(kCells);
@@ -351,29 +350,10 @@ bool CGGameSudokuLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameSudokuLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGGameSudokuLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGGameSudokuLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGGameSudokuLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndFilename);
     Vector3As12ByteBlock(r, m_vPos);
     for (CGRect* rc : {&m_rcGame, &m_rcMainRect, &m_rcRunesRect, &m_rcMarkersRect})

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -71,12 +71,8 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every cell shows its solution without marks; the solved signal. Also when solved.
     void SkipGame() override;
@@ -137,7 +133,6 @@ private:
     int32_t m_nOverCol = -1;
     int32_t m_nOverArea = -1;
     CGSoundHolder m_snd{m_strSndFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

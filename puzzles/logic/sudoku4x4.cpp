@@ -10,9 +10,9 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "puzzles/logic/sudoku_lines.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -242,11 +242,15 @@ CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"su
     m_nCLSID = LOTID_GameSudoku4x4;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_res.AddTexture(&m_texTiles);
-    m_res.AddTexture(&m_texDialog);
-    m_res.AddTexture(&m_texDialogTiles);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddPlacedSystems(&m_arrEffects);
+    m_Resources.AddTexture(&m_texTiles);
+    m_Resources.AddTexture(&m_texDialog);
+    m_Resources.AddTexture(&m_texDialogTiles);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrEffects);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndClick);
+    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.AddSound(&m_sndTruth);
 }
 
 CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() { Clear(); }
@@ -428,14 +432,6 @@ void CGGameSudoku4x4LevelObject::SkipGame()
     m_blSolved = true;
 }
 
-void CGGameSudoku4x4LevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndClick.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
-    m_sndTruth.SetManager(soundManager);
-}
-
 bool CGGameSudoku4x4LevelObject::LoadTextures()
 {
     m_texTiles.Release();
@@ -505,13 +501,13 @@ void CGGameSudoku4x4LevelObject::OnReleaseResources(CQXRenderer* renderer, EDXRe
 {
     if (type != nEDXRT_Managed)
         return;
-    m_res.OnReleaseResources(renderer, type);
+    m_Resources.OnReleaseResources(renderer, type);
 }
 
 void CGGameSudoku4x4LevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
     LoadTextures();
-    m_res.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGGameSudoku4x4LevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
@@ -564,12 +560,9 @@ void CGGameSudoku4x4LevelObject::ReopenDialog()
 
 bool CGGameSudoku4x4LevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strDialogTexFilename);
     RectAs20ByteBlock(r, m_dialog.m_rcDialog);

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "effects/particle_system_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -78,7 +78,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseRBtnDown(float, float, uint32_t) override { return true; }
     bool IsUIActive() const override { return !m_blSolved; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     // The dialog's zoom and the cell effects run on the level's clock.
@@ -159,7 +158,6 @@ private:
     CGSoundHolder m_sndWrong{m_strWrongTileSndFilename};
     CGSoundHolder m_sndTruth{m_strTruthTileSndFilename};
     CGPSInstanceArray m_arrEffects;
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

@@ -82,11 +82,14 @@ QX_DEFINE_EDIT_PARAMS(CGXInvertPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
 CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellPuzzleObject(u"xinvert_", LOTID_XInvertPuzzle)
 {
-    m_res.AddGeometry(&m_pGeomPopTile);
-    m_res.AddGeometry(&m_pGeomSelectedPopTile);
-    m_res.AddGeometry(&m_pGeomSelectedNormTile);
-    m_res.AddParticleSystem(&m_pPSEffect);
-    m_res.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.AddGeometry(&m_pGeomPopTile);
+    m_Resources.AddGeometry(&m_pGeomSelectedPopTile);
+    m_Resources.AddGeometry(&m_pGeomSelectedNormTile);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndEffect);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGXInvertPuzzleLevelObject::~CGXInvertPuzzleLevelObject() { Clear(); }
@@ -192,9 +195,7 @@ bool CGXInvertPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t)
 
 void CGXInvertPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    AssignRef(m_pRenderer, renderer);
-    m_sndEffect.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
+    CGCellPuzzleObject::SetDevices(renderer, soundManager);
     LoadSounds();
 }
 
@@ -315,31 +316,11 @@ bool CGXInvertPuzzleLevelObject::Draw(CQXRenderer* renderer)
     return false;
 }
 
-void CGXInvertPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnCreateResources(renderer, type);
-}
-
-void CGXInvertPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_res.OnReleaseResources(renderer, type);
-}
-
-void CGXInvertPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_res.CreateDeviceResources(renderer);
-}
-
 bool CGXInvertPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     GridCounts(r, m_dwNumColumns, m_dwNumRows);

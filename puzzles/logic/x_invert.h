@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -42,9 +42,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The select effect advances only on a stamp the base had not seen.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // A board whose byte count is not columns x rows fails the read.
     bool Serialize(CGRecord& r) override;
     // Every cell flat, the click sound, the solved signal; also when solved.
@@ -109,7 +106,6 @@ private:
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGSoundHolder m_sndEffect{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_res;
 };
 
 } // namespace QX20

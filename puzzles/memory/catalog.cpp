@@ -10,10 +10,10 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -118,6 +118,9 @@ CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {10
     m_nCLSID = LOTID_Catalog;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndRight);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() { Clear(); }
@@ -165,13 +168,6 @@ void CGCatalogLevelObject::OnGameAction(int32_t action)
         ScrollLeft();
     else if (action == kScrollRight)
         ScrollRight();
-}
-
-void CGCatalogLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndRight.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
 }
 
 void CGCatalogLevelObject::ResetGame()
@@ -353,14 +349,10 @@ void CGCatalogLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { 
 
 bool CGCatalogLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.String(m_strCheckTexFilename);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -58,7 +58,6 @@ public:
     // Marks the tile under the pointer once; true while the search runs and a tile is hit.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     // Draws in level coordinates and gives the caller its world matrix back.
     bool Draw(CQXRenderer* renderer) override;

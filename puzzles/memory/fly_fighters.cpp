@@ -18,8 +18,8 @@
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
 #include "objects/button_object.h"
-#include "objects/mini_game.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/mini_game.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
@@ -771,15 +771,11 @@ void CGGameFlyFightersLevelObject::CreateDeviceResources(CQXRenderer* renderer, 
 
 bool CGGameFlyFightersLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializePuzzleHead(r, *this, m_strName, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializePuzzleFrame(r, m_vPos, m_rcGame);
     r.Bool8(m_blGameOver);
     r.Float(m_fNearZ);
     r.Float(m_fFarZ);

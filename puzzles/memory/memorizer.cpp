@@ -11,7 +11,7 @@
 #include "effects/sprite_anim.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "puzzles/memory/name_groups.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -212,6 +212,15 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
     m_nCLSID = LOTID_GameMemorizer;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndClose);
+    m_Resources.AddSound(&m_sndOpen);
+    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddGeometry(&m_pShirtGeometry);
+    m_Resources.AddGeometry(&m_pOverGeometry);
+    for (CParticleSystem** s : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})
+        m_Resources.AddParticleSystem(s);
+    for (CGSpriteAnimation** a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
+        m_Resources.AddAnimation(a);
 }
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() { Clear(); }
@@ -247,13 +256,6 @@ void CGGameMemorizerLevelObject::Clear()
     m_sndOpen.Release();
     m_sndClose.Release();
     m_sndSelect.Release();
-}
-
-void CGGameMemorizerLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndClose.SetManager(soundManager);
-    m_sndOpen.SetManager(soundManager);
-    m_sndSelect.SetManager(soundManager);
 }
 
 void CGGameMemorizerLevelObject::LoadSounds()
@@ -537,15 +539,7 @@ bool CGGameMemorizerLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->OnCreateResources(renderer, type);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->OnCreateResources(type);
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->OnCreateResources(renderer, type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
@@ -558,15 +552,7 @@ void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXRes
 
 void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->OnReleaseResources(renderer, type);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->OnReleaseResources(type);
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->OnReleaseResources(renderer, type);
+    CGMiniGameObject::OnReleaseResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
@@ -577,17 +563,9 @@ void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXRe
     }
 }
 
-void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    for (CGExpSimpleGeometryR* g : {m_pShirtGeometry, m_pOverGeometry})
-        if (g)
-            g->RecreateBuffers(renderer);
-    for (CParticleSystem* s : {m_pPSTileAppear, m_pPSTileDisappear, m_pPSOpenPair})
-        if (s)
-            s->CreateDeviceResources();
-    for (CGSpriteAnimation* a : {m_pAnimTileAppear, m_pAnimTileDisappear, m_pAnimOpenPair})
-        if (a)
-            a->CreateDeviceResources(renderer);
+    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGMemorizerTile* t = TileAt(i);
         if (t->m_pGeom)
@@ -622,12 +600,9 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
 
 bool CGGameMemorizerLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (!SerializeGeometrySlot(r, m_pShirtGeometry) || !SerializeGeometrySlot(r, m_pOverGeometry))
         return false;

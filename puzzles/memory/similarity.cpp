@@ -10,7 +10,7 @@
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "puzzles/memory/name_groups.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -74,6 +74,13 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
     m_nCLSID = LOTID_GameSimilarity;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndClose);
+    m_Resources.AddSound(&m_sndOpen);
+    m_Resources.AddSound(&m_sndSelect);
+    for (CParticleSystem** s : {&m_pPSTileDisappear, &m_pPSWrongSelect, &m_pPSSelectedTile})
+        m_Resources.AddParticleSystem(s);
+    m_Resources.AddPlacedSystems(&m_arrSelectEffects);
+    m_Resources.AddPlacedSystems(&m_arrRemoveEffects);
 }
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() { Clear(); }
@@ -90,13 +97,6 @@ void CGGameSimilarityLevelObject::Clear()
     m_sndOpen.Release();
     m_sndSelect.Release();
     m_arrTiles.Clear();
-}
-
-void CGGameSimilarityLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndClose.SetManager(soundManager);
-    m_sndOpen.SetManager(soundManager);
-    m_sndSelect.SetManager(soundManager);
 }
 
 void CGGameSimilarityLevelObject::LoadSounds()
@@ -372,11 +372,7 @@ bool CGGameSimilarityLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->OnCreateResources(type);
-    m_arrSelectEffects.OnCreateResources(type);
-    m_arrRemoveEffects.OnCreateResources(type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
@@ -387,11 +383,7 @@ void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXRe
 
 void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->OnReleaseResources(type);
-    m_arrSelectEffects.OnReleaseResources(type);
-    m_arrRemoveEffects.OnReleaseResources(type);
+    CGMiniGameObject::OnReleaseResources(renderer, type);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
@@ -400,13 +392,9 @@ void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXR
     }
 }
 
-void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    for (CParticleSystem* s : {m_pPSTileDisappear, m_pPSWrongSelect, m_pPSSelectedTile})
-        if (s)
-            s->CreateDeviceResources();
-    m_arrSelectEffects.CreateDeviceResources();
-    m_arrRemoveEffects.CreateDeviceResources();
+    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
     for (int32_t i = 0; i < TileCount(); ++i) {
         const CGSimilarityTile* t = TileAt(i);
         for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
@@ -435,12 +423,9 @@ bool CGGameSimilarityLevelObject::SerializeState(CGRecord& r)
 
 bool CGGameSimilarityLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.UInt32(m_dwSelectedTileColor);
     r.UInt32(m_dwNormalTileColor);

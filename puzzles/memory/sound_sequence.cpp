@@ -9,6 +9,7 @@
 #include "level/list_params.h"
 #include "objects/button_object.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/mini_game.h"
 #include "render/sound/snd_manager.h"
 
 namespace QX20 {
@@ -469,12 +470,9 @@ void CGGameSoundLevelObject::SetSequenceText(const char16_t* text)
 
 bool CGGameSoundLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializePuzzleHead(r, *this, m_strName, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     // The descriptors: a count, then per entry a presence word and a record.
     int32_t n = m_arrSndStates.GetCount();
     if (!r.Count(n, 4))

@@ -73,11 +73,13 @@ CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     m_nCLSID = LOTID_GameVectorCleaning;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_devices.AddGeometry(&m_pGeom);
-    m_devices.AddParticleSystem(&m_pEffectPS);
-    m_devices.AddPlacedSystems(&m_arrBursts);
-    m_devices.AddTexture(&m_cursor.texture);
+    m_Resources.AddGeometry(&m_pGeom);
+    m_Resources.AddParticleSystem(&m_pEffectPS);
+    m_Resources.AddPlacedSystems(&m_arrBursts);
+    m_Resources.AddTexture(&m_cursor.texture);
     InitGame();
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameVectorCleaningLevelObject::~CGGameVectorCleaningLevelObject() { Clear(); }
@@ -220,12 +222,6 @@ void CGGameVectorCleaningLevelObject::BuildCursor()
     m_cursor.SizeFromTexture();
 }
 
-void CGGameVectorCleaningLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
-}
-
 int CGGameVectorCleaningLevelObject::Update(int32_t stamp, float dt)
 {
     const int base = CGLevelObject::Update(stamp, dt);
@@ -276,34 +272,23 @@ bool CGGameVectorCleaningLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameVectorCleaningLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    m_devices.OnCreateResources(renderer, type);
+    m_Resources.OnCreateResources(renderer, type);
     BuildCursor();
-}
-
-void CGGameVectorCleaningLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_devices.OnReleaseResources(renderer, type);
 }
 
 void CGGameVectorCleaningLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
 {
     // A picture read without its resources has no material yet: its buffers
     // are rebuilt with a new one, not only refilled.
-    m_devices.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer);
     BuildCursor();
 }
 
 bool CGGameVectorCleaningLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // One layout: the stored version is read and not looked at.
-    int32_t version = kVersion;
-    if (!r.Int32(version))
-        return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fSndEffectDelay);
     r.Float(m_fPSEffectDelay);
     r.String(m_strSndFilename);

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "effects/particle_system_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -39,11 +39,9 @@ public:
     bool IsUIActive() const override { return true; }
     bool IsAlive() const override { return true; }
     float GetRealZ() const override { return m_vPos.z; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
@@ -98,7 +96,6 @@ private:
     CGSoundHolder m_snd{m_strSndFilename};
     // The picture, the template, the bursts and the cursor picture, as the
     // device comes and goes.
-    CGDeviceResourceSet m_devices;
 };
 
 } // namespace QX20

@@ -121,6 +121,7 @@ CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicp
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrDropEffects);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() { Clear(); }
@@ -147,9 +148,9 @@ bool CGLogicPuzzleLevelObject::HitTest(float x, float y, float* outZ)
     return hit;
 }
 
-void CGLogicPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGLogicPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_snd.SetManager(soundManager);
+    CGMiniGameObject::SetDevices(renderer, soundManager);
     LoadSound();
 }
 
@@ -405,16 +406,9 @@ void CGLogicPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSn
 
 bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Written as 1; the reader takes any version word.
-    int32_t version = kVersion;
-    r.Int32(version);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.UInt32(m_dwOnOwnPlaceElementColor);
     r.UInt32(m_dwWrongElementColor);
     r.Float(m_fPosEpsilon);

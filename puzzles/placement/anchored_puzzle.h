@@ -15,9 +15,9 @@
 #include "core/math.h"
 #include "effects/particle_system_list.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -151,7 +151,6 @@ private:
     int32_t m_nRemaining = 0;
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrDropEffects;
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -7,8 +7,8 @@
 #include "core/record_fields.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -49,6 +49,8 @@ CGGameClockLevelObject::CGGameClockLevelObject() : CGMiniGameObject(u"game_clock
     m_nCLSID = LOTID_GameClock;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddGeometry(&m_pGeomArrowHour);
+    m_Resources.AddGeometry(&m_pGeomArrowMin);
 }
 
 CGGameClockLevelObject::~CGGameClockLevelObject() { Clear(); }
@@ -202,35 +204,11 @@ bool CGGameClockLevelObject::Draw(CQXRenderer* renderer)
     return drawn;
 }
 
-void CGGameClockLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->OnCreateResources(renderer, type);
-}
-
-void CGGameClockLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->OnReleaseResources(renderer, type);
-}
-
-void CGGameClockLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (CGExpSimpleGeometryR* hand : {m_pGeomArrowHour, m_pGeomArrowMin})
-        if (hand)
-            hand->RecreateBuffers(renderer);
-}
-
 bool CGGameClockLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.Int32(m_nTrueHour);
     r.Int32(m_nTrueMin);

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "objects/mini_game.h"
+#include "puzzles/kit/mini_game.h"
 
 namespace QX20 {
 
@@ -61,9 +61,6 @@ public:
     // The hands take the object's fade alpha.
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // The true time on the hands, then the check (which solves).
     void SkipGame() override;

@@ -119,6 +119,7 @@ CGGameConstructLevelObject::CGGameConstructLevelObject() : CGMiniGameObject(u"co
     m_nCLSID = LOTID_GameConstruct;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameConstructLevelObject::~CGGameConstructLevelObject() { Clear(); }
@@ -135,8 +136,6 @@ void CGGameConstructLevelObject::Clear()
     m_arrEffects.Clear();
     m_arrPuzzle.Clear();
 }
-
-void CGGameConstructLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
 
 bool CGGameConstructLevelObject::UpdateMouseCursor(float x, float y, uint32_t flags)
 {
@@ -353,14 +352,10 @@ void CGGameConstructLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameConstructLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strSndFilename);
     if (version >= 2)
         r.String(m_strDragTileCursor);

@@ -159,13 +159,9 @@ void CGGameDependentRingsLevelObject::SkipGame()
 
 bool CGGameDependentRingsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fRingAngleEpsilon);
     r.Float(m_fClickAngle);
     r.Bool8(m_blFixedZeroAngle);

@@ -9,7 +9,7 @@
 
 #include "core/edit_params.h"
 #include "level/ref_list.h"
-#include "objects/ring_puzzle.h"
+#include "puzzles/kit/ring_puzzle.h"
 
 namespace QX20 {
 

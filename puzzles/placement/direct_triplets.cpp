@@ -5,6 +5,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -44,6 +45,9 @@ CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGGameDirectTripletsLevelObject::~CGGameDirectTripletsLevelObject()
@@ -95,15 +99,7 @@ CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const
 
 int32_t CGGameDirectTripletsLevelObject::CellAt(float x, float y) const
 {
-    const float px = x - m_vPos.x, py = y - m_vPos.y;
-    for (int32_t i = 0; i < kJumpRowCells; ++i) {
-        const CGRect rc = CellRect(i);
-        // A cell of no size is a point no click can take.
-        if (rc.right > rc.left && rc.bottom > rc.top && px >= rc.left && px <= rc.right && py >= rc.top &&
-            py <= rc.bottom)
-            return i;
-    }
-    return -1;
+    return CellUnder(kJumpRowCells, x - m_vPos.x, y - m_vPos.y, [&](int32_t i) { return CellRect(i); });
 }
 
 bool CGGameDirectTripletsLevelObject::HitTest(float x, float y, float* outZ)
@@ -164,13 +160,6 @@ void CGGameDirectTripletsLevelObject::SkipGame()
     SignalSolved();
 }
 
-void CGGameDirectTripletsLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
-}
-
 void CGGameDirectTripletsLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -223,14 +212,10 @@ void CGGameDirectTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndM
 
 bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
     r.Float(m_fTileMargin);

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "objects/jump_row.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/jump_row.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -34,7 +34,6 @@ public:
     // Always taken, also off every cell.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The start layout; offsets and the solved flags stay.
     void Reset() override { m_row.SetStart(); }
     int Update(int32_t stamp, float dt) override;

@@ -119,6 +119,8 @@ CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameObject(u"ge
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddTexture(&m_texAxis);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() { Clear(); }
@@ -143,12 +145,6 @@ bool CGGameGearWheelLevelObject::HitTest(float x, float y, float* outZ)
     if (hit && outZ)
         *outZ = m_vPos.z;
     return hit;
-}
-
-void CGGameGearWheelLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 W::CGAxis* CGGameGearWheelLevelObject::AxisAt(int32_t i)
@@ -539,12 +535,9 @@ void CGGameGearWheelLevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     // The game rectangle is stored twice; the second copy is the one kept.
     CGRect first = m_rcGame;

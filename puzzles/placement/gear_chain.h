@@ -18,9 +18,9 @@
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -91,7 +91,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return !m_blComplete; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     // The chain turns.
     int Update(int32_t stamp, float dt) override;
@@ -164,7 +163,6 @@ private:
     CQXRenderer* m_pRenderer = nullptr;  // counted
     CGTextureHolder m_texAxis{m_strAxisTexFilename};
     CGSoundHolder m_snd{m_strSndFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -101,6 +101,7 @@ CGPuzzleLevelObject::CGPuzzleLevelObject() : CGMiniGameObject(u"puzzle_", {0.0f,
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrPlacedEffects);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGPuzzleLevelObject::~CGPuzzleLevelObject() { Clear(); }
@@ -127,8 +128,6 @@ bool CGPuzzleLevelObject::HitTest(float x, float y, float* outZ)
         *outZ = m_vPos.z;
     return hit;
 }
-
-void CGPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
 
 int32_t CGPuzzleLevelObject::GetDraggedIndex() const
 {
@@ -450,16 +449,10 @@ void CGPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndMana
 
 bool CGPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::First, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     // The pieces: the presence word of the geometry is the least each takes.
     int32_t count = m_arrPuzzle.GetCount();
     if (!r.Count(count, 4))

@@ -16,9 +16,9 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system_list.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -80,7 +80,6 @@ public:
     bool OnMouseRBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
@@ -148,7 +147,6 @@ private:
     int32_t m_nRemaining = 0;
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrPlacedEffects;
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -4,9 +4,10 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/placement/maze_grid.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/maze_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -16,19 +17,9 @@ namespace {
 
 using G = CGGameLabyrinthLevelObject;
 
-// A grid side from the editor within what a record may hold; the cells are wiped.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->WipeCells();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::WipeCells>;
 
 constexpr const char16_t* kHelp =
     u"The game needs a background holding the maze picture and a png texture with the token.\n"
@@ -45,8 +36,8 @@ constinit const CEditParamDesc CGGameLabyrinthLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_fFishkaHeight>(u"m_fFishkaHeight", u"Fishka Height"),
     EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows").WithSet(&SetGridSide<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Cols").WithSet(&SetGridSide<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Cols").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_nStartRow>(u"m_nStartRow", u"StartRow"),
     EditParam<&G::m_nStartCol>(u"m_nStartCol", u"StartCol"),
     EditParam<&G::m_nFinishRow>(u"m_nFinishRow", u"FinishRow"),
@@ -67,6 +58,8 @@ CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"la
     m_nCLSID = LOTID_GameLabyrinth;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGGameLabyrinthLevelObject::~CGGameLabyrinthLevelObject()
@@ -110,12 +103,6 @@ void CGGameLabyrinthLevelObject::OnGameAction(int32_t action)
         SkipGame();
     else if (action > kMiniGameOwnAction)
         MoveToken(action - kMiniGameOwnAction);
-}
-
-void CGGameLabyrinthLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndWrong.SetManager(soundManager);
 }
 
 void CGGameLabyrinthLevelObject::WipeCells()
@@ -253,11 +240,8 @@ void CGGameLabyrinthLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManage
 
 bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strTexFilename);
     r.String(m_strWrongSndFilename);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -36,7 +36,6 @@ public:
     // Editing mode only: toggles the cell under the point.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_blEditingMode; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The token back on the start cell, not solved; the flags stay.
     void Reset() override;
     int Update(int32_t stamp, float dt) override;

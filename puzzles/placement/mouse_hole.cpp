@@ -11,10 +11,11 @@
 #include "effects/sprite_anim.h"
 #include "level/event_array.h"
 #include "level/level_object_factory.h"
-#include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
-#include "puzzles/placement/maze_grid.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/maze_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -30,19 +31,9 @@ constexpr int32_t kAnimEditFlags = 0x102;
 constexpr int32_t kEventArrayClassID = 1075;
 constexpr float kMouseQuarterTurn = 1.5707964f;
 
-// A grid side from the editor: above 0 and within what a record may hold; the cells are rebuilt.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetMouseHoleSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    if (in.m_nValue <= 0 || !IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->RebuildCells();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildCells, 1>;
 
 constexpr const char16_t* kHelp =
     u"The game needs a background holding the maze picture, the cheese geometry and two mouse animations:\n"
@@ -63,8 +54,8 @@ constinit const CEditParamDesc CGGameMouseHoleLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_blEditingMode>(u"m_blEditingMode", u"Editing Mode"),
     EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows").WithSet(&SetMouseHoleSide<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Cols").WithSet(&SetMouseHoleSide<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Cols").WithSet(kSetSide<&G::m_nCols>),
     EditParamObject<&G::m_pCheeseGeometry>(u"m_pCheeseGeometry", u"CheeseGeometry", kCheeseEditFlags),
     EditParam<&G::m_nStartCheeseRow>(u"m_nStartCheeseRow", u"StartCheeseRow"),
     EditParam<&G::m_nStartCheeseCol>(u"m_nStartCheeseCol", u"StartCheeseCols"),
@@ -99,6 +90,8 @@ CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mo
     m_Resources.AddGeometry(&m_pCheeseGeometry);
     m_Resources.AddAnimation(&m_pMouseRunAnim);
     m_Resources.AddAnimation(&m_pMouseStandAnim);
+    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.AddSound(&m_sndEaten);
 }
 
 CGGameMouseHoleLevelObject::~CGGameMouseHoleLevelObject() { ReleaseHeld(); }
@@ -151,12 +144,6 @@ void CGGameMouseHoleLevelObject::OnGameAction(int32_t action)
         Reset();
     else if (action > kMiniGameOwnAction)
         MoveCheese(action - kMiniGameOwnAction);
-}
-
-void CGGameMouseHoleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndWrong.SetManager(soundManager);
-    m_sndEaten.SetManager(soundManager);
 }
 
 void CGGameMouseHoleLevelObject::LoadSounds()
@@ -507,21 +494,6 @@ bool CGGameMouseHoleLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameMouseHoleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGameMouseHoleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameMouseHoleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 CGLevelObject* CGGameMouseHoleLevelObject::Clone() const
 {
     auto* copy = new (std::nothrow) CGGameMouseHoleLevelObject();
@@ -560,11 +532,8 @@ CGLevelObject* CGGameMouseHoleLevelObject::Clone() const
 
 bool CGGameMouseHoleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.String(m_strWrongSndFilename);
     r.String(m_strCheeseEatenSndFilename);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -52,13 +52,9 @@ public:
     // A copy of the design: same name, grid, cells, starts, animations and
     // lose events; the play starts afresh.
     CGLevelObject* Clone() const override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -160,7 +156,6 @@ private:
     std::vector<int32_t> m_arrNextFrontier;
     CGSoundHolder m_sndWrong{m_strWrongSndFilename};
     CGSoundHolder m_sndEaten{m_strCheeseEatenSndFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

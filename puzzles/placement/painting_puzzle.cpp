@@ -176,6 +176,8 @@ CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameObject(u"game
     m_nCLSID = LOTID_GamePainting;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGamePaintingLevelObject::~CGGamePaintingLevelObject() { Clear(); }
@@ -194,12 +196,6 @@ void CGGamePaintingLevelObject::Clear()
     m_nSelectedSlot = m_nSelectedPaint = -1;
     m_dwSelectedColor = 0xFFFFFFFFu;
     m_blCursorOver = false;
-}
-
-void CGGamePaintingLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 void CGGamePaintingLevelObject::LoadCursors()
@@ -471,14 +467,10 @@ void CGGamePaintingLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGS
 
 bool CGGamePaintingLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.UInt32(m_dwDefaultColor);
     r.Int32(m_nWrongElementsCount);
     if (!SerializePresentParticleSystem(r, m_pPSEffect))

@@ -12,9 +12,9 @@
 
 #include "effects/particle_system_list.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -107,7 +107,6 @@ public:
     CGVector3 GetWorldPos() const override { return m_vPos; }
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

@@ -5,8 +5,8 @@
 #include "core/record_fields.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pointer_tools.h"
 #include "objects/static_object.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 
 namespace QX20 {
@@ -80,16 +80,9 @@ void CGGamePipeExtLevelObject::ShufflePiece(int32_t i) { m_arrPuzzle.GetAt(i)->m
 
 bool CGGamePipeExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Written as 1; the reader takes any version word.
-    int32_t version = kVersion;
-    r.Int32(version);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strSndFilename);
     r.Int32(m_nWrongCount);
     int32_t count = m_arrPuzzle.GetCount();

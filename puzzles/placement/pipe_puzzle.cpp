@@ -127,16 +127,9 @@ void CGGamePipeLevelObject::Shuffle()
 
 bool CGGamePipeLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Written as 1; the reader takes any version word.
-    int32_t version = kVersion;
-    r.Int32(version);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nSectorsCount);
     if (r.IsReading() && r.Ok() && m_nSectorsCount < kMinSectors)
         return r.Fail();

@@ -117,6 +117,8 @@ CGGameCleaningLevelObject::CGGameCleaningLevelObject() : CGMiniGameObject(u"game
     m_nAvailableFlags = kAvailableFlags;
     m_cursor.vSize = {};
     ResetGame();
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameCleaningLevelObject::~CGGameCleaningLevelObject() { Clear(); }
@@ -147,12 +149,6 @@ void CGGameCleaningLevelObject::Clear()
 CQXRMaskMaterial* CGGameCleaningLevelObject::PeekMaskMaterial() const
 {
     return dynamic_cast<CQXRMaskMaterial*>(m_pMaterial);
-}
-
-void CGGameCleaningLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 void CGGameCleaningLevelObject::ReleaseMaskCopy() { AssignRef<CQXRTexture>(m_pMaskCopy, nullptr); }
@@ -448,12 +444,9 @@ void CGGameCleaningLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
 
 bool CGGameCleaningLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (version >= 7)
         r.Float(m_fSndEffectDelay);

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "effects/particle_system_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -55,7 +55,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;

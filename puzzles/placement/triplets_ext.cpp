@@ -9,8 +9,8 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/jump_row.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/jump_row.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -105,6 +105,8 @@ CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(
     m_nCLSID = LOTID_GameTripletsExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndWrong);
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject()
@@ -276,12 +278,6 @@ int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-void CGGameTripletsExtLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_sndMove.SetManager(soundManager);
-    m_sndWrong.SetManager(soundManager);
-}
-
 void CGGameTripletsExtLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -338,13 +334,9 @@ void CGGameTripletsExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, 
 
 bool CGGameTripletsExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Written 1; whatever is stored is read and not tested.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fTileMargin);
     r.Int32(m_nEmptyTileIndex);
     r.Int32(m_nWrongCount);

@@ -15,8 +15,8 @@
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -67,7 +67,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nWrongCount != 0; }
     // Keeps the sound manager; the sounds are made by reading and by a new name.
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // Every tile on its start slot, the wrong count and the gap from them; the
     // solved flags stay.
     void Reset() override;

@@ -1,6 +1,6 @@
 #include "puzzles/placement/turned_pieces.h"
 
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -10,6 +10,7 @@ CGTurnedPiecePuzzle::CGTurnedPiecePuzzle(const char16_t* name) : CGMiniGameObjec
 {
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.AddSound(&m_snd);
 }
 
 CGTurnedPiecePuzzle::~CGTurnedPiecePuzzle() { m_snd.Release(); }
@@ -99,8 +100,6 @@ void CGTurnedPiecePuzzle::SkipGame()
     SignalSolved();
     m_nWrongCount = 0;
 }
-
-void CGTurnedPiecePuzzle::SetDevices(CQXRenderer*, CGSndManager* soundManager) { m_snd.SetManager(soundManager); }
 
 bool CGTurnedPiecePuzzle::Draw(CQXRenderer* renderer)
 {

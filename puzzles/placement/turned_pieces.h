@@ -17,8 +17,8 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -37,7 +37,6 @@ public:
     // Turns the piece under the point; true when one turned.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nWrongCount != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // A level started from its file starts shuffled.
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;

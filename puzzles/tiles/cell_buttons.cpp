@@ -8,18 +8,6 @@
 
 namespace QX20 {
 
-CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile)
-{
-    const bool cells = IsGridSizeAllowed(columns, rows);
-    return CGBoardGrid::FromCentre({}, tile.x, tile.y, cells ? columns : 0, cells ? rows : 0);
-}
-
-CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile)
-{
-    return {(static_cast<float>(column) + 0.5f) * tile.x - tile.x * static_cast<float>(columns) / 2.0f,
-            (static_cast<float>(row) + 0.5f) * tile.y - tile.y * static_cast<float>(rows) / 2.0f};
-}
-
 bool AddButtonCopy(const CGButton* templateButton, const CGVector2& at, CGRefList<CGButton>& list)
 {
     CGButton* copy = templateButton ? templateButton->Duplicate() : nullptr;

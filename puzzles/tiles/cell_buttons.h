@@ -1,27 +1,18 @@
 #pragma once
-// Buttons on a grid of cells centred on its owner's origin: the centre of a
-// cell, also of the cells one step outside the grid (where arrow buttons
-// stand), the cell under a point, copies of a template button placed at cell
-// centres, and one state's picture of a button drawn at a cell.
+// Buttons on a grid of cells centred on its owner's origin (CentredGrid):
+// copies of a template button placed at cell centres, and one state's
+// picture of a button drawn at a cell.
 
 #include <cstdint>
 
 #include "core/math.h"
 #include "level/ref_list.h"
-#include "objects/board_grid.h"
+#include "puzzles/kit/board_grid.h"
 
 namespace QX20 {
 
 class CGButton;
 class CQXRenderer;
-
-// The grid of rows x columns cells of the tile size centred on (0, 0); no
-// cells for a size a record may not hold.
-CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile);
-
-// The centre of cell (row, column) of that grid; any row or column, so that
-// -1 and rows (or columns) lie just outside it.
-CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile);
 
 // Empties the list, then appends count copies of the template (none without
 // one), copy i at at(i) with depth 0, in the normal state. The count is a

@@ -20,19 +20,9 @@ using G = CGGameDigitalJumpLevelObject;
 
 constexpr int32_t kButtonEditFlags = 0x300;
 
-// A grid size from the editor within what a record may hold, then empty cells.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->RebuildCells();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildCells>;
 
 } // namespace
 
@@ -40,8 +30,8 @@ constinit const CEditParamDesc CGGameDigitalJumpLevelObject::s_arrEditParams[] =
     EditParamGroup(u"Game Digital Jump"),
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetGridSide<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetGridSide<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_vTileSize>(u"m_vTileSize", u"Tile size"),
     EditParamObject<&G::m_pBtn_1>(u"m_pBtn_1", u"Button 1", kButtonEditFlags).ReadOnly(),
     EditParamObject<&G::m_pBtn_2>(u"m_pBtn_2", u"Button 2", kButtonEditFlags).ReadOnly(),
@@ -67,6 +57,7 @@ CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject() : CGMiniGameObject(
     MakeButtons();
     for (CGButton** slot : m_pButtons)
         m_Resources.AddButton(slot);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject()
@@ -128,11 +119,6 @@ int32_t CGGameDigitalJumpLevelObject::CellAt(float x, float y) const
 int32_t CGGameDigitalJumpLevelObject::StateAt(int32_t cell) const
 {
     return cell >= 0 && static_cast<size_t>(cell) < m_arrStates.size() ? m_arrStates[static_cast<size_t>(cell)] : 0;
-}
-
-void CGGameDigitalJumpLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
 }
 
 void CGGameDigitalJumpLevelObject::RebuildCells()
@@ -320,21 +306,6 @@ bool CGGameDigitalJumpLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameDigitalJumpLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGameDigitalJumpLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameDigitalJumpLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGGameDigitalJumpLevelObject::SerializeCells(CGRecord& r)
 {
     int32_t n = CellCount();
@@ -353,14 +324,10 @@ bool CGGameDigitalJumpLevelObject::SerializeCells(CGRecord& r)
 
 bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

@@ -19,19 +19,9 @@ namespace {
 
 using G = CGGame15LevelObject;
 
-// A board size from the editor within what a record may hold, then a reshuffle.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetBoardCount(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->Shuffle();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::Shuffle>;
 
 } // namespace
 
@@ -43,8 +33,8 @@ constinit const CEditParamDesc CGGame15LevelObject::s_arrEditParams[] = {
         .WithSet(&SetMemberThen<&G::m_strStateTexFilename, &G::ReloadTextures>),
     EditParamFileName<&G::m_strOverTexFilename>(u"m_strOverTexFilename", u"Over Texture", &kEditFilterPuzzleImage)
         .WithSet(&SetMemberThen<&G::m_strOverTexFilename, &G::ReloadTextures>),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetBoardCount<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetBoardCount<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
@@ -63,6 +53,8 @@ CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameObject(u"game15_", {100.0
     m_nCLSID = LOTID_Game15;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGame15LevelObject::~CGGame15LevelObject()
@@ -133,12 +125,6 @@ bool CGGame15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
         SignalSolved();
     }
     return true;
-}
-
-void CGGame15LevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
 }
 
 int32_t CGGame15LevelObject::CellCount() const
@@ -323,14 +309,10 @@ void CGGame15LevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { L
 
 bool CGGame15LevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.Int32(m_nRows);

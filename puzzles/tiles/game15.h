@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -43,7 +43,6 @@ public:
     // Slides the hovered tile; true when a tile moved.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nMisplacedCount != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The shuffle: a level started from its file starts shuffled.
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;

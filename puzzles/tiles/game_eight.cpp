@@ -12,7 +12,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/pulse_matrix.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -66,6 +66,7 @@ CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
 }
 
 CGGameEightLevelObject::~CGGameEightLevelObject()
@@ -274,8 +275,6 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* outZ)
     return true;
 }
 
-void CGGameEightLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
-
 bool CGGameEightLevelObject::LoadTexture()
 {
     m_tex.Release();
@@ -350,12 +349,9 @@ void CGGameEightLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) 
 
 bool CGGameEightLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     if (version >= 2) {
         Vector3As12ByteBlock(r, m_vScale);

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -42,7 +42,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the texture and the renderer; the base's links are dropped too.
     void Clear() override;
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

@@ -11,8 +11,8 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -143,6 +143,9 @@ CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameObject(u"graph_", {
     m_nCLSID = LOTID_GameGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndCantMove);
 }
 
 CGGameGraphLevelObject::~CGGameGraphLevelObject()
@@ -330,13 +333,6 @@ int CGGameGraphLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-void CGGameGraphLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndCantMove.SetManager(soundManager);
-}
-
 bool CGGameGraphLevelObject::LoadTexture()
 {
     m_tex.Release();
@@ -416,12 +412,9 @@ void CGGameGraphLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) 
 
 bool CGGameGraphLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     Vector3As12ByteBlock(r, m_vScale);
     r.Float(m_fAngleZ);

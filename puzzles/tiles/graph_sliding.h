@@ -16,8 +16,8 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -76,7 +76,6 @@ public:
     // Always taken.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nMisplacedCount != 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // Lays out, shuffles and counts; the solved flags stay.
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;

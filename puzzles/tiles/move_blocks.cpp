@@ -20,19 +20,9 @@ using G = CGGameMoveBlocksLevelObject;
 
 constexpr int32_t kGeometryEditFlags = 0x300;
 
-// A grid size from the editor within what a record may hold, then empty cells.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->RebuildCells();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildCells>;
 
 } // namespace
 
@@ -40,8 +30,8 @@ constinit const CEditParamDesc CGGameMoveBlocksLevelObject::s_arrEditParams[] = 
     EditParamGroup(u"Game Move Blocks"),
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetGridSide<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetGridSide<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_vTileSize>(u"m_vTileSize", u"Tile size"),
     EditParamObject<&G::m_pGeomCellStatic>(u"m_pGeomCellStatic", u"Geometry Static", kGeometryEditFlags),
     EditParamObject<&G::m_pGeomCellMovable>(u"m_pGeomCellMovable", u"Geometry Movable", kGeometryEditFlags),
@@ -71,6 +61,7 @@ CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGMiniGameObject(u"
     m_Resources.AddGeometry(&m_pGeomCellMovable);
     for (CGButton** slot : m_pTemplates)
         m_Resources.AddButton(slot);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject()
@@ -133,11 +124,6 @@ int32_t CGGameMoveBlocksLevelObject::CellAt(float x, float y) const
 {
     const int32_t cell = Grid().CellAt(x - m_vPos.x, y - m_vPos.y);
     return cell < CellCount() ? cell : -1;
-}
-
-void CGGameMoveBlocksLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
 }
 
 void CGGameMoveBlocksLevelObject::RebuildCells()
@@ -384,14 +370,10 @@ bool CGGameMoveBlocksLevelObject::SerializeCells(CGRecord& r)
 
 bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndMoveFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

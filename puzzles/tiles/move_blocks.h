@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/board_grid.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -54,7 +54,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -135,7 +134,6 @@ private:
     CGButton** const m_pTemplates[4] = {&m_pBtnLeft, &m_pBtnRight, &m_pBtnUp, &m_pBtnDown};
     CGRefList<CGButton>* const m_pArrows[4] = {&m_arrBtnsLeft, &m_arrBtnsRight, &m_arrBtnsUp, &m_arrBtnsDown};
     CGSoundHolder m_snd{m_strSndMoveFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -7,9 +7,9 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
-#include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -36,17 +36,9 @@ bool SetBorderFlag(CEditParams* self, const CEditParamDesc& desc, const CEditPar
     return true;
 }
 
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetBoardSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_dwNumColumns ? in.m_nValue : g->m_dwNumColumns;
-    const int32_t rows = M == &G::m_dwNumRows ? in.m_nValue : g->m_dwNumRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->SetBoardSize(rows, cols);
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_dwNumColumns, &G::m_dwNumRows, M, &G::SetBoardSize>;
 
 // The border bit a cell carries on the side a slide leaves it by: the direction's own.
 int32_t LeavingBit(int32_t dir) { return dir; }
@@ -93,8 +85,8 @@ constinit const CEditParamDesc CGOrboxPuzzleLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParam<&G::m_dwNumColumns>(u"m_dwNumColumns", u"Num Columns in Matrix")
-        .WithSet(&SetBoardSide<&G::m_dwNumColumns>),
-    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(&SetBoardSide<&G::m_dwNumRows>),
+        .WithSet(kSetSide<&G::m_dwNumColumns>),
+    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(kSetSide<&G::m_dwNumRows>),
     EditParam<&G::m_fMarginH>(u"m_fMarginH", u"Cell Margin H")
         .WithSet(&SetMemberThen<&G::m_fMarginH, &G::UpdateCellLayout>),
     EditParam<&G::m_fMarginV>(u"m_fMarginV", u"Cell Margin V")
@@ -139,6 +131,7 @@ CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGMiniGameObject(u"orbox_
     m_Resources.AddGeometry(&m_pGeomCorner);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGOrboxPuzzleLevelObject::~CGOrboxPuzzleLevelObject() { ReleaseHeld(); }
@@ -189,10 +182,10 @@ void CGOrboxPuzzleLevelObject::OnGameAction(int32_t action)
         ResetGame();
 }
 
-void CGOrboxPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGOrboxPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
     AssignRef(m_pSndManager, soundManager);
-    m_sndReset.SetManager(soundManager);
+    CGMiniGameObject::SetDevices(renderer, soundManager);
     LoadSounds();
 }
 
@@ -439,32 +432,11 @@ bool CGOrboxPuzzleLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGOrboxPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGOrboxPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGOrboxPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGOrboxPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     r.Int32(m_dwNumColumns);

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -65,9 +65,6 @@ public:
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -140,7 +137,6 @@ private:
     CGSndManager* m_pSndManager = nullptr;  // counted
     CGBassSound* m_pSlideSound = nullptr;   // counted
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -20,19 +20,9 @@ namespace {
 
 using G = CGGameSimple15LevelObject;
 
-// A board size from the editor within what a record may hold, then a reshuffle.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetBoardCount(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->Shuffle();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::Shuffle>;
 
 } // namespace
 
@@ -47,8 +37,8 @@ constinit const CEditParamDesc CGGameSimple15LevelObject::s_arrEditParams[] = {
     EditParamFileName<&G::m_strSelectTexFilename>(u"m_strSelectTexFilename", u"Select Texture",
                                                   &kEditFilterPuzzleImage)
         .WithSet(&SetMemberThen<&G::m_strSelectTexFilename, &G::ReloadTextures>),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetBoardCount<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetBoardCount<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_nTexRows>(u"m_nTexRows", u"Tex Rows Count"),
     EditParam<&G::m_nTexCols>(u"m_nTexCols", u"Tex Columns Count"),
     EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
@@ -68,6 +58,9 @@ CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameObject(u"simp
     m_nCLSID = LOTID_GameSimple15;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_sndMove);
+    m_Resources.AddSound(&m_sndSelect);
 }
 
 CGGameSimple15LevelObject::~CGGameSimple15LevelObject()
@@ -158,13 +151,6 @@ bool CGGameSimple15LevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     if (m_nMisplacedCount == 0)
         SignalSolved();
     return true;
-}
-
-void CGGameSimple15LevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_sndMove.SetManager(soundManager);
-    m_sndSelect.SetManager(soundManager);
 }
 
 int32_t CGGameSimple15LevelObject::CellCount() const
@@ -319,14 +305,10 @@ void CGGameSimple15LevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
 
 bool CGGameSimple15LevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.String(m_strSelectTexFilename);

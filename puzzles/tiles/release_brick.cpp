@@ -7,8 +7,8 @@
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -25,19 +25,9 @@ constexpr int32_t kGeometryEditFlags = 0x300;
 
 enum : int32_t { kActionShowMain = kMiniGameOwnAction, kActionHideMain };
 
-// A board side from the editor within what a record may hold, then the cell size.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetBoardSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_dwNumColumns ? in.m_nValue : g->m_dwNumColumns;
-    const int32_t rows = M == &G::m_dwNumRows ? in.m_nValue : g->m_dwNumRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->UpdateCellSize();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_dwNumColumns, &G::m_dwNumRows, M, &G::UpdateCellSize>;
 
 } // namespace
 
@@ -92,8 +82,8 @@ constinit const CEditParamDesc CGReleaseBrickLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParam<&G::m_dwNumColumns>(u"m_dwNumColumns", u"Num Columns in Matrix")
-        .WithSet(&SetBoardSide<&G::m_dwNumColumns>),
-    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(&SetBoardSide<&G::m_dwNumRows>),
+        .WithSet(kSetSide<&G::m_dwNumColumns>),
+    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(kSetSide<&G::m_dwNumRows>),
     EditParam<&G::m_fCellSizeX>(u"m_fCellSizeX", u"Cell Size X [read only]").ReadOnly(),
     EditParam<&G::m_fCellSizeY>(u"m_fCellSizeY", u"Cell Size Y [read only]").ReadOnly(),
     EditParam<&G::m_nFinishCellX>(u"m_nFinishCellX", u"Finish CellX"),
@@ -121,6 +111,8 @@ CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGMiniGameObject(u"rele
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-210.0f, -210.0f, 210.0f, 210.0f, 0.0f);
+    m_Resources.AddSound(&m_snd);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject()
@@ -162,12 +154,6 @@ void CGReleaseBrickLevelObject::OnGameAction(int32_t action)
         ResetGame();
     else if (main && (action == kActionShowMain || action == kActionHideMain))
         main->m_blVisible = action == kActionShowMain;
-}
-
-void CGReleaseBrickLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
 }
 
 void CGReleaseBrickLevelObject::LoadSounds()
@@ -488,13 +474,9 @@ void CGReleaseBrickLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGS
 
 bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool8(m_blDrawRect);
     r.Bool8(m_blSolved);
     r.Int32(m_dwNumColumns);

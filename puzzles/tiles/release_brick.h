@@ -14,9 +14,9 @@
 #include <cstdint>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/kit/pointer_tools.h"
 
 namespace QX20 {
 
@@ -92,7 +92,6 @@ public:
     bool OnMouseLBtnUp(float, float, uint32_t) override { return EndDrag(); }
     bool OnMouseLeave(float, float, uint32_t) override { return EndDrag(); }
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;

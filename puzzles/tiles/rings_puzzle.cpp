@@ -117,14 +117,10 @@ bool CGGameRingsLevelObject::SerializeRings(CGRecord& r, std::vector<bool>& kept
 
 bool CGGameRingsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fRingAngleEpsilon);
     r.Float(m_fClickAngle);
     r.Bool8(m_blFixedZeroAngle);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ref_counter.h"
-#include "objects/ring_puzzle.h"
+#include "puzzles/kit/ring_puzzle.h"
 #include "render/exp_geometry_r.h"
 
 namespace QX20 {

@@ -5,9 +5,9 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -58,6 +58,8 @@ CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGMiniGameObjec
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.AddEnvGeometries(&m_arrGeometry);
     LayBoard(kStartFace);
+    m_Resources.AddSound(&m_snd);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject()
@@ -96,12 +98,6 @@ void CGGameRollingCubesLevelObject::OnGameAction(int32_t action)
         SkipGame();
     else if (action == kMiniGameReset)
         ResetGame();
-}
-
-void CGGameRollingCubesLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
 }
 
 void CGGameRollingCubesLevelObject::LoadSounds()
@@ -262,30 +258,11 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameRollingCubesLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGameRollingCubesLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameRollingCubesLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGGameRollingCubesLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     // The board is always 3 x 3: other stored counts are read and let go.

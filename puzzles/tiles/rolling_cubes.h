@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -50,13 +50,9 @@ public:
     bool OnMouseMove(float, float, uint32_t) override { return true; }
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
@@ -114,7 +110,6 @@ private:
     bool m_blSolved = false;
     CGSoundHolder m_snd{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -9,7 +9,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -66,6 +66,8 @@ CGGameRotateRectBase::CGGameRotateRectBase(int32_t typeID, const char16_t* name)
     m_nCLSID = typeID;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags | kSolvedStateBits;
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRotateRectBase::~CGGameRotateRectBase()
@@ -222,12 +224,6 @@ int CGGameRotateRectBase::Update(int32_t stamp, float dt)
     return 0;
 }
 
-void CGGameRotateRectBase::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
-}
-
 bool CGGameRotateRectBase::LoadTextures()
 {
     m_texGame.Release();
@@ -296,13 +292,9 @@ void CGGameRotateRectBase::CreateDeviceResources(CQXRenderer*, CGSndManager*) { 
 
 bool CGGameRotateRectBase::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.String(m_strGameTexFilename);
     r.String(m_strOverRectTexFilename);
     r.String(m_strSndFilename);

@@ -10,7 +10,7 @@
 #include "level/level_object_factory.h"
 #include "objects/button_object.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
@@ -101,6 +101,7 @@ CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObj
     m_pSmallBtn = new (std::nothrow) CGButtonLevelObject();
     m_Resources.AddGeometries(&m_arrElements);
     InitSlots();
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject()
@@ -384,11 +385,6 @@ bool CGGameRotateRectExtLevelObject::GetBoundingRect(CGRect& rect, bool worldSpa
     return true;
 }
 
-void CGGameRotateRectExtLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
-}
-
 bool CGGameRotateRectExtLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -466,11 +462,8 @@ bool CGGameRotateRectExtLevelObject::SerializePieces(CGRecord& r)
 
 bool CGGameRotateRectExtLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     RectAs20ByteBlock(r, m_rcCenter);
     RectAs20ByteBlock(r, m_rcSmall);

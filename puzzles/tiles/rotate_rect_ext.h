@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -53,7 +53,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return !m_blSolved; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The shuffle.
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;
@@ -130,7 +129,6 @@ private:
     bool m_blPressed = false;
     bool m_blSolved = false;
     CGSoundHolder m_snd{m_strSndFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

@@ -9,7 +9,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "objects/static_object.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -118,6 +118,7 @@ CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameRottaBallsLevelObject::~CGGameRottaBallsLevelObject()
@@ -529,11 +530,6 @@ bool CGGameRottaBallsLevelObject::HitTest(float x, float y, float* outZ)
     return true;
 }
 
-void CGGameRottaBallsLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
-{
-    m_snd.SetManager(soundManager);
-}
-
 bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -624,14 +620,10 @@ bool CGGameRottaBallsLevelObject::SerializeCells(CGRecord& r)
 
 bool CGGameRottaBallsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Float(m_fBallRadius);
     r.Float(m_fBallsMargin);
     r.Int32(m_nCenterRowBallsCount);

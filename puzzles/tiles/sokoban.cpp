@@ -7,10 +7,10 @@
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
 #include "level/level_object_factory.h"
-#include "objects/board_grid.h"
 #include "objects/env_geometry.h"
-#include "objects/maze_moves.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -22,17 +22,9 @@ using G = CGSokobanPuzzleLevelObject;
 
 constexpr int32_t kEmitterEditFlags = 1;
 
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetSokobanSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_dwNumColumns ? in.m_nValue : g->m_dwNumColumns;
-    const int32_t rows = M == &G::m_dwNumRows ? in.m_nValue : g->m_dwNumRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->SetBoardSize(rows, cols);
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_dwNumColumns, &G::m_dwNumRows, M, &G::SetBoardSize>;
 
 // The first arrow role of a direction's group.
 int32_t SokobanArrowGroup(int32_t dir)
@@ -56,8 +48,8 @@ constinit const CEditParamDesc CGSokobanPuzzleLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParam<&G::m_dwNumColumns>(u"m_dwNumColumns", u"Num Columns in Matrix")
-        .WithSet(&SetSokobanSide<&G::m_dwNumColumns>),
-    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(&SetSokobanSide<&G::m_dwNumRows>),
+        .WithSet(kSetSide<&G::m_dwNumColumns>),
+    EditParam<&G::m_dwNumRows>(u"m_dwNumRows", u"Num Rows in Matrix").WithSet(kSetSide<&G::m_dwNumRows>),
     EditParam<&G::m_fMarginH>(u"m_fMarginH", u"Cell Margin H")
         .WithSet(&SetMemberThen<&G::m_fMarginH, &G::UpdateCellSize>),
     EditParam<&G::m_fMarginV>(u"m_fMarginV", u"Cell Margin V")
@@ -91,6 +83,8 @@ CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"so
     m_Resources.AddEnvGeometries(&m_arrGeometries);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
+    m_Resources.AddSound(&m_sndStep);
+    m_Resources.AddSound(&m_sndReset);
 }
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() { ReleaseHeld(); }
@@ -133,10 +127,9 @@ void CGSokobanPuzzleLevelObject::OnGameAction(int32_t action)
         ResetGame();
 }
 
-void CGSokobanPuzzleLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManager)
+void CGSokobanPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_sndStep.SetManager(soundManager);
-    m_sndReset.SetManager(soundManager);
+    CGMiniGameObject::SetDevices(renderer, soundManager);
     LoadSounds();
 }
 
@@ -430,32 +423,11 @@ bool CGSokobanPuzzleLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGSokobanPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGSokobanPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGSokobanPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGSokobanPuzzleLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
         return false;
-    if (r.IsReading())
-        SetDevices(r.Renderer(), r.SoundManager());
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
     r.Int32(m_dwNumColumns);

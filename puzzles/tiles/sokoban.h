@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "level/ref_list.h"
-#include "objects/mini_game.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -69,9 +69,6 @@ public:
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -152,7 +149,6 @@ private:
     bool m_blSolved = false;
     CGSoundHolder m_sndStep{m_strSndFilename};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
-    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

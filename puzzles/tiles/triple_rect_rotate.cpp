@@ -10,7 +10,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "puzzles/tiles/cycle_cells.h"
+#include "puzzles/kit/cycle_cells.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -22,19 +22,9 @@ using G = CGGameTripleRectRotateLevelObject;
 
 enum : int32_t { kActionReset = kMiniGameReset };
 
-// A grid size from the editor within what a record may hold, then fresh tiles.
+// The editor's board sides.
 template <int32_t G::*M>
-bool SetGridSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-{
-    auto* g = static_cast<G*>(self);
-    const int32_t cols = M == &G::m_nCols ? in.m_nValue : g->m_nCols;
-    const int32_t rows = M == &G::m_nRows ? in.m_nValue : g->m_nRows;
-    if (!IsGridSizeAllowed(cols, rows))
-        return false;
-    g->*M = in.m_nValue;
-    g->RebuildTiles();
-    return true;
-}
+constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildTiles>;
 
 // A coordinate cut toward zero, kept within what an int holds (a point far
 // off the board, or a size a record damaged, must not overflow the
@@ -52,8 +42,8 @@ constinit const CEditParamDesc CGGameTripleRectRotateLevelObject::s_arrEditParam
     EditParamGroup(u"GameTripleRectRotate Level Object"),
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
-    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetGridSide<&G::m_nRows>),
-    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetGridSide<&G::m_nCols>),
+    EditParam<&G::m_nRows>(u"m_nRows", u"Rows Count").WithSet(kSetSide<&G::m_nRows>),
+    EditParam<&G::m_nCols>(u"m_nCols", u"Columns Count").WithSet(kSetSide<&G::m_nCols>),
     EditParam<&G::m_vTileSize>(u"m_vTileSize", u"Tile size"),
     EditParam<&G::m_fRotateTime>(u"m_fRotateTime", u"Rotate time"),
     EditParam<&G::m_nGenerateTurnCount>(u"m_nGenerateTurnCount", u"GenerateTurn Count"),
@@ -80,6 +70,8 @@ CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
     m_Resources.AddGeometry(&m_pGeomCursor);
     m_Resources.AddGeometries(&m_arrTileTypes);
+    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.AddSound(&m_snd);
 }
 
 CGGameTripleRectRotateLevelObject::~CGGameTripleRectRotateLevelObject()
@@ -349,12 +341,6 @@ bool CGGameTripleRectRotateLevelObject::HitTest(float x, float y, float* outZ)
     return true;
 }
 
-void CGGameTripleRectRotateLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pRenderer, renderer);
-    m_snd.SetManager(soundManager);
-}
-
 bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -390,21 +376,6 @@ bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameTripleRectRotateLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGameTripleRectRotateLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameTripleRectRotateLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGGameTripleRectRotateLevelObject::SerializeTiles(CGRecord& r)
 {
     int32_t n = TileCount();
@@ -428,14 +399,10 @@ bool CGGameTripleRectRotateLevelObject::SerializeTiles(CGRecord& r)
 
 bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Any))
         return false;
-    // Every field is read whatever the version word says.
-    AnyVersionWord(r, kVersion);
-    r.String(m_strName);
     r.String(m_strSndFilename);
-    Vector3As12ByteBlock(r, m_vPos);
-    RectAs20ByteBlock(r, m_rcGame);
+    SerializeFrame(r);
     r.Int32(m_nRows);
     r.Int32(m_nCols);
     if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))

@@ -7,6 +7,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -65,6 +66,7 @@ CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGMiniGameObject(u"trip
     m_nCLSID = LOTID_GameTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
+    m_Resources.KeepRenderer(&m_pRenderer);
 }
 
 CGGameTripletsLevelObject::~CGGameTripletsLevelObject()
@@ -88,15 +90,7 @@ void CGGameTripletsLevelObject::Clear()
 
 int32_t CGGameTripletsLevelObject::CellAt(float x, float y) const
 {
-    const float px = x - m_vPos.x, py = y - m_vPos.y;
-    for (int32_t i = 0; i < kJumpRowCells; ++i) {
-        const CGRect& rc = m_rcTile[i];
-        // A cell left at zero size is not hit.
-        if (rc.right > rc.left && rc.bottom > rc.top && px >= rc.left && px <= rc.right && py >= rc.top &&
-            py <= rc.bottom)
-            return i;
-    }
-    return -1;
+    return CellUnder(kJumpRowCells, x - m_vPos.x, y - m_vPos.y, [&](int32_t i) { return m_rcTile[i]; });
 }
 
 bool CGGameTripletsLevelObject::HitTest(float x, float y, float* outZ)
@@ -157,8 +151,6 @@ bool CGGameTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     return true;
 }
 
-void CGGameTripletsLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager*) { AssignRef(m_pRenderer, renderer); }
-
 int CGGameTripletsLevelObject::Update(int32_t stamp, float dt)
 {
     if (!RunBaseUpdate(stamp, dt))
@@ -205,12 +197,9 @@ void CGGameTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
 
 bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
-        return false;
     int32_t version = kVersion;
-    if (!r.Version(version, kVersion))
+    if (!SerializeHead(r, kVersion, EGVersionWord::Checked, EGHeadDevices::Later, &version))
         return false;
-    r.String(m_strName);
     Vector3As12ByteBlock(r, m_vPos);
     r.Float(m_fSpeed);
     for (CGRect& rc : m_rcTile)

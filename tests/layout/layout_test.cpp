@@ -19,8 +19,9 @@ namespace {
 
 // The folders in their order, lowest first. A folder may include its own
 // headers and those of lower ranks; folders of one rank never include each
-// other (render/sound and render/video, the puzzles). The renderer drives
-// the video system each frame, so render/video lies below render.
+// other (render/sound and render/video, the puzzle families). The renderer
+// drives the video system each frame, so render/video lies below render. The
+// puzzles' kit stands on the scene objects alone, beside gui, below the families.
 struct Rank {
     const char* folder;
     int rank;
@@ -29,7 +30,8 @@ constexpr Rank kRanks[] = {
     {"platform", 0},     {"platform/gfx", 1},  {"platform/audio", 1}, {"platform/video", 1},
     {"core", 2},         {"render/sound", 3},  {"render/video", 3},   {"render", 4},
     {"effects", 5},      {"level", 6},         {"objects", 7},        {"gui", 8},
-    {"movie", 9},        {"hud", 10},          {"puzzles", 11},       {"game", 12},
+    {"puzzles/kit", 8},  {"movie", 9},         {"hud", 10},           {"puzzles", 11},
+    {"game", 12},
 };
 
 // The ranked folder a path lies in (its longest ranked prefix, puzzles/* each
@@ -170,6 +172,10 @@ TEST(Layout, TheRulesFlagUpwardAndOutsideIncludes)
         {"puzzles/tiles/board.cpp", "#include \"puzzles/logic/rule.h\"", true},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/tiles/tile.h\"", false},
         {"puzzles/tiles/board.cpp", "#include \"objects/door.h\"", false},
+        {"puzzles/tiles/board.cpp", "#include \"puzzles/kit/mini_game.h\"", false},
+        {"puzzles/kit/mini_game.cpp", "#include \"puzzles/tiles/board.h\"", true},
+        {"puzzles/kit/mini_game.cpp", "#include \"gui/window.h\"", true},
+        {"puzzles/kit/mini_game.cpp", "#include \"objects/door.h\"", false},
         {"core/file.cpp", "#include \"tests/support/temp_dir.h\"", true},
         {"core/file.cpp", "#include <SDL.h>", true},
         {"render/video/video_system.cpp", "#include <theora/theoradec.h>", true},

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/jump_row.h"
-#include "puzzle_showcase.h"
 #include "core/ref_counter.h"
+#include "puzzle_showcase.h"
+#include "puzzles/kit/jump_row.h"
 #include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/triplets_ext.h"
 #include "puzzles/tiles/graph_sliding.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/grid_cells.h"
+#include "puzzles/kit/grid_cells.h"
 #include "puzzles/logic/chain_reaction.h"
 #include "puzzles/logic/four_numbers.h"
 #include "puzzles/logic/number_pipes.h"

@@ -16,7 +16,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"

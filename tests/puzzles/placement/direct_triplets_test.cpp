@@ -16,13 +16,13 @@
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "objects/jump_row.h"
+#include "puzzles/kit/jump_row.h"
 #include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "render/sound/snd_manager.h"
 #include "support/damaged_input.h"
-#include "tests/render/sound/sound_fixture.h"
 #include "support/whole_records.h"
+#include "tests/render/sound/sound_fixture.h"
 
 using namespace QX20;
 using leveltest::F32;

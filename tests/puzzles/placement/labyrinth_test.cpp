@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/edit_params.h"
-#include "objects/maze_moves.h"
+#include "placement_support.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/placement/labyrinth.h"
 #include "support/damaged_input.h"
 #include "tests/render/sound/sound_fixture.h"
-#include "placement_support.h"
 
 using namespace QX20;
 using namespace placementtest;

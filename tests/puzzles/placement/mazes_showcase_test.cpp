@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "objects/maze_moves.h"
 #include "level/logic_variable.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/placement/labyrinth.h"
 #include "puzzles/placement/mouse_hole.h"
 #include "puzzles/tiles/orbox.h"

@@ -11,11 +11,11 @@
 
 #include "core/edit_params.h"
 #include "level/event_array.h"
-#include "objects/maze_moves.h"
+#include "placement_support.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/placement/mouse_hole.h"
 #include "support/damaged_input.h"
 #include "tests/render/sound/sound_fixture.h"
-#include "placement_support.h"
 
 using namespace QX20;
 using namespace placementtest;

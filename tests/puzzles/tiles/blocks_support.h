@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/crt.h"
-#include "level/event_kinds.h"
-#include "objects/mini_game_resources.h"
-#include "puzzles/tiles/tile_puzzles.h"
 #include "core/ref_counter.h"
+#include "level/event_kinds.h"
+#include "puzzles/kit/mini_game_resources.h"
+#include "puzzles/tiles/tile_puzzles.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/geometry_button.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "blocks_support.h"
-#include "objects/maze_moves.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/tiles/orbox.h"
 #include "support/damaged_input.h"
 #include "turning_support.h"

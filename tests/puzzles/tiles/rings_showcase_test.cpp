@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "objects/ring_puzzle.h"
+#include "puzzles/kit/ring_puzzle.h"
 #include "puzzles/placement/dependent_rings.h"
 #include "puzzles/tiles/rings_puzzle.h"
 #include "support/puzzle_showcase.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/crt.h"
-#include "objects/ring_puzzle.h"
+#include "puzzles/kit/ring_puzzle.h"
 #include "puzzles/placement/dependent_rings.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/tiles/rings_puzzle.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "objects/board_grid.h"
-#include "objects/jump_row.h"
+#include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/jump_row.h"
 #include "puzzles/placement/direct_triplets.h"
 #include "puzzles/placement/triplets_ext.h"
 #include "puzzles/tiles/graph_sliding.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "objects/board_grid.h"
+#include "puzzles/kit/board_grid.h"
 #include "puzzles/tiles/game15.h"
 #include "support/puzzle_showcase.h"
 

@@ -11,7 +11,7 @@
 
 #include "blocks_support.h"
 #include "objects/env_geometry.h"
-#include "objects/maze_moves.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/tiles/sokoban.h"
 #include "support/damaged_input.h"
 #include "turning_support.h"

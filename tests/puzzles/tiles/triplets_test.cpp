@@ -15,7 +15,7 @@
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
-#include "objects/jump_row.h"
+#include "puzzles/kit/jump_row.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "puzzles/tiles/triplets.h"
 #include "support/damaged_input.h"

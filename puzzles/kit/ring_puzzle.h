@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "objects/mini_game.h"
+#include "puzzles/kit/mini_game.h"
 
 namespace QX20 {
 

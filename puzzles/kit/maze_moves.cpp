@@ -1,4 +1,4 @@
-#include "objects/maze_moves.h"
+#include "puzzles/kit/maze_moves.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "objects/board_grid.h"
+#include "puzzles/kit/board_grid.h"
 
 #include <cmath>
 
@@ -32,6 +32,18 @@ CGBoardGrid CGBoardGrid::FromExtent(const CGVector2& corner, float width, float 
     const float w = columns > 0 ? width / static_cast<float>(columns) : 0.0f;
     const float h = rows > 0 ? height / static_cast<float>(rows) : 0.0f;
     return FromCorner(corner, w, h, columns, rows);
+}
+
+CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile, const CGVector2& centre)
+{
+    const bool cells = IsGridSizeAllowed(columns, rows);
+    return CGBoardGrid::FromCentre(centre, tile.x, tile.y, cells ? columns : 0, cells ? rows : 0);
+}
+
+CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile)
+{
+    return {(static_cast<float>(column) + 0.5f) * tile.x - tile.x * static_cast<float>(columns) / 2.0f,
+            (static_cast<float>(row) + 0.5f) * tile.y - tile.y * static_cast<float>(rows) / 2.0f};
 }
 
 int32_t CGBoardGrid::CellCount() const

@@ -1,4 +1,4 @@
-#include "puzzles/placement/maze_grid.h"
+#include "puzzles/kit/maze_grid.h"
 
 #include "objects/mini_game_records.h"
 #include "render/renderer.h"

@@ -1,4 +1,4 @@
-#include "objects/jump_row.h"
+#include "puzzles/kit/jump_row.h"
 
 namespace QX20 {
 

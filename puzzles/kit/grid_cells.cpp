@@ -1,4 +1,4 @@
-#include "objects/grid_cells.h"
+#include "puzzles/kit/grid_cells.h"
 
 namespace QX20 {
 
@@ -16,6 +16,13 @@ int GetNeighbourCell(int32_t columns, int32_t rows, int32_t cell, int32_t dx, in
     if (column2 < 0 || column2 >= c || row2 < 0 || row2 >= r)
         return -1;
     return static_cast<int>(c * row2 + column2);
+}
+
+int64_t CellIndex(int64_t columns, int64_t rows, int64_t column, int64_t row)
+{
+    if (column < 0 || row < 0 || column >= columns || row >= rows)
+        return -1;
+    return row * columns + column;
 }
 
 } // namespace QX20

@@ -1,4 +1,4 @@
-#include "puzzles/logic/cell_puzzle.h"
+#include "puzzles/kit/cell_puzzle.h"
 
 #include "core/record.h"
 #include "objects/mini_game_records.h"

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "core/edit_params.h"
 #include "core/math.h"
-#include "objects/grid_cells.h"  // GetNeighbourCell
+#include "objects/mini_game_records.h"  // IsGridSizeAllowed
+#include "puzzles/kit/grid_cells.h"     // GetNeighbourCell
 
 namespace QX20 {
 
@@ -50,6 +53,28 @@ struct CGBoardGrid {
     int32_t Column(int32_t cell) const { return IsCell(cell) ? cell % nColumns : -1; }
     int32_t Row(int32_t cell) const { return IsCell(cell) ? cell / nColumns : -1; }
 };
+
+// The board of rows x columns cells of the tile size centred on a point; no
+// cells for a size a record may not hold.
+CGBoardGrid CentredGrid(int32_t rows, int32_t columns, const CGVector2& tile, const CGVector2& centre = {});
+
+// The centre of cell (row, column) of that board centred on (0, 0); any row
+// or column, so that -1 and rows (or columns) lie just outside it.
+CGVector2 CentredCellCentre(int32_t row, int32_t column, int32_t rows, int32_t columns, const CGVector2& tile);
+
+// The first of count cells whose rectangle rectOf(cell) holds the point,
+// edges included; a rectangle without width or height holds none. -1 for none.
+template <class RectOf>
+int32_t CellUnder(int32_t count, float x, float y, RectOf rectOf)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const CGRect rc = rectOf(i);
+        if (rc.right > rc.left && rc.bottom > rc.top && x >= rc.left && x <= rc.right && y >= rc.top &&
+            y <= rc.bottom)
+            return i;
+    }
+    return -1;
+}
 
 // The cell pitch of a margin board: (extent - margin) / count on each axis
 // when both counts are not 0; false, pitch untouched, otherwise.
@@ -107,5 +132,28 @@ CGRect AtlasCellByTexels(int32_t column, int32_t row, float tileWidth, float til
 // The same for a picture cut into columns x rows equal shares of the part of
 // the surface it fills (its UV scale); all 0 without shares.
 CGRect AtlasCellByShare(int32_t column, int32_t row, int32_t columns, int32_t rows, float uvScaleU, float uvScaleV);
+
+// The editor's setter of one side of a board (Side is Columns or Rows): the
+// value is taken only when it is at least least and the board it makes is
+// one a record may hold (IsGridSizeAllowed). Then After runs: a method of no
+// arguments once the side is stored (empty cells, a new shuffle), or one
+// given the new (rows, columns) that stores them itself.
+template <auto Columns, auto Rows, auto Side, auto After, int32_t least = 0>
+bool SetBoardSide(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    using C = editparam_detail::Owner<Side>;
+    auto* g = static_cast<C*>(self);
+    const int32_t columns = Side == Columns ? in.m_nValue : g->*Columns;
+    const int32_t rows = Side == Rows ? in.m_nValue : g->*Rows;
+    if (in.m_nValue < least || !IsGridSizeAllowed(columns, rows))
+        return false;
+    if constexpr (std::is_invocable_v<decltype(After), C&, int32_t, int32_t>) {
+        (g->*After)(rows, columns);
+    } else {
+        g->*Side = in.m_nValue;
+        (g->*After)();
+    }
+    return true;
+}
 
 } // namespace QX20

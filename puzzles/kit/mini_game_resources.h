@@ -104,9 +104,20 @@ private:
 
 // The device events of everything a puzzle holds, registered once by the
 // puzzle's constructor as the addresses of its own members (slots and lists),
-// so each event reaches whatever the members hold at that time.
+// so each event reaches whatever the members hold at that time; and the
+// devices themselves: the renderer for a puzzle that keeps one, the sound
+// manager for every sound it plays.
 class CGDeviceResourceSet {
 public:
+    // What it holds are addresses inside one puzzle: a copy would reach the
+    // members of the puzzle it was copied from.
+    CGDeviceResourceSet() = default;
+    CGDeviceResourceSet(const CGDeviceResourceSet&) = delete;
+    CGDeviceResourceSet& operator=(const CGDeviceResourceSet&) = delete;
+
+    // A counted renderer member, set by SetDevices.
+    void KeepRenderer(CQXRenderer** slot) { m_arrRenderers.push_back(slot); }
+    void AddSound(CGSoundHolder* sound) { m_arrSounds.push_back(sound); }
     void AddGeometry(CGExpSimpleGeometryR** slot) { m_arrGeometries.push_back(slot); }
     void AddGeometries(CGRefList<CGExpSimpleGeometryR>* list) { m_arrGeometryLists.push_back(list); }
     void AddEnvGeometries(CGRefList<CGEnvGeometry>* list) { m_arrEnvLists.push_back(list); }
@@ -119,6 +130,9 @@ public:
     void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
 
+    // The renderer into every kept slot, then the manager to every sound in
+    // the order they were added.
+    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager);
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
     // The deferred loading of a puzzle read without its resources: the
@@ -126,6 +140,11 @@ public:
     void CreateDeviceResources(CQXRenderer* renderer);
 
 private:
+    template <class V>
+    void Visit(const V& v);
+
+    std::vector<CQXRenderer**> m_arrRenderers;
+    std::vector<CGSoundHolder*> m_arrSounds;
     std::vector<CGExpSimpleGeometryR**> m_arrGeometries;
     std::vector<CGRefList<CGExpSimpleGeometryR>*> m_arrGeometryLists;
     std::vector<CGRefList<CGEnvGeometry>*> m_arrEnvLists;

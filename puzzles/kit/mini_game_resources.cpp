@@ -1,4 +1,4 @@
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 #include "core/ref_counter.h"
 #include "effects/particle_system.h"
@@ -107,121 +107,105 @@ void CGSoundHolder::Stop()
 namespace {
 
 template <class T, class F>
-void EachInList(CGRefList<T>* list, F f)
+void EachInList(CGRefList<T>* list, const F& f)
 {
     for (int i = 0; list && i < list->GetCount(); ++i)
         if (T* item = list->GetAt(i))
             f(item);
 }
 
+// One call that takes each kind of resource its own way.
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 } // namespace
 
-void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    for (CQXRenderer** slot : m_arrRenderers)
+        AssignRef(*slot, renderer);
+    for (CGSoundHolder* sound : m_arrSounds)
+        sound->SetManager(soundManager);
+}
+
+// Everything registered, in one order for every event: textures, single
+// geometries, geometry lists, decorations, emitters, emitter lists,
+// animations, buttons, button lists, placed emitters, placed animations.
+template <class V>
+void CGDeviceResourceSet::Visit(const V& v)
 {
     for (CGTextureHolder* t : m_arrTextures)
-        t->OnCreateResources(renderer, type);
-    auto geometry = [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); };
+        v(t);
     for (CGExpSimpleGeometryR** slot : m_arrGeometries)
         if (*slot)
-            geometry(*slot);
+            v(*slot);
     for (auto* list : m_arrGeometryLists)
-        EachInList(list, geometry);
+        EachInList(list, v);
     for (auto* list : m_arrEnvLists)
         EachInList(list, [&](CGEnvGeometry* e) {
             if (e->GetGeometry())
-                geometry(e->GetGeometry());
+                v(e->GetGeometry());
         });
-    auto system = [&](CParticleSystem* s) { s->OnCreateResources(type); };
     for (CParticleSystem** slot : m_arrSystems)
         if (*slot)
-            system(*slot);
+            v(*slot);
     for (auto* list : m_arrSystemLists)
-        EachInList(list, system);
+        EachInList(list, v);
     for (CGSpriteAnimation** slot : m_arrAnimations)
         if (*slot)
-            (*slot)->OnCreateResources(renderer, type);
-    auto button = [&](CGButton* b) { b->OnCreateResources(renderer, type); };
+            v(*slot);
     for (CGButton** slot : m_arrButtons)
         if (*slot)
-            button(*slot);
+            v(*slot);
     for (auto* list : m_arrButtonLists)
-        EachInList(list, button);
+        EachInList(list, v);
     for (CGPSInstanceArray* list : m_arrPlacedSystems)
-        list->OnCreateResources(type);
+        v(list);
     for (CGSpriteAnimInstanceArray* list : m_arrPlacedAnimations)
-        list->OnCreateResources(renderer, type);
+        v(list);
+}
+
+void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    Visit(Overloaded{
+        [&](CGTextureHolder* t) { t->OnCreateResources(renderer, type); },
+        [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); },
+        [&](CParticleSystem* s) { s->OnCreateResources(type); },
+        [&](CGSpriteAnimation* a) { a->OnCreateResources(renderer, type); },
+        [&](CGButton* b) { b->OnCreateResources(renderer, type); },
+        [&](CGPSInstanceArray* list) { list->OnCreateResources(type); },
+        [&](CGSpriteAnimInstanceArray* list) { list->OnCreateResources(renderer, type); },
+    });
 }
 
 void CGDeviceResourceSet::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGTextureHolder* t : m_arrTextures)
-        t->OnReleaseResources(type);
-    auto geometry = [&](CGExpSimpleGeometryR* g) { g->OnReleaseResources(renderer, type); };
-    for (CGExpSimpleGeometryR** slot : m_arrGeometries)
-        if (*slot)
-            geometry(*slot);
-    for (auto* list : m_arrGeometryLists)
-        EachInList(list, geometry);
-    for (auto* list : m_arrEnvLists)
-        EachInList(list, [&](CGEnvGeometry* e) {
-            if (e->GetGeometry())
-                geometry(e->GetGeometry());
-        });
-    auto system = [&](CParticleSystem* s) { s->OnReleaseResources(type); };
-    for (CParticleSystem** slot : m_arrSystems)
-        if (*slot)
-            system(*slot);
-    for (auto* list : m_arrSystemLists)
-        EachInList(list, system);
-    for (CGSpriteAnimation** slot : m_arrAnimations)
-        if (*slot)
-            (*slot)->OnReleaseResources(renderer, type);
-    auto button = [&](CGButton* b) { b->OnReleaseResources(renderer, type); };
-    for (CGButton** slot : m_arrButtons)
-        if (*slot)
-            button(*slot);
-    for (auto* list : m_arrButtonLists)
-        EachInList(list, button);
-    for (CGPSInstanceArray* list : m_arrPlacedSystems)
-        list->OnReleaseResources(type);
-    for (CGSpriteAnimInstanceArray* list : m_arrPlacedAnimations)
-        list->OnReleaseResources(renderer, type);
+    Visit(Overloaded{
+        [&](CGTextureHolder* t) { t->OnReleaseResources(type); },
+        [&](CGExpSimpleGeometryR* g) { g->OnReleaseResources(renderer, type); },
+        [&](CParticleSystem* s) { s->OnReleaseResources(type); },
+        [&](CGSpriteAnimation* a) { a->OnReleaseResources(renderer, type); },
+        [&](CGButton* b) { b->OnReleaseResources(renderer, type); },
+        [&](CGPSInstanceArray* list) { list->OnReleaseResources(type); },
+        [&](CGSpriteAnimInstanceArray* list) { list->OnReleaseResources(renderer, type); },
+    });
 }
 
 void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer)
 {
-    for (CGTextureHolder* t : m_arrTextures)
-        t->Load(renderer);
-    auto geometry = [&](CGExpSimpleGeometryR* g) { g->RecreateBuffers(renderer); };
-    for (CGExpSimpleGeometryR** slot : m_arrGeometries)
-        if (*slot)
-            geometry(*slot);
-    for (auto* list : m_arrGeometryLists)
-        EachInList(list, geometry);
-    for (auto* list : m_arrEnvLists)
-        EachInList(list, [&](CGEnvGeometry* e) {
-            if (e->GetGeometry())
-                geometry(e->GetGeometry());
-        });
-    auto system = [&](CParticleSystem* s) { s->CreateDeviceResources(); };
-    for (CParticleSystem** slot : m_arrSystems)
-        if (*slot)
-            system(*slot);
-    for (auto* list : m_arrSystemLists)
-        EachInList(list, system);
-    for (CGSpriteAnimation** slot : m_arrAnimations)
-        if (*slot)
-            (*slot)->CreateDeviceResources(renderer);
-    auto button = [&](CGButton* b) { b->RecreateBuffers(renderer); };
-    for (CGButton** slot : m_arrButtons)
-        if (*slot)
-            button(*slot);
-    for (auto* list : m_arrButtonLists)
-        EachInList(list, button);
-    for (CGPSInstanceArray* list : m_arrPlacedSystems)
-        list->CreateDeviceResources();
-    for (CGSpriteAnimInstanceArray* list : m_arrPlacedAnimations)
-        list->CreateDeviceResources(renderer);
+    Visit(Overloaded{
+        [&](CGTextureHolder* t) { t->Load(renderer); },
+        [&](CGExpSimpleGeometryR* g) { g->RecreateBuffers(renderer); },
+        [&](CParticleSystem* s) { s->CreateDeviceResources(); },
+        [&](CGSpriteAnimation* a) { a->CreateDeviceResources(renderer); },
+        [&](CGButton* b) { b->RecreateBuffers(renderer); },
+        [&](CGPSInstanceArray* list) { list->CreateDeviceResources(); },
+        [&](CGSpriteAnimInstanceArray* list) { list->CreateDeviceResources(renderer); },
+    });
 }
 
 } // namespace QX20

@@ -1,4 +1,4 @@
-#include "objects/pointer_tools.h"
+#include "puzzles/kit/pointer_tools.h"
 
 #include <cmath>
 

@@ -9,4 +9,8 @@ namespace QX20 {
 // cell is not on the board or the step leaves it (no wrap into the next row).
 int GetNeighbourCell(int32_t columns, int32_t rows, int32_t cell, int32_t dx, int32_t dy);
 
+// The index of cell (column, row) on a board of columns x rows; -1 when
+// either lies off the board.
+int64_t CellIndex(int64_t columns, int64_t rows, int64_t column, int64_t row);
+
 } // namespace QX20

@@ -1,4 +1,4 @@
-#include "objects/ring_puzzle.h"
+#include "puzzles/kit/ring_puzzle.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,10 @@
-#include "objects/mini_game.h"
+#include "puzzles/kit/mini_game.h"
 
+#include "core/record.h"
+#include "core/record_fields.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
+#include "objects/mini_game_records.h"
 #include "objects/pulse_matrix.h"
 #include "render/renderer.h"
 
@@ -30,6 +33,28 @@ uint32_t ClearSolved(CGLevelObject* object) { return object ? SetLogicFlags(obje
 uint32_t MiniGameColor(const CGLevelObject* object, uint32_t argb)
 {
     return object ? ScaleColorAlpha(argb, object->GetWorldAlpha()) : argb;
+}
+
+bool SerializePuzzleHead(CGRecord& r, CGLevelObject& object, CGString& name, int32_t current, EGVersionWord word,
+                         EGHeadDevices devices, int32_t* version)
+{
+    if (!object.CGLevelObject::Serialize(r))
+        return false;
+    if (devices == EGHeadDevices::First && r.IsReading())
+        object.SetDevices(r.Renderer(), r.SoundManager());
+    int32_t stored = current;
+    if (word == EGVersionWord::Checked ? !r.Version(stored, current) : !r.Int32(stored))
+        return false;
+    if (version)
+        *version = stored;
+    return r.String(name) && r.Ok();
+}
+
+bool SerializePuzzleFrame(CGRecord& r, CGVector3& pos, CGRect& game)
+{
+    Vector3As12ByteBlock(r, pos);
+    RectAs20ByteBlock(r, game);
+    return r.Ok();
 }
 
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
@@ -125,6 +150,26 @@ void CGMiniGameObject::OnGameAction(int32_t action)
 {
     if (action == kMiniGameSkip)
         SkipGame();
+}
+
+void CGMiniGameObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
+{
+    m_Resources.SetDevices(renderer, soundManager);
+}
+
+void CGMiniGameObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    m_Resources.OnCreateResources(renderer, type);
+}
+
+void CGMiniGameObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    m_Resources.OnReleaseResources(renderer, type);
+}
+
+void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+{
+    m_Resources.CreateDeviceResources(renderer);
 }
 
 CGVector3 CGMiniGameObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }

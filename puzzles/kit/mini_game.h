@@ -13,10 +13,12 @@
 #include "core/math.h"
 #include "core/string.h"
 #include "level/level_object.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
 class CGEvent;
+class CGRecord;
 class CQXRenderer;
 
 // ---- the puzzle frame, for any level object
@@ -48,6 +50,34 @@ public:
 private:
     CQXRenderer* m_pRenderer;
 };
+
+// ---- the record's opening
+
+// How a puzzle's record takes its version word; it is written as the current
+// version either way.
+enum class EGVersionWord {
+    // A reader takes whatever word is stored.
+    Any,
+    // A reader refuses a word outside 1..current (the record fails).
+    Checked,
+};
+
+// Whether the devices the record carries reach the puzzle (SetDevices) on
+// read right after the base object's record, or later, where the puzzle's
+// own reader asks for them.
+enum class EGHeadDevices {
+    Later,
+    First,
+};
+
+// The opening most puzzle records share: the base object's record, on read
+// the record's devices (when asked first), the version word and the name.
+// False once the record has failed; version, when given, gets the word.
+bool SerializePuzzleHead(CGRecord& r, CGLevelObject& object, CGString& name, int32_t current, EGVersionWord word,
+                         EGHeadDevices devices, int32_t* version = nullptr);
+// The position as one 12-byte block, then the game rectangle as one 20-byte
+// block; false once the record has failed.
+bool SerializePuzzleFrame(CGRecord& r, CGVector3& pos, CGRect& game);
 
 // ---- command events
 
@@ -123,6 +153,14 @@ public:
     // m_rcGame moved by the world position, or by m_vPos.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
 
+    // The devices reach what the puzzle registered with m_Resources: the
+    // renderer its kept slots, the sound manager its sounds.
+    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
+    // Device events reach what the puzzle registered with m_Resources.
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
+    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
+
     // The puzzle's skip: the solution on the board and the solved signal.
     virtual void SkipGame() {}
 
@@ -140,9 +178,23 @@ protected:
     // name: the class's preset name ("game15_"); position: its preset m_vPos.
     CGMiniGameObject(const char16_t* name, const CGVector3& position) : m_strName(name), m_vPos(position) {}
 
+    // The opening of the puzzle's record: the base object's record, the
+    // devices when asked first, the version word and m_strName.
+    bool SerializeHead(CGRecord& r, int32_t current, EGVersionWord word,
+                       EGHeadDevices devices = EGHeadDevices::Later, int32_t* version = nullptr)
+    {
+        return SerializePuzzleHead(r, *this, m_strName, current, word, devices, version);
+    }
+    // m_vPos, then m_rcGame.
+    bool SerializeFrame(CGRecord& r) { return SerializePuzzleFrame(r, m_vPos, m_rcGame); }
+
     // The base update; true when the puzzle's own per-frame work may run
     // (the object was not already updated under this stamp).
     bool RunBaseUpdate(int32_t stamp, float dt) { return CGLevelObject::Update(stamp, dt) == 0; }
+
+    // What the devices and their events reach, registered by the puzzle's
+    // constructor.
+    CGDeviceResourceSet m_Resources;
 
     // The commands this puzzle knows; by default "skip_btn" (exact) and command 13.
     virtual const CGMiniGameEventRules& GetEventRules() const;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "objects/mini_game_resources.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 

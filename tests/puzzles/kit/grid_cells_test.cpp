@@ -1,14 +1,10 @@
-// Grid neighbours and the scene objects' registration.
+// Grid neighbours.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "core/ref_counter.h"
-#include "level/level_object.h"
-#include "level/level_object_factory.h"
-#include "objects/grid_cells.h"
-#include "objects/scene_objects.h"
+#include "puzzles/kit/grid_cells.h"
 
 using namespace QX20;
 
@@ -38,12 +34,4 @@ TEST(GridCells, NeighboursStayOnTheBoardWithoutWrapping)
     for (const Row& r : rows)
         EXPECT_EQ(GetNeighbourCell(r.columns, r.rows, r.cell, r.dx, r.dy), r.result)
             << r.columns << "x" << r.rows << " cell " << r.cell << " step " << r.dx << "," << r.dy;
-}
-
-TEST(SceneObjects, RegistrationInstallsTheBaseClass)
-{
-    RegisterSceneObjects();
-    auto base = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_LevelObject));
-    ASSERT_TRUE(base);
-    EXPECT_EQ(base->GetTypeID(), 0);
 }
