@@ -47,6 +47,7 @@ function(qx_library name)
   if(NOT A_NO_UNITY)
     qx_unity(${name})
   endif()
+  qx_pch(${name})
   qx_include_roots(${name} ${roots})
   qx_link_existing(${name} ${A_LINK})
 endfunction()
@@ -109,5 +110,55 @@ function(qx_unity target)
     # GCC takes a fixture in an anonymous namespace for one of a header,
     # which it is not here: every batched file is a source of its own.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# Precompiled headers (QX_PCH): the standard headers the engine's sources share
+# are parsed once per tree, not once per unit; with the folders compiled a file
+# at a time, that parse was most of what a file cost. One header for every
+# library compiled with the tree's own options (a library with options of its
+# own gets one of its own); the tests have theirs (tests/CMakeLists.txt). Only
+# the standard library is in it, so an engine header a file forgets to include
+# still fails to compile. ccache caches a unit that uses one only with extra
+# settings, so a tree built through ccache leaves it off by default.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(qx_pch_default OFF)
+else()
+  set(qx_pch_default ON)
+endif()
+option(QX_PCH "Precompile the shared standard headers (and the tests' GoogleTest)" ${qx_pch_default})
+set(QX_PCH_STD_HEADERS <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <memory> <mutex> <new> <string> <string_view> <utility> <vector>)
+
+# qx_pch(target [OWN]): <target> compiles with the shared precompiled header, or
+# with OWN, with one of its own (options that differ from the tree's). The
+# shared one is applied at the end of the folder's list file, so that OWN may
+# still be said after qx_library.
+function(qx_pch target)
+  cmake_parse_arguments(A "OWN" "" "" ${ARGN})
+  if(NOT QX_PCH)
+    return()
+  endif()
+  if(A_OWN)
+    set_property(TARGET ${target} PROPERTY QX_PCH_OWN ON)
+    target_precompile_headers(${target} PRIVATE ${QX_PCH_STD_HEADERS})
+    return()
+  endif()
+  if(NOT TARGET qx_pch_std)
+    set(src ${CMAKE_BINARY_DIR}/qx_pch_std.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The shared precompiled header's own unit.\n")
+    endif()
+    add_library(qx_pch_std OBJECT ${src})
+    target_precompile_headers(qx_pch_std PRIVATE ${QX_PCH_STD_HEADERS})
+  endif()
+  # (the name substituted now: a deferred call's arguments are read when it runs)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qx_pch_shared [[${target}]])")
+endfunction()
+
+function(qx_pch_shared target)
+  get_target_property(own ${target} QX_PCH_OWN)
+  if(NOT own)
+    target_precompile_headers(${target} REUSE_FROM qx_pch_std)
   endif()
 endfunction()

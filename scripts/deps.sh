@@ -10,7 +10,7 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libmpg123-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
-  xvfb xdotool openbox imagemagick x11-utils
+  xvfb xdotool openbox imagemagick x11-utils libx11-dev
 )
 
 missing=()

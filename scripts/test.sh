@@ -32,4 +32,8 @@ stage "tsan" tsan
 # The tests last and untimed, so that ctest's summary closes the output (it
 # prints the stage's wall time itself).
 cd build-test
-ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+# The real-window tests each take a "screen" slot: one per two cores, so that
+# on two cores one runs at a time beside the other tests.
+screens=$(( jobs > 1 ? jobs / 2 : 1 ))
+printf '{"version":{"major":1,"minor":0},"local":[{"screen":[{"id":"0","slots":%d}]}]}\n' "$screens" >resources.json
+ctest --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file resources.json "$@"

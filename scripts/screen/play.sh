@@ -41,6 +41,10 @@ for tool in Xvfb xdotool xwininfo import; do
 done
 [ $wm = 0 ] || command -v openbox >/dev/null || { echo "play.sh: openbox is missing" >&2; exit 2; }
 
+# The pixel reader built beside the program (tools/pixel) reads the one pixel a
+# condition asks for; without it, ImageMagick grabs the whole screen each time.
+reader=${QX_PIXEL:-$(dirname "$1")/qx-pixel}
+
 mkdir -p "$out"
 [ -n "$user" ] || user="$out/xdg"
 mkdir -p "$user"
@@ -115,9 +119,13 @@ holds() {  # a condition's words
     pixel)
       local have want=$4 tol=${5:-0}
       at "$2" "$3"
-      have=$(import -window root -crop "1x1+$px+$py" -depth 8 txt:- 2>/dev/null | grep -oE '#[0-9A-Fa-f]{6}' | head -n1)
-      [ -n "$have" ] || return 1
-      have=${have#\#}
+      if [ -x "$reader" ]; then
+        have=$("$reader" "$px" "$py" 2>/dev/null)
+      else
+        have=$(import -window root -crop "1x1+$px+$py" -depth 8 txt:- 2>/dev/null | grep -oE '#[0-9A-Fa-f]{6}' | head -n1)
+        have=${have#\#}
+      fi
+      [ ${#have} = 6 ] || return 1
       for i in 0 2 4; do
         local a=$((16#${have:$i:2})) b=$((16#${want:$i:2}))
         [ $(( a > b ? a - b : b - a )) -le "$tol" ] || return 1
