@@ -177,6 +177,17 @@ struct GfxDeviceRaster {
     std::unique_ptr<GfxBandWorkers> workers;  // null while one thread draws
     GfxRecord pending;  // recorded since the last submission
     GfxRecord running;  // on the workers (one thread replays it at once)
+    // The work of the last presented frame, kept (without references) to find the
+    // bands a frame leaves as they are. Valid only while the target holds exactly
+    // what that work drew: the whole frame went through one present, and nothing
+    // wrote the target since (its stamp then is `targetStamp`).
+    GfxRecord last;
+    bool lastValid = false;
+    uint64_t targetStamp = 0;
+    bool partlyDrawn = false;  // some of this frame's work was drawn before its present
+    bool findChanges = true;
+    std::vector<uint8_t> changed;  // per band of the frame being presented
+    int changedBands = 0;          // of the last present
 };
 
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
@@ -217,6 +228,7 @@ LONG BandRows(UINT width, UINT height, int threads) {
 void GfxDevice::SubmitRaster() {
     GfxDeviceRaster& r = *m_raster;
     if (r.pending.Empty()) return;
+    r.partlyDrawn = true;
     if (r.workers) r.workers->Wait();
     r.running.Reset();
     r.running.Swap(r.pending);
@@ -366,6 +378,7 @@ HRESULT GfxDevice::TestCooperativeLevel() {
 void GfxDevice::SimulateDeviceLost(int lostChecks) {
     // What was drawn before the loss is in the target, as it would be had each call drawn at once.
     WaitForRaster();
+    ForgetLastFrame();
     m_lost = Lost::kLost;
     m_lostChecks = std::max(0, lostChecks);
 }
@@ -374,6 +387,7 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
     if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
     WaitForRaster();  // recorded draws hold textures and the old buffers
+    ForgetLastFrame();
     // A reset loses all state, so what is bound to the device holds nothing
     // back, as with Direct3D. Every other default-pool resource must be gone
     // first; a failed reset leaves the device waiting for another.
@@ -394,22 +408,88 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
+    GfxDeviceRaster& r = *m_raster;
+    if (r.workers) r.workers->Wait();  // work submitted earlier in the frame
+    r.running.Reset();
     const GfxImage& img = m_backBuffer->m_own;
+    const bool sameSize = m_frameW == static_cast<int>(img.width) && m_frameH == static_cast<int>(img.height);
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
     m_frame.resize(static_cast<size_t>(img.width) * img.height);
-    // Each band copies its rows out once it has drawn them, while they are still in
-    // its cache. An X8R8G8B8 buffer's unused byte holds whatever blending left
-    // there; the frame is opaque.
-    GfxTarget tg;
-    tg.color = &m_backBuffer->m_own;
-    tg.clip = RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
-    m_raster->pending.CopyOut(tg, m_frame.data(), img.format == D3DFMT_X8R8G8B8);
-    WaitForRaster();
+    GfxRecord& work = r.pending;
+    work.Bin(static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads));
+    const int bands = work.Bands();
+    // The presented frame keeps the rows of a band left as it was; the others are
+    // drawn and copied out while they are still in the drawing thread's cache.
+    if (r.findChanges && r.lastValid && !r.partlyDrawn && sameSize && m_backBuffer->Stamp() == r.targetStamp)
+        work.FindChangedBands(r.last, &r.changed);
+    else
+        r.changed.assign(static_cast<size_t>(bands), 1);
+    LONG rowFirst = m_frameH, rowEnd = 0;
+    r.changedBands = 0;
+    for (int b = 0; b < bands; ++b) {
+        if (!r.changed[static_cast<size_t>(b)]) continue;
+        ++r.changedBands;
+        LONG first = 0, end = 0;
+        work.BandRows(b, &first, &end);
+        rowFirst = std::min(rowFirst, first);
+        rowEnd = std::max(rowEnd, end);
+    }
+    // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
+    const bool opaque = img.format == D3DFMT_X8R8G8B8;
+    uint32_t* out = m_frame.data();
+    const uint8_t* changed = r.changed.data();
+    auto job = [&work, &img, out, opaque, changed](int band) {
+        if (!changed[band]) return;
+        work.ReplayBand(band);
+        LONG first = 0, end = 0;
+        work.BandRows(band, &first, &end);
+        const size_t from = static_cast<size_t>(first) * img.width, to = static_cast<size_t>(end) * img.width;
+        const uint32_t* src = img.Argb();
+        if (opaque)
+            for (size_t i = from; i < to; ++i) out[i] = src[i] | 0xFF000000u;
+        else
+            std::copy(src + from, src + to, out + from);
+    };
+    if (r.changedBands > 0) {
+        if (r.workers) {
+            r.workers->Start(job, bands);
+            r.workers->Wait();
+        } else {
+            for (int b = 0; b < bands; ++b) job(b);
+        }
+    }
+    // The work stays for the next frame to compare with, holding nothing alive.
+    work.DropReferences();
+    r.last.Swap(work);
+    work.Reset();
+    r.lastValid = true;
+    r.partlyDrawn = false;
+    r.targetStamp = m_backBuffer->Stamp();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
-    if (window) PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+    if (window) {
+        if (sameSize)
+            PresentPixelRows(window, m_frame.data(), m_frameW, m_frameH, m_frameW, rowFirst, std::max(rowFirst, rowEnd));
+        else
+            PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+    }
     ++m_presentCount;
     return D3D_OK;
+}
+
+void GfxDevice::ForgetLastFrame() {
+    m_raster->last.Reset();
+    m_raster->lastValid = false;
+}
+
+void GfxDevice::SetChangeDetection(bool on) {
+    m_raster->findChanges = on;
+    if (!on) ForgetLastFrame();
+}
+
+int GfxDevice::ChangedBandsOfLastPresent(int* bands) const {
+    if (bands) *bands = m_raster->last.Bands();
+    return m_raster->changedBands;
 }
 
 const std::vector<uint32_t>& GfxDevice::PresentedFrame(int* width, int* height) const {
@@ -453,7 +533,7 @@ HRESULT GfxDevice::BeginScene() {
 HRESULT GfxDevice::EndScene() {
     if (!m_inScene) return D3DERR_INVALIDCALL;
     m_inScene = false;
-    SubmitRaster();  // the threads draw while the caller goes on
+    // The work waits for the present, which draws only the bands that changed.
     return D3D_OK;
 }
 
@@ -738,6 +818,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
         }
     }
     src->ClearDirty();
+    dst->Restamp();
     return D3D_OK;
 }
 

@@ -142,6 +142,12 @@ public:
     // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
     int RasterThreads() const;
+    // On (the default): a present draws only the bands of the target whose work,
+    // or what it reads, differs from the last frame's, and shows only the rows
+    // that changed. Off: every present draws the whole frame. The pixels are the same.
+    void SetChangeDetection(bool on);
+    // Bands the last present drew, of how many (`bands`).
+    int ChangedBandsOfLastPresent(int* bands) const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;
     UINT PresentCount() const { return m_presentCount; }
@@ -165,6 +171,8 @@ private:
     void SubmitRaster();
     // Returns when every recorded draw and clear is in the back buffer.
     void WaitForRaster();
+    // The next present draws every band.
+    void ForgetLastFrame();
     RECT ViewportRect() const;  // the viewport within the back buffer
 
     GfxSystem* m_system;
