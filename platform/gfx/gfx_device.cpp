@@ -1,7 +1,10 @@
 #include "platform/gfx/gfx_device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/gfx/gfx_clip.h"
 #include "platform/gfx/gfx_raster.h"
@@ -188,7 +191,29 @@ struct GfxDeviceRaster {
     bool findChanges = true;
     std::vector<uint8_t> changed;  // per band of the frame being presented
     int changedBands = 0;          // of the last present
+    GfxRasterStats stats;
 };
+
+namespace {
+
+double SecondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Adds the wall time of its scope to the device's raster time.
+class RasterTimer {
+public:
+    explicit RasterTimer(GfxRasterStats& stats) : m_stats(stats), m_start(SecondsNow()) {}
+    ~RasterTimer() { m_stats.seconds += SecondsNow() - m_start; }
+    RasterTimer(const RasterTimer&) = delete;
+    RasterTimer& operator=(const RasterTimer&) = delete;
+
+private:
+    GfxRasterStats& m_stats;
+    double m_start;
+};
+
+} // namespace
 
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
     : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()),
@@ -196,6 +221,8 @@ GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
     m_system->AddRef();
     m_tracker->waitForDevice = [this] { WaitForRaster(); };
     SetRasterThreads(GfxDefaultRasterThreads());
+    // QX_GFX_CHANGES=0 draws every frame whole, to compare with.
+    if (const char* env = std::getenv("QX_GFX_CHANGES")) m_raster->findChanges = std::strcmp(env, "0") != 0;
 }
 
 int GfxDevice::RasterThreads() const { return m_raster->threads; }
@@ -228,6 +255,7 @@ LONG BandRows(UINT width, UINT height, int threads) {
 void GfxDevice::SubmitRaster() {
     GfxDeviceRaster& r = *m_raster;
     if (r.pending.Empty()) return;
+    RasterTimer timer(r.stats);
     r.partlyDrawn = true;
     if (r.workers) r.workers->Wait();
     r.running.Reset();
@@ -248,6 +276,7 @@ void GfxDevice::WaitForRaster() {
     GfxDeviceRaster& r = *m_raster;
     SubmitRaster();
     if (!r.workers) return;
+    RasterTimer timer(r.stats);
     r.workers->Wait();
     r.running.Reset();
 }
@@ -409,6 +438,7 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
     GfxDeviceRaster& r = *m_raster;
+    std::optional<RasterTimer> timer(std::in_place, r.stats);
     if (r.workers) r.workers->Wait();  // work submitted earlier in the frame
     r.running.Reset();
     const GfxImage& img = m_backBuffer->m_own;
@@ -466,6 +496,10 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
     r.lastValid = true;
     r.partlyDrawn = false;
     r.targetStamp = m_backBuffer->Stamp();
+    ++r.stats.presents;
+    r.stats.bandsDrawn += static_cast<uint64_t>(r.changedBands);
+    r.stats.bands += static_cast<uint64_t>(bands);
+    timer.reset();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
     if (window) {
         if (sameSize)
@@ -486,6 +520,8 @@ void GfxDevice::SetChangeDetection(bool on) {
     m_raster->findChanges = on;
     if (!on) ForgetLastFrame();
 }
+
+const GfxRasterStats& GfxDevice::RasterStats() const { return m_raster->stats; }
 
 int GfxDevice::ChangedBandsOfLastPresent(int* bands) const {
     if (bands) *bands = m_raster->last.Bands();

@@ -16,6 +16,14 @@ namespace qxplat {
 
 class GfxDevice;
 struct GfxDrawState;
+
+// What the device's raster work has cost since it was made.
+struct GfxRasterStats {
+    uint64_t presents = 0;
+    double seconds = 0;       // wall time drawing the recorded work (and copying the frame out)
+    uint64_t bandsDrawn = 0;  // at the presents
+    uint64_t bands = 0;
+};
 struct GfxDeviceRaster;
 
 // A copy of the pipeline state an effect changes, kept from Begin to End.
@@ -148,6 +156,7 @@ public:
     void SetChangeDetection(bool on);
     // Bands the last present drew, of how many (`bands`).
     int ChangedBandsOfLastPresent(int* bands) const;
+    const GfxRasterStats& RasterStats() const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;
     UINT PresentCount() const { return m_presentCount; }
