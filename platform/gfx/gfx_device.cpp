@@ -250,6 +250,15 @@ LONG BandRows(UINT width, UINT height, int threads) {
     return std::max<LONG>(rows, 1);
 }
 
+// dst = src with the alpha byte set; whole blocks of eight, which the compiler
+// turns into vector instructions.
+void CopyOpaque(uint32_t* __restrict dst, const uint32_t* __restrict src, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k) dst[i + k] = src[i + k] | 0xFF000000u;
+    for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+}
+
 } // namespace
 
 void GfxDevice::SubmitRaster() {
@@ -477,7 +486,7 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
         const size_t from = static_cast<size_t>(first) * img.width, to = static_cast<size_t>(end) * img.width;
         const uint32_t* src = img.Argb();
         if (opaque)
-            for (size_t i = from; i < to; ++i) out[i] = src[i] | 0xFF000000u;
+            CopyOpaque(out + from, src + from, to - from);
         else
             std::copy(src + from, src + to, out + from);
     };
