@@ -3,6 +3,7 @@
 #include "game/app_main.h"
 
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "core/crt.h"
@@ -16,6 +17,7 @@
 #include "platform/cursor.h"
 #include "platform/file_api.h"
 #include "platform/folders.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/single_instance.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
@@ -42,8 +44,34 @@ struct CDeveloperDriver {
     bool done = false;
     bool scripted = false;
     CInputScriptPlayer script;
+    // The device's raster figures at each of the last frames (oldest first), for the run's figures.
+    std::deque<qxplat::GfxRasterStats> raster;
+    long rasterAt = -1;  // the frame count of the newest
 };
 CDeveloperDriver g_Developer;
+
+void KeepRasterFigures(CMainLogic* logic) {
+    const CDeveloperRun& run = *g_Developer.run;
+    QX20::CQXRenderer* renderer = logic->PeekRenderer();
+    if (run.rasterFrames <= 0 || !renderer || !renderer->GetDevice() || logic->m_nFramesPresented == g_Developer.rasterAt)
+        return;
+    g_Developer.rasterAt = logic->m_nFramesPresented;
+    g_Developer.raster.push_back(renderer->GetDevice()->RasterStats());
+    while (static_cast<long>(g_Developer.raster.size()) > run.rasterFrames + 1)
+        g_Developer.raster.pop_front();
+}
+
+void SetRasterFigures(CDeveloperRun* run) {
+    const std::deque<qxplat::GfxRasterStats>& kept = g_Developer.raster;
+    if (kept.size() >= 2) {
+        run->rasterSeconds = kept.back().seconds - kept.front().seconds;
+        run->rasterPresents = static_cast<long>(kept.back().presents - kept.front().presents);
+        run->bandsDrawn = static_cast<long>(kept.back().bandsDrawn - kept.front().bandsDrawn);
+        run->bands = static_cast<long>(kept.back().bands - kept.front().bands);
+    }
+    g_Developer.raster.clear();
+    g_Developer.rasterAt = -1;
+}
 
 void DeveloperLogLine(const char16_t* name, const char16_t* line) {
     // The main log's lines only, as a person reading the log file sees them.
@@ -70,6 +98,7 @@ void DeveloperTurn(void*) {
     if (!PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
         AdvanceManualClock(g_Developer.scripted ? kScriptStepNs : kDeveloperStepNs);
     const CDeveloperRun& run = *g_Developer.run;
+    KeepRasterFigures(logic);
     if (!g_Developer.clicked && logic->m_nFramesPresented >= 1 && run.clickX >= 0 && run.clickY >= 0) {
         g_Developer.clicked = true;
         const LPARAM at = MAKELPARAM(run.clickX, run.clickY);
@@ -336,8 +365,10 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
         MainFrameLoop();
         SetFrameLoopTurnHook(nullptr, nullptr);
     }
-    if (developer)
+    if (developer) {
         developer->shown = logic->m_nFramesPresented;
+        SetRasterFigures(developer);
+    }
     logic->OnGameExit();
     logic->ExitCleanUp();
     QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n", GetTimeSeconds() - logic->m_dTimeStamp);

@@ -19,6 +19,11 @@ struct CDeveloperRun {
     std::string steps;       // an input script's text (input_script.h): played, then the run ends
     std::u16string stepsFolder;  // where its shots go
     bool fixedSeeds = false;     // fixed random seeds on the real clock too
+    long rasterFrames = 0;       // the raster figures below cover the run's last this many frames
+    double rasterSeconds = 0;    // out: the device's raster time over them
+    long rasterPresents = 0;     // out: the presents among them
+    long bandsDrawn = 0;         // out: the bands those presents drew, of `bands`
+    long bands = 0;
     long shown = 0;            // out: the frames presented
     std::string stepsFailure;  // out: why the script failed, empty when it played through
     bool raisedOther = false;  // out: a running copy was raised instead

@@ -1,7 +1,7 @@
 // Program entry: the developer options, then the game through WinMain.
 //
 //   vesk-brimmel [--level NAME | --gui NAME | --movie NAME] [--frames N] [--shot FILE.bmp] [--click X Y]
-//                [--steps FILE [--out DIR] [--screen WxH]] [--fixed-seeds]
+//                [--steps FILE [--out DIR] [--screen WxH]] [--fixed-seeds] [--raster-figures N]
 //
 // With --frames N the run stops by itself after N frames (0 = run until
 // closed) and prints the count; every frame steps a fixed 1/60 s of a manual
@@ -27,7 +27,11 @@
 // --fixed-seeds gives a run on the real clock (a real window played through
 // the screen tool) the fixed random seeds of the runs above, so that a shuffled
 // start is the one their step files were written for.
+// --raster-figures N prints, at the end of a run, the graphics device's raster
+// time per frame over the run's last N frames and the share of the target's
+// bands it drew (bench/still_screens compares runs with QX_GFX_CHANGES=0).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +290,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vesk-brimmel: --screen takes WIDTHxHEIGHT\n");
                 return 2;
             }
+        } else if (std::strcmp(arg, "--raster-figures") == 0 && hasValue) {
+            run.rasterFrames = std::max(0L, std::strtol(argv[++i], nullptr, 10));
         } else if (std::strcmp(arg, "--fixed-seeds") == 0) {
             run.fixedSeeds = true;
         } else if (std::strcmp(arg, "--shot") == 0 && hasValue) {
@@ -355,6 +361,10 @@ int main(int argc, char** argv) {
         return code;
     }
     std::printf("vesk-brimmel: %ld frame(s)\n", run.shown);
+    if (run.rasterFrames > 0 && run.rasterPresents > 0)
+        std::printf("vesk-brimmel: raster %.3f ms per frame over the last %ld presents, %ld of %ld bands drawn\n",
+                    run.rasterSeconds * 1000.0 / static_cast<double>(run.rasterPresents), run.rasterPresents,
+                    run.bandsDrawn, run.bands);
     if (!run.stepsFailure.empty()) {
         std::fprintf(stderr, "vesk-brimmel: the steps failed at %s\n", run.stepsFailure.c_str());
         return 1;

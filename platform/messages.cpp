@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cursor.h"
+#include "platform/present.h"
 #include "platform/single_instance.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
@@ -199,9 +200,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& ev) {
         Enqueue(MakeMessage(hwnd, WM_MOUSELEAVE, 0, 0));
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        MarkPresentedFrameLost(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE_);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        MarkPresentedFrameLost(hwnd);
         OnSystemSize(hwnd, ev.data1, ev.data2);
         break;
     case SDL_WINDOWEVENT_MOVED:
@@ -211,6 +214,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& ev) {
         OnSystemMinimized(hwnd, true);
         break;
     case SDL_WINDOWEVENT_RESTORED:
+        MarkPresentedFrameLost(hwnd);
         OnSystemMinimized(hwnd, false);
         break;
     default:

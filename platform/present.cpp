@@ -28,6 +28,11 @@ struct PresentState {
     int frameWidth = 0;
     int frameHeight = 0;
     int count = 0;
+    // What the window shows: a frame of this size, whole unless it was damaged since.
+    int shownWidth = 0;
+    int shownHeight = 0;
+    bool shownWhole = false;
+    SDL_Surface* shownSurface = nullptr;
 };
 
 std::map<HWND, PresentState> g_present;
@@ -71,7 +76,14 @@ void ChoosePresenter(SDL_Window* window, HWND hwnd, PresentState& s) {
                 s.vsync ? ", waiting for the display's refresh" : "");
 }
 
-bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch) {
+// Rows first .. end - 1 of the frame changed since the last one; the rest the
+// texture (or the window's surface) still holds.
+struct Rows {
+    int first, end;
+    bool Any() const { return end > first; }
+};
+
+bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch, Rows rows) {
     if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
         if (s.texture)
             SDL_DestroyTexture(s.texture);
@@ -80,8 +92,14 @@ bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int
         s.textureHeight = s.texture ? height : 0;
         if (!s.texture)
             return false;
+        rows = Rows{0, height};
     }
-    SDL_UpdateTexture(s.texture, nullptr, pixels, pitch * 4);
+    if (rows.Any()) {
+        const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
+        SDL_UpdateTexture(s.texture, &changed, pixels + static_cast<size_t>(rows.first) * static_cast<size_t>(pitch),
+                          pitch * 4);
+    }
+    // Presented every frame all the same: a card that waits for the refresh paces the loop.
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);  // scaled to the client area
@@ -90,21 +108,33 @@ bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int
 }
 
 // The frame into the window's surface: copied as it is when the sizes agree
-// (the back buffer follows the client area), else scaled to the window.
-bool ShowOnSurface(SDL_Window* window, const uint32_t* pixels, int width, int height, int pitch) {
+// (the back buffer follows the client area), else scaled to the window. Nothing
+// travels for a frame the surface already shows.
+bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, int width, int height, int pitch,
+                   Rows rows) {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target)
         return false;
+    if (target != s.shownSurface)
+        rows = Rows{0, height};
+    s.shownSurface = nullptr;  // until this frame is in
+    if (!rows.Any()) {
+        s.shownSurface = target;
+        return true;
+    }
     const bool sameFormat =
         target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888;
     if (sameFormat && target->w == width && target->h == height) {
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
             return false;
-        for (int row = 0; row < height; ++row)
+        for (int row = rows.first; row < rows.end; ++row)
             std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(row) * static_cast<size_t>(target->pitch),
                         pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
         if (SDL_MUSTLOCK(target))
             SDL_UnlockSurface(target);
+        const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
+        if (SDL_UpdateWindowSurfaceRects(window, &changed, 1) != 0)
+            return false;
     } else {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                                                  pitch * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -114,38 +144,61 @@ bool ShowOnSurface(SDL_Window* window, const uint32_t* pixels, int width, int he
         SDL_Rect all{0, 0, target->w, target->h};
         SDL_BlitScaled(source, nullptr, target, &all);
         SDL_FreeSurface(source);
+        if (SDL_UpdateWindowSurface(window) != 0)
+            return false;
     }
-    return SDL_UpdateWindowSurface(window) == 0;
+    s.shownSurface = target;
+    return true;
 }
 
 bool ShowOnScreen(SDL_Window* window, HWND hwnd, PresentState& s, const uint32_t* pixels, int width, int height,
-                  int pitch) {
+                  int pitch, Rows rows) {
     if (!s.chosen)
         ChoosePresenter(window, hwnd, s);
-    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch)
-                      : ShowOnSurface(window, pixels, width, height, pitch);
+    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch, rows)
+                      : ShowOnSurface(window, s, pixels, width, height, pitch, rows);
 }
 
 } // namespace
 
-bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels) {
+bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, int rowFirst,
+                      int rowEnd) {
     if (!IsWindow(window) || !pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         pitchPixels < width)
         return false;
     PresentState& s = g_present[window];
     ++s.count;
+    Rows rows{std::clamp(rowFirst, 0, height), std::clamp(rowEnd, 0, height)};
+    if (!s.shownWhole || s.shownWidth != width || s.shownHeight != height)
+        rows = Rows{0, height};
+    s.shownWidth = width;
+    s.shownHeight = height;
     if (IsHeadlessVideo()) {
         s.frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int row = 0; row < height; ++row)
+        for (int row = rows.first; row < rows.end; ++row)
             std::memcpy(s.frame.data() + static_cast<size_t>(row) * static_cast<size_t>(width),
                         pixels + static_cast<size_t>(row) * static_cast<size_t>(pitchPixels), static_cast<size_t>(width) * 4);
         s.frameWidth = width;
         s.frameHeight = height;
+        s.shownWhole = true;
         return true;
     }
+    s.shownWhole = false;
     if (SDL_Window* sdl = GetSdlWindow(window))
-        ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels);
+        s.shownWhole = ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels, rows);
     return true;
+}
+
+bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels) {
+    if (IsWindow(window))
+        MarkPresentedFrameLost(window);
+    return PresentPixelRows(window, pixels, width, height, pitchPixels, 0, height);
+}
+
+void MarkPresentedFrameLost(HWND window) {
+    auto it = g_present.find(window);
+    if (it != g_present.end())
+        it->second.shownWhole = false;
 }
 
 bool PresentWaitsForRefresh(HWND hwnd) {

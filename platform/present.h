@@ -13,6 +13,13 @@ namespace qxplat {
 // pixels: 0xAARRGGBB words, top row first, pitchPixels words per row.
 // false when the window does not exist.
 bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels);
+// The same, when only rows rowFirst .. rowEnd - 1 differ from the frame of the
+// same size this window was given last (none when rowEnd <= rowFirst): only
+// those rows travel, unless the window lost what it showed.
+bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, int rowFirst,
+                      int rowEnd);
+// The window's picture was damaged or resized: the next frame is shown whole.
+void MarkPresentedFrameLost(HWND window);
 // True once the window shows its frames through a graphics card that waits for
 // the display's refresh (vertical sync); a loop without it paces itself.
 bool PresentWaitsForRefresh(HWND window);

@@ -1,7 +1,10 @@
 #include "platform/gfx/gfx_device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/gfx/gfx_clip.h"
 #include "platform/gfx/gfx_raster.h"
@@ -177,7 +180,40 @@ struct GfxDeviceRaster {
     std::unique_ptr<GfxBandWorkers> workers;  // null while one thread draws
     GfxRecord pending;  // recorded since the last submission
     GfxRecord running;  // on the workers (one thread replays it at once)
+    // The work of the last presented frame, kept (without references) to find the
+    // bands a frame leaves as they are. Valid only while the target holds exactly
+    // what that work drew: the whole frame went through one present, and nothing
+    // wrote the target since (its stamp then is `targetStamp`).
+    GfxRecord last;
+    bool lastValid = false;
+    uint64_t targetStamp = 0;
+    bool partlyDrawn = false;  // some of this frame's work was drawn before its present
+    bool findChanges = true;
+    std::vector<uint8_t> changed;  // per band of the frame being presented
+    int changedBands = 0;          // of the last present
+    GfxRasterStats stats;
 };
+
+namespace {
+
+double SecondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Adds the wall time of its scope to the device's raster time.
+class RasterTimer {
+public:
+    explicit RasterTimer(GfxRasterStats& stats) : m_stats(stats), m_start(SecondsNow()) {}
+    ~RasterTimer() { m_stats.seconds += SecondsNow() - m_start; }
+    RasterTimer(const RasterTimer&) = delete;
+    RasterTimer& operator=(const RasterTimer&) = delete;
+
+private:
+    GfxRasterStats& m_stats;
+    double m_start;
+};
+
+} // namespace
 
 GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
     : m_system(system), m_focus(focus), m_behavior(behavior), m_tracker(std::make_shared<GfxTracker>()),
@@ -185,6 +221,8 @@ GfxDevice::GfxDevice(GfxSystem* system, HWND focus, DWORD behavior)
     m_system->AddRef();
     m_tracker->waitForDevice = [this] { WaitForRaster(); };
     SetRasterThreads(GfxDefaultRasterThreads());
+    // QX_GFX_CHANGES=0 draws every frame whole, to compare with.
+    if (const char* env = std::getenv("QX_GFX_CHANGES")) m_raster->findChanges = std::strcmp(env, "0") != 0;
 }
 
 int GfxDevice::RasterThreads() const { return m_raster->threads; }
@@ -212,11 +250,22 @@ LONG BandRows(UINT width, UINT height, int threads) {
     return std::max<LONG>(rows, 1);
 }
 
+// dst = src with the alpha byte set; whole blocks of eight, which the compiler
+// turns into vector instructions.
+void CopyOpaque(uint32_t* __restrict dst, const uint32_t* __restrict src, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k) dst[i + k] = src[i + k] | 0xFF000000u;
+    for (; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+}
+
 } // namespace
 
 void GfxDevice::SubmitRaster() {
     GfxDeviceRaster& r = *m_raster;
     if (r.pending.Empty()) return;
+    RasterTimer timer(r.stats);
+    r.partlyDrawn = true;
     if (r.workers) r.workers->Wait();
     r.running.Reset();
     r.running.Swap(r.pending);
@@ -236,6 +285,7 @@ void GfxDevice::WaitForRaster() {
     GfxDeviceRaster& r = *m_raster;
     SubmitRaster();
     if (!r.workers) return;
+    RasterTimer timer(r.stats);
     r.workers->Wait();
     r.running.Reset();
 }
@@ -366,6 +416,7 @@ HRESULT GfxDevice::TestCooperativeLevel() {
 void GfxDevice::SimulateDeviceLost(int lostChecks) {
     // What was drawn before the loss is in the target, as it would be had each call drawn at once.
     WaitForRaster();
+    ForgetLastFrame();
     m_lost = Lost::kLost;
     m_lostChecks = std::max(0, lostChecks);
 }
@@ -374,6 +425,7 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
     if (m_lost == Lost::kLost) return D3DERR_DEVICELOST;
     WaitForRaster();  // recorded draws hold textures and the old buffers
+    ForgetLastFrame();
     // A reset loses all state, so what is bound to the device holds nothing
     // back, as with Direct3D. Every other default-pool resource must be gone
     // first; a failed reset leaves the device waiting for another.
@@ -394,22 +446,95 @@ HRESULT GfxDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 
 HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const void*) {
     if (m_lost != Lost::kNo) return D3DERR_DEVICELOST;
+    GfxDeviceRaster& r = *m_raster;
+    std::optional<RasterTimer> timer(std::in_place, r.stats);
+    if (r.workers) r.workers->Wait();  // work submitted earlier in the frame
+    r.running.Reset();
     const GfxImage& img = m_backBuffer->m_own;
+    const bool sameSize = m_frameW == static_cast<int>(img.width) && m_frameH == static_cast<int>(img.height);
     m_frameW = static_cast<int>(img.width);
     m_frameH = static_cast<int>(img.height);
     m_frame.resize(static_cast<size_t>(img.width) * img.height);
-    // Each band copies its rows out once it has drawn them, while they are still in
-    // its cache. An X8R8G8B8 buffer's unused byte holds whatever blending left
-    // there; the frame is opaque.
-    GfxTarget tg;
-    tg.color = &m_backBuffer->m_own;
-    tg.clip = RECT{0, 0, static_cast<LONG>(img.width), static_cast<LONG>(img.height)};
-    m_raster->pending.CopyOut(tg, m_frame.data(), img.format == D3DFMT_X8R8G8B8);
-    WaitForRaster();
+    GfxRecord& work = r.pending;
+    work.Bin(static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads));
+    const int bands = work.Bands();
+    // The presented frame keeps the rows of a band left as it was; the others are
+    // drawn and copied out while they are still in the drawing thread's cache.
+    if (r.findChanges && r.lastValid && !r.partlyDrawn && sameSize && m_backBuffer->Stamp() == r.targetStamp)
+        work.FindChangedBands(r.last, &r.changed);
+    else
+        r.changed.assign(static_cast<size_t>(bands), 1);
+    LONG rowFirst = m_frameH, rowEnd = 0;
+    r.changedBands = 0;
+    for (int b = 0; b < bands; ++b) {
+        if (!r.changed[static_cast<size_t>(b)]) continue;
+        ++r.changedBands;
+        LONG first = 0, end = 0;
+        work.BandRows(b, &first, &end);
+        rowFirst = std::min(rowFirst, first);
+        rowEnd = std::max(rowEnd, end);
+    }
+    // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
+    const bool opaque = img.format == D3DFMT_X8R8G8B8;
+    uint32_t* out = m_frame.data();
+    const uint8_t* changed = r.changed.data();
+    auto job = [&work, &img, out, opaque, changed](int band) {
+        if (!changed[band]) return;
+        work.ReplayBand(band);
+        LONG first = 0, end = 0;
+        work.BandRows(band, &first, &end);
+        const size_t from = static_cast<size_t>(first) * img.width, to = static_cast<size_t>(end) * img.width;
+        const uint32_t* src = img.Argb();
+        if (opaque)
+            CopyOpaque(out + from, src + from, to - from);
+        else
+            std::copy(src + from, src + to, out + from);
+    };
+    if (r.changedBands > 0) {
+        if (r.workers) {
+            r.workers->Start(job, bands);
+            r.workers->Wait();
+        } else {
+            for (int b = 0; b < bands; ++b) job(b);
+        }
+    }
+    // The work stays for the next frame to compare with, holding nothing alive.
+    work.DropReferences();
+    r.last.Swap(work);
+    work.Reset();
+    r.lastValid = true;
+    r.partlyDrawn = false;
+    r.targetStamp = m_backBuffer->Stamp();
+    ++r.stats.presents;
+    r.stats.bandsDrawn += static_cast<uint64_t>(r.changedBands);
+    r.stats.bands += static_cast<uint64_t>(bands);
+    timer.reset();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
-    if (window) PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+    if (window) {
+        if (sameSize)
+            PresentPixelRows(window, m_frame.data(), m_frameW, m_frameH, m_frameW, rowFirst, std::max(rowFirst, rowEnd));
+        else
+            PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+    }
     ++m_presentCount;
     return D3D_OK;
+}
+
+void GfxDevice::ForgetLastFrame() {
+    m_raster->last.Reset();
+    m_raster->lastValid = false;
+}
+
+void GfxDevice::SetChangeDetection(bool on) {
+    m_raster->findChanges = on;
+    if (!on) ForgetLastFrame();
+}
+
+const GfxRasterStats& GfxDevice::RasterStats() const { return m_raster->stats; }
+
+int GfxDevice::ChangedBandsOfLastPresent(int* bands) const {
+    if (bands) *bands = m_raster->last.Bands();
+    return m_raster->changedBands;
 }
 
 const std::vector<uint32_t>& GfxDevice::PresentedFrame(int* width, int* height) const {
@@ -453,7 +578,7 @@ HRESULT GfxDevice::BeginScene() {
 HRESULT GfxDevice::EndScene() {
     if (!m_inScene) return D3DERR_INVALIDCALL;
     m_inScene = false;
-    SubmitRaster();  // the threads draw while the caller goes on
+    // The work waits for the present, which draws only the bands that changed.
     return D3D_OK;
 }
 
@@ -738,6 +863,7 @@ HRESULT GfxDevice::UpdateTexture(GfxTexture* src, GfxTexture* dst) {
         }
     }
     src->ClearDirty();
+    dst->Restamp();
     return D3D_OK;
 }
 

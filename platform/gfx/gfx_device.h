@@ -16,6 +16,14 @@ namespace qxplat {
 
 class GfxDevice;
 struct GfxDrawState;
+
+// What the device's raster work has cost since it was made.
+struct GfxRasterStats {
+    uint64_t presents = 0;
+    double seconds = 0;       // wall time drawing the recorded work (and copying the frame out)
+    uint64_t bandsDrawn = 0;  // at the presents
+    uint64_t bands = 0;
+};
 struct GfxDeviceRaster;
 
 // A copy of the pipeline state an effect changes, kept from Begin to End.
@@ -142,6 +150,13 @@ public:
     // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
     int RasterThreads() const;
+    // On (the default): a present draws only the bands of the target whose work,
+    // or what it reads, differs from the last frame's, and shows only the rows
+    // that changed. Off: every present draws the whole frame. The pixels are the same.
+    void SetChangeDetection(bool on);
+    // Bands the last present drew, of how many (`bands`).
+    int ChangedBandsOfLastPresent(int* bands) const;
+    const GfxRasterStats& RasterStats() const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;
     UINT PresentCount() const { return m_presentCount; }
@@ -165,6 +180,8 @@ private:
     void SubmitRaster();
     // Returns when every recorded draw and clear is in the back buffer.
     void WaitForRaster();
+    // The next present draws every band.
+    void ForgetLastFrame();
     RECT ViewportRect() const;  // the viewport within the back buffer
 
     GfxSystem* m_system;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "platform/gfx/gfx_span.h"
 
@@ -30,10 +32,14 @@ void GfxClearRows(const GfxTarget& tg, const RECT& rect, DWORD flags, uint32_t c
 GfxRecord::~GfxRecord() { Reset(); }
 
 void GfxRecord::BeginDraw(const GfxDrawState& state, const GfxTarget& target) {
-    for (GfxTexture* t : state.texture)
-        if (t) t->AddRef();
+    Draw d{state, target, {}};
+    for (DWORD k = 0; k < kStageCount; ++k)
+        if (GfxTexture* t = state.texture[k]) {
+            t->AddRef();
+            d.stamps[k] = t->Stamp();
+        }
     if (state.programHolder) state.programHolder->AddRef();
-    m_draws.push_back(Draw{state, target});
+    m_draws.push_back(d);
 }
 
 void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, uint32_t color, float z) {
@@ -42,14 +48,6 @@ void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, ui
     c.kind = Kind::kClear;
     c.index = static_cast<uint32_t>(m_clears.size() - 1);
     Push(c, rect.top, rect.bottom);
-}
-
-void GfxRecord::CopyOut(const GfxTarget& target, uint32_t* out, bool opaque) {
-    m_copies.push_back(CopyOp{target, out, opaque});
-    Command c;
-    c.kind = Kind::kCopyOut;
-    c.index = static_cast<uint32_t>(m_copies.size() - 1);
-    Push(c, target.clip.top, target.clip.bottom);
 }
 
 void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
@@ -89,22 +87,6 @@ void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
 }
 
 void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
-    if (c.kind == Kind::kCopyOut) {
-        const CopyOp& op = m_copies[c.index];
-        const GfxImage& img = *op.target.color;
-        const RECT& r = op.target.clip;
-        const LONG top = std::max(r.top, rowFirst), bottom = std::min(r.bottom, rowEnd);
-        for (LONG y = top; y < bottom; ++y) {
-            const uint32_t* src = img.Argb() + static_cast<size_t>(y) * img.width + r.left;
-            uint32_t* dst = op.out + static_cast<size_t>(y) * img.width + r.left;
-            const size_t n = static_cast<size_t>(r.right - r.left);
-            if (op.opaque)
-                for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
-            else
-                std::copy(src, src + n, dst);
-        }
-        return;
-    }
     if (c.kind == Kind::kClear) {
         const ClearOp& op = m_clears[c.index];
         GfxTarget tg = op.target;
@@ -153,22 +135,145 @@ void GfxRecord::Bin(LONG height, LONG bandRows) {
     }
 }
 
+void GfxRecord::BandRows(int band, LONG* first, LONG* end) const {
+    *first = band * m_bandRows;
+    *end = std::min<LONG>(*first + m_bandRows, m_height);
+}
+
 void GfxRecord::ReplayBand(int band) const {
     if (band < 0 || band >= m_bands) return;
-    const LONG rowFirst = band * m_bandRows, rowEnd = std::min<LONG>(rowFirst + m_bandRows, m_height);
+    LONG rowFirst = 0, rowEnd = 0;
+    BandRows(band, &rowFirst, &rowEnd);
     for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i)
         Run(m_commands[m_binned[i]], rowFirst, rowEnd);
 }
 
-void GfxRecord::Reset() {
-    for (Draw& d : m_draws) {
-        for (GfxTexture* t : d.state.texture)
-            if (t) t->Release();
-        if (d.state.programHolder) d.state.programHolder->Release();
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameTarget(const GfxTarget& a, const GfxTarget& b) {
+    return a.color == b.color && a.depth == b.depth && SameRect(a.clip, b.clip);
+}
+
+// Every field the rasterizer reads, but the textures (compared by their stamps).
+bool SameState(const GfxDrawState& a, const GfxDrawState& b) {
+    if (a.raster.fillMode != b.raster.fillMode || a.raster.shadeMode != b.raster.shadeMode ||
+        a.raster.cullMode != b.raster.cullMode || a.depth.enable != b.depth.enable || a.depth.write != b.depth.write ||
+        a.depth.func != b.depth.func || a.blend.enable != b.blend.enable || a.blend.src != b.blend.src ||
+        a.blend.dst != b.blend.dst || a.blend.op != b.blend.op || a.alphaTest.enable != b.alphaTest.enable ||
+        a.alphaTest.func != b.alphaTest.func || a.alphaTest.ref != b.alphaTest.ref ||
+        a.textureFactor != b.textureFactor || a.fastPaths != b.fastPaths)
+        return false;
+    for (DWORD k = 0; k < kStageCount; ++k) {
+        const GfxStageConfig &s = a.stage[k], &t = b.stage[k];
+        if (s.colorOp != t.colorOp || s.colorArg1 != t.colorArg1 || s.colorArg2 != t.colorArg2 ||
+            s.alphaOp != t.alphaOp || s.alphaArg1 != t.alphaArg1 || s.alphaArg2 != t.alphaArg2 ||
+            s.texCoordIndex != t.texCoordIndex || s.constant != t.constant)
+            return false;
+        const GfxSamplerConfig &m = a.sampler[k], &n = b.sampler[k];
+        if (m.addressU != n.addressU || m.addressV != n.addressV || m.magFilter != n.magFilter ||
+            m.minFilter != n.minFilter || m.mipFilter != n.mipFilter)
+            return false;
     }
+    return true;
+}
+
+// Bit for bit: the same bits rasterize to the same pixels, NaNs included.
+bool SameVertices(const GfxScreenVertex* a, const GfxScreenVertex* b, int n) {
+    return std::memcmp(a, b, sizeof(GfxScreenVertex) * static_cast<size_t>(n)) == 0;
+}
+
+constexpr uint32_t kNoDraw = 0xFFFFFFFFu;
+
+} // namespace
+
+bool GfxRecord::SameDraw(uint32_t mine, const GfxRecord& last, uint32_t theirs) {
+    if (m_sameAs[mine] == theirs) return true;
+    const Draw &a = m_draws[mine], &b = last.m_draws[theirs];
+    // A pixel program's context is known only to its caller: its draws never count as the same.
+    if (a.state.program || b.state.program) return false;
+    if (!SameTarget(a.target, b.target) || !SameState(a.state, b.state)) return false;
+    for (DWORD k = 0; k < kStageCount; ++k)
+        if (a.stamps[k] != b.stamps[k]) return false;
+    m_sameAs[mine] = theirs;
+    return true;
+}
+
+bool GfxRecord::SameCommand(const Command& mine, const GfxRecord& last, const Command& theirs) {
+    if (mine.kind != theirs.kind) return false;
+    switch (mine.kind) {
+    case Kind::kClear: {
+        const ClearOp &a = m_clears[mine.index], &b = last.m_clears[theirs.index];
+        return SameTarget(a.target, b.target) && SameRect(a.rect, b.rect) && a.flags == b.flags && a.color == b.color &&
+               std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+    }
+    case Kind::kTriangle:
+        return SameVertices(mine.v, theirs.v, 3) && SameDraw(mine.index, last, theirs.index);
+    default: return SameVertices(mine.v, theirs.v, 2) && SameDraw(mine.index, last, theirs.index);
+    }
+}
+
+bool GfxRecord::BandStartsClear(int band) const {
+    const uint32_t begin = m_binStart[band], end = m_binStart[static_cast<size_t>(band) + 1];
+    if (begin == end) return true;  // nothing drawn: the band keeps what it holds
+    const Command& first = m_commands[m_binned[begin]];
+    if (first.kind != Kind::kClear) return false;
+    const ClearOp& clear = m_clears[first.index];
+    if (!(clear.flags & D3DCLEAR_TARGET)) return false;
+    LONG rowFirst = 0, rowEnd = 0;
+    BandRows(band, &rowFirst, &rowEnd);
+    // What a command may write of the band must lie within what the clear covers of it.
+    auto covered = [&](const RECT& r) {
+        const LONG top = std::max(r.top, rowFirst), bottom = std::min(r.bottom, rowEnd);
+        if (top >= bottom || r.left >= r.right) return true;
+        return r.left >= clear.rect.left && r.right <= clear.rect.right && top >= std::max(clear.rect.top, rowFirst) &&
+               bottom <= std::min(clear.rect.bottom, rowEnd);
+    };
+    for (uint32_t i = begin + 1; i < end; ++i) {
+        const Command& c = m_commands[m_binned[i]];
+        if (c.kind == Kind::kClear) {
+            if (!covered(m_clears[c.index].rect)) return false;
+            continue;
+        }
+        const Draw& d = m_draws[c.index];
+        if (!covered(d.target.clip)) return false;
+        // Depth read or written carries over from frame to frame unless the clear resets it.
+        if (d.state.depth.enable && d.target.depth && !(clear.flags & D3DCLEAR_ZBUFFER)) return false;
+    }
+    return true;
+}
+
+void GfxRecord::FindChangedBands(const GfxRecord& last, std::vector<uint8_t>* changed) {
+    changed->assign(static_cast<size_t>(m_bands), 1);
+    if (last.m_bands != m_bands || last.m_bandRows != m_bandRows || last.m_height != m_height) return;
+    m_sameAs.assign(m_draws.size(), kNoDraw);
+    for (int b = 0; b < m_bands; ++b) {
+        const uint32_t begin = m_binStart[b], end = m_binStart[static_cast<size_t>(b) + 1];
+        const uint32_t lastBegin = last.m_binStart[b], lastEnd = last.m_binStart[static_cast<size_t>(b) + 1];
+        if (end - begin != lastEnd - lastBegin || !BandStartsClear(b)) continue;
+        bool same = true;
+        for (uint32_t i = 0; same && i < end - begin; ++i)
+            same = SameCommand(m_commands[m_binned[begin + i]], last, last.m_commands[last.m_binned[lastBegin + i]]);
+        if (same) (*changed)[static_cast<size_t>(b)] = 0;
+    }
+}
+
+void GfxRecord::DropReferences() {
+    for (Draw& d : m_draws) {
+        for (GfxTexture*& t : d.state.texture)
+            if (t) std::exchange(t, nullptr)->Release();
+        if (d.state.programHolder) std::exchange(d.state.programHolder, nullptr)->Release();
+        d.state.programContext = nullptr;
+    }
+}
+
+void GfxRecord::Reset() {
+    DropReferences();
     m_draws.clear();
     m_clears.clear();
-    m_copies.clear();
     m_commands.clear();
     m_rows.clear();
     m_bands = 0;
@@ -179,7 +284,6 @@ void GfxRecord::Reset() {
 void GfxRecord::Swap(GfxRecord& other) noexcept {
     m_draws.swap(other.m_draws);
     m_clears.swap(other.m_clears);
-    m_copies.swap(other.m_copies);
     m_commands.swap(other.m_commands);
     m_rows.swap(other.m_rows);
     std::swap(m_height, other.m_height);
@@ -187,6 +291,7 @@ void GfxRecord::Swap(GfxRecord& other) noexcept {
     std::swap(m_bands, other.m_bands);
     m_binStart.swap(other.m_binStart);
     m_binned.swap(other.m_binned);
+    m_sameAs.swap(other.m_sameAs);
 }
 
 } // namespace qxplat

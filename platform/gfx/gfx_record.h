@@ -5,7 +5,9 @@
 // whatever the number of bands. Bands are thin enough for their rows to stay
 // in a core's cache while every draw of the frame passes over them: a frame of
 // full-screen layers then costs one trip to memory, not one per layer. A
-// record holds a reference on every texture its draws read until it is emptied.
+// record holds a reference on every texture its draws read until it is emptied
+// or lets go of them; what it keeps then serves to tell which bands of the next
+// frame's record would draw the same pixels again.
 
 #include <cstdint>
 #include <vector>
@@ -31,9 +33,6 @@ public:
     void Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) override;
     void Rect(const GfxScreenVertex& tl, const GfxScreenVertex& br) override;
     void Line(const GfxScreenVertex& a, const GfxScreenVertex& b) override;
-    // Copies the target's rows (target.clip) to out, width words a row, with the
-    // alpha byte set when opaque; out must stay put until the work is done.
-    void CopyOut(const GfxTarget& target, uint32_t* out, bool opaque);
 
     bool Empty() const { return m_commands.empty(); }
     size_t Size() const { return m_commands.size(); }
@@ -44,15 +43,26 @@ public:
     // Draws the work of one band, in call order, into its rows only. Bands share
     // no pixels, so they may run at once on different threads.
     void ReplayBand(int band) const;
+    // Rows of a band: first .. end - 1.
+    void BandRows(int band, LONG* first, LONG* end) const;
+    // With this record and `last` binned alike, where `last` is the work that
+    // drew the target as it is now: changed[b] = 0 for each band b whose work
+    // would draw again exactly the pixels it holds (the same work as last's
+    // band, which does not depend on what the band held before it), else 1.
+    void FindChangedBands(const GfxRecord& last, std::vector<uint8_t>* changed);
+    // Lets go of the textures and pixel-program contexts but keeps what tells
+    // this work from another's (textures by their stamps).
+    void DropReferences();
     // Forgets the work and lets go of the textures.
     void Reset();
     void Swap(GfxRecord& other) noexcept;
 
 private:
-    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine, kCopyOut };
+    enum class Kind : uint8_t { kClear, kTriangle, kRect, kLine };
     struct Draw {
         GfxDrawState state;
         GfxTarget target;
+        uint64_t stamps[kStageCount];  // of the textures' contents when drawn (0: none)
     };
     struct ClearOp {
         GfxTarget target;
@@ -61,14 +71,9 @@ private:
         uint32_t color;
         float z;
     };
-    struct CopyOp {
-        GfxTarget target;
-        uint32_t* out;
-        bool opaque;
-    };
     struct Command {
         Kind kind;
-        uint32_t index;  // into m_draws, m_clears for a clear, m_copies for a copy
+        uint32_t index;  // into m_draws, m_clears for a clear
         GfxScreenVertex v[3];
     };
     // Rows a command may touch (bottom exclusive), kept apart from the commands so
@@ -81,16 +86,21 @@ private:
     void Run(const Command& c, LONG rowFirst, LONG rowEnd) const;
     // Bands that rows r touch: first..last, none when last < first.
     void BandsOf(const Rows& r, int* first, int* last) const;
+    bool SameDraw(uint32_t mine, const GfxRecord& last, uint32_t theirs);
+    bool SameCommand(const Command& mine, const GfxRecord& last, const Command& theirs);
+    // True when the band's work covers whatever it writes with a clear first.
+    bool BandStartsClear(int band) const;
 
     std::vector<Draw> m_draws;
     std::vector<ClearOp> m_clears;
-    std::vector<CopyOp> m_copies;
     std::vector<Command> m_commands;
     std::vector<Rows> m_rows;  // one per command
     // The bands of the last Bin: band b replays m_binned[m_binStart[b] .. m_binStart[b + 1]).
     LONG m_height = 0, m_bandRows = 1;
     int m_bands = 0;
     std::vector<uint32_t> m_binStart, m_binned;
+    // FindChangedBands' memory: the draw of `last` each draw was found equal to.
+    std::vector<uint32_t> m_sameAs;
 };
 
 } // namespace qxplat

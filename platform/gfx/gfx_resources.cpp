@@ -134,6 +134,11 @@ void GfxImage::StoreArgb(const RECT& r) {
     }
 }
 
+uint64_t GfxNewStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // ---- surfaces ----
 
 GfxSurface::GfxSurface(UINT w, UINT h, D3DFORMAT fmt, D3DPOOL pool, DWORD usage, GfxTrackerPtr tracker)
@@ -189,6 +194,7 @@ HRESULT GfxSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fla
     m_locked = true;
     m_lockReadOnly = (flags & D3DLOCK_READONLY) != 0;
     m_lockRect = r;
+    if (!m_lockReadOnly) m_stamp = GfxNewStamp();
     return D3D_OK;
 }
 
@@ -196,15 +202,22 @@ HRESULT GfxSurface::UnlockRect() {
     if (m_parent) return m_parent->UnlockRect(m_level);
     if (!m_locked) return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (!m_lockReadOnly) m_own.RefreshArgb(m_lockRect);
+    if (!m_lockReadOnly) {
+        m_own.RefreshArgb(m_lockRect);
+        m_stamp = GfxNewStamp();
+    }
     return D3D_OK;
 }
 
 void GfxSurface::Touched(const RECT& r) {
     GfxImage& img = Image();
     img.RefreshArgb(r);
+    if (m_parent) m_parent->Restamp();
+    else m_stamp = GfxNewStamp();
     if (m_parent && m_level == 0) m_parent->AddDirtyRect(&r);
 }
+
+uint64_t GfxSurface::Stamp() const { return m_parent ? m_parent->Stamp() : m_stamp; }
 
 // ---- textures ----
 
@@ -264,6 +277,7 @@ HRESULT GfxTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
     m_lockedLevels[level] = true;
     m_lockRects[level] = r;
     m_lockReadOnly[level] = (flags & D3DLOCK_READONLY) != 0;
+    if (!m_lockReadOnly[level]) Restamp();
     // Only level 0 carries the dirty region; a whole-level lock of another level
     // is what D3D would scale up, so it marks the whole texture.
     if (!(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE))) {
@@ -276,7 +290,10 @@ HRESULT GfxTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
 HRESULT GfxTexture::UnlockRect(UINT level) {
     if (level >= m_levels.size() || !m_lockedLevels[level]) return D3DERR_INVALIDCALL;
     m_lockedLevels[level] = false;
-    if (!m_lockReadOnly[level]) m_levels[level].RefreshArgb(m_lockRects[level]);
+    if (!m_lockReadOnly[level]) {
+        m_levels[level].RefreshArgb(m_lockRects[level]);
+        Restamp();
+    }
     return D3D_OK;
 }
 

@@ -29,6 +29,11 @@ struct GfxTracker {
 };
 using GfxTrackerPtr = std::shared_ptr<GfxTracker>;
 
+// A number no other call of this process returns: what a picture's contents are
+// stamped with whenever they change, so that two equal stamps mean the same
+// pixels of the same object, however objects come and go.
+uint64_t GfxNewStamp();
+
 // Counted object: count 1 after construction, deleted when Release reaches 0.
 class GfxObject {
 public:
@@ -128,6 +133,8 @@ public:
     // and, for a texture level 0, adds a dirty rectangle.
     void Touched(const RECT& r);
     bool IsValid() const;
+    // Changes whenever the pixels may have changed other than by the device's draws.
+    uint64_t Stamp() const;
 
 protected:
     ~GfxSurface() override;
@@ -145,6 +152,7 @@ private:
     bool m_locked = false;
     bool m_lockReadOnly = false;
     RECT m_lockRect;
+    uint64_t m_stamp = GfxNewStamp();
 };
 
 class GfxTexture : public GfxObject {
@@ -169,6 +177,9 @@ public:
     const GfxImage& Level(UINT i) const { return m_levels[i]; }
     const std::vector<RECT>& DirtyRects() const { return m_dirty; }
     void ClearDirty() { m_dirty.clear(); }
+    // Changes whenever a level's texels may have changed (locks for writing, updates, copies).
+    uint64_t Stamp() const { return m_stamp; }
+    void Restamp() { m_stamp = GfxNewStamp(); }
 
 protected:
     ~GfxTexture() override;
@@ -185,6 +196,7 @@ private:
     DWORD m_usage;
     D3DFORMAT m_format;
     D3DPOOL m_pool;
+    uint64_t m_stamp = GfxNewStamp();
 };
 
 class GfxVertexBuffer : public GfxObject {

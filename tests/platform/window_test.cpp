@@ -156,4 +156,34 @@ TEST_F(Window, HeadlessPresentKeepsTheLastFrameRowByRow) {
     EXPECT_FALSE(GetLastPresentedFrame(gone, &frame, &w, &h));
 }
 
+TEST_F(Window, PresentOfChangedRowsSendsThoseRowsUnlessTheWindowLostItsPicture) {
+    const std::vector<uint32_t> first = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // three rows of three
+    const std::vector<uint32_t> second = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::vector<uint32_t> wide = {21, 22, 23, 24, 25, 26};  // three rows of two
+    struct Case {
+        const char* what;
+        bool lost;  // the window's picture was lost before the present
+        const std::vector<uint32_t>* pixels;
+        int width, rowFirst, rowEnd;
+        std::vector<uint32_t> shown;
+    };
+    const Case cases[] = {
+        {"first frame: whole whatever the rows", false, &first, 3, 1, 2, first},
+        {"middle row changed", false, &second, 3, 1, 2, {1, 2, 3, 14, 15, 16, 7, 8, 9}},
+        {"nothing changed", false, &first, 3, 0, 0, {1, 2, 3, 14, 15, 16, 7, 8, 9}},
+        {"rows past the frame are cut", false, &second, 3, 2, 9, {1, 2, 3, 14, 15, 16, 17, 18, 19}},
+        {"picture lost: whole", true, &first, 3, 0, 0, first},
+        {"another size: whole", false, &wide, 2, 0, 1, wide},
+    };
+    for (const Case& c : cases) {
+        if (c.lost) MarkPresentedFrameLost(m_hwnd);
+        ASSERT_TRUE(PresentPixelRows(m_hwnd, c.pixels->data(), c.width, 3, c.width, c.rowFirst, c.rowEnd)) << c.what;
+        std::vector<uint32_t> frame;
+        int w = 0, h = 0;
+        ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &frame, &w, &h)) << c.what;
+        EXPECT_EQ(w, c.width) << c.what;
+        EXPECT_EQ(frame, c.shown) << c.what;
+    }
+}
+
 } // namespace
