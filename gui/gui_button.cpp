@@ -191,14 +191,6 @@ bool CGUIButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIButton3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIButton3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

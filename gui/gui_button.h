@@ -17,7 +17,7 @@ class CGChanelData;
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUIButton3 : public CGUIControl3 {
+class CGUIButton3 : public CGUIControlClone<CGUIButton3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 9;
     static constexpr int kLookCount = 4;
@@ -31,7 +31,6 @@ public:
     // The common record, then the button's fields up to version 9 (the
     // leave list of version 9 stands before the blink speed of version 8).
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-2 block keeps the channel a level order may have set.
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;

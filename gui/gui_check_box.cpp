@@ -103,14 +103,6 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUICheckBox3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUICheckBox3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUICheckBox3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

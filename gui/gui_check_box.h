@@ -15,7 +15,7 @@ namespace QX20 {
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUICheckBox3 : public CGUIControl3 {
+class CGUICheckBox3 : public CGUIControlClone<CGUICheckBox3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 3;
 
@@ -26,7 +26,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() const override;
     // "Command <On>" / "Command <Off>" set or clear the check and always notify.

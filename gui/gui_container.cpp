@@ -107,14 +107,6 @@ bool CGUIContainer3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIContainer3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIContainer3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 // ---------------------------------------------------------------- state blocks
 
 CGUIControlDataBlock* CGUIContainer3::CreateDataBlock()

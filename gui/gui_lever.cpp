@@ -172,14 +172,6 @@ bool CGUILever3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUILever3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUILever3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUILever3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -16,7 +16,7 @@ namespace QX20 {
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUILever3 : public CGUIControl3 {
+class CGUILever3 : public CGUIControlClone<CGUILever3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -54,7 +54,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-9 block keeps the position; applying it fires nothing.
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;

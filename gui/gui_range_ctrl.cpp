@@ -84,14 +84,6 @@ bool CGUIRangeCtrl3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIRangeCtrl3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIRangeCtrl3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -13,7 +13,7 @@ namespace QX20 {
 
 class CGExpSimpleGeometryR;
 
-class CGUIRangeCtrl3 : public CGUIControl3 {
+class CGUIRangeCtrl3 : public CGUIControlClone<CGUIRangeCtrl3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The track's outline drawn for the editor.
@@ -26,7 +26,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The label's; always false.
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() const override;

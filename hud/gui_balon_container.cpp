@@ -164,14 +164,6 @@ bool CGUIBalonContainer3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIBalonContainer3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIBalonContainer3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))
