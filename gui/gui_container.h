@@ -95,6 +95,9 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    // A clone of every child of the other appended after this container's
+    // own, then the rectangle recomputed.
+    void AppendChildClones(const CGUIControl3* other);
     // The children list was changed: notify and recompute the rectangle.
     void ChildrenChanged(bool recalc);
     // Every child, each with a reference: a call may change the list.

@@ -196,6 +196,9 @@ bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
         m_pOnCmdMsgArray->CopyFrom(source->m_pOnCmdMsgArray);
     m_fMinWidth = source->m_fMinWidth;
     m_fMinHeight = source->m_fMinHeight;
+    // The container's copy clones the children of its own kinds only; a
+    // balloon's copy keeps its contents too, laid out with its own margins.
+    AppendChildClones(source);
     return true;
 }
 
