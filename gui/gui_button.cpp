@@ -191,14 +191,6 @@ bool CGUIButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIButton3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIButton3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -499,47 +491,23 @@ void CGUIButton3::ResetToNormal()
     m_nCtrlStateFlags = kGUIState_Normal;
 }
 
-int CGUIButton3::OnLButtonDown(float x, float y, uint32_t keys)
+int CGUIButton3::OnPointerHit(EGUIPointer event, float, float, uint32_t keys, int result)
 {
-    int result = CGUIControl3::OnLButtonDown(x, y, keys);
-    if (result & kGUIMouse_Hit) {
+    switch (event) {
+    case nGUIPointer_Press:
         m_blPressed = true;
         // No hover messages until the cursor leaves (or drags).
         m_nMouseOverStage = 2;
         m_nCtrlStateFlags = kGUIState_MousePressed;
-        result |= kGUIMouse_Consumed;
-    } else {
-        m_blPressed = false;
-        ResetToNormal();
-    }
-    UpdateLabelColor();
-    return result;
-}
-
-int CGUIButton3::OnLButtonUp(float x, float y, uint32_t keys)
-{
-    CRefPtr<CGUIButton3> self = CRefPtr<CGUIButton3>::Share(this);
-    int result = CGUIControl3::OnLButtonUp(x, y, keys);
-    if (result & kGUIMouse_Hit) {
+        break;
+    case nGUIPointer_Release:
         if ((m_nCtrlStateFlags & kGUIState_MousePressed) && m_blPressed)
             OnCommand(keys);
         m_blPressed = false;
         if (!(m_nCtrlStateFlags & kGUIState_Disabled))
             m_nCtrlStateFlags = kGUIState_MouseOver;
-        result |= kGUIMouse_Consumed;
-    } else {
-        ResetToNormal();
-    }
-    UpdateLabelColor();
-    return result;
-}
-
-int CGUIButton3::OnMouseMove(float x, float y, uint32_t keys)
-{
-    CRefPtr<CGUIButton3> self = CRefPtr<CGUIButton3>::Share(this);
-    int result = CGUIControl3::OnMouseMove(x, y, keys);
-    if (result & kGUIMouse_Hit) {
-        result |= kGUIMouse_Consumed;
+        break;
+    default:
         if (keys & 0x1) {
             m_nMouseOverStage = 0;
             m_nCtrlStateFlags = kGUIState_MousePressed;
@@ -553,27 +521,40 @@ int CGUIButton3::OnMouseMove(float x, float y, uint32_t keys)
                 OnMouseOverCommand(keys);
             }
         }
-    } else if ((m_nGUICtrlFlags & kGUICtrl_WantUI) && !(m_nCtrlStateFlags & kGUIState_Disabled)) {
-        m_nMouseOverStage = 0;
-        ResetToNormal();
+        break;
     }
     UpdateLabelColor();
-    return result;
+    return result | kGUIMouse_Consumed;
 }
 
-void CGUIButton3::OnMouseLeave(uint32_t keys)
+void CGUIButton3::OnPointerMiss(EGUIPointer event)
 {
-    CRefPtr<CGUIButton3> self = CRefPtr<CGUIButton3>::Share(this);
-    m_nMouseOverStage = 0;
-    CGUIControl3::OnMouseLeave(keys);
-    ResetToNormal();
+    switch (event) {
+    case nGUIPointer_Press:
+        m_blPressed = false;
+        ResetToNormal();
+        break;
+    case nGUIPointer_Release:
+        ResetToNormal();
+        break;
+    case nGUIPointer_Move:
+        if ((m_nGUICtrlFlags & kGUICtrl_WantUI) && !(m_nCtrlStateFlags & kGUIState_Disabled)) {
+            m_nMouseOverStage = 0;
+            ResetToNormal();
+        }
+        break;
+    case nGUIPointer_Leave:
+        // Also while disabled: the press and the hover count end with the cursor's leaving.
+        m_nMouseOverStage = 0;
+        ResetToNormal();
+        UpdateLabelColor();
+        m_blPressed = false;
+        if (CRefPtr<CGUIMessageArray> list = CRefPtr<CGUIMessageArray>::Share(m_pOnMouseLeaveCmdMsgArray))
+            list->Fire(this);
+        return;
+    }
     UpdateLabelColor();
-    m_blPressed = false;
-    if (CRefPtr<CGUIMessageArray> list = CRefPtr<CGUIMessageArray>::Share(m_pOnMouseLeaveCmdMsgArray))
-        list->Fire(this);
 }
-
-void CGUIButton3::OnDeactivate() { OnMouseLeave(0); }
 
 // ---------------------------------------------------------------- geometry
 

@@ -9,7 +9,7 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "gui/gui_control.h"
+#include "gui/gui_press_control.h"
 
 namespace QX20 {
 
@@ -17,7 +17,7 @@ class CGChanelData;
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUIButton3 : public CGUIControl3 {
+class CGUIButton3 : public CGUIControlClone<CGUIButton3, CGUIPressControl3> {
 public:
     static constexpr int32_t kRecordVersion = 9;
     static constexpr int kLookCount = 4;
@@ -31,7 +31,6 @@ public:
     // The common record, then the button's fields up to version 9 (the
     // leave list of version 9 stands before the blink speed of version 8).
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-2 block keeps the channel a level order may have set.
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;
@@ -45,11 +44,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     void Update(float dt) override;
     void Relocalise() override;
-    int OnLButtonDown(float x, float y, uint32_t keys) override;
-    int OnLButtonUp(float x, float y, uint32_t keys) override;
-    int OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override;
     // Kind 2 only: "Set Visible" and "Set Chanel Data"; "Reset" does nothing here.
     bool OnLevelCommand(CGChanelData* chanel) override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
@@ -100,6 +94,14 @@ public:
     float m_fOnMouseOverExecCmdDelay = 0.55f;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    // The button sets its state whole: pressed on a press or a drag over it,
+    // over otherwise; the release after its own press is the click, and a
+    // rest over it fires the hover list. Each ends with the label's colour.
+    int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
+    // Back to normal; a leave also drops the press and fires the leave list.
+    void OnPointerMiss(EGUIPointer event) override;
 
 private:
     // Back to the normal look (starting the over look's fade) while the

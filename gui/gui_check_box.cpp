@@ -103,14 +103,6 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUICheckBox3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUICheckBox3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUICheckBox3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -192,15 +184,13 @@ bool CGUICheckBox3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32
 
 // ---------------------------------------------------------------- input
 
-int CGUICheckBox3::OnLButtonDown(float x, float y, uint32_t keys)
+int CGUICheckBox3::OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result)
 {
-    CRefPtr<CGUICheckBox3> self = CRefPtr<CGUICheckBox3>::Share(this);
-    int result = CGUIControl3::OnLButtonDown(x, y, keys);
-    if (!(result & kGUIMouse_Hit)) {
-        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+    if (event == nGUIPointer_Release)
         return result;
-    }
-    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
+    result = CGUIPressControl3::OnPointerHit(event, x, y, keys, result);
+    if (event != nGUIPointer_Press)
+        return result;
     if (m_blEnableUncheckByUI) {
         m_nCtrlStateFlags ^= kGUIState_Checked;
         NotifyCheck();
@@ -208,21 +198,14 @@ int CGUICheckBox3::OnLButtonDown(float x, float y, uint32_t keys)
         ModifyCtrlStateFlags(0, kGUIState_Checked);
         NotifyCheck();
     }
-    return result | kGUIMouse_Consumed;
+    return result;
 }
 
-int CGUICheckBox3::OnMouseMove(float x, float y, uint32_t keys)
+void CGUICheckBox3::OnPointerMiss(EGUIPointer event)
 {
-    return ApplyToggleHover(*this, CGUIControl3::OnMouseMove(x, y, keys));
+    if (event != nGUIPointer_Release)
+        CGUIPressControl3::OnPointerMiss(event);
 }
-
-void CGUICheckBox3::OnMouseLeave(uint32_t keys)
-{
-    CGUIControl3::OnMouseLeave(keys);
-    ApplyToggleLeave(*this);
-}
-
-void CGUICheckBox3::OnDeactivate() { OnMouseLeave(0); }
 
 bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {

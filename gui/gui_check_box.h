@@ -8,14 +8,14 @@
 
 #include "core/math.h"
 #include "core/string.h"
-#include "gui/gui_control.h"
+#include "gui/gui_press_control.h"
 
 namespace QX20 {
 
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUICheckBox3 : public CGUIControl3 {
+class CGUICheckBox3 : public CGUIControlClone<CGUICheckBox3, CGUIPressControl3> {
 public:
     static constexpr int32_t kRecordVersion = 3;
 
@@ -26,7 +26,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() const override;
     // "Command <On>" / "Command <Off>" set or clear the check and always notify.
@@ -36,10 +35,6 @@ public:
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     void Relocalise() override;
-    int OnLButtonDown(float x, float y, uint32_t keys) override;
-    int OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override;
     // The active area alone decides.
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
@@ -67,6 +62,11 @@ public:
     CGString m_strUserCmdID;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    // The press toggles; the release is the control's plain answer.
+    int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
+    void OnPointerMiss(EGUIPointer event) override;
 
 private:
     friend struct GUICheckBoxAccess;

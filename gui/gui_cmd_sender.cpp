@@ -78,14 +78,6 @@ bool CGUICmdSender3::Serialize(CGRecord& r)
     return PresenceThenRecord(r, m_pOnCmdOnMsgArray) && PresenceThenRecord(r, m_pOnCmdOffMsgArray) && r.Ok();
 }
 
-CGUIControl3* CGUICmdSender3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUICmdSender3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUICmdSender3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -11,7 +11,7 @@
 
 namespace QX20 {
 
-class CGUICmdSender3 : public CGUIControl3 {
+class CGUICmdSender3 : public CGUIControlClone<CGUICmdSender3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // Far behind everything: it never draws and is never hit.
@@ -26,7 +26,6 @@ public:
     // The common record, then int32 version 1 and each list behind a
     // presence word (a reader makes a missing list first).
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
     // A "Command String" record (true; false for any other kind): its second

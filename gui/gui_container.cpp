@@ -107,14 +107,6 @@ bool CGUIContainer3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIContainer3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIContainer3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 // ---------------------------------------------------------------- state blocks
 
 CGUIControlDataBlock* CGUIContainer3::CreateDataBlock()
@@ -165,6 +157,12 @@ bool CGUIContainer3::CopyFrom(const CGUIControl3* other)
     const int32_t cls = other->GetCLSID();
     if (cls != GUICLSID_Container && cls != GUICLSID_HidePanel && cls != GUICLSID_TabControl)
         return true;
+    AppendChildClones(other);
+    return true;
+}
+
+void CGUIContainer3::AppendChildClones(const CGUIControl3* other)
+{
     for (int i = 0; i < other->GetChildCount(); ++i) {
         CRefPtr<CGUIControl3> source = CRefPtr<CGUIControl3>::Adopt(other->GetChild(i));
         if (!source)
@@ -174,7 +172,6 @@ bool CGUIContainer3::CopyFrom(const CGUIControl3* other)
             AddChild(clone.Get());
     }
     RecalcRect();
-    return true;
 }
 
 // ---------------------------------------------------------------- child list

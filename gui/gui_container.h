@@ -11,7 +11,7 @@
 
 namespace QX20 {
 
-class CGUIContainer3 : public CGUIControl3 {
+class CGUIContainer3 : public CGUIControlClone<CGUIContainer3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -25,7 +25,6 @@ public:
     // control record (class id first). A child that cannot be made or read
     // fails the whole record.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     void Refresh() override { RecalcRect(); }
     // A container block; with a block that carries children, one block per
     // child flagged SaveDataBlock, in list order. Applying hands each child
@@ -96,6 +95,9 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    // A clone of every child of the other appended after this container's
+    // own, then the rectangle recomputed.
+    void AppendChildClones(const CGUIControl3* other);
     // The children list was changed: notify and recompute the rectangle.
     void ChildrenChanged(bool recalc);
     // Every child, each with a reference: a call may change the list.

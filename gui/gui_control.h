@@ -338,6 +338,23 @@ private:
     friend struct GUIControlAccess;
 };
 
+// The one clone of every control class: a new control of the class, filled by
+// its CopyFrom. A class names itself and its direct base:
+//     class CGUIFoo3 : public CGUIControlClone<CGUIFoo3, CGUIControl3> { ... };
+// A class that derives from such a class without naming itself again (the
+// window from the container) clones as that class.
+template <class Derived, class Base>
+class CGUIControlClone : public Base {
+public:
+    CGUIControl3* CloneControl() const override
+    {
+        auto* copy = new (std::nothrow) Derived();
+        if (copy)
+            copy->CopyFrom(this);
+        return copy;
+    }
+};
+
 // ---------------------------------------------------------------- class table
 
 // A new control (count 1) of a class, or null.

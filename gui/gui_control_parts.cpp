@@ -67,22 +67,6 @@ void SetLabelColor(CGUIControl3* label, uint32_t argb)
         text->m_dwFontColor = argb;
 }
 
-int ApplyToggleHover(CGUIControl3& control, int result)
-{
-    if (result & kGUIMouse_Hit) {
-        control.ModifyCtrlStateFlags(0, kGUIState_MouseOver);
-        return result | kGUIMouse_Consumed;
-    }
-    control.ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
-    return result;
-}
-
-void ApplyToggleLeave(CGUIControl3& control)
-{
-    if (control.GetGUICtrlFlags() & kGUICtrl_WantUI)
-        control.ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
-}
-
 bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot)
 {
     int32_t present = slot ? 1 : 0;

@@ -34,14 +34,6 @@ void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* s
 // The label's text colour.
 void SetLabelColor(CGUIControl3* label, uint32_t argb);
 
-// ---------------------------------------------------------------- hover
-
-// The hover of toggles: on a hit MouseOver is set and the answer gains
-// "consumed"; on a miss MouseOver is cleared and Normal set.
-int ApplyToggleHover(CGUIControl3& control, int result);
-// The leave of toggles: while the control takes input, MouseOver cleared and Normal set.
-void ApplyToggleLeave(CGUIControl3& control);
-
 // ---------------------------------------------------------------- record fields
 
 // An int32 presence word, then the held channel's record, kind first. A

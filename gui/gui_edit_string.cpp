@@ -78,14 +78,6 @@ bool CGUIEditString3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIEditString3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIEditString3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 void CGUIEditString3::UpdateFont() { FetchControlFont(*this, m_strFontName, m_pFont); }
 
 void CGUIEditString3::Relocalise()

@@ -16,7 +16,7 @@ namespace QX20 {
 
 class CGImgFontR;
 
-class CGUIEditString3 : public CGUIControl3 {
+class CGUIEditString3 : public CGUIControlClone<CGUIEditString3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -30,7 +30,6 @@ public:
     // The common record, then int32 version 1 and the field's fields (the
     // text is not stored). Reading ends with the font fetched.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The translation when the text is a string-table key, else the text,
     // shortened to m_nMaxChars units without splitting a surrogate pair.
     bool SetText(const char16_t* text) override;

@@ -207,14 +207,6 @@ bool CGUIHidePanel3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIHidePanel3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIHidePanel3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIHidePanel3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))

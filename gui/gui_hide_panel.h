@@ -40,7 +40,7 @@ public:
     float m_fTimer = -1.0f;
 };
 
-class CGUIHidePanel3 : public CGUIContainer3 {
+class CGUIHidePanel3 : public CGUIControlClone<CGUIHidePanel3, CGUIContainer3> {
 public:
     static constexpr int32_t kRecordVersion = 7;
 
@@ -53,7 +53,6 @@ public:
     // The container record, then version 7 and the fields of each version;
     // a read ends with Refresh and a slide in (out when it starts hidden).
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The container rectangle, then the anchor offsets.
     void Refresh() override;
     CGUIControlDataBlock* CreateDataBlock() override;

@@ -172,14 +172,6 @@ bool CGUILever3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUILever3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUILever3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUILever3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -236,42 +228,22 @@ void CGUILever3::FireStateMessages()
 
 // ---------------------------------------------------------------- input
 
-int CGUILever3::OnLButtonDown(float x, float y, uint32_t keys)
+int CGUILever3::OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result)
 {
-    CRefPtr<CGUILever3> self = CRefPtr<CGUILever3>::Share(this);
-    int result = CGUIControl3::OnLButtonDown(x, y, keys);
-    if (!(result & kGUIMouse_Hit)) {
-        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
-        return result;
+    if (event == nGUIPointer_Press) {
+        // An index that names no position (a damaged or hand-made record, or a
+        // negative one) comes back to the first position, as a wrap does.
+        const int32_t count = GetStateCount();
+        const int32_t next = m_nCurrentState + 1;
+        m_nCurrentState = (m_nCurrentState < 0 || next >= count) ? 0 : next;
     }
-    // An index that names no position (a damaged or hand-made record, or a
-    // negative one) comes back to the first position, as a wrap does.
-    const int32_t count = GetStateCount();
-    const int32_t next = m_nCurrentState + 1;
-    m_nCurrentState = (m_nCurrentState < 0 || next >= count) ? 0 : next;
-    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
-    FireStateMessages();
-    return result | kGUIMouse_Consumed;
+    result = CGUIPressControl3::OnPointerHit(event, x, y, keys, result);
+    if (event == nGUIPointer_Press)
+        FireStateMessages();
+    return result;
 }
 
-int CGUILever3::OnLButtonUp(float x, float y, uint32_t keys)
-{
-    // The release answers as the control's press does, command included.
-    return CGUIControl3::OnLButtonDown(x, y, keys);
-}
-
-int CGUILever3::OnMouseMove(float x, float y, uint32_t keys)
-{
-    return ApplyToggleHover(*this, CGUIControl3::OnMouseMove(x, y, keys));
-}
-
-void CGUILever3::OnMouseLeave(uint32_t keys)
-{
-    CGUIControl3::OnMouseLeave(keys);
-    ApplyToggleLeave(*this);
-}
-
-void CGUILever3::OnDeactivate() { OnMouseLeave(0); }
+int CGUILever3::OnLButtonUp(float x, float y, uint32_t keys) { return CGUIControl3::OnLButtonDown(x, y, keys); }
 
 bool CGUILever3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {

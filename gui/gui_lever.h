@@ -9,14 +9,14 @@
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "core/typed_array.h"
-#include "gui/gui_control.h"
+#include "gui/gui_press_control.h"
 
 namespace QX20 {
 
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUILever3 : public CGUIControl3 {
+class CGUILever3 : public CGUIControlClone<CGUILever3, CGUIPressControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -54,7 +54,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-9 block keeps the position; applying it fires nothing.
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;
@@ -62,11 +61,8 @@ public:
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
-    int OnLButtonDown(float x, float y, uint32_t keys) override;
+    // The release answers as the control's press does, command included.
     int OnLButtonUp(float x, float y, uint32_t keys) override;
-    int OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
     bool CopyFrom(const CGUIControl3* other) override;
@@ -90,6 +86,10 @@ public:
     CGRect m_rcActiveArea;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    // The press moves to the next position and fires its list.
+    int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
 
 private:
     friend struct GUILeverAccess;

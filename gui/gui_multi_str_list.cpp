@@ -86,14 +86,6 @@ bool CGUIMultiStrList3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIMultiStrList3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIMultiStrList3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 void CGUIMultiStrList3::UpdateFont() { FetchControlFont(*this, m_strFontName, m_pFont); }
 
 void CGUIMultiStrList3::Relocalise()

@@ -19,7 +19,7 @@ class CGImgFontR;
 // m_nFlags
 inline constexpr uint32_t kMultiStrList_ShowNumbers = 0x1;
 
-class CGUIMultiStrList3 : public CGUIControl3 {
+class CGUIMultiStrList3 : public CGUIControlClone<CGUIMultiStrList3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The narrowest wrap width a paragraph gets.
@@ -34,7 +34,6 @@ public:
     // The common record, then int32 version 1 and the list's fields (the
     // paragraphs are not stored). Reading ends with the font fetched.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // False without a renderer or a font.
     bool Draw(CQXRenderer* renderer) override;
     // The font again; paragraphs are neither translated nor wrapped again.

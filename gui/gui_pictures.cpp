@@ -71,14 +71,6 @@ bool CGUIStatic3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIStatic3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIStatic3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIStatic3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -172,14 +164,6 @@ bool CGUIRect3::Serialize(CGRecord& r)
     if (version >= 2)
         r.Bool8(m_blDrawEnable);
     return r.Ok();
-}
-
-CGUIControl3* CGUIRect3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIRect3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
 }
 
 bool CGUIRect3::CopyFrom(const CGUIControl3* other)
@@ -302,14 +286,6 @@ bool CGUIFileImage3::Serialize(CGRecord& r)
         LoadImage(r.Renderer());
     }
     return true;
-}
-
-CGUIControl3* CGUIFileImage3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIFileImage3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
 }
 
 bool CGUIFileImage3::CopyFrom(const CGUIControl3* other)

@@ -14,7 +14,7 @@ namespace QX20 {
 class CGExpSimpleGeometryR;
 class CQXRTexture;
 
-class CGUIStatic3 : public CGUIControl3 {
+class CGUIStatic3 : public CGUIControlClone<CGUIStatic3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     static constexpr uint32_t kWireFrameColor = 0xFFAAFF80u;
@@ -27,7 +27,6 @@ public:
     // The common record, then int32 version 1 and the geometry behind a
     // presence word, built on the record's renderer.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     // False without a renderer or a geometry.
@@ -51,7 +50,7 @@ private:
     CGExpSimpleGeometryR* m_pGeometry = nullptr;  // counted
 };
 
-class CGUIRect3 : public CGUIControl3 {
+class CGUIRect3 : public CGUIControlClone<CGUIRect3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
 
@@ -62,7 +61,6 @@ public:
     // The common record, then int32 version 2, the colour, the area (left,
     // top, right, bottom, z), the fill flag and (version 2) the draw flag.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool Draw(CQXRenderer* renderer) override;
     // The bounding box of the transformed area, edges included; no depth.
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
@@ -77,7 +75,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 };
 
-class CGUIFileImage3 : public CGUIControl3 {
+class CGUIFileImage3 : public CGUIControlClone<CGUIFileImage3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
 
@@ -92,7 +90,6 @@ public:
     // and (version 2) the message list behind a presence word; the image is
     // loaded after a read.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // "Command <On>" and "Command <Off>" fire the list.
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;

@@ -109,14 +109,6 @@ bool CGUIProgressBar3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIProgressBar3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIProgressBar3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIProgressBar3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -14,7 +14,7 @@ namespace QX20 {
 
 class CQXRTexture;
 
-class CGUIProgressBar3 : public CGUIControl3 {
+class CGUIProgressBar3 : public CGUIControlClone<CGUIProgressBar3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -35,7 +35,6 @@ public:
     void Clear() override;
     // The common record, then the bar's fields; reading loads the texture.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // "DoFill" fills, "Reset" empties.
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;

@@ -84,14 +84,6 @@ bool CGUIRangeCtrl3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIRangeCtrl3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIRangeCtrl3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -153,54 +145,24 @@ void CGUIRangeCtrl3::PostValue(int32_t msgID)
     PostMessage(id.c_str(), msgID, 0, nullptr, std::bit_cast<int32_t>(m_fValue));
 }
 
-int CGUIRangeCtrl3::OnLButtonDown(float x, float y, uint32_t keys)
+int CGUIRangeCtrl3::OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result)
 {
-    CRefPtr<CGUIRangeCtrl3> self = CRefPtr<CGUIRangeCtrl3>::Share(this);
-    const int result = CGUIControl3::OnLButtonDown(x, y, keys);
-    if (!(result & kGUIMouse_Hit)) {
-        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+    switch (event) {
+    case nGUIPointer_Press:
+        m_fValue = ValueAt(x, y);
+        result = CGUIPressControl3::OnPointerHit(event, x, y, keys, result);
+        PostValue(c_nGUIMsg3_RangeCtrlChangePos);
         return result;
-    }
-    m_fValue = ValueAt(x, y);
-    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
-    PostValue(c_nGUIMsg3_RangeCtrlChangePos);
-    return result | kGUIMouse_Consumed;
-}
-
-int CGUIRangeCtrl3::OnMouseMove(float x, float y, uint32_t keys)
-{
-    const int result = CGUIControl3::OnMouseMove(x, y, keys);
-    if (!(result & kGUIMouse_Hit)) {
-        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
+    case nGUIPointer_Release:
+        result = CGUIPressControl3::OnPointerHit(event, x, y, keys, result);
+        PostValue(c_nGUIMsg3_RangeCtrlChangePosMouseUp);
         return result;
+    default:
+        // A move is not consumed unless it drags.
+        ShowHover();
+        return (keys & 0x1) ? OnLButtonDown(x, y, keys) : result;
     }
-    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
-    // A drag with the left button held moves the value and posts each move.
-    if (keys & 0x1)
-        return OnLButtonDown(x, y, keys);
-    return result;
 }
-
-int CGUIRangeCtrl3::OnLButtonUp(float x, float y, uint32_t keys)
-{
-    CRefPtr<CGUIRangeCtrl3> self = CRefPtr<CGUIRangeCtrl3>::Share(this);
-    const int result = CGUIControl3::OnLButtonUp(x, y, keys);
-    if (!(result & kGUIMouse_Hit)) {
-        ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal);
-        return result;
-    }
-    ModifyCtrlStateFlags(0, kGUIState_MouseOver);
-    PostValue(c_nGUIMsg3_RangeCtrlChangePosMouseUp);
-    return result | kGUIMouse_Consumed;
-}
-
-void CGUIRangeCtrl3::OnMouseLeave(uint32_t keys)
-{
-    CGUIControl3::OnMouseLeave(keys);
-    ApplyToggleLeave(*this);
-}
-
-void CGUIRangeCtrl3::OnDeactivate() { OnMouseLeave(0); }
 
 // ---------------------------------------------------------------- geometry
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "core/math.h"
-#include "gui/gui_control.h"
+#include "gui/gui_press_control.h"
 
 namespace QX20 {
 
 class CGExpSimpleGeometryR;
 
-class CGUIRangeCtrl3 : public CGUIControl3 {
+class CGUIRangeCtrl3 : public CGUIControlClone<CGUIRangeCtrl3, CGUIPressControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The track's outline drawn for the editor.
@@ -26,7 +26,6 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The label's; always false.
     bool SetText(const char16_t* text) override;
     const char16_t* GetText() const override;
@@ -34,11 +33,6 @@ public:
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     void Relocalise() override;
-    int OnLButtonDown(float x, float y, uint32_t keys) override;
-    int OnLButtonUp(float x, float y, uint32_t keys) override;
-    int OnMouseMove(float x, float y, uint32_t keys) override;
-    void OnMouseLeave(uint32_t keys) override;
-    void OnDeactivate() override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
     bool CopyFrom(const CGUIControl3* other) override;
@@ -59,6 +53,11 @@ public:
     bool m_blShowSliderRect = false;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    // A press sets the value and posts it, a release posts it again, a drag
+    // with the left button held is a press at each move.
+    int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
 
 private:
     friend struct GUIRangeCtrlAccess;

@@ -107,14 +107,6 @@ bool CGUIStaticText3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIStaticText3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIStaticText3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 // ---------------------------------------------------------------- saved state
 
 bool CGUIStaticTextDataBlock::Serialize(CGRecord& r)

@@ -29,7 +29,7 @@ public:
     CGString m_strText;
 };
 
-class CGUIStaticText3 : public CGUIControl3 {
+class CGUIStaticText3 : public CGUIControlClone<CGUIStaticText3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
     // The narrowest wrap width an area gives.
@@ -46,7 +46,6 @@ public:
     // version-1 record has no box anchors and takes the text flags for them.
     // Reading ends with the font fetched and the text laid out.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-10 block: the control block and the shown text. Fill and apply
     // refuse blocks of another type; applying sets the text again, so a key
     // shows its current translation.

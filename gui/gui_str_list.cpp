@@ -122,14 +122,6 @@ bool CGUIStrList3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIStrList3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIStrList3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 void CGUIStrList3::UpdateFont() { FetchControlFont(*this, m_strFontName, m_pFont); }
 
 void CGUIStrList3::Relocalise()

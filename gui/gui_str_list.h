@@ -23,7 +23,7 @@ inline constexpr uint32_t kStrList_ShowNumbers = 0x1;
 inline constexpr uint32_t kStrList_HCenter = 0x2;
 inline constexpr uint32_t kStrList_OnClickCmd = 0x8;
 
-class CGUIStrList3 : public CGUIControl3 {
+class CGUIStrList3 : public CGUIControlClone<CGUIStrList3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 3;
 
@@ -39,7 +39,6 @@ public:
     // entries are not stored); older versions end earlier. Reading ends with
     // the font fetched.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool Draw(CQXRenderer* renderer) override;
     void Relocalise() override;
     // Up and Down move the selection.

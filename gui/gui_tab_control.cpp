@@ -90,14 +90,6 @@ bool CGUITabControl3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUITabControl3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUITabControl3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUITabControl3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))

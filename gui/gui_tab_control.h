@@ -11,7 +11,7 @@
 
 namespace QX20 {
 
-class CGUITabControl3 : public CGUIContainer3 {
+class CGUITabControl3 : public CGUIControlClone<CGUITabControl3, CGUIContainer3> {
 public:
     static constexpr int32_t kRecordVersion = 3;
     // What "ShowTabPanelSheet" shows a sheet for, and the blink speed of a "blink" order.
@@ -29,7 +29,6 @@ public:
     // disable flag and the show time; the active sheet is shown once the
     // children are in.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // A type-7 block: the container's block with the active sheet's name;
     // applying it makes that sheet active.
     CGUIControlDataBlock* CreateDataBlock() override;

@@ -126,14 +126,6 @@ bool CGUIAnim3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIAnim3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIAnim3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIAnim3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -450,14 +442,6 @@ bool CGUIPSRect3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIPSRect3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIPSRect3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIPSRect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -642,14 +626,6 @@ bool CGUIEffect3::Serialize(CGRecord& r)
     if (!m_pOnCompleteCmdMsgArray)
         return r.Fail();
     return m_pOnCompleteCmdMsgArray->Serialize(r) && r.Ok();
-}
-
-CGUIControl3* CGUIEffect3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIEffect3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
 }
 
 bool CGUIEffect3::CopyFrom(const CGUIControl3* other)

@@ -23,7 +23,7 @@ class CGUIMessageArray;
 // m_nGUIMsgEventsMask of the animation control.
 inline constexpr uint32_t kGUIAnimEvent_EndOfCycle = 0x1;
 
-class CGUIAnim3 : public CGUIControl3 {
+class CGUIAnim3 : public CGUIControlClone<CGUIAnim3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
 
@@ -38,7 +38,6 @@ public:
     // version 2, the message mask. A read animation is rewound with its
     // looping flag matching the control's.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The base part, then, from another animation control, a clone of its
     // animation and its properties.
     bool CopyFrom(const CGUIControl3* other) override;
@@ -102,7 +101,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 };
 
-class CGUIPSRect3 : public CGUIControl3 {
+class CGUIPSRect3 : public CGUIControlClone<CGUIPSRect3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
     // Entries a record may announce: each takes far more than a byte.
@@ -117,7 +116,6 @@ public:
     // The common record, then the version, the area, the entries and, since
     // version 2, the init flag; a read with the flag set builds the systems.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The base part, then the area, the init flag and the other's entries
     // shared; the placed systems are not rebuilt.
     bool CopyFrom(const CGUIControl3* other) override;
@@ -154,7 +152,7 @@ private:
     CGPtrArray m_arrPS{8};  // counted CGUIPS3
 };
 
-class CGUIEffect3 : public CGUIControl3, public IGEffectExternalHandler {
+class CGUIEffect3 : public CGUIControlClone<CGUIEffect3, CGUIControl3>, public IGEffectExternalHandler {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -169,7 +167,6 @@ public:
     // The common record, then the version, the effect behind a presence word
     // and the completion messages (always written).
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The base part, then a clone of the other's effect (not linked: a copy
     // hears no completion) and copies of its messages.
     bool CopyFrom(const CGUIControl3* other) override;

@@ -164,14 +164,6 @@ bool CGUIBalonContainer3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIBalonContainer3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIBalonContainer3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))
@@ -204,6 +196,9 @@ bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
         m_pOnCmdMsgArray->CopyFrom(source->m_pOnCmdMsgArray);
     m_fMinWidth = source->m_fMinWidth;
     m_fMinHeight = source->m_fMinHeight;
+    // The container's copy clones the children of its own kinds only; a
+    // balloon's copy keeps its contents too, laid out with its own margins.
+    AppendChildClones(source);
     return true;
 }
 

@@ -19,7 +19,7 @@ class CGUIMessageArray;
 inline constexpr int32_t kBalonSysCmd_SetFullScreenRect = 9;
 inline constexpr int32_t kBalonSysCmd_SetNormalRect = 10;
 
-class CGUIBalonContainer3 : public CGUIContainer3 {
+class CGUIBalonContainer3 : public CGUIControlClone<CGUIBalonContainer3, CGUIContainer3> {
 public:
     static constexpr int32_t kRecordVersion = 5;
 
@@ -36,7 +36,6 @@ public:
     // (the control's alpha a second time). Reading ends with the texture and
     // the rectangle.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     // "Set FullScreenRect" and "Set NormalRect" addressed to this container
     // (or to no one); commands for another id are refused.

@@ -184,14 +184,6 @@ bool CGUIBalonMsg3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIBalonMsg3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIBalonMsg3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIBalonMsg3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

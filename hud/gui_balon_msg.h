@@ -16,7 +16,7 @@ namespace QX20 {
 
 class CGImgFontR;
 
-class CGUIBalonMsg3 : public CGUIControl3, public IGUIToolTipBalloon {
+class CGUIBalonMsg3 : public CGUIControlClone<CGUIBalonMsg3, CGUIControl3>, public IGUIToolTipBalloon {
 public:
     static constexpr int32_t kRecordVersion = 3;
     // The depth of a balloon that takes every point of the screen.
@@ -37,7 +37,6 @@ public:
     // icon as a whole control record); older versions leave the later fields.
     // Reading ends with the font, the layout and the texture.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     // Lays the given text out.
     bool SetText(const char16_t* text) override;

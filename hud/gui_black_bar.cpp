@@ -93,14 +93,6 @@ bool CGUIBlackBar3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIBlackBar3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIBlackBar3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIBlackBar3::CopyFrom(const CGUIControl3* other)
 {
     {

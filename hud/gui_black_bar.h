@@ -16,7 +16,7 @@ namespace QX20 {
 // The text that dismisses the shown message (compared ignoring case).
 inline constexpr const char16_t* kBlackBarClearCommand = u"blackbarcmd_clear";
 
-class CGUIBlackBar3 : public CGUIStaticText3 {
+class CGUIBlackBar3 : public CGUIControlClone<CGUIBlackBar3, CGUIStaticText3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -39,7 +39,6 @@ public:
     // The label's record, then int32 version 1 (read, not tested), the
     // viewport, the anchor, four margins and three times. Reading ends laid out.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The label's copy, and the bar's settings from another bar.
     bool CopyFrom(const CGUIControl3* other) override;
     // The text area across the viewport inside the side margins, moved to the

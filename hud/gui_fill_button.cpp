@@ -233,14 +233,6 @@ bool CGUIFillButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIFillButton3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIFillButton3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIFillButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -39,7 +39,7 @@ public:
 // divides as 1.
 bool FillBarPart(int32_t mode, const CGRect& rc, float f, float texU, float texV, CGRect& cut, CGRect& uv);
 
-class CGUIFillButton3 : public CGUIControl3 {
+class CGUIFillButton3 : public CGUIControlClone<CGUIFillButton3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 4;
 
@@ -54,7 +54,6 @@ public:
     // The common record, then the button's fields up to version 4; reading
     // ends by loading the picture.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;
     bool ApplyDataBlock(CGUIControlDataBlock* block) override;

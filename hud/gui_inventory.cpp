@@ -302,14 +302,6 @@ bool CGUIInventory3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUIInventory3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIInventory3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIInventory3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIBaseInventory3::CopyFrom(other))

@@ -28,7 +28,7 @@ inline constexpr float kInvParkedPos = -10000.0f;
 // m_nUserExecFlags bit of a silhouette item whose object is not in the scene.
 inline constexpr int32_t kInvItemLocked = 0x1;
 
-class CGUIInventory3 : public CGUIBaseInventory3 {
+class CGUIInventory3 : public CGUIControlClone<CGUIInventory3, CGUIBaseInventory3> {
 public:
     static constexpr int32_t kRecordVersion = 9;
 
@@ -45,7 +45,6 @@ public:
     // vertical margin stands before the horizontal one). A read fetches the
     // tooltip font and arranges.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     // The base binding; a frame with a level is then hosted: the level no
     // longer draws it nor passes it the mouse.

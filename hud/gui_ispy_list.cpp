@@ -70,14 +70,6 @@ bool CGUIISpyList3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIISpyList3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIISpyList3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIISpyList3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIBaseInventory3::CopyFrom(other))

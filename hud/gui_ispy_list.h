@@ -13,7 +13,7 @@ namespace QX20 {
 
 class CGLevelObject;
 
-class CGUIISpyList3 : public CGUIBaseInventory3 {
+class CGUIISpyList3 : public CGUIControlClone<CGUIISpyList3, CGUIBaseInventory3> {
 public:
     static constexpr int32_t kRecordVersion = 2;
 
@@ -26,7 +26,6 @@ public:
     // The base record, the version, the area, the text width and margin and,
     // since version 2, the OnChange messages behind a presence word.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
 
     // The layout pass.

@@ -129,14 +129,6 @@ bool CGUILevel3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUILevel3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUILevel3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUILevel3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

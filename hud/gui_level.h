@@ -21,7 +21,7 @@ class CGUIHostedLevel;
 // where the sum stops growing and at a bound of its own.
 int CountForcedLevelSteps(float forcedTime);
 
-class CGUILevel3 : public CGUIControl3 {
+class CGUILevel3 : public CGUIControlClone<CGUILevel3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The step the level is run ahead in after loading.
@@ -37,7 +37,6 @@ public:
     // The common record, then int32 version 1, the forced time, the mouse
     // flag, the area and the file name; reading loads the level.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;

@@ -146,14 +146,6 @@ bool CGUIMap3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIMap3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIMap3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIMap3::CopyFrom(const CGUIControl3* other) { return CGUIControl3::CopyFrom(other); }
 
 // ---------------------------------------------------------------- the camera

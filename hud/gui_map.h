@@ -22,7 +22,7 @@ enum EGUIMapPath : int32_t {
     nGUIMapPath_ThreePoint = 2,
 };
 
-class CGUIMap3 : public CGUIControl3 {
+class CGUIMap3 : public CGUIControlClone<CGUIMap3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The path parameter after a path has ended.
@@ -39,7 +39,6 @@ public:
     // The common record, then int32 version 1, the two rectangles, the three
     // floats and each container behind a presence word; reading ends with Reset.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     // The common state only.
     bool CopyFrom(const CGUIControl3* other) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;

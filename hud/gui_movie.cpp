@@ -63,14 +63,6 @@ bool CGUIMovie3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-CGUIControl3* CGUIMovie3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUIMovie3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUIMovie3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -16,7 +16,7 @@ namespace QX20 {
 // m_dwMovieFlags
 inline constexpr uint32_t kGUIMovie_Loop = 0x1;
 
-class CGUIMovie3 : public CGUIControl3 {
+class CGUIMovie3 : public CGUIControlClone<CGUIMovie3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 1;
 
@@ -30,7 +30,6 @@ public:
     // The common record, then int32 version 1, the file name, the area (left,
     // top, right, bottom, z) and the flags; reading loads the movie.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;

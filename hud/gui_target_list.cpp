@@ -163,14 +163,6 @@ bool CGUITargetList3::Serialize(CGRecord& r)
     return true;
 }
 
-CGUIControl3* CGUITargetList3::CloneControl() const
-{
-    auto* copy = new (std::nothrow) CGUITargetList3();
-    if (copy)
-        copy->CopyFrom(this);
-    return copy;
-}
-
 bool CGUITargetList3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

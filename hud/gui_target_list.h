@@ -32,7 +32,7 @@ public:
     uint32_t m_dwHashCode = 0;
 };
 
-class CGUITargetList3 : public CGUIControl3 {
+class CGUITargetList3 : public CGUIControlClone<CGUITargetList3, CGUIControl3> {
 public:
     static constexpr int32_t kRecordVersion = 7;
 
@@ -72,7 +72,6 @@ public:
     // colour twice, the hash written and skipped). Reading ends with the font
     // and the automatic layout.
     bool Serialize(CGRecord& r) override;
-    CGUIControl3* CloneControl() const override;
     bool CopyFrom(const CGUIControl3* other) override;
     // A type-6 block: the control block and the hash.
     CGUIControlDataBlock* CreateDataBlock() override;

@@ -60,6 +60,7 @@ CGExpSimpleGeometryR* CopyDrawableGeometry(const CGExpSimpleGeometryR* source)
     copy->SetID(source->GetID());
     copy->SetMatrix(source->GetMatrix());
     copy->SetForceDrawWireframe(source->GetForceDrawWireframe());
+    copy->SetDynamicVB(source->GetDynamicVB());
     return copy;
 }
 

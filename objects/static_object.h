@@ -18,7 +18,7 @@ class CGExpSimpleGeometryR;
 bool SerializeGeometrySlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
 
 // A drawable of its own that shares the source's triangles, material and
-// textures, with the same ID and matrix; null for null.
+// textures, with the same ID, matrix and drawing switches; null for null.
 CGExpSimpleGeometryR* CopyDrawableGeometry(const CGExpSimpleGeometryR* source);
 
 class CGStaticLevelObject : public CGLevelObject {

@@ -207,6 +207,8 @@ public:
     const CGMatrix& GetMatrix() const { return m_mtrxWorld; }
     void SetMatrix(const CGMatrix& m) { m_mtrxWorld = m; }
     bool GetDynamicVB() const { return m_blDynamicVB; }
+    // Before the device buffers are made.
+    void SetDynamicVB(bool dynamic) { m_blDynamicVB = dynamic; }
     bool GetForceDrawWireframe() const { return m_blForceDrawWireframe; }
     void SetForceDrawWireframe(bool on) { m_blForceDrawWireframe = on; }
     // The faces without a new reference; null without a group or faces.

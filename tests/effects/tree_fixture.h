@@ -24,6 +24,7 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
+#include "support/white_quad.h"
 #include "tests/effects/effect_fixture.h"
 
 namespace efftest {
@@ -185,30 +186,11 @@ inline CRefPtr<CGSpriteAnimation> MarkedAnimation(std::vector<float> delays, std
     return anim;
 }
 
-// A drawable of one axis-aligned quad (two faces, no material) in its own
-// space, made without device resources on the renderer (which needs no device).
+// The white quad of the support folder, named "quad" unless said.
 inline CRefPtr<CGExpSimpleGeometryR> Quad(CQXRenderer* renderer, float l, float t, float r, float b,
                                           const char16_t* name = u"quad")
 {
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(name);
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = v;
-        return p;
-    };
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
+    return qxtest::WhiteQuad(renderer, l, t, r, b, {.name = name});
 }
 
 // Roots that a test made; each tree is broken apart with Clear at the end.

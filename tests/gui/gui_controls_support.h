@@ -13,12 +13,12 @@
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "support/damaged_input.h"
+#include "support/white_quad.h"
 
 namespace guitest {
 
-// A drawable axis-aligned quad in its own space, without device resources
-// (it hit-tests and has bounds); a renderer that was never started stands in
-// when none is given.
+// The white quad of the support folder; a renderer that was never started
+// stands in when none is given.
 inline CRefPtr<CGExpSimpleGeometryR> Quad(float l, float t, float r, float b, CQXRenderer* renderer = nullptr)
 {
     CRefPtr<CQXRenderer> bare;
@@ -26,25 +26,7 @@ inline CRefPtr<CGExpSimpleGeometryR> Quad(float l, float t, float r, float b, CQ
         bare = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
         renderer = bare.Get();
     }
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(u"quad");
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = v;
-        return p;
-    };
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
+    return qxtest::WhiteQuad(renderer, l, t, r, b);
 }
 
 // A window made in code (id "w.wnd", covering whatever its children cover)

@@ -15,6 +15,7 @@
 #include "render/exp_material.h"
 #include "render/renderer.h"
 #include "objects/object_bytes.h"
+#include "support/white_quad.h"
 
 namespace objtest {
 
@@ -78,40 +79,13 @@ public:
     QX20::CGMatrix m_DrawnAt;
 };
 
-// A drawable quad in its own space, offset by the geometry's own matrix, made
-// without device resources (the renderer needs no device for that); with a
-// texture name, its material draws that picture.
+// The white quad of the support folder at depth 2, offset by the geometry's
+// own matrix; with a texture name, its material draws that picture.
 inline QX20::CRefPtr<QX20::CGExpSimpleGeometryR> Quad(QX20::CQXRenderer* renderer, float l, float t, float r, float b,
                                                       const char16_t* name, QX20::CGVector3 offset = {},
                                                       const char16_t* texture = nullptr)
 {
-    using namespace QX20;
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(name);
-    CGMatrix m;
-    m.SetIdentity();
-    m.SetTranslationVec(offset);
-    g->SetMatrix(m);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.z = 2.0f;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = v;
-        return p;
-    };
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
-    if (texture) {
-        auto material = CRefPtr<CGSimpleExpMaterial>::Adopt(new CGSimpleExpMaterial);
-        material->m_pTexDiffuse.Assign(texture);
-        group->SetMaterial(material.Get());
-    }
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
+    return qxtest::WhiteQuad(renderer, l, t, r, b, {.name = name, .offset = offset, .z = 2.0f, .texture = texture});
 }
 
 } // namespace objtest

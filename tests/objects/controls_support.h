@@ -19,6 +19,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "objects/object_bytes.h"
+#include "support/white_quad.h"
 
 namespace controlstest {
 
@@ -59,28 +60,10 @@ inline CRefPtr<CGCmdEvent> SysCommand(int32_t code)
     return e;
 }
 
-// A drawable axis-aligned quad in its own space (no material, no device).
+// The white quad of the support folder.
 inline CRefPtr<CGExpSimpleGeometryR> Quad(CQXRenderer* renderer, float l, float t, float r, float b)
 {
-    auto g = CRefPtr<CGExpSimpleGeometry>::Adopt(new CGExpSimpleGeometry);
-    g->SetName(u"quad");
-    CGMatrix identity;
-    identity.SetIdentity();
-    g->SetMatrix(identity);
-    auto group = CRefPtr<TVFG>::Adopt(new TVFG);
-    auto vertex = [](float x, float y, float u, float v) {
-        CVertexCT1 p{};
-        p.x = x;
-        p.y = y;
-        p.color = 0xFFFFFFFFu;
-        p.u = u;
-        p.v = v;
-        return p;
-    };
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, t, 1, 0), vertex(r, b, 1, 1)}});
-    group->AddFace({{vertex(l, t, 0, 0), vertex(r, b, 1, 1), vertex(l, b, 0, 1)}});
-    g->SetFaceGroup(group.Get());
-    return CRefPtr<CGExpSimpleGeometryR>::Adopt(CreateRenderableGeometry(g.Get(), renderer, false));
+    return qxtest::WhiteQuad(renderer, l, t, r, b);
 }
 
 // A level with a scene frame (see ruletest::RuleLevel); controls are added to

@@ -1,0 +1,213 @@
+// Every control class of the window-file class table cloned after each of its
+// properties (and those of what it holds: labels, message lists, positions,
+// children) was moved off its default: the clone writes the very bytes the
+// source writes, but for the ids, which gain "_clone", and the fields a class
+// leaves out of its copy on purpose. A copy that forgets a field shows here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/gui_message_array.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
+#include "core/ref_counter.h"
+#include "gui/gui_control.h"
+#include "gui/gui_register.h"
+#include "hud/hud_register.h"
+#include "render/renderer.h"
+#include "support/whole_records.h"
+#include "support/clone_records.h"
+
+namespace {
+
+using namespace QX20;
+using qxtest::FirstDifference;
+using qxtest::Stirrer;
+using qxtest::WithoutCloneEndings;
+
+std::string ControlBytes(CGUIControl3& control)
+{
+    CGMemBuffer b;
+    b.Reserve(1024);
+    b.SetSize(0);
+    CGRecord r(b, CGRecord::Mode::Write);
+    EXPECT_TRUE(control.Serialize(r));
+    return qxtest::BufferBytes(b);
+}
+
+// The common part alone, to count the properties every control has.
+class CBareControl : public CGUIControl3 {
+public:
+    int GetClassID() const override { return 0x700; }
+};
+
+struct CloneCase {
+    int32_t classId;
+    // Properties the class's copy leaves alone on purpose; they keep their
+    // defaults in the source.
+    std::vector<std::u16string> notCopied;
+    // The copy takes only the common state of every control.
+    bool commonOnly = false;
+    // Held objects that are made but not stirred: their own copies leave
+    // parts behind by their own rules.
+    std::vector<std::u16string> madeOnly = {};
+    // Properties of the held label that the copy sets anew.
+    std::vector<std::u16string> labelNotCopied = {};
+};
+
+const CloneCase kCloneCases[] = {
+    {GUICLSID_Container, {}},
+    {GUICLSID_Static, {}},
+    {GUICLSID_StaticText, {}},
+    {GUICLSID_Button, {}},
+    {GUICLSID_Level, {}},
+    {GUICLSID_Anim, {}},
+    {GUICLSID_PSRect, {}},
+    {GUICLSID_CheckBox, {}},
+    {GUICLSID_HidePanel, {}},
+    {GUICLSID_RangeCtrl, {}},
+    {GUICLSID_EditString, {}},
+    {GUICLSID_StrList, {}},
+    {GUICLSID_Movie, {}},
+    // The copy sets the label's colour from the button's state.
+    {GUICLSID_FillButton, {}, false, {}, {u"m_dwFontColor"}},
+    {GUICLSID_BalonMsg, {}},
+    {GUICLSID_TabControl, {u"m_fShowTabSheetTime"}},
+    {GUICLSID_Inventory, {}},
+    {GUICLSID_TargetList, {u"m_blFixedRect", u"m_nMaxStringCount"}},
+    {GUICLSID_ISpyList, {}},
+    {GUICLSID_Rect, {}},
+    {GUICLSID_Map, {}, true},
+    {GUICLSID_BalonContainer, {}},
+    {GUICLSID_BlackBar, {}},
+    {GUICLSID_CmdSender, {}},
+    {GUICLSID_Lever, {}},
+    {GUICLSID_ProgressBar, {}},
+    // The effect tree copies by the effects' own rules, which leave parts behind.
+    {GUICLSID_Effect, {}, false, {u"m_pEffect"}},
+    {GUICLSID_FileImage, {}},
+    {GUICLSID_MultiStrList, {}},
+};
+
+void PrintTo(const CloneCase& c, std::ostream* os) { *os << "class id " << c.classId; }
+
+class ControlCloneTable : public ::testing::TestWithParam<CloneCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterGUIControls();
+        RegisterHUDControls();
+    }
+};
+
+// Controls link back to their parents: a tree is cleared before it goes.
+struct BrokenApartAtEnd {
+    CGUIControl3* pControl;
+    ~BrokenApartAtEnd() { pControl->Clear(); }
+};
+
+std::string CaseName(const ::testing::TestParamInfo<CloneCase>& info)
+{
+    std::string name;
+    for (const char16_t* c = ClassNameById(info.param.classId); c && *c; ++c)
+        name += static_cast<char>(*c);
+    return name;
+}
+
+TEST_P(ControlCloneTable, CloneWritesTheSourcesBytes)
+{
+    const CloneCase& c = GetParam();
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto source = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(c.classId));
+    ASSERT_TRUE(source);
+    BrokenApartAtEnd sourceTree{source.Get()};
+    const int commonCount = CBareControl().GetParamCount();
+    auto listed = [](const std::vector<std::u16string>& list, const std::u16string& path) {
+        for (const auto& entry : list)
+            if (entry == path)
+                return true;
+        return false;
+    };
+    Stirrer stirrer(
+        renderer.Get(),
+        [&](int depth, int index, const std::u16string& path) {
+            if (depth == 0)
+                return (c.commonOnly && index >= commonCount) || listed(c.notCopied, path);
+            return path.starts_with(u"m_pStaticText/") && listed(c.labelNotCopied, path.substr(14));
+        },
+        [&](int, int, const std::u16string& path) { return listed(c.madeOnly, path); });
+    stirrer.Stir(*source);
+    // A container's children are cloned with it.
+    if (source->IsContainer()) {
+        auto child = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(GUICLSID_StaticText));
+        ASSERT_TRUE(child);
+        child->SetID(u"child");
+        stirrer.Stir(*child, 1, u"child/");
+        // A control that holds no children (the map) leaves it to be broken apart here.
+        if (!source->AddChild(child.Get()))
+            child->Clear();
+    }
+    const std::string before = ControlBytes(*source);
+    {
+        auto fresh = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(c.classId));
+        BrokenApartAtEnd freshTree{fresh.Get()};
+        ASSERT_NE(before, ControlBytes(*fresh)) << "the stirring changed nothing that is written";
+    }
+
+    auto clone = CRefPtr<CGUIControl3>::Adopt(source->CloneControl());
+    ASSERT_TRUE(clone);
+    BrokenApartAtEnd cloneTree{clone.Get()};
+    EXPECT_EQ(clone->GetCLSID(), c.classId);
+    EXPECT_EQ(std::u16string(clone->GetID().c_str()), std::u16string(source->GetID().c_str()) + u"_clone");
+    const std::string copied = WithoutCloneEndings(ControlBytes(*clone));
+    EXPECT_EQ(ControlBytes(*source), before) << "cloning changed the source";
+    EXPECT_TRUE(copied == before) << FirstDifference(before, copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, ControlCloneTable, ::testing::ValuesIn(kCloneCases), CaseName);
+
+// A class added to the class table comes into the table above (the window's
+// clone is its own case, below).
+TEST(ControlClones, TableHoldsEveryRegisteredClass)
+{
+    RegisterGUIControls();
+    RegisterHUDControls();
+    for (int32_t id = 1; id < kGUIClassIDCount; ++id) {
+        auto control = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(id));
+        if (!control || id == GUICLSID_Wnd)
+            continue;
+        BrokenApartAtEnd tree{control.Get()};
+        bool listed = false;
+        for (const auto& c : kCloneCases)
+            listed = listed || c.classId == id;
+        EXPECT_TRUE(listed) << "class id " << id;
+    }
+}
+
+// A window clones as a plain container: the copy takes the common state and
+// none of the window's children.
+TEST(ControlClones, WindowClonesAsAnEmptyContainer)
+{
+    RegisterGUIControls();
+    auto wnd = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(GUICLSID_Wnd));
+    ASSERT_TRUE(wnd);
+    auto child = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(GUICLSID_StaticText));
+    ASSERT_TRUE(wnd->AddChild(child.Get()));
+    wnd->m_vPos = {3.0f, 4.0f, 0.5f};
+    auto clone = CRefPtr<CGUIControl3>::Adopt(wnd->CloneControl());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->GetCLSID(), GUICLSID_Container);
+    EXPECT_EQ(clone->GetChildCount(), 0);
+    EXPECT_EQ(clone->m_vPos.x, 3.0f);
+    clone->Clear();
+    wnd->Clear();
+}
+
+} // namespace
