@@ -220,6 +220,7 @@ void CGParticleSystemKind::SizeByThreeKeys(CGParticle& p, float t)
 
 bool CGParticleSystemKind::UpdatePool(float dt, PSBornDeadCallback callback, void* user)
 {
+    ContinuePrewarm();
     bool bornAllowed = true;
     if (m_fEmissionDelayLeft > 0.0f) {
         m_fEmissionDelayLeft -= dt;
