@@ -66,7 +66,7 @@ int64_t g_nPrewarmBudget = 0;
 CPrewarmScope::CPrewarmScope()
 {
     if (g_nPrewarmScopes++ == 0)
-        g_nPrewarmBudget = CParticleSystem::kMaxPrewarmParticleSteps;
+        g_nPrewarmBudget = CParticleSystem::kPrewarmParticleStepsPerScope;
 }
 
 CPrewarmScope::~CPrewarmScope()

@@ -76,6 +76,9 @@ public:
     static constexpr int kMaxPrewarmSteps = 3000;
     static constexpr int64_t kMaxPrewarmParticleSteps = int64_t{1} << 24;
     static int MaxPrewarmSteps(int poolSize);
+    // The particle updates that the pre-warms within one CPrewarmScope run
+    // at most (some 60 ms of work); one emitter's ordinary pre-warm fits.
+    static constexpr int64_t kPrewarmParticleStepsPerScope = int64_t{1} << 22;
     // Steps of the last reset's pre-warm still to run (CPrewarmScope): the
     // next updates run them first, as their scopes allow.
     int GetPrewarmStepsLeft() const { return m_nPrewarmStepsLeft; }
@@ -167,7 +170,7 @@ private:
 };
 
 // The pre-warm work of one update of an effect tree: resets within the
-// outermost scope share one budget of kMaxPrewarmParticleSteps particle
+// outermost scope share one budget of kPrewarmParticleStepsPerScope particle
 // updates (nested scopes join it). A reset whose pre-warm the budget cannot
 // take whole runs the rest at its system's next updates, each within its
 // own scope's budget: a tree whose events clone pre-warmed emitters again

@@ -667,12 +667,12 @@ TEST_F(EffectTreeTest, ClonesOfAPreWarmedEmitterShareOneUpdatesPreWarmAndCatchUp
         done += int64_t{kSteps - left} * kPool;
         deferred = deferred || left > 0;
     }
-    EXPECT_LE(done, CParticleSystem::kMaxPrewarmParticleSteps);
+    EXPECT_LE(done, CParticleSystem::kPrewarmParticleStepsPerScope);
     EXPECT_TRUE(deferred);
     // The first emitters reset got their whole pre-warm.
     EXPECT_EQ(stepsLeft()[0], 0);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 8; ++i)
         box->Update(0.01f);
     EXPECT_EQ(stepsLeft(), std::vector<int>(1 + kClones, 0));
 }
