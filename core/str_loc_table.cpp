@@ -1,5 +1,7 @@
 #include "core/str_loc_table.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "core/crt.h"
@@ -156,10 +158,29 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
     size_t len = 0;
     while (len < n && text[len])
         ++len;
+    // Text saved as UTF-16 by an editor or iconv starts with a byte-order
+    // mark; it is no part of the first key, and a big-endian file is known by it.
+    std::unique_ptr<char16_t[]> swapped;
+    if (len > 0 && text[0] == 0xFFFE) {
+        swapped.reset(new (std::nothrow) char16_t[len]);
+        if (!swapped)
+            return false;
+        for (size_t i = 0; i < len; ++i)
+            swapped[i] = static_cast<char16_t>((text[i] >> 8) | (text[i] << 8));
+        text = swapped.get();
+    }
+    if (len > 0 && text[0] == 0xFEFF) {
+        ++text;
+        --len;
+    }
+    std::vector<CStrLocPair*> read;
+    const bool ok = ReadPairs(text, len, read);
+    AddPairs(read);
+    return ok;
+}
 
+bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<CStrLocPair*>& out) {
     size_t pos = 0;
-    CGString key;
-    CGString value;
     for (;;) {
         size_t eq = pos;
         while (eq < len && text[eq] != u'=')
@@ -194,12 +215,45 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
             pos = eq + 2 < len ? eq + 2 : len;
             continue;
         }
-        key.AssignN(static_cast<int>(keyUnits), text + start);
-        value.AssignN(static_cast<int>(valueUnits), text + eq + 1);
-        SetValue(key.c_str(), value.c_str());
+        auto* pair = new (std::nothrow) CStrLocPair;
+        if (!pair)
+            return false;
+        if (!pair->m_strKey.AssignN(static_cast<int>(keyUnits), text + start) ||
+            !pair->m_strValue.AssignN(static_cast<int>(valueUnits), text + eq + 1)) {
+            delete pair;
+            return false;
+        }
+        out.push_back(pair);
         if (lf >= len)
             return true;
         pos = lf + 1;
+    }
+}
+
+void CStrLocTable::AddPairs(std::vector<CStrLocPair*>& read) {
+    if (read.empty())
+        return;
+    // Sorted once with what the table holds first: inserting pair by pair
+    // moves the rest of the table each time, and a reversed file of 640,000
+    // lines took half a minute. Stable, so the last of equal keys is the one
+    // read last, as if each were set in turn.
+    std::vector<CStrLocPair*> all;
+    all.reserve(static_cast<size_t>(GetCount()) + read.size());
+    for (int i = 0; i < GetCount(); ++i)
+        all.push_back(m_arrPairs.PtrAt(static_cast<uint32_t>(i)));
+    all.insert(all.end(), read.begin(), read.end());
+    read.clear();
+    std::stable_sort(all.begin(), all.end(), [](const CStrLocPair* a, const CStrLocPair* b) {
+        return a->m_strKey.Compare(b->m_strKey.c_str()) < 0;
+    });
+    // Emptied from the end: no item moves.
+    while (GetCount() > 0)
+        m_arrPairs.Take(static_cast<uint32_t>(GetCount() - 1));
+    for (size_t i = 0; i < all.size(); ++i) {
+        CStrLocPair* pair = all[i];
+        const bool replaced = i + 1 < all.size() && pair->m_strKey.Compare(all[i + 1]->m_strKey.c_str()) == 0;
+        if (replaced || !m_arrPairs.Add(pair))
+            delete pair;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/typed_array.h"
 #include "core/ref_counter.h"
@@ -48,7 +49,8 @@ public:
     bool Write(CGFile& file) const;
     // The rest of an open file as the text form; without merge the table is emptied first.
     bool Parse(CGFile& file, bool merge);
-    // The same from text in memory (n units, or up to a zero unit).
+    // The same from text in memory (n units, or up to a zero unit). A leading
+    // byte-order mark is skipped; a swapped one reads the text as big-endian.
     bool ParseText(const char16_t* text, size_t n, bool merge);
     // Through the search folders, then under the fallback name.
     bool Load(const char16_t* name, bool merge);
@@ -58,6 +60,11 @@ public:
 
 private:
     CStrLocPair* FindPair(const char16_t* key) const;
+    // The pairs of the text in the order read; false when memory ran out.
+    static bool ReadPairs(const char16_t* text, size_t len, std::vector<CStrLocPair*>& out);
+    // Takes the pairs over: each replaces the table's pair of an equal key,
+    // the last read of equal keys winning.
+    void AddPairs(std::vector<CStrLocPair*>& read);
 
     CGOwnedArray<CStrLocPair, CGSortedPtrArray> m_arrPairs;
 };

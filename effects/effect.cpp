@@ -10,6 +10,7 @@
 #include "effects/effect_event_handler.h"
 #include "effects/effect_predicate.h"
 #include "effects/effect_record.h"
+#include "effects/particle_system.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
@@ -211,6 +212,9 @@ bool CGEffect::ExecHandler(const char16_t* name, const CGEffectEventContext* con
         return false;
     }
     ++g_nRunsInDispatch;
+    // A handler run by the host outside an update bounds the pre-warms of
+    // the clones and resets it sets off as an update does.
+    CPrewarmScope prewarm;
     PFNEffectExtVarCallback callback = nullptr;
     void* user = nullptr;
     GetNearestExtVarCallback(callback, user);

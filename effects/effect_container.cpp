@@ -6,6 +6,7 @@
 #include "core/ref_counter.h"
 #include "effects/effect_event.h"
 #include "effects/effect_record.h"
+#include "effects/particle_system.h"
 #include "render/renderer.h"
 #include "render/sound/sound_palette.h"
 
@@ -75,6 +76,8 @@ bool CGEffectContainer::IsAlive()
 
 bool CGEffectContainer::Reset()
 {
+    // The children's pre-warms and those of the clones that OnReset makes share one bound.
+    CPrewarmScope prewarm;
     auto self = CRefPtr<CGEffect>::Share(this);
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         if (auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(i)))

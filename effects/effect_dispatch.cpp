@@ -6,6 +6,7 @@
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
+#include "effects/particle_system.h"
 
 namespace QX20 {
 
@@ -159,6 +160,8 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
 {
     auto* request = static_cast<CGCloneEffectEvent*>(event);
     auto self = CRefPtr<CGEffect>::Share(this);
+    // A clone's emitters are reset, pre-warm and all, as they are copied.
+    CPrewarmScope prewarm;
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
     if (source) {

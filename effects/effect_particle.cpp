@@ -57,6 +57,7 @@ bool CGParticleEffect::IsAlive()
 
 bool CGParticleEffect::Reset()
 {
+    CPrewarmScope prewarm;
     if (m_pPS)
         m_pPS->Reset();
     return CGEffect::Reset();

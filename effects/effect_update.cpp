@@ -9,6 +9,7 @@
 #include "effects/effect.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "effects/effect_predicate.h"
+#include "effects/particle_system.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -49,6 +50,8 @@ void CGEffect::UpdateParams(float dt)
 
 void CGEffect::Update(float dt)
 {
+    // The pre-warms that this update's events start or continue share one bound.
+    CPrewarmScope prewarm;
     UpdateParams(dt);
     UpdateLogic(dt);
 }

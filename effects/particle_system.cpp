@@ -34,6 +34,7 @@ void CParticleSystem::SetBornRegion(CGPSBornRegion* region)
 
 void CParticleSystem::Clear()
 {
+    m_nPrewarmStepsLeft = 0;
     SetBornRegion(nullptr);
 }
 
@@ -54,17 +55,57 @@ int CParticleSystem::MaxPrewarmSteps(int poolSize)
     return static_cast<int>(std::clamp<int64_t>(kMaxPrewarmParticleSteps / pool, 1, kMaxPrewarmSteps));
 }
 
+namespace {
+
+// Open pre-warm scopes and the particle updates their budget has left.
+int g_nPrewarmScopes = 0;
+int64_t g_nPrewarmBudget = 0;
+
+} // namespace
+
+CPrewarmScope::CPrewarmScope()
+{
+    if (g_nPrewarmScopes++ == 0)
+        g_nPrewarmBudget = CParticleSystem::kPrewarmParticleStepsPerScope;
+}
+
+CPrewarmScope::~CPrewarmScope()
+{
+    --g_nPrewarmScopes;
+}
+
 void CParticleSystem::Reset()
 {
     m_blAlive = true;
+    m_nPrewarmStepsLeft = 0;
     RollEmission();
     const float t = m_fOnResetForceTimeUpdateTime;
     if (t > 0.0f) {
         // A quarter of the time, in steps of 0.01 s.
         const double n = static_cast<double>(t) / static_cast<double>(0.04f);
         const int steps = n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
-        ForceTimeUpdate(std::min(steps, MaxPrewarmSteps(GetParticleCount())), 0.01f);
+        RunPrewarm(std::min(steps, MaxPrewarmSteps(GetParticleCount())));
     }
+}
+
+void CParticleSystem::RunPrewarm(int steps)
+{
+    int granted = steps;
+    if (g_nPrewarmScopes > 0 && steps > 0) {
+        const int64_t pool = std::max(GetParticleCount(), 1);
+        granted = static_cast<int>(std::min<int64_t>(steps, g_nPrewarmBudget / pool));
+        g_nPrewarmBudget -= granted * pool;
+    }
+    // Nothing is left while the steps run: their updates must not start them again.
+    m_nPrewarmStepsLeft = 0;
+    ForceTimeUpdate(granted, 0.01f);
+    m_nPrewarmStepsLeft = steps - granted;
+}
+
+void CParticleSystem::ContinuePrewarm()
+{
+    if (m_nPrewarmStepsLeft > 0)
+        RunPrewarm(m_nPrewarmStepsLeft);
 }
 
 bool CParticleSystem::ForceTimeUpdate(int steps, float dt)

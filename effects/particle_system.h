@@ -76,6 +76,12 @@ public:
     static constexpr int kMaxPrewarmSteps = 3000;
     static constexpr int64_t kMaxPrewarmParticleSteps = int64_t{1} << 24;
     static int MaxPrewarmSteps(int poolSize);
+    // The particle updates that the pre-warms within one CPrewarmScope run
+    // at most (some 60 ms of work); one emitter's ordinary pre-warm fits.
+    static constexpr int64_t kPrewarmParticleStepsPerScope = int64_t{1} << 22;
+    // Steps of the last reset's pre-warm still to run (CPrewarmScope): the
+    // next updates run them first, as their scopes allow.
+    int GetPrewarmStepsLeft() const { return m_nPrewarmStepsLeft; }
     virtual bool GetBornArea(CGRect& out) const = 0;
     // Whether clipping is on.
     virtual bool GetClipRect(CGRect& out) const = 0;
@@ -134,6 +140,9 @@ public:
 
 protected:
     CParticleSystem(int32_t kind, CQXRenderer* renderer);
+    // What the open scope allows of the pre-warm steps left; each kind's
+    // Update calls it before its own step.
+    void ContinuePrewarm();
     // The kind's own record after the base record.
     virtual bool SerializeKind(CGRecord& r) = 0;
 
@@ -152,6 +161,28 @@ protected:
     float m_fEmissionDelayLeft = -1.0f;
     CGPSBornRegion* m_pBornRegion = nullptr;  // counted
     bool m_blSaveDynamicParams = false;
+
+private:
+    // Runs what the open scope allows of `steps` pre-warm steps; the rest are left.
+    void RunPrewarm(int steps);
+
+    int m_nPrewarmStepsLeft = 0;
+};
+
+// The pre-warm work of one update of an effect tree: resets within the
+// outermost scope share one budget of kPrewarmParticleStepsPerScope particle
+// updates (nested scopes join it). A reset whose pre-warm the budget cannot
+// take whole runs the rest at its system's next updates, each within its
+// own scope's budget: a tree whose events clone pre-warmed emitters again
+// and again no longer stalls one update for seconds, and ends up as if every
+// pre-warm had run at once. Outside any scope a pre-warm runs whole. Main
+// thread only.
+class CPrewarmScope {
+public:
+    CPrewarmScope();
+    ~CPrewarmScope();
+    CPrewarmScope(const CPrewarmScope&) = delete;
+    CPrewarmScope& operator=(const CPrewarmScope&) = delete;
 };
 
 // A new system (count 1) of kind 0, 1 or 2; null otherwise.

@@ -220,6 +220,7 @@ void CGParticleSystemKind::SizeByThreeKeys(CGParticle& p, float t)
 
 bool CGParticleSystemKind::UpdatePool(float dt, PSBornDeadCallback callback, void* user)
 {
+    ContinuePrewarm();
     bool bornAllowed = true;
     if (m_fEmissionDelayLeft > 0.0f) {
         m_fEmissionDelayLeft -= dt;
@@ -296,11 +297,46 @@ void CGParticleSystemKind::FillParticleVertices(const CGParticle& p, CVertexCT1*
 
 namespace {
 
+// Pixels of the viewport that the bounding box of the quad's corners covers
+// under the renderer's whole transform; the whole viewport for a corner that
+// does not project (behind the eye, or not a number).
+float CoveredPixels(const CVertexCT1* first, const CVertexCT1* second, const CGMatrix& m, float width, float height)
+{
+    const CVertexCT1* corners[4] = {&first[0], &first[1], &first[2], &second[1]};
+    float left = width, right = 0.0f, top = height, bottom = 0.0f;
+    for (const CVertexCT1* v : corners) {
+        const float x = v->x * m.m[0][0] + v->y * m.m[1][0] + v->z * m.m[2][0] + m.m[3][0];
+        const float y = v->x * m.m[0][1] + v->y * m.m[1][1] + v->z * m.m[2][1] + m.m[3][1];
+        const float w = v->x * m.m[0][3] + v->y * m.m[1][3] + v->z * m.m[2][3] + m.m[3][3];
+        if (!(w > 1e-6f))
+            return width * height;
+        const float px = (x / w + 1.0f) * 0.5f * width;
+        const float py = (1.0f - y / w) * 0.5f * height;
+        if (!std::isfinite(px) || !std::isfinite(py))
+            return width * height;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+    }
+    left = std::max(left, 0.0f);
+    top = std::max(top, 0.0f);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    return right > left && bottom > top ? (right - left) * (bottom - top) : 0.0f;
+}
+
 // The quads of the alive particles, two faces each, walked from the first
-// record not yet looked at.
+// record not yet looked at, up to the system's bound on covered area.
 class CParticleFaces final : public IQXRFaceSource {
 public:
-    explicit CParticleFaces(const CGParticleSystemKind& ps) : m_ps(ps), m_pool(ps.GetParticles()) {}
+    CParticleFaces(const CGParticleSystemKind& ps, const CQXRenderer& renderer)
+        : m_ps(ps), m_pool(ps.GetParticles()), m_matrix(renderer.GetCombinedMatrix()),
+          m_fWidth(static_cast<float>(renderer.GetViewport().width)),
+          m_fHeight(static_cast<float>(renderer.GetViewport().height)),
+          m_fPixelsLeft(CGParticleSystemKind::kMaxCoveredViewports * m_fWidth * m_fHeight)
+    {
+    }
 
     uint32_t GetFacesLeft() const override { return static_cast<uint32_t>(2 * (m_pool.size() - m_nNext)); }
     uint32_t FillFaces(CGExpFace* out, uint32_t maxFaces) override
@@ -311,7 +347,15 @@ public:
             const CGParticle& p = m_pool[m_nNext];
             if (p.nState != nEPS_Alive)
                 continue;
-            m_ps.FillParticleVertices(p, out[2 * written].v, out[2 * written + 1].v);
+            CVertexCT1* first = out[2 * written].v;
+            CVertexCT1* second = out[2 * written + 1].v;
+            m_ps.FillParticleVertices(p, first, second);
+            if (m_fWidth > 0.0f && m_fHeight > 0.0f) {
+                const float pixels = CoveredPixels(first, second, m_matrix, m_fWidth, m_fHeight);
+                if (pixels > m_fPixelsLeft)
+                    continue;  // written over by the next quad
+                m_fPixelsLeft -= pixels;
+            }
             ++written;
         }
         return 2 * written;
@@ -320,6 +364,10 @@ public:
 private:
     const CGParticleSystemKind& m_ps;
     const std::vector<CGParticle>& m_pool;
+    const CGMatrix m_matrix;
+    const float m_fWidth;
+    const float m_fHeight;
+    float m_fPixelsLeft;
     size_t m_nNext = 0;
 };
 
@@ -339,7 +387,7 @@ bool CGParticleSystemKind::Draw()
     // The system colour (its alpha included) is applied by the material.
     m_pMaterial->SetForcedColor(m_vColor);
     m_pRenderer->SetVertexFmt();
-    CParticleFaces faces(*this);
+    CParticleFaces faces(*this, *m_pRenderer);
     return DrawFacesChunked(
         m_pRenderer, faces,
         [](void* self, uint32_t count) { static_cast<CGParticleSystemKind*>(self)->DrawChunk(static_cast<int>(count / 2)); },

@@ -282,6 +282,7 @@ bool CExtParticleSystem::StepAlive(CGParticle& p, float dt)
 
 bool CExtParticleSystem::Update(float dt, PSBornDeadCallback callback, void* user)
 {
+    ContinuePrewarm();
     bool allDead = true;
     for (CGParticle& p : m_arrParticles) {
         p.fAge += dt;

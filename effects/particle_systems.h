@@ -60,6 +60,12 @@ public:
     // frame, and a pool of a million took half a minute a draw. A larger count
     // is kept as read (and written back) but the pool holds this many.
     static constexpr int32_t kMaxLiveParticles = 4096;
+    // One draw covers at most this many times the viewport's area: quads are
+    // measured on the target (clipped to it) in pool order, and those that
+    // would pass the bound are left out. A pool of very large quads otherwise
+    // fills the target thousands of times over and takes seconds a draw;
+    // ordinary systems stay far below it and draw every quad.
+    static constexpr float kMaxCoveredViewports = 32.0f;
 
     ~CGParticleSystemKind() override;
 

@@ -55,10 +55,12 @@ void Use(CGFile& out, uint8_t pick, CQXRenderer* renderer, CGSndManager* sound)
         if (!effect)
             break;
         WriteRecord(*effect, out);
-        // Built and drawn as an effect object shows its tree. Not played: a
-        // tree whose events clone pre-warmed emitters again and again runs
-        // for seconds per update, a known slow case still to bound.
+        // As an effect object plays its tree.
         effect->CreateDeviceResources();
+        effect->Reset();
+        effect->Play();
+        for (int i = 0; i < 3; ++i)
+            effect->Update(0.05f);
         qxfuzz::DrawOnce([&](CQXRenderer*) { effect->Draw(); });
         effect->Clear();
         break;

@@ -144,6 +144,18 @@ stbi_uc* DecodeRgba(const void* data, size_t size, int* width, int* height) {
         stbi_image_free(rgba);
         return nullptr;
     }
+    // An uncompressed BMP of 32 bits a pixel keeps its fourth byte reserved
+    // (only a bitfields mask makes it alpha): such a picture is opaque, as
+    // D3DX reads it (X8R8G8B8), whatever that byte holds.
+    // (FormatOf has checked that the whole header is there.)
+    if (FormatOf(bytes, size) == Format::Bmp) {
+        const uint32_t headerSize = Le32(bytes + 14);
+        const uint32_t bits = headerSize == 12 ? Le16(bytes + 24) : Le16(bytes + 28);
+        const uint32_t compression = headerSize == 12 ? 0 : Le32(bytes + 30);
+        if (bits == 32 && compression == 0)
+            for (size_t i = 0; i < static_cast<size_t>(w) * static_cast<size_t>(h); ++i)
+                rgba[i * 4 + 3] = 255;
+    }
     *width = w;
     *height = h;
     return rgba;

@@ -37,6 +37,15 @@ protected:
     uint64_t m_length = 0;
 };
 
+// Left and right of frame i of a Vorbis stream's channels, folded by the
+// format's channel order: 3 front left, centre, front right; 4 front and rear
+// pairs; 5 and 6 front left, centre, front right, rear left, rear right (and
+// the low-frequency channel, left out); 7 adds side pairs and a rear centre,
+// 8 side and rear pairs. Centre and surround channels go in at -3 dB. One
+// channel feeds both sides; two, or more than eight (no order is defined),
+// give their first two.
+void FoldVorbisFrame(const float* const* pcm, int channels, long i, float* left, float* right);
+
 std::unique_ptr<AudioDecoder> OpenWavDecoder(const uint8_t* data, size_t size);
 std::unique_ptr<AudioDecoder> OpenVorbisDecoder(const uint8_t* data, size_t size);
 std::unique_ptr<AudioDecoder> OpenMp3Decoder(const uint8_t* data, size_t size);

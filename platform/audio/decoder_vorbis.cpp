@@ -11,6 +11,35 @@
 
 namespace qxplat {
 
+void FoldVorbisFrame(const float* const* pcm, int channels, long i, float* left, float* right) {
+    constexpr float h = 0.70710678f;  // -3 dB
+    struct Gain {
+        float l, r;
+    };
+    // Per channel count from 3 on, each channel's share of left and right.
+    static constexpr Gain kFold[6][8] = {
+        {{1, 0}, {h, h}, {0, 1}},
+        {{1, 0}, {0, 1}, {h, 0}, {0, h}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h * h, h * h}, {0, 0}},
+        {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}},
+    };
+    if (channels < 3 || channels > 8) {
+        *left = pcm[0][i];
+        *right = pcm[channels >= 2 ? 1 : 0][i];
+        return;
+    }
+    float l = 0.0f, r = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+        const Gain g = kFold[channels - 3][c];
+        l += g.l * pcm[c][i];
+        r += g.r * pcm[c][i];
+    }
+    *left = l;
+    *right = r;
+}
+
 namespace {
 
 struct MemSource {
@@ -77,8 +106,9 @@ bool VorbisDecoder::Open(const uint8_t* data, size_t size) {
     if (!info || info->channels < 1 || info->rate < static_cast<long>(kMinRate) ||
         info->rate > static_cast<long>(kMaxRate))
         return false;
-    m_channels = static_cast<uint32_t>(info->channels) < kMaxChannels ? static_cast<uint32_t>(info->channels)
-                                                                       : kMaxChannels;
+    // More than two channels come out folded to stereo: their order is the
+    // format's own, unlike a WAV file's, so the mixer's fold cannot take them.
+    m_channels = info->channels > 2 ? 2u : static_cast<uint32_t>(info->channels);
     m_rate = static_cast<uint32_t>(info->rate);
     const ogg_int64_t total = ov_pcm_total(&m_vf, -1);
     m_length = total > 0 ? static_cast<uint64_t>(total) : 0;
@@ -110,11 +140,15 @@ size_t VorbisDecoder::Read(float* out, size_t frames) {
         const vorbis_info* info = ov_info(&m_vf, link);
         const int linkChannels = info ? info->channels : 1;
         for (long i = 0; i < got; ++i) {
-            for (uint32_t c = 0; c < m_channels; ++c) {
-                // A chained link with fewer channels repeats its first.
-                const float v = pcm[static_cast<int>(c) < linkChannels ? c : 0][i];
-                out[(done + static_cast<size_t>(i)) * m_channels + c] = std::isfinite(v) ? v : 0.0f;
+            float* frame = out + (done + static_cast<size_t>(i)) * m_channels;
+            if (m_channels == 1) {
+                frame[0] = pcm[0][i];
+            } else {
+                // A chained link with other channels than the first is folded by its own.
+                FoldVorbisFrame(pcm, linkChannels, i, &frame[0], &frame[1]);
             }
+            for (uint32_t c = 0; c < m_channels; ++c)
+                frame[c] = std::isfinite(frame[c]) ? frame[c] : 0.0f;
         }
         done += static_cast<size_t>(got);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,7 +47,10 @@ TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {
         {"empty value adds nothing", u"k=\r\nm=5", {{u"m", u"5"}}},
         {"line without = starts the next key", u"x\r\nk=v", {{u"x\r\nk", u"v"}}},
         {"last pair wins", u"k=1\nk=2\n", {{u"k", u"2"}}},
-        {"byte-order mark stays in the first key", u"\uFEFFk=v\r\nm=1", {{u"\uFEFFk", u"v"}, {u"m", u"1"}}},
+        {"byte-order mark is no part of the first key", u"\uFEFFk=v\r\nm=1", {{u"k", u"v"}, {u"m", u"1"}}},
+        {"a mark only at the start is skipped", u"\uFEFF\uFEFFk=v", {{u"\uFEFFk", u"v"}}},
+        {"big-endian by its mark", u"\uFFFE\u6B00\u3D00\u7600\u0D00\u0A00\u6D00\u3D00\u3100",
+         {{u"k", u"v"}, {u"m", u"1"}}},
         {"trailing blanks of values stay", u"k=v \t\r\nm=1  ", {{u"k", u"v \t"}, {u"m", u"1  "}}},
         {"final CR without LF stays", u"k=v\r", {{u"k", u"v\r"}}},
         {"empty lines and tabs before a key", u"\r\n\r\n\t a=1\n\n", {{u"a", u"1"}}},
@@ -64,6 +68,33 @@ TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {
         EXPECT_TRUE(t.ParseText(c.text.data(), c.text.size(), false)) << c.what;
         EXPECT_EQ(Contents(t), c.pairs) << c.what;
     }
+}
+
+// Keys in descending order, every one twice: the whole table moves on each
+// insert when pairs are put in one by one.
+TEST(StrLocTableText, ReversedTableComesOutSortedWithTheLastValueOfEachKey) {
+    constexpr int kKeys = 20000;
+    std::u16string text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = kKeys - 1; i >= 0; --i) {
+            char key[16];
+            std::snprintf(key, sizeof(key), "k%06d", i);
+            for (const char* c = key; *c; ++c)
+                text += static_cast<char16_t>(*c);
+            text += pass == 0 ? u"=first\r\n" : u"=second\r\n";
+        }
+    CStrLocTable t;
+    ASSERT_TRUE(t.SetValue(u"k000005", u"before"));
+    ASSERT_TRUE(t.SetValue(u"zz", u"kept"));
+    ASSERT_TRUE(t.ParseText(text.data(), text.size(), true));
+    ASSERT_EQ(t.GetCount(), kKeys + 1);
+    for (int i = 1; i < t.GetCount(); ++i)
+        ASSERT_LT(CGString(t.GetKeyAt(i - 1)).Compare(t.GetKeyAt(i)), 0) << i;
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_TRUE(CGString(t.GetValueAt(i)).Equals(u"second")) << i;
+    EXPECT_TRUE(CGString(t.GetValue(u"zz")).Equals(u"kept"));
+    // Merged over a pair the table held, the file's value wins.
+    EXPECT_TRUE(CGString(t.GetValue(u"k000005")).Equals(u"second"));
 }
 
 TEST(StrLocTableText, SettersGettersAndNumbers) {
@@ -218,6 +249,11 @@ TEST_F(StrLocFiles, OddAndEmptyFilesFailOrStopCleanly) {
         {"single byte", "k", true, {}},
         {"zero units only", std::string(8, '\0'), true, {}},
         {"unpaired surrogate kept as it stands", Utf16Bytes(u"k=\xD800"), true, {{u"k", u"\xD800"}}},
+        // As iconv -t UTF-16 and text editors save them.
+        {"little-endian mark", std::string("\xFF\xFE" "k\0=\0v\0\r\0\n\0", 12), true, {{u"k", u"v"}}},
+        {"big-endian mark", std::string("\xFE\xFF\0k\0=\0v\0\r\0\n\0m\0=\0" "1", 18), true,
+         {{u"k", u"v"}, {u"m", u"1"}}},
+        {"big-endian mark alone", std::string("\xFE\xFF", 2), true, {}},
     };
     for (const auto& c : cases) {
         Put("d.loc", c.bytes);

@@ -623,6 +623,60 @@ TEST_F(EffectTreeTest, ACloneRequestCopiesATemplateWithCloneIDsAndTheCloneRunsAp
     EXPECT_FALSE(request->IsProcessed());
 }
 
+// Events of one reset that clone a pre-warmed emitter again and again: the
+// pre-warm work of that update is bounded, and each clone's is completed at
+// the next updates, so the tree ends up as if every pre-warm had run at once.
+TEST_F(EffectTreeTest, ClonesOfAPreWarmedEmitterShareOneUpdatesPreWarmAndCatchUpAfter)
+{
+    constexpr int kPool = 4096, kClones = 8, kSteps = 750;  // a pre-warm of 30 s
+    auto* box = Root<CGEffectContainer>(u"box");
+    auto* tpl = Add<CGParticleEffect>(box, u"flame");
+    tpl->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);  // its clones show
+    auto ps = StillSystem(kPool, 1000.0f);
+    ps->SetOnResetForceTimeUpdateTime(30.0f);
+    // Outside an update's bound a pre-warm runs whole, as it always did.
+    ps->Reset();
+    EXPECT_EQ(ps->GetPrewarmStepsLeft(), 0);
+    tpl->SetSystem(ps.Get());
+    box->UpdateFullID();
+    CGEffectEventHandler* onReset = HandlerOf(box, u"OnReset");
+    onReset->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+    for (int i = 0; i < kClones; ++i) {
+        auto* clone = new CGCloneEffectEvent;
+        clone->m_strTemplateSrcID.Assign(u"flame");
+        clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
+        ASSERT_TRUE(onReset->GetEvents()->Add(clone));
+    }
+
+    auto stepsLeft = [&] {
+        std::vector<int> left;
+        for (int i = 0; i < box->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(box->GetChild(i));
+            auto* system = static_cast<CGParticleEffect*>(child.Get())->GetSystem();
+            left.push_back(system ? system->GetPrewarmStepsLeft() : -1);
+        }
+        return left;
+    };
+    box->Reset();
+    ASSERT_EQ(box->GetChildCount(), 1 + kClones);
+    int64_t done = 0;
+    bool deferred = false;
+    for (int left : stepsLeft()) {
+        ASSERT_GE(left, 0);
+        ASSERT_LE(left, kSteps);
+        done += int64_t{kSteps - left} * kPool;
+        deferred = deferred || left > 0;
+    }
+    EXPECT_LE(done, CParticleSystem::kPrewarmParticleStepsPerScope);
+    EXPECT_TRUE(deferred);
+    // The first emitters reset got their whole pre-warm.
+    EXPECT_EQ(stepsLeft()[0], 0);
+
+    for (int i = 0; i < 8; ++i)
+        box->Update(0.01f);
+    EXPECT_EQ(stepsLeft(), std::vector<int>(1 + kClones, 0));
+}
+
 TEST_F(EffectTreeTest, ClonesArePlacedByTheirSourceAndCanSortTheContainerByDepth)
 {
     auto* box = Root<CGEffectContainer>(u"box");

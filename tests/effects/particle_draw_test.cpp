@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "effects/particle_systems.h"
 #include "core/file.h"
 #include "render/exp_material.h"
+#include "render/face_stream.h"
 #include "render/material.h"
 #include "support/core_records.h"
 #include "render/renderer_fixture.h"
@@ -24,13 +27,41 @@ class ChunkedSystem : public CGeneralParticleSystem {
 public:
     explicit ChunkedSystem(CQXRenderer* r) : CGeneralParticleSystem(r) {}
     std::vector<int> chunks;
+    bool raster = true;  // false: chunks are only counted
 
 protected:
     void DrawChunk(int particles) override
     {
         chunks.push_back(particles);
-        CGeneralParticleSystem::DrawChunk(particles);
+        if (raster)
+            CGeneralParticleSystem::DrawChunk(particles);
     }
+};
+
+// Every alive particle's quad as the system writes it, with no bound.
+class EveryParticleFace final : public IQXRFaceSource {
+public:
+    explicit EveryParticleFace(const CGParticleSystemKind& ps) : m_ps(ps) {}
+    uint32_t GetFacesLeft() const override
+    {
+        return static_cast<uint32_t>(2 * (m_ps.GetParticles().size() - m_nNext));
+    }
+    uint32_t FillFaces(CGExpFace* out, uint32_t maxFaces) override
+    {
+        uint32_t written = 0;
+        for (; m_nNext < m_ps.GetParticles().size() && written + 2 <= maxFaces; ++m_nNext) {
+            const CGParticle& p = m_ps.GetParticles()[m_nNext];
+            if (p.nState != nEPS_Alive)
+                continue;
+            m_ps.FillParticleVertices(p, out[written].v, out[written + 1].v);
+            written += 2;
+        }
+        return written;
+    }
+
+private:
+    const CGParticleSystemKind& m_ps;
+    size_t m_nNext = 0;
 };
 
 class ParticleDrawTest : public rendertest::RendererTest {
@@ -226,3 +257,95 @@ TEST_F(ParticleDrawTest, TheEditorMakesARendererMaterialWhichTheRecordCarries)
 }
 
 } // namespace
+
+namespace {
+
+// Particles of one size spread over a born area (which may reach past the
+// screen), all alive, turned by the angle velocity given.
+struct SpreadCase {
+    const char* what;
+    int count;
+    float size;
+    CGRect area;
+    float spin;
+};
+
+} // namespace
+
+TEST_F(ParticleDrawTest, OrdinarySystemsDrawEveryQuadAsAnUnboundedDrawWould)
+{
+    const SpreadCase cases[] = {
+        {"many small", 4096, 3.0f, {0.0f, 0.0f, 1024.0f, 768.0f, 0.0f}, 0.0f},
+        {"large smoke, turning", 200, 90.0f, {-100.0f, -100.0f, 1100.0f, 850.0f, 0.0f}, 2.0f},
+        {"a few past the edges", 16, 700.0f, {-600.0f, -600.0f, 1600.0f, 1400.0f, 0.0f}, 0.0f},
+    };
+    for (const SpreadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ps = Make(c.count);
+        ps->m_rcBornArea = c.area;
+        ps->m_vStartSize = {c.size, c.size};
+        ps->m_vMaxSize = {c.size, c.size};
+        ps->m_fInitAngelVelocity = c.spin;
+        ps->m_vColorStart = {0.2f, 0.4f, 0.9f, 0.25f};
+        ps->m_vColorEnd = {0.2f, 0.4f, 0.9f, 0.25f};
+        ps->Reset();
+        ps->Update(0.01f, nullptr, nullptr);
+        ps->Update(0.3f, nullptr, nullptr);
+        auto frame = [&](const std::function<void()>& draw) {
+            EXPECT_EQ(m_r->Clear(1.0f), S_OK);
+            EXPECT_EQ(m_r->BeginScene(), S_OK);
+            CGMatrix id;
+            id.SetIdentity();
+            m_r->SetWorldTransform(id);
+            m_r->ApplyTransforms();
+            draw();
+            EXPECT_EQ(m_r->EndScene(), S_OK);
+            EXPECT_EQ(m_r->Present(false), S_OK);
+            int w = 0, h = 0;
+            return m_r->GetDevice()->PresentedFrame(&w, &h);
+        };
+        const std::vector<uint32_t> drawn = frame([&] { EXPECT_TRUE(ps->Draw()); });
+        const std::vector<uint32_t> every = frame([&] {
+            m_r->SetVertexFmt();
+            EveryParticleFace faces(*ps);
+            EXPECT_TRUE(DrawFacesChunked(m_r, ps->GetMaterial(), faces));
+        });
+        ASSERT_EQ(drawn.size(), every.size());
+        EXPECT_TRUE(drawn == every);
+        // Not one colour all over: something was drawn.
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn[0]), static_cast<long>(drawn.size()));
+    }
+}
+
+TEST_F(ParticleDrawTest, ADrawOfHugeQuadsCoversTheTargetABoundedNumberOfTimes)
+{
+    const SpreadCase cases[] = {
+        {"each quad covers the target", 4096, 5000.0f, {400.0f, 300.0f, 600.0f, 400.0f, 0.0f}, 0.0f},
+        {"each quad covers a third, inside the target", 4096, 256.0f, {256.0f, 256.0f, 768.0f, 512.0f, 0.0f}, 0.0f},
+    };
+    for (const SpreadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ps = Make(c.count);
+        ps->raster = false;
+        ps->m_rcBornArea = c.area;
+        ps->m_vStartSize = {c.size, c.size};
+        ps->m_vMaxSize = {c.size, c.size};
+        ps->Reset();
+        ps->Update(0.01f, nullptr, nullptr);
+        ASSERT_EQ(m_r->BeginScene(), S_OK);
+        CGMatrix id;
+        id.SetIdentity();
+        m_r->SetWorldTransform(id);
+        m_r->ApplyTransforms();
+        EXPECT_TRUE(ps->Draw());
+        ASSERT_EQ(m_r->EndScene(), S_OK);
+        int drawn = 0;
+        for (int n : ps->chunks)
+            drawn += n;
+        const CQXRViewport& vp = m_r->GetViewport();
+        const double target = static_cast<double>(vp.width) * vp.height;
+        const double quad = std::min(target, 4.0 * c.size * c.size);
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn * quad, CGParticleSystemKind::kMaxCoveredViewports * target * 1.01);
+    }
+}

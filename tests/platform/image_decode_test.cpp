@@ -155,3 +155,67 @@ TEST(ImageDecode, DecodingIntoPitchedRowsGivesTheSamePixelsAndLeavesThePitchAlon
                                        [&](int, int) { return qxplat::ImageRows{row, 11}; }));  // short of a row
     EXPECT_EQ(row[0], 0u);
 }
+
+namespace {
+
+// A 2 x 1 BMP of 32 bits a pixel with a 40-byte header (bitfields: 12 bytes
+// of masks follow it) or a 108-byte one that names an alpha mask.
+std::string Bmp32(uint32_t headerSize, uint32_t compression, const std::string& pixels) {
+    std::string b;
+    auto le = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const uint32_t masks = headerSize == 40 && compression == 3 ? 12 : 0;
+    const uint32_t offset = 14 + headerSize + masks;
+    b += "BM";
+    le(offset + static_cast<uint32_t>(pixels.size()), 4);
+    le(0, 4);
+    le(offset, 4);
+    le(headerSize, 4);
+    le(2, 4);  // width
+    le(1, 4);  // height
+    le(1, 2);
+    le(32, 2);
+    le(compression, 4);
+    le(static_cast<uint32_t>(pixels.size()), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    if (compression == 3) {
+        le(0x00FF0000u, 4);
+        le(0x0000FF00u, 4);
+        le(0x000000FFu, 4);
+        if (headerSize >= 56)
+            le(0xFF000000u, 4);
+    }
+    b.resize(offset, '\0');
+    return b + pixels;
+}
+
+} // namespace
+
+TEST(ImageDecode, FourthByteOfA32BitBmpIsAlphaOnlyWhereAMaskSaysSo) {
+    // Blue, green, red, fourth: a red pixel with 0x40 and a blue one with 0.
+    const std::string pixels("\x00\x00\xFF\x40\xFF\x00\x00\x00", 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint32_t first, second;
+    } cases[] = {
+        // Uncompressed: the fourth byte is reserved, the picture opaque.
+        {"uncompressed", Bmp32(40, 0, pixels), 0xFFFF0000u, 0xFF0000FFu},
+        {"uncompressed, 108-byte header", Bmp32(108, 0, pixels), 0xFFFF0000u, 0xFF0000FFu},
+        {"bitfields without an alpha mask", Bmp32(40, 3, pixels), 0xFFFF0000u, 0xFF0000FFu},
+        {"bitfields with an alpha mask", Bmp32(108, 3, pixels), 0x40FF0000u, 0x000000FFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxplat::DecodedImage img;
+        ASSERT_TRUE(qxplat::DecodeImage(c.bytes.data(), c.bytes.size(), &img));
+        ASSERT_EQ(img.pixels.size(), 2u);
+        EXPECT_EQ(img.pixels[0], c.first);
+        EXPECT_EQ(img.pixels[1], c.second);
+    }
+}

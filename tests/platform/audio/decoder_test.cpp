@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -229,6 +230,68 @@ TEST(VorbisDecoder, DecodesAnEncodedToneAndSeeksToTheFrame) {
         auto part = AudioDecoder::Open(ogg.data(), cut);
         if (part)
             ReadAll(*part);
+    }
+}
+
+TEST(VorbisDecoder, FoldsEachChannelByItsPlaceInTheFormatsOrder) {
+    // Channel c of a frame holds only a one; every channel is tried in turn.
+    constexpr float h = 0.70710678f;
+    const struct {
+        int channels;
+        std::vector<std::pair<float, float>> gains;  // left, right per channel
+    } cases[] = {
+        {1, {{1, 1}}},
+        {2, {{1, 0}, {0, 1}}},
+        {3, {{1, 0}, {h, h}, {0, 1}}},                                   // L C R
+        {4, {{1, 0}, {0, 1}, {h, 0}, {0, h}}},                           // FL FR RL RR
+        {5, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}}},                   // FL C FR RL RR
+        {6, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}}},           // ... LFE
+        {7, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0.5f, 0.5f}, {0, 0}}},  // FL C FR SL SR RC LFE
+        {8, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}}},
+        {9, {{1, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const auto& c : cases) {
+        for (int loud = 0; loud < c.channels; ++loud) {
+            SCOPED_TRACE(testing::Message() << c.channels << " channels, channel " << loud);
+            // Two frames; the second is the one folded.
+            std::vector<std::array<float, 2>> samples(static_cast<size_t>(c.channels), {0.0f, 0.0f});
+            samples[static_cast<size_t>(loud)][1] = 1.0f;
+            std::vector<const float*> pcm;
+            for (const auto& s : samples)
+                pcm.push_back(s.data());
+            float left = -9.0f, right = -9.0f;
+            qxplat::FoldVorbisFrame(pcm.data(), c.channels, 1, &left, &right);
+            EXPECT_NEAR(left, c.gains[static_cast<size_t>(loud)].first, 1e-6);
+            EXPECT_NEAR(right, c.gains[static_cast<size_t>(loud)].second, 1e-6);
+        }
+    }
+}
+
+TEST(VorbisDecoder, FileOfMoreThanTwoChannelsPlaysFoldedToStereo) {
+    const uint32_t rate = 22050;
+    const struct {
+        uint32_t channels;
+        uint32_t loud;
+        double left, right;  // share of the tone's level on each side
+    } cases[] = {
+        {6, 1, 0.7071, 0.7071},  // the centre of a 5.1 file reaches both ears
+        {6, 2, 0.0, 1.0},        // its front right only the right one
+        {3, 2, 0.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, channel " << c.loud);
+        const Bytes ogg = EncodeVorbis(rate, c.channels, rate / 4, [&](size_t i, uint32_t ch) {
+            return ch == c.loud ? 0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate) : 0.0;
+        });
+        ASSERT_GT(ogg.size(), 100u);
+        auto dec = AudioDecoder::Open(ogg.data(), ogg.size());
+        ASSERT_TRUE(dec);
+        ASSERT_EQ(dec->Channels(), 2u);
+        const std::vector<float> all = ReadAll(*dec);
+        ASSERT_EQ(all.size(), 2u * (rate / 4));
+        const double level = 0.5 / std::sqrt(2.0);
+        EXPECT_NEAR(Rms(all, 2, 0, 1000, 5000), level * c.left, 0.03);
+        EXPECT_NEAR(Rms(all, 2, 1, 1000, 5000), level * c.right, 0.03);
     }
 }
 

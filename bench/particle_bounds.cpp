@@ -1,0 +1,175 @@
+// The two worst cases of particle work in one frame: an effect tree whose
+// reset clones a pre-warmed emitter 64 times (the reset's processor time,
+// then the slowest of the updates after it), and one draw of 4,096
+// particles whose quads each cover the whole target (wall time: the raster
+// threads do the work).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "bench/bench_support.h"
+#include "core/ref_counter.h"
+#include "effects/effect_container.h"
+#include "effects/effect_event.h"
+#include "effects/effect_event_handler.h"
+#include "effects/effect_particle.h"
+#include "effects/particle_systems.h"
+#include "render/material.h"
+#include "render/renderer.h"
+
+using namespace QX20;
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+constexpr int kPool = 4096;
+
+qxbench::BenchRenderer g_bench{kW, kH};
+
+// Draws the vertex colours with the fixed-function states.
+class FlatMaterial : public CQXRMaterial {
+public:
+    explicit FlatMaterial(CQXRenderer* r) { SetRenderer(r); }
+    ~FlatMaterial() override { Clear(); }
+    int GetClassID() const override { return 0; }
+    CQXRMaterial* Duplicate() override { return new FlatMaterial(m_pRenderer); }
+    void Clear() override { ReleaseRenderer(); }
+    bool RecreateResources() override { return true; }
+    UINT Begin() override
+    {
+        m_pRenderer->ApplyTransforms();
+        m_pRenderer->SetTextureStates(nullptr);
+        return 1;
+    }
+    void End() override {}
+    void BeginPass(UINT) override {}
+    void EndPass() override {}
+    bool WriteExpMaterial(CGRecord&) override { return false; }
+    void OnCreateResources(EDXResourceType) override {}
+    void OnReleaseResources(EDXResourceType) override {}
+};
+
+CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prewarm)
+{
+    auto* ps = new CGeneralParticleSystem(renderer);
+    ps->m_nParticlesCount = kPool;
+    ps->m_vLifeTime = {1.0f, 2.0f};
+    ps->m_vBornWaiting = {0.0f, 0.5f};
+    ps->m_rcBornArea = {400.0f, 300.0f, 600.0f, 450.0f, 0.0f};
+    ps->m_vInitVelocityDisp = {20.0f, 20.0f, 0.0f};
+    ps->m_vStartSize = {size, size};
+    ps->m_vMaxSize = {size, size};
+    ps->m_fInitSizeVelocity = ps->m_fInitSizeVelocityDisp = 0.0f;
+    ps->m_fInitSizeAccel = ps->m_fInitSizeAccelDisp = 0.0f;
+    ps->m_vColorStart = {1.0f, 0.5f, 0.1f, 0.05f};
+    ps->m_vColorEnd = {1.0f, 0.5f, 0.1f, 0.05f};
+    ps->SetOnResetForceTimeUpdateTime(prewarm);
+    auto* m = new FlatMaterial(renderer);
+    ps->SetMaterial(m);
+    m->Release();
+    return ps;
+}
+
+// A container whose OnReset clones its visible "flame" template 64 times.
+CGEffectContainer* MakeCloningTree()
+{
+    auto* box = new CGEffectContainer;
+    box->SetID(u"box");
+    auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+    flame->SetID(u"flame");
+    flame->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 30.0f));
+    flame->SetSystem(ps.Get());
+    box->AddChild(flame.Get());
+    box->UpdateFullID();
+    auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnReset"));
+    handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+    for (int i = 0; i < 64; ++i) {
+        auto* clone = new CGCloneEffectEvent;
+        clone->m_strTemplateSrcID.Assign(u"flame");
+        clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
+        handler->GetEvents()->Add(clone);
+    }
+    return box;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The tree's work runs on this thread alone: its processor time is the
+// figure that other loads on the machine do not stretch.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void CloneResetOfPreWarmedEmitters(benchmark::State& state)
+{
+    double slowestUpdate = 0.0;
+    for (auto _ : state) {
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree());
+        const double t0 = ThreadSeconds();
+        box->Reset();
+        state.SetIterationTime(ThreadSeconds() - t0);
+        for (int i = 0; i < 60; ++i) {
+            const double t1 = ThreadSeconds();
+            box->Update(1.0f / 60.0f);
+            slowestUpdate = std::max(slowestUpdate, ThreadSeconds() - t1);
+        }
+        box->Clear();
+    }
+    state.counters["slowest_update_ms"] = slowestUpdate * 1000.0;
+}
+
+void DrawOfHugeQuads(benchmark::State& state)
+{
+    CQXRenderer* r = g_bench.renderer;
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(r, 5000.0f, 0.0f));
+    ps->m_vBornWaiting = {0.0f, 0.0f};
+    ps->m_vLifeTime = {1e6f, 1e6f};
+    ps->Reset();
+    ps->Update(0.01f, nullptr, nullptr);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        r->Clear(1.0f);
+        r->BeginScene();
+        CGMatrix identity;
+        identity.SetIdentity();
+        r->SetWorldTransform(identity);
+        r->ApplyTransforms();
+        ps->Draw();
+        r->EndScene();
+        r->Present(false);  // waits for the raster work
+        state.SetIterationTime(Seconds(t0));
+    }
+    ps->Clear();
+}
+
+BENCHMARK(CloneResetOfPreWarmedEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(DrawOfHugeQuads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!g_bench.Start("particle_bounds")) {
+        std::fprintf(stderr, "particle_bounds: the benchmark could not be set up\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bench.Stop();
+    return 0;
+}
