@@ -16,6 +16,7 @@
 #include "platform/text_convert.h"
 #include "platform/window.h"
 #include "render/effect_files.h"
+#include "render/material.h"
 #include "render/renderer.h"
 
 namespace qxbench {
@@ -98,6 +99,30 @@ inline void RemoveTempFolder(const std::string& folder)
 
 // A renderer over a window of a given size; its temporary folder is the
 // current folder and holds the log.
+// Draws the vertex colours with the fixed-function states, as a plain loop of
+// quads does: what the particle benchmarks draw their particles with.
+class VertexColourMaterial : public QX20::CQXRMaterial {
+public:
+    explicit VertexColourMaterial(QX20::CQXRenderer* r) { SetRenderer(r); }
+    ~VertexColourMaterial() override { Clear(); }
+    int GetClassID() const override { return 0; }
+    QX20::CQXRMaterial* Duplicate() override { return new VertexColourMaterial(m_pRenderer); }
+    void Clear() override { ReleaseRenderer(); }
+    bool RecreateResources() override { return true; }
+    UINT Begin() override
+    {
+        m_pRenderer->ApplyTransforms();
+        m_pRenderer->SetTextureStates(nullptr);
+        return 1;
+    }
+    void End() override {}
+    void BeginPass(UINT) override {}
+    void EndPass() override {}
+    bool WriteExpMaterial(QX20::CGRecord&) override { return false; }
+    void OnCreateResources(QX20::EDXResourceType) override {}
+    void OnReleaseResources(QX20::EDXResourceType) override {}
+};
+
 struct BenchRenderer {
     BenchRenderer(int width, int height) : host(width, height), nWidth(width), nHeight(height) {}
     BenchRenderer(const BenchRenderer&) = delete;

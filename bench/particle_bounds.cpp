@@ -31,29 +31,6 @@ constexpr int kPool = 4096;
 
 qxbench::BenchRenderer g_bench{kW, kH};
 
-// Draws the vertex colours with the fixed-function states.
-class FlatMaterial : public CQXRMaterial {
-public:
-    explicit FlatMaterial(CQXRenderer* r) { SetRenderer(r); }
-    ~FlatMaterial() override { Clear(); }
-    int GetClassID() const override { return 0; }
-    CQXRMaterial* Duplicate() override { return new FlatMaterial(m_pRenderer); }
-    void Clear() override { ReleaseRenderer(); }
-    bool RecreateResources() override { return true; }
-    UINT Begin() override
-    {
-        m_pRenderer->ApplyTransforms();
-        m_pRenderer->SetTextureStates(nullptr);
-        return 1;
-    }
-    void End() override {}
-    void BeginPass(UINT) override {}
-    void EndPass() override {}
-    bool WriteExpMaterial(CGRecord&) override { return false; }
-    void OnCreateResources(EDXResourceType) override {}
-    void OnReleaseResources(EDXResourceType) override {}
-};
-
 CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prewarm)
 {
     auto* ps = new CGeneralParticleSystem(renderer);
@@ -69,7 +46,7 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prew
     ps->m_vColorStart = {1.0f, 0.5f, 0.1f, 0.05f};
     ps->m_vColorEnd = {1.0f, 0.5f, 0.1f, 0.05f};
     ps->SetOnResetForceTimeUpdateTime(prewarm);
-    auto* m = new FlatMaterial(renderer);
+    auto* m = new qxbench::VertexColourMaterial(renderer);
     ps->SetMaterial(m);
     m->Release();
     return ps;

@@ -31,28 +31,6 @@ constexpr int kParticles = 10000;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSize = 4.0f;
 
-// Draws the vertex colours with the fixed-function states, as the plain loop does.
-class VertexColourMaterial : public CQXRMaterial {
-public:
-    explicit VertexColourMaterial(CQXRenderer* r) { SetRenderer(r); }
-    ~VertexColourMaterial() override { Clear(); }
-    int GetClassID() const override { return 0; }
-    CQXRMaterial* Duplicate() override { return new VertexColourMaterial(m_pRenderer); }
-    void Clear() override { ReleaseRenderer(); }
-    bool RecreateResources() override { return true; }
-    UINT Begin() override {
-        m_pRenderer->ApplyTransforms();
-        m_pRenderer->SetTextureStates(nullptr);
-        return 1;
-    }
-    void End() override {}
-    void BeginPass(UINT) override {}
-    void EndPass() override {}
-    bool WriteExpMaterial(CGRecord&) override { return false; }
-    void OnCreateResources(EDXResourceType) override {}
-    void OnReleaseResources(EDXResourceType) override {}
-};
-
 struct Point {
     float x, y, vx, vy;
 };
@@ -84,7 +62,7 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, int count) {
     ps->m_vMaxSize = {kSize, kSize};
     ps->m_fInitSizeVelocity = ps->m_fInitSizeVelocityDisp = 0.0f;
     ps->m_fInitSizeAccel = ps->m_fInitSizeAccelDisp = 0.0f;
-    auto* m = new VertexColourMaterial(renderer);
+    auto* m = new qxbench::VertexColourMaterial(renderer);
     ps->SetMaterial(m);
     m->Release();
     ps->Reset();
