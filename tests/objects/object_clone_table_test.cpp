@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, ObjectCloneTable, ::testing::ValuesIn(kObje
 // A class of the type table that can be cloned comes into the table above.
 TEST(ObjectClones, TableHoldsEveryClonableClass)
 {
+    // The scene objects alone: a test run before this one in the same process
+    // may have registered the puzzles, whose clones this table does not hold.
+    for (int32_t id = 1; id <= LOTID_SndPalette; ++id)
+        RegisterLevelObjectType(id, nullptr);
     RegisterSceneObjects();
     for (int32_t id = 1; id <= LOTID_SndPalette; ++id) {
         auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
