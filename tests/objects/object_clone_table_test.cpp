@@ -15,22 +15,13 @@
 #include "level/level_object_factory.h"
 #include "objects/scene_objects.h"
 #include "render/renderer.h"
-#include "support/clone_records.h"
-#include "support/whole_records.h"
+#include "support/level_object_clones.h"
 
 namespace {
 
 using namespace QX20;
 
-struct ObjectCloneCase {
-    int32_t typeId;
-    // Properties the class's clone leaves at the new object's values on
-    // purpose; they keep their defaults in the source.
-    std::vector<std::u16string> notCopied;
-    // Held objects that are made but not stirred: their own copies leave
-    // parts behind by their own rules.
-    std::vector<std::u16string> madeOnly = {};
-};
+using ObjectCloneCase = qxtest::LevelObjectCloneCase;
 
 // No clone takes the free bits of the game (m_nUserExecFlags): the base's
 // common copy leaves them out.
@@ -62,47 +53,12 @@ const ObjectCloneCase kObjectCloneCases[] = {
     {LOTID_Video, {}},
 };
 
-void PrintTo(const ObjectCloneCase& c, std::ostream* os) { *os << "type " << c.typeId; }
-
-bool Listed(const std::vector<std::u16string>& list, const std::u16string& path)
-{
-    for (const auto& entry : list)
-        if (entry == path)
-            return true;
-    return false;
-}
-
 class ObjectCloneTable : public ::testing::TestWithParam<ObjectCloneCase> {
 protected:
     static void SetUpTestSuite() { RegisterSceneObjects(); }
 };
 
-TEST_P(ObjectCloneTable, CloneWritesTheSourcesBytes)
-{
-    const ObjectCloneCase& c = GetParam();
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-    auto source = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(c.typeId));
-    ASSERT_TRUE(source);
-    qxtest::Stirrer stirrer(
-        renderer.Get(),
-        [&c](int depth, int, const std::u16string& path) {
-            return depth == 0 && (path == u"m_nUserExecFlags" || Listed(c.notCopied, path));
-        },
-        [&c](int, int, const std::u16string& path) { return Listed(c.madeOnly, path); });
-    stirrer.Stir(*source);
-    const std::string before = qxtest::WriteWhole(*source);
-    {
-        auto fresh = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(c.typeId));
-        EXPECT_NE(before, qxtest::WriteWhole(*fresh)) << "the stirring changed nothing that is written";
-        fresh->Clear();
-    }
-    auto clone = CRefPtr<CGLevelObject>::Adopt(source->Clone());
-    ASSERT_TRUE(clone);
-    const std::string copied = qxtest::WithoutCloneEndings(qxtest::WriteWhole(*clone));
-    EXPECT_TRUE(copied == before) << qxtest::FirstDifference(before, copied);
-    clone->Clear();
-    source->Clear();
-}
+TEST_P(ObjectCloneTable, CloneWritesTheSourcesBytes) { qxtest::ExpectCloneWritesTheSourcesBytes(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ObjectCloneTable, ::testing::ValuesIn(kObjectCloneCases),
                          [](const ::testing::TestParamInfo<ObjectCloneCase>& info) {
@@ -114,23 +70,9 @@ TEST(ObjectClones, TableHoldsEveryClonableClass)
 {
     // The scene objects alone: a test run before this one in the same process
     // may have registered the puzzles, whose clones this table does not hold.
-    for (int32_t id = 1; id <= LOTID_SndPalette; ++id)
-        RegisterLevelObjectType(id, nullptr);
+    qxtest::ClearLevelObjectTypes(LOTID_SndPalette);
     RegisterSceneObjects();
-    for (int32_t id = 1; id <= LOTID_SndPalette; ++id) {
-        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
-        if (!object)
-            continue;
-        auto clone = CRefPtr<CGLevelObject>::Adopt(object->Clone());
-        if (!clone)
-            continue;
-        bool listed = false;
-        for (const auto& c : kObjectCloneCases)
-            listed = listed || c.typeId == id;
-        EXPECT_TRUE(listed) << "type " << id;
-        clone->Clear();
-        object->Clear();
-    }
+    EXPECT_EQ(qxtest::UnlistedClonableTypes(LOTID_SndPalette, kObjectCloneCases), std::vector<int32_t>{});
 }
 
 } // namespace

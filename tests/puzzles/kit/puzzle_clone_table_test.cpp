@@ -18,22 +18,13 @@
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/tiles/tile_puzzles.h"
 #include "render/renderer.h"
-#include "support/clone_records.h"
-#include "support/whole_records.h"
+#include "support/level_object_clones.h"
 
 namespace {
 
 using namespace QX20;
 
-struct PuzzleCloneCase {
-    int32_t typeId;
-    // Properties the class's clone leaves at the new object's values on
-    // purpose; they keep their defaults in the source.
-    std::vector<std::u16string> notCopied;
-    // Held objects that are made but not stirred: their own copies leave
-    // parts behind by their own rules.
-    std::vector<std::u16string> madeOnly = {};
-};
+using PuzzleCloneCase = qxtest::LevelObjectCloneCase;
 
 // No clone takes the free bits of the game (m_nUserExecFlags): the base's
 // common copy leaves them out.
@@ -45,22 +36,11 @@ const PuzzleCloneCase kPuzzleCloneCases[] = {
     {LOTID_GameMouseHole, {}},
 };
 
-void PrintTo(const PuzzleCloneCase& c, std::ostream* os) { *os << "type " << c.typeId; }
-
-bool ListedPath(const std::vector<std::u16string>& list, const std::u16string& path)
-{
-    for (const auto& entry : list)
-        if (entry == path)
-            return true;
-    return false;
-}
-
 // The puzzles alone in the type table, whatever an earlier test in the same
 // process registered.
 void RegisterPuzzlesAlone()
 {
-    for (int32_t id = 1; id <= LOTID_GameFlyFighters; ++id)
-        RegisterLevelObjectType(id, nullptr);
+    qxtest::ClearLevelObjectTypes(LOTID_GameFlyFighters);
     RegisterTilePuzzles();
     RegisterPlacementPuzzles();
     RegisterLogicPuzzles();
@@ -72,32 +52,7 @@ protected:
     static void SetUpTestSuite() { RegisterPuzzlesAlone(); }
 };
 
-TEST_P(PuzzleCloneTable, CloneWritesTheSourcesBytes)
-{
-    const PuzzleCloneCase& c = GetParam();
-    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-    auto source = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(c.typeId));
-    ASSERT_TRUE(source);
-    qxtest::Stirrer stirrer(
-        renderer.Get(),
-        [&c](int depth, int, const std::u16string& path) {
-            return depth == 0 && (path == u"m_nUserExecFlags" || ListedPath(c.notCopied, path));
-        },
-        [&c](int, int, const std::u16string& path) { return ListedPath(c.madeOnly, path); });
-    stirrer.Stir(*source);
-    const std::string before = qxtest::WriteWhole(*source);
-    {
-        auto fresh = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(c.typeId));
-        EXPECT_NE(before, qxtest::WriteWhole(*fresh)) << "the stirring changed nothing that is written";
-        fresh->Clear();
-    }
-    auto clone = CRefPtr<CGLevelObject>::Adopt(source->Clone());
-    ASSERT_TRUE(clone);
-    const std::string copied = qxtest::WithoutCloneEndings(qxtest::WriteWhole(*clone));
-    EXPECT_TRUE(copied == before) << qxtest::FirstDifference(before, copied);
-    clone->Clear();
-    source->Clear();
-}
+TEST_P(PuzzleCloneTable, CloneWritesTheSourcesBytes) { qxtest::ExpectCloneWritesTheSourcesBytes(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, PuzzleCloneTable, ::testing::ValuesIn(kPuzzleCloneCases),
                          [](const ::testing::TestParamInfo<PuzzleCloneCase>& info) {
@@ -108,20 +63,7 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, PuzzleCloneTable, ::testing::ValuesIn(kPuzz
 TEST(PuzzleClones, TableHoldsEveryClonableClass)
 {
     RegisterPuzzlesAlone();
-    for (int32_t id = 1; id <= LOTID_GameFlyFighters; ++id) {
-        auto object = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(id));
-        if (!object)
-            continue;
-        auto clone = CRefPtr<CGLevelObject>::Adopt(object->Clone());
-        if (!clone)
-            continue;
-        bool listed = false;
-        for (const auto& c : kPuzzleCloneCases)
-            listed = listed || c.typeId == id;
-        EXPECT_TRUE(listed) << "type " << id;
-        clone->Clear();
-        object->Clear();
-    }
+    EXPECT_EQ(qxtest::UnlistedClonableTypes(LOTID_GameFlyFighters, kPuzzleCloneCases), std::vector<int32_t>{});
 }
 
 } // namespace
