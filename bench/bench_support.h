@@ -182,6 +182,22 @@ inline void FinishFrame(CQXRenderer* r, int x, int y)
     }
 }
 
+// One frame around the work: clear, scene, identity world, the work, present
+// (which waits for the raster work).
+template <class Work>
+void DrawFrame(QX20::CQXRenderer* r, Work&& work)
+{
+    r->Clear(1.0f);
+    r->BeginScene();
+    QX20::CGMatrix identity;
+    identity.SetIdentity();
+    r->SetWorldTransform(identity);
+    r->ApplyTransforms();
+    work(r);
+    r->EndScene();
+    r->Present(false);
+}
+
 // Runs the work once per iteration and keeps the mean seconds of one run.
 template <class Work>
 void Timed(benchmark::State& state, double* perRun, Work&& work)

@@ -117,15 +117,7 @@ void DrawOfHugeQuads(benchmark::State& state)
     ps->Update(0.01f, nullptr, nullptr);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        r->Clear(1.0f);
-        r->BeginScene();
-        CGMatrix identity;
-        identity.SetIdentity();
-        r->SetWorldTransform(identity);
-        r->ApplyTransforms();
-        ps->Draw();
-        r->EndScene();
-        r->Present(false);  // waits for the raster work
+        qxbench::DrawFrame(r, [&](CQXRenderer*) { ps->Draw(); });
         state.SetIterationTime(Seconds(t0));
     }
     ps->Clear();

@@ -94,21 +94,11 @@ void TearDown() {
     g_world.bench.Stop();
 }
 
-// One frame around the work: clear, scene, work, present (which waits for the raster work).
+// One timed frame around the work.
 template <class Work>
 void Frames(benchmark::State& state, double* perFrame, Work&& work) {
     CQXRenderer* r = g_world.bench.renderer;
-    qxbench::Timed(state, perFrame, [&] {
-        r->Clear(1.0f);
-        r->BeginScene();
-        CGMatrix identity;
-        identity.SetIdentity();
-        r->SetWorldTransform(identity);
-        r->ApplyTransforms();
-        work(r);
-        r->EndScene();
-        r->Present(false);
-    });
+    qxbench::Timed(state, perFrame, [&] { qxbench::DrawFrame(r, work); });
 }
 
 void ParticleSystemFrame(benchmark::State& state) {
