@@ -1,6 +1,7 @@
 #include "hud/gui_inventory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/gui_message_array.h"
@@ -387,28 +388,58 @@ bool CGUIInventory3::TakesObject(const CGLevelObject* object) const
            (category == InvCat_Default && object->GetTypeID() != LOTID_TextString);
 }
 
+namespace {
+
+// The sizes and margins come from files: spans are worked out wide so that no
+// value a file can hold overflows, and a side never holds more cells than a
+// screen could show.
+constexpr int64_t kMaxCellsASide = 128;
+
+int64_t CellPitch(int32_t item, int32_t gap)
+{
+    return static_cast<int64_t>(item) + gap;
+}
+
+// Whole cells across an extent: the extent less the outer margins, plus one
+// gap (the last cell has none after it), over the pitch.
+int CellsAcross(float extent, int32_t item, int32_t gap, int32_t margin)
+{
+    const int64_t pitch = CellPitch(item, gap);
+    if (pitch <= 0 || !(extent > 0.0f))
+        return 0;
+    const int64_t whole = static_cast<int64_t>(std::min(extent, 1.0e9f));
+    const int64_t cells = (whole + gap - 2 * static_cast<int64_t>(margin)) / pitch;
+    return static_cast<int>(std::clamp<int64_t>(cells, 0, kMaxCellsASide));
+}
+
+// The width of `cells` cells with the gaps between them.
+float CellSpan(int cells, int32_t item, int32_t gap)
+{
+    return static_cast<float>(cells * CellPitch(item, gap) - gap);
+}
+
+} // namespace
+
 void CGUIInventory3::ComputeGrid()
 {
     CGMatrix world;
     GetWorldTransform(world);
     TransformRectBounds(m_rcScreenArea, m_rcArea, world);
     const CGRect& a = m_rcScreenArea;
-    if (m_nItemH + m_nItemMargin != 0)
-        m_nRows = (static_cast<int>(a.bottom - a.top) + m_nItemMargin - 2 * m_nMarginH) / (m_nItemH + m_nItemMargin);
-    if (m_nItemW + m_nItemMargin != 0)
-        m_nColumns = (static_cast<int>(a.right - a.left) + m_nItemMargin - 2 * m_nMarginW) / (m_nItemW + m_nItemMargin);
+    m_nRows = CellsAcross(a.bottom - a.top, m_nItemH, m_nItemMargin, m_nMarginH);
+    m_nColumns = CellsAcross(a.right - a.left, m_nItemW, m_nItemMargin, m_nMarginW);
     // An area smaller than a cell holds no cell at all.
     if (m_nRows <= 0 || m_nColumns <= 0) {
         m_nRows = 0;
         m_nColumns = 0;
     }
-    const float gridW = static_cast<float>(m_nColumns * (m_nItemW + m_nItemMargin) - m_nItemMargin);
-    const float gridH = static_cast<float>(m_nRows * (m_nItemH + m_nItemMargin) - m_nItemMargin);
+    const float gridW = CellSpan(m_nColumns, m_nItemW, m_nItemMargin);
+    const float gridH = CellSpan(m_nRows, m_nItemH, m_nItemMargin);
     m_vGridOffset.x = std::max(0.0f, ((m_rcArea.right - m_rcArea.left) - gridW) * 0.5f);
     m_vGridOffset.y = std::max(0.0f, ((m_rcArea.bottom - m_rcArea.top) - gridH) * 0.5f);
     const int scrolledColumns = m_nRows > 0 ? m_nFirstIndex / m_nRows : 0;
     m_vFirstCell.x = a.left + m_vGridOffset.x + static_cast<float>(m_nItemW) * 0.5f -
-                     static_cast<float>(scrolledColumns * (m_nItemW + m_nItemMargin));
+                     static_cast<float>(scrolledColumns * CellPitch(m_nItemW, m_nItemMargin));
     m_vFirstCell.y = a.top + m_vGridOffset.y + static_cast<float>(m_nItemH) * 0.5f;
 }
 
@@ -425,9 +456,9 @@ void CGUIInventory3::PlaceItems()
         if (ordinal < m_nFirstIndex || visibleLeft <= 0) {
             item->SetPosition(kInvParkedPos, kInvParkedPos, 0.0f);
         } else {
-            const float x = m_vFirstCell.x + static_cast<float>(column * (m_nItemW + m_nItemMargin));
-            const float y = m_vFirstCell.y + static_cast<float>(row * (m_nItemH + m_nItemMargin));
-            item->SetPosition(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y)), 0.0f);
+            const float x = m_vFirstCell.x + static_cast<float>(column * CellPitch(m_nItemW, m_nItemMargin));
+            const float y = m_vFirstCell.y + static_cast<float>(row * CellPitch(m_nItemH, m_nItemMargin));
+            item->SetPosition(std::trunc(x), std::trunc(y), 0.0f);
             --visibleLeft;
         }
         ++ordinal;
@@ -662,11 +693,11 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
     GetLocalTransform(local);
     renderer->PushTransform();
     renderer->MultWorldTransform(local);
-    const float step = static_cast<float>(m_nItemW + m_nItemMargin);
-    const float stepY = static_cast<float>(m_nItemH + m_nItemMargin);
+    const float step = static_cast<float>(CellPitch(m_nItemW, m_nItemMargin));
+    const float stepY = static_cast<float>(CellPitch(m_nItemH, m_nItemMargin));
     if (m_blDrawInvBack && m_nRows > 0) {
-        const float gridW = static_cast<float>(m_nColumns * (m_nItemW + m_nItemMargin) - m_nItemMargin);
-        const float gridH = static_cast<float>(m_nRows * (m_nItemH + m_nItemMargin) - m_nItemMargin);
+        const float gridW = CellSpan(m_nColumns, m_nItemW, m_nItemMargin);
+        const float gridH = CellSpan(m_nRows, m_nItemH, m_nItemMargin);
         const float left = m_rcArea.left + ((m_rcArea.right - m_rcArea.left) - gridW) * 0.5f;
         const float top = m_rcArea.top + ((m_rcArea.bottom - m_rcArea.top) - gridH) * 0.5f;
         const uint32_t color = ScaleColorAlpha(m_dwInvBackColor, alpha);

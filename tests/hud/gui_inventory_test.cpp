@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,52 @@ TEST_F(HUDInventory, TheGridFitsWholeCellsAndCentresThemAndAnAreaSmallerThanACel
             EXPECT_TRUE(m_inv->EnsureVisible(m_inv->PeekItem(2)));
             EXPECT_EQ(m_inv->GetFirstIndex(), 0);
         }
+    }
+}
+
+// Sizes a damaged window file can hold: the grid stays empty or bounded, and
+// placing and drawing over it stays defined.
+TEST_F(HUDInventory, HostileSizesFromAFileGiveAnEmptyOrBoundedGrid)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int32_t big = std::numeric_limits<int32_t>::max();
+    const int32_t low = std::numeric_limits<int32_t>::min();
+    struct Case {
+        float w, h;
+        int32_t item, margin, marginW;
+        bool empty;
+    };
+    const Case cases[] = {
+        {1.0e30f, 40, 32, 1, 0, false},
+        {inf, inf, 32, 1, 0, false},
+        {nan, 40, 32, 1, 0, true},
+        {200, 40, big, big, 0, true},
+        {200, 40, big, 1, 0, true},
+        {200, 40, 32, 1, low, false},
+        {200, 40, 32, low, 0, true},
+        {200, 40, -40, 8, 0, true},
+        {4.0e9f, 4.0e9f, 1, 0, 0, false},
+    };
+    AddItems(3);
+    m_inv->BindLevelFrame(m_root.Get());
+    m_inv->m_blDrawInvBack = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " item " << c.item << " gap " << c.margin);
+        m_inv->m_rcArea.Set(0, 0, c.w, c.h);
+        m_inv->m_nItemW = m_inv->m_nItemH = c.item;
+        m_inv->m_nItemMargin = c.margin;
+        m_inv->m_nMarginW = c.marginW;
+        m_inv->m_nMarginH = 0;
+        m_inv->Refresh();
+        EXPECT_EQ(m_inv->GetRows() == 0, c.empty);
+        EXPECT_LE(m_inv->GetRows(), 128);
+        EXPECT_LE(m_inv->GetColumns(), 128);
+        EXPECT_TRUE(m_inv->EnsureVisible(m_inv->PeekItem(2)));
+        m_inv->ScrollRight();
+        ASSERT_EQ(m_r->BeginScene(), S_OK);
+        EXPECT_TRUE(m_inv->Draw(m_r));
+        ASSERT_EQ(m_r->EndScene(), S_OK);
     }
 }
 
