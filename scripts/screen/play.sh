@@ -99,6 +99,14 @@ at() {  # X Y -> sets px py
   [ $windowed = 1 ] && sync=--sync
   [ -n "$winid" ] || winid=$(xdotool search $sync --onlyvisible --name 'Vesk Brimmel' 2>/dev/null | head -n1)
   [ -n "$winid" ] || return 0
+  if [ -x "$reader" ]; then
+    # One process maps the point and reads its colour (pxcolour), where the
+    # tools below take three for the mapping alone.
+    set -- $("$reader" --window "$winid" "$px" "$py" 2>/dev/null)
+    [ $# -eq 3 ] || { winid=; return 0; }
+    px=$1; py=$2; pxcolour=$3
+    return 0
+  fi
   # xwininfo's absolute corner is the client area's (xdotool's counts the
   # window manager's title bar twice).
   set -- $(xwininfo -id "$winid" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -118,8 +126,11 @@ holds() {  # a condition's words
     file) shift; compgen -G "$folder/$*" >/dev/null;;
     pixel)
       local have want=$4 tol=${5:-0}
+      pxcolour=
       at "$2" "$3"
-      if [ -x "$reader" ]; then
+      if [ -n "$pxcolour" ]; then
+        have=$pxcolour
+      elif [ -x "$reader" ]; then
         have=$("$reader" "$px" "$py" 2>/dev/null)
       else
         have=$(import -window root -crop "1x1+$px+$py" -depth 8 txt:- 2>/dev/null | grep -oE '#[0-9A-Fa-f]{6}' | head -n1)
@@ -134,6 +145,7 @@ holds() {  # a condition's words
   esac
 }
 
+exec {pausefd}<> <(:)
 failed=0
 n=0
 from=1
@@ -171,7 +183,8 @@ while IFS= read -r raw || [ -n "$raw" ]; do
             echo "play.sh: line $n: waited in vain for: $cond (the screen then: $out/failed.png)" >&2
             import -window root "$out/failed.png" 2>/dev/null; failed=1; break 2
           fi
-          sleep 0.25
+          # A timed read of a pipe nobody writes: the pause without a process.
+          read -r -t 0.25 -u "$pausefd" || true
         done
         if [ "${cond%% *}" = log ]; then
           logfrom=$(( $(iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | wc -l) + 1 ))
