@@ -439,8 +439,9 @@ void CLevelHost::ArrangeList()
             line->RebuildText();
             CGRect box;
             const float h = line->GetBoundingRect(box, true) ? box.bottom - box.top : 0.0f;
-            line->SetPosition(static_cast<float>(static_cast<int>(kListLeft + kListWidth / 2.0f - origin.x)),
-                              static_cast<float>(static_cast<int>(y + h / 2.0f - origin.y)), line->GetPosition().z);
+            // Whole pixels; the container's place comes from the level file, so held to int's range.
+            line->SetPosition(static_cast<float>(SaturatedInt(kListLeft + kListWidth / 2.0f - origin.x)),
+                              static_cast<float>(SaturatedInt(y + h / 2.0f - origin.y)), line->GetPosition().z);
             y += h;
         }
     }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/gui_message_array.h"
+#include "core/math.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -113,8 +114,10 @@ int CGUIISpyList3::GetColumnCount() const
     if (!(step > 0.0f))
         return 1;
     const float columns = (m_rcArea.right - m_rcArea.left + m_fTextMarginW) / step;
-    // At least one, and no more than a float converts safely.
-    return static_cast<int>(std::clamp(columns, 1.0f, 65536.0f));
+    // At least one (also where the area is not a number), and no more than a float converts safely.
+    if (!(columns >= 1.0f))
+        return 1;
+    return static_cast<int>(std::min(columns, 65536.0f));
 }
 
 void CGUIISpyList3::LayOut(CGLevelObject* object, LayoutCursor& cursor, int depth)
@@ -137,8 +140,9 @@ void CGUIISpyList3::LayOut(CGLevelObject* object, LayoutCursor& cursor, int dept
     line->RebuildText();
     CGRect bounds;
     const float h = line->GetBoundingRect(bounds, true) ? bounds.bottom - bounds.top : 0.0f;
-    line->SetPosition(static_cast<float>(static_cast<int>(cursor.x + m_fTextWidth * 0.5f)),
-                      static_cast<float>(static_cast<int>(cursor.y + h * 0.5f)), 0.0f);
+    // Whole pixels; the widths and the area come from a file, so held to int's range.
+    line->SetPosition(static_cast<float>(SaturatedInt(cursor.x + m_fTextWidth * 0.5f)),
+                      static_cast<float>(SaturatedInt(cursor.y + h * 0.5f)), 0.0f);
     // Never reset at a row break: each row advances by the tallest line so far.
     cursor.rowHeight = std::max(cursor.rowHeight, h);
     if (++cursor.column < cursor.columns) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
+#include "level/level_object_factory.h"
 #include "level/logic_letter.h"
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
@@ -298,6 +302,43 @@ TEST_F(LevelHostTest, ShownItemsLineUpAlongTheBottomByTheirOrder)
     EXPECT_EQ(hidden->m_at.x, -1.0f);
     m_host.Tick(0.01f);
     EXPECT_EQ(hidden->m_at.x, CLevelHost::kRowLeft);
+}
+
+// A text list's container stands where its level file put it: its lines are
+// placed on whole pixels however far off that is.
+TEST_F(LevelHostTest, TheStandInListPlacesLinesOnWholePixelsWhereverItsContainerStands)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        float lineX;  // where the line lands across
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, CLevelHost::kListLeft + CLevelHost::kListWidth / 2.0f},
+        {3.0e38f, -3.0e38f, static_cast<float>(INT32_MIN)},
+        {-3.0e38f, 3.0e38f, static_cast<float>(INT32_MAX)},
+        {inf, -inf, static_cast<float>(INT32_MIN)},
+        {nan, nan, 0.0f},
+    };
+    auto level = SmallLevel();
+    ASSERT_TRUE(m_host.Attach(level.Get()));
+    auto list = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_Container));
+    list->m_nFlags = kFlagVisible;
+    list->m_nInventoryCategory = InvCat_TextItems;
+    ASSERT_TRUE(level->PeekRootFrame()->AddChild(list.Get()));
+    auto line = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_TextString));
+    line->m_nFlags = kFlagVisible;
+    ASSERT_TRUE(list->AddChild(line.Get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        list->SetPosition(c.x, c.y, 0.0f);
+        m_host.Tick(CLevelHost::kMinTickStep);
+        const CGVector3 at = line->GetPosition();
+        EXPECT_EQ(at.x, c.lineX);
+        EXPECT_FALSE(std::isnan(at.y));
+        EXPECT_EQ(at.y, std::trunc(at.y));
+    }
 }
 
 TEST_F(LevelHostTest, MouseMessagesReachTheLevelOnTheVirtualScreen)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +157,38 @@ TEST_F(ISpyListFixture, AColumnStepThatIsNotPositiveLeavesOneColumn)
     m_list->Refresh();
     EXPECT_FLOAT_EQ(a->GetPosition().x, b->GetPosition().x);
     EXPECT_GT(b->GetPosition().y, a->GetPosition().y);
+}
+
+// Widths, margins and areas come from window files: lines are placed on whole
+// pixels however far off they land, and never where a value was not a number.
+TEST_F(ISpyListFixture, HostileSizesFromAFileStillPlaceTheLines)
+{
+    constexpr float kHuge = 3.0e38f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float width, margin, left, top;
+    };
+    const Case cases[] = {
+        {kHuge, 0, 20, 600},  {-kHuge, 0, 20, 600}, {inf, 0, 20, 600},     {nan, 0, 20, 600},
+        {140, kHuge, 20, 600}, {140, 10, kHuge, -kHuge}, {140, 10, -inf, nan}, {3.0e9f, -3.0e9f, 20, 600},
+    };
+    CGTextStringLevelObject* a = AddLine(u"a", u"A");
+    CGTextStringLevelObject* b = AddLine(u"b", u"B");
+    CGTextStringLevelObject* c = AddLine(u"c", u"C");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << " " << k.margin << " " << k.left << " " << k.top);
+        m_list->m_fTextWidth = k.width;
+        m_list->m_fTextMarginW = k.margin;
+        m_list->m_rcArea.Set(k.left, k.top, k.left + 300, k.top + 160);
+        m_list->Refresh();
+        for (CGTextStringLevelObject* line : {a, b, c}) {
+            const CGVector3 at = line->GetPosition();
+            EXPECT_FALSE(std::isnan(at.x) || std::isnan(at.y));
+            EXPECT_EQ(at.x, std::trunc(at.x));
+            EXPECT_EQ(at.y, std::trunc(at.y));
+        }
+    }
 }
 
 TEST_F(ISpyListFixture, ACounterDropFiresOnceAndTheLastLineFadingFiresEmptyThenChange)
