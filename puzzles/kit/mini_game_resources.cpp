@@ -126,10 +126,24 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
+    if (!soundManager && m_eSoundDevices == EGSoundDevices::KeepWithoutManager)
+        return;
     for (CQXRenderer** slot : m_arrRenderers)
         AssignRef(*slot, renderer);
     for (CGSoundHolder* sound : m_arrSounds)
         sound->SetManager(soundManager);
+    if (m_eSoundDevices == EGSoundDevices::Remake)
+        RemakeSounds();
+}
+
+bool CGDeviceResourceSet::RemakeSounds()
+{
+    bool all = true;
+    for (CGSoundHolder* sound : m_arrSounds) {
+        sound->Remake();
+        all = all && sound->Peek();
+    }
+    return all;
 }
 
 // Everything registered, in one order for every event: textures, single

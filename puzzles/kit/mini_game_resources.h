@@ -102,6 +102,16 @@ private:
     CGBassSound* m_pSound = nullptr;     // counted
 };
 
+// What a puzzle's devices do to its sounds.
+enum class EGSoundDevices {
+    // Each sound takes the manager, made again when the manager changes.
+    Follow,
+    // As Follow, then every sound is made again, also for the same manager.
+    Remake,
+    // As Follow, but a call without a manager changes nothing at all.
+    KeepWithoutManager,
+};
+
 // The device events of everything a puzzle holds, registered once by the
 // puzzle's constructor as the addresses of its own members (slots and lists),
 // so each event reaches whatever the members hold at that time; and the
@@ -117,6 +127,7 @@ public:
 
     // A counted renderer member, set by SetDevices.
     void KeepRenderer(CQXRenderer** slot) { m_arrRenderers.push_back(slot); }
+    void SetSoundDevices(EGSoundDevices rule) { m_eSoundDevices = rule; }
     void AddSound(CGSoundHolder* sound) { m_arrSounds.push_back(sound); }
     void AddGeometry(CGExpSimpleGeometryR** slot) { m_arrGeometries.push_back(slot); }
     void AddGeometries(CGRefList<CGExpSimpleGeometryR>* list) { m_arrGeometryLists.push_back(list); }
@@ -131,8 +142,11 @@ public:
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
 
     // The renderer into every kept slot, then the manager to every sound in
-    // the order they were added.
+    // the order they were added, as the sound rule says.
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager);
+    // Every sound made again in the order they were added; whether every one
+    // is held.
+    bool RemakeSounds();
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
     // The deferred loading of a puzzle read without its resources: the
@@ -143,6 +157,7 @@ private:
     template <class V>
     void Visit(const V& v);
 
+    EGSoundDevices m_eSoundDevices = EGSoundDevices::Follow;
     std::vector<CQXRenderer**> m_arrRenderers;
     std::vector<CGSoundHolder*> m_arrSounds;
     std::vector<CGExpSimpleGeometryR**> m_arrGeometries;

@@ -34,7 +34,6 @@ public:
     int GetClassID() const override { return kClassID; }
     int GetChildCount() const override { return 0; }
     void Clear() override;
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -49,7 +48,7 @@ public:
 
     // One turn: both throws, the winner, its variables and the dice's places.
     void ThrowDice();
-    void ResetGame();
+    void ResetGame() override;
     void LoadFont();
     bool LoadTexture();
     void ReloadFont() { LoadFont(); }
@@ -78,7 +77,6 @@ public:
     float m_fDelayAfterFirstStep = 0.0f;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -246,18 +246,18 @@ QX_DEFINE_EDIT_PARAMS(CGGamePourLevelObject, &CGLevelObject::s_EditParams);
 namespace {
 
 // Case-free; a command without text skips too.
-constexpr CGMiniGameWord kWords[] = {
+constexpr CGMiniGameWord kPourWords[] = {
     {u"skip_btn", kMiniGameSkip, true},
     {u"btn_skip", kMiniGameSkip, true},
     {u"", kMiniGameSkip, true},
     {u"show_target_bottle", P::kActionShowTarget, true},
     {u"hide_target_bottle", P::kActionHideTarget, true},
 };
-constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+constexpr CGMiniGameEventRules kPourRules = MiniGameRules(kPourWords);
 
 } // namespace
 
-CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {})
+CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {}, kPourRules)
 {
     m_nCLSID = LOTID_GamePour;
     m_nFlags = kFlags;
@@ -270,8 +270,6 @@ CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_",
 }
 
 CGGamePourLevelObject::~CGGamePourLevelObject() { Clear(); }
-
-const CGMiniGameEventRules& CGGamePourLevelObject::GetEventRules() const { return kRules; }
 
 void CGGamePourLevelObject::OnGameAction(int32_t action)
 {

@@ -26,6 +26,18 @@ using R = CGCatalogLevelObject::CGRightTile;
 
 enum : int32_t { kScrollLeft = kMiniGameOwnAction, kScrollRight };
 
+// A command string that never held text scrolls left, as the game always did.
+constexpr CGMiniGameWord kCatalogWords[] = {
+    {u"left", kScrollLeft, false}, {u"right", kScrollRight, false}, {u"", kScrollLeft, false}};
+constexpr CGMiniGameEventRules kCatalogRules = [] {
+    CGMiniGameEventRules rules = MiniGameRules(kCatalogWords);
+    rules.blSkipOnCommand = false;
+    rules.blCommandsToBase = true;
+    rules.blMarkUnknownWords = false;
+    rules.blEveryEventToBase = true;
+    return rules;
+}();
+
 // A catalogue size from the editor within what a record may hold, then a new search.
 template <int32_t C::*M>
 bool SetCatalogSize(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
@@ -113,7 +125,7 @@ constinit const CEditParamDesc CGCatalogLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGCatalogLevelObject, &CGLevelObject::s_EditParams);
 
-CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {100.0f, 100.0f, 0.0f})
+CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {100.0f, 100.0f, 0.0f}, kCatalogRules)
 {
     m_nCLSID = LOTID_Catalog;
     m_nFlags = kFlags;
@@ -144,22 +156,6 @@ void CGCatalogLevelObject::Clear()
     m_nShowRows = m_nShowCols = 0;
     m_arrRightTiles.Clear();
     m_fTexTileWidth = m_fTexTileHeight = 32.0f;
-}
-
-const CGMiniGameEventRules& CGCatalogLevelObject::GetEventRules() const
-{
-    // A command string that never held text scrolls left, as the game always did.
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"left", kScrollLeft, false}, {u"right", kScrollRight, false}, {u"", kScrollLeft, false}};
-    static constexpr CGMiniGameEventRules kRules = [] {
-        CGMiniGameEventRules rules = MiniGameRules(kWords);
-        rules.blSkipOnCommand = false;
-        rules.blCommandsToBase = true;
-        rules.blMarkUnknownWords = false;
-        rules.blEveryEventToBase = true;
-        return rules;
-    }();
-    return kRules;
 }
 
 void CGCatalogLevelObject::OnGameAction(int32_t action)

@@ -58,7 +58,6 @@ public:
     // Marks the tile under the pointer once; true while the search runs and a tile is hit.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void Reset() override { ResetGame(); }
     // Draws in level coordinates and gives the caller its world matrix back.
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -67,7 +66,7 @@ public:
     bool Serialize(CGRecord& r) override;
 
     // Every tile unclicked, the count at every tile, the window at the corner.
-    void ResetGame();
+    void ResetGame() override;
     // The catalogue index under a point measured from the window's corner; -1 for none.
     int32_t CellFromPoint(float x, float y) const;
     // The first right tile at that index; null for none.
@@ -107,7 +106,6 @@ public:
     float m_fTexTileHeight = 32.0f;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

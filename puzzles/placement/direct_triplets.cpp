@@ -40,7 +40,7 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
 QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
-    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f})
+    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f}, kSkipResetRules)
 {
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
@@ -71,24 +71,6 @@ void CGGameDirectTripletsLevelObject::Clear()
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     m_sndMove.Release();
     m_sndWrong.Release();
-}
-
-const CGMiniGameEventRules& CGGameDirectTripletsLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameDirectTripletsLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        Reset();
 }
 
 CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const

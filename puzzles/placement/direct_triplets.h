@@ -35,7 +35,7 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     // The start layout; offsets and the solved flags stay.
-    void Reset() override { m_row.SetStart(); }
+    void ResetGame() override { m_row.SetStart(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -74,10 +74,6 @@ public:
     int32_t m_nTexType = kJumpRowTexSquare;
     CGString m_strSndFilename;
     CGString m_strWrongActionSndFilename;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     CGJumpRow m_row;

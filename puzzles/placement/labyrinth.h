@@ -87,7 +87,6 @@ public:
     std::vector<int32_t> m_arrCells;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

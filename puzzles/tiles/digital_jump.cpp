@@ -48,7 +48,8 @@ constinit const CEditParamDesc CGGameDigitalJumpLevelObject::s_arrEditParams[] =
 };
 QX_DEFINE_EDIT_PARAMS(CGGameDigitalJumpLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject() : CGMiniGameObject(u"mg_djump_", {})
+CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
+    : CGMiniGameObject(u"mg_djump_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameDigitalJump;
     m_nFlags = kFlags;
@@ -86,26 +87,6 @@ void CGGameDigitalJumpLevelObject::Clear()
     m_Numbers = {};
     m_arrStates.clear();
     m_nSelCell = m_nHoverCell = -1;
-}
-
-const CGMiniGameEventRules& CGGameDigitalJumpLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"btn_reset", kMiniGameReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameDigitalJumpLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset && !m_blSolved)
-        InitGame();
 }
 
 CGBoardGrid CGGameDigitalJumpLevelObject::Grid() const { return CentredGrid(m_nRows, m_nCols, m_vTileSize); }
@@ -328,10 +309,8 @@ bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndMoveFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     float size[2] = {m_vTileSize.x, m_vTileSize.y};
     r.Bytes(size, sizeof size);
     m_vTileSize = {size[0], size[1]};

@@ -315,10 +315,8 @@ bool CGGame15LevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
     if (r.IsReading() && r.Ok()) {

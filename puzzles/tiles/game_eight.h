@@ -99,7 +99,6 @@ public:
     int32_t m_nIntersectID2 = 5;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -50,7 +50,8 @@ constinit const CEditParamDesc CGGameMoveBlocksLevelObject::s_arrEditParams[] = 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameMoveBlocksLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGMiniGameObject(u"mg_move_blocks_", {})
+CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
+    : CGMiniGameObject(u"mg_move_blocks_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameMoveBlocks;
     m_nFlags = kFlags;
@@ -96,26 +97,6 @@ void CGGameMoveBlocksLevelObject::Clear()
     m_Blocks = {};
     for (CGRefList<CGButton>* list : m_pArrows)
         list->Clear();
-}
-
-const CGMiniGameEventRules& CGGameMoveBlocksLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"btn_reset", kMiniGameReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameMoveBlocksLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset && !m_blSolved)
-        InitGame();
 }
 
 CGBoardGrid CGGameMoveBlocksLevelObject::Grid() const { return CentredGrid(m_nRows, m_nCols, m_vTileSize); }
@@ -374,10 +355,8 @@ bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndMoveFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     float size[2] = {m_vTileSize.x, m_vTileSize.y};
     r.Bytes(size, sizeof size);
     m_vTileSize = {size[0], size[1]};

@@ -312,10 +312,8 @@ bool CGGameSimple15LevelObject::Serialize(CGRecord& r)
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.String(m_strSelectTexFilename);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     if (version >= 2) {
         r.Int32(m_nTexRows);
         r.Int32(m_nTexCols);

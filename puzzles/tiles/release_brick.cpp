@@ -25,6 +25,14 @@ constexpr int32_t kGeometryEditFlags = 0x300;
 
 enum : int32_t { kActionShowMain = kMiniGameOwnAction, kActionHideMain };
 
+constexpr CGMiniGameWord kBrickWords[] = {
+    {u"skip_btn", kMiniGameSkip, true},
+    {u"reset", kMiniGameReset, true},
+    {u"show_main_brick", kActionShowMain, true},
+    {u"hide_main_brick", kActionHideMain, true},
+};
+constexpr CGMiniGameEventRules kBrickRules = MiniGameRules(kBrickWords);
+
 // The editor's board sides.
 template <int32_t G::*M>
 constexpr auto kSetSide = &SetBoardSide<&G::m_dwNumColumns, &G::m_dwNumRows, M, &G::UpdateCellSize>;
@@ -105,7 +113,8 @@ constinit const CEditParamDesc CGReleaseBrickLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGReleaseBrickLevelObject, &CGLevelObject::s_EditParams);
 
-CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f})
+CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
+    : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f}, kBrickRules)
 {
     m_nCLSID = LOTID_ReleaseBrick;
     m_nFlags = kFlags;
@@ -133,26 +142,11 @@ void CGReleaseBrickLevelObject::Clear()
     m_arrBickPalette.Clear();
 }
 
-const CGMiniGameEventRules& CGReleaseBrickLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"show_main_brick", kActionShowMain, true},
-        {u"hide_main_brick", kActionHideMain, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGReleaseBrickLevelObject::OnGameAction(int32_t action)
 {
-    CBrick* main = m_arrBicks.GetAt(0);
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
-    else if (main && (action == kActionShowMain || action == kActionHideMain))
+    if (action != kActionShowMain && action != kActionHideMain)
+        CGMiniGameObject::OnGameAction(action);
+    else if (CBrick* main = m_arrBicks.GetAt(0))
         main->m_blVisible = action == kActionShowMain;
 }
 

@@ -49,7 +49,8 @@ constinit const CEditParamDesc CGGameRollingCubesLevelObject::s_arrEditParams[] 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameRollingCubesLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGMiniGameObject(u"rolling_cubes_", {})
+CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
+    : CGMiniGameObject(u"rolling_cubes_", {}, kSkipResetRules)
 {
     m_nCLSID = LOTID_GameRollingCubes;
     m_nFlags = kFlags;
@@ -80,24 +81,6 @@ void CGGameRollingCubesLevelObject::Clear()
     AssignRef<CParticleSystem>(m_pPSEffect, nullptr);
     AssignRef<CParticleSystem>(m_pPSSelectEffect, nullptr);
     m_arrGeometry.Clear();
-}
-
-const CGMiniGameEventRules& CGGameRollingCubesLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameRollingCubesLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
 }
 
 void CGGameRollingCubesLevelObject::LoadSounds()

@@ -75,7 +75,7 @@ constinit const CEditParamDesc CGSokobanPuzzleLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGSokobanPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
-CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"sokoban_", {})
+CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"sokoban_", {}, kSkipResetRules)
 {
     m_nCLSID = LOTID_SokobanPuzzle;
     m_nFlags = kFlags;
@@ -85,6 +85,7 @@ CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"so
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.AddSound(&m_sndStep);
     m_Resources.AddSound(&m_sndReset);
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() { ReleaseHeld(); }
@@ -109,34 +110,9 @@ void CGSokobanPuzzleLevelObject::Clear()
     m_nMovingBoxCell = -1;
 }
 
-const CGMiniGameEventRules& CGSokobanPuzzleLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGSokobanPuzzleLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
-}
-
-void CGSokobanPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
 void CGSokobanPuzzleLevelObject::LoadSounds()
 {
-    m_sndStep.Remake();
-    m_sndReset.Remake();
+    m_Resources.RemakeSounds();
 }
 
 void CGSokobanPuzzleLevelObject::SetBoardSize(int32_t rows, int32_t columns)

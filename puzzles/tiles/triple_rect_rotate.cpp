@@ -20,7 +20,6 @@ namespace {
 
 using G = CGGameTripleRectRotateLevelObject;
 
-enum : int32_t { kActionReset = kMiniGameReset };
 
 // The editor's board sides.
 template <int32_t G::*M>
@@ -62,7 +61,7 @@ constinit const CEditParamDesc CGGameTripleRectRotateLevelObject::s_arrEditParam
 QX_DEFINE_EDIT_PARAMS(CGGameTripleRectRotateLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
-    : CGMiniGameObject(u"triple_rect_rotate_", {})
+    : CGMiniGameObject(u"triple_rect_rotate_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameTripleRectRotate;
     m_nFlags = kFlags;
@@ -94,26 +93,6 @@ void CGGameTripleRectRotateLevelObject::Clear()
     m_arrTileTypes.Clear();
     m_fRotateTimer = 0.0f;
     m_nHoverRow = m_nHoverCol = -1;
-}
-
-const CGMiniGameEventRules& CGGameTripleRectRotateLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kActionReset, true},
-        {u"btn_reset", kActionReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameTripleRectRotateLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kActionReset)
-        InitGame();
 }
 
 CGBoardGrid CGGameTripleRectRotateLevelObject::Grid() const
@@ -403,10 +382,8 @@ bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     float size[2] = {m_vTileSize.x, m_vTileSize.y};
     r.Bytes(size, sizeof size);
     m_vTileSize = {size[0], size[1]};

@@ -1,7 +1,5 @@
 #include "puzzles/tiles/triplets.h"
 
-#include <algorithm>
-
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -105,13 +103,10 @@ bool CGGameTripletsLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameTripletsLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    CGRect u = m_rcTile[0];
-    for (const CGRect& rc : m_rcTile) {
-        u.left = std::min(u.left, rc.left);
-        u.top = std::min(u.top, rc.top);
-        u.right = std::max(u.right, rc.right);
-        u.bottom = std::max(u.bottom, rc.bottom);
-    }
+    CGRect u;
+    bool any = false;
+    for (const CGRect& rc : m_rcTile)
+        UniteRect(u, any, rc);
     u.Offset(worldSpace ? GetWorldPos() : m_vPos);
     rect = u;
     return true;
