@@ -66,6 +66,15 @@ bool SerializeBoardSize(CGRecord& r, int32_t& rows, int32_t& columns)
     return true;
 }
 
+bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows)
+{
+    r.Int32(columns);
+    r.Int32(rows);
+    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(columns, rows))
+        return r.Fail();
+    return true;
+}
+
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
                                          const CGVector3& translation)
     : m_pRenderer(renderer)

@@ -82,6 +82,8 @@ bool SerializePuzzleFrame(CGRecord& r, CGVector3& pos, CGRect& game);
 // larger than a record may hold (IsGridSizeAllowed) fails the record and
 // answers false.
 bool SerializeBoardSize(CGRecord& r, int32_t& rows, int32_t& columns);
+// The same for a record that stores the columns first.
+bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows);
 
 // ---- command events
 

@@ -136,6 +136,16 @@ void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundM
         RemakeSounds();
 }
 
+void CGDeviceResourceSet::Release()
+{
+    for (CGSoundHolder* sound : m_arrSounds)
+        sound->Release();
+    for (CGTextureHolder* t : m_arrTextures)
+        t->Release();
+    for (CQXRenderer** slot : m_arrRenderers)
+        AssignRef<CQXRenderer>(*slot, nullptr);
+}
+
 bool CGDeviceResourceSet::RemakeSounds()
 {
     bool all = true;
@@ -183,10 +193,29 @@ void CGDeviceResourceSet::Visit(const V& v)
         v(list);
 }
 
+bool CGDeviceResourceSet::LoadTextures()
+{
+    for (CGTextureHolder* t : m_arrTextures)
+        t->Release();
+    CQXRenderer* renderer = m_ppTextureRenderer ? *m_ppTextureRenderer : nullptr;
+    if (!renderer)
+        return false;
+    bool all = true;
+    for (CGTextureHolder* t : m_arrTextures)
+        all = t->Load(renderer) && all;
+    return all;
+}
+
 void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
+    const bool kept = m_ppTextureRenderer != nullptr;
+    if (kept && type == nEDXRT_Managed)
+        LoadTextures();
     Visit(Overloaded{
-        [&](CGTextureHolder* t) { t->OnCreateResources(renderer, type); },
+        [&](CGTextureHolder* t) {
+            if (!kept)
+                t->OnCreateResources(renderer, type);
+        },
         [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); },
         [&](CParticleSystem* s) { s->OnCreateResources(type); },
         [&](CGSpriteAnimation* a) { a->OnCreateResources(renderer, type); },
@@ -211,8 +240,14 @@ void CGDeviceResourceSet::OnReleaseResources(CQXRenderer* renderer, EDXResourceT
 
 void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer)
 {
+    const bool kept = m_ppTextureRenderer != nullptr;
+    if (kept)
+        LoadTextures();
     Visit(Overloaded{
-        [&](CGTextureHolder* t) { t->Load(renderer); },
+        [&](CGTextureHolder* t) {
+            if (!kept)
+                t->Load(renderer);
+        },
         [&](CGExpSimpleGeometryR* g) { g->RecreateBuffers(renderer); },
         [&](CParticleSystem* s) { s->CreateDeviceResources(); },
         [&](CGSpriteAnimation* a) { a->CreateDeviceResources(renderer); },

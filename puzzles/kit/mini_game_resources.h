@@ -6,6 +6,7 @@
 // registers with it.
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/math.h"
@@ -129,6 +130,7 @@ public:
     void KeepRenderer(CQXRenderer** slot) { m_arrRenderers.push_back(slot); }
     void SetSoundDevices(EGSoundDevices rule) { m_eSoundDevices = rule; }
     void AddSound(CGSoundHolder* sound) { m_arrSounds.push_back(sound); }
+    void AddSounds(std::initializer_list<CGSoundHolder*> sounds) { m_arrSounds.insert(m_arrSounds.end(), sounds); }
     void AddGeometry(CGExpSimpleGeometryR** slot) { m_arrGeometries.push_back(slot); }
     void AddGeometries(CGRefList<CGExpSimpleGeometryR>* list) { m_arrGeometryLists.push_back(list); }
     void AddEnvGeometries(CGRefList<CGEnvGeometry>* list) { m_arrEnvLists.push_back(list); }
@@ -140,6 +142,16 @@ public:
     void AddPlacedSystems(CGPSInstanceArray* list) { m_arrPlacedSystems.push_back(list); }
     void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
+    // The textures load through the renderer the puzzle keeps in slot, not
+    // the one a device event names.
+    void LoadTexturesThrough(CQXRenderer* const* slot) { m_ppTextureRenderer = slot; }
+    // A kept renderer (KeepRenderer) that the textures load through.
+    void KeepRendererForTextures(CQXRenderer** slot, std::initializer_list<CGTextureHolder*> textures)
+    {
+        KeepRenderer(slot);
+        m_arrTextures.insert(m_arrTextures.end(), textures);
+        LoadTexturesThrough(slot);
+    }
 
     // The renderer into every kept slot, then the manager to every sound in
     // the order they were added, as the sound rule says.
@@ -147,8 +159,15 @@ public:
     // Every sound made again in the order they were added; whether every one
     // is held.
     bool RemakeSounds();
+    // Every texture let go, then each loaded in the order they were added
+    // through the kept renderer (LoadTexturesThrough); whether every one is
+    // held. Without a kept renderer they stay let go.
+    bool LoadTextures();
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
+    // Lets go of every sound (and its manager), then every texture, then the
+    // renderer in every kept slot, each in the order they were added.
+    void Release();
     // The deferred loading of a puzzle read without its resources: the
     // textures loaded, the geometries' buffers built, the rest made ready.
     void CreateDeviceResources(CQXRenderer* renderer);
@@ -158,6 +177,7 @@ private:
     void Visit(const V& v);
 
     EGSoundDevices m_eSoundDevices = EGSoundDevices::Follow;
+    CQXRenderer* const* m_ppTextureRenderer = nullptr;
     std::vector<CQXRenderer**> m_arrRenderers;
     std::vector<CGSoundHolder*> m_arrSounds;
     std::vector<CGExpSimpleGeometryR**> m_arrGeometries;

@@ -89,7 +89,7 @@ CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_",
     m_nCLSID = LOTID_GameDice;
     m_nFlags = kFlags;
     m_nAvailableFlags = kFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
 CGGameDiceLevelObject::~CGGameDiceLevelObject() { Clear(); }
@@ -137,12 +137,6 @@ void CGGameDiceLevelObject::LoadFont()
         return;
     // The frame's cache keeps its font; the game holds one reference of its own.
     AssignRef<CGImgFontR>(m_pFont, m_strFontName.HasText() ? frame->GetFont(m_strFontName.c_str()) : nullptr);
-}
-
-bool CGGameDiceLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
 }
 
 void CGGameDiceLevelObject::SetVariable(const CGString& name)
@@ -273,16 +267,6 @@ bool CGGameDiceLevelObject::Draw(CQXRenderer* renderer)
     }
     return true;
 }
-
-void CGGameDiceLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameDiceLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type) { m_tex.OnReleaseResources(type); }
-
-void CGGameDiceLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameDiceLevelObject::GetBoundingRect(CGRect& rect, bool)
 {

@@ -240,8 +240,7 @@ CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"
          {&m_pGeomVertNormal, &m_pGeomVertOverTrue, &m_pGeomVertOverFalse, &m_pGeomVertSelected})
         m_Resources.AddGeometry(slot);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
 CGGameEulerGraphLevelObject::~CGGameEulerGraphLevelObject() { Clear(); }

@@ -84,8 +84,7 @@ CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill
         m_Resources.AddGeometry(slot);
     m_Resources.AddTexture(&m_texPathLine);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
 CGGameFillRectLevelObject::~CGGameFillRectLevelObject() { Clear(); }

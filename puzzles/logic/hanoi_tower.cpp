@@ -164,8 +164,7 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerStart.Set(-192.0f, -128.0f, -64.0f, 128.0f, 0.0f);
     m_rcTowerMiddle.Set(-64.0f, -128.0f, 64.0f, 128.0f, 0.0f);
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
     m_Resources.SetSoundDevices(EGSoundDevices::KeepWithoutManager);
 }
 

@@ -122,8 +122,7 @@ CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 

@@ -265,8 +265,7 @@ CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_",
     m_rcGame.Set(-240.0f, -240.0f, 240.0f, 240.0f, 0.0f);
     m_Resources.AddAnimation(&m_pAnimIntake);
     m_Resources.AddAnimation(&m_pAnimOuttake);
-    m_Resources.AddSound(&m_sndPour);
-    m_Resources.AddSound(&m_sndCantPour);
+    m_Resources.AddSounds({&m_sndPour, &m_sndCantPour});
 }
 
 CGGamePourLevelObject::~CGGamePourLevelObject() { Clear(); }

@@ -248,9 +248,7 @@ CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"su
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrEffects);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndClick);
-    m_Resources.AddSound(&m_sndWrong);
-    m_Resources.AddSound(&m_sndTruth);
+    m_Resources.AddSounds({&m_sndClick, &m_sndWrong, &m_sndTruth});
 }
 
 CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() { Clear(); }

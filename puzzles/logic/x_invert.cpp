@@ -88,8 +88,7 @@ CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellPuzzleObject(u"
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 

@@ -130,9 +130,8 @@ CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {10
     m_nCLSID = LOTID_Catalog;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndRight);
-    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texState, &m_texOver, &m_texCheck});
+    m_Resources.AddSounds({&m_sndRight, &m_sndWrong});
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() { Clear(); }
@@ -254,19 +253,6 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     return true;
 }
 
-bool CGCatalogLevelObject::LoadTextures()
-{
-    m_texState.Release();
-    m_texOver.Release();
-    m_texCheck.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool state = m_texState.Load(m_pRenderer);
-    const bool over = m_texOver.Load(m_pRenderer);
-    const bool check = m_texCheck.Load(m_pRenderer);
-    return state && over && check;
-}
-
 void CGCatalogLevelObject::LoadSounds()
 {
     m_sndRight.Remake();
@@ -327,21 +313,6 @@ bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)
     renderer->ApplyTransforms();
     return true;
 }
-
-void CGCatalogLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-}
-
-void CGCatalogLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_texState.OnReleaseResources(type);
-    m_texOver.OnReleaseResources(type);
-    m_texCheck.OnReleaseResources(type);
-}
-
-void CGCatalogLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTextures(); }
 
 bool CGCatalogLevelObject::Serialize(CGRecord& r)
 {

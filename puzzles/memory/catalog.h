@@ -60,9 +60,6 @@ public:
     bool IsUIActive() const override { return m_nRemaining != 0; }
     // Draws in level coordinates and gives the caller its world matrix back.
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
     // Every tile unclicked, the count at every tile, the window at the corner.
@@ -73,7 +70,7 @@ public:
     CGRightTile* FindRightTile(int32_t index) const;
     void ScrollLeft();
     void ScrollRight();
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void LoadSounds();
     void ReloadTextures() { LoadTextures(); }
 

@@ -211,9 +211,7 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
     m_nCLSID = LOTID_GameMemorizer;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddSound(&m_sndClose);
-    m_Resources.AddSound(&m_sndOpen);
-    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddSounds({&m_sndClose, &m_sndOpen, &m_sndSelect});
     m_Resources.AddGeometry(&m_pShirtGeometry);
     m_Resources.AddGeometry(&m_pOverGeometry);
     for (CParticleSystem** s : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})

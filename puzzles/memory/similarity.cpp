@@ -73,9 +73,7 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
     m_nCLSID = LOTID_GameSimilarity;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddSound(&m_sndClose);
-    m_Resources.AddSound(&m_sndOpen);
-    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddSounds({&m_sndClose, &m_sndOpen, &m_sndSelect});
     for (CParticleSystem** s : {&m_pPSTileDisappear, &m_pPSWrongSelect, &m_pPSSelectedTile})
         m_Resources.AddParticleSystem(s);
     m_Resources.AddPlacedSystems(&m_arrSelectEffects);

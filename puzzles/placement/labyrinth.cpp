@@ -58,7 +58,7 @@ CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"la
     m_nCLSID = LOTID_GameLabyrinth;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
     m_Resources.AddSound(&m_sndWrong);
 }
 
@@ -212,18 +212,6 @@ bool CGGameLabyrinthLevelObject::Draw(CQXRenderer* renderer)
     renderer->DrawTexturedRect(t->GetD3DTexture(), rc, WorldColor(0xFFFFFFFFu), uv);
     return true;
 }
-
-void CGGameLabyrinthLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnCreateResources(m_pRenderer, type);
-}
-
-void CGGameLabyrinthLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnReleaseResources(type);
-}
-
-void CGGameLabyrinthLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
 {

@@ -90,8 +90,7 @@ CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mo
     m_Resources.AddGeometry(&m_pCheeseGeometry);
     m_Resources.AddAnimation(&m_pMouseRunAnim);
     m_Resources.AddAnimation(&m_pMouseStandAnim);
-    m_Resources.AddSound(&m_sndWrong);
-    m_Resources.AddSound(&m_sndEaten);
+    m_Resources.AddSounds({&m_sndWrong, &m_sndEaten});
 }
 
 CGGameMouseHoleLevelObject::~CGGameMouseHoleLevelObject() { ReleaseHeld(); }

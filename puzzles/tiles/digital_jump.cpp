@@ -8,6 +8,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/record_blocks.h"
 #include "puzzles/tiles/cell_buttons.h"
 #include "render/geometry_button.h"
 #include "render/renderer.h"
@@ -289,18 +290,8 @@ bool CGGameDigitalJumpLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGGameDigitalJumpLevelObject::SerializeCells(CGRecord& r)
 {
-    int32_t n = CellCount();
-    if (!r.Count(n, sizeof(CCell)))
-        return false;
-    std::vector<CCell> cells(static_cast<size_t>(n));
-    if (r.IsWriting())
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i] = {m_Numbers.arrNow[i], m_Numbers.arrStart[i], m_arrStates[i]};
-    if (n > 0 && !r.Bytes(cells.data(), static_cast<uint32_t>(cells.size() * sizeof(CCell))))
-        return false;
-    if (r.IsReading())
-        SetCells(cells);
-    return r.Ok();
+    auto at = [&](size_t i) { return CCell{m_Numbers.arrNow[i], m_Numbers.arrStart[i], m_arrStates[i]}; };
+    return SerializeRecordBlock<CCell>(r, CellCount(), at, [&](const std::vector<CCell>& cells) { SetCells(cells); });
 }
 
 bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
@@ -311,9 +302,7 @@ bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     if (!SerializeBoardSize(r, m_nRows, m_nCols))
         return false;
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     if (!r.Ok())
         return false;

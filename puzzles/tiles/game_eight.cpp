@@ -75,14 +75,10 @@ CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
-CGGameEightLevelObject::~CGGameEightLevelObject()
-{
-    m_tex.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameEightLevelObject::~CGGameEightLevelObject() { m_Resources.Release(); }
 
 void CGGameEightLevelObject::Clear()
 {
@@ -271,12 +267,6 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* outZ)
     return true;
 }
 
-bool CGGameEightLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
-}
-
 bool CGGameEightLevelObject::Draw(CQXRenderer* renderer)
 {
     CQXRTexture* tex = m_tex.Peek();
@@ -332,16 +322,6 @@ bool CGGameEightLevelObject::Draw(CQXRenderer* renderer)
     renderer->ApplyTransforms();
     return true;
 }
-
-void CGGameEightLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameEightLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type) { m_tex.OnReleaseResources(type); }
-
-void CGGameEightLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameEightLevelObject::Serialize(CGRecord& r)
 {

@@ -7,6 +7,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/record_blocks.h"
 #include "puzzles/tiles/cell_buttons.h"
 #include "render/exp_geometry_r.h"
 #include "render/geometry_button.h"
@@ -335,18 +336,8 @@ void CGGameMoveBlocksLevelObject::CreateDeviceResources(CQXRenderer* renderer, C
 
 bool CGGameMoveBlocksLevelObject::SerializeCells(CGRecord& r)
 {
-    int32_t n = CellCount();
-    if (!r.Count(n, sizeof(CCell)))
-        return false;
-    std::vector<CCell> cells(static_cast<size_t>(n));
-    if (r.IsWriting())
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i] = {m_Blocks.arrNow[i], m_Blocks.arrStart[i], m_Blocks.arrSolution[i]};
-    if (n > 0 && !r.Bytes(cells.data(), static_cast<uint32_t>(cells.size() * sizeof(CCell))))
-        return false;
-    if (r.IsReading())
-        SetCells(cells);
-    return r.Ok();
+    auto at = [&](size_t i) { return CCell{m_Blocks.arrNow[i], m_Blocks.arrStart[i], m_Blocks.arrSolution[i]}; };
+    return SerializeRecordBlock<CCell>(r, CellCount(), at, [&](const std::vector<CCell>& cells) { SetCells(cells); });
 }
 
 bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
@@ -357,9 +348,7 @@ bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     if (!SerializeBoardSize(r, m_nRows, m_nCols))
         return false;
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     if (!r.Ok() || !SerializeGeometrySlot(r, m_pGeomCellStatic) || !SerializeGeometrySlot(r, m_pGeomCellMovable))
         return r.Fail();

@@ -421,10 +421,8 @@ bool CGOrboxPuzzleLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Float(m_fMarginH);
     r.Float(m_fMarginV);
     ColorAs4Floats(r, m_vColorArrowInactive);

@@ -120,8 +120,7 @@ CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-210.0f, -210.0f, 210.0f, 210.0f, 0.0f);
-    m_Resources.AddSound(&m_snd);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_snd, &m_sndReset});
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject()
@@ -473,10 +472,8 @@ bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool8(m_blDrawRect);
     r.Bool8(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Int32(m_nFinishCellX);
     r.Int32(m_nFinishCellY);
     r.String(m_strSndFilename);

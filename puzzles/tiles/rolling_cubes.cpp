@@ -59,8 +59,7 @@ CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.AddEnvGeometries(&m_arrGeometry);
     LayBoard(kStartFace);
-    m_Resources.AddSound(&m_snd);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_snd, &m_sndReset});
 }
 
 CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject()

@@ -83,8 +83,7 @@ CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"so
     m_Resources.AddEnvGeometries(&m_arrGeometries);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
-    m_Resources.AddSound(&m_sndStep);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndStep, &m_sndReset});
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
@@ -406,10 +405,8 @@ bool CGSokobanPuzzleLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Float(m_fMarginH);
     r.Float(m_fMarginV);
     r.Int32(m_nStartPointID);

@@ -11,6 +11,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/cycle_cells.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -357,23 +358,13 @@ bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGGameTripleRectRotateLevelObject::SerializeTiles(CGRecord& r)
 {
-    int32_t n = TileCount();
-    if (!r.Count(n, sizeof(CTile)))
-        return false;
-    std::vector<CTile> tiles(static_cast<size_t>(n));
-    if (r.IsWriting()) {
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            const auto cell = static_cast<int32_t>(i);
-            tiles[i] = {m_Kinds.At(cell, 0), cell < static_cast<int32_t>(m_Kinds.arrStart.size()) ? m_Kinds.arrStart[i] : 0,
-                        cell < static_cast<int32_t>(m_Kinds.arrSolution.size()) ? m_Kinds.arrSolution[i] : 0,
-                        OffsetAt(cell)};
-        }
-    }
-    if (n > 0 && !r.Bytes(tiles.data(), static_cast<uint32_t>(tiles.size() * sizeof(CTile))))
-        return false;
-    if (r.IsReading())
-        SetTiles(tiles);
-    return r.Ok();
+    auto at = [&](size_t i) {
+        const auto cell = static_cast<int32_t>(i);
+        const int32_t start = cell < static_cast<int32_t>(m_Kinds.arrStart.size()) ? m_Kinds.arrStart[i] : 0;
+        const int32_t solution = cell < static_cast<int32_t>(m_Kinds.arrSolution.size()) ? m_Kinds.arrSolution[i] : 0;
+        return CTile{m_Kinds.At(cell, 0), start, solution, OffsetAt(cell)};
+    };
+    return SerializeRecordBlock<CTile>(r, TileCount(), at, [&](const std::vector<CTile>& tiles) { SetTiles(tiles); });
 }
 
 bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
@@ -384,9 +375,7 @@ bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     if (!SerializeBoardSize(r, m_nRows, m_nCols))
         return false;
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     r.Float(m_fRotateTime);
     r.Int32(m_nGenerateTurnCount);
