@@ -22,21 +22,6 @@ namespace QX20 {
 // ---------------------------------------------------------------- reflection
 
 struct GUIButtonAccess {
-    static bool GetLabelEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetBool(static_cast<const CGUIButton3*>(self)->m_pStaticText != nullptr);
-        return true;
-    }
-    static bool SetLabelEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        static_cast<CGUIButton3*>(self)->EnableLabel(in.m_blValue);
-        return true;
-    }
-    static bool GetLabel(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetObject(static_cast<const CGUIButton3*>(self)->m_pStaticText);
-        return true;
-    }
     static bool GetTrue(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
     {
         out.SetBool(true);
@@ -87,10 +72,8 @@ constinit const CEditParamDesc CGUIButton3::s_arrEditParams[] = {
     EditParamColorWord<&CGUIButton3::m_dwTextColorMO>(u"m_dwTextColorMO", u"TextColor MouseOver"),
     EditParamColorWord<&CGUIButton3::m_dwTextColorMC>(u"m_dwTextColorMC", u"TextColor MouseClick"),
     EditParamColorWord<&CGUIButton3::m_dwTextColorDis>(u"m_dwTextColorDis", u"TextColor Disabled"),
-    EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUIButtonAccess::GetLabelEnabled,
-                    &GUIButtonAccess::SetLabelEnabled),
-    EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUIButtonAccess::GetLabel, nullptr)
-        .EditFlags(kEditFlagsHeldClass),
+    EditParamLabelEnable<CGUIButton3>(),
+    EditParamLabel<CGUIButton3>(),
     EditParam<&CGUIButton3::m_strChanelID>(u"m_strChanelID", u"Command ChanelID"),
     EditParamCustom(u"cmd_del_chanel", nEPT_Button, u"Delete ChanelData", &GUIButtonAccess::GetTrue,
                     &GUIButtonAccess::DeleteChanel),
@@ -293,13 +276,7 @@ void CGUIButton3::SetLook(int index, CGExpSimpleGeometryR* geometry)
         AssignRef(*slots[index], geometry);
 }
 
-bool CGUIButton3::EnableLabel(bool on)
-{
-    if (on)
-        return MakeLabel(this, m_pStaticText);
-    DropLabel(m_pStaticText);
-    return true;
-}
+bool CGUIButton3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
 
 bool CGUIButton3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
 
@@ -399,22 +376,16 @@ bool CGUIButton3::OnLevelCommand(CGChanelData* chanel)
 
 void CGUIButton3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
 {
-    if (m_pStaticText)
-        m_pStaticText->OnCreateResources(renderer, kind);
-    for (int i = 0; i < kLookCount; ++i)
-        if (CGExpSimpleGeometryR* look = PeekLook(i))
-            look->OnCreateResources(renderer, kind);
+    CreateLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
+                        renderer, kind);
     CGUIControl3::OnCreateResources(renderer, kind);
 }
 
 void CGUIButton3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
 {
     CGUIControl3::OnReleaseResources(renderer, kind);
-    if (m_pStaticText)
-        m_pStaticText->OnReleaseResources(renderer, kind);
-    for (int i = 0; i < kLookCount; ++i)
-        if (CGExpSimpleGeometryR* look = PeekLook(i))
-            look->OnReleaseResources(renderer, kind);
+    ReleaseLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
+                         renderer, kind);
 }
 
 void CGUIButton3::Relocalise()

@@ -15,24 +15,6 @@
 
 namespace QX20 {
 
-struct GUICheckBoxAccess {
-    static bool GetLabelEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetBool(static_cast<const CGUICheckBox3*>(self)->m_pStaticText != nullptr);
-        return true;
-    }
-    static bool SetLabelEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        static_cast<CGUICheckBox3*>(self)->EnableLabel(in.m_blValue);
-        return true;
-    }
-    static bool GetLabel(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetObject(static_cast<const CGUICheckBox3*>(self)->m_pStaticText);
-        return true;
-    }
-};
-
 constinit const CEditParamDesc CGUICheckBox3::s_arrEditParams[] = {
     EditParamGroup(u"Checkbox properties"),
     EditParam<&CGUICheckBox3::m_blEnableUncheckByUI>(u"m_blEnableUncheckByUI", u"Enable uncheck by UI"),
@@ -43,10 +25,8 @@ constinit const CEditParamDesc CGUICheckBox3::s_arrEditParams[] = {
                                                         kEditFlagsHeldClass),
     EditParamObject<&CGUICheckBox3::m_pOnUncheckMsgArray>(u"m_pOnUncheckMsgArray", u"OnUncheck GUIMsg Array",
                                                           kEditFlagsHeldClass),
-    EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUICheckBoxAccess::GetLabelEnabled,
-                    &GUICheckBoxAccess::SetLabelEnabled),
-    EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUICheckBoxAccess::GetLabel, nullptr)
-        .EditFlags(kEditFlagsHeldClass),
+    EditParamLabelEnable<CGUICheckBox3>(),
+    EditParamLabel<CGUICheckBox3>(),
     EditParamObject<&CGUICheckBox3::m_pNormalGeometry>(u"m_pNormalGeometry", u"Normal Geometry",
                                                        kEditFlagsHeldClass),
     EditParamObject<&CGUICheckBox3::m_pOverGeometry>(u"m_pOverGeometry", u"Over Geometry", kEditFlagsHeldClass),
@@ -131,13 +111,7 @@ void CGUICheckBox3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeome
     AssignRef(m_pCheckGeometry, check);
 }
 
-bool CGUICheckBox3::EnableLabel(bool on)
-{
-    if (on)
-        return MakeLabel(this, m_pStaticText);
-    DropLabel(m_pStaticText);
-    return true;
-}
+bool CGUICheckBox3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
 
 bool CGUICheckBox3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
 
@@ -209,13 +183,7 @@ void CGUICheckBox3::OnPointerMiss(EGUIPointer event)
 
 bool CGUICheckBox3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
-        return false;
-    if (!LocalRectHolds(m_rcActiveArea, x, y))
-        return false;
-    if (depth)
-        *depth = m_vPos.z;
-    return true;
+    return HitLocalRect(m_rcActiveArea, x, y, depth, visibleOnly);
 }
 
 bool CGUICheckBox3::GetRect(CGRect& out) const
@@ -230,22 +198,14 @@ bool CGUICheckBox3::GetRect(CGRect& out) const
 
 void CGUICheckBox3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
 {
-    if (m_pStaticText)
-        m_pStaticText->OnCreateResources(renderer, kind);
-    for (CGExpSimpleGeometryR* g : {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry})
-        if (g)
-            g->OnCreateResources(renderer, kind);
+    CreateLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
     CGUIControl3::OnCreateResources(renderer, kind);
 }
 
 void CGUICheckBox3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
 {
     CGUIControl3::OnReleaseResources(renderer, kind);
-    if (m_pStaticText)
-        m_pStaticText->OnReleaseResources(renderer, kind);
-    for (CGExpSimpleGeometryR* g : {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry})
-        if (g)
-            g->OnReleaseResources(renderer, kind);
+    ReleaseLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
 }
 
 void CGUICheckBox3::Relocalise()

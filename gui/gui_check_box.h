@@ -69,8 +69,6 @@ protected:
     void OnPointerMiss(EGUIPointer event) override;
 
 private:
-    friend struct GUICheckBoxAccess;
-
     CGUIControl3* m_pStaticText = nullptr;             // counted; its parent is this box
     CGExpSimpleGeometryR* m_pCheckGeometry = nullptr;   // counted
     CGExpSimpleGeometryR* m_pNormalGeometry = nullptr;  // counted

@@ -425,6 +425,17 @@ bool CGUIControl3::LocalRectHolds(const CGRect& rc, float x, float y) const
     return RectHolds(TransformedRect(rc, local), x, y);
 }
 
+bool CGUIControl3::HitLocalRect(const CGRect& rc, float x, float y, float* depth, bool visibleOnly) const
+{
+    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
+        return false;
+    if (!LocalRectHolds(rc, x, y))
+        return false;
+    if (depth)
+        *depth = m_vPos.z;
+    return true;
+}
+
 void CGUIControl3::LocalRectBounds(const CGRect& rc, CGRect& out) const
 {
     CGMatrix local;

@@ -272,6 +272,10 @@ public:
     // whether it holds the point, and its bounds.
     bool LocalRectHolds(const CGRect& rc, float x, float y) const;
     void LocalRectBounds(const CGRect& rc, CGRect& out) const;
+    // The hit test of a control whose area is such a rectangle: a control
+    // shown (when only those count) whose area holds the point, at the
+    // depth m_vPos.z.
+    bool HitLocalRect(const CGRect& rc, float x, float y, float* depth, bool visibleOnly) const;
     // The point mapped through the inverse local transform; false, and the
     // point left alone, when the transform has no inverse (scale or zoom 0).
     bool ToLocalPoint(float& x, float& y) const;

@@ -51,6 +51,34 @@ void DropLabel(CGUIControl3*& label)
     ReleaseBackLinked(label, [](CGUIControl3& held) { held.Clear(); });
 }
 
+bool EnableLabel(CGUIControl3* owner, CGUIControl3*& label, bool on)
+{
+    if (on)
+        return MakeLabel(owner, label);
+    DropLabel(label);
+    return true;
+}
+
+void CreateLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
+                         CQXRenderer* renderer, EDXResourceType kind)
+{
+    if (label)
+        label->OnCreateResources(renderer, kind);
+    for (CGExpSimpleGeometryR* look : looks)
+        if (look)
+            look->OnCreateResources(renderer, kind);
+}
+
+void ReleaseLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
+                          CQXRenderer* renderer, EDXResourceType kind)
+{
+    if (label)
+        label->OnReleaseResources(renderer, kind);
+    for (CGExpSimpleGeometryR* look : looks)
+        if (look)
+            look->OnReleaseResources(renderer, kind);
+}
+
 void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source)
 {
     DropLabel(label);

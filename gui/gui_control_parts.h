@@ -1,13 +1,16 @@
 #pragma once
 // Pieces that several controls share: the text label they hold as a nested
-// static text, the system-command entry of their property tables, and the
-// union of the bounds of what they draw.
+// static text (its record slot, its property entries, its device events beside
+// the control's looks), the system-command entry of their property tables,
+// and the union of the bounds of what they draw.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/edit_params.h"
 #include "core/math.h"
 #include "gui/gui_messages.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
@@ -29,10 +32,52 @@ bool SerializeLabelSlot(CGRecord& r, CGUIControl3* owner, CGUIControl3*& label);
 bool MakeLabel(CGUIControl3* owner, CGUIControl3*& label);
 // Clears the label (it links back to its owner), then lets it go.
 void DropLabel(CGUIControl3*& label);
+// MakeLabel for on, DropLabel (and true) for off.
+bool EnableLabel(CGUIControl3* owner, CGUIControl3*& label, bool on);
 // The slot takes a clone of source (parent owner), or is emptied for null.
 void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source);
 // The label's text colour.
 void SetLabelColor(CGUIControl3* label, uint32_t argb);
+// A device event for the label, then for each look present.
+void CreateLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
+                         CQXRenderer* renderer, EDXResourceType kind);
+void ReleaseLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
+                          CQXRenderer* renderer, EDXResourceType kind);
+
+// The property entries of the label of a control C (PeekLabel and EnableLabel):
+// "blStaticText_enable", whether it has one, and "m_pStaticText", the label.
+template <class C>
+struct GUILabelParams {
+    static bool GetEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetBool(static_cast<const C*>(self)->PeekLabel() != nullptr);
+        return true;
+    }
+    static bool SetEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        static_cast<C*>(self)->EnableLabel(in.m_blValue);
+        return true;
+    }
+    static bool Get(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
+    {
+        out.SetObject(static_cast<const C*>(self)->PeekLabel());
+        return true;
+    }
+};
+
+template <class C>
+constexpr CEditParamDesc EditParamLabelEnable()
+{
+    return EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUILabelParams<C>::GetEnabled,
+                           &GUILabelParams<C>::SetEnabled);
+}
+
+template <class C>
+constexpr CEditParamDesc EditParamLabel()
+{
+    return EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUILabelParams<C>::Get, nullptr)
+        .EditFlags(kEditFlagsHeldClass);
+}
 
 // ---------------------------------------------------------------- record fields
 

@@ -300,13 +300,7 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
 
 bool CGUIProgressBar3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
-        return false;
-    if (!LocalRectHolds(m_rcBarRect, x, y))
-        return false;
-    if (depth)
-        *depth = m_vPos.z;
-    return true;
+    return HitLocalRect(m_rcBarRect, x, y, depth, visibleOnly);
 }
 
 bool CGUIProgressBar3::GetRect(CGRect& out) const

@@ -16,32 +16,12 @@
 
 namespace QX20 {
 
-struct GUIRangeCtrlAccess {
-    static bool GetLabelEnabled(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetBool(static_cast<const CGUIRangeCtrl3*>(self)->m_pStaticText != nullptr);
-        return true;
-    }
-    static bool SetLabelEnabled(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        static_cast<CGUIRangeCtrl3*>(self)->EnableLabel(in.m_blValue);
-        return true;
-    }
-    static bool GetLabel(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
-    {
-        out.SetObject(static_cast<const CGUIRangeCtrl3*>(self)->m_pStaticText);
-        return true;
-    }
-};
-
 constinit const CEditParamDesc CGUIRangeCtrl3::s_arrEditParams[] = {
     EditParamGroup(u"Range properties"),
     EditParam<&CGUIRangeCtrl3::m_rcSliderArea>(u"m_rcSliderArea", u"Slider Area"),
     EditParam<&CGUIRangeCtrl3::m_blShowSliderRect>(u"m_blShowSliderRect", u"Show Slider Area"),
-    EditParamCustom(u"blStaticText_enable", nEPT_Bool, u"Text enable", &GUIRangeCtrlAccess::GetLabelEnabled,
-                    &GUIRangeCtrlAccess::SetLabelEnabled),
-    EditParamCustom(u"m_pStaticText", nEPT_Object, u"Text params", &GUIRangeCtrlAccess::GetLabel, nullptr)
-        .EditFlags(kEditFlagsHeldClass),
+    EditParamLabelEnable<CGUIRangeCtrl3>(),
+    EditParamLabel<CGUIRangeCtrl3>(),
     EditParamObject<&CGUIRangeCtrl3::m_pNormalGeometry>(u"m_pNormalGeometry", u"Normal Geometry",
                                                         kEditFlagsHeldClass),
     EditParamObject<&CGUIRangeCtrl3::m_pOverGeometry>(u"m_pOverGeometry", u"Over Geometry", kEditFlagsHeldClass),
@@ -106,13 +86,7 @@ void CGUIRangeCtrl3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeom
     AssignRef(m_pSliderGeometry, thumb);
 }
 
-bool CGUIRangeCtrl3::EnableLabel(bool on)
-{
-    if (on)
-        return MakeLabel(this, m_pStaticText);
-    DropLabel(m_pStaticText);
-    return true;
-}
+bool CGUIRangeCtrl3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
 
 bool CGUIRangeCtrl3::SetText(const char16_t* text)
 {
@@ -168,13 +142,7 @@ int CGUIRangeCtrl3::OnPointerHit(EGUIPointer event, float x, float y, uint32_t k
 
 bool CGUIRangeCtrl3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !(m_nGUICtrlFlags & kGUICtrl_Visible))
-        return false;
-    if (!LocalRectHolds(m_rcSliderArea, x, y))
-        return false;
-    if (depth)
-        *depth = m_vPos.z;
-    return true;
+    return HitLocalRect(m_rcSliderArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIRangeCtrl3::GetRect(CGRect& out) const
@@ -196,22 +164,14 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) const
 
 void CGUIRangeCtrl3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
 {
-    if (m_pStaticText)
-        m_pStaticText->OnCreateResources(renderer, kind);
-    for (CGExpSimpleGeometryR* g : {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry})
-        if (g)
-            g->OnCreateResources(renderer, kind);
+    CreateLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
     CGUIControl3::OnCreateResources(renderer, kind);
 }
 
 void CGUIRangeCtrl3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
 {
     CGUIControl3::OnReleaseResources(renderer, kind);
-    if (m_pStaticText)
-        m_pStaticText->OnReleaseResources(renderer, kind);
-    for (CGExpSimpleGeometryR* g : {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry})
-        if (g)
-            g->OnReleaseResources(renderer, kind);
+    ReleaseLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
 }
 
 void CGUIRangeCtrl3::Relocalise()

@@ -60,8 +60,6 @@ protected:
     int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
 
 private:
-    friend struct GUIRangeCtrlAccess;
-
     void PostValue(int32_t msgID);
 
     float m_fValue = 0.0f;

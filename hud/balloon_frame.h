@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/edit_params.h"
+#include "core/math.h"
 #include "core/string.h"
 #include "objects/balloon_tiles.h"
 
@@ -49,5 +50,51 @@ private:
 // tiles around the body in one batch.
 void DrawBalloonFrame(CQXRenderer* renderer, const CGRect& body, const CGBalloonFrameStyle& style,
                       const CGBalloonTileSheet& sheet);
+
+// The frame fields both balloon classes hold under the same member names,
+// for a balloon B: its frame style at an alpha (the colours scaled by it) ...
+template <class B>
+CGBalloonFrameStyle BalloonFrameStyle(const B& b, const CGBalloonTileSheet& sheet, float alpha)
+{
+    CGBalloonFrameStyle style;
+    style.nTileSize = b.m_nTileSize;
+    style.fTexWidth = sheet.m_fWidth;
+    style.fTexHeight = sheet.m_fHeight;
+    style.dwBackColor = ScaleColorAlpha(b.m_dwBackColor, alpha);
+    style.dwBorderColor = ScaleColorAlpha(b.m_dwBorderColor, alpha);
+    style.nAppendixType = b.m_nAppendixType;
+    style.fAppendixPos = b.m_fAppendixPos;
+    style.blEnableTopCenter = b.m_blEnableTopCenter;
+    style.blEnableBtmCenter = b.m_blEnableBtmCenter;
+    style.nCenterDX = b.m_nCenterDX;
+    style.nCenterDY = b.m_nCenterDY;
+    style.blEnableAddCorner = b.m_blEnableAddCorner;
+    style.nAddCornerDX = b.m_nAddCornerDX;
+    style.nAddCornerDY = b.m_nAddCornerDY;
+    return style;
+}
+
+// ... and a clone's copy of them (the tile sheet is shared apart).
+template <class B>
+void CopyBalloonFrameFields(B& to, const B& from)
+{
+    to.m_fDelayComplete = from.m_fDelayComplete;
+    to.m_nTileSize = from.m_nTileSize;
+    to.m_strTexName = from.m_strTexName;
+    to.m_dwBackColor = from.m_dwBackColor;
+    to.m_dwBorderColor = from.m_dwBorderColor;
+    to.m_fBorderMarginH = from.m_fBorderMarginH;
+    to.m_fBorderMarginV = from.m_fBorderMarginV;
+    to.m_blEnableAddCorner = from.m_blEnableAddCorner;
+    to.m_nAddCornerDX = from.m_nAddCornerDX;
+    to.m_nAddCornerDY = from.m_nAddCornerDY;
+    to.m_blFullScreenRect = from.m_blFullScreenRect;
+    to.m_nAppendixType = from.m_nAppendixType;
+    to.m_fAppendixPos = from.m_fAppendixPos;
+    to.m_blEnableTopCenter = from.m_blEnableTopCenter;
+    to.m_blEnableBtmCenter = from.m_blEnableBtmCenter;
+    to.m_nCenterDX = from.m_nCenterDX;
+    to.m_nCenterDY = from.m_nCenterDY;
+}
 
 } // namespace QX20

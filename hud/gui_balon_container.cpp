@@ -174,24 +174,8 @@ bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
     if (!source)
         return true;
     m_fAlpha = source->m_fAlpha;
-    m_fDelayComplete = source->m_fDelayComplete;
-    m_nTileSize = source->m_nTileSize;
+    CopyBalloonFrameFields(*this, *source);
     m_Sheet.ShareFrom(source->m_Sheet);
-    m_strTexName = source->m_strTexName;
-    m_dwBackColor = source->m_dwBackColor;
-    m_dwBorderColor = source->m_dwBorderColor;
-    m_fBorderMarginH = source->m_fBorderMarginH;
-    m_fBorderMarginV = source->m_fBorderMarginV;
-    m_blEnableAddCorner = source->m_blEnableAddCorner;
-    m_nAddCornerDX = source->m_nAddCornerDX;
-    m_nAddCornerDY = source->m_nAddCornerDY;
-    m_blFullScreenRect = source->m_blFullScreenRect;
-    m_nAppendixType = source->m_nAppendixType;
-    m_fAppendixPos = source->m_fAppendixPos;
-    m_blEnableTopCenter = source->m_blEnableTopCenter;
-    m_blEnableBtmCenter = source->m_blEnableBtmCenter;
-    m_nCenterDX = source->m_nCenterDX;
-    m_nCenterDY = source->m_nCenterDY;
     if (m_pOnCmdMsgArray || MakeInto(m_pOnCmdMsgArray))
         m_pOnCmdMsgArray->CopyFrom(source->m_pOnCmdMsgArray);
     m_fMinWidth = source->m_fMinWidth;
@@ -327,22 +311,7 @@ void CGUIBalonContainer3::OnReleaseResources(CQXRenderer* renderer, EDXResourceT
 
 void CGUIBalonContainer3::CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const
 {
-    CGBalloonFrameStyle style;
-    style.nTileSize = m_nTileSize;
-    style.fTexWidth = m_Sheet.m_fWidth;
-    style.fTexHeight = m_Sheet.m_fHeight;
-    style.dwBackColor = ScaleColorAlpha(m_dwBackColor, alpha);
-    style.dwBorderColor = ScaleColorAlpha(m_dwBorderColor, alpha);
-    style.nAppendixType = m_nAppendixType;
-    style.fAppendixPos = m_fAppendixPos;
-    style.blEnableTopCenter = m_blEnableTopCenter;
-    style.blEnableBtmCenter = m_blEnableBtmCenter;
-    style.nCenterDX = m_nCenterDX;
-    style.nCenterDY = m_nCenterDY;
-    style.blEnableAddCorner = m_blEnableAddCorner;
-    style.nAddCornerDX = m_nAddCornerDX;
-    style.nAddCornerDY = m_nAddCornerDY;
-    CollectBalloonFrameQuads(GetBodyRect(), style, out);
+    CollectBalloonFrameQuads(GetBodyRect(), BalloonFrameStyle(*this, m_Sheet, alpha), out);
 }
 
 bool CGUIBalonContainer3::Draw(CQXRenderer* renderer)

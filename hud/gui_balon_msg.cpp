@@ -194,38 +194,22 @@ bool CGUIBalonMsg3::CopyFrom(const CGUIControl3* other)
     if (!source)
         return true;
     m_fBalonAlpha = source->m_fBalonAlpha;
-    m_fDelayComplete = source->m_fDelayComplete;
+    CopyBalloonFrameFields(*this, *source);
     AssignRef(m_pFont, source->m_pFont);
     if (source->m_pIcon) {
         auto icon = CRefPtr<CGUIControl3>::Adopt(source->m_pIcon->CloneControl());
         if (icon)
             SetIcon(icon.Get());
     }
-    m_nTileSize = source->m_nTileSize;
     m_Sheet.ShareFrom(source->m_Sheet);
-    m_strTexName = source->m_strTexName;
     m_strFontName = source->m_strFontName;
     m_strLocID = source->m_strLocID;
     m_strText = source->m_strText;
     m_fTextWidth = source->m_fTextWidth;
     m_dwFontColor = source->m_dwFontColor;
     m_dwFontTextParams = source->m_dwFontTextParams;
-    m_dwBackColor = source->m_dwBackColor;
-    m_dwBorderColor = source->m_dwBorderColor;
-    m_fBorderMarginH = source->m_fBorderMarginH;
-    m_fBorderMarginV = source->m_fBorderMarginV;
     m_fIconMargin = source->m_fIconMargin;
-    m_blEnableAddCorner = source->m_blEnableAddCorner;
-    m_nAddCornerDX = source->m_nAddCornerDX;
-    m_nAddCornerDY = source->m_nAddCornerDY;
-    m_nAppendixType = source->m_nAppendixType;
-    m_fAppendixPos = source->m_fAppendixPos;
-    m_blEnableTopCenter = source->m_blEnableTopCenter;
-    m_blEnableBtmCenter = source->m_blEnableBtmCenter;
-    m_nCenterDX = source->m_nCenterDX;
-    m_nCenterDY = source->m_nCenterDY;
     m_blFixedWidth = source->m_blFixedWidth;
-    m_blFullScreenRect = source->m_blFullScreenRect;
     CGString text = m_strText;
     Layout(text.c_str());
     return true;
@@ -357,22 +341,7 @@ void CGUIBalonMsg3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType ki
 
 void CGUIBalonMsg3::CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const
 {
-    CGBalloonFrameStyle style;
-    style.nTileSize = m_nTileSize;
-    style.fTexWidth = m_Sheet.m_fWidth;
-    style.fTexHeight = m_Sheet.m_fHeight;
-    style.dwBackColor = ScaleColorAlpha(m_dwBackColor, alpha);
-    style.dwBorderColor = ScaleColorAlpha(m_dwBorderColor, alpha);
-    style.nAppendixType = m_nAppendixType;
-    style.fAppendixPos = m_fAppendixPos;
-    style.blEnableTopCenter = m_blEnableTopCenter;
-    style.blEnableBtmCenter = m_blEnableBtmCenter;
-    style.nCenterDX = m_nCenterDX;
-    style.nCenterDY = m_nCenterDY;
-    style.blEnableAddCorner = m_blEnableAddCorner;
-    style.nAddCornerDX = m_nAddCornerDX;
-    style.nAddCornerDY = m_nAddCornerDY;
-    CollectBalloonFrameQuads(m_rcFrame, style, out);
+    CollectBalloonFrameQuads(m_rcFrame, BalloonFrameStyle(*this, m_Sheet, alpha), out);
 }
 
 bool CGUIBalonMsg3::Draw(CQXRenderer* renderer)

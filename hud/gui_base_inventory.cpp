@@ -126,4 +126,22 @@ bool CGUIContentHashDataBlock::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+bool CGUIBaseInventory3::FillDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::FillDataBlock(block))
+        return false;
+    if (block->GetType() == ContentHashBlockType())
+        static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash = m_dwContentHash;
+    return true;
+}
+
+bool CGUIBaseInventory3::ApplyDataBlock(CGUIControlDataBlock* block)
+{
+    if (!CGUIControl3::ApplyDataBlock(block))
+        return false;
+    if (block->GetType() == ContentHashBlockType())
+        m_dwContentHash = static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash;
+    return true;
+}
+
 } // namespace QX20

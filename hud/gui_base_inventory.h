@@ -37,6 +37,10 @@ public:
     // Withdraws from the old frame, holds the new one and listens to it.
     void BindLevelFrame(CGLevelFrame* frame) override;
     void OnLevelCmd(int32_t, CGLevelObject*, void*) override {}
+    // The control's state, then the content hash in a block of the list's
+    // own hash type (ContentHashBlockType).
+    bool FillDataBlock(CGUIControlDataBlock* block) override;
+    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
 
     // With a new reference, or null.
     virtual CGLevelFrame* GetLevelFrame() const;
@@ -56,6 +60,8 @@ protected:
     bool ContentHashChanges(uint32_t hash);
     // The list through this control; nothing for null.
     void FireList(CGUIMessageArray* list);
+    // The type of the state block that carries the content hash; none here.
+    virtual int32_t ContentHashBlockType() const { return -1; }
 
     CGLevelFrame* m_pLevelFrame = nullptr;  // counted; listened to unless copied
     bool m_blHasContent = false;

@@ -355,24 +355,6 @@ bool CGUIInventory3::CopyFrom(const CGUIControl3* other)
 
 CGUIControlDataBlock* CGUIInventory3::CreateDataBlock() { return CreateFilledDataBlock<CGUIInventoryDataBlock>(*this); }
 
-bool CGUIInventory3::FillDataBlock(CGUIControlDataBlock* block)
-{
-    if (!CGUIBaseInventory3::FillDataBlock(block))
-        return false;
-    if (block->GetType() == nGUIDB_Inventory)
-        static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash = m_dwContentHash;
-    return true;
-}
-
-bool CGUIInventory3::ApplyDataBlock(CGUIControlDataBlock* block)
-{
-    if (!CGUIBaseInventory3::ApplyDataBlock(block))
-        return false;
-    if (block->GetType() == nGUIDB_Inventory)
-        m_dwContentHash = static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash;
-    return true;
-}
-
 // ---------------------------------------------------------------- arrangement
 
 bool CGUIInventory3::TakesObject(const CGLevelObject* object) const

@@ -71,8 +71,6 @@ public:
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
     CGUIControlDataBlock* CreateDataBlock() override;
-    bool FillDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
 
     // Whether an object of the frame is an item of this inventory.
     bool TakesObject(const CGLevelObject* object) const;
@@ -142,6 +140,9 @@ public:
     CGUIMessageArray* m_pOnScrollRight_Disable_CmdMsgArray = nullptr;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    int32_t ContentHashBlockType() const override { return nGUIDB_Inventory; }
 
 private:
     friend struct GUIInventoryAccess;

@@ -88,24 +88,6 @@ bool CGUIISpyList3::CopyFrom(const CGUIControl3* other)
 
 CGUIControlDataBlock* CGUIISpyList3::CreateDataBlock() { return CreateFilledDataBlock<CGUIISpyListDataBlock>(*this); }
 
-bool CGUIISpyList3::FillDataBlock(CGUIControlDataBlock* block)
-{
-    if (!CGUIBaseInventory3::FillDataBlock(block))
-        return false;
-    if (block->GetType() == nGUIDB_ISpyList)
-        static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash = m_dwContentHash;
-    return true;
-}
-
-bool CGUIISpyList3::ApplyDataBlock(CGUIControlDataBlock* block)
-{
-    if (!CGUIBaseInventory3::ApplyDataBlock(block))
-        return false;
-    if (block->GetType() == nGUIDB_ISpyList)
-        m_dwContentHash = static_cast<CGUIContentHashDataBlock*>(block)->m_dwContentHash;
-    return true;
-}
-
 // ---------------------------------------------------------------- layout
 
 int CGUIISpyList3::GetColumnCount() const

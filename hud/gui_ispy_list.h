@@ -43,8 +43,6 @@ public:
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
     CGUIControlDataBlock* CreateDataBlock() override;
-    bool FillDataBlock(CGUIControlDataBlock* block) override;
-    bool ApplyDataBlock(CGUIControlDataBlock* block) override;
 
     // Columns the area holds; one when the column step is not positive.
     int GetColumnCount() const;
@@ -55,6 +53,9 @@ public:
     CGUIMessageArray* m_pOnChangeCmdMsgArray = nullptr;  // counted, made empty by the constructor
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    int32_t ContentHashBlockType() const override { return nGUIDB_ISpyList; }
 
 private:
     struct LayoutCursor {

@@ -7,28 +7,12 @@
 
 namespace QX20 {
 
-CGCellPuzzleObject::CGCellPuzzleObject(const char16_t* name, int32_t typeId) : CGMiniGameObject(name, {})
+CGCellPuzzleObject::CGCellPuzzleObject(const char16_t* name, int32_t typeId)
+    : CGMiniGameObject(name, {}, kSkipResetRules)
 {
     m_nCLSID = typeId;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-}
-
-const CGMiniGameEventRules& CGCellPuzzleObject::GetEventRules() const
-{
-    // Exact texts: "reset_btn", "btn_reset" and "btn_skip" are taken and do nothing.
-    static constexpr CGMiniGameWord kWords[] = {{u"skip_btn", kMiniGameSkip, false},
-                                                {u"reset", kMiniGameReset, false}};
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGCellPuzzleObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
 }
 
 CGVector2 InsetCellCentre(int32_t cell, int32_t columns, float left, float top, float pitchX, float pitchY,

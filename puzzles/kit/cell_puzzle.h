@@ -23,14 +23,8 @@ public:
     // The one version of every record here; a reader takes any word.
     static constexpr int32_t kVersion = 1;
 
-    // The restart a player asks for with "reset".
-    virtual void ResetGame() {}
-
 protected:
     CGCellPuzzleObject(const char16_t* name, int32_t typeId);
-
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 };
 
 // The centre of a cell of a board whose pitch is (extent - margin) / count:

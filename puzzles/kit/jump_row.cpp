@@ -1,5 +1,9 @@
 #include "puzzles/kit/jump_row.h"
 
+#include "puzzles/kit/mini_game_resources.h"
+#include "render/renderer.h"
+#include "render/texture.h"
+
 namespace QX20 {
 
 void CGJumpRow::SetStart()
@@ -77,6 +81,19 @@ bool JumpRowPieceUV(int32_t texType, int32_t kind, bool highlighted, float u, fl
         return true;
     }
     return false;
+}
+
+void DrawJumpRowPieces(CQXRenderer* renderer, const CGJumpRow& row, const CGTextureHolder& tex, int32_t texType,
+                       int32_t hoverCell, uint32_t argb, const CGRect (&rects)[kJumpRowCells])
+{
+    CQXRTexture* texture = tex.Peek();
+    if (!renderer || !texture)
+        return;
+    for (int32_t i = 0; i < kJumpRowCells; ++i) {
+        CGRect uv;
+        if (JumpRowPieceUV(texType, row.Kind(i), i == hoverCell, tex.UVScaleU(), tex.UVScaleV(), uv))
+            renderer->DrawTexturedRect(texture->GetD3DTexture(), rects[i], argb, uv);
+    }
 }
 
 } // namespace QX20

@@ -72,4 +72,12 @@ inline constexpr CEditEnumTable kJumpRowTexTable{kJumpRowTexNames, kJumpRowTexVa
 // false for another layout or kind (nothing is drawn).
 bool JumpRowPieceUV(int32_t texType, int32_t kind, bool highlighted, float u, float v, CGRect& uv);
 
+class CGTextureHolder;
+class CQXRenderer;
+
+// Each cell's piece from the atlas in tex, drawn in rects[cell] at colour
+// argb, the hovered cell's highlighted; nothing without a texture.
+void DrawJumpRowPieces(CQXRenderer* renderer, const CGJumpRow& row, const CGTextureHolder& tex, int32_t texType,
+                       int32_t hoverCell, uint32_t argb, const CGRect (&rects)[kJumpRowCells]);
+
 } // namespace QX20

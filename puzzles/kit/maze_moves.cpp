@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <string_view>
 
 namespace QX20 {
 
@@ -19,20 +18,6 @@ int32_t PointedMazeDirection(float dx, float dy)
     if (std::fabs(dx) > std::fabs(dy))
         return dx >= 0.0f ? kMazeRight : kMazeLeft;
     return dy >= 0.0f ? kMazeDown : kMazeUp;
-}
-
-int32_t MazeDirectionOfWord(const char16_t* word)
-{
-    if (!word)
-        return 0;
-    static constexpr struct {
-        const char16_t* psz;
-        int32_t nDir;
-    } kWords[] = {{u"up", kMazeUp}, {u"down", kMazeDown}, {u"left", kMazeLeft}, {u"right", kMazeRight}};
-    for (const auto& w : kWords)
-        if (std::u16string_view(word) == w.psz)
-            return w.nDir;
-    return 0;
 }
 
 float MazeApproach(float at, float target, float d)

@@ -1,11 +1,12 @@
 #pragma once
 // What the maze puzzles share: the four directions as bits with their steps
-// and command words, the direction a pointer shows from a token, and a token
+// and their command table, the direction a pointer shows from a token, and a token
 // walking toward its target axis by axis.
 
 #include <cstdint>
 
 #include "core/math.h"
+#include "puzzles/kit/mini_game.h"
 
 namespace QX20 {
 
@@ -35,8 +36,23 @@ const CGMazeStep* MazeStepOf(int32_t dir);
 // The direction from a token to a point (dx, dy = point - token): the longer
 // axis wins and a tie goes to the vertical.
 int32_t PointedMazeDirection(float dx, float dy);
-// "up", "down", "left", "right" (exact) to their bits; 0 for another word.
-int32_t MazeDirectionOfWord(const char16_t* word);
+// The maze puzzles' commands: "skip_btn" and "reset" as most puzzles take
+// them, "up", "down", "left" and "right" (all exact) as the actions
+// kMiniGameOwnAction + the direction's bit.
+inline constexpr CGMiniGameWord kMazeWords[] = {
+    {u"skip_btn", kMiniGameSkip, false},
+    {u"reset", kMiniGameReset, false},
+    {u"up", kMiniGameOwnAction + kMazeUp, false},
+    {u"down", kMiniGameOwnAction + kMazeDown, false},
+    {u"left", kMiniGameOwnAction + kMazeLeft, false},
+    {u"right", kMiniGameOwnAction + kMazeRight, false},
+};
+inline constexpr CGMiniGameEventRules kMazeRules = MiniGameRules(kMazeWords);
+// The direction a maze action asks for; 0 for any other action.
+constexpr int32_t MazeDirectionOfAction(int32_t action)
+{
+    return action > kMiniGameOwnAction ? action - kMiniGameOwnAction : 0;
+}
 
 // Moves one coordinate by up to d toward its target, landing on it when it
 // reaches or passes it; a d not above 0 lands at once (a speed of 0 would

@@ -57,6 +57,24 @@ bool SerializePuzzleFrame(CGRecord& r, CGVector3& pos, CGRect& game)
     return r.Ok();
 }
 
+bool SerializeBoardSize(CGRecord& r, int32_t& rows, int32_t& columns)
+{
+    r.Int32(rows);
+    r.Int32(columns);
+    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(columns, rows))
+        return r.Fail();
+    return true;
+}
+
+bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows)
+{
+    r.Int32(columns);
+    r.Int32(rows);
+    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(columns, rows))
+        return r.Fail();
+    return true;
+}
+
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
                                          const CGVector3& translation)
     : m_pRenderer(renderer)
@@ -132,24 +150,19 @@ void CGMiniGameObject::OnEvent(CGEvent* event)
 {
     if (!event)
         return;
-    const CGMiniGameEventStep step = StepMiniGameEvent(event, GetEventRules());
+    const CGMiniGameEventStep step = StepMiniGameEvent(event, *m_pEventRules);
     if (step.nAction != kMiniGameNoAction)
         OnGameAction(step.nAction);
     if (step.blToBase)
         CGLevelObject::OnEvent(event);
 }
 
-const CGMiniGameEventRules& CGMiniGameObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {{u"skip_btn", kMiniGameSkip, false}};
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGMiniGameObject::OnGameAction(int32_t action)
 {
     if (action == kMiniGameSkip)
         SkipGame();
+    else if (action == kMiniGameReset)
+        ResetGame();
 }
 
 void CGMiniGameObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)

@@ -78,6 +78,12 @@ bool SerializePuzzleHead(CGRecord& r, CGLevelObject& object, CGString& name, int
 // The position as one 12-byte block, then the game rectangle as one 20-byte
 // block; false once the record has failed.
 bool SerializePuzzleFrame(CGRecord& r, CGVector3& pos, CGRect& game);
+// A board's rows, then its columns, as two int32 words; a read of a board
+// larger than a record may hold (IsGridSizeAllowed) fails the record and
+// answers false.
+bool SerializeBoardSize(CGRecord& r, int32_t& rows, int32_t& columns);
+// The same for a record that stores the columns first.
+bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows);
 
 // ---- command events
 
@@ -121,6 +127,28 @@ constexpr CGMiniGameEventRules MiniGameRules(const CGMiniGameWord (&words)[N])
     return rules;
 }
 
+// The command tables most puzzles take.
+// "skip_btn" (exact) and command 13 skip: the base's default.
+inline constexpr CGMiniGameWord kSkipWords[] = {{u"skip_btn", kMiniGameSkip, false}};
+inline constexpr CGMiniGameEventRules kSkipRules = MiniGameRules(kSkipWords);
+// "skip_btn" skips, "reset" restarts, both exact; "btn_skip", "reset_btn"
+// and "btn_reset" are taken and do nothing.
+inline constexpr CGMiniGameWord kSkipResetWords[] = {{u"skip_btn", kMiniGameSkip, false},
+                                                     {u"reset", kMiniGameReset, false}};
+inline constexpr CGMiniGameEventRules kSkipResetRules = MiniGameRules(kSkipResetWords);
+// "skip_btn" and "btn_skip" skip, "reset" and "btn_reset" restart, in any case.
+inline constexpr CGMiniGameWord kSkipResetCaselessWords[] = {{u"skip_btn", kMiniGameSkip, true},
+                                                             {u"btn_skip", kMiniGameSkip, true},
+                                                             {u"reset", kMiniGameReset, true},
+                                                             {u"btn_reset", kMiniGameReset, true}};
+inline constexpr CGMiniGameEventRules kSkipResetCaselessRules = MiniGameRules(kSkipResetCaselessWords);
+// "skip_btn" and "btn_skip" skip, "reset_btn" and "btn_reset" restart, exact.
+inline constexpr CGMiniGameWord kSkipResetButtonWords[] = {{u"skip_btn", kMiniGameSkip, false},
+                                                           {u"btn_skip", kMiniGameSkip, false},
+                                                           {u"reset_btn", kMiniGameReset, false},
+                                                           {u"btn_reset", kMiniGameReset, false}};
+inline constexpr CGMiniGameEventRules kSkipResetButtonRules = MiniGameRules(kSkipResetButtonWords);
+
 // What one event asks of the puzzle.
 struct CGMiniGameEventStep {
     int32_t nAction = kMiniGameNoAction;
@@ -139,9 +167,11 @@ class CGMiniGameObject : public CGLevelObject {
 public:
     const char16_t* GetName() const override { return m_strName.c_str(); }
     void SetName(const char16_t* name) override { m_strName.Assign(name); }
-    // Sorts the event by GetEventRules, runs the action through OnGameAction
-    // and hands the base what the rules leave to it.
+    // Sorts the event by the puzzle's command rules, runs the action through
+    // OnGameAction and hands the base what the rules leave to it.
     void OnEvent(CGEvent* event) override;
+    // The level's reset restarts the puzzle.
+    void Reset() override { ResetGame(); }
     // The parent's world position plus m_vPos.
     CGVector3 GetWorldPos() const override;
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
@@ -163,6 +193,8 @@ public:
 
     // The puzzle's skip: the solution on the board and the solved signal.
     virtual void SkipGame() {}
+    // The puzzle's restart, for the level's reset and a reset command.
+    virtual void ResetGame() {}
 
     // The board's left/top corner: m_rcGame's moved by m_vPos.
     CGVector2 GameCorner() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top}; }
@@ -175,8 +207,10 @@ public:
     CGRect m_rcGame;
 
 protected:
-    // name: the class's preset name ("game15_"); position: its preset m_vPos.
-    CGMiniGameObject(const char16_t* name, const CGVector3& position) : m_strName(name), m_vPos(position) {}
+    // name: the class's preset name ("game15_"); position: its preset m_vPos;
+    // rules: the commands it knows (a table that lives as long as the program).
+    CGMiniGameObject(const char16_t* name, const CGVector3& position, const CGMiniGameEventRules& rules = kSkipRules)
+        : m_strName(name), m_vPos(position), m_pEventRules(&rules) {}
 
     // The opening of the puzzle's record: the base object's record, the
     // devices when asked first, the version word and m_strName.
@@ -196,10 +230,12 @@ protected:
     // constructor.
     CGDeviceResourceSet m_Resources;
 
-    // The commands this puzzle knows; by default "skip_btn" (exact) and command 13.
-    virtual const CGMiniGameEventRules& GetEventRules() const;
-    // Runs one action the rules found; by default kMiniGameSkip runs SkipGame.
+    // Runs one action the rules found; by default kMiniGameSkip runs SkipGame
+    // and kMiniGameReset ResetGame.
     virtual void OnGameAction(int32_t action);
+
+private:
+    const CGMiniGameEventRules* m_pEventRules;
 };
 
 } // namespace QX20

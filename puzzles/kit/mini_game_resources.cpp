@@ -126,10 +126,34 @@ Overloaded(F...) -> Overloaded<F...>;
 
 void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 {
+    if (!soundManager && m_eSoundDevices == EGSoundDevices::KeepWithoutManager)
+        return;
     for (CQXRenderer** slot : m_arrRenderers)
         AssignRef(*slot, renderer);
     for (CGSoundHolder* sound : m_arrSounds)
         sound->SetManager(soundManager);
+    if (m_eSoundDevices == EGSoundDevices::Remake)
+        RemakeSounds();
+}
+
+void CGDeviceResourceSet::Release()
+{
+    for (CGSoundHolder* sound : m_arrSounds)
+        sound->Release();
+    for (CGTextureHolder* t : m_arrTextures)
+        t->Release();
+    for (CQXRenderer** slot : m_arrRenderers)
+        AssignRef<CQXRenderer>(*slot, nullptr);
+}
+
+bool CGDeviceResourceSet::RemakeSounds()
+{
+    bool all = true;
+    for (CGSoundHolder* sound : m_arrSounds) {
+        sound->Remake();
+        all = all && sound->Peek();
+    }
+    return all;
 }
 
 // Everything registered, in one order for every event: textures, single
@@ -169,10 +193,29 @@ void CGDeviceResourceSet::Visit(const V& v)
         v(list);
 }
 
+bool CGDeviceResourceSet::LoadTextures()
+{
+    for (CGTextureHolder* t : m_arrTextures)
+        t->Release();
+    CQXRenderer* renderer = m_ppTextureRenderer ? *m_ppTextureRenderer : nullptr;
+    if (!renderer)
+        return false;
+    bool all = true;
+    for (CGTextureHolder* t : m_arrTextures)
+        all = t->Load(renderer) && all;
+    return all;
+}
+
 void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
+    const bool kept = m_ppTextureRenderer != nullptr;
+    if (kept && type == nEDXRT_Managed)
+        LoadTextures();
     Visit(Overloaded{
-        [&](CGTextureHolder* t) { t->OnCreateResources(renderer, type); },
+        [&](CGTextureHolder* t) {
+            if (!kept)
+                t->OnCreateResources(renderer, type);
+        },
         [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); },
         [&](CParticleSystem* s) { s->OnCreateResources(type); },
         [&](CGSpriteAnimation* a) { a->OnCreateResources(renderer, type); },
@@ -197,8 +240,14 @@ void CGDeviceResourceSet::OnReleaseResources(CQXRenderer* renderer, EDXResourceT
 
 void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer)
 {
+    const bool kept = m_ppTextureRenderer != nullptr;
+    if (kept)
+        LoadTextures();
     Visit(Overloaded{
-        [&](CGTextureHolder* t) { t->Load(renderer); },
+        [&](CGTextureHolder* t) {
+            if (!kept)
+                t->Load(renderer);
+        },
         [&](CGExpSimpleGeometryR* g) { g->RecreateBuffers(renderer); },
         [&](CParticleSystem* s) { s->CreateDeviceResources(); },
         [&](CGSpriteAnimation* a) { a->CreateDeviceResources(renderer); },

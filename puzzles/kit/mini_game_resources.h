@@ -6,6 +6,7 @@
 // registers with it.
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/math.h"
@@ -102,6 +103,16 @@ private:
     CGBassSound* m_pSound = nullptr;     // counted
 };
 
+// What a puzzle's devices do to its sounds.
+enum class EGSoundDevices {
+    // Each sound takes the manager, made again when the manager changes.
+    Follow,
+    // As Follow, then every sound is made again, also for the same manager.
+    Remake,
+    // As Follow, but a call without a manager changes nothing at all.
+    KeepWithoutManager,
+};
+
 // The device events of everything a puzzle holds, registered once by the
 // puzzle's constructor as the addresses of its own members (slots and lists),
 // so each event reaches whatever the members hold at that time; and the
@@ -117,7 +128,9 @@ public:
 
     // A counted renderer member, set by SetDevices.
     void KeepRenderer(CQXRenderer** slot) { m_arrRenderers.push_back(slot); }
+    void SetSoundDevices(EGSoundDevices rule) { m_eSoundDevices = rule; }
     void AddSound(CGSoundHolder* sound) { m_arrSounds.push_back(sound); }
+    void AddSounds(std::initializer_list<CGSoundHolder*> sounds) { m_arrSounds.insert(m_arrSounds.end(), sounds); }
     void AddGeometry(CGExpSimpleGeometryR** slot) { m_arrGeometries.push_back(slot); }
     void AddGeometries(CGRefList<CGExpSimpleGeometryR>* list) { m_arrGeometryLists.push_back(list); }
     void AddEnvGeometries(CGRefList<CGEnvGeometry>* list) { m_arrEnvLists.push_back(list); }
@@ -129,12 +142,32 @@ public:
     void AddPlacedSystems(CGPSInstanceArray* list) { m_arrPlacedSystems.push_back(list); }
     void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
+    // The textures load through the renderer the puzzle keeps in slot, not
+    // the one a device event names.
+    void LoadTexturesThrough(CQXRenderer* const* slot) { m_ppTextureRenderer = slot; }
+    // A kept renderer (KeepRenderer) that the textures load through.
+    void KeepRendererForTextures(CQXRenderer** slot, std::initializer_list<CGTextureHolder*> textures)
+    {
+        KeepRenderer(slot);
+        m_arrTextures.insert(m_arrTextures.end(), textures);
+        LoadTexturesThrough(slot);
+    }
 
     // The renderer into every kept slot, then the manager to every sound in
-    // the order they were added.
+    // the order they were added, as the sound rule says.
     void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager);
+    // Every sound made again in the order they were added; whether every one
+    // is held.
+    bool RemakeSounds();
+    // Every texture let go, then each loaded in the order they were added
+    // through the kept renderer (LoadTexturesThrough); whether every one is
+    // held. Without a kept renderer they stay let go.
+    bool LoadTextures();
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
+    // Lets go of every sound (and its manager), then every texture, then the
+    // renderer in every kept slot, each in the order they were added.
+    void Release();
     // The deferred loading of a puzzle read without its resources: the
     // textures loaded, the geometries' buffers built, the rest made ready.
     void CreateDeviceResources(CQXRenderer* renderer);
@@ -143,6 +176,8 @@ private:
     template <class V>
     void Visit(const V& v);
 
+    EGSoundDevices m_eSoundDevices = EGSoundDevices::Follow;
+    CQXRenderer* const* m_ppTextureRenderer = nullptr;
     std::vector<CQXRenderer**> m_arrRenderers;
     std::vector<CGSoundHolder*> m_arrSounds;
     std::vector<CGExpSimpleGeometryR**> m_arrGeometries;

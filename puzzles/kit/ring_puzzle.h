@@ -52,7 +52,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -64,7 +63,7 @@ public:
     // m_rcGame := the union of every ring's geometry bounds; kept without any.
     virtual void RecalcGameRect();
     // Every ring to a random step of the click angle, one draw per ring in order.
-    void ResetGame();
+    void ResetGame() override;
     // The rings ordered by their normal geometry's id (ordinal, not stable).
     void SortRingsByName();
     // All rings within epsilon of the reference: hover gone and SkipGame.

@@ -221,8 +221,8 @@ CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() { Clear(); }
@@ -240,17 +240,9 @@ void CGChainReactionPuzzleLevelObject::Clear()
     m_arrEnvGeometry.Clear();
 }
 
-void CGChainReactionPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGCellPuzzleObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
 bool CGChainReactionPuzzleLevelObject::LoadSounds()
 {
-    m_sndEffect.Remake();
-    m_sndReset.Remake();
-    return m_sndEffect.Peek() && m_sndReset.Peek();
+    return m_Resources.RemakeSounds();
 }
 
 void CGChainReactionPuzzleLevelObject::LayoutCells()

@@ -74,7 +74,6 @@ public:
     // A legal step checks the cell; true whenever a cell was hit.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     // The cells advance on a new stamp; the select effect on every call.

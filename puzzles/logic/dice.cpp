@@ -24,6 +24,16 @@ using D = CGGameDiceLevelObject;
 
 enum : int32_t { kStart = kMiniGameOwnAction };
 
+// Only "start": other strings stay unmarked, command events go to the base.
+constexpr CGMiniGameWord kDiceWords[] = {{u"start", kStart, false}};
+constexpr CGMiniGameEventRules kDiceRules = [] {
+    CGMiniGameEventRules rules = MiniGameRules(kDiceWords);
+    rules.blSkipOnCommand = false;
+    rules.blCommandsToBase = true;
+    rules.blMarkUnknownWords = false;
+    return rules;
+}();
+
 template <int I>
 bool GetCheckRect(const CEditParams* self, const CEditParamDesc&, CEditParamValue& out)
 {
@@ -74,12 +84,12 @@ constinit const CEditParamDesc CGGameDiceLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameDiceLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_", {100.0f, 100.0f, 100.0f})
+CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_", {100.0f, 100.0f, 100.0f}, kDiceRules)
 {
     m_nCLSID = LOTID_GameDice;
     m_nFlags = kFlags;
     m_nAvailableFlags = kFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
 CGGameDiceLevelObject::~CGGameDiceLevelObject() { Clear(); }
@@ -91,20 +101,6 @@ void CGGameDiceLevelObject::Clear()
     m_tex.Release();
     AssignRef<CGImgFontR>(m_pFont, nullptr);
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
-
-const CGMiniGameEventRules& CGGameDiceLevelObject::GetEventRules() const
-{
-    // Only "start": other strings stay unmarked, command events go to the base.
-    static constexpr CGMiniGameWord kWords[] = {{u"start", kStart, false}};
-    static constexpr CGMiniGameEventRules kRules = [] {
-        CGMiniGameEventRules rules = MiniGameRules(kWords);
-        rules.blSkipOnCommand = false;
-        rules.blCommandsToBase = true;
-        rules.blMarkUnknownWords = false;
-        return rules;
-    }();
-    return kRules;
 }
 
 void CGGameDiceLevelObject::OnGameAction(int32_t action)
@@ -141,12 +137,6 @@ void CGGameDiceLevelObject::LoadFont()
         return;
     // The frame's cache keeps its font; the game holds one reference of its own.
     AssignRef<CGImgFontR>(m_pFont, m_strFontName.HasText() ? frame->GetFont(m_strFontName.c_str()) : nullptr);
-}
-
-bool CGGameDiceLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
 }
 
 void CGGameDiceLevelObject::SetVariable(const CGString& name)
@@ -278,28 +268,13 @@ bool CGGameDiceLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameDiceLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameDiceLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type) { m_tex.OnReleaseResources(type); }
-
-void CGGameDiceLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
-
 bool CGGameDiceLevelObject::GetBoundingRect(CGRect& rect, bool)
 {
     CGRect all = m_rcUser;
-    auto grow = [&all](const CGRect& rc) {
-        all.left = std::min(all.left, rc.left);
-        all.top = std::min(all.top, rc.top);
-        all.right = std::max(all.right, rc.right);
-        all.bottom = std::max(all.bottom, rc.bottom);
-    };
-    grow(m_rcComp);
+    bool any = true;
+    UniteRect(all, any, m_rcComp);
     for (const CGRect& rc : m_arrCheckRects)
-        grow(rc);
+        UniteRect(all, any, rc);
     all.Offset(m_vPos);
     rect = all;
     return true;

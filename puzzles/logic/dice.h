@@ -34,24 +34,20 @@ public:
     int GetClassID() const override { return kClassID; }
     int GetChildCount() const override { return 0; }
     void Clear() override;
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // The union of every rectangle at m_vPos, edges included; depth m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;
     // That union; the world flag is not looked at.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     float GetRealZ() const override { return m_vPos.z; }
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
     // One turn: both throws, the winner, its variables and the dice's places.
     void ThrowDice();
-    void ResetGame();
+    void ResetGame() override;
     void LoadFont();
-    bool LoadTexture();
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadFont() { LoadFont(); }
 
     int32_t GetStep() const { return m_nStep; }
@@ -78,7 +74,6 @@ public:
     float m_fDelayAfterFirstStep = 0.0f;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -221,16 +221,16 @@ QX_DEFINE_EDIT_PARAMS(CGGameEulerGraphLevelObject, &CGLevelObject::s_EditParams)
 namespace {
 
 // Command 13 and the two skip strings (exact) skip; "reset" in any case resets.
-constexpr CGMiniGameWord kWords[] = {
+constexpr CGMiniGameWord kEulerWords[] = {
     {u"skip_btn", kMiniGameSkip, false},
     {u"btn_skip", kMiniGameSkip, false},
     {u"reset", kMiniGameReset, true},
 };
-constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+constexpr CGMiniGameEventRules kEulerRules = MiniGameRules(kEulerWords);
 
 } // namespace
 
-CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"euler_graph_", {})
+CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"euler_graph_", {}, kEulerRules)
 {
     m_nCLSID = LOTID_GameEulerGraph;
     m_nFlags = kFlags;
@@ -240,21 +240,10 @@ CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"
          {&m_pGeomVertNormal, &m_pGeomVertOverTrue, &m_pGeomVertOverFalse, &m_pGeomVertSelected})
         m_Resources.AddGeometry(slot);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
 CGGameEulerGraphLevelObject::~CGGameEulerGraphLevelObject() { Clear(); }
-
-const CGMiniGameEventRules& CGGameEulerGraphLevelObject::GetEventRules() const { return kRules; }
-
-void CGGameEulerGraphLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameReset)
-        ResetGame();
-    else
-        CGMiniGameObject::OnGameAction(action);
-}
 
 void CGGameEulerGraphLevelObject::Clear()
 {

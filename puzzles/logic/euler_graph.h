@@ -83,7 +83,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override { return CGLevelObject::Update(stamp, dt); }
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -99,7 +98,7 @@ public:
     void SkipGame() override;
 
     // No stroke, the edges built again from the nodes; the flags stay.
-    void ResetGame();
+    void ResetGame() override;
     // Every edge once, from the node list in order; edges whose ends are not
     // both nodes are left out.
     void BuildEdges();
@@ -145,10 +144,6 @@ public:
     CGString m_strTexTrueFilename;
     CGString m_strTexFalseFilename;
     CGString m_strTexSelectedFilename;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     // The centre of a node as a drawing point; false for an index off the list.

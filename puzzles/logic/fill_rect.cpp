@@ -73,7 +73,7 @@ constinit const CEditParamDesc CGGameFillRectLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameFillRectLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill_rect_", {})
+CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill_rect_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameFillRect;
     m_nFlags = kFlags;
@@ -84,8 +84,7 @@ CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill
         m_Resources.AddGeometry(slot);
     m_Resources.AddTexture(&m_texPathLine);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
 CGGameFillRectLevelObject::~CGGameFillRectLevelObject() { Clear(); }
@@ -105,24 +104,6 @@ void CGGameFillRectLevelObject::Clear()
     m_cells = {};
     m_arrPath.clear();
     m_arrTruePath.clear();
-}
-
-const CGMiniGameEventRules& CGGameFillRectLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {{u"skip_btn", kMiniGameSkip, true},
-                                                {u"btn_skip", kMiniGameSkip, true},
-                                                {u"reset", kMiniGameReset, true},
-                                                {u"btn_reset", kMiniGameReset, true}};
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameFillRectLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
 }
 
 CGBoardGrid CGGameFillRectLevelObject::Grid() const
@@ -386,10 +367,8 @@ bool CGGameFillRectLevelObject::Serialize(CGRecord& r)
     r.String(m_strCantMoveSndEffectFilename);
     r.String(m_strTexPathLineFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     r.Float(m_vTileSize.x);
     r.Float(m_vTileSize.y);
     r.Bool8(m_blSolved);

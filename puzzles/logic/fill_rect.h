@@ -51,14 +51,13 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
     // Every free cell filled and the stored path shown; also when solved.
     void SkipGame() override;
 
     // The start cells back, the path emptied, the solved bits taken back.
-    void ResetGame();
+    void ResetGame() override;
     // Solved once no cell is free or over.
     void CheckSolved();
     // Free cells for the counts; the paths stay.
@@ -108,10 +107,6 @@ public:
     int32_t m_nCols = 6;
     CGVector2 m_vTileSize{80.0f, 80.0f};
     float m_fPathLineWidth = 32.0f;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     CGBoardGrid Grid() const;

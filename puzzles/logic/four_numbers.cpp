@@ -161,6 +161,7 @@ CGFourNumbersPuzzleLevelObject::CGFourNumbersPuzzleLevelObject()
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrPSInstances);
     m_Resources.AddSound(&m_snd);
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGFourNumbersPuzzleLevelObject::~CGFourNumbersPuzzleLevelObject() { Clear(); }
@@ -181,16 +182,9 @@ void CGFourNumbersPuzzleLevelObject::Clear()
     m_arrPSInstances.Clear();
 }
 
-void CGFourNumbersPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGCellPuzzleObject::SetDevices(renderer, soundManager);
-    LoadSound();
-}
-
 bool CGFourNumbersPuzzleLevelObject::LoadSound()
 {
-    m_snd.Remake();
-    return m_snd.Peek() != nullptr;
+    return m_Resources.RemakeSounds();
 }
 
 void CGFourNumbersPuzzleLevelObject::LoadFont() { UpdateObjectFont(this, m_pFont, m_strFontName); }

@@ -74,7 +74,6 @@ public:
     // Lets go of a tile moved in editing mode; play puts down on a press.
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Relocalise() override { LoadFont(); }
     // A level started from its file deals afresh.
     void Reset() override { InitGame(); }

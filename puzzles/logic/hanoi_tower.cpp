@@ -155,20 +155,7 @@ constinit const CEditParamDesc CGGameHanoiTowerLevelObject::s_arrEditParams[] = 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameHanoiTowerLevelObject, &CGLevelObject::s_EditParams);
 
-namespace {
-
-// Command 13 and the four strings, all exact; none while solved.
-constexpr CGMiniGameWord kWords[] = {
-    {u"skip_btn", kMiniGameSkip, false},
-    {u"btn_skip", kMiniGameSkip, false},
-    {u"reset_btn", kMiniGameReset, false},
-    {u"btn_reset", kMiniGameReset, false},
-};
-constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-
-} // namespace
-
-CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"hanoi_", {})
+CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"hanoi_", {}, kSkipResetButtonRules)
 {
     m_nCLSID = LOTID_GameHanoiTower;
     m_nFlags = kFlags;
@@ -177,22 +164,17 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerStart.Set(-192.0f, -128.0f, -64.0f, 128.0f, 0.0f);
     m_rcTowerMiddle.Set(-64.0f, -128.0f, 64.0f, 128.0f, 0.0f);
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
+    m_Resources.SetSoundDevices(EGSoundDevices::KeepWithoutManager);
 }
 
 CGGameHanoiTowerLevelObject::~CGGameHanoiTowerLevelObject() { Clear(); }
 
-const CGMiniGameEventRules& CGGameHanoiTowerLevelObject::GetEventRules() const { return kRules; }
-
 void CGGameHanoiTowerLevelObject::OnGameAction(int32_t action)
 {
-    if (m_blSolved)
-        return;
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
+    // No command while solved.
+    if (!m_blSolved)
+        CGMiniGameObject::OnGameAction(action);
 }
 
 void CGGameHanoiTowerLevelObject::Clear()
@@ -220,13 +202,6 @@ const CGRefList<H::CRing>& CGGameHanoiTowerLevelObject::Tower(int32_t t) const
 const CGRect& CGGameHanoiTowerLevelObject::TowerRect(int32_t t) const
 {
     return t == kTowerStart ? m_rcTowerStart : (t == kTowerMiddle ? m_rcTowerMiddle : m_rcTowerTarget);
-}
-
-void CGGameHanoiTowerLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    // A call without a manager keeps the one the sounds have.
-    if (soundManager)
-        CGMiniGameObject::SetDevices(renderer, soundManager);
 }
 
 void CGGameHanoiTowerLevelObject::LoadSounds()

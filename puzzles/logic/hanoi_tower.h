@@ -74,8 +74,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -88,7 +86,7 @@ public:
 
     // Every ring onto the start, widest at the bottom; the solved state is
     // taken back.
-    void ResetGame();
+    void ResetGame() override;
     // Solved when no ring is held, only the target holds rings and it holds some.
     bool CheckSolved();
     void LoadSounds();
@@ -119,7 +117,6 @@ public:
     CGString m_strCantMoveSndEffectFilename;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

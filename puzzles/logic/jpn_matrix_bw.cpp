@@ -61,7 +61,8 @@ constinit const CEditParamDesc CGGameJpnMtrxBWLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameJpnMtrxBWLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject() : CGMiniGameObject(u"mg_jpn_mtrx_bw_", {})
+CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject()
+    : CGMiniGameObject(u"mg_jpn_mtrx_bw_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameJpnMtrxBW;
     m_nFlags = kFlags;
@@ -89,22 +90,11 @@ void CGGameJpnMtrxBWLevelObject::Clear()
     ClearOver();
 }
 
-const CGMiniGameEventRules& CGGameJpnMtrxBWLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {{u"skip_btn", kMiniGameSkip, true},
-                                                {u"btn_skip", kMiniGameSkip, true},
-                                                {u"reset", kMiniGameReset, true},
-                                                {u"btn_reset", kMiniGameReset, true}};
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGGameJpnMtrxBWLevelObject::OnGameAction(int32_t action)
 {
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset && !m_blSolved)  // the command is ignored while solved
-        ResetGame();
+    // The reset command is ignored while solved; the level's reset is not.
+    if (action != kMiniGameReset || !m_blSolved)
+        CGMiniGameObject::OnGameAction(action);
 }
 
 CGBoardGrid CGGameJpnMtrxBWLevelObject::Grid() const
@@ -335,10 +325,8 @@ bool CGGameJpnMtrxBWLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndMoveFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     r.Float(m_vTileSize.x);
     r.Float(m_vTileSize.y);
     r.Bool8(m_blSolved);

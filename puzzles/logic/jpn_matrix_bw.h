@@ -44,15 +44,13 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     void Relocalise() override { LoadFont(); }
-    // ResetGame, also when solved.
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
     // The true values on the board and the solved signal; nothing when solved.
     void SkipGame() override;
 
     // Every current value 0 (counts too), the solved bits taken back.
-    void ResetGame();
+    void ResetGame() override;
     // The board's counts, then every current value becomes its true value.
     void SaveTrueState();
     // Each line's count of black cells into its count entry.
@@ -105,7 +103,6 @@ public:
     CGVector2 m_vTileSize{50.0f, 50.0f};
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -122,8 +122,8 @@ CGGameNumberPipesLevelObject::CGGameNumberPipesLevelObject()
     m_Resources.AddEnvGeometries(&m_arrEnvGeometry);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGGameNumberPipesLevelObject::~CGGameNumberPipesLevelObject()
@@ -146,17 +146,9 @@ void CGGameNumberPipesLevelObject::Clear()
     m_nOverCell = -1;
 }
 
-void CGGameNumberPipesLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGCellPuzzleObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
 bool CGGameNumberPipesLevelObject::LoadSounds()
 {
-    m_sndEffect.Remake();
-    m_sndReset.Remake();
-    return m_sndEffect.Peek() && m_sndReset.Peek();
+    return m_Resources.RemakeSounds();
 }
 
 void CGGameNumberPipesLevelObject::LoadFont() { UpdateObjectFont(this, m_pFont, m_strFontName); }

@@ -74,7 +74,6 @@ public:
     // Toggles the offered edge, whatever the solved state.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Relocalise() override { LoadFont(); }
     void Reset() override { LayoutCells(); }
     bool Draw(CQXRenderer* renderer) override;

@@ -246,18 +246,18 @@ QX_DEFINE_EDIT_PARAMS(CGGamePourLevelObject, &CGLevelObject::s_EditParams);
 namespace {
 
 // Case-free; a command without text skips too.
-constexpr CGMiniGameWord kWords[] = {
+constexpr CGMiniGameWord kPourWords[] = {
     {u"skip_btn", kMiniGameSkip, true},
     {u"btn_skip", kMiniGameSkip, true},
     {u"", kMiniGameSkip, true},
     {u"show_target_bottle", P::kActionShowTarget, true},
     {u"hide_target_bottle", P::kActionHideTarget, true},
 };
-constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
+constexpr CGMiniGameEventRules kPourRules = MiniGameRules(kPourWords);
 
 } // namespace
 
-CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {})
+CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {}, kPourRules)
 {
     m_nCLSID = LOTID_GamePour;
     m_nFlags = kFlags;
@@ -265,13 +265,10 @@ CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_",
     m_rcGame.Set(-240.0f, -240.0f, 240.0f, 240.0f, 0.0f);
     m_Resources.AddAnimation(&m_pAnimIntake);
     m_Resources.AddAnimation(&m_pAnimOuttake);
-    m_Resources.AddSound(&m_sndPour);
-    m_Resources.AddSound(&m_sndCantPour);
+    m_Resources.AddSounds({&m_sndPour, &m_sndCantPour});
 }
 
 CGGamePourLevelObject::~CGGamePourLevelObject() { Clear(); }
-
-const CGMiniGameEventRules& CGGamePourLevelObject::GetEventRules() const { return kRules; }
 
 void CGGamePourLevelObject::OnGameAction(int32_t action)
 {

@@ -97,7 +97,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     // The animations and pours advance; then, with no pour running, the solved test.
     int Update(int32_t stamp, float dt) override;
@@ -113,7 +112,7 @@ public:
     void SkipGame() override;
 
     // The solved state taken back and every bottle idle; volumes stay.
-    void ResetGame();
+    void ResetGame() override;
     bool LoadSounds();
     void ReloadSounds() { LoadSounds(); }
     bool IsPouring() const;
@@ -132,7 +131,6 @@ public:
     CGSpriteAnimation* m_pAnimOuttake = nullptr;  // counted
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -71,14 +71,13 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
     // Every cell shows its solution without marks; the solved signal. Also when solved.
     void SkipGame() override;
 
     // The solved bits taken back; every cell holding a rune becomes given.
-    void ResetGame();
+    void ResetGame() override;
     // The verdict on the board, sent through the frame's rules; a right
     // board is reported solved. True when the board is right.
     bool CheckCorrect();

@@ -248,9 +248,7 @@ CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"su
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrEffects);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndClick);
-    m_Resources.AddSound(&m_sndWrong);
-    m_Resources.AddSound(&m_sndTruth);
+    m_Resources.AddSounds({&m_sndClick, &m_sndWrong, &m_sndTruth});
 }
 
 CGGameSudoku4x4LevelObject::~CGGameSudoku4x4LevelObject() { Clear(); }
@@ -512,13 +510,10 @@ void CGGameSudoku4x4LevelObject::CreateDeviceResources(CQXRenderer* renderer, CG
 
 bool CGGameSudoku4x4LevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    CGRect u = m_arrRects[0];
-    for (const CGRect& rc : m_arrRects) {
-        u.left = std::min(u.left, rc.left);
-        u.top = std::min(u.top, rc.top);
-        u.right = std::max(u.right, rc.right);
-        u.bottom = std::max(u.bottom, rc.bottom);
-    }
+    CGRect u;
+    bool any = false;
+    for (const CGRect& rc : m_arrRects)
+        UniteRect(u, any, rc);
     const float dw = (m_dialog.m_rcDialog.right - m_dialog.m_rcDialog.left) / 2.0f;
     const float dh = (m_dialog.m_rcDialog.bottom - m_dialog.m_rcDialog.top) / 2.0f;
     u.left -= dw;

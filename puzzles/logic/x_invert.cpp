@@ -88,8 +88,8 @@ CGXInvertPuzzleLevelObject::CGXInvertPuzzleLevelObject() : CGCellPuzzleObject(u"
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGXInvertPuzzleLevelObject::~CGXInvertPuzzleLevelObject() { Clear(); }
@@ -193,17 +193,9 @@ bool CGXInvertPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t)
     return true;
 }
 
-void CGXInvertPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGCellPuzzleObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
 bool CGXInvertPuzzleLevelObject::LoadSounds()
 {
-    m_sndEffect.Remake();
-    m_sndReset.Remake();
-    return m_sndEffect.Peek() && m_sndReset.Peek();
+    return m_Resources.RemakeSounds();
 }
 
 void CGXInvertPuzzleLevelObject::UpdateCellSize()

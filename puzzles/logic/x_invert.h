@@ -36,7 +36,6 @@ public:
     // Acts on the last highlight, not on the click's point.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The initial board again; sound and flags untouched.
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;

@@ -26,6 +26,18 @@ using R = CGCatalogLevelObject::CGRightTile;
 
 enum : int32_t { kScrollLeft = kMiniGameOwnAction, kScrollRight };
 
+// A command string that never held text scrolls left, as the game always did.
+constexpr CGMiniGameWord kCatalogWords[] = {
+    {u"left", kScrollLeft, false}, {u"right", kScrollRight, false}, {u"", kScrollLeft, false}};
+constexpr CGMiniGameEventRules kCatalogRules = [] {
+    CGMiniGameEventRules rules = MiniGameRules(kCatalogWords);
+    rules.blSkipOnCommand = false;
+    rules.blCommandsToBase = true;
+    rules.blMarkUnknownWords = false;
+    rules.blEveryEventToBase = true;
+    return rules;
+}();
+
 // A catalogue size from the editor within what a record may hold, then a new search.
 template <int32_t C::*M>
 bool SetCatalogSize(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
@@ -113,14 +125,13 @@ constinit const CEditParamDesc CGCatalogLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGCatalogLevelObject, &CGLevelObject::s_EditParams);
 
-CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {100.0f, 100.0f, 0.0f})
+CGCatalogLevelObject::CGCatalogLevelObject() : CGMiniGameObject(u"catalog_", {100.0f, 100.0f, 0.0f}, kCatalogRules)
 {
     m_nCLSID = LOTID_Catalog;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndRight);
-    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texState, &m_texOver, &m_texCheck});
+    m_Resources.AddSounds({&m_sndRight, &m_sndWrong});
 }
 
 CGCatalogLevelObject::~CGCatalogLevelObject() { Clear(); }
@@ -144,22 +155,6 @@ void CGCatalogLevelObject::Clear()
     m_nShowRows = m_nShowCols = 0;
     m_arrRightTiles.Clear();
     m_fTexTileWidth = m_fTexTileHeight = 32.0f;
-}
-
-const CGMiniGameEventRules& CGCatalogLevelObject::GetEventRules() const
-{
-    // A command string that never held text scrolls left, as the game always did.
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"left", kScrollLeft, false}, {u"right", kScrollRight, false}, {u"", kScrollLeft, false}};
-    static constexpr CGMiniGameEventRules kRules = [] {
-        CGMiniGameEventRules rules = MiniGameRules(kWords);
-        rules.blSkipOnCommand = false;
-        rules.blCommandsToBase = true;
-        rules.blMarkUnknownWords = false;
-        rules.blEveryEventToBase = true;
-        return rules;
-    }();
-    return kRules;
 }
 
 void CGCatalogLevelObject::OnGameAction(int32_t action)
@@ -258,19 +253,6 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     return true;
 }
 
-bool CGCatalogLevelObject::LoadTextures()
-{
-    m_texState.Release();
-    m_texOver.Release();
-    m_texCheck.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool state = m_texState.Load(m_pRenderer);
-    const bool over = m_texOver.Load(m_pRenderer);
-    const bool check = m_texCheck.Load(m_pRenderer);
-    return state && over && check;
-}
-
 void CGCatalogLevelObject::LoadSounds()
 {
     m_sndRight.Remake();
@@ -331,21 +313,6 @@ bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)
     renderer->ApplyTransforms();
     return true;
 }
-
-void CGCatalogLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-}
-
-void CGCatalogLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_texState.OnReleaseResources(type);
-    m_texOver.OnReleaseResources(type);
-    m_texCheck.OnReleaseResources(type);
-}
-
-void CGCatalogLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTextures(); }
 
 bool CGCatalogLevelObject::Serialize(CGRecord& r)
 {

@@ -58,23 +58,19 @@ public:
     // Marks the tile under the pointer once; true while the search runs and a tile is hit.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void Reset() override { ResetGame(); }
     // Draws in level coordinates and gives the caller its world matrix back.
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
     // Every tile unclicked, the count at every tile, the window at the corner.
-    void ResetGame();
+    void ResetGame() override;
     // The catalogue index under a point measured from the window's corner; -1 for none.
     int32_t CellFromPoint(float x, float y) const;
     // The first right tile at that index; null for none.
     CGRightTile* FindRightTile(int32_t index) const;
     void ScrollLeft();
     void ScrollRight();
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void LoadSounds();
     void ReloadTextures() { LoadTextures(); }
 
@@ -107,7 +103,6 @@ public:
     float m_fTexTileHeight = 32.0f;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

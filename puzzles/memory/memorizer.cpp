@@ -1,6 +1,5 @@
 #include "puzzles/memory/memorizer.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/edit_params.h"
@@ -212,9 +211,7 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
     m_nCLSID = LOTID_GameMemorizer;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddSound(&m_sndClose);
-    m_Resources.AddSound(&m_sndOpen);
-    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddSounds({&m_sndClose, &m_sndOpen, &m_sndSelect});
     m_Resources.AddGeometry(&m_pShirtGeometry);
     m_Resources.AddGeometry(&m_pOverGeometry);
     for (CParticleSystem** s : {&m_pPSTileAppear, &m_pPSTileDisappear, &m_pPSOpenPair})
@@ -297,17 +294,8 @@ bool CGGameMemorizerLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGRect b;
         const CGMemorizerTile* t = TileAt(i);
-        if (!t->m_pGeom || !t->m_pGeom->GetBounds(&b))
-            continue;
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        all.left = std::min(all.left, b.left);
-        all.top = std::min(all.top, b.top);
-        all.right = std::max(all.right, b.right);
-        all.bottom = std::max(all.bottom, b.bottom);
+        if (t->m_pGeom && t->m_pGeom->GetBounds(&b))
+            UniteRect(all, any, b);
     }
     all.Offset(worldSpace ? GetWorldPos() : m_vPos);
     rect = all;

@@ -76,7 +76,6 @@ public:
     // Turns a face-down tile up; answers false in every case.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nTurnState != kOver; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -91,7 +90,7 @@ public:
 
     // Every tile face down with the shared pictures, pairs built anew; the
     // solved bits and the countdown stay.
-    void ResetGame();
+    void ResetGame() override;
     void BuildPairs();
     void SelectTile(int32_t i);
     void CloseSelectedTiles();

@@ -1,6 +1,5 @@
 #include "puzzles/memory/similarity.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/edit_params.h"
@@ -74,9 +73,7 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
     m_nCLSID = LOTID_GameSimilarity;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddSound(&m_sndClose);
-    m_Resources.AddSound(&m_sndOpen);
-    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.AddSounds({&m_sndClose, &m_sndOpen, &m_sndSelect});
     for (CParticleSystem** s : {&m_pPSTileDisappear, &m_pPSWrongSelect, &m_pPSSelectedTile})
         m_Resources.AddParticleSystem(s);
     m_Resources.AddPlacedSystems(&m_arrSelectEffects);
@@ -142,19 +139,13 @@ bool CGGameSimilarityLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
     // A tile without a normal picture counts as the empty rectangle at the origin.
     CGRect all;
+    bool any = false;
     for (int32_t i = 0; i < TileCount(); ++i) {
         CGRect b;
         const CGSimilarityTile* t = TileAt(i);
         if (!t->m_pNormGeometry || !t->m_pNormGeometry->GetBounds(&b))
             b = CGRect();
-        if (i == 0) {
-            all = b;
-            continue;
-        }
-        all.left = std::min(all.left, b.left);
-        all.top = std::min(all.top, b.top);
-        all.right = std::max(all.right, b.right);
-        all.bottom = std::max(all.bottom, b.bottom);
+        UniteRect(all, any, b);
     }
     all.Offset(worldSpace ? GetWorldPos() : m_vPos);
     rect = all;

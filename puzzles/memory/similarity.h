@@ -62,7 +62,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nGroupsLeft != 0; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -76,7 +75,7 @@ public:
     // reports them once more.
     void SkipGame() override;
 
-    void ResetGame();
+    void ResetGame() override;
     void BuildGroups();
     void SelectTile(int32_t i);
     bool CheckGroup(int32_t i);

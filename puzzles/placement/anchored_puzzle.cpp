@@ -122,6 +122,7 @@ CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicp
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrDropEffects);
     m_Resources.AddSound(&m_snd);
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() { Clear(); }
@@ -146,12 +147,6 @@ bool CGLogicPuzzleLevelObject::HitTest(float x, float y, float* outZ)
     if (hit && outZ)
         *outZ = m_vPos.z;
     return hit;
-}
-
-void CGLogicPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::SetDevices(renderer, soundManager);
-    LoadSound();
 }
 
 L::CGSlot* CGLogicPuzzleLevelObject::SlotAt(int32_t i)

@@ -93,8 +93,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining == 0; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -104,7 +102,7 @@ public:
     void SkipGame() override;
 
     // Slots rebuilt, movable pieces back at their start.
-    void ResetGame();
+    void ResetGame() override;
     void ZeroDefaultPositions();
     void LoadSound() { m_snd.Remake(); }
 

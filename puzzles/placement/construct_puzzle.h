@@ -69,7 +69,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     // Always: the level runs no click or drag rules for it.
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -79,7 +78,7 @@ public:
     // Every piece placed, the sound, the solved bits; a held piece stays held.
     void SkipGame() override;
 
-    void ResetGame();
+    void ResetGame() override;
     void LoadSound() { m_snd.Remake(); }
     // The source piece whose collision area holds the puzzle point, nearest first; -1 for none.
     int32_t PieceAt(float px, float py) const;

@@ -7,7 +7,6 @@
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
-#include "render/texture.h"
 
 namespace QX20 {
 
@@ -40,23 +39,16 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
 QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
-    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f})
+    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f}, kSkipResetRules)
 {
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
+    m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
 }
 
-CGGameDirectTripletsLevelObject::~CGGameDirectTripletsLevelObject()
-{
-    m_sndMove.Release();
-    m_sndWrong.Release();
-    m_tex.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameDirectTripletsLevelObject::~CGGameDirectTripletsLevelObject() { m_Resources.Release(); }
 
 void CGGameDirectTripletsLevelObject::Clear()
 {
@@ -71,24 +63,6 @@ void CGGameDirectTripletsLevelObject::Clear()
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     m_sndMove.Release();
     m_sndWrong.Release();
-}
-
-const CGMiniGameEventRules& CGGameDirectTripletsLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameDirectTripletsLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        Reset();
 }
 
 CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const
@@ -174,41 +148,17 @@ int CGGameDirectTripletsLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameDirectTripletsLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
-}
-
 bool CGGameDirectTripletsLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
     CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    CQXRTexture* tex = m_tex.Peek();
-    if (!tex)
-        return true;
-    const uint32_t color = WorldColor(0xFFFFFFFFu);
-    for (int32_t i = 0; i < kJumpRowCells; ++i) {
-        CGRect uv;
-        if (JumpRowPieceUV(m_nTexType, m_row.Kind(i), i == m_nHoverCell, m_tex.UVScaleU(), m_tex.UVScaleV(), uv))
-            renderer->DrawTexturedRect(tex->GetD3DTexture(), CellRect(i), color, uv);
-    }
+    CGRect rects[kJumpRowCells];
+    for (int32_t i = 0; i < kJumpRowCells; ++i)
+        rects[i] = CellRect(i);
+    DrawJumpRowPieces(renderer, m_row, m_tex, m_nTexType, m_nHoverCell, WorldColor(0xFFFFFFFFu), rects);
     return true;
 }
-
-void CGGameDirectTripletsLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameDirectTripletsLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnReleaseResources(type);
-}
-
-void CGGameDirectTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
 {

@@ -35,17 +35,14 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     // The start layout; offsets and the solved flags stay.
-    void Reset() override { m_row.SetStart(); }
+    void ResetGame() override { m_row.SetStart(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // The goal layout and the solved signal; silent.
     void SkipGame() override;
 
-    bool LoadTexture();
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadTexture() { LoadTexture(); }
     void LoadSounds();
     void ResetRow() { Reset(); }
@@ -74,10 +71,6 @@ public:
     int32_t m_nTexType = kJumpRowTexSquare;
     CGString m_strSndFilename;
     CGString m_strWrongActionSndFilename;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     CGJumpRow m_row;

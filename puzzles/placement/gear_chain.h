@@ -91,7 +91,6 @@ public:
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return !m_blComplete; }
-    void Reset() override { ResetGame(); }
     // The chain turns.
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
@@ -103,7 +102,7 @@ public:
     void OnParamsChanged() override { LayOutChain(); }
 
     // Axis records rebuilt, gears placed for the mode, the chain checked.
-    void ResetGame();
+    void ResetGame() override;
     // Each gear's axis from the one before, at the meshing distance in the
     // direction of the earlier gear's angle.
     void LayOutChain();

@@ -80,7 +80,6 @@ public:
     bool OnMouseRBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nRemaining != 0; }
-    void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -91,7 +90,7 @@ public:
 
     // The start: pieces scattered (or at their start values), depths
     // spread over 0..1, every piece loose.
-    void ResetGame();
+    void ResetGame() override;
     // Every piece's start values and offset to zero, turns to 0.
     void ZeroDefaultPositions();
     void LoadSound() { m_snd.Remake(); }

@@ -53,12 +53,12 @@ constinit const CEditParamDesc CGGameLabyrinthLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameLabyrinthLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"labyrinth_", {})
+CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"labyrinth_", {}, kMazeRules)
 {
     m_nCLSID = LOTID_GameLabyrinth;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
     m_Resources.AddSound(&m_sndWrong);
 }
 
@@ -84,25 +84,12 @@ void CGGameLabyrinthLevelObject::Clear()
     m_arrCells.clear();
 }
 
-const CGMiniGameEventRules& CGGameLabyrinthLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"up", kMiniGameOwnAction + kMazeUp, false},
-        {u"down", kMiniGameOwnAction + kMazeDown, false},
-        {u"left", kMiniGameOwnAction + kMazeLeft, false},
-        {u"right", kMiniGameOwnAction + kMazeRight, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGGameLabyrinthLevelObject::OnGameAction(int32_t action)
 {
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action > kMiniGameOwnAction)
-        MoveToken(action - kMiniGameOwnAction);
+    if (const int32_t dir = MazeDirectionOfAction(action))
+        MoveToken(dir);
+    else
+        CGMiniGameObject::OnGameAction(action);
 }
 
 void CGGameLabyrinthLevelObject::WipeCells()
@@ -226,18 +213,6 @@ bool CGGameLabyrinthLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameLabyrinthLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnCreateResources(m_pRenderer, type);
-}
-
-void CGGameLabyrinthLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnReleaseResources(type);
-}
-
-void CGGameLabyrinthLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
-
 bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
 {
     if (!SerializeHead(r, kVersion, EGVersionWord::Any))
@@ -249,10 +224,8 @@ bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
     r.Float(m_fFishkaHeight);
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     r.Int32(m_nTokenRow);
     r.Int32(m_nTokenCol);
     r.Int32(m_nStartRow);

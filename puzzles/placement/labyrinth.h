@@ -40,9 +40,6 @@ public:
     void Reset() override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -55,7 +52,7 @@ public:
     bool IsOpen(int32_t row, int32_t column) const;
     // The editor's new grid: rows x columns closed cells.
     void WipeCells();
-    bool LoadTexture() { return m_tex.Load(m_pRenderer); }
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadTexture() { LoadTexture(); }
     void LoadSound() { m_sndWrong.Remake(); }
     // The grid's extent and its top-left corner in the level.
@@ -87,7 +84,6 @@ public:
     std::vector<int32_t> m_arrCells;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -81,7 +81,7 @@ constinit const CEditParamDesc CGGameMouseHoleLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameMouseHoleLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mouse_hole_", {})
+CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mouse_hole_", {}, kMazeRules)
 {
     m_nCLSID = LOTID_GameMouseHole;
     m_nFlags = kFlags;
@@ -90,8 +90,7 @@ CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mo
     m_Resources.AddGeometry(&m_pCheeseGeometry);
     m_Resources.AddAnimation(&m_pMouseRunAnim);
     m_Resources.AddAnimation(&m_pMouseStandAnim);
-    m_Resources.AddSound(&m_sndWrong);
-    m_Resources.AddSound(&m_sndEaten);
+    m_Resources.AddSounds({&m_sndWrong, &m_sndEaten});
 }
 
 CGGameMouseHoleLevelObject::~CGGameMouseHoleLevelObject() { ReleaseHeld(); }
@@ -122,28 +121,12 @@ void CGGameMouseHoleLevelObject::Clear()
     m_nPathIndex = 0;
 }
 
-const CGMiniGameEventRules& CGGameMouseHoleLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-        {u"up", kMiniGameOwnAction + kMazeUp, false},
-        {u"down", kMiniGameOwnAction + kMazeDown, false},
-        {u"left", kMiniGameOwnAction + kMazeLeft, false},
-        {u"right", kMiniGameOwnAction + kMazeRight, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGGameMouseHoleLevelObject::OnGameAction(int32_t action)
 {
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        Reset();
-    else if (action > kMiniGameOwnAction)
-        MoveCheese(action - kMiniGameOwnAction);
+    if (const int32_t dir = MazeDirectionOfAction(action))
+        MoveCheese(dir);
+    else
+        CGMiniGameObject::OnGameAction(action);
 }
 
 void CGGameMouseHoleLevelObject::LoadSounds()
@@ -539,10 +522,8 @@ bool CGGameMouseHoleLevelObject::Serialize(CGRecord& r)
     r.String(m_strCheeseEatenSndFilename);
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     for (int32_t* v : {&m_nStartCheeseRow, &m_nStartCheeseCol, &m_nCheeseRow, &m_nCheeseCol, &m_nStartMouseRow,
                        &m_nStartMouseCol, &m_nMouseRow, &m_nMouseCol, &m_nFinishRow, &m_nFinishCol, &m_nMouseState})
         r.Int32(*v);

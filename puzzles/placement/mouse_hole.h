@@ -52,7 +52,6 @@ public:
     // A copy of the design: same name, grid, cells, starts, animations and
     // lose events; the play starts afresh.
     CGLevelObject* Clone() const override;
-    void Reset() override { ResetGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     float GetRealZ() const override { return m_vPos.z; }
@@ -62,7 +61,7 @@ public:
     void SkipGame() override;
 
     // Mouse and cheese on their starts, the game on again; the flags stay.
-    void ResetGame();
+    void ResetGame() override;
     // The cheese one cell in a direction bit, as the words ask.
     void MoveCheese(int32_t dir);
     // Breadth-first from the source toward the target, at most limit steps
@@ -127,7 +126,6 @@ public:
     std::vector<CCell> m_arrCells;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -107,7 +107,6 @@ public:
     CGVector3 GetWorldPos() const override { return m_vPos; }
     float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnParamsChanged() override;
@@ -121,7 +120,7 @@ public:
 
     // Every area unpainted in the default colour, the first paint picked,
     // every area counted wrong; the flags stay.
-    void ResetGame();
+    void ResetGame() override;
     void LoadSound() { m_snd.Remake(); }
     void LoadCursors();
     // The last area / paint (by its normal picture) under a game point; -1 for none.

@@ -66,7 +66,7 @@ public:
 
     // Dirty again (or solved at once when the material cannot blend through
     // its mask): timers, share and rub amount back to 0, the cursor hidden.
-    void ResetGame();
+    void ResetGame() override;
     // Makes what is missing of material, masks, pen and cursor, and sizes the
     // game rectangle and the mask from the bottom picture. Nothing without a renderer.
     void RebuildResources();

@@ -105,8 +105,7 @@ CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(
     m_nCLSID = LOTID_GameTripletsExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndWrong);
+    m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject()

@@ -8,6 +8,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/record_blocks.h"
 #include "puzzles/tiles/cell_buttons.h"
 #include "render/geometry_button.h"
 #include "render/renderer.h"
@@ -48,7 +49,8 @@ constinit const CEditParamDesc CGGameDigitalJumpLevelObject::s_arrEditParams[] =
 };
 QX_DEFINE_EDIT_PARAMS(CGGameDigitalJumpLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject() : CGMiniGameObject(u"mg_djump_", {})
+CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
+    : CGMiniGameObject(u"mg_djump_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameDigitalJump;
     m_nFlags = kFlags;
@@ -86,26 +88,6 @@ void CGGameDigitalJumpLevelObject::Clear()
     m_Numbers = {};
     m_arrStates.clear();
     m_nSelCell = m_nHoverCell = -1;
-}
-
-const CGMiniGameEventRules& CGGameDigitalJumpLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"btn_reset", kMiniGameReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameDigitalJumpLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset && !m_blSolved)
-        InitGame();
 }
 
 CGBoardGrid CGGameDigitalJumpLevelObject::Grid() const { return CentredGrid(m_nRows, m_nCols, m_vTileSize); }
@@ -308,18 +290,8 @@ bool CGGameDigitalJumpLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGGameDigitalJumpLevelObject::SerializeCells(CGRecord& r)
 {
-    int32_t n = CellCount();
-    if (!r.Count(n, sizeof(CCell)))
-        return false;
-    std::vector<CCell> cells(static_cast<size_t>(n));
-    if (r.IsWriting())
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i] = {m_Numbers.arrNow[i], m_Numbers.arrStart[i], m_arrStates[i]};
-    if (n > 0 && !r.Bytes(cells.data(), static_cast<uint32_t>(cells.size() * sizeof(CCell))))
-        return false;
-    if (r.IsReading())
-        SetCells(cells);
-    return r.Ok();
+    auto at = [&](size_t i) { return CCell{m_Numbers.arrNow[i], m_Numbers.arrStart[i], m_arrStates[i]}; };
+    return SerializeRecordBlock<CCell>(r, CellCount(), at, [&](const std::vector<CCell>& cells) { SetCells(cells); });
 }
 
 bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
@@ -328,13 +300,9 @@ bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndMoveFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     if (!r.Ok())
         return false;

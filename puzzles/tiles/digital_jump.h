@@ -61,6 +61,12 @@ public:
 
     // The start again, nothing jumped, with the solved bits taken back.
     void InitGame();
+    // The reset command: InitGame, unless solved.
+    void ResetGame() override
+    {
+        if (!m_blSolved)
+            InitGame();
+    }
     void SaveInitState() { m_Numbers.SaveStart(); }
     // rows x columns empty cells.
     void RebuildCells();
@@ -98,10 +104,6 @@ public:
     int32_t m_nRows = 10;
     int32_t m_nCols = 10;
     CGVector2 m_vTileSize{50.0f, 50.0f};
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     CGBoardGrid Grid() const;

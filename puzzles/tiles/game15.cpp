@@ -53,17 +53,11 @@ CGGame15LevelObject::CGGame15LevelObject() : CGMiniGameObject(u"game15_", {100.0
     m_nCLSID = LOTID_Game15;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texState, &m_texOver});
     m_Resources.AddSound(&m_snd);
 }
 
-CGGame15LevelObject::~CGGame15LevelObject()
-{
-    m_snd.Release();
-    m_texState.Release();
-    m_texOver.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGame15LevelObject::~CGGame15LevelObject() { m_Resources.Release(); }
 
 void CGGame15LevelObject::Clear()
 {
@@ -250,17 +244,6 @@ void CGGame15LevelObject::SkipGame()
     SignalSolved();
 }
 
-bool CGGame15LevelObject::LoadTextures()
-{
-    m_texState.Release();
-    m_texOver.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool state = m_texState.Load(m_pRenderer);
-    const bool over = m_texOver.Load(m_pRenderer);
-    return state && over;
-}
-
 bool CGGame15LevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -293,20 +276,6 @@ bool CGGame15LevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGame15LevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-}
-
-void CGGame15LevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_texState.OnReleaseResources(type);
-    m_texOver.OnReleaseResources(type);
-}
-
-void CGGame15LevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTextures(); }
-
 bool CGGame15LevelObject::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -315,10 +284,8 @@ bool CGGame15LevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     r.Float(m_fTileWidth);
     r.Float(m_fTileHeight);
     if (r.IsReading() && r.Ok()) {

@@ -46,16 +46,13 @@ public:
     // The shuffle: a level started from its file starts shuffled.
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
     // The solved board, then random slides from it until it is not solved.
     void Shuffle();
     // Both atlases again from their names; true when both are held.
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void ReloadTextures() { LoadTextures(); }
     void LoadSound() { m_snd.Remake(); }
 

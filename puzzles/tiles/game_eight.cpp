@@ -29,6 +29,15 @@ constexpr int32_t kActionCircle1Right = TurnAction(G::kCircle1Right);
 constexpr int32_t kActionCircle2Left = TurnAction(G::kCircle2Left);
 constexpr int32_t kActionCircle2Right = TurnAction(G::kCircle2Right);
 
+constexpr CGMiniGameWord kEightWords[] = {
+    {u"skip_btn", kMiniGameSkip, false},
+    {u"circle1_left", kActionCircle1Left, false},
+    {u"circle1_right", kActionCircle1Right, false},
+    {u"circle2_left", kActionCircle2Left, false},
+    {u"circle2_right", kActionCircle2Right, false},
+};
+constexpr CGMiniGameEventRules kEightRules = MiniGameRules(kEightWords);
+
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 std::vector<int32_t> RingCells(size_t n)
@@ -61,19 +70,15 @@ constinit const CEditParamDesc CGGameEightLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameEightLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {})
+CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {}, kEightRules)
 {
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
-CGGameEightLevelObject::~CGGameEightLevelObject()
-{
-    m_tex.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameEightLevelObject::~CGGameEightLevelObject() { m_Resources.Release(); }
 
 void CGGameEightLevelObject::Clear()
 {
@@ -84,25 +89,12 @@ void CGGameEightLevelObject::Clear()
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
 }
 
-const CGMiniGameEventRules& CGGameEightLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"circle1_left", kActionCircle1Left, false},
-        {u"circle1_right", kActionCircle1Right, false},
-        {u"circle2_left", kActionCircle2Left, false},
-        {u"circle2_right", kActionCircle2Right, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGGameEightLevelObject::OnGameAction(int32_t action)
 {
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action > kMiniGameOwnAction)
+    if (action > kMiniGameOwnAction)
         Turn(action - kMiniGameOwnAction);
+    else
+        CGMiniGameObject::OnGameAction(action);
 }
 
 bool CGGameEightLevelObject::IsPlayable() const
@@ -275,12 +267,6 @@ bool CGGameEightLevelObject::HitTest(float x, float y, float* outZ)
     return true;
 }
 
-bool CGGameEightLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
-}
-
 bool CGGameEightLevelObject::Draw(CQXRenderer* renderer)
 {
     CQXRTexture* tex = m_tex.Peek();
@@ -336,16 +322,6 @@ bool CGGameEightLevelObject::Draw(CQXRenderer* renderer)
     renderer->ApplyTransforms();
     return true;
 }
-
-void CGGameEightLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameEightLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type) { m_tex.OnReleaseResources(type); }
-
-void CGGameEightLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameEightLevelObject::Serialize(CGRecord& r)
 {

@@ -45,9 +45,6 @@ public:
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     // Within the bounds of both rings with their balls, edges included.
     bool HitTest(float x, float y, float* outZ) override;
@@ -66,7 +63,7 @@ public:
     // A turn by its number (kCircle1Left..kCircle2Right): refused (false)
     // while another turn is shown, or on an inert puzzle.
     bool Turn(int32_t turn);
-    bool LoadTexture();
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadTexture() { LoadTexture(); }
 
     // Where ball i of ring 1 or 2 sits at rest, in the puzzle's own coordinates.
@@ -99,7 +96,6 @@ public:
     int32_t m_nIntersectID2 = 5;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

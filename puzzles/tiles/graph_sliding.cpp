@@ -143,18 +143,11 @@ CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameObject(u"graph_", {
     m_nCLSID = LOTID_GameGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndCantMove);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
+    m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
-CGGameGraphLevelObject::~CGGameGraphLevelObject()
-{
-    m_sndMove.Release();
-    m_sndCantMove.Release();
-    m_tex.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameGraphLevelObject::~CGGameGraphLevelObject() { m_Resources.Release(); }
 
 void CGGameGraphLevelObject::Clear()
 {
@@ -333,12 +326,6 @@ int CGGameGraphLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameGraphLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
-}
-
 void CGGameGraphLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -399,16 +386,6 @@ bool CGGameGraphLevelObject::Draw(CQXRenderer* renderer)
     renderer->ApplyTransforms();
     return true;
 }
-
-void CGGameGraphLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameGraphLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type) { m_tex.OnReleaseResources(type); }
-
-void CGGameGraphLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameGraphLevelObject::Serialize(CGRecord& r)
 {

@@ -81,22 +81,19 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // Runs the slide.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // Within the bounding rectangle (not in world space), edges included; the
     // depth is m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;
     // Every node's rectangle through the local transform; in world space the
     // parent's world position is added.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile home, the count 0 and the solved signal.
     void SkipGame() override;
 
     // Node i at angle 2 pi i / n + m_fStartAngel on the circle.
     void Layout();
-    bool LoadTexture();
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadTexture() { LoadTexture(); }
     void LoadSounds();
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }

@@ -7,6 +7,7 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/record_blocks.h"
 #include "puzzles/tiles/cell_buttons.h"
 #include "render/exp_geometry_r.h"
 #include "render/geometry_button.h"
@@ -50,7 +51,8 @@ constinit const CEditParamDesc CGGameMoveBlocksLevelObject::s_arrEditParams[] = 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameMoveBlocksLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject() : CGMiniGameObject(u"mg_move_blocks_", {})
+CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
+    : CGMiniGameObject(u"mg_move_blocks_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameMoveBlocks;
     m_nFlags = kFlags;
@@ -96,26 +98,6 @@ void CGGameMoveBlocksLevelObject::Clear()
     m_Blocks = {};
     for (CGRefList<CGButton>* list : m_pArrows)
         list->Clear();
-}
-
-const CGMiniGameEventRules& CGGameMoveBlocksLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"btn_reset", kMiniGameReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameMoveBlocksLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset && !m_blSolved)
-        InitGame();
 }
 
 CGBoardGrid CGGameMoveBlocksLevelObject::Grid() const { return CentredGrid(m_nRows, m_nCols, m_vTileSize); }
@@ -354,18 +336,8 @@ void CGGameMoveBlocksLevelObject::CreateDeviceResources(CQXRenderer* renderer, C
 
 bool CGGameMoveBlocksLevelObject::SerializeCells(CGRecord& r)
 {
-    int32_t n = CellCount();
-    if (!r.Count(n, sizeof(CCell)))
-        return false;
-    std::vector<CCell> cells(static_cast<size_t>(n));
-    if (r.IsWriting())
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i] = {m_Blocks.arrNow[i], m_Blocks.arrStart[i], m_Blocks.arrSolution[i]};
-    if (n > 0 && !r.Bytes(cells.data(), static_cast<uint32_t>(cells.size() * sizeof(CCell))))
-        return false;
-    if (r.IsReading())
-        SetCells(cells);
-    return r.Ok();
+    auto at = [&](size_t i) { return CCell{m_Blocks.arrNow[i], m_Blocks.arrStart[i], m_Blocks.arrSolution[i]}; };
+    return SerializeRecordBlock<CCell>(r, CellCount(), at, [&](const std::vector<CCell>& cells) { SetCells(cells); });
 }
 
 bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
@@ -374,13 +346,9 @@ bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndMoveFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     if (!r.Ok() || !SerializeGeometrySlot(r, m_pGeomCellStatic) || !SerializeGeometrySlot(r, m_pGeomCellMovable))
         return r.Fail();

@@ -66,6 +66,12 @@ public:
 
     // The start again, with the solved bits taken back.
     void InitGame();
+    // The reset command: InitGame, unless solved.
+    void ResetGame() override
+    {
+        if (!m_blSolved)
+            InitGame();
+    }
     void SaveInitState() { m_Blocks.SaveStart(); }
     void SaveTrueState() { m_Blocks.SaveSolution(); }
     // rows x columns empty cells, then the arrow copies.
@@ -111,10 +117,6 @@ public:
     int32_t m_nRows = 10;
     int32_t m_nCols = 10;
     CGVector2 m_vTileSize{50.0f, 50.0f};
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     CGBoardGrid Grid() const;

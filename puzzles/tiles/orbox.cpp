@@ -120,7 +120,7 @@ constinit const CEditParamDesc CGOrboxPuzzleLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGOrboxPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
-CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGMiniGameObject(u"orbox_", {})
+CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGMiniGameObject(u"orbox_", {}, kSkipResetRules)
 {
     m_nCLSID = LOTID_OrboxPuzzle;
     m_nFlags = kFlags;
@@ -162,24 +162,6 @@ void CGOrboxPuzzleLevelObject::Clear()
     ReleaseHeld();
     m_arrPuzzle.Clear();
     m_blMoving = false;
-}
-
-const CGMiniGameEventRules& CGOrboxPuzzleLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGOrboxPuzzleLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
 }
 
 void CGOrboxPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
@@ -439,10 +421,8 @@ bool CGOrboxPuzzleLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Float(m_fMarginH);
     r.Float(m_fMarginV);
     ColorAs4Floats(r, m_vColorArrowInactive);

@@ -71,7 +71,7 @@ public:
     // The marker on the start cell, no slide; the solved state stays.
     void InitGame();
     // The reset sound and a new start, unless solved or sliding.
-    void ResetGame();
+    void ResetGame() override;
     void LoadSounds();
     void SetBoardSize(int32_t rows, int32_t columns);
     void UpdateCellLayout();
@@ -116,10 +116,6 @@ public:
     CGExpSimpleGeometryR* m_pGeomBar = nullptr;     // counted
     CGExpSimpleGeometryR* m_pGeomCorner = nullptr;  // counted
     CGRefList<CGOrboxPuzzleElement> m_arrPuzzle;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     void StopSlide();

@@ -58,20 +58,11 @@ CGGameSimple15LevelObject::CGGameSimple15LevelObject() : CGMiniGameObject(u"simp
     m_nCLSID = LOTID_GameSimple15;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
-    m_Resources.AddSound(&m_sndMove);
-    m_Resources.AddSound(&m_sndSelect);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texState, &m_texOver, &m_texSelect});
+    m_Resources.AddSounds({&m_sndMove, &m_sndSelect});
 }
 
-CGGameSimple15LevelObject::~CGGameSimple15LevelObject()
-{
-    m_sndMove.Release();
-    m_sndSelect.Release();
-    m_texState.Release();
-    m_texOver.Release();
-    m_texSelect.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameSimple15LevelObject::~CGGameSimple15LevelObject() { m_Resources.Release(); }
 
 void CGGameSimple15LevelObject::Clear()
 {
@@ -223,19 +214,6 @@ int CGGameSimple15LevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameSimple15LevelObject::LoadTextures()
-{
-    m_texState.Release();
-    m_texOver.Release();
-    m_texSelect.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool state = m_texState.Load(m_pRenderer);
-    const bool over = m_texOver.Load(m_pRenderer);
-    const bool select = m_texSelect.Load(m_pRenderer);
-    return state && over && select;
-}
-
 bool CGGameSimple15LevelObject::LoadSounds()
 {
     m_sndMove.Remake();
@@ -288,21 +266,6 @@ bool CGGameSimple15LevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameSimple15LevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-}
-
-void CGGameSimple15LevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_texState.OnReleaseResources(type);
-    m_texOver.OnReleaseResources(type);
-    m_texSelect.OnReleaseResources(type);
-}
-
-void CGGameSimple15LevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTextures(); }
-
 bool CGGameSimple15LevelObject::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -312,10 +275,8 @@ bool CGGameSimple15LevelObject::Serialize(CGRecord& r)
     r.String(m_strStateTexFilename);
     r.String(m_strOverTexFilename);
     r.String(m_strSelectTexFilename);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
     if (version >= 2) {
         r.Int32(m_nTexRows);
         r.Int32(m_nTexCols);

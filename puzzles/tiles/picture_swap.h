@@ -43,9 +43,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // Runs the slide of the last swap.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -53,7 +50,7 @@ public:
     // every tile home is kept (nothing to do, no signal).
     void Shuffle();
     // The three atlases again from their names; true when all three are held.
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void ReloadTextures() { LoadTextures(); }
     // Both sounds again from their names; true when either is held.
     bool LoadSounds();

@@ -25,6 +25,14 @@ constexpr int32_t kGeometryEditFlags = 0x300;
 
 enum : int32_t { kActionShowMain = kMiniGameOwnAction, kActionHideMain };
 
+constexpr CGMiniGameWord kBrickWords[] = {
+    {u"skip_btn", kMiniGameSkip, true},
+    {u"reset", kMiniGameReset, true},
+    {u"show_main_brick", kActionShowMain, true},
+    {u"hide_main_brick", kActionHideMain, true},
+};
+constexpr CGMiniGameEventRules kBrickRules = MiniGameRules(kBrickWords);
+
 // The editor's board sides.
 template <int32_t G::*M>
 constexpr auto kSetSide = &SetBoardSide<&G::m_dwNumColumns, &G::m_dwNumRows, M, &G::UpdateCellSize>;
@@ -105,14 +113,14 @@ constinit const CEditParamDesc CGReleaseBrickLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGReleaseBrickLevelObject, &CGLevelObject::s_EditParams);
 
-CGReleaseBrickLevelObject::CGReleaseBrickLevelObject() : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f})
+CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
+    : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f}, kBrickRules)
 {
     m_nCLSID = LOTID_ReleaseBrick;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-210.0f, -210.0f, 210.0f, 210.0f, 0.0f);
-    m_Resources.AddSound(&m_snd);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_snd, &m_sndReset});
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject()
@@ -133,26 +141,11 @@ void CGReleaseBrickLevelObject::Clear()
     m_arrBickPalette.Clear();
 }
 
-const CGMiniGameEventRules& CGReleaseBrickLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"reset", kMiniGameReset, true},
-        {u"show_main_brick", kActionShowMain, true},
-        {u"hide_main_brick", kActionHideMain, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGReleaseBrickLevelObject::OnGameAction(int32_t action)
 {
-    CBrick* main = m_arrBicks.GetAt(0);
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
-    else if (main && (action == kActionShowMain || action == kActionHideMain))
+    if (action != kActionShowMain && action != kActionHideMain)
+        CGMiniGameObject::OnGameAction(action);
+    else if (CBrick* main = m_arrBicks.GetAt(0))
         main->m_blVisible = action == kActionShowMain;
 }
 
@@ -479,10 +472,8 @@ bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool8(m_blDrawRect);
     r.Bool8(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Int32(m_nFinishCellX);
     r.Int32(m_nFinishCellY);
     r.String(m_strSndFilename);

@@ -105,7 +105,7 @@ public:
     // The bricks at their start, not solved; the object's flags stay as they are.
     void InitGame();
     // The reset sound and a new start, unless solved.
-    void ResetGame();
+    void ResetGame() override;
     void SaveInitData();
     void SaveTrueData();
     void UpdateCellSize();
@@ -147,7 +147,6 @@ public:
     CGRefList<CBrick> m_arrBicks;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -49,7 +49,8 @@ constinit const CEditParamDesc CGGameRollingCubesLevelObject::s_arrEditParams[] 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameRollingCubesLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGMiniGameObject(u"rolling_cubes_", {})
+CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
+    : CGMiniGameObject(u"rolling_cubes_", {}, kSkipResetRules)
 {
     m_nCLSID = LOTID_GameRollingCubes;
     m_nFlags = kFlags;
@@ -58,8 +59,7 @@ CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject() : CGMiniGameObjec
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
     m_Resources.AddEnvGeometries(&m_arrGeometry);
     LayBoard(kStartFace);
-    m_Resources.AddSound(&m_snd);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_snd, &m_sndReset});
 }
 
 CGGameRollingCubesLevelObject::~CGGameRollingCubesLevelObject()
@@ -80,24 +80,6 @@ void CGGameRollingCubesLevelObject::Clear()
     AssignRef<CParticleSystem>(m_pPSEffect, nullptr);
     AssignRef<CParticleSystem>(m_pPSSelectEffect, nullptr);
     m_arrGeometry.Clear();
-}
-
-const CGMiniGameEventRules& CGGameRollingCubesLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameRollingCubesLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
 }
 
 void CGGameRollingCubesLevelObject::LoadSounds()

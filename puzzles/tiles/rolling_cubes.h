@@ -62,7 +62,7 @@ public:
     // state stays as it is.
     void InitGame();
     // The reset sound and a new start, unless solved.
-    void ResetGame();
+    void ResetGame() override;
     void UpdateCellSize();
     void LoadSounds();
 
@@ -95,10 +95,6 @@ public:
     CGString m_strSndFilename;
     CGString m_strSndResetFilename;
     CGRefList<CGEnvGeometry> m_arrGeometry;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     bool CheckSolved();

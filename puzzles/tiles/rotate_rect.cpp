@@ -66,17 +66,11 @@ CGGameRotateRectBase::CGGameRotateRectBase(int32_t typeID, const char16_t* name)
     m_nCLSID = typeID;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags | kSolvedStateBits;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texGame, &m_texOver});
     m_Resources.AddSound(&m_snd);
 }
 
-CGGameRotateRectBase::~CGGameRotateRectBase()
-{
-    m_snd.Release();
-    m_texGame.Release();
-    m_texOver.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameRotateRectBase::~CGGameRotateRectBase() { m_Resources.Release(); }
 
 void CGGameRotateRectBase::Clear()
 {
@@ -224,17 +218,6 @@ int CGGameRotateRectBase::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameRotateRectBase::LoadTextures()
-{
-    m_texGame.Release();
-    m_texOver.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool game = m_texGame.Load(m_pRenderer);
-    const bool over = m_texOver.Load(m_pRenderer);
-    return game && over;
-}
-
 bool CGGameRotateRectBase::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -275,20 +258,6 @@ bool CGGameRotateRectBase::Draw(CQXRenderer* renderer)
     }
     return true;
 }
-
-void CGGameRotateRectBase::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-}
-
-void CGGameRotateRectBase::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_texGame.OnReleaseResources(type);
-    m_texOver.OnReleaseResources(type);
-}
-
-void CGGameRotateRectBase::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTextures(); }
 
 bool CGGameRotateRectBase::Serialize(CGRecord& r)
 {

@@ -40,9 +40,6 @@ public:
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -61,7 +58,7 @@ public:
     // BL to TL, or the other way. A cell the tile list does not hold is left
     // out. Each cell that receives a tile remembers where it came from.
     void TurnBlock(int32_t block, bool clockwise);
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void ReloadTextures() { LoadTextures(); }
     void LoadSound() { m_snd.Remake(); }
 

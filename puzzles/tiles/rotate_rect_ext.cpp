@@ -251,13 +251,10 @@ void CGGameRotateRectExtLevelObject::LayoutButtons()
     for (int32_t i = 0; i < kGroupCount; ++i)
         m_rcButtons[i].SetCentered(centres[i], w, h, 0.0f);
     m_rcButtons[kCentre] = m_rcCenter;
-    m_rcBounds = m_rcButtons[0];
+    bool any = false;
     for (int32_t i = 0; i < kButtonCount; ++i) {
         const CGRect& rc = m_rcButtons[i];
-        m_rcBounds.left = std::min(m_rcBounds.left, rc.left);
-        m_rcBounds.top = std::min(m_rcBounds.top, rc.top);
-        m_rcBounds.right = std::max(m_rcBounds.right, rc.right);
-        m_rcBounds.bottom = std::max(m_rcBounds.bottom, rc.bottom);
+        UniteRect(m_rcBounds, any, rc);
         if (m_pButtons[i])
             m_pButtons[i]->SetPosition((rc.left + rc.right) / 2.0f, (rc.top + rc.bottom) / 2.0f, 0.0f);
     }

@@ -20,7 +20,6 @@ namespace {
 using G = CGGameRottaBallsLevelObject;
 using B = CGGameRottaBallsLevelObject::CGBallStates;
 
-enum : int32_t { kActionReset = kMiniGameReset };
 
 // sin 60 degrees as the layout has always used it.
 constexpr float kRowStep = 0.8660254f;
@@ -112,7 +111,7 @@ constinit const CEditParamDesc CGGameRottaBallsLevelObject::s_arrEditParams[] = 
 };
 QX_DEFINE_EDIT_PARAMS(CGGameRottaBallsLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"mgrtballs_", {})
+CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"mgrtballs_", {}, kSkipResetButtonRules)
 {
     m_nCLSID = LOTID_GameRottaBalls;
     m_nFlags = kFlags;
@@ -140,27 +139,11 @@ void CGGameRottaBallsLevelObject::Clear()
     m_nPressedRow = m_nPressedCol = -1;
 }
 
-const CGMiniGameEventRules& CGGameRottaBallsLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"btn_skip", kMiniGameSkip, false},
-        {u"reset_btn", kActionReset, false},
-        {u"btn_reset", kActionReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
 void CGGameRottaBallsLevelObject::OnGameAction(int32_t action)
 {
     // A solved hexagon stays as it is.
-    if (m_blSolved)
-        return;
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kActionReset)
-        ResetGame();
+    if (!m_blSolved)
+        CGMiniGameObject::OnGameAction(action);
 }
 
 // ---------------------------------------------------------------- cells

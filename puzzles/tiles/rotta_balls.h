@@ -94,7 +94,6 @@ public:
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void Reset() override { ResetGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -109,7 +108,7 @@ public:
     // The start arrangement back on the board (the board kept as the start
     // in random-init mode), the solved state left; the table rebuilt with
     // fresh cells when it does not hold n x n.
-    void ResetGame();
+    void ResetGame() override;
     // Home places of every cell and which belong to the hexagon.
     void LayoutBalls();
     // The shown colours of the hexagon's cells as the start or the solution.
@@ -173,7 +172,6 @@ public:
     bool m_blEditMode = false;
 
 protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
     void OnGameAction(int32_t action) override;
 
 private:

@@ -75,7 +75,7 @@ constinit const CEditParamDesc CGSokobanPuzzleLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGSokobanPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
-CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"sokoban_", {})
+CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"sokoban_", {}, kSkipResetRules)
 {
     m_nCLSID = LOTID_SokobanPuzzle;
     m_nFlags = kFlags;
@@ -83,8 +83,8 @@ CGSokobanPuzzleLevelObject::CGSokobanPuzzleLevelObject() : CGMiniGameObject(u"so
     m_Resources.AddEnvGeometries(&m_arrGeometries);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
-    m_Resources.AddSound(&m_sndStep);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndStep, &m_sndReset});
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGSokobanPuzzleLevelObject::~CGSokobanPuzzleLevelObject() { ReleaseHeld(); }
@@ -109,34 +109,9 @@ void CGSokobanPuzzleLevelObject::Clear()
     m_nMovingBoxCell = -1;
 }
 
-const CGMiniGameEventRules& CGSokobanPuzzleLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, false},
-        {u"reset", kMiniGameReset, false},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGSokobanPuzzleLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kMiniGameReset)
-        ResetGame();
-}
-
-void CGSokobanPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
 void CGSokobanPuzzleLevelObject::LoadSounds()
 {
-    m_sndStep.Remake();
-    m_sndReset.Remake();
+    m_Resources.RemakeSounds();
 }
 
 void CGSokobanPuzzleLevelObject::SetBoardSize(int32_t rows, int32_t columns)
@@ -430,10 +405,8 @@ bool CGSokobanPuzzleLevelObject::Serialize(CGRecord& r)
     SerializeFrame(r);
     r.Bool32(m_blDrawRect);
     r.Bool32(m_blSolved);
-    r.Int32(m_dwNumColumns);
-    r.Int32(m_dwNumRows);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_dwNumColumns, m_dwNumRows))
-        return r.Fail();
+    if (!SerializeBoardColumnsRows(r, m_dwNumColumns, m_dwNumRows))
+        return false;
     r.Float(m_fMarginH);
     r.Float(m_fMarginV);
     r.Int32(m_nStartPointID);

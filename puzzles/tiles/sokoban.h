@@ -65,7 +65,6 @@ public:
     // under the point also cycles.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
@@ -76,7 +75,7 @@ public:
     // the solved state stays.
     void InitGame();
     // The reset sound and a new start, unless solved.
-    void ResetGame();
+    void ResetGame() override;
     void LoadSounds();
     // A new size wipes the board to walls; the cell size follows in any case.
     void SetBoardSize(int32_t rows, int32_t columns);
@@ -125,10 +124,6 @@ public:
     CGString m_strSndResetFilename;
     CGRefList<CGEnvGeometry> m_arrGeometries;
     std::vector<int32_t> m_arrCells;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     void SetBits(int32_t cell, int32_t set, int32_t clear);

@@ -11,6 +11,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/cycle_cells.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 using G = CGGameTripleRectRotateLevelObject;
 
-enum : int32_t { kActionReset = kMiniGameReset };
 
 // The editor's board sides.
 template <int32_t G::*M>
@@ -62,7 +62,7 @@ constinit const CEditParamDesc CGGameTripleRectRotateLevelObject::s_arrEditParam
 QX_DEFINE_EDIT_PARAMS(CGGameTripleRectRotateLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
-    : CGMiniGameObject(u"triple_rect_rotate_", {})
+    : CGMiniGameObject(u"triple_rect_rotate_", {}, kSkipResetCaselessRules)
 {
     m_nCLSID = LOTID_GameTripleRectRotate;
     m_nFlags = kFlags;
@@ -94,26 +94,6 @@ void CGGameTripleRectRotateLevelObject::Clear()
     m_arrTileTypes.Clear();
     m_fRotateTimer = 0.0f;
     m_nHoverRow = m_nHoverCol = -1;
-}
-
-const CGMiniGameEventRules& CGGameTripleRectRotateLevelObject::GetEventRules() const
-{
-    static constexpr CGMiniGameWord kWords[] = {
-        {u"skip_btn", kMiniGameSkip, true},
-        {u"btn_skip", kMiniGameSkip, true},
-        {u"reset", kActionReset, true},
-        {u"btn_reset", kActionReset, true},
-    };
-    static constexpr CGMiniGameEventRules kRules = MiniGameRules(kWords);
-    return kRules;
-}
-
-void CGGameTripleRectRotateLevelObject::OnGameAction(int32_t action)
-{
-    if (action == kMiniGameSkip)
-        SkipGame();
-    else if (action == kActionReset)
-        InitGame();
 }
 
 CGBoardGrid CGGameTripleRectRotateLevelObject::Grid() const
@@ -378,23 +358,13 @@ bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)
 
 bool CGGameTripleRectRotateLevelObject::SerializeTiles(CGRecord& r)
 {
-    int32_t n = TileCount();
-    if (!r.Count(n, sizeof(CTile)))
-        return false;
-    std::vector<CTile> tiles(static_cast<size_t>(n));
-    if (r.IsWriting()) {
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            const auto cell = static_cast<int32_t>(i);
-            tiles[i] = {m_Kinds.At(cell, 0), cell < static_cast<int32_t>(m_Kinds.arrStart.size()) ? m_Kinds.arrStart[i] : 0,
-                        cell < static_cast<int32_t>(m_Kinds.arrSolution.size()) ? m_Kinds.arrSolution[i] : 0,
-                        OffsetAt(cell)};
-        }
-    }
-    if (n > 0 && !r.Bytes(tiles.data(), static_cast<uint32_t>(tiles.size() * sizeof(CTile))))
-        return false;
-    if (r.IsReading())
-        SetTiles(tiles);
-    return r.Ok();
+    auto at = [&](size_t i) {
+        const auto cell = static_cast<int32_t>(i);
+        const int32_t start = cell < static_cast<int32_t>(m_Kinds.arrStart.size()) ? m_Kinds.arrStart[i] : 0;
+        const int32_t solution = cell < static_cast<int32_t>(m_Kinds.arrSolution.size()) ? m_Kinds.arrSolution[i] : 0;
+        return CTile{m_Kinds.At(cell, 0), start, solution, OffsetAt(cell)};
+    };
+    return SerializeRecordBlock<CTile>(r, TileCount(), at, [&](const std::vector<CTile>& tiles) { SetTiles(tiles); });
 }
 
 bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
@@ -403,13 +373,9 @@ bool CGGameTripleRectRotateLevelObject::Serialize(CGRecord& r)
         return false;
     r.String(m_strSndFilename);
     SerializeFrame(r);
-    r.Int32(m_nRows);
-    r.Int32(m_nCols);
-    if (r.IsReading() && r.Ok() && !IsGridSizeAllowed(m_nCols, m_nRows))
-        return r.Fail();
-    float size[2] = {m_vTileSize.x, m_vTileSize.y};
-    r.Bytes(size, sizeof size);
-    m_vTileSize = {size[0], size[1]};
+    if (!SerializeBoardSize(r, m_nRows, m_nCols))
+        return false;
+    Vector2As8ByteBlock(r, m_vTileSize);
     r.Bool8(m_blSolved);
     r.Float(m_fRotateTime);
     r.Int32(m_nGenerateTurnCount);

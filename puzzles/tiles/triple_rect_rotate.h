@@ -63,6 +63,7 @@ public:
 
     // A new game: the start, or the solution scrambled by random turns.
     void InitGame();
+    void ResetGame() override { InitGame(); }
     void SaveInitState();
     void SaveTrueState();
     void RestoreInitState();
@@ -107,10 +108,6 @@ public:
     CGExpSimpleGeometryR* m_pGeomCursor = nullptr;  // counted
     CGRefList<CGExpSimpleGeometryR> m_arrTileTypes;
     bool m_blEditMode = false;
-
-protected:
-    const CGMiniGameEventRules& GetEventRules() const override;
-    void OnGameAction(int32_t action) override;
 
 private:
     void ZeroOffsets();

@@ -1,7 +1,5 @@
 #include "puzzles/tiles/triplets.h"
 
-#include <algorithm>
-
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -9,7 +7,6 @@
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
-#include "render/texture.h"
 
 namespace QX20 {
 
@@ -66,14 +63,10 @@ CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGMiniGameObject(u"trip
     m_nCLSID = LOTID_GameTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
-CGGameTripletsLevelObject::~CGGameTripletsLevelObject()
-{
-    m_tex.Release();
-    AssignRef<CQXRenderer>(m_pRenderer, nullptr);
-}
+CGGameTripletsLevelObject::~CGGameTripletsLevelObject() { m_Resources.Release(); }
 
 void CGGameTripletsLevelObject::Clear()
 {
@@ -105,13 +98,10 @@ bool CGGameTripletsLevelObject::HitTest(float x, float y, float* outZ)
 
 bool CGGameTripletsLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    CGRect u = m_rcTile[0];
-    for (const CGRect& rc : m_rcTile) {
-        u.left = std::min(u.left, rc.left);
-        u.top = std::min(u.top, rc.top);
-        u.right = std::max(u.right, rc.right);
-        u.bottom = std::max(u.bottom, rc.bottom);
-    }
+    CGRect u;
+    bool any = false;
+    for (const CGRect& rc : m_rcTile)
+        UniteRect(u, any, rc);
     u.Offset(worldSpace ? GetWorldPos() : m_vPos);
     rect = u;
     return true;
@@ -159,41 +149,14 @@ int CGGameTripletsLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameTripletsLevelObject::LoadTexture()
-{
-    m_tex.Release();
-    return m_pRenderer && m_tex.Load(m_pRenderer);
-}
-
 bool CGGameTripletsLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
     CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    CQXRTexture* tex = m_tex.Peek();
-    if (!tex)
-        return true;
-    const uint32_t color = WorldColor(0xFFFFFFFFu);
-    for (int32_t i = 0; i < kJumpRowCells; ++i) {
-        CGRect uv;
-        if (JumpRowPieceUV(m_nTexType, m_row.Kind(i), i == m_nHoverCell, m_tex.UVScaleU(), m_tex.UVScaleV(), uv))
-            renderer->DrawTexturedRect(tex->GetD3DTexture(), m_rcTile[i], color, uv);
-    }
+    DrawJumpRowPieces(renderer, m_row, m_tex, m_nTexType, m_nHoverCell, WorldColor(0xFFFFFFFFu), m_rcTile);
     return true;
 }
-
-void CGGameTripletsLevelObject::OnCreateResources(CQXRenderer*, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameTripletsLevelObject::OnReleaseResources(CQXRenderer*, EDXResourceType type)
-{
-    m_tex.OnReleaseResources(type);
-}
-
-void CGGameTripletsLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager*) { LoadTexture(); }
 
 bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
 {

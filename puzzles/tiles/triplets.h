@@ -42,12 +42,9 @@ public:
     void Reset() override { m_row.SetStart(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
 
-    bool LoadTexture();
+    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadTexture() { LoadTexture(); }
     void ResetRow() { Reset(); }
 

@@ -1,18 +1,25 @@
-// What the puzzles share: the event step, the board grid and margin pitch,
-// the scoped geometry transform and the piece picks.
+// What the puzzles share: the event step, the command tables and the base's
+// skip and restart, the sounds' rule for the devices, the board grid and
+// margin pitch, the scoped geometry transform and the piece picks.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
 #include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/maze_moves.h"
 #include "puzzles/kit/mini_game.h"
+#include "puzzles/kit/mini_game_resources.h"
 #include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
+#include "render/sound/snd_manager.h"
 
 using namespace QX20;
 
@@ -81,6 +88,109 @@ TEST(MiniGameEvents, TheStepSortsEventsByTheRulesAndTheirSwitches)
         EXPECT_EQ(c.event->IsProcessed(), c.processed);
         EXPECT_EQ(step.blToBase, c.toBase);
     }
+}
+
+// A puzzle that counts what the base asks of it.
+class CommandPuzzle : public CGMiniGameObject {
+public:
+    explicit CommandPuzzle(const CGMiniGameEventRules& rules) : CGMiniGameObject(u"cmd_", {}, rules) {}
+    void SkipGame() override { ++m_nSkips; }
+    void ResetGame() override { ++m_nResets; }
+
+    int m_nSkips = 0;
+    int m_nResets = 0;
+};
+
+TEST(MiniGameCommands, TheSharedTablesSkipAndRestartThroughTheBase)
+{
+    RegisterEventKinds();
+    const struct {
+        const char* name;
+        const CGMiniGameEventRules* rules;
+        CRefPtr<CGLevelEvent> event;
+        int skips, resets;
+    } cases[] = {
+        {"the default skips on command 13", &kSkipRules, KitCommand(EGCEC_Skip), 1, 0},
+        {"the default skips on skip_btn", &kSkipRules, KitText(u"skip_btn"), 1, 0},
+        {"the default takes no reset", &kSkipRules, KitText(u"reset"), 0, 0},
+        {"skip and reset: reset", &kSkipResetRules, KitText(u"reset"), 0, 1},
+        {"skip and reset: exact", &kSkipResetRules, KitText(u"RESET"), 0, 0},
+        {"skip and reset: no button words", &kSkipResetRules, KitText(u"btn_reset"), 0, 0},
+        {"caseless: btn_skip", &kSkipResetCaselessRules, KitText(u"BTN_SKIP"), 1, 0},
+        {"caseless: Reset", &kSkipResetCaselessRules, KitText(u"Reset"), 0, 1},
+        {"caseless: btn_reset", &kSkipResetCaselessRules, KitText(u"btn_reset"), 0, 1},
+        {"buttons: reset_btn", &kSkipResetButtonRules, KitText(u"reset_btn"), 0, 1},
+        {"buttons: plain reset is not one", &kSkipResetButtonRules, KitText(u"reset"), 0, 0},
+        {"buttons: exact", &kSkipResetButtonRules, KitText(u"Btn_Reset"), 0, 0},
+        {"maze: skip", &kMazeRules, KitText(u"skip_btn"), 1, 0},
+        {"maze: reset", &kMazeRules, KitText(u"reset"), 0, 1},
+        {"maze: a move is neither", &kMazeRules, KitText(u"up"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.event);
+        CommandPuzzle p(*c.rules);
+        p.OnEvent(c.event.Get());
+        EXPECT_EQ(p.m_nSkips, c.skips);
+        EXPECT_EQ(p.m_nResets, c.resets);
+    }
+    // The level's reset is the puzzle's restart too.
+    CommandPuzzle p(kSkipRules);
+    p.Reset();
+    EXPECT_EQ(p.m_nResets, 1);
+}
+
+TEST(MiniGameCommands, AMazeWordIsItsDirectionsAction)
+{
+    const struct {
+        const char16_t* word;
+        int32_t dir;
+    } cases[] = {{u"up", kMazeUp}, {u"down", kMazeDown}, {u"left", kMazeLeft}, {u"right", kMazeRight}};
+    for (const auto& c : cases) {
+        const auto found = std::find_if(std::begin(kMazeWords), std::end(kMazeWords), [&](const CGMiniGameWord& w) {
+            return std::u16string_view(w.pszWord) == c.word;
+        });
+        ASSERT_NE(found, std::end(kMazeWords));
+        EXPECT_FALSE(found->blCaseless);
+        EXPECT_EQ(MazeDirectionOfAction(found->nAction), c.dir);
+    }
+    EXPECT_EQ(MazeDirectionOfAction(kMiniGameSkip), 0);
+    EXPECT_EQ(MazeDirectionOfAction(kMiniGameReset), 0);
+    EXPECT_EQ(MazeDirectionOfAction(kMiniGameOwnAction), 0);
+}
+
+TEST(MiniGameResources, TheSoundRuleSaysWhatTheDevicesDoToTheSounds)
+{
+    const CGString kNoName;
+    const struct {
+        const char* name;
+        EGSoundDevices rule;
+        bool keptWithoutManager;
+    } cases[] = {
+        {"follow", EGSoundDevices::Follow, false},
+        {"remake", EGSoundDevices::Remake, false},
+        {"keep without a manager", EGSoundDevices::KeepWithoutManager, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
+        CGSoundHolder sound(kNoName);
+        CGDeviceResourceSet set;
+        set.AddSound(&sound);
+        set.SetSoundDevices(c.rule);
+        set.SetDevices(nullptr, manager.Get());
+        EXPECT_EQ(sound.PeekManager(), manager.Get());
+        set.SetDevices(nullptr, nullptr);
+        EXPECT_EQ(sound.PeekManager(), c.keptWithoutManager ? manager.Get() : nullptr);
+        sound.Release();
+    }
+    // A remake answers whether every sound is held: a sound without a name never is.
+    CGDeviceResourceSet none;
+    EXPECT_TRUE(none.RemakeSounds());
+    CGSoundHolder nameless(kNoName);
+    CGDeviceResourceSet one;
+    one.AddSound(&nameless);
+    EXPECT_FALSE(one.RemakeSounds());
 }
 
 TEST(MiniGameBoards, APointMapsToACellByTruncationTowardZero)

@@ -1,5 +1,5 @@
 // The opening the puzzle records share (base record, devices, version word,
-// name) and their frame, the editor's setter of a board side, and finding a
+// name), their frame and board size, the editor's setter of a board side, and finding a
 // cell by index or under a point.
 
 #include <gtest/gtest.h>
@@ -127,6 +127,47 @@ TEST(PuzzleHead, TheVersionWordIsCheckedOrTakenAsStoredAndTheDevicesComeWhereAsk
         p.m_nTail = 5;
         EXPECT_FALSE(HeadRead(p, (base + I32(1) + rest).substr(0, cut))) << cut;
         EXPECT_EQ(p.m_nTail, 5);
+    }
+}
+
+TEST(PuzzleHead, TheBoardSizeIsRowsThenColumnsAndARecordRefusesABoardItMayNotHold)
+{
+    int32_t rows = 3, columns = 4;
+    CGMemBuffer out;
+    out.Reserve(16);
+    out.SetSize(0);
+    {
+        CGRecord w(out, CGRecord::Mode::Write);
+        EXPECT_TRUE(SerializeBoardSize(w, rows, columns));
+    }
+    EXPECT_EQ(HeadBytes(out), I32(3) + I32(4));
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        int32_t rows, columns;
+    } cases[] = {
+        {"a board", I32(6) + I32(5), true, 6, 5},
+        {"an empty board", I32(0) + I32(0), true, 0, 0},
+        {"too many columns", I32(1) + I32(1025), false, 1, 1025},
+        {"too many cells", I32(257) + I32(256), false, 257, 256},
+        {"negative rows", I32(-1) + I32(2), false, -1, 2},
+        {"cut short", I32(6), false, 6, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t r0 = 9, c0 = 4;
+        CGMemBuffer b;
+        b.SetSize(static_cast<uint32_t>(c.bytes.size()));
+        b.Assign(static_cast<uint32_t>(c.bytes.size()), c.bytes.data());
+        CGRecord r(b, CGRecord::Mode::Read);
+        const bool taken = SerializeBoardSize(r, r0, c0);
+        EXPECT_EQ(taken && r.Ok(), c.ok);
+        // A refused size fails the record; a cut one fails it as it reads.
+        EXPECT_EQ(r.Ok(), c.ok);
+        EXPECT_EQ(r0, c.rows);
+        EXPECT_EQ(c0, c.columns);
     }
 }
 
