@@ -15,7 +15,7 @@
 #include "game/frame_timer.h"
 #include "game/user_profile.h"
 #include "gui/gui_str_list.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 #include "platform/time.h"
 
 namespace readingtest {

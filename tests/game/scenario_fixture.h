@@ -20,7 +20,7 @@
 #include "core/string.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
 #include "gui/gui_manager.h"
@@ -34,7 +34,7 @@
 #include "platform/window.h"
 #include "support/core_records.h"
 
-#include "program_window_fixture.h"
+#include "support/program_window.h"
 
 namespace scenariotest {
 

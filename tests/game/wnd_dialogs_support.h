@@ -20,7 +20,7 @@
 #include "game/user_profile.h"
 #include "platform/time.h"
 
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace dialogstest {
 

@@ -18,7 +18,7 @@
 #include "core/string.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "game/main_logic.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
@@ -31,7 +31,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 
-#include "program_window_fixture.h"
+#include "support/program_window.h"
 
 namespace playerstest {
 

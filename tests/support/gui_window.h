@@ -15,7 +15,7 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "game/main_logic.h"
 #include "gui/gui_control.h"
 #include "gui/gui_handlers.h"
@@ -32,7 +32,7 @@
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
-#include "program_window_fixture.h"
+#include "support/program_window.h"
 
 namespace guiwindowtest {
 
@@ -55,7 +55,7 @@ inline LRESULT GUIWindowWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-inline std::string Narrow(const char16_t* s) { return s ? Utf16ToUtf8(s) : std::string("(null)"); }
+using gametest::Narrow;
 
 // Keeps a copy of every message that reaches the window's handler.
 class CRecordingWndHandler : public CGUIWndHandler3 {

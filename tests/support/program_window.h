@@ -11,12 +11,16 @@
 #include "core/log.h"
 #include "game/main_logic.h"
 #include "platform/file_api.h"
+#include "platform/text_convert.h"
 #include "platform/window.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
 namespace gametest {
+
+// A UTF-16 text for a failure message ("(null)" for none).
+inline std::string Narrow(const char16_t* s) { return s ? qxplat::Utf16ToUtf8(s) : std::string("(null)"); }
 
 class ProgramWindow : public ::testing::Test {
 protected:

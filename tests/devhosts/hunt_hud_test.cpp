@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
