@@ -35,7 +35,7 @@
 #include "support/record_files.h"
 #include "support/temp_dir.h"
 
-#include "support/program_window.h"
+#include "support/app_harness.h"
 
 namespace hunttest {
 
@@ -58,9 +58,9 @@ inline LRESULT HuntWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-using gametest::Narrow;
+using qxtest::Narrow;
 
-class HuntPlaythrough : public gametest::ProgramWindow {
+class HuntPlaythrough : public qxtest::ProgramWindow {
 protected:
     HuntPlaythrough() : ProgramWindow(HuntWndProc, kWindowClass, u"Hunt") {}
 
