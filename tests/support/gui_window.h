@@ -27,8 +27,8 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 #include "render/renderer.h"
-#include "support/core_records.h"
 #include "support/app_harness.h"
+#include "support/core_records.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
 
