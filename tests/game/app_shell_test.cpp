@@ -9,13 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "game/app_main.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "platform/audio/audio.h"
+#include "platform/file_api.h"
 #include "platform/gfx/gfx_device.h"
-#include "render/sound/snd_manager.h"
+#include "platform/messages.h"
+#include "platform/startup.h"
+#include "platform/text_convert.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
 #include "render/post_effect.h"
+#include "render/renderer.h"
+#include "render/sound/snd_manager.h"
+#include "support/app_harness.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,7 +53,7 @@ void RecordAppShellLine(const char16_t*, const char16_t* line)
     AppShellLines().push_back(text);
 }
 
-class AppShell : public apptest::AppFixture {
+class AppShell : public qxtest::AppFixture {
 protected:
     void SetUp() override
     {
@@ -231,7 +249,7 @@ TEST_F(AppShell, AltEnterSwitchesBothWaysButNotWhileALevelLoadsOrTheGameEnds)
         Logic()->m_blLevelLoading = c.loading;
         Logic()->m_blLevelSaving = c.saving;
         Logic()->m_blTearDown = c.tearDown;
-        Later(apptest::PressAltEnter);
+        Later(qxtest::PressAltEnter);
         Turns(6);
         EXPECT_EQ(Logic()->PeekRenderer()->IsWindowed(), c.windowedAfter)
             << c.loading << c.saving << c.tearDown;
@@ -263,7 +281,7 @@ TEST_F(AppShellSmallDesktop, AltEnterShowsTheLowResolutionMessageAndEscapeAnswer
             Key(VK_ESCAPE);
         }
     };
-    Later(apptest::PressAltEnter);
+    Later(qxtest::PressAltEnter);
     ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
                                                        Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
                          "the message box answered"));
@@ -281,7 +299,7 @@ TEST_F(AppShellSmallDesktop, ReturnAnswersABoxThatOffersOk)
             Key(VK_RETURN);
         }
     };
-    Later(apptest::PressAltEnter);
+    Later(qxtest::PressAltEnter);
     ASSERT_TRUE(RunUntil([&] { return boxSeen && !QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(
                                                        Manager()->FindWindow(CGUIWndMessageBox::kLayout)); },
                          "the box answered by Return"));

@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
 #include "core/str_loc_table.h"
+#include "game/app_main.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
 #include "level/event_kinds.h"
@@ -21,9 +28,20 @@
 #include "movie/movie.h"
 #include "movie/movie_chunk.h"
 #include "platform/audio/audio.h"
+#include "platform/file_api.h"
+#include "platform/messages.h"
+#include "platform/startup.h"
+#include "platform/text_convert.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
 #include "render/cursor.h"
 #include "render/post_effect.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
+#include "support/app_harness.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,7 +53,7 @@ struct StateVisit {
     double at;
 };
 
-class GameStates : public apptest::AppFixture {
+class GameStates : public qxtest::AppFixture {
 protected:
     // Frames of 50 ms on a desktop of the virtual screen's size keep the
     // many seconds of the opening quick to draw.

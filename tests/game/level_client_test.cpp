@@ -26,6 +26,7 @@
 namespace {
 
 using namespace QX20;
+using namespace qxplat;
 using namespace scenariotest;
 
 constexpr uint32_t ClientBit(int n) { return 1u << n; }

@@ -10,9 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "game/app_main.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "level/level.h"
+#include "platform/file_api.h"
+#include "platform/messages.h"
+#include "platform/startup.h"
+#include "platform/text_convert.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "support/app_harness.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,7 +46,7 @@ std::vector<std::string>& LevelCloseLines()
 
 void RecordLevelCloseLine(const char16_t*, const char16_t* line) { LevelCloseLines().push_back(Utf16ToUtf8(line)); }
 
-class LevelClose : public apptest::AppFixture {
+class LevelClose : public qxtest::AppFixture {
 protected:
     // Frames of 50 ms: the fades take a few turns each.
     LevelClose() { m_stepNs = 50000000; }

@@ -10,14 +10,21 @@
 #include <functional>
 #include <string>
 
-#include "app_fixture.h"
 #include "core/file.h"
 #include "core/gui_message_array.h"
+#include "core/log.h"
+#include "core/ref_counter.h"
+#include "game/app_main.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_about.h"
 #include "game/windows/gui_wnd_language.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_level.h"
@@ -25,7 +32,17 @@
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "platform/audio/audio.h"
+#include "platform/file_api.h"
+#include "platform/messages.h"
+#include "platform/startup.h"
+#include "platform/text_convert.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
 #include "render/renderer.h"
+#include "support/app_harness.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -35,7 +52,7 @@ constexpr const char16_t* kMenuEntryWnd = u"wnd_entername.wnd";
 constexpr const char16_t* kMenuPlayersWnd = u"wnd_players.wnd";
 constexpr const char16_t* kMenuModeWnd = u"wnd_mode.wnd";
 
-class MainMenu : public apptest::AppFixture {
+class MainMenu : public qxtest::AppFixture {
 protected:
     // Frames of 50 ms keep the opening sequence quick.
     MainMenu()
@@ -156,7 +173,7 @@ TEST_F(MainMenu, ClosingTheProgramAtTheFirstNameEntryQuits)
         if (IsOpen(kMenuEntryWnd))
             Later([this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
     };
-    RunUntil([this] { return Logic()->m_blQuit; }, "the quit", apptest::kAppTurnBound);
+    RunUntil([this] { return Logic()->m_blQuit; }, "the quit", qxtest::kAppTurnBound);
     EXPECT_TRUE(Logic()->m_blQuit);
     EXPECT_EQ(Logic()->PeekProfile(), nullptr);
 }
@@ -535,11 +552,11 @@ TEST_F(MainMenuWide, TheOptionsFullScreenBoxFollowsAnAltEnterMadeWhileTheyAreOpe
     auto record = [&] { seen.push_back({Logic()->PeekRenderer()->IsWindowed(), fullScreenBox()}); };
     OnOpen(u"wnd_options.wnd", [&] {
         record();
-        Later(apptest::PressAltEnter);
+        Later(qxtest::PressAltEnter);
     });
     OnOpen(u"wnd_options.wnd", [&] {
         record();
-        Later(apptest::PressAltEnter);
+        Later(qxtest::PressAltEnter);
     });
     OnOpen(u"wnd_options.wnd", [&] {
         record();

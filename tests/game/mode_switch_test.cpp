@@ -15,7 +15,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/str_loc_table.h"
-#include "game/level_host.h"
+#include "devhosts/level_host.h"
 #include "game/main_logic.h"
 #include "level/text_resources.h"
 #include "platform/file_api.h"

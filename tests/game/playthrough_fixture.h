@@ -17,18 +17,34 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "core/gui_message_array.h"
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
+#include "game/app_main.h"
+#include "game/frame_loop.h"
+#include "game/frame_timer.h"
+#include "game/main_logic.h"
 #include "game/user_profile.h"
 #include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
+#include "platform/file_api.h"
+#include "platform/messages.h"
+#include "platform/startup.h"
+#include "platform/text_convert.h"
+#include "platform/time.h"
+#include "platform/virtual_keys.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "support/app_harness.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace playtest {
 
@@ -45,7 +61,7 @@ inline std::string PlayLogText(const std::string& path)
     return qxplat::Utf16ToUtf8(text);
 }
 
-class Playthrough : public apptest::AppFixture {
+class Playthrough : public qxtest::AppFixture {
 protected:
     // Frames of 100 ms: the fades, flights and countdowns take few turns.
     Playthrough()
@@ -62,41 +78,30 @@ protected:
     }
 
     // ---- the script
-    struct PlayStep {
-        std::string what;
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
     void Then(std::string what, std::function<bool()> ready, std::function<void()> act = nullptr)
     {
-        m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
+        m_script.Then(std::move(what), std::move(ready), std::move(act));
         m_onTurn = [this] { RunScript(); };
     }
     void RunScript()
     {
-        if (m_steps.empty())
+        if (m_script.Empty())
             return;
-        PlayStep& step = m_steps.front();
-        if (++m_nStepTurns > kPlayStepBound) {
-            ADD_FAILURE() << "not reached within " << kPlayStepBound << " turns: " << step.what << " (state "
+        if (m_script.WaitedTurns() >= kPlayStepBound) {
+            ADD_FAILURE() << "not reached within " << kPlayStepBound << " turns: " << m_script.Waiting() << " (state "
                           << Logic()->m_nGameState << ", windows " << OpenWindows() << ")";
-            m_steps.clear();
+            m_script.Clear();
             Logic()->m_blQuit = true;
             return;
         }
-        if (!step.ready())
-            return;
-        auto act = std::move(step.act);
-        m_steps.pop_front();
-        m_nStepTurns = 0;
-        m_nStill = 0;
-        if (act)
-            act();
+        // A window that stands still counts afresh for the next step.
+        if (m_script.Turn())
+            m_nStill = 0;
     }
     // Runs the steps to their end; false at a failure or when the game quit first.
     bool Play(const std::string& what)
     {
-        return RunUntil([this] { return m_steps.empty(); }, what, 4 * kPlayStepBound) && !HasFailure();
+        return RunUntil([this] { return m_script.Empty(); }, what, 4 * kPlayStepBound) && !HasFailure();
     }
 
     // ---- windows
@@ -367,8 +372,7 @@ protected:
         }
     }
 
-    std::deque<PlayStep> m_steps;
-    int m_nStepTurns = 0;
+    qxtest::StepScript m_script;
     int m_nStill = 0;
     bool m_blAchievementSeen = false;
     std::vector<std::u16string> m_boxTexts;

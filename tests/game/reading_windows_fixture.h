@@ -15,7 +15,7 @@
 #include "game/frame_timer.h"
 #include "game/user_profile.h"
 #include "gui/gui_str_list.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 #include "platform/time.h"
 
 namespace readingtest {
@@ -64,18 +64,15 @@ protected:
         m_reader.m_blStarted = true;
         QX20::SetLogFolder(qxtest::Wide(m_dir.Path()).c_str());
         SetUserProfileFolder(qxtest::Wide(m_dir.Path()).c_str());
-        qxplat::SetManualClock(true, 0);
-        g_FrameTimer.Init();
         g_pMainLogic = &m_reader;
-        SetFrameLoopTurnHook(&ReadingWindows::Turn, this);
+        qxtest::StartLoopTurns(&ReadingWindows::Turn, this);
     }
 
     void TearDown() override
     {
-        SetFrameLoopTurnHook(nullptr, nullptr);
+        qxtest::StopLoopTurns();
         g_pMainLogic = nullptr;
         PumpMessagesNoAccel();  // nothing of this test stays queued
-        qxplat::SetManualClock(false);
         SetUserProfileFolder(nullptr);
         m_reader.SetCurrentProfile(nullptr);
         QX20::ReleaseAndNull(m_reader.m_pStrategyGuide);

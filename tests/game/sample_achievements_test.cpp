@@ -14,7 +14,7 @@
 #include "gui/gui_pictures.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

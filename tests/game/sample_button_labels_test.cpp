@@ -12,7 +12,7 @@
 
 #include "gui/gui_button.h"
 #include "gui/gui_static_text.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

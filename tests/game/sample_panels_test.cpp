@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/gui_pictures.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

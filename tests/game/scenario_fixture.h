@@ -1,6 +1,6 @@
 #pragma once
-// The application object as the scenario drives it: the program's window and
-// renderer, a GUI manager given to the application object, a player profile
+// The application object as the scenario drives it: the harness's program
+// window and renderer with a GUI manager given to the application object, a player profile
 // saved in the temporary per-user folder, a scenario table written in the
 // test, and frames of a fixed step on a manual clock. Message boxes that the
 // game opens are answered with Escape from the loop-turn hook.
@@ -14,27 +14,31 @@
 
 #include "core/file.h"
 #include "core/file_layer.h"
+#include "core/log.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "core/string.h"
+#include "devhosts/gui_host.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
-#include "game/gui_host.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "platform/file_api.h"
 #include "platform/messages.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/temp_dir.h"
 
-#include "program_window_fixture.h"
+#include "support/app_harness.h"
 
 namespace scenariotest {
 
@@ -44,31 +48,17 @@ inline constexpr const char16_t* kScenarioWindowClass = u"QX_SCENARIO_TEST";
 inline constexpr const char16_t* kHuntLevel = u"sample_hunt.dat";
 inline constexpr int kScenarioTurnBound = 20000;
 
-inline QX20::CGUIManager3* g_pScenarioManager = nullptr;
-inline QX20::CQXRenderer* g_pScenarioRenderer = nullptr;
-
-inline LRESULT ScenarioWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_pScenarioManager && ForwardWindowMessage(g_pScenarioManager, g_pScenarioRenderer, message, wParam, lParam))
-        return 0;
-    return qxplat::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 inline std::string ScenarioNarrow(const char16_t* s) { return s ? qxplat::Utf16ToUtf8(s) : std::string("(null)"); }
 
-class ScenarioApp : public gametest::ProgramWindow {
+class ScenarioApp : public qxtest::GUIWindowBase {
 protected:
-    ScenarioApp() : ProgramWindow(ScenarioWndProc, kScenarioWindowClass, u"Scenario") {}
+    ScenarioApp() : GUIWindowBase(kScenarioWindowClass, u"Scenario") {}
 
     void SetUp() override
     {
-        ProgramWindow::SetUp();
+        GUIWindowBase::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
-        m_logic.SetGUIManager(m_host.PeekManager());
-        g_pScenarioManager = m_host.PeekManager();
-        g_pScenarioRenderer = m_renderer;
         g_pMainLogic = &m_logic;
         m_logic.m_blAppActive = true;
         m_logic.m_blStarted = true;
@@ -79,15 +69,12 @@ protected:
         m_logic.AdoptProfile(profile);
         ASSERT_TRUE(profile->Save());
         ASSERT_NO_FATAL_FAILURE(PutMessageBoxLayout());
-        qxplat::SetManualClock(true, 0);
-        g_FrameTimer.Init();
-        SetFrameLoopTurnHook(&ScenarioApp::Turn, this);
+        qxtest::StartLoopTurns(&ScenarioApp::Turn, this);
     }
 
     void TearDown() override
     {
-        SetFrameLoopTurnHook(nullptr, nullptr);
-        qxplat::SetManualClock(false);
+        qxtest::StopLoopTurns();
         if (m_logic.m_pLevel)
             m_logic.CleanLevelState();
         m_logic.m_wndBorder.Close();
@@ -95,12 +82,8 @@ protected:
         QX20::ReleaseAndNull(m_logic.m_pAchievementScenes);
         m_logic.AdoptProfile(nullptr);
         g_pMainLogic = nullptr;
-        g_pScenarioManager = nullptr;
-        g_pScenarioRenderer = nullptr;
-        m_logic.SetGUIManager(nullptr);
-        m_host.CleanUp();
         SetUserProfileFolder(nullptr);
-        ProgramWindow::TearDown();
+        GUIWindowBase::TearDown();
     }
 
     // Every turn of a nested loop: the hook of the test, a press of Escape
@@ -160,7 +143,6 @@ protected:
         QX20::AddSearchPath(qxtest::Wide(m_dir / "layouts").c_str());
     }
 
-    QX20::CGUIManager3* Manager() const { return m_host.PeekManager(); }
     CUserProfile& Profile() const { return *m_logic.PeekProfile(); }
     QX20::CGLevel* Level() const { return m_logic.m_pLevel; }
 
@@ -179,15 +161,6 @@ protected:
         ASSERT_TRUE(m_logic.m_pAchievementScenes->ParseText(text.c_str(), text.size(), false));
     }
 
-    // The queue through the window procedure, as the program's loop pumps it.
-    void Pump()
-    {
-        qxplat::MSG msg;
-        while (qxplat::PeekMessage(&msg, nullptr, 0, 0, qxplat::PM_REMOVE)) {
-            qxplat::TranslateMessage(&msg);
-            qxplat::DispatchMessage(&msg);
-        }
-    }
     // One frame: the update runs the state's work (the level's bookkeeping)
     // and then the due step.
     void Frame(float dt = kScenarioStep)
@@ -235,7 +208,6 @@ protected:
         return name.HasText() && std::filesystem::exists(m_dir / ScenarioNarrow(name.c_str()));
     }
 
-    CGUIHost m_host;
     std::function<void()> m_onTurn;
     int m_nBoxesAnswered = 0;
     // Windows the hook closes with Escape, and how often each was seen opening.

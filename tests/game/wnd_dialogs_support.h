@@ -20,7 +20,7 @@
 #include "game/user_profile.h"
 #include "platform/time.h"
 
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace dialogstest {
 
@@ -59,19 +59,16 @@ protected:
         m_app.m_blStarted = true;
         m_savedProfileFolder = GetUserProfileFolder();
         SetUserProfileFolder(qxtest::Wide(m_dir.Path()).c_str());
-        qxplat::SetManualClock(true, 0);
-        g_FrameTimer.Init();
         g_pMainLogic = &m_app;
-        SetFrameLoopTurnHook(&DialogsWindow::Turn, this);
+        qxtest::StartLoopTurns(&DialogsWindow::Turn, this);
         m_renderer->SetDataFolder();
     }
 
     void TearDown() override
     {
-        SetFrameLoopTurnHook(nullptr, nullptr);
+        qxtest::StopLoopTurns();
         g_pMainLogic = nullptr;
         PumpMessagesNoAccel();  // nothing of this test stays queued
-        qxplat::SetManualClock(false);
         SetUserProfileFolder(m_savedProfileFolder.c_str());
         m_app.AdoptProfile(nullptr);
         m_app.SetGUIManager(nullptr);

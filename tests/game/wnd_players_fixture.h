@@ -14,24 +14,29 @@
 #include <vector>
 
 #include "core/gui_message_array.h"
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
+#include "devhosts/gui_host.h"
 #include "game/frame_loop.h"
 #include "game/frame_timer.h"
-#include "game/gui_host.h"
 #include "game/main_logic.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
+#include "platform/file_api.h"
 #include "platform/messages.h"
 #include "platform/text_convert.h"
 #include "platform/time.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "render/renderer.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
-#include "program_window_fixture.h"
+#include "support/app_harness.h"
 
 namespace playerstest {
 
@@ -60,89 +65,37 @@ public:
     std::deque<int> m_answers;
 };
 
-inline QX20::CGUIManager3* g_pPlayersDriven = nullptr;
-inline QX20::CQXRenderer* g_pPlayersRenderer = nullptr;
-
-inline LRESULT PlayersWndProc(HWND hwnd, UINT message, WPARAM wParam,
-                                      LPARAM lParam)
-{
-    if (g_pPlayersDriven && ForwardWindowMessage(g_pPlayersDriven, g_pPlayersRenderer, message, wParam, lParam))
-        return 0;
-    return qxplat::DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 inline constexpr uint64_t kPlayersStepNs = 16666667;  // one 60 Hz frame per turn
 inline constexpr int kPlayersTurnBound = 1200;        // a stuck script quits the loops
 
-class PlayerWindowsTest : public ::testing::Test {
+class PlayerWindowsTest : public qxtest::GUIWindowBase {
 protected:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
+    PlayerWindowsTest() : GUIWindowBase(u"QX_PLAYER_WINDOWS_TEST", u"Players") {}
+    CMainLogic& Host() override { return m_logic; }
 
     void SetUp() override
     {
-        using namespace qxplat;
-        m_saved = GetCurrentDirectory();
-        const std::string data = QX_SAMPLE_DATA_DIR;
-        m_logic.SetFolders(qxtest::Wide(data + "/Common/data"), qxtest::Wide(data + "/Common/csh"),
-                           qxtest::Wide(m_dir.Path()));
-        m_logic.SetProgramFolder(qxtest::Wide(m_programFolder.empty() ? data : m_programFolder));
-        ASSERT_TRUE(m_logic.StartupInit());
-        ASSERT_TRUE(InitPlatform());
-        SetDesktopSizeOverride(1024, 768);
-        WNDCLASS wc;
-        wc.lpfnWndProc = PlayersWndProc;
-        wc.lpszClassName = u"QX_PLAYER_WINDOWS_TEST";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hwnd = CreateWindow(wc.lpszClassName, u"Players", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr);
-        ASSERT_NE(m_hwnd, nullptr);
-        m_logic.SetMainWindow(m_hwnd);
-        m_renderer = QX20::QXRender_CreateQXRenderer(&m_logic, nullptr, m_hwnd);
-        ASSERT_NE(m_renderer, nullptr);
-        m_logic.SetRenderer(m_renderer);
-        ASSERT_TRUE(m_host.Init(m_renderer, nullptr, qxtest::Wide(data + "/Common/data").c_str()));
-        m_logic.SetGUIManager(m_host.PeekManager());
-        m_logic.SetLanguage(u"English");
-        g_pPlayersDriven = m_host.PeekManager();
-        g_pPlayersRenderer = m_renderer;
+        GUIWindowBase::SetUp();
+        if (HasFatalFailure())
+            return;
         SetUserProfileFolder(qxtest::Wide(m_dir.Path()).c_str());
         m_logic.SetDataFolder();
-        SetManualClock(true, 0);
-        g_FrameTimer.Init();
         m_logic.m_blAppActive = true;
         m_logic.m_blStarted = true;
         g_pMainLogic = &m_logic;
-        SetFrameLoopTurnHook(&PlayerWindowsTest::Turn, this);
+        qxtest::StartLoopTurns(&PlayerWindowsTest::Turn, this);
     }
 
     void TearDown() override
     {
-        using namespace qxplat;
-        SetFrameLoopTurnHook(nullptr, nullptr);
+        qxtest::StopLoopTurns();
         g_pMainLogic = nullptr;
         m_lastActed.Reset();
         PumpMessagesNoAccel();  // nothing of this test stays queued
-        SetManualClock(false);
         m_logic.SetCurrentProfile(nullptr);
         FreeUserProfileList();
         SetUserProfileFolder(nullptr);
-        g_pPlayersDriven = nullptr;
-        g_pPlayersRenderer = nullptr;
-        m_logic.SetGUIManager(nullptr);
-        m_host.CleanUp();
-        if (m_renderer) {
-            m_logic.SetRenderer(nullptr);
-            m_renderer->CleanUp();
-            m_renderer->Release();
-        }
-        if (m_hwnd)
-            DestroyWindow(m_hwnd);
-        SetDesktopSizeOverride(0, 0);
-        ShutdownPlatform();
-        m_logic.ExitCleanUp();
-        qxtest::RestoreFileLayer(m_saved);
+        GUIWindowBase::TearDown();
     }
 
     static void Turn(void* context)
@@ -153,20 +106,16 @@ protected:
             self->m_onTurn();
         if (++self->m_nTurns > kPlayersTurnBound && !self->m_blStuck) {
             self->m_blStuck = true;
-            ADD_FAILURE() << "the script is stuck with " << self->m_steps.size() << " steps left; boxes shown: "
+            ADD_FAILURE() << "the script is stuck with " << self->m_script.Left() << " steps left; boxes shown: "
                           << self->m_logic.m_boxes.size();
             qxplat::PostQuitMessage(0);
             return;
         }
-        if (!self->m_steps.empty() && self->m_steps.front().ready()) {
-            Step step = std::move(self->m_steps.front());
-            self->m_steps.pop_front();
-            step.act();
-        }
+        self->m_script.Turn();
     }
 
     // ---- the script
-    void Then(std::function<bool()> ready, std::function<void()> act) { m_steps.push_back({std::move(ready), std::move(act)}); }
+    void Then(std::function<bool()> ready, std::function<void()> act) { m_script.Then({}, std::move(ready), std::move(act)); }
     // The window of this id is open, shown, neither fading nor zooming, and
     // has the keys (no other window closes above it).
     bool IsStill(const char16_t* id) const
@@ -212,7 +161,7 @@ protected:
         auto found = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(wnd ? wnd->FindChild(id) : nullptr);
         return QX20::CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
     }
-    bool ScriptDone() const { return m_steps.empty() && !m_blStuck; }
+    bool ScriptDone() const { return m_script.Empty() && !m_blStuck; }
 
     // ---- profiles
     void MakePlayers(std::initializer_list<const char16_t*> names)
@@ -234,14 +183,9 @@ protected:
         return v ? qxplat::Utf16ToUtf8(v) : std::string("(absent)");
     }
 
-    qxtest::TempDir m_dir;
-    std::u16string m_saved;
-    std::string m_programFolder;  // set before SetUp for another language list; empty: the sample data
+    // The fixture's own application object hosts the window: it hides the harness's.
     CPlayersTestLogic m_logic;
-    HWND m_hwnd = nullptr;
-    QX20::CQXRenderer* m_renderer = nullptr;
-    CGUIHost m_host;
-    std::deque<Step> m_steps;
+    qxtest::StepScript m_script;
     std::function<void()> m_onTurn;
     QX20::CRefPtr<QX20::CGUIControl3> m_lastActed;  // held, so no new window takes its address
     int m_nTurns = 0;

@@ -22,6 +22,7 @@ namespace {
 // other (render/sound and render/video, the puzzle families). The renderer
 // drives the video system each frame, so render/video lies below render. The
 // puzzles' kit stands on the scene objects alone, beside gui, below the families.
+// The developer hosts stand on the game; the game never reaches them.
 struct Rank {
     const char* folder;
     int rank;
@@ -31,7 +32,7 @@ constexpr Rank kRanks[] = {
     {"core", 2},         {"render/sound", 3},  {"render/video", 3},   {"render", 4},
     {"effects", 5},      {"level", 6},         {"objects", 7},        {"gui", 8},
     {"puzzles/kit", 8},  {"movie", 9},         {"hud", 10},           {"puzzles", 11},
-    {"game", 12},
+    {"game", 12},        {"devhosts", 13},
 };
 
 // The ranked folder a path lies in (its longest ranked prefix, puzzles/* each
@@ -169,6 +170,8 @@ TEST(Layout, TheRulesFlagUpwardAndOutsideIncludes)
         {"render/sound/snd_manager.cpp", "#include \"render/img.h\"", true},
         {"objects/door.cpp", "  #  include \"gui/window.h\"", true},
         {"game/app.cpp", "#include \"puzzles/tiles/board.h\"", false},
+        {"game/main.cpp", "#include \"devhosts/gui_host.h\"", true},
+        {"devhosts/level_host.cpp", "#include \"game/main_logic.h\"", false},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/logic/rule.h\"", true},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/tiles/tile.h\"", false},
         {"puzzles/tiles/board.cpp", "#include \"objects/door.h\"", false},

@@ -1,6 +1,6 @@
 // The --gui handler's part for the HUD sample window's map.
 
-#include "game/gui_sample_hud.h"
+#include "devhosts/gui_sample_hud.h"
 
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"

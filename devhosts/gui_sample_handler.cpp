@@ -1,13 +1,13 @@
 // The --gui sample window's handler: the log of its messages, the lists it
 // fills, the name typed into its edit field and the bar its slider moves.
 
-#include "game/gui_sample_handler.h"
+#include "devhosts/gui_sample_handler.h"
 
 #include "core/gui_message_array.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
-#include "game/gui_sample_controls.h"
-#include "game/gui_sample_hud.h"
+#include "devhosts/gui_sample_controls.h"
+#include "devhosts/gui_sample_hud.h"
 #include "gui/gui_multi_str_list.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"

@@ -1,7 +1,7 @@
 // The GUI manager as the application will run it, and the window-message
 // forwarder.
 
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 
 #include "core/ref_counter.h"
 #include "gui/gui_handlers.h"

@@ -1,4 +1,4 @@
-#include "game/movie_player.h"
+#include "devhosts/movie_player.h"
 
 #include "core/file.h"
 #include "core/log.h"

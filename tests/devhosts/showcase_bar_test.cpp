@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "hud/gui_black_bar.h"

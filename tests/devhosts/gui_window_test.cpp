@@ -7,7 +7,7 @@
 
 #include "gui/gui_hide_panel.h"
 #include "gui/gui_pictures.h"
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

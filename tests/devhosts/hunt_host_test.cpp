@@ -13,7 +13,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
-#include "game/level_host.h"
+#include "devhosts/level_host.h"
 #include "level/event.h"
 #include "level/event_kinds.h"
 #include "level/level.h"

@@ -1,6 +1,6 @@
 // The sample window's slider and its progress bar.
 
-#include "game/gui_sample_controls.h"
+#include "devhosts/gui_sample_controls.h"
 
 #include <bit>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/ref_counter.h"
-#include "game/gui_sample_handler.h"
+#include "devhosts/gui_sample_handler.h"
 #include "gui/gui_edit_string.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_multi_str_list.h"
@@ -18,7 +18,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
 
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

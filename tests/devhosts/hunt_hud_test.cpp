@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -20,8 +20,8 @@
 #include "hud/gui_inventory.h"
 #include "hud/gui_ispy_list.h"
 #include "hud/gui_target_list.h"
-#include "level/sys_command.h"
 #include "hunt_fixture.h"
+#include "level/sys_command.h"
 #include "objects/number.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/memory/memory_puzzles.h"

@@ -1,4 +1,4 @@
-#include "game/level_host.h"
+#include "devhosts/level_host.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "core/math.h"
 #include "core/record.h"
 #include "core/ref_counter.h"
-#include "game/gui_host.h"
+#include "devhosts/gui_host.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "level/event_kinds.h"

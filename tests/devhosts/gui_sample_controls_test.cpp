@@ -11,7 +11,7 @@
 
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
-#include "game/gui_sample_handler.h"
+#include "devhosts/gui_sample_handler.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_handlers.h"
@@ -22,7 +22,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 
-#include "gui_window_fixture.h"
+#include "support/gui_window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
-#include "game/level_host.h"
+#include "devhosts/level_host.h"
 #include "game/main_logic.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -35,7 +35,7 @@
 #include "support/record_files.h"
 #include "support/temp_dir.h"
 
-#include "program_window_fixture.h"
+#include "support/app_harness.h"
 
 namespace hunttest {
 
@@ -58,9 +58,9 @@ inline LRESULT HuntWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-inline std::string Narrow(const char16_t* s) { return s ? Utf16ToUtf8(s) : std::string("(null)"); }
+using qxtest::Narrow;
 
-class HuntPlaythrough : public gametest::ProgramWindow {
+class HuntPlaythrough : public qxtest::ProgramWindow {
 protected:
     HuntPlaythrough() : ProgramWindow(HuntWndProc, kWindowClass, u"Hunt") {}
 
