@@ -223,9 +223,25 @@ void ShadeRun(const Setup& s, int x, int y, int n) { ShadeRun(s, x, y, n, 0, n);
 bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
     if (!s.fastDepth) return true;
     const float* z = s.tg->depth + static_cast<size_t>(y) * s.tg->color->width;
-    DWORD func = s.st->depth.func;
-    for (int x = x0; x < x1; ++x)
-        if (!Compare(func, s.fastZ, z[x])) return false;
+    const float q = s.fastZ;
+    // One loop per test, with no branch inside, for the compiler to vectorize.
+    auto all = [z, x0, x1](auto pass) {
+        bool ok = true;
+        for (int x = x0; x < x1; ++x) ok &= pass(z[x]);
+        return ok;
+    };
+    bool passes = true;
+    switch (s.st->depth.func) {
+    case D3DCMP_NEVER: passes = x0 >= x1; break;
+    case D3DCMP_LESS: passes = all([q](float d) { return q < d; }); break;
+    case D3DCMP_EQUAL: passes = all([q](float d) { return q == d; }); break;
+    case D3DCMP_LESSEQUAL: passes = all([q](float d) { return q <= d; }); break;
+    case D3DCMP_GREATER: passes = all([q](float d) { return q > d; }); break;
+    case D3DCMP_NOTEQUAL: passes = all([q](float d) { return q != d; }); break;
+    case D3DCMP_GREATEREQUAL: passes = all([q](float d) { return q >= d; }); break;
+    default: break;
+    }
+    if (!passes) return false;
     if (s.st->depth.write) std::fill(s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x0,
                                      s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x1, s.fastZ);
     return true;
