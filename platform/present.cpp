@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform_log.h"
@@ -38,6 +39,8 @@ struct PresentState {
 std::map<HWND, PresentState> g_present;
 
 constexpr int kMaxSide = 16384;
+// Most pieces of a frame sent one by one.
+constexpr size_t kMaxPieces = 64;
 
 // An OpenGL renderer whose "card" is a rasterizer on the processor (a virtual
 // display, a machine without a driver): it would draw every frame a second
@@ -76,14 +79,24 @@ void ChoosePresenter(SDL_Window* window, HWND hwnd, PresentState& s) {
                 s.vsync ? ", waiting for the display's refresh" : "");
 }
 
-// Rows first .. end - 1 of the frame changed since the last one; the rest the
+// The pieces of the frame that changed since the last one; the rest the
 // texture (or the window's surface) still holds.
-struct Rows {
-    int first, end;
-    bool Any() const { return end > first; }
+struct Changes {
+    std::vector<SDL_Rect> rects;
+    bool Any() const { return !rects.empty(); }
+    void All(int width, int height) { rects.assign(1, SDL_Rect{0, 0, width, height}); }
 };
 
-bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch, Rows rows) {
+// Copies the changed pieces from pixels into a buffer of the frame's size.
+void CopyPieces(const Changes& c, const uint32_t* pixels, int pitch, uint8_t* to, size_t toPitch) {
+    for (const SDL_Rect& r : c.rects)
+        for (int row = r.y; row < r.y + r.h; ++row)
+            std::memcpy(to + static_cast<size_t>(row) * toPitch + static_cast<size_t>(r.x) * 4,
+                        pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch) + r.x,
+                        static_cast<size_t>(r.w) * 4);
+}
+
+bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch, Changes changes) {
     if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
         if (s.texture)
             SDL_DestroyTexture(s.texture);
@@ -92,13 +105,11 @@ bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int
         s.textureHeight = s.texture ? height : 0;
         if (!s.texture)
             return false;
-        rows = Rows{0, height};
+        changes.All(width, height);
     }
-    if (rows.Any()) {
-        const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
-        SDL_UpdateTexture(s.texture, &changed, pixels + static_cast<size_t>(rows.first) * static_cast<size_t>(pitch),
+    for (const SDL_Rect& r : changes.rects)
+        SDL_UpdateTexture(s.texture, &r, pixels + static_cast<size_t>(r.y) * static_cast<size_t>(pitch) + r.x,
                           pitch * 4);
-    }
     // Presented every frame all the same: a card that waits for the refresh paces the loop.
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
@@ -111,14 +122,14 @@ bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int
 // (the back buffer follows the client area), else scaled to the window. Nothing
 // travels for a frame the surface already shows.
 bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, int width, int height, int pitch,
-                   Rows rows) {
+                   Changes changes) {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target)
         return false;
     if (target != s.shownSurface)
-        rows = Rows{0, height};
+        changes.All(width, height);
     s.shownSurface = nullptr;  // until this frame is in
-    if (!rows.Any()) {
+    if (!changes.Any()) {
         s.shownSurface = target;
         return true;
     }
@@ -127,13 +138,10 @@ bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, 
     if (sameFormat && target->w == width && target->h == height) {
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
             return false;
-        for (int row = rows.first; row < rows.end; ++row)
-            std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(row) * static_cast<size_t>(target->pitch),
-                        pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
+        CopyPieces(changes, pixels, pitch, static_cast<uint8_t*>(target->pixels), static_cast<size_t>(target->pitch));
         if (SDL_MUSTLOCK(target))
             SDL_UnlockSurface(target);
-        const SDL_Rect changed{0, rows.first, width, rows.end - rows.first};
-        if (SDL_UpdateWindowSurfaceRects(window, &changed, 1) != 0)
+        if (SDL_UpdateWindowSurfaceRects(window, changes.rects.data(), static_cast<int>(changes.rects.size())) != 0)
             return false;
     } else {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
@@ -152,32 +160,46 @@ bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, 
 }
 
 bool ShowOnScreen(SDL_Window* window, HWND hwnd, PresentState& s, const uint32_t* pixels, int width, int height,
-                  int pitch, Rows rows) {
+                  int pitch, Changes changes) {
     if (!s.chosen)
         ChoosePresenter(window, hwnd, s);
-    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch, rows)
-                      : ShowOnSurface(window, s, pixels, width, height, pitch, rows);
+    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch, std::move(changes))
+                      : ShowOnSurface(window, s, pixels, width, height, pitch, std::move(changes));
 }
 
 } // namespace
 
-bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, int rowFirst,
-                      int rowEnd) {
+bool PresentPixelRects(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, const RECT* rects,
+                       int count) {
     if (!IsWindow(window) || !pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        pitchPixels < width)
+        pitchPixels < width || count < 0 || (count > 0 && !rects))
         return false;
     PresentState& s = g_present[window];
     ++s.count;
-    Rows rows{std::clamp(rowFirst, 0, height), std::clamp(rowEnd, 0, height)};
+    Changes changes;
+    int top = height, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const int left = static_cast<int>(std::clamp<LONG>(rects[i].left, 0, width));
+        const int right = static_cast<int>(std::clamp<LONG>(rects[i].right, 0, width));
+        const int rowFirst = static_cast<int>(std::clamp<LONG>(rects[i].top, 0, height));
+        const int rowEnd = static_cast<int>(std::clamp<LONG>(rects[i].bottom, 0, height));
+        if (left >= right || rowFirst >= rowEnd)
+            continue;
+        changes.rects.push_back(SDL_Rect{left, rowFirst, right - left, rowEnd - rowFirst});
+        top = std::min(top, rowFirst);
+        bottom = std::max(bottom, rowEnd);
+    }
+    // Each piece is a transfer of its own: past a few, the rows they span go at once.
+    if (changes.rects.size() > kMaxPieces)
+        changes.rects.assign(1, SDL_Rect{0, top, width, bottom - top});
     if (!s.shownWhole || s.shownWidth != width || s.shownHeight != height)
-        rows = Rows{0, height};
+        changes.All(width, height);
     s.shownWidth = width;
     s.shownHeight = height;
     if (IsHeadlessVideo()) {
         s.frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int row = rows.first; row < rows.end; ++row)
-            std::memcpy(s.frame.data() + static_cast<size_t>(row) * static_cast<size_t>(width),
-                        pixels + static_cast<size_t>(row) * static_cast<size_t>(pitchPixels), static_cast<size_t>(width) * 4);
+        CopyPieces(changes, pixels, pitchPixels, reinterpret_cast<uint8_t*>(s.frame.data()),
+                   static_cast<size_t>(width) * 4);
         s.frameWidth = width;
         s.frameHeight = height;
         s.shownWhole = true;
@@ -185,8 +207,14 @@ bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height
     }
     s.shownWhole = false;
     if (SDL_Window* sdl = GetSdlWindow(window))
-        s.shownWhole = ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels, rows);
+        s.shownWhole = ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels, std::move(changes));
     return true;
+}
+
+bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, int rowFirst,
+                      int rowEnd) {
+    const RECT rows{0, rowFirst, width, rowEnd};
+    return PresentPixelRects(window, pixels, width, height, pitchPixels, &rows, rowEnd > rowFirst ? 1 : 0);
 }
 
 bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/win_geometry.h"
 #include "platform/win_types.h"
 
 namespace qxplat {
@@ -18,6 +19,11 @@ bool PresentPixels(HWND window, const uint32_t* pixels, int width, int height, i
 // those rows travel, unless the window lost what it showed.
 bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, int rowFirst,
                       int rowEnd);
+// The same, when only the pixels in the given rectangles (which do not overlap)
+// differ: only they travel, or the rows they span where the window cannot take
+// many pieces at once.
+bool PresentPixelRects(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, const RECT* rects,
+                       int count);
 // The window's picture was damaged or resized: the next frame is shown whole.
 void MarkPresentedFrameLost(HWND window);
 // True once the window shows its frames through a graphics card that waits for

@@ -36,6 +36,10 @@ constexpr int kBandsPerThread = 3;
 // Bytes of target rows in one band, and the fewest rows a band has.
 constexpr size_t kBandBytes = 192 * 1024;
 constexpr LONG kMinBandRows = 8;
+// Columns of a tile: a band's unit of change. Narrow enough that a few small
+// sprites redraw little of a band, wide enough that comparing a band's work
+// tile by tile stays cheap.
+constexpr LONG kTileCols = 128;
 // Recorded primitives that make the device start on them without waiting for the scene's end.
 constexpr size_t kMaxRecorded = size_t(1) << 16;
 // Largest vertex buffer, as a card's limit would state.
@@ -189,8 +193,12 @@ struct GfxDeviceRaster {
     uint64_t targetStamp = 0;
     bool partlyDrawn = false;  // some of this frame's work was drawn before its present
     bool findChanges = true;
-    std::vector<uint8_t> changed;  // per band of the frame being presented
+    LONG tileCols = kTileCols;
+    std::vector<uint8_t> changed;  // per tile of each band of the frame being presented
+    std::vector<RECT> rects;       // what the last present changed
+    std::vector<size_t> openRects, nextRects;
     int changedBands = 0;          // of the last present
+    int changedTiles = 0;
     GfxRasterStats stats;
 };
 
@@ -270,7 +278,9 @@ void GfxDevice::SubmitRaster() {
     r.running.Reset();
     r.running.Swap(r.pending);
     const GfxImage& img = m_backBuffer->m_own;
-    r.running.Bin(static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads));
+    // One tile as wide as the target: nothing here is compared.
+    r.running.Bin(static_cast<LONG>(img.width), static_cast<LONG>(img.height),
+                  BandRows(img.width, img.height, r.threads), static_cast<LONG>(img.width));
     const int bands = r.running.Bands();
     if (!r.workers) {
         for (int b = 0; b < bands; ++b) r.running.ReplayBand(b);
@@ -456,39 +466,92 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
     m_frameH = static_cast<int>(img.height);
     m_frame.resize(static_cast<size_t>(img.width) * img.height);
     GfxRecord& work = r.pending;
-    work.Bin(static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads));
-    const int bands = work.Bands();
-    // The presented frame keeps the rows of a band left as it was; the others are
-    // drawn and copied out while they are still in the drawing thread's cache.
+    work.Bin(static_cast<LONG>(img.width), static_cast<LONG>(img.height), BandRows(img.width, img.height, r.threads),
+             r.tileCols);
+    const int bands = work.Bands(), tiles = work.Tiles();
+    // The presented frame keeps the tiles left as they were; the others are drawn
+    // and copied out while they are still in the drawing thread's cache.
     if (r.findChanges && r.lastValid && !r.partlyDrawn && sameSize && m_backBuffer->Stamp() == r.targetStamp)
-        work.FindChangedBands(r.last, &r.changed);
+        work.FindChangedTiles(r.last, &r.changed);
     else
-        r.changed.assign(static_cast<size_t>(bands), 1);
-    LONG rowFirst = m_frameH, rowEnd = 0;
+        r.changed.assign(static_cast<size_t>(bands) * static_cast<size_t>(tiles), 1);
+    // What changed, for the window: a rectangle per run of changed tiles in a band,
+    // grown down while the band below changed in the same columns.
+    r.rects.clear();
     r.changedBands = 0;
+    r.changedTiles = 0;
+    std::vector<size_t>& open = r.openRects;  // the rectangles that reach down to this band
+    std::vector<size_t>& next = r.nextRects;
+    open.clear();
     for (int b = 0; b < bands; ++b) {
-        if (!r.changed[static_cast<size_t>(b)]) continue;
-        ++r.changedBands;
+        const uint8_t* row = r.changed.data() + static_cast<size_t>(b) * static_cast<size_t>(tiles);
         LONG first = 0, end = 0;
         work.BandRows(b, &first, &end);
-        rowFirst = std::min(rowFirst, first);
-        rowEnd = std::max(rowEnd, end);
+        next.clear();
+        for (int t = 0; t < tiles;) {
+            if (!row[t]) {
+                ++t;
+                continue;
+            }
+            int u = t;
+            while (u < tiles && row[u]) ++u;
+            r.changedTiles += u - t;
+            LONG left = 0, right = 0, unused = 0;
+            work.TileColumns(t, &left, &unused);
+            work.TileColumns(u - 1, &unused, &right);
+            t = u;
+            auto above = std::find_if(open.begin(), open.end(), [&](size_t k) {
+                return r.rects[k].left == left && r.rects[k].right == right;
+            });
+            if (above != open.end()) {
+                r.rects[*above].bottom = end;
+                next.push_back(*above);
+            } else {
+                next.push_back(r.rects.size());
+                r.rects.push_back(RECT{left, first, right, end});
+            }
+        }
+        r.changedBands += next.empty() ? 0 : 1;
+        open.swap(next);
     }
     // An X8R8G8B8 buffer's unused byte holds whatever blending left there; the frame is opaque.
     const bool opaque = img.format == D3DFMT_X8R8G8B8;
     uint32_t* out = m_frame.data();
     const uint8_t* changed = r.changed.data();
-    auto job = [&work, &img, out, opaque, changed](int band) {
-        if (!changed[band]) return;
-        work.ReplayBand(band);
+    auto copyOut = [&img, out, opaque](LONG first, LONG end, LONG left, LONG right) {
+        const uint32_t* src = img.Argb();
+        for (LONG y = first; y < end; ++y) {
+            const size_t from = static_cast<size_t>(y) * img.width + static_cast<size_t>(left);
+            const size_t n = static_cast<size_t>(right - left);
+            if (opaque)
+                CopyOpaque(out + from, src + from, n);
+            else
+                std::copy(src + from, src + from + n, out + from);
+        }
+    };
+    auto job = [&work, &img, changed, tiles, &copyOut](int band) {
+        const uint8_t* row = changed + static_cast<size_t>(band) * static_cast<size_t>(tiles);
         LONG first = 0, end = 0;
         work.BandRows(band, &first, &end);
-        const size_t from = static_cast<size_t>(first) * img.width, to = static_cast<size_t>(end) * img.width;
-        const uint32_t* src = img.Argb();
-        if (opaque)
-            CopyOpaque(out + from, src + from, to - from);
-        else
-            std::copy(src + from, src + to, out + from);
+        if (std::all_of(row, row + tiles, [](uint8_t c) { return c != 0; })) {
+            work.ReplayBand(band);
+            copyOut(first, end, 0, static_cast<LONG>(img.width));
+            return;
+        }
+        for (int t = 0; t < tiles;) {
+            if (!row[t]) {
+                ++t;
+                continue;
+            }
+            int u = t;
+            while (u < tiles && row[u]) ++u;
+            LONG left = 0, right = 0, unused = 0;
+            work.TileColumns(t, &left, &unused);
+            work.TileColumns(u - 1, &unused, &right);
+            t = u;
+            work.ReplayBandColumns(band, left, right);
+            copyOut(first, end, left, right);
+        }
     };
     if (r.changedBands > 0) {
         if (r.workers) {
@@ -508,11 +571,14 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
     ++r.stats.presents;
     r.stats.bandsDrawn += static_cast<uint64_t>(r.changedBands);
     r.stats.bands += static_cast<uint64_t>(bands);
+    r.stats.tilesDrawn += static_cast<uint64_t>(r.changedTiles);
+    r.stats.tiles += static_cast<uint64_t>(bands) * static_cast<uint64_t>(tiles);
     timer.reset();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
     if (window) {
         if (sameSize)
-            PresentPixelRows(window, m_frame.data(), m_frameW, m_frameH, m_frameW, rowFirst, std::max(rowFirst, rowEnd));
+            PresentPixelRects(window, m_frame.data(), m_frameW, m_frameH, m_frameW, r.rects.data(),
+                              static_cast<int>(r.rects.size()));
         else
             PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
     }
@@ -525,6 +591,8 @@ void GfxDevice::ForgetLastFrame() {
     m_raster->lastValid = false;
 }
 
+void GfxDevice::SetChangeTileColumns(int columns) { m_raster->tileCols = columns > 0 ? columns : kTileCols; }
+
 void GfxDevice::SetChangeDetection(bool on) {
     m_raster->findChanges = on;
     if (!on) ForgetLastFrame();
@@ -536,6 +604,13 @@ int GfxDevice::ChangedBandsOfLastPresent(int* bands) const {
     if (bands) *bands = m_raster->last.Bands();
     return m_raster->changedBands;
 }
+
+int GfxDevice::ChangedTilesOfLastPresent(int* tiles) const {
+    if (tiles) *tiles = m_raster->last.Bands() * m_raster->last.Tiles();
+    return m_raster->changedTiles;
+}
+
+const std::vector<RECT>& GfxDevice::ChangedRectsOfLastPresent() const { return m_raster->rects; }
 
 const std::vector<uint32_t>& GfxDevice::PresentedFrame(int* width, int* height) const {
     if (width) *width = m_frameW;

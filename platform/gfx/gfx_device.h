@@ -23,6 +23,8 @@ struct GfxRasterStats {
     double seconds = 0;       // wall time drawing the recorded work (and copying the frame out)
     uint64_t bandsDrawn = 0;  // at the presents
     uint64_t bands = 0;
+    uint64_t tilesDrawn = 0;
+    uint64_t tiles = 0;
 };
 struct GfxDeviceRaster;
 
@@ -150,12 +152,18 @@ public:
     // caller's thread once the work is needed. The output is the same for any number.
     void SetRasterThreads(int threads);
     int RasterThreads() const;
-    // On (the default): a present draws only the bands of the target whose work,
-    // or what it reads, differs from the last frame's, and shows only the rows
-    // that changed. Off: every present draws the whole frame. The pixels are the same.
+    // On (the default): a present draws only the tiles of the target whose work,
+    // or what it reads, differs from the last frame's, and shows only what
+    // changed. Off: every present draws the whole frame. The pixels are the same.
     void SetChangeDetection(bool on);
-    // Bands the last present drew, of how many (`bands`).
+    // Columns of the tiles changes are found in (0: the device's own choice).
+    void SetChangeTileColumns(int columns);
+    // Bands the last present drew (some tiles of them or all), of how many (`bands`).
     int ChangedBandsOfLastPresent(int* bands) const;
+    // Tiles the last present drew, of how many in all (`tiles`).
+    int ChangedTilesOfLastPresent(int* tiles) const;
+    // The rectangles of the target the last present drew and sent to the window.
+    const std::vector<RECT>& ChangedRectsOfLastPresent() const;
     const GfxRasterStats& RasterStats() const;
     // The last presented frame (ARGB, width x height words).
     const std::vector<uint32_t>& PresentedFrame(int* width, int* height) const;

@@ -145,8 +145,10 @@ const uint32_t* CombineRow(const GfxDrawState& st, int stages, int n, const uint
     return current;
 }
 
-// Shades a run of at most kGfxChunk pixels of row y starting at x.
-void ShadeRun(const Setup& s, int x, int y, int n) {
+// Shades a run of at most kGfxChunk pixels of row y starting at x, and writes
+// its pixels i0 .. i1 - 1: a run is worked out whole whichever of its pixels a
+// pass writes, so each comes out the same.
+void ShadeRun(const Setup& s, int x, int y, int n, int i0, int i1) {
     const GfxDrawState& st = *s.st;
     GfxImage& img = *s.tg->color;
     uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x;
@@ -204,32 +206,68 @@ void ShadeRun(const Setup& s, int x, int y, int n) {
             if (!Compare(st.alphaTest.func, static_cast<float>(color[i] >> 24), static_cast<float>(st.alphaTest.ref)))
                 mask[i] = 0;
     }
-    gfxspan::BlendRow(dst, color, mask, n, st.blend.enable, st.blend.src, st.blend.dst, st.blend.op);
+    gfxspan::BlendRow(dst + i0, color + i0, mask ? mask + i0 : nullptr, i1 - i0, st.blend.enable, st.blend.src,
+                      st.blend.dst, st.blend.op);
     if (depth && st.depth.write) {
-        for (int i = 0; i < n; ++i)
+        for (int i = i0; i < i1; ++i)
             if (mask[i]) zrow[i] = zv[i];
     }
 }
 
-// With a constant depth, a fast span runs only when every pixel passes the test
-// (the usual 2D case); it then writes the depth as the general path would.
+// The whole run at x, when the pass writes all of it.
+void ShadeRun(const Setup& s, int x, int y, int n) { ShadeRun(s, x, y, n, 0, n); }
+
+// With a constant depth, a fast span runs only when every pixel it writes passes
+// the test (the usual 2D case); it then writes the depth as the general path
+// would. Either path gives those pixels the same values.
 bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
     if (!s.fastDepth) return true;
     const float* z = s.tg->depth + static_cast<size_t>(y) * s.tg->color->width;
-    DWORD func = s.st->depth.func;
-    for (int x = x0; x < x1; ++x)
-        if (!Compare(func, s.fastZ, z[x])) return false;
+    const float q = s.fastZ;
+    // One loop per test, with no branch inside, for the compiler to vectorize.
+    auto all = [z, x0, x1](auto pass) {
+        bool ok = true;
+        for (int x = x0; x < x1; ++x) ok &= pass(z[x]);
+        return ok;
+    };
+    bool passes = true;
+    switch (s.st->depth.func) {
+    case D3DCMP_NEVER: passes = x0 >= x1; break;
+    case D3DCMP_LESS: passes = all([q](float d) { return q < d; }); break;
+    case D3DCMP_EQUAL: passes = all([q](float d) { return q == d; }); break;
+    case D3DCMP_LESSEQUAL: passes = all([q](float d) { return q <= d; }); break;
+    case D3DCMP_GREATER: passes = all([q](float d) { return q > d; }); break;
+    case D3DCMP_NOTEQUAL: passes = all([q](float d) { return q != d; }); break;
+    case D3DCMP_GREATEREQUAL: passes = all([q](float d) { return q >= d; }); break;
+    default: break;
+    }
+    if (!passes) return false;
     if (s.st->depth.write) std::fill(s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x0,
                                      s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x1, s.fastZ);
     return true;
 }
 
+// The general path over the span x0 .. x1 - 1 of row y, in runs from x0; only
+// columns w0 .. w1 - 1 are written.
+void ShadeRuns(const Setup& s, int x0, int x1, int w0, int w1, int y) {
+    for (int x = x0 + (w0 - x0) / kGfxChunk * kGfxChunk; x < w1; x += kGfxChunk) {
+        const int n = std::min(kGfxChunk, x1 - x);
+        ShadeRun(s, x, y, n, std::max(x, w0) - x, std::min(x + n, w1) - x);
+    }
+}
+
 void ShadeSpan(const Setup& s, int x0, int x1, int y) {
-    if ((s.fastSolid || s.fastTextured) && FastDepthPasses(s, x0, x1, y)) {
+    // The columns of this pass. Runs keep their places from x0 and the texel origin
+    // stays x0's, so a pixel is the same whichever columns a pass writes; only which
+    // of two pixel-identical paths runs may depend on them.
+    const int w0 = static_cast<int>(std::max<LONG>(x0, s.tg->colFirst));
+    const int w1 = static_cast<int>(std::min<LONG>(x1, s.tg->colEnd));
+    if (w0 >= w1) return;
+    if ((s.fastSolid || s.fastTextured) && FastDepthPasses(s, w0, w1, y)) {
         GfxImage& img = *s.tg->color;
         uint32_t* dst = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
         if (s.fastSolid) {
-            gfxspan::SolidRow(dst, x1 - x0, s.fastColor, s.fastBlend);
+            gfxspan::SolidRow(dst + (w0 - x0), w1 - w0, s.fastColor, s.fastBlend);
             return;
         }
         const GfxStageSetup& t = s.stage[0];
@@ -239,8 +277,8 @@ void ShadeSpan(const Setup& s, int x0, int x1, int y) {
             int64_t qy = (GfxToFix32(t.tv.At(x0, y)) + (int64_t(1) << 23)) >> 24;
             int64_t ix = qx >> 8, iy = qy >> 8;
             if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + (x1 - x0) <= t.w && iy < t.h) {
-                gfxspan::TexturedRow(dst, t.img->Argb() + static_cast<size_t>(iy) * t.w + ix, x1 - x0, s.fastColor,
-                                     s.fastBlend);
+                gfxspan::TexturedRow(dst + (w0 - x0), t.img->Argb() + static_cast<size_t>(iy) * t.w + ix + (w0 - x0),
+                                     w1 - w0, s.fastColor, s.fastBlend);
                 return;
             }
         }
@@ -250,19 +288,21 @@ void ShadeSpan(const Setup& s, int x0, int x1, int y) {
         const int64_t du = GfxToFix32(t.tu.a), dv = GfxToFix32(t.tv.a);
         const bool along = t.img && t.stepAlongRow && dv == 0 && du != (int64_t(1) << 32);
         uint32_t texels[kGfxChunk];
-        for (int x = x0; x < x1; x += kGfxChunk) {
-            int n = std::min(kGfxChunk, x1 - x);
+        for (int x = x0 + (w0 - x0) / kGfxChunk * kGfxChunk; x < w1; x += kGfxChunk) {
+            const int n = std::min(kGfxChunk, x1 - x);
+            const int a = std::max(x, w0), b = std::min(x + n, w1);
             if (along) {
-                GfxBlendAlongRow(t, GfxToFix32(t.tu.At(x, y)), du, GfxToFix32(t.tv.At(x, y)), n, dst + (x - x0),
-                                 s.fastColor, s.fastBlend);
+                // Pixel i of a run reads u0 + i * du: a part of the run starts that far in.
+                GfxBlendAlongRow(t, GfxToFix32(t.tu.At(x, y)) + du * (a - x), du, GfxToFix32(t.tv.At(x, y)), b - a,
+                                 dst + (a - x0), s.fastColor, s.fastBlend);
                 continue;
             }
             const uint32_t* row = GfxSampleRow(t, false, s.rhw, x, y, n, texels, nullptr, nullptr);
-            gfxspan::TexturedRow(dst + (x - x0), row, n, s.fastColor, s.fastBlend);
+            gfxspan::TexturedRow(dst + (a - x0), row + (a - x), b - a, s.fastColor, s.fastBlend);
         }
         return;
     }
-    for (int x = x0; x < x1; x += kGfxChunk) ShadeRun(s, x, y, std::min(kGfxChunk, x1 - x));
+    ShadeRuns(s, x0, x1, w0, w1, y);
 }
 
 // Small shapes (sprites, particles) land anywhere in the target, so each of their
@@ -501,14 +541,16 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
         int64_t ix = qx >> 8, iy = qy >> 8;
         if ((qx & 255) == 0 && (qy & 255) == 0 && ix >= 0 && iy >= 0 && ix + n <= t.w && iy + (y1 - y0) <= t.h) {
             const uint32_t* src = t.img->Argb() + static_cast<size_t>(iy + (r0 - y0)) * t.w + ix;
+            const int w0 = static_cast<int>(std::max<int64_t>(x0, tg.colFirst));
+            const int w1 = static_cast<int>(std::min<int64_t>(x1, tg.colEnd));
+            if (w0 >= w1) return;
             for (int64_t y = r0; y < r1; ++y, src += t.w) {
-                if (!FastDepthPasses(s, static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y))) {
-                    for (int x = static_cast<int>(x0); x < x1; x += kGfxChunk)
-                        ShadeRun(s, x, static_cast<int>(y), std::min<int>(kGfxChunk, static_cast<int>(x1) - x));
+                if (!FastDepthPasses(s, w0, w1, static_cast<int>(y))) {
+                    ShadeRuns(s, static_cast<int>(x0), static_cast<int>(x1), w0, w1, static_cast<int>(y));
                     continue;
                 }
-                uint32_t* row = img.ArgbMutable() + static_cast<size_t>(y) * img.width + x0;
-                gfxspan::TexturedRow(row, src, n, s.fastColor, s.fastBlend);
+                uint32_t* row = img.ArgbMutable() + static_cast<size_t>(y) * img.width + w0;
+                gfxspan::TexturedRow(row, src + (w0 - x0), w1 - w0, s.fastColor, s.fastBlend);
             }
             return;
         }
@@ -577,7 +619,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
         int64_t m = static_cast<int64_t>(std::floor(mStart + (static_cast<double>(p) - start) * slope + 0.5));
         int64_t px = xMajor ? p : m, py = xMajor ? m : p;
         if (px < tg.clip.left || px >= tg.clip.right || py < tg.clip.top || py >= tg.clip.bottom) continue;
-        if (py < tg.rowFirst || py >= tg.rowEnd) continue;
+        if (py < tg.rowFirst || py >= tg.rowEnd || px < tg.colFirst || px >= tg.colEnd) continue;
         ShadeRun(s, static_cast<int>(px), static_cast<int>(py), 1);
     }
 }

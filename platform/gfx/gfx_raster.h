@@ -80,10 +80,13 @@ struct GfxTarget {
     GfxImage* color = nullptr;  // A8R8G8B8 or X8R8G8B8
     float* depth = nullptr;     // one float per pixel, width x height, or null
     RECT clip;                  // viewport within the target
-    // The rows this pass writes (a band of the target when several threads draw);
-    // every pixel comes out the same whichever band draws it.
+    // The rows and columns this pass writes (a band of the target when several
+    // threads draw, a few tiles of it when only they changed); every pixel comes
+    // out the same whichever pass draws it.
     LONG rowFirst = 0;
     LONG rowEnd = 0x7FFFFFFF;
+    LONG colFirst = 0;
+    LONG colEnd = 0x7FFFFFFF;
 };
 
 // A vertex after the viewport transform. Colour channels are 0..255 floats so

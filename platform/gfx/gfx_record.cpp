@@ -19,13 +19,14 @@ constexpr double kFarRow = 1 << 30;
 
 void GfxClearRows(const GfxTarget& tg, const RECT& rect, DWORD flags, uint32_t color, float z) {
     GfxImage& img = *tg.color;
-    LONG top = std::max(rect.top, tg.rowFirst), bottom = std::min(rect.bottom, tg.rowEnd);
+    const LONG top = std::max(rect.top, tg.rowFirst), bottom = std::min(rect.bottom, tg.rowEnd);
+    const LONG left = std::max(rect.left, tg.colFirst), right = std::min(rect.right, tg.colEnd);
+    if (left >= right) return;
     for (LONG y = top; y < bottom; ++y) {
         size_t row = static_cast<size_t>(y) * img.width;
         if (flags & D3DCLEAR_TARGET)
-            gfxspan::SolidRow(img.ArgbMutable() + row + rect.left, static_cast<int>(rect.right - rect.left), color,
-                              gfxspan::kOpaque);
-        if ((flags & D3DCLEAR_ZBUFFER) && tg.depth) std::fill(tg.depth + row + rect.left, tg.depth + row + rect.right, z);
+            gfxspan::SolidRow(img.ArgbMutable() + row + left, static_cast<int>(right - left), color, gfxspan::kOpaque);
+        if ((flags & D3DCLEAR_ZBUFFER) && tg.depth) std::fill(tg.depth + row + left, tg.depth + row + right, z);
     }
 }
 
@@ -47,28 +48,37 @@ void GfxRecord::Clear(const GfxTarget& target, const RECT& rect, DWORD flags, ui
     Command c;
     c.kind = Kind::kClear;
     c.index = static_cast<uint32_t>(m_clears.size() - 1);
-    Push(c, rect.top, rect.bottom);
+    Push(c, Box{rect.left, rect.top, rect.right, rect.bottom});
 }
 
 void GfxRecord::Add(Kind kind, const GfxScreenVertex* v, int count) {
     Command c;
     c.kind = kind;
     c.index = static_cast<uint32_t>(m_draws.size() - 1);
-    double lo = v[0].y, hi = v[0].y;
+    double top = v[0].y, bottom = v[0].y, left = v[0].x, right = v[0].x;
     for (int i = 0; i < count; ++i) {
         c.v[i] = v[i];
-        lo = std::fmin(lo, v[i].y);
-        hi = std::fmax(hi, v[i].y);
+        top = std::fmin(top, v[i].y);
+        bottom = std::fmax(bottom, v[i].y);
+        left = std::fmin(left, v[i].x);
+        right = std::fmax(right, v[i].x);
     }
-    // A row's pixel centre must lie inside to be drawn; one row of margin either side is plenty.
-    bool near = lo > -kFarRow && hi < kFarRow;
-    Push(c, near ? static_cast<LONG>(std::floor(lo)) - 1 : -static_cast<LONG>(kFarRow),
-         near ? static_cast<LONG>(std::ceil(hi)) + 2 : static_cast<LONG>(kFarRow));
+    // A pixel's centre must lie inside to be drawn; one pixel of margin either side is plenty.
+    auto low = [](double lo, double hi) {
+        return lo > -kFarRow && hi < kFarRow ? static_cast<LONG>(std::floor(lo)) - 1 : -static_cast<LONG>(kFarRow);
+    };
+    auto high = [](double lo, double hi) {
+        return lo > -kFarRow && hi < kFarRow ? static_cast<LONG>(std::ceil(hi)) + 2 : static_cast<LONG>(kFarRow);
+    };
+    // Nothing is drawn outside the draw's viewport.
+    const RECT& clip = m_draws[c.index].target.clip;
+    Push(c, Box{std::max(low(left, right), clip.left), std::max(low(top, bottom), clip.top),
+                std::min(high(left, right), clip.right), std::min(high(top, bottom), clip.bottom)});
 }
 
-void GfxRecord::Push(const Command& c, LONG top, LONG bottom) {
+void GfxRecord::Push(const Command& c, const Box& box) {
     m_commands.push_back(c);
-    m_rows.push_back(Rows{top, bottom});
+    m_boxes.push_back(box);
 }
 
 void GfxRecord::Triangle(const GfxScreenVertex& a, const GfxScreenVertex& b, const GfxScreenVertex& c) {
@@ -86,12 +96,14 @@ void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
     Add(Kind::kLine, v, 2);
 }
 
-void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
+void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst, LONG colEnd) const {
     if (c.kind == Kind::kClear) {
         const ClearOp& op = m_clears[c.index];
         GfxTarget tg = op.target;
         tg.rowFirst = rowFirst;
         tg.rowEnd = rowEnd;
+        tg.colFirst = colFirst;
+        tg.colEnd = colEnd;
         GfxClearRows(tg, op.rect, op.flags, op.color, op.z);
         return;
     }
@@ -99,6 +111,8 @@ void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
     GfxTarget tg = d.target;
     tg.rowFirst = rowFirst;
     tg.rowEnd = rowEnd;
+    tg.colFirst = colFirst;
+    tg.colEnd = colEnd;
     switch (c.kind) {
     case Kind::kTriangle: GfxDrawTriangle(d.state, tg, c.v[0], c.v[1], c.v[2]); break;
     case Kind::kRect: GfxDrawRect(d.state, tg, c.v[0], c.v[1]); break;
@@ -106,31 +120,34 @@ void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd) const {
     }
 }
 
-void GfxRecord::BandsOf(const Rows& r, int* first, int* last) const {
+void GfxRecord::BandsOf(const Box& r, int* first, int* last) const {
     LONG top = std::max<LONG>(r.top, 0), bottom = std::min<LONG>(r.bottom, m_height);
     *first = 1;
     *last = 0;
-    if (top >= bottom) return;
+    if (top >= bottom || r.left >= r.right) return;
     *first = static_cast<int>(top / m_bandRows);
     *last = static_cast<int>((bottom - 1) / m_bandRows);
 }
 
-void GfxRecord::Bin(LONG height, LONG bandRows) {
+void GfxRecord::Bin(LONG width, LONG height, LONG bandRows, LONG tileCols) {
+    m_width = std::max<LONG>(width, 0);
     m_height = std::max<LONG>(height, 0);
     m_bandRows = std::max<LONG>(bandRows, 1);
+    m_tileCols = std::max<LONG>(tileCols, 1);
     m_bands = static_cast<int>((int64_t(m_height) + m_bandRows - 1) / m_bandRows);
+    m_tiles = static_cast<int>((int64_t(m_width) + m_tileCols - 1) / m_tileCols);
     // Counted first, then filled in call order: one array for all the bands.
     m_binStart.assign(static_cast<size_t>(m_bands) + 1, 0);
     int first = 0, last = 0;
-    for (const Rows& r : m_rows) {
+    for (const Box& r : m_boxes) {
         BandsOf(r, &first, &last);
         for (int b = first; b <= last; ++b) ++m_binStart[static_cast<size_t>(b) + 1];
     }
     for (int b = 0; b < m_bands; ++b) m_binStart[static_cast<size_t>(b) + 1] += m_binStart[b];
     m_binned.resize(m_binStart.back());
     std::vector<uint32_t> next(m_binStart.begin(), m_binStart.end() - 1);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        BandsOf(m_rows[i], &first, &last);
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        BandsOf(m_boxes[i], &first, &last);
         for (int b = first; b <= last; ++b) m_binned[next[b]++] = static_cast<uint32_t>(i);
     }
 }
@@ -140,12 +157,28 @@ void GfxRecord::BandRows(int band, LONG* first, LONG* end) const {
     *end = std::min<LONG>(*first + m_bandRows, m_height);
 }
 
+void GfxRecord::TileColumns(int tile, LONG* first, LONG* end) const {
+    *first = tile * m_tileCols;
+    *end = std::min<LONG>(*first + m_tileCols, m_width);
+}
+
 void GfxRecord::ReplayBand(int band) const {
     if (band < 0 || band >= m_bands) return;
     LONG rowFirst = 0, rowEnd = 0;
     BandRows(band, &rowFirst, &rowEnd);
     for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i)
-        Run(m_commands[m_binned[i]], rowFirst, rowEnd);
+        Run(m_commands[m_binned[i]], rowFirst, rowEnd, 0, 0x7FFFFFFF);
+}
+
+void GfxRecord::ReplayBandColumns(int band, LONG colFirst, LONG colEnd) const {
+    if (band < 0 || band >= m_bands || colFirst >= colEnd) return;
+    LONG rowFirst = 0, rowEnd = 0;
+    BandRows(band, &rowFirst, &rowEnd);
+    for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i) {
+        const uint32_t k = m_binned[i];
+        if (m_boxes[k].left < colEnd && m_boxes[k].right > colFirst)
+            Run(m_commands[k], rowFirst, rowEnd, colFirst, colEnd);
+    }
 }
 
 namespace {
@@ -216,48 +249,63 @@ bool GfxRecord::SameCommand(const Command& mine, const GfxRecord& last, const Co
     }
 }
 
-bool GfxRecord::BandStartsClear(int band) const {
-    const uint32_t begin = m_binStart[band], end = m_binStart[static_cast<size_t>(band) + 1];
-    if (begin == end) return true;  // nothing drawn: the band keeps what it holds
-    const Command& first = m_commands[m_binned[begin]];
-    if (first.kind != Kind::kClear) return false;
-    const ClearOp& clear = m_clears[first.index];
-    if (!(clear.flags & D3DCLEAR_TARGET)) return false;
+bool GfxRecord::SameRegion(const GfxRecord& last, int band, LONG colFirst, LONG colEnd) {
     LONG rowFirst = 0, rowEnd = 0;
     BandRows(band, &rowFirst, &rowEnd);
-    // What a command may write of the band must lie within what the clear covers of it.
-    auto covered = [&](const RECT& r) {
-        const LONG top = std::max(r.top, rowFirst), bottom = std::min(r.bottom, rowEnd);
-        if (top >= bottom || r.left >= r.right) return true;
-        return r.left >= clear.rect.left && r.right <= clear.rect.right && top >= std::max(clear.rect.top, rowFirst) &&
-               bottom <= std::min(clear.rect.bottom, rowEnd);
-    };
-    for (uint32_t i = begin + 1; i < end; ++i) {
+    auto touches = [colFirst, colEnd](const Box& r) { return r.left < colEnd && r.right > colFirst; };
+    uint32_t i = m_binStart[band], j = last.m_binStart[band];
+    const uint32_t end = m_binStart[static_cast<size_t>(band) + 1];
+    const uint32_t lastEnd = last.m_binStart[static_cast<size_t>(band) + 1];
+    const ClearOp* clear = nullptr;
+    for (bool first = true;; first = false) {
+        while (i < end && !touches(m_boxes[m_binned[i]])) ++i;
+        while (j < lastEnd && !touches(last.m_boxes[last.m_binned[j]])) ++j;
+        if (i == end || j == lastEnd) return i == end && j == lastEnd;  // nothing drawn: the region keeps what it holds
         const Command& c = m_commands[m_binned[i]];
-        if (c.kind == Kind::kClear) {
-            if (!covered(m_clears[c.index].rect)) return false;
-            continue;
+        if (!SameCommand(c, last, last.m_commands[last.m_binned[j]])) return false;
+        if (first) {
+            // The region's work must begin with a clear of the colours...
+            if (c.kind != Kind::kClear || !(m_clears[c.index].flags & D3DCLEAR_TARGET)) return false;
+            clear = &m_clears[c.index];
+        } else {
+            // ...that covers whatever the work after it may write there.
+            const Box& r = m_boxes[m_binned[i]];
+            const LONG top = std::max(r.top, rowFirst), bottom = std::min(r.bottom, rowEnd);
+            const LONG left = std::max(r.left, colFirst), right = std::min(r.right, colEnd);
+            if (top < bottom && left < right &&
+                (left < clear->rect.left || right > clear->rect.right || top < clear->rect.top ||
+                 bottom > clear->rect.bottom))
+                return false;
+            // Depth read or written carries over from frame to frame unless the clear resets it.
+            if (c.kind != Kind::kClear) {
+                const Draw& d = m_draws[c.index];
+                if (d.state.depth.enable && d.target.depth && !(clear->flags & D3DCLEAR_ZBUFFER)) return false;
+            }
         }
-        const Draw& d = m_draws[c.index];
-        if (!covered(d.target.clip)) return false;
-        // Depth read or written carries over from frame to frame unless the clear resets it.
-        if (d.state.depth.enable && d.target.depth && !(clear.flags & D3DCLEAR_ZBUFFER)) return false;
+        ++i;
+        ++j;
     }
-    return true;
 }
 
-void GfxRecord::FindChangedBands(const GfxRecord& last, std::vector<uint8_t>* changed) {
-    changed->assign(static_cast<size_t>(m_bands), 1);
-    if (last.m_bands != m_bands || last.m_bandRows != m_bandRows || last.m_height != m_height) return;
+void GfxRecord::FindChangedTiles(const GfxRecord& last, std::vector<uint8_t>* changed) {
+    const size_t tiles = static_cast<size_t>(m_tiles);
+    changed->assign(static_cast<size_t>(m_bands) * tiles, 1);
+    if (last.m_bands != m_bands || last.m_bandRows != m_bandRows || last.m_height != m_height ||
+        last.m_tiles != m_tiles || last.m_tileCols != m_tileCols || last.m_width != m_width)
+        return;
     m_sameAs.assign(m_draws.size(), kNoDraw);
     for (int b = 0; b < m_bands; ++b) {
-        const uint32_t begin = m_binStart[b], end = m_binStart[static_cast<size_t>(b) + 1];
-        const uint32_t lastBegin = last.m_binStart[b], lastEnd = last.m_binStart[static_cast<size_t>(b) + 1];
-        if (end - begin != lastEnd - lastBegin || !BandStartsClear(b)) continue;
-        bool same = true;
-        for (uint32_t i = 0; same && i < end - begin; ++i)
-            same = SameCommand(m_commands[m_binned[begin + i]], last, last.m_commands[last.m_binned[lastBegin + i]]);
-        if (same) (*changed)[static_cast<size_t>(b)] = 0;
+        uint8_t* row = changed->data() + static_cast<size_t>(b) * tiles;
+        // Most bands of a still frame are the same throughout: one walk settles them.
+        if (SameRegion(last, b, 0, m_width)) {
+            std::fill(row, row + tiles, uint8_t(0));
+            continue;
+        }
+        for (int t = 0; t < m_tiles; ++t) {
+            LONG first = 0, end = 0;
+            TileColumns(t, &first, &end);
+            if (SameRegion(last, b, first, end)) row[t] = 0;
+        }
     }
 }
 
@@ -275,8 +323,9 @@ void GfxRecord::Reset() {
     m_draws.clear();
     m_clears.clear();
     m_commands.clear();
-    m_rows.clear();
+    m_boxes.clear();
     m_bands = 0;
+    m_tiles = 0;
     m_binStart.clear();
     m_binned.clear();
 }
@@ -285,10 +334,13 @@ void GfxRecord::Swap(GfxRecord& other) noexcept {
     m_draws.swap(other.m_draws);
     m_clears.swap(other.m_clears);
     m_commands.swap(other.m_commands);
-    m_rows.swap(other.m_rows);
+    m_boxes.swap(other.m_boxes);
+    std::swap(m_width, other.m_width);
     std::swap(m_height, other.m_height);
     std::swap(m_bandRows, other.m_bandRows);
+    std::swap(m_tileCols, other.m_tileCols);
     std::swap(m_bands, other.m_bands);
+    std::swap(m_tiles, other.m_tiles);
     m_binStart.swap(other.m_binStart);
     m_binned.swap(other.m_binned);
     m_sameAs.swap(other.m_sameAs);

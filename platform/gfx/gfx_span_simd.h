@@ -193,15 +193,26 @@ void Bilinear(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uin
               const uint8_t* fx, const uint8_t* fy, int n) {
     using R = typename V::R;
     int i = 0;
-    for (; i + V::kPixels <= n; i += V::kPixels) {
-        R a = V::Load(c00 + i), b = V::Load(c10 + i), c = V::Load(c01 + i), d = V::Load(c11 + i);
+    auto step = [](uint32_t* o, R a, R b, R c, R d, const uint8_t* x, const uint8_t* y) {
         // Per-pixel weights, each in both 16-bit halves of its pixel's 32-bit lane.
-        R wx = V::Weights(fx + i), wy = V::Weights(fy + i);
+        R wx = V::Weights(x), wy = V::Weights(y);
         R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), V::Lo32(wy));
         R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), V::Hi32(wy));
-        V::Store(out + i, V::Pack(lo, hi));
+        V::Store(o, V::Pack(lo, hi));
+    };
+    for (; i + V::kPixels <= n; i += V::kPixels)
+        step(out + i, V::Load(c00 + i), V::Load(c10 + i), V::Load(c01 + i), V::Load(c11 + i), fx + i, fy + i);
+    if (i < n) {
+        // The rest in one vector: short runs (small turned sprites) are common.
+        const int k = n - i;
+        uint8_t x[V::kPixels] = {}, y[V::kPixels] = {};
+        std::copy(fx + i, fx + n, x);
+        std::copy(fy + i, fy + n, y);
+        uint32_t o[V::kPixels];
+        step(o, V::LoadPart(c00 + i, k), V::LoadPart(c10 + i, k), V::LoadPart(c01 + i, k), V::LoadPart(c11 + i, k),
+             x, y);
+        V::StorePart(out + i, V::Load(o), k);
     }
-    if (i < n) ScalarKernels().bilinear(out + i, c00 + i, c10 + i, c01 + i, c11 + i, fx + i, fy + i, n - i);
 }
 
 template <class V>

@@ -186,4 +186,39 @@ TEST_F(Window, PresentOfChangedRowsSendsThoseRowsUnlessTheWindowLostItsPicture) 
     }
 }
 
+TEST_F(Window, PresentOfChangedRectanglesSendsOnlyTheirPixels) {
+    constexpr int kW = 160, kH = 3;
+    auto frame = [](uint32_t base) {
+        std::vector<uint32_t> px(kW * kH);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = base + static_cast<uint32_t>(i);
+        return px;
+    };
+    const std::vector<uint32_t> first = frame(0), second = frame(1000), third = frame(2000);
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, first.data(), kW, kH, kW, nullptr, 0));  // a first frame goes whole
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &shown, &w, &h));
+    EXPECT_EQ(shown, first);
+
+    // Two pieces, one of them reaching past the frame.
+    const RECT two[] = {{1, 0, 3, 2}, {158, 2, 190, 9}};
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, second.data(), kW, kH, kW, two, 2));
+    std::vector<uint32_t> want = first;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if ((x >= 1 && x < 3 && y < 2) || (x >= 158 && y == 2)) want[y * kW + x] = second[y * kW + x];
+    ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &shown, &w, &h));
+    EXPECT_EQ(shown, want);
+
+    // More pieces than the window takes one by one: the rows they span go whole, the gaps too.
+    std::vector<RECT> many;
+    for (LONG x = 0; x < kW; x += 2) many.push_back(RECT{x, 1, x + 1, 2});
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, third.data(), kW, kH, kW, many.data(), static_cast<int>(many.size())));
+    for (int x = 0; x < kW; ++x) want[kW + x] = third[kW + x];
+    ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &shown, &w, &h));
+    EXPECT_EQ(shown, want);
+
+    EXPECT_FALSE(PresentPixelRects(m_hwnd, third.data(), kW, kH, kW, nullptr, 1)) << "a count without rectangles";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // does, every presented frame and the target after it must be the bytes a full
 // redraw gives, on any number of raster threads.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ enum class SeqStep {
     kDepthKept,       // a depth-tested quad over depth the frame does not clear
     kReadBack,        // the target is read between frames
     kThreads,         // the raster threads change between frames
+    kNudge,           // the sprite moves a fraction of a pixel, within its band
+    kSecondSprite,    // a second sprite, scaled and turned, moves in another part of the sprite's band
+    kAcrossTile,      // the sprite moves onto the next tile of the narrowest ones
 };
 
 struct SeqPainter {
@@ -57,21 +61,42 @@ void SeqPaint(const GfxPixelChunk& c, const void* context) {
 
 struct SeqFrames {
     std::vector<std::vector<uint32_t>> presented, target;
-    std::vector<int> changedBands, bands;
+    std::vector<int> changedBands, bands, changedTiles, tiles;
+    std::vector<std::vector<RECT>> rects;  // what each present drew and sent
 };
 
-// Draws the sequence, a frame per step; threads < 0 switches between 1 and 4 at kThreads.
-SeqFrames DrawSequence(const std::vector<SeqStep>& steps, int threads, bool findChanges) {
+// Where the sprites are in one frame of a sequence.
+struct SeqPlaces {
+    float spriteX = 10.3f;
+    float secondX = 60.2f;
+    float turn = 0.3f;
+};
+
+// A quad of the texture bound, turned by `turn` radians about its centre and scaled.
+void SeqTurnedQuad(GfxDevice* dev, float cx, float cy, float half, float turn) {
+    const float c = std::cos(turn) * half, s = std::sin(turn) * half;
+    const CVertexCT1 v[4] = {{cx - c + s, cy + s + c, 0, 0xFFFFFFFFu, 0, 1},
+                             {cx - c - s, cy + s - c, 0, 0xFFFFFFFFu, 0, 0},
+                             {cx + c + s, cy - s + c, 0, 0xFFFFFFFFu, 1, 1},
+                             {cx + c - s, cy - s - c, 0, 0xFFFFFFFFu, 1, 0}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(CVertexCT1));
+}
+
+// Draws the sequence, a frame per step, in tiles of tileCols columns (0: the
+// device's own); kThreads switches between 1 and 4 threads.
+SeqFrames DrawSequence(const std::vector<SeqStep>& steps, int threads, bool findChanges, int tileCols = 0,
+                       std::vector<SeqPlaces>* places = nullptr) {
     SeqFrames out;
     GfxFixture f(kSeqW, kSeqH, true);
     GfxDevice* dev = f.Dev();
     dev->EndScene();
     dev->SetRasterThreads(threads);
     dev->SetChangeDetection(findChanges);
+    dev->SetChangeTileColumns(tileCols);
     GfxTexture* back = f.Texture(32, 32, SeqNoise(32 * 32, 3));
     GfxTexture* sprite = f.Texture(8, 8, SeqNoise(64, 9));
     SeqPainterHolder* holder = new SeqPainterHolder;
-    float spriteX = 10.3f;
+    SeqPlaces at;
     uint32_t sparkle = 1;
     DWORD filter = D3DTEXF_LINEAR;
     bool clear = true, smallViewport = false, keepDepth = false;
@@ -81,7 +106,16 @@ SeqFrames DrawSequence(const std::vector<SeqStep>& steps, int threads, bool find
         smallViewport = step == SeqStep::kViewport;
         keepDepth = step == SeqStep::kDepthKept;
         switch (step) {
-        case SeqStep::kMoveSprite: spriteX += 9.0f; break;
+        case SeqStep::kMoveSprite: at.spriteX += 9.0f; break;
+        case SeqStep::kNudge: at.spriteX += 0.37f; break;
+        case SeqStep::kSecondSprite:
+            at.secondX += 2.6f;
+            at.turn += 0.2f;
+            break;
+        case SeqStep::kAcrossTile:
+            // Its right edge onto the next tile of 16 columns.
+            at.spriteX = 16.0f * std::ceil((at.spriteX + 12.5f) / 16.0f) - 11.2f;
+            break;
         case SeqStep::kTextureInPlace: {
             D3DLOCKED_RECT lr;
             EXPECT_EQ(back->LockRect(0, &lr, nullptr, 0), D3D_OK);
@@ -126,7 +160,13 @@ SeqFrames DrawSequence(const std::vector<SeqStep>& steps, int threads, bool find
         f.Quad(-3.2f, -2.7f, kSeqW + 4.1f, kSeqH + 3.3f, 0xC0FFFFFF, 0.1f, 0.05f, 0.9f, 1.1f);
         dev->SetTexture(0, sprite);
         f.Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
-        f.Quad(spriteX, 30.6f, spriteX + 12.5f, 43.1f, 0xFFFFFFFF);
+        f.Quad(at.spriteX, 30.6f, at.spriteX + 12.5f, 43.1f, 0xFFFFFFFF);
+        // The same picture at its own size on whole pixels: texels copied as they are.
+        const float ownX = std::floor(at.spriteX) + 14.5f;
+        f.Quad(ownX, 31.5f, ownX + 8.0f, 39.5f, 0xFFFFFFFF);
+        // Turned and scaled: the sampler's general path, whose runs cross tiles.
+        SeqTurnedQuad(dev, at.secondX, 36.0f, 7.3f, at.turn);
+        if (places) places->push_back(at);
         if (step == SeqStep::kProgram) {
             dev->SetPixelProgram(SeqPaint, &holder->values, holder);
             f.Quad(60.5f, 5.5f, 90.5f, 20.5f, 0xFFFFFFFF);
@@ -149,6 +189,10 @@ SeqFrames DrawSequence(const std::vector<SeqStep>& steps, int threads, bool find
         int bands = 0;
         out.changedBands.push_back(dev->ChangedBandsOfLastPresent(&bands));
         out.bands.push_back(bands);
+        int tiles = 0;
+        out.changedTiles.push_back(dev->ChangedTilesOfLastPresent(&tiles));
+        out.tiles.push_back(tiles);
+        out.rects.push_back(dev->ChangedRectsOfLastPresent());
         out.target.push_back(f.Pixels());
     }
     dev->SetTexture(0, nullptr);
@@ -172,6 +216,9 @@ const char* SeqStepName(SeqStep s) {
     case SeqStep::kViewport: return "viewport";
     case SeqStep::kDepthKept: return "depth not cleared";
     case SeqStep::kReadBack: return "target read";
+    case SeqStep::kNudge: return "sprite nudged";
+    case SeqStep::kSecondSprite: return "second sprite moved";
+    case SeqStep::kAcrossTile: return "sprite moved across a tile edge";
     default: return "threads changed";
     }
 }
@@ -182,19 +229,72 @@ const std::vector<SeqStep> kSequence = {
     SeqStep::kNoClear,   SeqStep::kNoClear, SeqStep::kStill,      SeqStep::kProgram,   SeqStep::kProgram,        SeqStep::kStill,
     SeqStep::kViewport,  SeqStep::kStill,   SeqStep::kDepthKept,  SeqStep::kDepthKept, SeqStep::kStill,          SeqStep::kReadBack,
     SeqStep::kStill,     SeqStep::kThreads, SeqStep::kStill,      SeqStep::kThreads,   SeqStep::kStill,
+    SeqStep::kNudge,     SeqStep::kStill,   SeqStep::kNudge,      SeqStep::kSecondSprite, SeqStep::kStill,
+    SeqStep::kAcrossTile, SeqStep::kStill,  SeqStep::kSecondSprite, SeqStep::kNudge,   SeqStep::kAcrossTile,
+    SeqStep::kDepthKept, SeqStep::kNudge,   SeqStep::kSecondSprite, SeqStep::kStill,
 };
 
-TEST(GfxFrameChanges, EveryFrameIsTheFullRedrawsAtAnyThreadCount) {
+TEST(GfxFrameChanges, EveryFrameIsTheFullRedrawsAtAnyThreadCountAndTileWidth) {
     const SeqFrames full = DrawSequence(kSequence, 1, false);
     ASSERT_EQ(full.presented.size(), kSequence.size());
-    for (int threads : {1, 2, 4}) {
-        const SeqFrames found = DrawSequence(kSequence, threads, true);
-        ASSERT_EQ(found.presented.size(), kSequence.size());
-        for (size_t i = 0; i < kSequence.size(); ++i) {
+    // Tiles narrower than a run of pixels, a width that is no power of two, and the device's own.
+    for (int tileCols : {16, 37, 0})
+        for (int threads : {1, 2, 4}) {
+            const SeqFrames found = DrawSequence(kSequence, threads, true, tileCols);
+            ASSERT_EQ(found.presented.size(), kSequence.size());
+            for (size_t i = 0; i < kSequence.size(); ++i) {
+                const std::string at = std::to_string(threads) + " threads, tiles of " + std::to_string(tileCols) +
+                                       ", frame " + std::to_string(i) + " (" + SeqStepName(kSequence[i]) + ")";
+                EXPECT_EQ(found.presented[i], full.presented[i]) << at << ": presented";
+                EXPECT_EQ(found.target[i], full.target[i]) << at << ": target";
+            }
+        }
+}
+
+// A frame where only small things moved draws and sends only the tiles under
+// where they were and are; a still frame after it, nothing.
+TEST(GfxFrameChanges, ASmallMoveDrawsAndSendsOnlyTheTilesItTouches) {
+    constexpr int kTile = 16;
+    const std::vector<SeqStep> steps = {SeqStep::kStill, SeqStep::kStill,        SeqStep::kNudge,      SeqStep::kStill,
+                                        SeqStep::kSecondSprite, SeqStep::kStill, SeqStep::kAcrossTile, SeqStep::kStill};
+    struct Area {
+        float left, top, right, bottom;
+    };
+    auto sprite = [](const SeqPlaces& p) { return Area{p.spriteX, 30.6f, std::floor(p.spriteX) + 22.5f, 43.1f}; };
+    auto second = [](const SeqPlaces& p) {
+        const float r = 7.3f * 1.4143f;
+        return Area{p.secondX - r, 36.0f - r, p.secondX + r, 36.0f + r};
+    };
+    for (int threads : {1, 4}) {
+        std::vector<SeqPlaces> places;
+        const SeqFrames found = DrawSequence(steps, threads, true, kTile, &places);
+        ASSERT_EQ(places.size(), steps.size());
+        for (size_t i = 1; i < steps.size(); ++i) {
             const std::string at = std::to_string(threads) + " threads, frame " + std::to_string(i) + " (" +
-                                   SeqStepName(kSequence[i]) + ")";
-            EXPECT_EQ(found.presented[i], full.presented[i]) << at << ": presented";
-            EXPECT_EQ(found.target[i], full.target[i]) << at << ": target";
+                                   SeqStepName(steps[i]) + ")";
+            if (steps[i] == SeqStep::kStill) {
+                EXPECT_EQ(found.changedTiles[i], 0) << at;
+                EXPECT_TRUE(found.rects[i].empty()) << at;
+                continue;
+            }
+            const bool first = steps[i] != SeqStep::kSecondSprite;
+            const Area was = first ? sprite(places[i - 1]) : second(places[i - 1]);
+            const Area is = first ? sprite(places[i]) : second(places[i]);
+            const Area moved{std::min(was.left, is.left), std::min(was.top, is.top), std::max(was.right, is.right),
+                             std::max(was.bottom, is.bottom)};
+            // Whole tiles around what moved (with the record's margin); rows go by whole bands, so they only
+            // have to meet what moved.
+            const LONG left = static_cast<LONG>(std::floor((moved.left - 2) / kTile)) * kTile;
+            const LONG right = static_cast<LONG>(std::ceil((moved.right + 3) / kTile)) * kTile;
+            EXPECT_GT(found.changedTiles[i], 0) << at;
+            EXPECT_LT(found.changedTiles[i], found.tiles[i]) << at;
+            ASSERT_FALSE(found.rects[i].empty()) << at;
+            for (const RECT& r : found.rects[i]) {
+                EXPECT_GE(r.left, left) << at;
+                EXPECT_LE(r.right, right) << at;
+                EXPECT_LT(r.top, moved.bottom + 2) << at;
+                EXPECT_GT(r.bottom, moved.top - 2) << at;
+            }
         }
     }
 }
