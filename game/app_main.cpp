@@ -91,7 +91,7 @@ constexpr uint64_t kDeveloperStepNs = 1000000000ull / 60;
 constexpr uint64_t kScriptStepNs = 1000000000ull / 30;
 
 void DeveloperTurn(void*) {
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!logic || g_Developer.done)
         return;
     MSG waiting;
@@ -185,7 +185,7 @@ ATOM RegisterMainWindowClass(void*) {
 }
 
 bool CreateMainWindow(void* instance, int showCommand) {
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!logic)
         return false;
     HWND hwnd = CreateWindow(kMainWindowClass, kProgramTitle, kMainWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -213,7 +213,7 @@ bool CreateMainWindow(void* instance, int showCommand) {
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_pMessageFilter && g_pMessageFilter(message, wParam, lParam))
         return 0;
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!logic)
         return DefWindowProc(hwnd, message, wParam, lParam);
     QX20::CQXRenderer* renderer = logic->PeekRenderer();
@@ -318,7 +318,7 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
         return 0;
     }
     const bool started = RegisterMainWindowClass(instance) != 0 && CreateMainWindow(instance, showCommand);
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!started) {
         // The failed start has run no clean-up of its own.
         if (logic) {

@@ -1,14 +1,13 @@
 #include "game/frame_loop.h"
 
 #include "game/frame_timer.h"
-#include "game/main_logic.h"
 #include "gui/gui_handlers.h"
 #include "platform/time.h"
 #include "render/post_effect.h"
 
 using namespace qxplat;
 
-CMainLogic* g_pMainLogic = nullptr;
+CFrameLoopClient* g_pMainLogic = nullptr;
 HACCEL g_hMainAccel = nullptr;
 
 namespace {
@@ -28,7 +27,7 @@ void WaitForTick() {
 
 // One turn of every loop; false once the quit message was taken. `lastUpdate`
 // keeps the answer of the last update.
-bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
+bool RunLoopTurn(CFrameLoopClient* logic, int* lastUpdate) {
     if (g_pTurnHook)
         g_pTurnHook(g_pTurnHookContext);
     MSG msg;
@@ -80,7 +79,7 @@ bool RunMainLoopTurn() {
 }
 
 void MainFrameLoop() {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic)
         return;
     int last = 0;
@@ -91,7 +90,7 @@ void MainFrameLoop() {
 }
 
 int ModalFrameLoop(QX20::CGUIWndHandler3* handler) {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic || !handler || logic->m_blQuit)
         return 0;
     int last = 0;
@@ -105,7 +104,7 @@ int ModalFrameLoop(QX20::CGUIWndHandler3* handler) {
 }
 
 int FadeFrameLoop(QX20::CQXRFadePostEffect* fade, bool restartTimer) {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic || !fade || logic->m_blQuit)
         return 0;
     int last = 0;
