@@ -12,8 +12,12 @@ HACCEL g_hMainAccel = nullptr;
 
 namespace {
 
-FrameLoopTurnHook g_pTurnHook = nullptr;
-void* g_pTurnHookContext = nullptr;
+// The tests' hook at every loop turn, with its context.
+struct CLoopTurnHook {
+    FrameLoopTurnHook hook = nullptr;
+    void* context = nullptr;
+};
+CLoopTurnHook g_TurnHook;
 
 constexpr DWORD kIdleSleepMs = 50;
 
@@ -28,8 +32,8 @@ void WaitForTick() {
 // One turn of every loop; false once the quit message was taken. `lastUpdate`
 // keeps the answer of the last update.
 bool RunLoopTurn(CFrameLoopClient* logic, int* lastUpdate) {
-    if (g_pTurnHook)
-        g_pTurnHook(g_pTurnHookContext);
+    if (g_TurnHook.hook)
+        g_TurnHook.hook(g_TurnHook.context);
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -69,8 +73,7 @@ bool RunLoopTurn(CFrameLoopClient* logic, int* lastUpdate) {
 } // namespace
 
 void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context) {
-    g_pTurnHook = hook;
-    g_pTurnHookContext = context;
+    g_TurnHook = {hook, context};
 }
 
 bool RunMainLoopTurn() {

@@ -3,8 +3,8 @@
 // interface sounds, and the named operations a window asks of the
 // application. A window is handed this interface when it is made and never
 // reaches the application object itself. Every operation has a neutral
-// answer here (nothing done, nothing there), which is also what a window gets
-// when it is made without an application.
+// answer here (nothing done, nothing there) for an application that does not
+// offer it; a window made without an application does nothing at all.
 
 #include <cstdint>
 #include <string>
