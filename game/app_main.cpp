@@ -27,12 +27,6 @@ using namespace qxplat;
 
 namespace {
 
-MainLogicFactory g_pLogicFactory = nullptr;
-std::u16string g_strDataRootOverride;
-std::u16string g_strUserFolderOverride;
-MainWndMessageFilter g_pMessageFilter = nullptr;
-// Set while an Alt+Enter is handled: a nested one is ignored.
-bool g_blTogglingFullScreen = false;
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPEDWINDOW & ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
 constexpr DWORD kStartPause = 500;
 
@@ -48,39 +42,51 @@ struct CDeveloperDriver {
     std::deque<qxplat::GfxRasterStats> raster;
     long rasterAt = -1;  // the frame count of the newest
 };
-CDeveloperDriver g_Developer;
+
+// What the entry keeps between its routines: the program's hooks and
+// folders, and the developer run it drives.
+struct CEntryContext {
+    MainLogicFactory pLogicFactory = nullptr;
+    std::u16string strDataRootOverride;
+    std::u16string strUserFolderOverride;
+    MainWndMessageFilter pMessageFilter = nullptr;
+    // Set while an Alt+Enter is handled: a nested one is ignored.
+    bool blTogglingFullScreen = false;
+    CDeveloperDriver developer;
+};
+CEntryContext g_Entry;
 
 void KeepRasterFigures(CMainLogic* logic) {
-    const CDeveloperRun& run = *g_Developer.run;
+    const CDeveloperRun& run = *g_Entry.developer.run;
     QX20::CQXRenderer* renderer = logic->PeekRenderer();
-    if (run.rasterFrames <= 0 || !renderer || !renderer->GetDevice() || logic->m_nFramesPresented == g_Developer.rasterAt)
+    if (run.rasterFrames <= 0 || !renderer || !renderer->GetDevice() || logic->m_nFramesPresented == g_Entry.developer.rasterAt)
         return;
-    g_Developer.rasterAt = logic->m_nFramesPresented;
-    g_Developer.raster.push_back(renderer->GetDevice()->RasterStats());
-    while (static_cast<long>(g_Developer.raster.size()) > run.rasterFrames + 1)
-        g_Developer.raster.pop_front();
+    g_Entry.developer.rasterAt = logic->m_nFramesPresented;
+    g_Entry.developer.raster.push_back(renderer->GetDevice()->RasterStats());
+    while (static_cast<long>(g_Entry.developer.raster.size()) > run.rasterFrames + 1)
+        g_Entry.developer.raster.pop_front();
 }
 
 void SetRasterFigures(CDeveloperRun* run) {
-    const std::deque<qxplat::GfxRasterStats>& kept = g_Developer.raster;
+    const std::deque<qxplat::GfxRasterStats>& kept = g_Entry.developer.raster;
     if (kept.size() >= 2) {
         run->rasterSeconds = kept.back().seconds - kept.front().seconds;
         run->rasterPresents = static_cast<long>(kept.back().presents - kept.front().presents);
         run->bandsDrawn = static_cast<long>(kept.back().bandsDrawn - kept.front().bandsDrawn);
         run->bands = static_cast<long>(kept.back().bands - kept.front().bands);
     }
-    g_Developer.raster.clear();
-    g_Developer.rasterAt = -1;
+    g_Entry.developer.raster.clear();
+    g_Entry.developer.rasterAt = -1;
 }
 
 void DeveloperLogLine(const char16_t* name, const char16_t* line) {
     // The main log's lines only, as a person reading the log file sees them.
     if (!name)
-        g_Developer.script.OnLogLine(line);
+        g_Entry.developer.script.OnLogLine(line);
 }
 
 void EndDeveloperRun(CMainLogic* logic) {
-    g_Developer.done = true;
+    g_Entry.developer.done = true;
     // Closing quits as a person's close does; its clean-up is timed from here.
     logic->m_dTimeStamp = GetTimeSeconds();
     DestroyWindow(logic->GetMainWindow());
@@ -91,23 +97,23 @@ constexpr uint64_t kDeveloperStepNs = 1000000000ull / 60;
 constexpr uint64_t kScriptStepNs = 1000000000ull / 30;
 
 void DeveloperTurn(void*) {
-    CMainLogic* logic = g_pMainLogic;
-    if (!logic || g_Developer.done)
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
+    if (!logic || g_Entry.developer.done)
         return;
     MSG waiting;
     if (!PeekMessage(&waiting, nullptr, 0, 0, PM_NOREMOVE))
-        AdvanceManualClock(g_Developer.scripted ? kScriptStepNs : kDeveloperStepNs);
-    const CDeveloperRun& run = *g_Developer.run;
+        AdvanceManualClock(g_Entry.developer.scripted ? kScriptStepNs : kDeveloperStepNs);
+    const CDeveloperRun& run = *g_Entry.developer.run;
     KeepRasterFigures(logic);
-    if (!g_Developer.clicked && logic->m_nFramesPresented >= 1 && run.clickX >= 0 && run.clickY >= 0) {
-        g_Developer.clicked = true;
+    if (!g_Entry.developer.clicked && logic->m_nFramesPresented >= 1 && run.clickX >= 0 && run.clickY >= 0) {
+        g_Entry.developer.clicked = true;
         const LPARAM at = MAKELPARAM(run.clickX, run.clickY);
         PostMessage(logic->GetMainWindow(), WM_MOUSEMOVE, 0, at);
         PostMessage(logic->GetMainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessage(logic->GetMainWindow(), WM_LBUTTONUP, 0, at);
     }
-    if (g_Developer.scripted && !g_Developer.script.Turn(GetTimeSeconds())) {
-        g_Developer.run->stepsFailure = g_Developer.script.Failure();
+    if (g_Entry.developer.scripted && !g_Entry.developer.script.Turn(GetTimeSeconds())) {
+        g_Entry.developer.run->stepsFailure = g_Entry.developer.script.Failure();
         EndDeveloperRun(logic);
         return;
     }
@@ -144,17 +150,17 @@ void HandleClose(CMainLogic* logic, HWND hwnd) {
 
 } // namespace
 
-void SetMainLogicFactory(MainLogicFactory factory) { g_pLogicFactory = factory; }
-void SetMainWndMessageFilter(MainWndMessageFilter filter) { g_pMessageFilter = filter; }
+void SetMainLogicFactory(MainLogicFactory factory) { g_Entry.pLogicFactory = factory; }
+void SetMainWndMessageFilter(MainWndMessageFilter filter) { g_Entry.pMessageFilter = filter; }
 
 void SetMainFolderOverrides(const std::u16string& dataRoot, const std::u16string& userFolder) {
-    g_strDataRootOverride = dataRoot;
-    g_strUserFolderOverride = userFolder;
+    g_Entry.strDataRootOverride = dataRoot;
+    g_Entry.strUserFolderOverride = userFolder;
 }
 
 std::u16string GetMainUserFolder() {
-    if (!g_strUserFolderOverride.empty())
-        return g_strUserFolderOverride;
+    if (!g_Entry.strUserFolderOverride.empty())
+        return g_Entry.strUserFolderOverride;
     std::u16string base = GetAppDataFolder();
     if (base.empty())
         base = GetUserProfileFolder();
@@ -166,11 +172,11 @@ std::u16string GetMainUserFolder() {
 }
 
 std::u16string GetMainDataRoot() {
-    return g_strDataRootOverride.empty() ? GetProgramFolder() + u"/data" : g_strDataRootOverride;
+    return g_Entry.strDataRootOverride.empty() ? GetProgramFolder() + u"/data" : g_Entry.strDataRootOverride;
 }
 
 ATOM RegisterMainWindowClass(void*) {
-    CMainLogic* logic = g_pLogicFactory ? g_pLogicFactory() : new CMainLogic;
+    CMainLogic* logic = g_Entry.pLogicFactory ? g_Entry.pLogicFactory() : new CMainLogic;
     if (!logic)
         return 0;
     g_pMainLogic = logic;
@@ -185,7 +191,7 @@ ATOM RegisterMainWindowClass(void*) {
 }
 
 bool CreateMainWindow(void* instance, int showCommand) {
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!logic)
         return false;
     HWND hwnd = CreateWindow(kMainWindowClass, kProgramTitle, kMainWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -211,9 +217,9 @@ bool CreateMainWindow(void* instance, int showCommand) {
 }
 
 LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (g_pMessageFilter && g_pMessageFilter(message, wParam, lParam))
+    if (g_Entry.pMessageFilter && g_Entry.pMessageFilter(message, wParam, lParam))
         return 0;
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!logic)
         return DefWindowProc(hwnd, message, wParam, lParam);
     QX20::CQXRenderer* renderer = logic->PeekRenderer();
@@ -272,12 +278,12 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         break;
     case WM_COMMAND:
-        if (LOWORD(wParam) == CMainLogic::kCmdToggleFullScreen && !g_blTogglingFullScreen &&
+        if (LOWORD(wParam) == CMainLogic::kCmdToggleFullScreen && !g_Entry.blTogglingFullScreen &&
             !logic->m_blLevelLoading && !logic->m_blLevelSaving && !logic->m_blTearDown) {
-            g_blTogglingFullScreen = true;
+            g_Entry.blTogglingFullScreen = true;
             logic->ToggleFullScreen();
             PumpMessages();
-            g_blTogglingFullScreen = false;
+            g_Entry.blTogglingFullScreen = false;
         }
         return 0;
     case WM_MOUSEMOVE:
@@ -318,7 +324,7 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
         return 0;
     }
     const bool started = RegisterMainWindowClass(instance) != 0 && CreateMainWindow(instance, showCommand);
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!started) {
         // The failed start has run no clean-up of its own.
         if (logic) {
@@ -350,14 +356,14 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     g_FrameTimer.Restart();
     if (ok) {
         if (developer) {
-            g_Developer.run = developer;
-            g_Developer.clicked = g_Developer.done = false;
-            g_Developer.scripted = !developer->steps.empty();
-            if (g_Developer.scripted) {
+            g_Entry.developer.run = developer;
+            g_Entry.developer.clicked = g_Entry.developer.done = false;
+            g_Entry.developer.scripted = !developer->steps.empty();
+            if (g_Entry.developer.scripted) {
                 std::vector<CInputStep> steps;
                 std::string error;
                 ParseInputSteps(developer->steps, &steps, &error);
-                g_Developer.script.Start(std::move(steps), developer->stepsFolder, GetMainUserFolder());
+                g_Entry.developer.script.Start(std::move(steps), developer->stepsFolder, GetMainUserFolder());
                 QX20::SetLogLineObserver(DeveloperLogLine);
             }
             SetFrameLoopTurnHook(DeveloperTurn, nullptr);
@@ -372,12 +378,12 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
     logic->OnGameExit();
     logic->ExitCleanUp();
     QX20::WriteLogLine(nullptr, u"\n\n\nWinMain(): Total CleanUp() time = %f\n\n", GetTimeSeconds() - logic->m_dTimeStamp);
-    if (g_Developer.scripted) {
+    if (g_Entry.developer.scripted) {
         // The game has ended by itself: what it left in the per-user folder is looked at now.
-        if (!g_Developer.done)
-            developer->stepsFailure = g_Developer.script.Finish();
+        if (!g_Entry.developer.done)
+            developer->stepsFailure = g_Entry.developer.script.Finish();
         QX20::SetLogLineObserver(nullptr);
-        g_Developer.scripted = false;
+        g_Entry.developer.scripted = false;
     }
     if (logic->GetMainWindow() && IsWindow(logic->GetMainWindow()))
         DestroyWindow(logic->GetMainWindow());

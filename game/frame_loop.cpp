@@ -1,20 +1,23 @@
 #include "game/frame_loop.h"
 
 #include "game/frame_timer.h"
-#include "game/main_logic.h"
 #include "gui/gui_handlers.h"
 #include "platform/time.h"
 #include "render/post_effect.h"
 
 using namespace qxplat;
 
-CMainLogic* g_pMainLogic = nullptr;
+CFrameLoopClient* g_pMainLogic = nullptr;
 HACCEL g_hMainAccel = nullptr;
 
 namespace {
 
-FrameLoopTurnHook g_pTurnHook = nullptr;
-void* g_pTurnHookContext = nullptr;
+// The tests' hook at every loop turn, with its context.
+struct CLoopTurnHook {
+    FrameLoopTurnHook hook = nullptr;
+    void* context = nullptr;
+};
+CLoopTurnHook g_TurnHook;
 
 constexpr DWORD kIdleSleepMs = 50;
 
@@ -28,9 +31,9 @@ void WaitForTick() {
 
 // One turn of every loop; false once the quit message was taken. `lastUpdate`
 // keeps the answer of the last update.
-bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
-    if (g_pTurnHook)
-        g_pTurnHook(g_pTurnHookContext);
+bool RunLoopTurn(CFrameLoopClient* logic, int* lastUpdate) {
+    if (g_TurnHook.hook)
+        g_TurnHook.hook(g_TurnHook.context);
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -70,8 +73,7 @@ bool RunLoopTurn(CMainLogic* logic, int* lastUpdate) {
 } // namespace
 
 void SetFrameLoopTurnHook(FrameLoopTurnHook hook, void* context) {
-    g_pTurnHook = hook;
-    g_pTurnHookContext = context;
+    g_TurnHook = {hook, context};
 }
 
 bool RunMainLoopTurn() {
@@ -80,7 +82,7 @@ bool RunMainLoopTurn() {
 }
 
 void MainFrameLoop() {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic)
         return;
     int last = 0;
@@ -91,7 +93,7 @@ void MainFrameLoop() {
 }
 
 int ModalFrameLoop(QX20::CGUIWndHandler3* handler) {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic || !handler || logic->m_blQuit)
         return 0;
     int last = 0;
@@ -105,7 +107,7 @@ int ModalFrameLoop(QX20::CGUIWndHandler3* handler) {
 }
 
 int FadeFrameLoop(QX20::CQXRFadePostEffect* fade, bool restartTimer) {
-    CMainLogic* logic = g_pMainLogic;
+    CFrameLoopClient* logic = g_pMainLogic;
     if (!logic || !fade || logic->m_blQuit)
         return 0;
     int last = 0;

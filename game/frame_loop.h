@@ -13,11 +13,42 @@
 namespace QX20 {
 class CQXRFadePostEffect;
 }
-class CMainLogic;
+
+// What the loops drive (the application object): its flags and play-time
+// counters, the window, and one frame's update and draw.
+class CFrameLoopClient {
+public:
+    static constexpr float kAutosaveInterval = 2100.0f;
+
+    virtual ~CFrameLoopClient() = default;
+    // One frame: nothing here.
+    virtual int Update(float dt) {
+        (void)dt;
+        return 0;
+    }
+    virtual void Draw() {}
+    void SetMainWindow(HWND hwnd) { m_hWnd = hwnd; }
+    HWND GetMainWindow() const { return m_hWnd; }
+
+    bool m_blAppActive = false;
+    bool m_blStarted = false;
+    bool m_blQuit = false;     // ends every frame loop
+    bool m_blClosing = false;  // quitting has begun: updates go on while inactive
+    // A due tick adds to the play time and takes from the autosave countdown.
+    float m_fTotalPlayTime = 0.0f;
+    float m_fAutosaveTimer = kAutosaveInterval;
+
+protected:
+    CFrameLoopClient() = default;
+    CFrameLoopClient(const CFrameLoopClient&) = delete;
+    CFrameLoopClient& operator=(const CFrameLoopClient&) = delete;
+
+    HWND m_hWnd = nullptr;
+};
 
 // The application object every loop reaches (null: the loops do nothing) and
 // the accelerator table the main loop and PumpMessages use (may be null).
-extern CMainLogic* g_pMainLogic;
+extern CFrameLoopClient* g_pMainLogic;
 extern qxplat::HACCEL g_hMainAccel;
 
 // Tests: called at the start of every loop turn (there a test posts window

@@ -261,7 +261,7 @@ void CInputScriptPlayer::Fail(const CInputStep& step, const std::string& what) {
 }
 
 bool CInputScriptPlayer::ConditionHolds(const CInputStep& step) {
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     switch (step.until) {
     case CInputStep::Until::None:
         return true;
@@ -307,7 +307,7 @@ bool CInputScriptPlayer::ConditionHolds(const CInputStep& step) {
 }
 
 void CInputScriptPlayer::Send(const CInputStep& step) {
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     HWND hwnd = logic ? logic->GetMainWindow() : nullptr;
     if (!hwnd)
         return;

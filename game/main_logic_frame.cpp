@@ -19,6 +19,14 @@
 using namespace QX20;
 using namespace qxplat;
 
+void CMainLogic::UpdateState(float dt) {
+    if (m_nGameState == c_nGameState_Level)
+        UpdateLevelFrame(dt);
+    else
+        UpdateOpening(dt);
+    RunDueStep();
+}
+
 int CMainLogic::Update(float dt) {
     DeliverHeldClick();
     DeliverHeldKey();
@@ -66,6 +74,11 @@ void CMainLogic::Draw() {
     }
     renderer->Present(false);
     ++m_nFramesPresented;
+}
+
+void CMainLogic::DrawUnfaded() {
+    m_blScreenFaded = false;
+    Draw();
 }
 
 void CMainLogic::ClientToVirtual(int x, int y, float* vx, float* vy) const {
@@ -132,7 +145,7 @@ bool CMainLogic::OnMouseMove(int x, int y, WPARAM keys) {
 
 bool CMainLogic::OnLButtonDown(int x, int y, WPARAM keys) {
     // The logo movie takes no click of its own: a click only skips it.
-    const bool toGUI = AcceptsMouse() && m_nGameState != kStateLogoMovie && m_nGameState != kStateLogoMovieEnd;
+    const bool toGUI = AcceptsMouse() && m_nGameState != c_nGameState_LogoMovie && m_nGameState != c_nGameState_LogoMovieEnd;
     // A window that has just come up scaling in, or a screen fading in: the
     // click meant for what shows is answered once it stands.
     const bool hold = !m_blTearDown && (toGUI ? ActiveWindowZoomsIn() : m_blFadingIn && m_pGUIManager);
@@ -209,8 +222,8 @@ bool CMainLogic::OnKeyDown(WPARAM key, WORD low, WORD high) {
         SkipLogoMovieChunk();
     if (key == VK_F1 + 11)  // F12
         SaveScreenshot();
-    if (m_pGUIManager && !m_blGUIInput && m_blFadingIn && !m_blTearDown && m_nGameState != kStateLogoMovie &&
-        m_nGameState != kStateLogoMovieEnd) {
+    if (m_pGUIManager && !m_blGUIInput && m_blFadingIn && !m_blTearDown && m_nGameState != c_nGameState_LogoMovie &&
+        m_nGameState != c_nGameState_LogoMovieEnd) {
         m_heldKey = SHeldKey{true, key, low, high};
         return true;
     }

@@ -9,10 +9,6 @@
 
 using namespace QX20;
 
-CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
-
-void FreeUserProfileList() { g_arrUserProfiles.DeleteAll(); }
-
 int ScanUserProfiles()
 {
     FreeUserProfileList();

@@ -2,19 +2,7 @@
 // The profiles found in the per-user folder, and the operations that create,
 // load and delete a profile by its player's name.
 
-#include "core/string.h"
-#include "core/typed_array.h"
-
-class CUserProfile;
-
-struct CUserProfileEntry {
-    QX20::CGString m_strName;  // the player's name
-    QX20::CGString m_strFile;  // the profile's file in the per-user folder
-};
-
-// Rebuilt from the folder by every lookup.
-extern QX20::CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
-void FreeUserProfileList();
+#include "game/user_profile.h"
 
 // Lists every "*.udt" file of the per-user folder that reads whole as a
 // profile; each one that does not is logged and left out. Answers the count.

@@ -7,10 +7,13 @@
 #include "core/mem_buffer.h"
 #include "core/profile_buffer.h"
 #include "core/record.h"
-#include "game/profile_list.h"
 #include "platform/file_api.h"
 
 using namespace QX20;
+
+CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
+
+void FreeUserProfileList() { g_arrUserProfiles.DeleteAll(); }
 
 namespace {
 

@@ -36,6 +36,15 @@ bool IsLevelIndexFileName(const char16_t* name);
 // non-empty name deletes nothing and is logged.
 bool DeleteLevelSaveFile(const char16_t* name, bool index);
 
+// The profiles found in the per-user folder (profile_list.h reads them):
+// rebuilt from the folder by every lookup, emptied when a profile frees its lists.
+struct CUserProfileEntry {
+    QX20::CGString m_strName;  // the player's name
+    QX20::CGString m_strFile;  // the profile's file in the per-user folder
+};
+extern QX20::CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
+void FreeUserProfileList();
+
 // A queued achievement: its mask and the seconds before it shows.
 struct CProfilePendingAchievement {
     int32_t m_nMask = 0;

@@ -5,7 +5,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 
@@ -19,11 +19,11 @@ int CGUIWndAbout::Run(CGUIManager3* manager) {
         return 0;
     m_nResult = 0;
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
-    if (g_pMainLogic)
-        g_pMainLogic->RunScreenFade(true, false);
-    RunModalWindow(this, [] {
-        if (g_pMainLogic)
-            g_pMainLogic->RunScreenFade(false, false);
+    if (m_pApp)
+        m_pApp->RunScreenFade(true, false);
+    RunModalWindow(this, [this] {
+        if (m_pApp)
+            m_pApp->RunScreenFade(false, false);
     });
     return 0;
 }

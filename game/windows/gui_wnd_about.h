@@ -7,8 +7,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndAbout : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndAbout(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_about.wnd";
     static constexpr int kResultBack = 1;
     static constexpr int kResultEscape = 8;
@@ -18,4 +22,7 @@ public:
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
 
     int m_nResult = 0;
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "game/achievements.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -22,7 +22,7 @@ constexpr int32_t kAchievementsWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | 
 } // namespace
 
 int CGUIWndAchievements::Run(CGUIManager3* manager) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !logic)
         return 0;
     logic->SetDataFolder();
@@ -50,14 +50,13 @@ int CGUIWndAchievements::Run(CGUIManager3* manager) {
 }
 
 int CGUIWndAchievements::OnGUIMessage(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic)
         return 0;
     const bool command = msg.m_nMsgID == c_nGUIMsg3_Command;
     const std::u16string_view id = command ? msg.GetCtrlID() : std::u16string_view();
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc || id == u"btn_ok") {
-        logic->RunScreenFade(false, true);
-        logic->m_blScreenFaded = true;  // the caller fades back in over what comes next
+        logic->FadeOutAndStayBlack();
         m_nModalLoop = 0;
         return 1;
     }

@@ -13,8 +13,12 @@ class CGEvent;
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndAchievements : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndAchievements(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_achievements.wnd";
 
     // 0 always; at once without a manager, the application object or the layout.
@@ -26,4 +30,7 @@ public:
     void OnHintInsideObject(QX20::CGLevelObject*, bool) override {}
     void OnMouseClick(uint32_t, float, float, uint32_t) override {}
     void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -5,7 +5,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -42,7 +42,7 @@ int CGUIWndAdvancedMode::Run(CGUIManager3* manager) {
 }
 
 int CGUIWndAdvancedMode::OnGUIMessage(const CGUIMsg3& msg) {
-    if (!m_pControl || !g_pMainLogic || !g_pMainLogic->PeekProfile())
+    if (!m_pControl || !m_pApp || !m_pApp->PeekProfile())
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (m_nResult != kResultNone)

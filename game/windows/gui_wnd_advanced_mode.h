@@ -8,8 +8,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndAdvancedMode : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndAdvancedMode(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_mode.wnd";
     static constexpr int kResultNone = -1;  // Escape
     static constexpr int kResultCancelled = 0;
@@ -22,4 +26,7 @@ public:
 
     int m_nResult = kResultNone;
     int m_nDifficulty = 0;  // 0 casual, 1 advanced, 2 hard
+
+protected:
+    IGameApp* m_pApp;
 };

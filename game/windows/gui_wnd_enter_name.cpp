@@ -5,7 +5,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -56,7 +56,7 @@ void CGUIWndEnterName::Answer(int result) {
 }
 
 int CGUIWndEnterName::OnGUIMessage(const CGUIMsg3& msg) {
-    if (!g_pMainLogic || !m_pControl)
+    if (!m_pApp || !m_pControl)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (m_nResult == 0 && m_pControl->GetFadeKind() == nGUIFade_None)
@@ -76,7 +76,7 @@ int CGUIWndEnterName::OnGUIMessage(const CGUIMsg3& msg) {
             CRefPtr<CGUIControl3>::Adopt(wnd ? wnd->FindChild(u"edit_name") : nullptr);
         m_strName.Assign(field && field->GetText() ? field->GetText() : u"");
         if (const char16_t* refusal = CheckName(m_strName.c_str())) {
-            g_pMainLogic->MessageBox(refusal, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk,
+            m_pApp->MessageBox(refusal, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk,
                                      kEnterNameWarningFlags);
             return 1;
         }

@@ -10,8 +10,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndEnterName : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndEnterName(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_entername.wnd";
     static constexpr int kResultAccepted = 2;
     static constexpr int kResultNo = 4;
@@ -32,4 +36,7 @@ public:
 
 private:
     void Answer(int result);
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -8,7 +8,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_strategy_guide.h"
 #include "gui/gui_cmd_sender.h"
@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kExtrasWndFlags = kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ViewOnly;
 constexpr int32_t kExtrasBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
-constexpr int kExtrasSoundLocked = 6;  // "Sound\closed_door_chain.ogg"
 
 // Pages are counted from 1; a count past this is not a picture set.
 constexpr int kExtrasMaxPages = 999;
@@ -55,7 +54,7 @@ const char16_t* CGUIWndExtras::WallpaperSuffix(float width, float height) {
 }
 
 int CGUIWndExtras::Run(CGUIManager3* manager, bool offerBonus) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !logic)
         return 0;
     m_blPlayBonus = false;
@@ -152,7 +151,7 @@ bool CGUIWndExtras::ShowArtPage(int page) { return ShowPage(u"container_art", u"
 bool CGUIWndExtras::ShowWallpaperPage(int page) { return ShowPage(u"container_wall", u"w_", page); }
 
 void CGUIWndExtras::TurnPage(bool art, int step) {
-    CUserProfile* profile = g_pMainLogic->PeekProfile();
+    CUserProfile* profile = m_pApp->PeekProfile();
     if (!profile)
         return;
     int32_t& page = art ? profile->m_nArtPage : profile->m_nWallpaperPage;
@@ -166,18 +165,17 @@ void CGUIWndExtras::TurnPage(bool art, int step) {
 }
 
 void CGUIWndExtras::Leave() {
-    g_pMainLogic->RunScreenFade(false, true);
-    g_pMainLogic->m_blScreenFaded = true;  // the caller fades back in over what comes next
+    m_pApp->FadeOutAndStayBlack();
     m_nModalLoop = 0;
 }
 
 int CGUIWndExtras::PlayBonus() {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     CUserProfile* profile = logic->PeekProfile();
     if (!profile)
         return 0;
     if (!profile->m_blBonusOffered) {
-        logic->PlayInterfaceSound(kExtrasSoundLocked);
+        logic->PlayInterfaceSound(IGameApp::kSoundClosedDoorChain);
         logic->MessageBox(u"msgQZ_not_allowed", u"MsgBoxCap_Play", 1, kExtrasBoxFlags);
         return 0;
     }
@@ -194,12 +192,14 @@ int CGUIWndExtras::PlayBonus() {
 }
 
 void CGUIWndExtras::SaveWallpaper() {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     CUserProfile* profile = logic->PeekProfile();
     if (logic->MessageBox(u"msg_SetWallpaper", u"MsgBoxCap_wallpaper", 6, kExtrasBoxFlags) != 2 || !profile)
         return;
+    float width = 0.0f, height = 0.0f;
+    logic->GetDesktopSize(&width, &height);
     const std::u16string picture = logic->GetLangExtrasFolder() + u"\\w_" + ExtrasNumber(profile->m_nWallpaperPage) +
-                                   WallpaperSuffix(logic->m_fDesktopWidth, logic->m_fDesktopHeight);
+                                   WallpaperSuffix(width, height);
     // Without a pictures folder named by the desktop, the one in the home folder.
     std::u16string savedAs;
     const bool saved = qxplat::SetDesktopWallpaper(picture.c_str(), qxplat::DefaultPicturesFolder(), &savedAs);
@@ -222,7 +222,7 @@ void CGUIWndExtras::SaveWallpaper() {
 }
 
 int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
@@ -252,7 +252,7 @@ int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (id == u"btn_guide") {
         if (logic->PeekProfile() && logic->PeekGUIManager()) {
-            CGUIWndStrategyGuide guide;
+            CGUIWndStrategyGuide guide(logic);
             guide.Run(logic->PeekGUIManager());
         }
         return 1;

@@ -15,8 +15,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndExtras : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndExtras(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_extras.wnd";
     static constexpr const char16_t* kPages = u"wnd_extras\\tabctrl_pages";
 
@@ -57,4 +61,7 @@ private:
 
     // Per prefix (art, wallpaper), by page - 1: 0 not looked for yet, 1 there, -1 missing.
     std::vector<int8_t> m_arrPagesFound[2];
+
+protected:
+    IGameApp* m_pApp;
 };

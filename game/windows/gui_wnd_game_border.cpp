@@ -5,7 +5,7 @@
 #include "core/ref_counter.h"
 #include "game/achievements.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_pause.h"
 #include "game/windows/gui_wnd_story_book.h"
@@ -35,28 +35,21 @@ constexpr const char16_t* kBookSheetSender = u"cmd_add_book_sheet";
 constexpr float kSkipTimes[] = {60.0f, 120.0f, 700.0f};
 constexpr float kHintTimes[] = {55.0f, 90.0f, 600.0f};
 
-// Interface sounds by index.
-constexpr int kSoundGetAchievement = 2;
-constexpr int kSoundHintFail = 5;
-
 // The pause window's answer that leaves the level.
 constexpr int kPauseLeaveLevel = 2;
-// The main menu's states: opening with its fade-in, then open.
-constexpr int kMenuEnterState = 10;
-constexpr int kMenuState = 9;
 
 constexpr int32_t kHintBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost;
 
-void SetLevelInput(bool on)
+void SetLevelInput(IGameApp* app, bool on)
 {
-    if (g_pMainLogic && g_pMainLogic->m_pLevel)
-        g_pMainLogic->m_pLevel->m_blEnabled = on;
+    if (CGLevel* level = app ? app->PeekLevel() : nullptr)
+        level->m_blEnabled = on;
 }
 
-void PutBackCursorObject()
+void PutBackCursorObject(IGameApp* app)
 {
-    if (g_pMainLogic && g_pMainLogic->m_pLevel)
-        g_pMainLogic->m_pLevel->DetachCursorObject();
+    if (CGLevel* level = app ? app->PeekLevel() : nullptr)
+        level->DetachCursorObject();
 }
 
 } // namespace
@@ -72,13 +65,13 @@ int CGUIWndGameBorder::Run(CGLevelFrame* rootFrame, CGUIManager3* manager)
     if (!rootFrame)
         return 0;
     m_blExitRequested = false;
-    if (g_pMainLogic)
-        g_pMainLogic->SetDataFolder();
+    if (m_pApp)
+        m_pApp->SetDataFolder();
     if (manager && manager->OpenWindow(0, this, kLayout)) {
         if (auto window = CRefPtr<CGUIWnd3>::Adopt(GetWnd())) {
             window->ModifyGUICtrlFlags(0, kGUICtrl_Visible);
             window->BindLevelFrame(rootFrame);
-            const CUserProfile* profile = g_pMainLogic ? g_pMainLogic->PeekProfile() : nullptr;
+            const CUserProfile* profile = m_pApp ? m_pApp->PeekProfile() : nullptr;
             const int difficulty = profile ? profile->m_nGameDifficulty : -1;
             if (difficulty >= 0 && difficulty < static_cast<int>(std::size(kSkipTimes))) {
                 // Both start empty: disabled until their first recharge.
@@ -119,8 +112,8 @@ void CGUIWndGameBorder::ShowAchievement(uint32_t mask)
         CGString sheet(u"container_");
         sheet.Append(GetAchievementVarName(mask));
         tab->SetActiveSheet(sheet.c_str());
-        if (g_pMainLogic)
-            g_pMainLogic->PlayInterfaceSound(kSoundGetAchievement);
+        if (m_pApp)
+            m_pApp->PlayInterfaceSound(IGameApp::kSoundGetAchievement);
     }
     if (auto* panel = dynamic_cast<CGUIHidePanel3*>(found.Get()))
         panel->Show();
@@ -151,19 +144,19 @@ void CGUIWndGameBorder::PlayAddBookSheet()
 
 void CGUIWndGameBorder::ShowHintMessage(const char16_t* textId)
 {
-    if (!g_pMainLogic || !PeekControl() || g_pMainLogic->IsLevelEnding())
+    if (!m_pApp || !PeekControl() || m_pApp->IsLevelEnding())
         return;
-    SetLevelInput(false);
-    g_pMainLogic->PlayInterfaceSound(kSoundHintFail);
-    g_pMainLogic->MessageBox(textId ? textId : u"msgNoHint", u"MsgBoxCap_Hint", 1, kHintBoxFlags);
-    SetLevelInput(true);
+    SetLevelInput(m_pApp, false);
+    m_pApp->PlayInterfaceSound(IGameApp::kSoundHintFail);
+    m_pApp->MessageBox(textId ? textId : u"msgNoHint", u"MsgBoxCap_Hint", 1, kHintBoxFlags);
+    SetLevelInput(m_pApp, true);
 }
 
 int CGUIWndGameBorder::OnGUIMessage(const CGUIMsg3& msg)
 {
-    if (!g_pMainLogic)
+    if (!m_pApp)
         return 0;
-    CMainLogic& logic = *g_pMainLogic;
+    IGameApp& logic = *m_pApp;
     const CGString& id = msg.m_strCtrlID;
     switch (msg.m_nMsgID) {
     case c_nGUIMsg3_KeyEsc:
@@ -184,7 +177,7 @@ int CGUIWndGameBorder::OnGUIMessage(const CGUIMsg3& msg)
             return 0;
         }
         if (id.Equals(kHintButton)) {
-            PutBackCursorObject();
+            PutBackCursorObject(m_pApp);
             logic.UseHint();
             return 1;
         }
@@ -193,13 +186,13 @@ int CGUIWndGameBorder::OnGUIMessage(const CGUIMsg3& msg)
             return 1;
         }
         if (id.Equals(u"btn_book") || id.Equals(u"btn_guide")) {
-            PutBackCursorObject();
+            PutBackCursorObject(m_pApp);
             if (logic.PeekProfile() && !m_blDialogOpen) {
                 if (id.Equals(u"btn_book")) {
-                    CGUIWndStoryBook book;
+                    CGUIWndStoryBook book(m_pApp);
                     book.Run(logic.PeekGUIManager(), false);
                 } else {
-                    CGUIWndStrategyGuide guide;
+                    CGUIWndStrategyGuide guide(m_pApp);
                     guide.Run(logic.PeekGUIManager());
                 }
             }
@@ -220,32 +213,21 @@ int CGUIWndGameBorder::OnGUIMessage(const CGUIMsg3& msg)
 
 void CGUIWndGameBorder::RunMenu()
 {
-    PutBackCursorObject();
-    CMainLogic* logic = g_pMainLogic;
+    PutBackCursorObject(m_pApp);
+    IGameApp* logic = m_pApp;
     if (logic && !logic->IsLevelEnding() && !m_blDialogOpen) {
-        SetLevelInput(false);
+        SetLevelInput(m_pApp, false);
         m_blDialogOpen = true;
         SetFillButtonsRunning(false);
-        CGUIWndPause pause;
+        CGUIWndPause pause(logic);
         pause.m_nResult = 0;
         pause.Run(logic->PeekGUIManager());
         const int result = pause.m_nResult;
         m_blDialogOpen = false;
         SetFillButtonsRunning(true);
-        SetLevelInput(true);
+        SetLevelInput(m_pApp, true);
         if (result == kPauseLeaveLevel) {
-            logic->UserSaveCurLevel(true);
-            logic->RunScreenFade(false, true);
-            logic->m_blScreenFaded = true;
-            if (logic->m_nGameState != kMenuEnterState) {
-                logic->CleanCurGameState();
-                logic->m_nGameState = kMenuEnterState;
-                logic->StartMenuMusic(false);
-                if (CQXRenderer* renderer = logic->PeekRenderer())
-                    renderer->SetMouseCursor(u"default");
-                logic->m_wndMain.Run(logic->PeekGUIManager(), true);
-                logic->m_nGameState = kMenuState;
-            }
+            logic->LeaveLevelToMenu();
         }
     }
     m_blMenuPending = false;
@@ -253,12 +235,8 @@ void CGUIWndGameBorder::RunMenu()
 
 void CGUIWndGameBorder::RunExit()
 {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic)
         return;
-    logic->m_blClosing = true;
-    logic->m_dTimeStamp = GetTimeSeconds();
-    WriteLogLine(nullptr, u"\n\n******************* OnExit() *******************\n\n");
-    logic->UserSaveCurLevel(true);
-    logic->Quit();
+    logic->ExitFromLevel();
 }

@@ -16,8 +16,12 @@ class CGLevelFrame;
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndGameBorder : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndGameBorder(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_border.wnd";
 
     // Opens the layout bound to the level's root frame, the recharge times
@@ -49,4 +53,7 @@ private:
     // With a new reference, or null.
     QX20::CGUIControl3* FindControl(const char16_t* id) const;
     void RunMenu();
+
+protected:
+    IGameApp* m_pApp;
 };

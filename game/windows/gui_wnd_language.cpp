@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "game/documents/lang_list.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
@@ -26,7 +26,7 @@ CRefPtr<CGUIStrList3> LanguageList(const CGUIWndHandler3& handler) {
 } // namespace
 
 int CGUIWndLanguage::Run(CGUIManager3* manager) {
-    const CLangXmlParser* languages = g_pMainLogic ? g_pMainLogic->PeekLanguages() : nullptr;
+    const CLangXmlParser* languages = m_pApp ? m_pApp->PeekLanguages() : nullptr;
     if (!languages || !manager || !manager->OpenWindow(kLanguageFlags, this, kLayout))
         return 0;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
@@ -66,7 +66,7 @@ int CGUIWndLanguage::OnGUIMessage(const CGUIMsg3& msg) {
     if (id != u"btn_ok" || m_blClosed)
         return 0;
     m_strLangFolder.Clear();
-    const CLangXmlParser* languages = g_pMainLogic ? g_pMainLogic->PeekLanguages() : nullptr;
+    const CLangXmlParser* languages = m_pApp ? m_pApp->PeekLanguages() : nullptr;
     CRefPtr<CGUIStrList3> list = LanguageList(*this);
     if (languages && list)
         if (const CLang* lang = languages->GetAt(list->GetCurSel()))

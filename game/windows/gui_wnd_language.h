@@ -9,8 +9,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndLanguage : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndLanguage(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_language.wnd";
 
     // 0; at once without the application object, its language list or the layout.
@@ -19,4 +23,7 @@ public:
 
     bool m_blClosed = false;
     QX20::CGString m_strLangFolder;  // preset by the caller with the current folder
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -2,7 +2,7 @@
 
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_progress_bar.h"
@@ -24,7 +24,7 @@ void SetLoadingBar(CGUIControl3* wnd, float fraction) {
 
 void CGUIWndLoading::Run(CGUIManager3* manager) {
     m_fNextRedraw = 0.0f;
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !logic)
         return;
     logic->SetDataFolder();
@@ -43,7 +43,7 @@ int32_t CGUIWndLoading::OnLoadProgress(float fraction, void* window) {
         return -1;
     if (fraction >= self->m_fNextRedraw) {
         self->m_fNextRedraw += kRedrawStep;
-        if (CMainLogic* logic = g_pMainLogic)
+        if (IGameApp* logic = self->m_pApp)
             logic->Draw();
     }
     return 0;

@@ -14,8 +14,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndLoading : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndLoading(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_loading.wnd";
     // The screen is redrawn each time the load moves on by this much.
     static constexpr float kRedrawStep = 0.05f;
@@ -33,4 +37,7 @@ public:
     static QX20::MovieProgressFn MovieProgress() { return &OnLoadProgress; }
 
     float m_fNextRedraw = 0.0f;
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -3,7 +3,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_timer.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_control.h"
@@ -24,9 +24,9 @@ constexpr int32_t kMainHeldMessages = 8;
 } // namespace
 
 int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
-    if (!manager || !m_pOwner)
+    if (!manager || !m_pApp)
         return 0;
-    m_pOwner->SetDataFolder();
+    m_pApp->SetDataFolder();
     if (!manager->OpenWindow(kGUIWnd_ModalMode | kGUIWnd_Topmost, this, kLayout))
         return 0;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
@@ -39,25 +39,24 @@ int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
             level->SetUserHandler(this);
     // The returning player is taken before any warning shows, so the menu
     // behind the warning already greets them by name.
-    const bool restoring = !m_pOwner->PeekProfile();
+    const bool restoring = !m_pApp->PeekProfile();
     bool damaged = false;
     if (restoring)
-        damaged = m_pOwner->ChooseProfile(false);
+        damaged = m_pApp->ChooseProfile(false);
     UpdateTexts();
-    if (m_pOwner->m_blNoSoundCard) {
-        m_pOwner->m_blNoSoundCard = false;
-        m_pOwner->MessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", 1, kMainWarningFlags);
+    if (m_pApp->TakeNoSoundCardReport()) {
+        m_pApp->MessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     }
     if (restoring) {
         if (damaged)
-            m_pOwner->MessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", 1, kMainWarningFlags);
-        if (!m_pOwner->PeekProfile())
+            m_pApp->MessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", 1, kMainWarningFlags);
+        if (!m_pApp->PeekProfile())
             PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
     g_FrameTimer.Restart();
     if (fadeIn) {
         wnd->SetHandlerMask(wnd->GetHandlerMask() | kMainHeldMessages);
-        m_pOwner->RunScreenFade(true, true);
+        m_pApp->RunScreenFade(true, true);
         wnd->SetHandlerMask(wnd->GetHandlerMask() & ~kMainHeldMessages);
     }
     return 0;
@@ -72,7 +71,7 @@ void CGUIWndMain::UpdateTexts() {
         CRefPtr<CGUIControl3>::Adopt(wnd->FindByPath(u"wnd_mainmenu\\container_buttons\\stext_welcome", nullptr));
     if (!welcome)
         return;
-    const CUserProfile* profile = m_pOwner ? m_pOwner->PeekProfile() : nullptr;
+    const CUserProfile* profile = m_pApp ? m_pApp->PeekProfile() : nullptr;
     // The label looks a key up in the string table; a name is shown as it is.
     welcome->SetText(profile ? profile->m_strPlayerName.c_str() : u"WELCOME_GUEST");
 }

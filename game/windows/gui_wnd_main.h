@@ -15,7 +15,7 @@ namespace QX20 {
 class CGUIManager3;
 }
 
-class CMainLogic;
+class IGameApp;
 
 class CGUIWndMain : public QX20::CGUIWndHandler3, public QX20::IUserHandler {
 public:
@@ -23,7 +23,7 @@ public:
     static constexpr const char16_t* kVersion = u"v.1.35";
     static constexpr const char16_t* kBackgroundLevel = u"level_back_new";
 
-    explicit CGUIWndMain(CMainLogic* owner) : m_pOwner(owner) {}
+    explicit CGUIWndMain(IGameApp* app) : m_pApp(app) {}
 
     // Opens the layout from the data folder, hooks the background level up,
     // sets the texts, reports a failed sound start once, brings back the last
@@ -55,10 +55,8 @@ private:
     void Play();
     void About();
     void Extras();
-    // The campaign state starts at the next update (the step runner's).
-    void StartCampaign(bool bonus);
     // The background level's sounds and input, off around a full-screen window.
     void PauseBackground(bool pause);
 
-    CMainLogic* m_pOwner;  // the application object that holds this window
+    IGameApp* m_pApp;  // the application that holds this window
 };

@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/windows/gui_wnd_loading.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
@@ -43,7 +43,7 @@ bool IsIntroMovie(const char16_t* file) {
 } // namespace
 
 int CGUIWndMovie::Run(CGUIManager3* manager, const char16_t* file, bool withLoadingScreen) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !file || !*file || !logic)
         return 0;
     if (!manager->OpenWindow(kMovieWndFlags, this, kLayout) || !m_pControl)
@@ -53,11 +53,10 @@ int CGUIWndMovie::Run(CGUIManager3* manager, const char16_t* file, bool withLoad
     logic->SetDataFolder();
     CRefPtr<CGUIControl3> wnd = CRefPtr<CGUIControl3>::Share(m_pControl);
 
-    CGUIWndLoading loading;
+    CGUIWndLoading loading(logic);
     if (withLoadingScreen) {
         loading.Run(manager);
-        logic->m_blScreenFaded = false;
-        logic->Draw();
+        logic->DrawUnfaded();
     }
     bool loaded = false;
     if (CRefPtr<CGUIMovie3> movie = FindMovieControl(wnd.Get())) {
@@ -79,12 +78,12 @@ int CGUIWndMovie::Run(CGUIManager3* manager, const char16_t* file, bool withLoad
 }
 
 int CGUIWndMovie::OnGUIMessage(const CGUIMsg3& msg) {
-    if (!g_pMainLogic || !m_pControl)
+    if (!m_pApp || !m_pControl)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_MovieCtrlPlayEnd) {
         m_nModalLoop = 0;
         if (m_blIntro && !m_blSkipped)
-            g_pMainLogic->QueueAchievement(kIntroAchievement, kIntroAchievementDelay);
+            m_pApp->QueueAchievement(kIntroAchievement, kIntroAchievementDelay);
         return 1;
     }
     CRefPtr<CGUIMovie3> movie = FindMovieControl(m_pControl);

@@ -10,8 +10,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndMovie : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndMovie(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_movie.wnd";
     static constexpr const char16_t* kIntroMovie = u"m0.vs";
     // The intro's achievement and the seconds before it shows.
@@ -28,4 +32,7 @@ public:
 
     bool m_blSkipped = false;
     bool m_blIntro = false;
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -5,16 +5,13 @@
 
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
-#include "core/str_loc_table.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_range_ctrl.h"
 #include "gui/gui_wnd.h"
 #include "render/renderer.h"
-#include "render/sound/snd_manager.h"
 
 using namespace QX20;
 
@@ -37,28 +34,24 @@ void SetOptionsCheck(CGUIControl3* wnd, const char16_t* id, bool checked) {
         found->ModifyCtrlStateFlags(checked ? 0 : kGUIState_Checked, checked ? kGUIState_Checked : 0);
 }
 
-void StoreOptionsInt(CMainLogic* logic, const char16_t* key, int value) {
-    if (CStrLocTable* settings = logic->GetSettings())
-        settings->SetInt(key, value);
-}
-
 } // namespace
 
 int CGUIWndOptions::Run(CGUIManager3* manager) {
-    CMainLogic* logic = g_pMainLogic;
-    if (!manager || !logic || !manager->OpenWindow(kOptionsWndFlags, this, kLayout))
+    IGameApp* app = m_pApp;
+    if (!manager || !app || !manager->OpenWindow(kOptionsWndFlags, this, kLayout))
         return 0;
     CRefPtr<CGUIControl3> wnd = CRefPtr<CGUIControl3>::Share(m_pControl);
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
-    if (CGSndManager* sound = logic->PeekSoundManager()) {
-        SetOptionsSlider(wnd.Get(), u"range_music", sound->GetGroupVolume(kMusicGroup));
-        SetOptionsSlider(wnd.Get(), u"range_sound", sound->GetGroupVolume(kEffectsGroup));
+    float music = 0.0f, effects = 0.0f;
+    if (app->GetSoundVolumes(&music, &effects)) {
+        SetOptionsSlider(wnd.Get(), u"range_music", music);
+        SetOptionsSlider(wnd.Get(), u"range_sound", effects);
     }
-    if (CQXRenderer* renderer = logic->PeekRenderer()) {
-        const CQXRInitParams settings = renderer->GetSettings();
-        SetOptionsCheck(wnd.Get(), u"chkbox_fullscr", !settings.m_blWindowed);
-        SetOptionsCheck(wnd.Get(), u"chkbox_widescr", settings.m_blWideScreenCorrection);
-        SetOptionsCheck(wnd.Get(), u"chkbox_cursor", settings.m_blCustomMouseCursor);
+    bool windowed = false, wideScreen = false, customCursor = false;
+    if (app->GetDisplayModes(&windowed, &wideScreen, &customCursor)) {
+        SetOptionsCheck(wnd.Get(), u"chkbox_fullscr", !windowed);
+        SetOptionsCheck(wnd.Get(), u"chkbox_widescr", wideScreen);
+        SetOptionsCheck(wnd.Get(), u"chkbox_cursor", customCursor);
     }
     ZoomIn();
     m_nResult = 0;
@@ -76,58 +69,33 @@ void CGUIWndOptions::Answer(int result) {
 }
 
 void CGUIWndOptions::SwitchMode(bool windowed) {
-    CMainLogic* logic = g_pMainLogic;
-    CQXRenderer* renderer = logic->PeekRenderer();
-    if (!windowed) {
-        if (renderer)
-            renderer->SwitchToFullscreen();
-        StoreOptionsInt(logic, u"WindowedScreenMode", 0);
-    } else if (logic->CanRunWindowed()) {
-        renderer->SwitchToWindowed();  // CanRunWindowed holds only with a renderer
-        StoreOptionsInt(logic, u"WindowedScreenMode", 1);
-    } else {
-        // The renderer keeps running full screen: the box and the setting say so.
-        if (m_pControl)
-            SetOptionsCheck(m_pControl, u"chkbox_fullscr", true);
-        logic->MessageBox(u"msgLowResError", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kOptionsWndFlags);
-        StoreOptionsInt(logic, u"WindowedScreenMode", 0);
-    }
-    logic->SaveSettings();
+    // A refused window leaves the renderer full screen: the box says so
+    // before the refusal shows.
+    if (windowed && !m_pApp->CanRunWindowed() && m_pControl)
+        SetOptionsCheck(m_pControl, u"chkbox_fullscr", true);
+    m_pApp->SwitchDisplayMode(windowed, kOptionsWndFlags);
 }
 
 int CGUIWndOptions::ChangeVolume(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
-    CGSndManager* sound = logic->PeekSoundManager();
-    if (!sound)
-        return 0;
     const std::u16string_view id = msg.GetCtrlID();
+    if (id != u"range_music" && id != u"range_sound")
+        return 0;
     float volume = std::bit_cast<float>(msg.m_nFlags);
     if (!(volume > kSilentVolume))  // a NaN from a damaged message is silence too
         volume = 0.0f;
-    CStrLocTable* settings = logic->GetSettings();
-    if (id == u"range_music") {
-        sound->SetGroupVolume(kMusicGroup, volume);
-        if (settings)
-            settings->SetFloat(u"SoundMusic", volume);
-    } else if (id == u"range_sound") {
-        sound->SetGroupVolume(kEffectsGroup, volume);
-        if (settings)
-            settings->SetFloat(u"SoundFX", volume);
-        // The sample of the new level, once the drag ends: the interface
-        // sound played as the application's own player does.
-        if (msg.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePosMouseUp) {
-            logic->PlayInterfaceSound(kSampleSound);
-        }
-    } else {
+    const bool music = id == u"range_music";
+    if (!m_pApp->SetSoundVolume(music, volume))
         return 0;
-    }
-    logic->SaveSettings();
+    // The sample of the new level, once the drag ends: the interface sound
+    // played as the application's own player does.
+    if (!music && msg.m_nMsgID == c_nGUIMsg3_RangeCtrlChangePosMouseUp)
+        m_pApp->PlayInterfaceSound(kSampleSound);
     return 1;
 }
 
 int CGUIWndOptions::OnGUIMessage(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
-    if (!logic)
+    IGameApp* app = m_pApp;
+    if (!app)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (m_nResult == 0 && m_pControl && m_pControl->GetFadeKind() == nGUIFade_None)
@@ -156,17 +124,11 @@ int CGUIWndOptions::OnGUIMessage(const CGUIMsg3& msg) {
         return 1;
     }
     if (id == u"chkbox_widescr") {
-        StoreOptionsInt(logic, u"WideScreenCorrection", checked ? 1 : 0);
-        if (CQXRenderer* renderer = logic->PeekRenderer())
-            renderer->SetWideScreenCorrection(checked);
-        logic->SaveSettings();
+        app->SetWideScreenCorrection(checked);
         return 1;
     }
     if (id == u"chkbox_cursor") {
-        StoreOptionsInt(logic, u"CustomMouseCursor", checked ? 1 : 0);
-        if (CQXRenderer* renderer = logic->PeekRenderer())
-            renderer->SetCustomCursorMode(checked);
-        logic->SaveSettings();
+        app->SetCustomCursor(checked);
         return 1;
     }
     return CGUIWndHandler3::OnGUIMessage(msg);

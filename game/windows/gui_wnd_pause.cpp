@@ -5,7 +5,7 @@
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/windows/gui_wnd_achievements.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_options.h"
@@ -18,7 +18,6 @@ using namespace QX20;
 namespace {
 
 // A level runs.
-constexpr int kPauseLevelState = 12;
 constexpr int32_t kPauseQuestionFlags =
     kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
 
@@ -42,7 +41,7 @@ void CGUIWndPause::Answer(int result) {
 }
 
 int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic || !m_pControl)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
@@ -64,7 +63,7 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (id == u"btn_achievements") {
         logic->RunScreenFade(false, true);
-        CGUIWndAchievements achievements;
+        CGUIWndAchievements achievements(logic);
         achievements.Run(logic->PeekGUIManager());
         logic->RunScreenFade(true, true);
         return 1;
@@ -73,13 +72,13 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
         // Held across the options' nested loop.
         CRefPtr<CGUIControl3> self = CRefPtr<CGUIControl3>::Share(m_pControl);
         self->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
-        CGUIWndOptions options;
+        CGUIWndOptions options(logic);
         options.Run(logic->PeekGUIManager());
         self->m_nGUICtrlFlags |= kGUICtrl_Visible;
         return 1;
     }
     if (id == u"btn_exit") {
-        if (logic->m_nGameState == kPauseLevelState &&
+        if (logic->GetGameState() == c_nGameState_Level &&
             logic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
                               kPauseQuestionFlags) != CGUIWndMessageBox::kResultYes)
             return 1;

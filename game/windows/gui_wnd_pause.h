@@ -8,8 +8,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndPause : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndPause(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_pause.wnd";
     static constexpr int kResultContinue = 1;
     static constexpr int kResultExit = 2;
@@ -29,4 +33,7 @@ public:
 private:
     bool IsSettled() const;
     void Answer(int result);
+
+protected:
+    IGameApp* m_pApp;
 };

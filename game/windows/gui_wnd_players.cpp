@@ -6,7 +6,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_enter_name.h"
@@ -21,9 +21,9 @@ namespace {
 
 constexpr int32_t kPlayersFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 
-void PlayersWarning(const char16_t* key) {
-    if (g_pMainLogic)
-        g_pMainLogic->MessageBox(key, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kPlayersFlags);
+void PlayersWarning(IGameApp* app, const char16_t* key) {
+    if (app)
+        app->MessageBox(key, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kPlayersFlags);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ CGUIStrList3* CGUIWndPlayers::GetList() const {
 }
 
 int CGUIWndPlayers::Run(CGUIManager3* manager) {
-    if (!manager || !g_pMainLogic || !manager->OpenWindow(kPlayersFlags, this, kLayout))
+    if (!manager || !m_pApp || !manager->OpenWindow(kPlayersFlags, this, kLayout))
         return 0;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     if (!wnd)
@@ -46,13 +46,13 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     FillPlayerList();
-    if (const CUserProfile* profile = g_pMainLogic->PeekProfile()) {
+    if (const CUserProfile* profile = m_pApp->PeekProfile()) {
         CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
         if (list)
             list->SelectString(profile->m_strPlayerName.c_str());
     }
     // A first player must exist: cancelling the entry repeats it.
-    while (g_arrUserProfiles.GetCount() == 0 && !g_pMainLogic->m_blQuit) {
+    while (g_arrUserProfiles.GetCount() == 0 && !m_pApp->IsQuitting()) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
@@ -80,26 +80,26 @@ void CGUIWndPlayers::FillPlayerList() {
 }
 
 void CGUIWndPlayers::CreatePlayer() {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic)
         return;
-    CGUIWndEnterName entry;
+    CGUIWndEnterName entry(logic);
     entry.Run(logic->PeekGUIManager());
     if (entry.m_nResult == CGUIWndEnterName::kResultAccepted) {
         // The duplicate check reads the list as the folder holds it now.
         ScanUserProfiles();
         const CGString name = entry.m_strName;
         if (!name.HasText()) {
-            PlayersWarning(u"UserNotCreated");
+            PlayersWarning(m_pApp, u"UserNotCreated");
         } else if (IsUserProfileNameFree(name.c_str())) {
             if (CUserProfile* profile = CreateUserProfile(name.c_str())) {
                 logic->SetCurrentProfile(profile);
                 PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
             } else {
-                PlayersWarning(u"UserNotCreated");
+                PlayersWarning(m_pApp, u"UserNotCreated");
             }
         } else {
-            PlayersWarning(u"guiplayers_msg_DuplicatedName");
+            PlayersWarning(m_pApp, u"guiplayers_msg_DuplicatedName");
             PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
         }
     }
@@ -118,11 +118,11 @@ void CGUIWndPlayers::OnOk() {
         bool damaged = false;
         profile = LoadUserProfile(name.c_str(), &damaged);
         if (!profile) {
-            PlayersWarning(u"CorruptUserFile");
+            PlayersWarning(m_pApp, u"CorruptUserFile");
             return;
         }
     }
-    g_pMainLogic->SetCurrentProfile(profile);
+    m_pApp->SetCurrentProfile(profile);
     m_blClosed = true;
     ZoomOut(true);
 }
@@ -138,19 +138,19 @@ void CGUIWndPlayers::OnDelete() {
     text.Append(u" \"");
     text.Append(name.c_str());
     text.Append(u"\"?");
-    if (g_pMainLogic->MessageBox(text.c_str(), u"MsgBoxCap_delete", CGUIWndMessageBox::kButtonsYesNo, kPlayersFlags) !=
+    if (m_pApp->MessageBox(text.c_str(), u"MsgBoxCap_delete", CGUIWndMessageBox::kButtonsYesNo, kPlayersFlags) !=
         CGUIWndMessageBox::kResultYes)
         return;
     if (!DeleteUserProfile(name.c_str())) {
-        PlayersWarning(u"CantDelUser");
+        PlayersWarning(m_pApp, u"CantDelUser");
         return;
     }
-    const CUserProfile* current = g_pMainLogic->PeekProfile();
+    const CUserProfile* current = m_pApp->PeekProfile();
     if (current && current->m_strPlayerName.Equals(name.c_str()))
-        g_pMainLogic->SetCurrentProfile(nullptr);
+        m_pApp->SetCurrentProfile(nullptr);
     FillPlayerList();
     if (g_arrUserProfiles.GetCount() == 0) {
-        g_pMainLogic->SetCurrentProfile(nullptr);
+        m_pApp->SetCurrentProfile(nullptr);
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
     }
 }
@@ -158,7 +158,7 @@ void CGUIWndPlayers::OnDelete() {
 void CGUIWndPlayers::OnNew() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
     if (!list || !list->CanAddString()) {
-        PlayersWarning(u"TooManyUsers");
+        PlayersWarning(m_pApp, u"TooManyUsers");
         return;
     }
     list.Reset();
@@ -169,7 +169,7 @@ void CGUIWndPlayers::OnNew() {
 }
 
 int CGUIWndPlayers::OnGUIMessage(const CGUIMsg3& msg) {
-    if (!g_pMainLogic || !m_pControl)
+    if (!m_pApp || !m_pControl)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (!m_blClosed) {

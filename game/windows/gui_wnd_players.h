@@ -11,8 +11,12 @@ class CGUIManager3;
 class CGUIStrList3;
 }
 
+class IGameApp;
+
 class CGUIWndPlayers : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndPlayers(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_players.wnd";
 
     // 0; at once when the layout cannot be opened.
@@ -33,4 +37,7 @@ private:
     void OnOk();
     void OnDelete();
     void OnNew();
+
+protected:
+    IGameApp* m_pApp;
 };

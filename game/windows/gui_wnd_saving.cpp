@@ -5,7 +5,7 @@
 
 #include "core/ref_counter.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -36,7 +36,7 @@ void CGUIWndSaving::Run(CGUIManager3* manager) {
     m_fNextRedraw = 0.0f;
     if (!manager)
         return;
-    if (CMainLogic* logic = g_pMainLogic)
+    if (IGameApp* logic = m_pApp)
         logic->SetDataFolder();
     if (!manager->OpenWindow(kSavingWndFlags, this, kLayout) || !m_pControl)
         return;
@@ -48,7 +48,7 @@ int32_t CGUIWndSaving::OnSaveProgress(float fraction, void* window) {
     auto* self = static_cast<CGUIWndSaving*>(window);
     if (!self || !self->m_pControl)
         return 0;
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = self->m_pApp;
     CGUIManager3* manager = logic ? logic->PeekGUIManager() : nullptr;
     SetSavingPercent(manager, fraction);
     if (PumpMessages() < 0)

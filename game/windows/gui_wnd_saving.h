@@ -12,8 +12,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndSaving : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndSaving(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_saving.wnd";
     static constexpr const char16_t* kPercentPath = u"wnd_saving\\blcont_img\\stext_percent";
     static constexpr float kRedrawStep = 0.05f;
@@ -29,4 +33,7 @@ public:
     static int32_t OnSaveProgress(float fraction, void* window);
 
     float m_fNextRedraw = 0.0f;
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -8,7 +8,7 @@
 #include "core/ref_counter.h"
 #include "game/documents/story_book.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "gui/gui_cmd_sender.h"
 #include "gui/gui_manager.h"
@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t kStoryBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 constexpr int32_t kStoryWndFlags = kStoryBoxFlags | kGUIWnd_SystemTopmost;
-constexpr int kSoundOpenBook = 3;
-constexpr int kSoundCloseBook = 4;
 
 } // namespace
 
@@ -35,7 +33,7 @@ bool CGUIWndStoryBook::Close() {
 }
 
 int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !logic)
         return 0;
     logic->SetDataFolder();
@@ -56,8 +54,8 @@ int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
         Close();
         return 0;
     }
-    if (!fromMenu && logic->m_pLevel)
-        wnd->BindLevelFrame(logic->m_pLevel->PeekRootFrame());
+    if (CGLevel* level = logic->PeekLevel(); level && !fromMenu)
+        wnd->BindLevelFrame(level->PeekRootFrame());
     auto sender = CRefPtr<CGUIControl3>::Adopt(wnd->FindChild(u"cmd_show_from_menu"));
     if (auto* cmd = dynamic_cast<CGUICmdSender3*>(sender.Get())) {
         if (fromMenu)
@@ -68,7 +66,7 @@ int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_pBook->SetProgress(profile->m_book);
     ShowChapterPages();
-    logic->PlayInterfaceSound(kSoundOpenBook);
+    logic->PlayInterfaceSound(IGameApp::kSoundOpenBook);
     ZoomIn();
     RunModalWindow(this, [this] { Finish(); });
     return m_nResult;
@@ -79,7 +77,7 @@ int CGUIWndStoryBook::Run(CGUIManager3* manager, bool fromMenu) {
 // a damaged one) must not erase the player's progress, so the profile's own
 // list stays and only the entry and page come from the book.
 void CGUIWndStoryBook::Finish() {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     CUserProfile* profile = logic ? logic->PeekProfile() : nullptr;
     if (!m_pBook || !profile)
         return;
@@ -91,7 +89,7 @@ void CGUIWndStoryBook::Finish() {
 }
 
 void CGUIWndStoryBook::ShowChapterPages() {
-    if (!m_pBook || !g_pMainLogic)
+    if (!m_pBook || !m_pApp)
         return;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     if (!wnd)
@@ -123,13 +121,13 @@ void CGUIWndStoryBook::ShowChapterPages() {
 }
 
 int CGUIWndStoryBook::OnGUIMessage(const CGUIMsg3& msg) {
-    if (!g_pMainLogic)
+    if (!m_pApp)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
         if (m_nResult == 0) {
             m_nResult = 1;
             ZoomOut(true);
-            g_pMainLogic->PlayInterfaceSound(kSoundCloseBook);
+            m_pApp->PlayInterfaceSound(IGameApp::kSoundCloseBook);
         }
         return 1;
     }
@@ -139,7 +137,7 @@ int CGUIWndStoryBook::OnGUIMessage(const CGUIMsg3& msg) {
     if (id == u"btn_right_ok" || id == u"btn_btm_ok" || id == u"btn_left_ok") {
         m_nResult = 1;
         ZoomOut(true);
-        g_pMainLogic->PlayInterfaceSound(kSoundCloseBook);
+        m_pApp->PlayInterfaceSound(IGameApp::kSoundCloseBook);
         return 1;
     }
     if (id == u"btn_left" || id == u"btn_right") {

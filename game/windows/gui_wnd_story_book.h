@@ -12,13 +12,16 @@ class CGUIManager3;
 
 class CGBook;
 
+class IGameApp;
+
 class CGUIWndStoryBook : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndStoryBook(IGameApp* app) : m_pApp(app) {}
     // Opened by the ".gui3" name: the file layer's extension table finds the ".wnd".
     static constexpr const char16_t* kLayout = u"wnd_story.gui3";
     static constexpr const char16_t* kChapters = u"wnd_story\\tabctrl_tabs\\container_story\\tabctrl_chapters";
 
-    CGUIWndStoryBook() = default;
     ~CGUIWndStoryBook() override;
 
     // `m_nResult`: 1 when the player closed the book, else as preset. 0 at
@@ -41,4 +44,7 @@ private:
     void Finish();
 
     CGBook* m_pBook = nullptr;  // counted, only while the window runs
+
+protected:
+    IGameApp* m_pApp;
 };

@@ -8,7 +8,7 @@
 #include "core/ref_counter.h"
 #include "game/documents/strategy_guide.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/game_app.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_manager.h"
@@ -23,8 +23,6 @@ namespace {
 
 constexpr int32_t kGuideWndFlags =
     kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
-constexpr int kGuideSoundOpen = 3;
-constexpr int kGuideSoundClose = 4;
 constexpr int kGuideSlots = 6;
 constexpr const char16_t* kGuideChapter = u"wnd_strategyguide\\container_ch\\";
 
@@ -56,14 +54,12 @@ int GuideSlot(const char16_t* position) {
 } // namespace
 
 int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!manager || !logic)
         return 0;
-    if (!logic->m_pStrategyGuide) {
-        logic->SetDataFolder();
-        logic->m_pStrategyGuide = new CGStrategyGuideXML;
-        logic->m_pStrategyGuide->Load();  // a guide that fails to load stays, empty
-    }
+    CGStrategyGuideXML* guide = logic->GetStrategyGuide();
+    if (!guide)
+        return 0;
     CRefPtr<CGUIWnd3> wnd = OpenShownWindow(manager, this, kGuideWndFlags, kLayout);
     if (!wnd)
         return 0;
@@ -72,18 +68,17 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
     position.m_nPage = 0;
     if (CUserProfile* profile = logic->PeekProfile())
         position = profile->m_guidePosition;
-    logic->m_pStrategyGuide->SetPosition(position);
+    guide->SetPosition(position);
     if (position.m_nChapter < 0)
         ShowContents();
     else
         ShowChapter();
-    logic->PlayInterfaceSound(kGuideSoundOpen);
+    logic->PlayInterfaceSound(IGameApp::kSoundOpenBook);
     ZoomIn();
-    RunModalWindow(this, [] {
-        // The application object may be gone after the loop only in a test's tear-down.
-        if (g_pMainLogic && g_pMainLogic->m_pStrategyGuide) {
-            if (CUserProfile* profile = g_pMainLogic->PeekProfile()) {
-                profile->m_guidePosition = g_pMainLogic->m_pStrategyGuide->GetPosition();
+    RunModalWindow(this, [this] {
+        if (CGStrategyGuideXML* shown = m_pApp->PeekStrategyGuide()) {
+            if (CUserProfile* profile = m_pApp->PeekProfile()) {
+                profile->m_guidePosition = shown->GetPosition();
                 profile->Save();
             }
         }
@@ -92,7 +87,7 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
 }
 
 void CGUIWndStrategyGuide::ShowContents() {
-    CGStrategyGuideXML* guide = g_pMainLogic ? g_pMainLogic->m_pStrategyGuide : nullptr;
+    CGStrategyGuideXML* guide = m_pApp ? m_pApp->PeekStrategyGuide() : nullptr;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     if (!guide || !wnd)
         return;
@@ -112,7 +107,7 @@ void CGUIWndStrategyGuide::ShowContents() {
 }
 
 void CGUIWndStrategyGuide::ShowChapter() {
-    CGStrategyGuideXML* guide = g_pMainLogic ? g_pMainLogic->m_pStrategyGuide : nullptr;
+    CGStrategyGuideXML* guide = m_pApp ? m_pApp->PeekStrategyGuide() : nullptr;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     if (!guide || !wnd)
         return;
@@ -170,11 +165,11 @@ void CGUIWndStrategyGuide::ShowChapter() {
 void CGUIWndStrategyGuide::CloseGuide() {
     m_nResult = 1;
     ZoomOut(true);
-    g_pMainLogic->PlayInterfaceSound(kGuideSoundClose);
+    m_pApp->PlayInterfaceSound(IGameApp::kSoundCloseBook);
 }
 
 int CGUIWndStrategyGuide::OnGUIMessage(const CGUIMsg3& msg) {
-    CMainLogic* logic = g_pMainLogic;
+    IGameApp* logic = m_pApp;
     if (!logic)
         return 0;
     if (msg.m_nMsgID == c_nGUIMsg3_KeyEsc) {
@@ -184,7 +179,7 @@ int CGUIWndStrategyGuide::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (msg.m_nMsgID != c_nGUIMsg3_Command)
         return 0;
-    CGStrategyGuideXML* guide = logic->m_pStrategyGuide;
+    CGStrategyGuideXML* guide = logic->PeekStrategyGuide();
     const std::u16string_view id = msg.GetCtrlID();
     if (id == u"btn_close") {
         CloseGuide();

@@ -10,8 +10,12 @@ namespace QX20 {
 class CGUIManager3;
 }
 
+class IGameApp;
+
 class CGUIWndStrategyGuide : public QX20::CGUIWndHandler3 {
 public:
+    // The application it asks (not owned); null: none, the window does nothing.
+    explicit CGUIWndStrategyGuide(IGameApp* app) : m_pApp(app) {}
     static constexpr const char16_t* kLayout = u"wnd_strategyguide.wnd";
 
     // `m_nResult`: 1 when the player closed the guide, else as preset; 0 at
@@ -27,4 +31,7 @@ public:
 
 private:
     void CloseGuide();
+
+protected:
+    IGameApp* m_pApp;
 };

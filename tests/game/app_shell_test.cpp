@@ -381,7 +381,7 @@ public:
         const std::u16string id = msg.m_strCtrlID.c_str() ? msg.m_strCtrlID.c_str() : u"";
         seen.push_back(id);
         if (id == u"ask" && g_pMainLogic)
-            answer = g_pMainLogic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+            answer = static_cast<CMainLogic*>(g_pMainLogic)->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
                                               QX20::kGUIWnd_ModalMode | QX20::kGUIWnd_Topmost);
         return 1;
     }

@@ -102,7 +102,7 @@ protected:
             if (Logic()->m_nGameState != visits.back().state)
                 visits.push_back({Logic()->m_nGameState, Seconds()});
         };
-        RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu && !Logic()->m_blScreenFaded; },
+        RunUntil([this] { return Logic()->m_nGameState == c_nGameState_MainMenu && !Logic()->m_blScreenFaded; },
                  "the menu open");
         m_onTurn = nullptr;
         return visits;
@@ -127,7 +127,7 @@ protected:
     }
     void ToMenu()
     {
-        ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu; }, "the menu"));
+        ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_MainMenu; }, "the menu"));
     }
     bool MessageBoxOpen() const
     {
@@ -151,7 +151,7 @@ TEST_F(GameStates, TheOpeningShowsBothPicturesTheMovieAndTheMenuInTime)
     for (const StateVisit& v : visits)
         seen += std::to_string(v.state) + "@" + std::to_string(v.at) + " ";
     ASSERT_EQ(visits.size(), std::size(expected) + 1) << seen;
-    EXPECT_EQ(visits.back().state, CMainLogic::kStateMainMenu);
+    EXPECT_EQ(visits.back().state, c_nGameState_MainMenu);
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(visits[i].state, expected[i].state) << i << ": " << seen;
         const double lasted = visits[i + 1].at - visits[i].at;
@@ -172,15 +172,15 @@ TEST_F(GameStates, WithoutThePicturesTheirFadesAndHoldsAreSkippedAndWithoutTheMo
     Logic()->m_blScreenFaded = false;
     const std::u16string program = Logic()->GetProgramFolder();
     Logic()->SetProgramFolder(qxtest::Wide(m_dir.Path()));
-    Logic()->SetGameState(CMainLogic::kStateSplashFadeIn);
-    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateSplash);
+    Logic()->SetGameState(c_nGameState_SplashFadeIn);
+    EXPECT_EQ(Logic()->m_nGameState, c_nGameState_Splash);
     EXPECT_FALSE(Logic()->m_blScreenFaded);
     std::vector<int> seen{Logic()->m_nGameState};
     m_onTurn = [&] {
         if (Logic()->m_nGameState != seen.back())
             seen.push_back(Logic()->m_nGameState);
     };
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateLogoMovie; }, "the movie"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_LogoMovie; }, "the movie"));
     seen.push_back(Logic()->m_nGameState);
     EXPECT_EQ(seen, (std::vector<int>{2, 5, 7}));
     Logic()->SetProgramFolder(program);
@@ -188,10 +188,10 @@ TEST_F(GameStates, WithoutThePicturesTheirFadesAndHoldsAreSkippedAndWithoutTheMo
     Logic()->CleanCurGameState();
     Logic()->SetFolders(qxtest::Wide(m_dir.Path()), qxtest::Wide(m_dir.Path()), qxtest::Wide(m_dir.Path()));
     Logic()->m_nGameState = 0;
-    Logic()->SetGameState(CMainLogic::kStateLogoMovie);
+    Logic()->SetGameState(c_nGameState_LogoMovie);
     EXPECT_EQ(Logic()->m_pLogoMovie, nullptr);
     Turns(3);
-    EXPECT_GE(Logic()->m_nGameState, CMainLogic::kStateLogoMovieEnd) << "state 7 passes on at the next update";
+    EXPECT_GE(Logic()->m_nGameState, c_nGameState_LogoMovieEnd) << "state 7 passes on at the next update";
 }
 
 struct ClickCase {
@@ -215,14 +215,14 @@ TEST_F(GameStates, AClickSkipsTheOpeningFromEachState)
         RunUntil([&] { return Logic()->m_nGameState != c.state; }, "the click", 60);
         EXPECT_EQ(Logic()->m_nGameState, c.after);
         EXPECT_EQ(Logic()->m_blScreenFaded, c.faded);
-        if (c.after == CMainLogic::kStateLogoMovie)
+        if (c.after == c_nGameState_LogoMovie)
             EXPECT_NE(Logic()->m_pLogoMovie, nullptr);
     }
 }
 
 TEST_F(GameStates, ClicksInTheLogoMovieSkipMarkerByMarkerAndThenOpenTheMenu)
 {
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateLogoMovie; }, "the movie"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_LogoMovie; }, "the movie"));
     QX20::CGMovie* movie = Logic()->m_pLogoMovie;
     ASSERT_NE(movie, nullptr);
     // Past its two held frames and into the first chunk.
@@ -240,14 +240,14 @@ TEST_F(GameStates, ClicksInTheLogoMovieSkipMarkerByMarkerAndThenOpenTheMenu)
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->GetCurrentChunkIndex(), 1) << "no marker left: the next chunk";
     ClickAt(512, 384);
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState != CMainLogic::kStateLogoMovie; }, "the movie's end"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState != c_nGameState_LogoMovie; }, "the movie's end"));
     EXPECT_EQ(Logic()->m_pLogoMovie, nullptr);
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu; }, "the menu"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_MainMenu; }, "the menu"));
 }
 
 TEST_F(GameStates, EscapeSkipsTheLogoMovieChunkByChunk)
 {
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateLogoMovie; }, "the movie"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_LogoMovie; }, "the movie"));
     Turns(4);
     QX20::CGMovie* movie = Logic()->m_pLogoMovie;
     ASSERT_NE(movie, nullptr);
@@ -258,8 +258,8 @@ TEST_F(GameStates, EscapeSkipsTheLogoMovieChunkByChunk)
     EXPECT_EQ(movie->GetCurrentChunkIndex(), 1);
     Key(VK_ESCAPE);
     Turns(2);
-    EXPECT_NE(Logic()->m_nGameState, CMainLogic::kStateLogoMovie);
-    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == CMainLogic::kStateMainMenu; }, "the menu"));
+    EXPECT_NE(Logic()->m_nGameState, c_nGameState_LogoMovie);
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_nGameState == c_nGameState_MainMenu; }, "the menu"));
 }
 
 TEST_F(GameStates, TheMenuGreetsTheGuestAndAsksForAPlayer)
@@ -398,7 +398,7 @@ TEST_F(GameStates, AScenarioMovieCountsIntoThePlayersMovieTime)
     ToMenu();
     CUserProfile* profile = MakeGameStatesPlayer(Logic(), u"Lio", 1);
     ASSERT_NE(profile, nullptr);
-    Logic()->SetGameState(CMainLogic::kStateScenarioMovie);
+    Logic()->SetGameState(c_nGameState_ScenarioMovie);
     EXPECT_FALSE(Menu()) << "the menu closes with its state";
     const float before = profile->m_fMovieTime;
     RunFor(1.0f);

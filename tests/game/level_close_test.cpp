@@ -63,7 +63,7 @@ protected:
         profile->m_strProfileFile.Assign(u"Profile_close.udt");
         Logic()->AdoptProfile(profile);
         ASSERT_TRUE(Logic()->StartLevel(true, kCloseLevel));
-        ASSERT_EQ(Logic()->m_nGameState, CMainLogic::kStateLevel);
+        ASSERT_EQ(Logic()->m_nGameState, c_nGameState_Level);
         ASSERT_FALSE(Logic()->m_blQuit);
     }
     void TearDown() override
@@ -116,7 +116,7 @@ TEST_F(LevelClose, ACloseDuringASaveIsIgnoredAndALaterOneWorks)
     EXPECT_FALSE(Logic()->m_blClosing);
     EXPECT_TRUE(IsWindow(Window()));
     EXPECT_EQ(Count("OnExit()"), 0);
-    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateLevel);
+    EXPECT_EQ(Logic()->m_nGameState, c_nGameState_Level);
 
     Later([this] { PostClose(); });
     ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the quit after the later close"));

@@ -97,7 +97,7 @@ protected:
         };
         ASSERT_TRUE(RunUntil(
             [this] {
-                return Logic()->m_nGameState == CMainLogic::kStateMainMenu && Logic()->PeekProfile() &&
+                return Logic()->m_nGameState == c_nGameState_MainMenu && Logic()->PeekProfile() &&
                        !IsOpen(kMenuPlayersWnd) && !IsOpen(kMenuEntryWnd);
             },
             "the menu with a player"));
@@ -193,7 +193,7 @@ TEST_P(MainMenuNeedsPlayer, WarnsWithoutAPlayerAndDoesNothingElse)
     ASSERT_TRUE(RunSteps());
     EXPECT_EQ(text, u"Please choose or create a player first.");
     Turns(5);
-    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+    EXPECT_EQ(Logic()->m_nGameState, c_nGameState_MainMenu);
     EXPECT_FALSE(Logic()->m_blStepDue);
     EXPECT_FALSE(Logic()->m_blScreenFaded);
 }
@@ -217,7 +217,7 @@ TEST_F(MainMenu, ReplayingACompletedCampaignIsAskedAndNoChangesNothing)
     ASSERT_TRUE(RunSteps());
     EXPECT_EQ(text, u"You have finished the adventure. Play it again from its start?");
     Turns(5);
-    EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+    EXPECT_EQ(Logic()->m_nGameState, c_nGameState_MainMenu);
     EXPECT_FALSE(Logic()->m_blStepDue);
     EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted);
     EXPECT_EQ(Logic()->PeekProfile()->m_nGameDifficulty, 2);
@@ -255,13 +255,13 @@ TEST_P(MainMenuPlay, TheDifficultyIsChosenBeforeTheCampaignStarts)
     ASSERT_TRUE(RunSteps());
     if (c.started) {
         EXPECT_TRUE(movieShown);
-        EXPECT_EQ(stateDuringMovie, CMainLogic::kStateScenarioMovie);
+        EXPECT_EQ(stateDuringMovie, c_nGameState_ScenarioMovie);
         EXPECT_FALSE(Logic()->PeekProfile()->m_blChooseDifficulty);
         EXPECT_FALSE(Logic()->PeekProfile()->m_blBonusCampaign);
         EXPECT_EQ(Logic()->PeekProfile()->m_nGameDifficulty, 0) << "casual is checked first";
     } else {
         Turns(5);
-        EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+        EXPECT_EQ(Logic()->m_nGameState, c_nGameState_MainMenu);
         EXPECT_FALSE(Logic()->m_blStepDue);
         EXPECT_TRUE(Logic()->PeekProfile()->m_blChooseDifficulty);
     }
@@ -298,7 +298,7 @@ TEST_P(MainMenuExit, ExitAsksAndYesQuitsThroughTheClosingFade)
         ASSERT_TRUE(RunSteps());
         Turns(5);
         EXPECT_FALSE(Logic()->m_blQuit);
-        EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateMainMenu);
+        EXPECT_EQ(Logic()->m_nGameState, c_nGameState_MainMenu);
     }
     EXPECT_EQ(text, u"Leave the game?");
 }
@@ -507,7 +507,7 @@ TEST_P(MainMenuSilent, TheFirstAnswerClosesTheWarningAndItShowsOnce)
     };
     ASSERT_TRUE(RunUntil(
         [&] {
-            return typed && Logic()->m_nGameState == CMainLogic::kStateMainMenu && Logic()->PeekProfile() &&
+            return typed && Logic()->m_nGameState == c_nGameState_MainMenu && Logic()->PeekProfile() &&
                    !IsOpen(kMenuEntryWnd) && !IsOpen(CGUIWndMessageBox::kLayout);
         },
         "the menu with a player after the warning", 1500));

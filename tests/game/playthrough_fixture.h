@@ -210,7 +210,7 @@ protected:
     bool LevelTakesInput(const char16_t* name) const
     {
         QX20::CGLevel* level = Level();
-        return level && Logic()->m_nGameState == CMainLogic::kStateLevel && level->m_strName.Equals(name) &&
+        return level && Logic()->m_nGameState == c_nGameState_Level && level->m_strName.Equals(name) &&
                level->m_blEnabled && Logic()->m_blGUIInput && !Logic()->m_blScreenFaded &&
                level->PeekLogicVM()->GetSysHandlerCount() == 0 && !IsOpen(u"wnd_loading.wnd");
     }
@@ -289,7 +289,7 @@ protected:
     bool OpeningRuns() const
     {
         const int state = Logic()->m_nGameState;
-        return state >= CMainLogic::kStateSplashFadeIn && state <= CMainLogic::kStateLogoMovieEnd;
+        return state >= c_nGameState_SplashFadeIn && state <= c_nGameState_LogoMovieEnd;
     }
     void SkipOpening()
     {
@@ -297,7 +297,7 @@ protected:
             if (!OpeningRuns())
                 return true;
             qxplat::MSG waiting;
-            if (Logic()->m_nGameState < CMainLogic::kStateLogoMovieEnd &&
+            if (Logic()->m_nGameState < c_nGameState_LogoMovieEnd &&
                 !qxplat::PeekMessage(&waiting, nullptr, 0, 0, qxplat::PM_NOREMOVE))
                 ClickAt(CMainLogic::kVirtualWidth / 2.0f, CMainLogic::kVirtualHeight / 2.0f);
             return false;
@@ -306,7 +306,7 @@ protected:
     // The menu with no window over it, for some turns in a row.
     bool MenuIdle()
     {
-        bool idle = Logic()->m_nGameState == CMainLogic::kStateMainMenu;
+        bool idle = Logic()->m_nGameState == c_nGameState_MainMenu;
         for (const char16_t* id : {u"wnd_entername.wnd", u"wnd_players.wnd", u"wnd_mode.wnd", u"wnd_movie.wnd",
                                    u"wnd_extras", u"wnd_msgbox.wnd", u"wnd_loading.wnd"})
             idle = idle && !IsOpen(id);

@@ -69,7 +69,7 @@ protected:
         Then("the story book", [this] { return Settled(u"wnd_story"); },
              [this] {
                  EXPECT_EQ(Level(), nullptr) << "the ended level went";
-                 EXPECT_EQ(Logic()->m_nGameState, CMainLogic::kStateStoryBook);
+                 EXPECT_EQ(Logic()->m_nGameState, c_nGameState_StoryBook);
                  auto book = Wnd(u"wnd_story");
                  // The book opens where the player read last: a page is turned either way.
                  const char16_t* turn = nullptr;

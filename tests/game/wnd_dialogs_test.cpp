@@ -54,7 +54,7 @@ TEST_P(PauseResults, EachWayOutAnswersItsResult) {
     const PauseCase& c = GetParam();
     m_app.m_nGameState = c.gameState;
     m_app.m_nBoxAnswer = c.boxAnswer;
-    CGUIWndPause pause;
+    CGUIWndPause pause(&m_app);
     bool stayedOpen = false;
     Script([&](int turn) {
         if (turn == kDialogsSettled) {
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogsWindow, PauseHidesItselfWhileTheOptionsRun) {
-    CGUIWndPause pause;
+    CGUIWndPause pause(&m_app);
     bool hiddenUnderOptions = false, optionsOpen = false, shownAfter = false;
     auto pauseVisible = [&] {
         CRefPtr<CGUIControl3> wnd = Control(u"wnd_pause.wnd");
@@ -117,7 +117,7 @@ TEST_F(DialogsWindow, PauseHidesItselfWhileTheOptionsRun) {
 }
 
 TEST_F(DialogsWindow, PauseWithoutItsLayoutOrTheApplicationAnswersNothing) {
-    CGUIWndPause pause;
+    CGUIWndPause pause(&m_app);
     EXPECT_EQ(pause.Run(nullptr), 0);
     EXPECT_EQ(pause.m_nResult, 0);
     CGUIMsg3 esc;
@@ -171,7 +171,7 @@ protected:
 };
 
 TEST_F(OptionsDialog, EachBoxStoresAppliesAndWritesItsSetting) {
-    CGUIWndOptions options;
+    CGUIWndOptions options(&m_app);
     struct Seen {
         bool fileWritten;
         int wide, cursor;  // the settings, -1 while unset
@@ -228,7 +228,7 @@ TEST_F(OptionsDialog, EachBoxStoresAppliesAndWritesItsSetting) {
 TEST_F(OptionsDialog, TheSlidersStartAtTheGroupVolumes) {
     ASSERT_TRUE(m_sound->SetGroupVolume(CGUIWndOptions::kMusicGroup, 0.25f));
     ASSERT_TRUE(m_sound->SetGroupVolume(CGUIWndOptions::kEffectsGroup, 0.75f));
-    CGUIWndOptions options;
+    CGUIWndOptions options(&m_app);
     float music = -1, effects = -1;
     Script([&](int turn) {
         if (turn == kDialogsSettled) {
@@ -243,7 +243,7 @@ TEST_F(OptionsDialog, TheSlidersStartAtTheGroupVolumes) {
 }
 
 TEST_F(OptionsDialog, ASliderDragWritesEveryMoveAndPlaysTheSampleOnRelease) {
-    CGUIWndOptions options;
+    CGUIWndOptions options(&m_app);
     std::vector<bool> written, playing;
     float volume = -1.0f, stored = -1.0f;
     // Press at the left quarter, drag right in three steps, release: one
@@ -297,7 +297,7 @@ TEST_P(OptionsVolumes, APositionAtTheFloorIsSilence) {
     const VolumeCase& c = GetParam();
     const bool music = std::u16string_view(c.slider) == u"range_music";
     const int32_t group = music ? CGUIWndOptions::kMusicGroup : CGUIWndOptions::kEffectsGroup;
-    CGUIWndOptions options;
+    CGUIWndOptions options(&m_app);
     Script([&](int turn) {
         if (turn == kDialogsSettled)
             options.PostMessage(c.slider, c_nGUIMsg3_RangeCtrlChangePos, 0, nullptr, std::bit_cast<int32_t>(c.position));
@@ -343,7 +343,7 @@ TEST_P(OptionsModeSwitch, TheBoxSwitchesOnlyWhereAWindowFits) {
     const ModeCase& c = GetParam();
     if (c.startWindowed)
         ASSERT_TRUE(SUCCEEDED(m_renderer->SwitchToWindowed()));
-    CGUIWndOptions options;
+    CGUIWndOptions options(&m_app);
     bool boxBefore = !c.startWindowed, boxAfter = false;
     Script([&](int turn) {
         if (turn == kDialogsSettled) {
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- loading and saving
 
 TEST_F(DialogsWindow, LoadingFollowsTheLoadWithTheBarAndAboutTwentyFrames) {
-    CGUIWndLoading loading;
+    CGUIWndLoading loading(&m_app);
     loading.Run(Manager());
     CRefPtr<CGUIProgressBar3> bar = Control<CGUIProgressBar3>(u"wnd_loading.wnd\\progress_bar");
     ASSERT_TRUE(bar);
@@ -401,7 +401,7 @@ TEST_F(DialogsWindow, LoadingFollowsTheLoadWithTheBarAndAboutTwentyFrames) {
 }
 
 TEST_F(DialogsWindow, SavingShowsTheWholePercentAndAboutTwentyFrames) {
-    CGUIWndSaving saving;
+    CGUIWndSaving saving(&m_app);
     saving.Run(Manager());
     auto percent = [&] {
         CRefPtr<CGUIControl3> label = Control(CGUIWndSaving::kPercentPath);
@@ -428,7 +428,7 @@ TEST_F(DialogsWindow, SavingShowsTheWholePercentAndAboutTwentyFrames) {
 }
 
 TEST_F(DialogsWindow, AQuitDuringALoadOrASaveAborts) {
-    CGUIWndLoading loading;
+    CGUIWndLoading loading(&m_app);
     loading.Run(Manager());
     PostQuitMessage(0);
     EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.3f, &loading), -1);
@@ -436,7 +436,7 @@ TEST_F(DialogsWindow, AQuitDuringALoadOrASaveAborts) {
     loading.Close();
 
     m_app.m_blQuit = false;
-    CGUIWndSaving saving;
+    CGUIWndSaving saving(&m_app);
     saving.Run(Manager());
     PostQuitMessage(0);
     EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.3f, &saving), -1);
@@ -445,17 +445,16 @@ TEST_F(DialogsWindow, AQuitDuringALoadOrASaveAborts) {
 }
 
 TEST_F(DialogsWindow, ProgressWithoutAWindowGoesOn) {
-    CGUIWndLoading unopened;
+    CGUIWndLoading unopened(&m_app);
     EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.5f, nullptr), 0);
     EXPECT_EQ(CGUIWndLoading::OnLoadProgress(0.5f, &unopened), 0);
-    CGUIWndSaving unsaved;
+    CGUIWndSaving unsaved(&m_app);
     EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.5f, nullptr), 0);
     EXPECT_EQ(CGUIWndSaving::OnSaveProgress(0.5f, &unsaved), 0);
     // Without the application object the loading window does not open.
-    g_pMainLogic = nullptr;
-    unopened.Run(Manager());
+    CGUIWndLoading withoutApp(nullptr);
+    withoutApp.Run(Manager());
     EXPECT_FALSE(Control(u"wnd_loading.wnd"));
-    g_pMainLogic = &m_app;
 }
 
 // ---------------------------------------------------------------- movie and achievements
@@ -483,7 +482,7 @@ class MovieWatch : public DialogsWindow, public ::testing::WithParamInterface<Mo
 TEST_P(MovieWatch, OnlyTheIntroWatchedWithoutASkipQueuesTheVideoAchievement) {
     const MovieCase& c = GetParam();
     CUserProfile* profile = GiveProfile(0);
-    CGUIWndMovie movie;
+    CGUIWndMovie movie(&m_app);
     bool openedWithControls = false;
     Script([&](int turn) {
         if (turn != kDialogsSettled)
@@ -528,7 +527,7 @@ class MovieRefused : public DialogsWindow, public ::testing::WithParamInterface<
 
 TEST_P(MovieRefused, AMovieThatDoesNotLoadClosesAtOnce) {
     CUserProfile* profile = GiveProfile(0);
-    CGUIWndMovie movie;
+    CGUIWndMovie movie(&m_app);
     Script({});
     EXPECT_EQ(movie.Run(Manager(), GetParam(), true), 0);
     EXPECT_EQ(m_nTurn, 0) << "no frame loop ran";
@@ -542,14 +541,13 @@ INSTANTIATE_TEST_SUITE_P(Movie, MovieRefused,
                                            u"Common\\data\\..\\..\\m0.vs"));
 
 TEST_F(DialogsWindow, MovieWithoutANameOrTheApplicationDoesNotOpen) {
-    CGUIWndMovie movie;
+    CGUIWndMovie movie(&m_app);
     Script({});
     EXPECT_EQ(movie.Run(Manager(), nullptr, false), 0);
     EXPECT_EQ(movie.Run(Manager(), u"", false), 0);
     EXPECT_EQ(movie.Run(nullptr, u"m0.vs", false), 0);
-    g_pMainLogic = nullptr;
-    EXPECT_EQ(movie.Run(Manager(), u"m0.vs", false), 0);
-    g_pMainLogic = &m_app;
+    CGUIWndMovie withoutApp(nullptr);
+    EXPECT_EQ(withoutApp.Run(Manager(), u"m0.vs", false), 0);
     EXPECT_FALSE(Control(u"wnd_movie.wnd"));
     EXPECT_EQ(m_nTurn, 0);
 }

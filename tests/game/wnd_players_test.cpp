@@ -405,7 +405,7 @@ TEST_P(DifficultyChoice, TheCheckedBoxIsTakenOnOkOnly)
              else
                  Key(qxplat::VK_ESCAPE);
          });
-    CGUIWndAdvancedMode mode;
+    CGUIWndAdvancedMode mode(&m_logic);
     mode.m_nResult = CGUIWndAdvancedMode::kResultNone;
     mode.m_nDifficulty = 0;
     EXPECT_EQ(mode.Run(m_host.PeekManager()), 0);
@@ -447,7 +447,7 @@ TEST_P(DifficultyBoxes, TheLastCheckedBoxWins)
             box->ModifyCtrlStateFlags(0, kGUIState_Checked);
         ASSERT_TRUE(wnd->AddChild(box.Get()));
     }
-    CGUIWndAdvancedMode mode;
+    CGUIWndAdvancedMode mode(&logic);
     ASSERT_TRUE(mode.Attach(wnd.Get()));
     mode.m_nDifficulty = 1;
     CGUIMsg3 ok;
@@ -508,7 +508,7 @@ TEST_P(LanguageChoice, OkHandsBackThePickedFolderAndEscapeThePreset)
         list->SetCurSel(c.pick);
         Press(kLanguageWnd, u"btn_ok");
     });
-    CGUIWndLanguage window;
+    CGUIWndLanguage window(&m_logic);
     window.m_strLangFolder.Assign(c.preset);
     EXPECT_EQ(window.Run(m_host.PeekManager()), 0);
     EXPECT_TRUE(ScriptDone());
@@ -565,7 +565,7 @@ TEST_P(LanguageListChoice, TheLastLanguageOfThePresetFolderIsSelected)
         EXPECT_EQ(list->GetCurSel(), c.selected);
         Press(kLanguageWnd, u"btn_ok");
     });
-    CGUIWndLanguage window;
+    CGUIWndLanguage window(&m_logic);
     window.m_strLangFolder.Assign(c.preset);
     window.Run(m_host.PeekManager());
     EXPECT_TRUE(ScriptDone());
@@ -598,7 +598,7 @@ TEST_F(PlayerWindowsTest, TheAboutBoxAnswersBackOrEscape)
             else
                 Key(qxplat::VK_ESCAPE);
         });
-        CGUIWndAbout about;
+        CGUIWndAbout about(&m_logic);
         EXPECT_EQ(about.Run(m_host.PeekManager()), 0);
         EXPECT_TRUE(ScriptDone());
         EXPECT_EQ(about.m_nResult, c.result);
@@ -609,7 +609,7 @@ TEST_F(PlayerWindowsTest, TheAboutBoxAnswersBackOrEscape)
 TEST(PlayerWindows, TheAboutBoxTakesOnlyTheFirstAnswer)
 {
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3);
-    CGUIWndAbout about;
+    CGUIWndAbout about(nullptr);
     ASSERT_TRUE(about.Attach(wnd.Get()));
     about.m_nModalLoop = 1;
     CGUIMsg3 esc;
@@ -634,21 +634,21 @@ TEST(PlayerWindows, WithoutTheirLayoutsTheWindowsKeepTheirPresets)
     ASSERT_TRUE(manager->Init(nullptr, nullptr, qxplat::Utf8ToUtf16(dir.Path()).c_str()));
     CMainLogic logic;
     g_pMainLogic = &logic;
-    CGUIWndEnterName entry;
+    CGUIWndEnterName entry(&logic);
     entry.m_nResult = 5;
     EXPECT_EQ(entry.Run(manager.Get()), 0);
     EXPECT_EQ(entry.m_nResult, 5);
-    CGUIWndAdvancedMode mode;
+    CGUIWndAdvancedMode mode(&logic);
     EXPECT_EQ(mode.Run(manager.Get()), 0);
     EXPECT_EQ(mode.m_nResult, -1);
-    CGUIWndAbout about;
+    CGUIWndAbout about(&logic);
     about.m_nResult = 3;
     EXPECT_EQ(about.Run(manager.Get()), 0);
     EXPECT_EQ(about.m_nResult, 3);
-    CGUIWndPlayers players;
+    CGUIWndPlayers players(&logic);
     EXPECT_EQ(players.Run(manager.Get()), 0);
     // Without a language list the language window does not open either.
-    CGUIWndLanguage language;
+    CGUIWndLanguage language(&logic);
     language.m_strLangFolder.Assign(u"French");
     EXPECT_EQ(language.Run(manager.Get()), 0);
     EXPECT_EQ(qxplat::Utf16ToUtf8(language.m_strLangFolder.c_str()), "French");

@@ -102,14 +102,14 @@ protected:
         }
         steps.push_back({turn + 1, [&] { PressEscape(); }});
         Script(std::move(steps));
-        CGUIWndStoryBook book;
+        CGUIWndStoryBook book(&m_reader);
         return book.Run(Manager(), true);
     }
 };
 
 TEST_F(StoryBookWindow, WithoutAProfileTheClosedMessageShowsInstead)
 {
-    CGUIWndStoryBook book;
+    CGUIWndStoryBook book(&m_reader);
     EXPECT_EQ(book.Run(Manager(), true), 0);
     EXPECT_EQ(m_reader.m_boxes, (std::vector<std::string>{"BookStory_closed|MsgBoxCap_story"}));
     EXPECT_EQ(book.PeekControl(), nullptr);
@@ -117,8 +117,8 @@ TEST_F(StoryBookWindow, WithoutAProfileTheClosedMessageShowsInstead)
 
     // Without a manager or the application object nothing at all.
     EXPECT_EQ(book.Run(nullptr, true), 0);
-    g_pMainLogic = nullptr;
-    EXPECT_EQ(book.Run(Manager(), true), 0);
+    CGUIWndStoryBook withoutApp(nullptr);
+    EXPECT_EQ(withoutApp.Run(Manager(), true), 0);
     EXPECT_EQ(m_reader.m_boxes.size(), 1u);
 }
 
@@ -253,7 +253,7 @@ protected:
         }
         steps.push_back({turn + 1, [&] { PressEscape(); }});
         Script(std::move(steps));
-        CGUIWndStrategyGuide guide;
+        CGUIWndStrategyGuide guide(&m_reader);
         return guide.Run(Manager());
     }
 };
@@ -343,7 +343,7 @@ TEST_P(AchievementsShelf, TheLevelsVariablesFollowTheProfilesBits)
     uint32_t variables = 0xDEADu, lines = 0xDEADu;
     // The shelf's rules show one line a frame: all are shown after 32.
     Script({{50, [&] { ReadShelf(variables, lines); }}, {51, [&] { PressEscape(); }}});
-    CGUIWndAchievements window;
+    CGUIWndAchievements window(&m_reader);
     EXPECT_EQ(window.Run(Manager()), 0);
     EXPECT_EQ(variables, c.earned);
     EXPECT_EQ(lines, c.earned);
@@ -382,7 +382,7 @@ TEST_P(AchievementsShelf, EveryAchievementIsListedEarnedOrStillToEarn)
                  }
              }},
             {51, [&] { PressEscape(); }}});
-    CGUIWndAchievements window;
+    CGUIWndAchievements window(&m_reader);
     EXPECT_EQ(window.Run(Manager()), 0);
     EXPECT_EQ(goals, ~c.earned);
     EXPECT_EQ(locks, ~c.earned);
@@ -402,7 +402,7 @@ TEST_F(AchievementsWindow, TheOkButtonOrTheLevelsCommandLeaves)
 {
     GiveProfile();
     Script({{30, [&] { ClickAt(u"wnd_achievements.wnd\\btn_ok"); }}});
-    CGUIWndAchievements window;
+    CGUIWndAchievements window(&m_reader);
     EXPECT_EQ(window.Run(Manager()), 0);
     EXPECT_LT(m_nTurn, 60);
 
@@ -421,6 +421,7 @@ TEST_F(AchievementsWindow, TheOkButtonOrTheLevelsCommandLeaves)
 // Keeps the commands that reach the extras window.
 class CExtrasRecorder : public CGUIWndExtras {
 public:
+    using CGUIWndExtras::CGUIWndExtras;
     int OnGUIMessage(const CGUIMsg3& msg) override
     {
         if (msg.m_nMsgID == c_nGUIMsg3_Command)
@@ -470,7 +471,7 @@ TEST_F(ExtrasWindow, ArtPagesStopWhereThePicturesEnd)
 {
     CUserProfile* profile = GiveProfile();
     std::vector<std::string> seen;
-    CExtrasRecorder window;
+    CExtrasRecorder window(&m_reader);
     RunExtras(window, false,
               {u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_prev",
                u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next",
@@ -543,7 +544,7 @@ TEST_P(ExtrasBonus, PlayStartsTheBonusCampaignOnlyWhenItIsOpen)
     // The chain sounds with the locked campaign's message, and with no other box.
     std::vector<bool> chained;
     m_reader.m_onBox = [&] { chained.push_back(m_reader.m_arrInterfaceSounds[kChainSound]->IsPlaying()); };
-    CExtrasRecorder window;
+    CExtrasRecorder window(&m_reader);
     RunExtras(window, false, {u"wnd_extras\\tabctrl_pages\\tab_game", u"wnd_extras\\tabctrl_pages\\container_game\\btn_extras_play"});
     EXPECT_EQ(m_reader.m_boxes, c.boxes);
     EXPECT_EQ(chained, std::vector<bool>(c.boxes.size(), !c.offered));
@@ -571,7 +572,7 @@ TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
     profile->m_blBonusOffered = true;
     std::string sheet;
     bool offeredLockShown = true;
-    CExtrasRecorder window;
+    CExtrasRecorder window(&m_reader);
     RunExtras(window, true, {u"wnd_extras\\btn_back"}, [&] {
         auto pages = Control<CGUITabControl3>(CGUIWndExtras::kPages);
         sheet = pages ? guiwindowtest::Narrow(pages->m_strActiveSheetName.c_str()) : "(none)";
@@ -592,7 +593,7 @@ TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
         profile->m_blBonusOffered = offered;
         bool lockShown = !offered;
         m_nTurn = 0;
-        CExtrasRecorder plain;
+        CExtrasRecorder plain(&m_reader);
         RunExtras(plain, false, {u"wnd_extras\\tabctrl_pages\\tab_game"}, [&] {
             auto lock = Control(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock");
             lockShown = lock && (lock->m_nGUICtrlFlags & kGUICtrl_Visible);
@@ -605,7 +606,7 @@ TEST_F(ExtrasWindow, TheOfferShowsTheBonusSheetAndFiresItsSender)
 TEST_F(ExtrasWindow, AnOfferAfterAVisitToTheLockedSheetShowsItOpenFromItsFirstFrame)
 {
     CUserProfile* profile = GiveProfile();
-    CExtrasRecorder visit;
+    CExtrasRecorder visit(&m_reader);
     RunExtras(visit, false, {u"wnd_extras\\tabctrl_pages\\tab_game"});
     // The main story ends: the offer fades in over the sheet the player saw locked.
     profile->m_blBonusOffered = true;
@@ -615,7 +616,7 @@ TEST_F(ExtrasWindow, AnOfferAfterAVisitToTheLockedSheetShowsItOpenFromItsFirstFr
         auto lock = Control(u"wnd_extras\\tabctrl_pages\\container_game\\static_closedlock");
         lockShown.push_back(lock && (lock->m_nGUICtrlFlags & kGUICtrl_Visible));
     };
-    CExtrasRecorder offer;
+    CExtrasRecorder offer(&m_reader);
     Script({{1, note}, {5, note}, {19, note}, {20, [&] { PressEscape(); }}});
     EXPECT_EQ(offer.Run(Manager(), true), 0);
     EXPECT_EQ(lockShown, (std::vector<bool>{false, false, false}));
@@ -639,7 +640,7 @@ TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
     for (int answer : {4, 2}) {
         m_reader.m_nBoxAnswer = answer;
         m_nTurn = 0;
-        CExtrasRecorder window;
+        CExtrasRecorder window(&m_reader);
         RunExtras(window, false, {u"wnd_extras\\tabctrl_pages\\tab_wall",
                                   u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"});
         // "No" copies nothing.
@@ -676,7 +677,7 @@ TEST_F(ExtrasWindow, WithoutAPicturesFolderTheWallpaperGoesToPicturesInTheHomeFo
     m_reader.m_fDesktopHeight = 1080.0f;
     m_reader.m_nBoxAnswer = 2;
     std::string said;
-    CExtrasRecorder window;
+    CExtrasRecorder window(&m_reader);
     RunExtras(window, false,
               {u"wnd_extras\\tabctrl_pages\\tab_wall", u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"},
               [&] {
@@ -724,7 +725,7 @@ TEST_F(ExtrasWindow, ThePagersShowTheNumberAndOfferOnlyPagesThatExist)
                enabled(next);
     };
     std::vector<std::string> seen;
-    CExtrasRecorder window;
+    CExtrasRecorder window(&m_reader);
     RunExtras(window, false,
               {u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next",
                u"wnd_extras\\tabctrl_pages\\container_art\\btn_art_next"},
@@ -743,11 +744,11 @@ TEST_F(ExtrasWindow, EveryReadingWindowNeedsAManagerAndTheApplicationObject)
 {
     GiveProfile();
     for (bool withLogic : {true, false}) {
-        g_pMainLogic = withLogic ? &m_reader : nullptr;
+        IGameApp* app = withLogic ? &m_reader : nullptr;
         CGUIManager3* manager = withLogic ? nullptr : Manager();
-        CGUIWndStrategyGuide guide;
-        CGUIWndAchievements achievements;
-        CGUIWndExtras extras;
+        CGUIWndStrategyGuide guide(app);
+        CGUIWndAchievements achievements(app);
+        CGUIWndExtras extras(app);
         extras.m_blPlayBonus = true;
         EXPECT_EQ(guide.Run(manager), 0);
         EXPECT_EQ(achievements.Run(manager), 0);

@@ -129,7 +129,7 @@ void AppFixture::Stop()
     if (!m_blRunning)
         return;
     m_blRunning = false;
-    CMainLogic* logic = g_pMainLogic;
+    CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (logic) {
         logic->OnGameExit();
         logic->ExitCleanUp();

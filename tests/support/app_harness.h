@@ -101,9 +101,9 @@ protected:
     // The clean-up of WinMain; nothing when not running.
     void Stop();
 
-    CMainLogic* Logic() const { return g_pMainLogic; }
+    CMainLogic* Logic() const { return static_cast<CMainLogic*>(g_pMainLogic); }
     HWND Window() const { return g_pMainLogic ? g_pMainLogic->GetMainWindow() : nullptr; }
-    QX20::CGUIManager3* Manager() const { return g_pMainLogic ? g_pMainLogic->PeekGUIManager() : nullptr; }
+    QX20::CGUIManager3* Manager() const { return Logic() ? Logic()->PeekGUIManager() : nullptr; }
 
     // ---- input, posted at the next loop turn (also inside nested loops)
     void Later(std::function<void()> action) { m_pending.push_back(std::move(action)); }

@@ -11,7 +11,7 @@
 #include "core/str_loc_table.h"
 #include "game/achievements.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/campaign_flow.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_extras.h"
 #include "game/windows/gui_wnd_loading.h"
@@ -109,7 +109,7 @@ void ReleaseLevel(CGLevel*& level)
 // Opens what a level starts from: its saved game in the per-user folder when
 // not fresh and the profile's slot names one, else the level file from the
 // data folders. Names come from "script.map" or the command line.
-int OpenLevelSource(CMainLogic& logic, const char16_t* name, bool fresh, CGFile& file)
+int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFile& file)
 {
     if (!name || !CheckDataFileName(name))
         return kLevelSourceNone;
@@ -125,25 +125,11 @@ int OpenLevelSource(CMainLogic& logic, const char16_t* name, bool fresh, CGFile&
     return file.OpenWithFallback(name) ? kLevelSourceFile : kLevelSourceNone;
 }
 
-// Back to the main menu from a step, unless it is open already.
-void ReturnToMainMenu(CMainLogic& logic, bool fadeIn)
-{
-    if (logic.m_nGameState == (fadeIn ? CMainLogic::kStateMainMenuEnter : CMainLogic::kStateMainMenu))
-        return;
-    logic.CleanCurGameState();
-    logic.m_nGameState = fadeIn ? CMainLogic::kStateMainMenuEnter : CMainLogic::kStateMainMenu;
-    logic.StartMenuMusic(false);
-    if (CQXRenderer* renderer = logic.PeekRenderer())
-        renderer->SetMouseCursor(u"default");
-    logic.m_wndMain.Run(logic.PeekGUIManager(), fadeIn);
-    logic.m_nGameState = CMainLogic::kStateMainMenu;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the step table
 
-int CMainLogic::GetStepCommand()
+int CCampaignFlow::GetStepCommand()
 {
     const char16_t* value = m_pProfile && m_pScript ? m_pScript->GetValue(StepKey(*m_pProfile, u"_step_cmd").c_str())
                                                     : nullptr;
@@ -155,21 +141,21 @@ int CMainLogic::GetStepCommand()
     return -1;
 }
 
-const char16_t* CMainLogic::GetStepData()
+const char16_t* CCampaignFlow::GetStepData()
 {
     if (!m_pProfile || !m_pScript)
         return nullptr;
     return m_pScript->GetValue(StepKey(*m_pProfile, u"_step_data").c_str());
 }
 
-int CMainLogic::GetStepDataInt()
+int CCampaignFlow::GetStepDataInt()
 {
     if (!m_pProfile || !m_pScript)
         return 0;
     return m_pScript->GetInt(StepKey(*m_pProfile, u"_step_data").c_str(), -1);
 }
 
-int CMainLogic::GetStepMaxBook()
+int CCampaignFlow::GetStepMaxBook()
 {
     if (!m_pProfile || !m_pScript)
         return -1;
@@ -177,7 +163,7 @@ int CMainLogic::GetStepMaxBook()
     return std::max(wanted, m_pProfile->m_book.m_nEntryCount);
 }
 
-int CMainLogic::RaiseBookPageLimit(int n)
+int CCampaignFlow::RaiseBookPageLimit(int n)
 {
     if (!m_pProfile)
         return -1;
@@ -188,7 +174,7 @@ int CMainLogic::RaiseBookPageLimit(int n)
     return m_pProfile->m_book.m_nEntryCount;
 }
 
-int CMainLogic::NextScenarioStep()
+int CCampaignFlow::NextScenarioStep()
 {
     if (!m_pProfile || !m_pScript)
         return -1;
@@ -208,13 +194,13 @@ int CMainLogic::NextScenarioStep()
 
 // ---------------------------------------------------------------- the steps
 
-void CMainLogic::RunDueStep()
+void CCampaignFlow::RunDueStep()
 {
     if (m_blStepDue)
         RunScenarioStep();
 }
 
-void CMainLogic::RunScenarioStep()
+void CCampaignFlow::RunScenarioStep()
 {
     if (!m_blStepDue || !m_pRenderer)
         return;
@@ -237,26 +223,26 @@ void CMainLogic::RunScenarioStep()
         probe.Close();
         if (!StartLevel(false, level.c_str())) {
             MessageBox(u"Fatal error! Can't start Level!", u"MsgBoxCap_warning", 1, kFatalBoxFlags);
-            ReturnToMainMenu(*this, false);
+            ReturnToMainMenu(false);
         }
         return;
     }
     case kStepMovie: {
-        m_nGameState = kStateScenarioMovie;
+        EnterScenarioMovieState();
         SetDataFolder();
         FadeOutMusic();
         const char16_t* data = GetStepData();
         const std::u16string movie(data ? data : u"");
-        CGUIWndMovie window;
+        CGUIWndMovie window(this);
         window.Run(m_pGUIManager, movie.c_str(), true);
         NextScenarioStep();
         m_blStepDue = true;
         return;
     }
     case kStepBook: {
-        m_nGameState = kStateStoryBook;
+        EnterStoryBookState();
         RaiseBookPageLimit(GetStepDataInt());
-        CGUIWndStoryBook book;
+        CGUIWndStoryBook book(this);
         book.Run(m_pGUIManager, true);
         NextScenarioStep();
         m_blStepDue = true;
@@ -268,10 +254,9 @@ void CMainLogic::RunScenarioStep()
         return;
     case kStepLoadingScreen: {
         SetDataFolder();
-        CGUIWndLoading loading;
+        CGUIWndLoading loading(this);
         loading.Run(m_pGUIManager);
-        m_blScreenFaded = false;
-        Draw();
+        DrawUnfaded();
         loading.Close();
         NextScenarioStep();
         m_blStepDue = true;
@@ -291,27 +276,23 @@ void CMainLogic::RunScenarioStep()
             if (!m_pProfile->m_blBonusOffered) {
                 m_pProfile->m_blBonusOffered = true;
                 m_pProfile->Save();
-                CGUIWndExtras extras;
+                CGUIWndExtras extras(this);
                 extras.Run(m_pGUIManager, true);
                 if (extras.m_blPlayBonus) {
-                    m_blStepDue = true;
                     m_pProfile->m_blBonusCampaign = true;
-                    if (m_nGameState != kStateCampaignStart) {
-                        CleanCurGameState();
-                        m_nGameState = kStateCampaignStart;
-                    }
+                    EnterCampaignStart();
                     return;
                 }
             }
         }
-        ReturnToMainMenu(*this, true);
+        ReturnToMainMenu(true);
         return;
     case kStepBonusGameOver:
         if (m_pProfile) {
             m_pProfile->m_blBonusCompleted = true;
             m_pProfile->Save();
         }
-        ReturnToMainMenu(*this, true);
+        ReturnToMainMenu(true);
         return;
     default:
         return;
@@ -320,7 +301,7 @@ void CMainLogic::RunScenarioStep()
 
 // ---------------------------------------------------------------- level start
 
-bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
+bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
 {
     m_fMisclickTimer = 0.0f;
     m_blTearDown = false;
@@ -333,13 +314,11 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
     if (source == kLevelSourceNone)
         return false;
 
-    CleanCurGameState();
-    m_nGameState = kStateLevel;
+    EnterLevelState();
     SetDataFolder();
-    CGUIWndLoading loading;
+    CGUIWndLoading loading(this);
     loading.Run(m_pGUIManager);
-    m_blScreenFaded = false;
-    Draw();
+    DrawUnfaded();
 
     SetDataFolder();
     m_nMusicState = 2;
@@ -427,12 +406,12 @@ bool CMainLogic::StartLevel(bool openLevelFile, const char16_t* levelFile)
 
 // ---------------------------------------------------------------- completion
 
-bool CMainLogic::IsLevelEnding() const
+bool CCampaignFlow::IsLevelEnding() const
 {
     return m_pLevel && (m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow);
 }
 
-bool CMainLogic::OnLevelComplete(float delay)
+bool CCampaignFlow::OnLevelComplete(float delay)
 {
     if (!m_pLevel || m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow)
         return false;
@@ -461,24 +440,7 @@ bool CMainLogic::OnLevelComplete(float delay)
 
 // ---------------------------------------------------------------- the level state
 
-void CMainLogic::CleanLevelState()
-{
-    const double start = GetTimeSeconds();
-    WriteLogLine(nullptr, u"\nCleanCurGameState( <GameLevelScenario> ): started\n");
-    EndMisclickPenalty();
-    m_wndBorder.Close();
-    if (m_pGUIManager)
-        m_pGUIManager->SetLevel(nullptr);
-    if (m_pLevel) {
-        m_blTearDown = true;
-        ReleaseLevel(m_pLevel);
-        m_blTearDown = false;
-    }
-    WriteLogLine(nullptr, u"\nCleanCurGameState( <GameLevelScenario> ): Clean time = %f\n\n",
-                 GetTimeSeconds() - start);
-}
-
-void CMainLogic::UpdateLevelFrame(float dt)
+void CCampaignFlow::UpdateLevelFrame(float dt)
 {
     if (m_blPenalty) {
         m_clickEffect.Update(dt);
@@ -529,4 +491,18 @@ void CMainLogic::UpdateLevelFrame(float dt)
         m_pProfile->m_fSceneTime += dt;
         m_pProfile->m_fLevelTime += dt;
     }
+}
+
+void CCampaignFlow::LoadScript()
+{
+    if (!m_pScript)
+        m_pScript = new CStrLocTable;
+    SetDataFolder();
+    m_pScript->Load(u"script.map", false);
+}
+
+void CCampaignFlow::OnLevelCompleteCommand()
+{
+    if (m_nGameState == c_nGameState_Level)
+        OnLevelComplete(0.75f);
 }

@@ -1,18 +1,20 @@
-// The application object as the level's client: the command strings and the
-// completion command the level's rules send, hints given inside objects, the
-// clicks that hit nothing (misclicks), and the queue that shows earned
-// achievements one at a time in the scenes that allow them.
+// The player's progress: the profile, the level's reports counted into it,
+// the achievement queue, the misclick penalty and the story book's pages.
+
+#include "game/player_progress.h"
 
 #include <string>
 
+#include "core/book_progress.h"
 #include "core/crt.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "game/achievements.h"
-#include "game/main_logic.h"
+#include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_movie.h"
+#include "game/windows/gui_wnd_players.h"
 #include "gui/gui_manager.h"
 #include "level/event_kinds.h"
 #include "level/level.h"
@@ -61,18 +63,151 @@ Campaign CampaignOf(const CGLevel* level)
 {
     if (!level)
         return Campaign::None;
-    if (Is(level->m_strName, CMainLogic::kMainCampaignLevel))
+    if (Is(level->m_strName, CPlayerProgress::kMainCampaignLevel))
         return Campaign::Main;
-    if (Is(level->m_strName, CMainLogic::kBonusCampaignLevel))
+    if (Is(level->m_strName, CPlayerProgress::kBonusCampaignLevel))
         return Campaign::Bonus;
     return Campaign::None;
 }
 
+constexpr float kFiveHours = 18000.0f;
+
 } // namespace
+
+CPlayerProgress::CPlayerProgress() : m_wndBorder(this) {}
+
+CPlayerProgress::~CPlayerProgress() {
+    // Normally ExitCleanUp has let go of all of this already.
+    m_clickEffect.Clear();
+    delete m_pProfile;
+}
+
+void CPlayerProgress::StartProgress() {
+    SetUserProfileFolder(m_strUserFolder.c_str());
+    if (!m_pAchievementScenes)
+        m_pAchievementScenes = new CStrLocTable;
+    SetDataFolder();
+    m_pAchievementScenes->Load(u"Achievements.loc", false);
+}
+
+void CPlayerProgress::ReleaseAchievementScenes() {
+    if (CStrLocTable* scenes = m_pAchievementScenes) {
+        m_pAchievementScenes = nullptr;
+        scenes->Clear();
+        scenes->Release();
+    }
+}
+
+// ---------------------------------------------------------------- the profile
+
+bool CPlayerProgress::ChooseProfile(bool withWindow) {
+    if (withWindow) {
+        CGUIWndPlayers players(this);
+        players.Run(m_pGUIManager);
+        return false;
+    }
+    if (m_pProfile)
+        return false;
+    // An empty name is the "no player" a deletion stores: nothing to report.
+    const char16_t* name = m_pSettings ? m_pSettings->GetValue(u"CurUserProfile") : nullptr;
+    if (name && !*name)
+        name = nullptr;
+    bool damaged = false;
+    CUserProfile* profile = LoadUserProfile(name, &damaged);
+    SetCurrentProfile(profile);
+    return damaged;
+}
+
+void CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
+    if (profile != m_pProfile) {
+        // The previous player is not saved here: the game saves at its own steps.
+        if (m_pProfile) {
+            m_pProfile->FreeLists();
+            delete m_pProfile;
+        }
+        m_pProfile = profile;
+    }
+    if (m_pSettings) {
+        m_pSettings->SetValue(u"CurUserProfile", m_pProfile ? m_pProfile->m_strPlayerName.c_str() : u"");
+        SaveSettings();
+    }
+    OnProfileChanged();
+}
+
+bool CPlayerProgress::QueueAchievement(int32_t mask, float delay) {
+    CUserProfile* profile = PeekProfile();
+    if (!profile || (static_cast<uint32_t>(mask) & profile->m_nAchievements) != 0)
+        return false;
+    if (!profile->AddPending(mask, delay))
+        return false;
+    profile->Save();
+    return true;
+}
+
+void CPlayerProgress::AdoptProfile(CUserProfile* profile) {
+    if (profile != m_pProfile)
+        delete m_pProfile;
+    m_pProfile = profile;
+}
+
+bool CPlayerProgress::SetBookPages(const CGBookProgress& book) {
+    if (!m_pProfile)
+        return false;
+    book.CopyTo(m_pProfile->m_book);
+    return m_pProfile->Save();
+}
+
+void CPlayerProgress::UpdateProfileTime(float dt) {
+    if (!m_pProfile)
+        return;
+    m_pProfile->m_fPlayTime += dt;
+    // The play time passes the five-hour mark within one second.
+    if (m_pProfile->m_fPlayTime >= kFiveHours && m_pProfile->m_fPlayTime < kFiveHours + 1.0f)
+        QueueAchievement(kAchievementFiveHours, 2.0f);
+}
+
+// ---------------------------------------------------------------- the misclick penalty
+
+void CPlayerProgress::StartMisclickPenalty(float x, float y) {
+    // A casual player is never punished.
+    if (!m_pProfile || m_pProfile->m_nGameDifficulty == 0 || m_blPenalty)
+        return;
+    if (m_pGUIManager)
+        m_pGUIManager->EnableLevelInput(false);
+    PlayInterfaceSound(kSoundCursorDestroy);
+    m_clickEffect.Start(x, y);
+    m_blPenalty = true;
+    m_nMisclicks = 0;
+    if (m_pRenderer) {
+        m_pRenderer->SetMouseCursor(u"penalty");
+        m_pRenderer->SetCursorChangeEnabled(false);
+    }
+}
+
+void CPlayerProgress::EndMisclickPenalty() {
+    if (!m_blPenalty)
+        return;
+    if (m_pGUIManager)
+        m_pGUIManager->EnableLevelInput(true);
+    m_blPenalty = false;
+    PlayInterfaceSound(kSoundCursorAppear);
+    if (m_pRenderer) {
+        m_pRenderer->SetCursorChangeEnabled(true);
+        m_pRenderer->SetMouseCursor(u"default");
+    }
+}
+
+void CPlayerProgress::UpdateMisclickPenalty(float dt) {
+    if (!m_blPenalty)
+        return;
+    m_clickEffect.Update(dt);
+    if (m_clickEffect.m_blEnded)
+        EndMisclickPenalty();
+}
 
 // ---------------------------------------------------------------- IUserHandler
 
-void CMainLogic::HandleEvent(CGEvent* event)
+void CPlayerProgress::HandleEvent(CGEvent* event)
 {
     if (!event)
         return;
@@ -80,8 +215,7 @@ void CMainLogic::HandleEvent(CGEvent* event)
         auto* cmd = static_cast<CGCmdEvent*>(event);
         if (cmd->m_nCmdID != EGCEC_LevelComplete)
             return;
-        if (m_nGameState == 12)
-            OnLevelComplete(0.75f);
+        OnLevelCompleteCommand();
         event->SetProcessed(true);
         return;
     }
@@ -186,9 +320,9 @@ void CMainLogic::HandleEvent(CGEvent* event)
         if (Is(command, u"achieve_game_amulet_check") && !profile->m_blAmuletHint)
             QueueAchievement(kAchievementAmuletNoHint, kHandlerCommandDelay);
         if (Is(command, u"achieve_btn_skip_dialog_pressed")) {
-            if (Is(level->m_strName, CMainLogic::kMainCampaignLevel))
+            if (Is(level->m_strName, kMainCampaignLevel))
                 profile->m_blMainDialogSkipped = true;
-            else if (Is(level->m_strName, CMainLogic::kBonusCampaignLevel))
+            else if (Is(level->m_strName, kBonusCampaignLevel))
                 profile->m_blBonusDialogSkipped = true;
             profile->Save();
         }
@@ -244,7 +378,7 @@ void CMainLogic::HandleEvent(CGEvent* event)
     event->SetProcessed(true);
 }
 
-void CMainLogic::OnHintInsideObject(CGLevelObject* object, bool autoHint)
+void CPlayerProgress::OnHintInsideObject(CGLevelObject* object, bool autoHint)
 {
     if (!m_pProfile || autoHint || !object || object->GetTypeID() != LOTID_GameScanner)
         return;
@@ -252,7 +386,7 @@ void CMainLogic::OnHintInsideObject(CGLevelObject* object, bool autoHint)
     m_pProfile->Save();
 }
 
-void CMainLogic::OnMouseClick(uint32_t result, float x, float y, uint32_t)
+void CPlayerProgress::OnMouseClick(uint32_t result, float x, float y, uint32_t)
 {
     if ((result & kMisclickResultMask) || y >= kMisclickStripTop || !m_pProfile || !m_pProfile->m_blSceneActive)
         return;
@@ -262,11 +396,11 @@ void CMainLogic::OnMouseClick(uint32_t result, float x, float y, uint32_t)
         StartMisclickPenalty(x, y);
 }
 
-void CMainLogic::OnPredicateExecuted(CGLogicPredicate*) {}
+void CPlayerProgress::OnPredicateExecuted(CGLogicPredicate*) {}
 
 // ---------------------------------------------------------------- achievements
 
-void CMainLogic::UpdateAchievements(bool flush, float dt)
+void CPlayerProgress::UpdateAchievements(bool flush, float dt)
 {
     if (!m_pProfile)
         return;
@@ -301,7 +435,7 @@ void CMainLogic::UpdateAchievements(bool flush, float dt)
         QueueAchievement(kAchievementAll, kHandlerAllDelay);
 }
 
-bool CMainLogic::IsAchievementScene()
+bool CPlayerProgress::IsAchievementScene()
 {
     if (!m_pLevel || !m_wndBorder.CanShowAchievement() || !m_pAchievementScenes)
         return false;
@@ -310,7 +444,7 @@ bool CMainLogic::IsAchievementScene()
     return active && active->GetPath(path) && m_pAchievementScenes->GetValue(path.c_str()) != nullptr;
 }
 
-bool CMainLogic::UseHint()
+bool CPlayerProgress::UseHint()
 {
     if (!m_pProfile || !m_pLevel)
         return false;
@@ -319,7 +453,7 @@ bool CMainLogic::UseHint()
     return m_pLevel->DoHint();
 }
 
-void CMainLogic::RunMovieWindow(const char16_t* movieFile)
+void CPlayerProgress::RunMovieWindow(const char16_t* movieFile)
 {
     if (!movieFile)
         return;
@@ -339,7 +473,7 @@ void CMainLogic::RunMovieWindow(const char16_t* movieFile)
     m_nMusicState = 2;
     if (m_pMusic)
         m_pMusic->Stop();
-    CGUIWndMovie movie;
+    CGUIWndMovie movie(this);
     movie.Run(m_pGUIManager, movieFile, false);
     if (m_pGUIManager) {
         m_pGUIManager->EnableLevelUnderlay(true);

@@ -11,7 +11,7 @@
 #include "core/ref_counter.h"
 #include "core/string.h"
 #include "game/frame_loop.h"
-#include "game/main_logic.h"
+#include "game/player_progress.h"
 #include "game/user_files.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_saving.h"
@@ -59,7 +59,7 @@ CGString NewSaveName(const char16_t* prefix, const CGString& levelPart, const ch
 
 } // namespace
 
-bool CMainLogic::UserSaveCurLevel(bool showSavingWindow)
+bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
 {
     const double start = GetTimeSeconds();
     bool result = false;
@@ -75,7 +75,7 @@ bool CMainLogic::UserSaveCurLevel(bool showSavingWindow)
                 m_pGUIManager->EnableLevelUpdate(false);
             }
             SetDataFolder();
-            CGUIWndSaving saving;
+            CGUIWndSaving saving(this);
             if (showSavingWindow) {
                 saving.Run(m_pGUIManager);
                 Draw();

@@ -1,0 +1,233 @@
+#pragma once
+// The application's services, the lowest layer of the application object:
+// the folders, the settings, the languages, the renderer it hosts (its side
+// of the renderer's host interface), the sound with the menu music and the
+// interface sounds, the GUI manager, the screen fade, the message box, the
+// display mode, activation and quitting. The game's flow and the player's
+// progress build on it (main_logic.h).
+
+#include <string>
+#include <vector>
+
+#include "core/str_loc_table.h"
+#include "game/frame_loop.h"
+#include "game/game_app.h"
+#include "game/resource_user.h"
+#include "platform/window.h"
+#include "render/render_callback.h"
+
+namespace QX20 {
+class CGBassSound;
+class CGSndManager;
+class CGUIManager3;
+class CQXRenderer;
+class CQXRFadePostEffect;
+}
+
+class CGUIWndMessageBox;
+
+class CAppServices : public CFrameLoopClient, public QX20::IQXRenderCallback, public IGameApp {
+public:
+    static constexpr int kVirtualWidth = 1024;
+    static constexpr int kVirtualHeight = 768;
+    // The command of the Alt+Enter accelerator.
+    static constexpr WORD kCmdToggleFullScreen = 32771;
+
+    ~CAppServices() override;
+    // Both the loops and the windows ask for a frame: the application object draws it.
+    void Draw() override {}
+
+    // Full paths: the data folder, the compiled-effect folder, the per-user folder.
+    void SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user);
+    // The sound files' folder; without one, the program folder's "Common/audio".
+    void SetAudioFolder(const std::u16string& folder) { m_strAudioFolder = folder; }
+    const std::u16string& GetUserFolder() const override { return m_strUserFolder; }
+    const std::u16string& GetProgramFolder() const { return m_strProgramFolder; }
+    // The folder that holds the language folders, Extras and StrategyGuide.
+    void SetProgramFolder(const std::u16string& folder) { m_strProgramFolder = folder; }
+    // Counted: replaces the renderer StartupInit created (tests host their own).
+    void SetRenderer(QX20::CQXRenderer* renderer);
+
+    // Stores the language in the settings (written at once), switches the
+    // search folders to the language's (its folder, its Extras, the program's
+    // Extras, its strategy-guide folder and that one's screens), reloads the
+    // GUI's string tables and the textures and sounds that came from a
+    // language folder.
+    void SetLanguage(const char16_t* folder) override;
+    // The language folder to start in: `wanted` (the "LocalFolder" setting),
+    // else the list's default language's. The folder becomes part of every
+    // search path, so it must be one relative path component; a refused or
+    // missing one gives the first usable language of the list instead, with
+    // a log line (empty when the list has none).
+    static std::u16string PickLanguageFolder(const char16_t* wanted, const CLangXmlParser* languages);
+    // The start's language: "LocalFolder", else the list's default, as above.
+    void SetStartLanguage();
+    // Read by StartupInit from the program folder; null before.
+    const CLangXmlParser* PeekLanguages() const override { return m_pLanguages; }
+    const std::u16string& GetLanguage() const override { return m_strLanguage; }
+    const std::u16string& GetLangExtrasFolder() const override { return m_strLangExtrasFolder; }
+
+    // "settings.cfg" of the per-user folder into a new table; an empty table
+    // (every key at its default) when there is no file: false then.
+    bool LoadSettings();
+    // "TotalPlayTime" stored, then the table written to the per-user folder.
+    // False without a table or a folder, or when the file cannot be written.
+    bool SaveSettings();
+    QX20::CStrLocTable* GetSettings() const { return m_pSettings; }
+
+    // Alt+Enter: windowed to full screen or back; back only when the desktop
+    // is larger than the virtual screen, else the message box says so
+    // ("msgLowResError"). The mode is stored as "WindowedScreenMode" (written
+    // with the next save). False without a renderer, when refused, or when the
+    // renderer could not switch.
+    bool ToggleFullScreen();
+    // The desktop is wider than 1024 and higher than 768.
+    bool CanRunWindowed() const override;
+    // Counted; replaces (and cleans up) the one StartupInit created. The GUI
+    // manager hears the renderer's resource events first and takes the input.
+    void SetGUIManager(QX20::CGUIManager3* manager);
+    // Told of every resource event from now on (not held); a user leaves
+    // before it goes. Users hear the events in the order they came.
+    void AddResourceUser(IResourceUser* user);
+    void RemoveResourceUser(IResourceUser* user);
+
+    // Creates the sound manager and starts the output from the audio folder.
+    // When the output cannot start the game goes on silent with the same
+    // manager (its volumes and aliases set as usual) and `m_blNoSoundCard`
+    // set. The volumes come from "SoundMusic" and "SoundFX". The manager, not held.
+    QX20::CGSndManager* StartSound(HWND window, const std::u16string& audioFolder);
+    QX20::CGSndManager* PeekSoundManager() const { return m_pSndManager; }
+
+    // Quitting: the screen fades to black in nested frames (the window may be
+    // inactive: the closing flag keeps the updates going), stays black, and
+    // the quit message is posted with the quit flag set.
+    void Quit() override;
+    // A fade in from black or out to black in nested frames, GUI input off
+    // meanwhile; nothing without a fade.
+    void RunScreenFade(bool fadeIn, bool restartTimer) override;
+    void FadeOutAndStayBlack() override;
+    // The message box over everything (window flags as given): the pressed
+    // button (1 OK, 2 Yes, 4 No, 8 Escape), 0 without a text key, a GUI
+    // manager or the layout.
+    int MessageBox(const char16_t* textKey, const char16_t* captionKey, int buttons, int32_t wndFlags) override;
+    // Activation: the sounds pause or resume on a change; the frame timer
+    // starts counting from now in any case, so the inactive time is no tick.
+    void OnActivateApp(bool active);
+    // Counted; null removes it. While `m_blScreenFaded` it is updated and drawn.
+    void SetFade(QX20::CQXRFadePostEffect* fade);
+    QX20::CQXRFadePostEffect* PeekFade() const { return m_pFade; }
+
+    // IQXRenderCallback
+    void SetEffectFolder(bool windowed) override;
+    void SetDataFolder() override;
+    // The GUI manager, then the game's own resources, then the resource users.
+    void OnFreeResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnRecreateResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
+    void OnDeviceReady(QX20::CQXRenderer* renderer) override;
+    void GetRenderSettings(QX20::CQXRenderer* renderer, QX20::CQXRInitParams* params) override;
+    int GetCursorResourceID(const char16_t* name, const char16_t* fileText) override;
+
+    QX20::CQXRenderer* PeekRenderer() const { return m_pRenderer; }
+    QX20::CGUIManager3* PeekGUIManager() const override { return m_pGUIManager; }
+
+    void ResetGUIScreenRect();
+    bool OnGetMinMaxInfo(qxplat::MINMAXINFO* info);
+    void StartMenuMusic(bool noFadeIn) override;
+    bool PlayInterfaceSound(int index) override;
+    void FadeOutMusic() override;
+
+    // The options window's settings.
+    bool GetSoundVolumes(float* music, float* effects) const override;
+    bool SetSoundVolume(bool music, float volume) override;
+    bool GetDisplayModes(bool* windowed, bool* wideScreen, bool* customCursor) const override;
+    void SwitchDisplayMode(bool windowed, int32_t refusalBoxFlags) override;
+    void SetWideScreenCorrection(bool on) override;
+    void SetCustomCursor(bool on) override;
+
+    void GetDesktopSize(float* width, float* height) const override;
+    bool IsQuitting() const override { return m_blQuit; }
+    bool TakeNoSoundCardReport() override;
+    CGStrategyGuideXML* GetStrategyGuide() override;
+    CGStrategyGuideXML* PeekStrategyGuide() const override { return m_pStrategyGuide; }
+
+    bool m_blTearDown = false;  // input and painting are ignored
+    bool m_blGUIInput = true;   // false while a screen fade runs
+    bool m_blScreenFaded = false;
+    // A left click made while the screen fades in: the picture is already in
+    // sight, so the click is kept and handed to the GUI once the fade is over.
+    struct SHeldClick {
+        bool pressed = false;
+        bool released = false;
+        int x = 0, y = 0;
+        WPARAM keys = 0;
+        int upX = 0, upY = 0;
+    };
+    bool m_blFadingIn = false;
+    SHeldClick m_heldClick;
+    // A key pressed while the screen fades in (Escape on a window that has
+    // come into sight): kept, as the click is, and handed over after the fade.
+    struct SHeldKey {
+        bool pressed = false;
+        WPARAM key = 0;
+        WORD low = 0, high = 0;
+    };
+    SHeldKey m_heldKey;
+    // The close request's time; it starts at construction, so a quit without
+    // a close request measures its clean-up from the start.
+    double m_dTimeStamp = 0.0;
+    bool m_blNoSoundCard = false;  // reported once by the main menu
+    // The message box that MessageBox runs now (the innermost), for Return.
+    CGUIWndMessageBox* m_pShownBox = nullptr;
+    float m_fDesktopWidth = 0.0f;
+    float m_fDesktopHeight = 0.0f;
+    CGStrategyGuideXML* m_pStrategyGuide = nullptr;  // counted, loaded on first use
+    int m_nMusicState = 1;  // 0 the menu music plays, 1 not started yet, 2 stopped
+    QX20::CGBassSound* m_pMusic = nullptr;  // counted
+    QX20::CGBassSound* m_arrInterfaceSounds[kInterfaceSoundCount] = {};  // counted
+
+protected:
+    CAppServices();
+
+    // The start-up's steps of the services. The files: the registrations,
+    // the file layer, the settings and the languages.
+    bool StartupFiles();
+    // The window's services: the desktop size, then the renderer on the
+    // window (its failure logged: false, nothing more starts), the cursors,
+    // the sound from the audio folder (a failed start goes on silent), the
+    // GUI manager, the language, the frame counter's font, the window title
+    // and the fade.
+    bool StartWindowServices(void* instance, HWND window);
+    // The menu music and the interface sounds, with a sound manager.
+    void CreateMenuSounds();
+    // Each stopped at once and freed, the window answering after the music
+    // and after the sounds.
+    void FreeMenuSounds();
+    // The clean-up's steps of the services, in their order.
+    void ReleaseStrategyGuide();
+    void ReleaseFadeAndSettings();
+    void ReleaseEngine();
+    // The game's resources between the GUI manager's and the resource users'.
+    virtual void FreeGameResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) {
+        (void)renderer, (void)type;
+    }
+    virtual void RecreateGameResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) {
+        (void)renderer, (void)type;
+    }
+
+    QX20::CQXRFadePostEffect* m_pFade = nullptr;
+    CLangXmlParser* m_pLanguages = nullptr;
+    QX20::CGSndManager* m_pSndManager = nullptr;
+    QX20::CQXRenderer* m_pRenderer = nullptr;      // counted
+    QX20::CGUIManager3* m_pGUIManager = nullptr;   // counted
+    bool m_blOwnsGUIManager = false;  // created by StartupInit: cleaned up here
+    void* m_hInstance = nullptr;
+    std::u16string m_strAudioFolder;
+    std::u16string m_strProgramFolder;
+    std::u16string m_strLanguage;
+    std::u16string m_strLangExtrasFolder;
+    std::u16string m_strDataFolder;
+    std::u16string m_strEffectFolder;
+    std::u16string m_strUserFolder;
+    QX20::CStrLocTable* m_pSettings = nullptr;
+    std::vector<IResourceUser*> m_arrResourceUsers;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The player's progress, the application object's layer over its services:
+// the current player profile, the level in play as the level's client (the
+// command strings counted into the profile, hints, misclicks), the
+// achievement queue shown one at a time in the in-game window, the misclick
+// penalty, the story book's pages and the level's saved game
+// (level_saving.cpp).
+
+#include <cstdint>
+
+#include "effects/anti_click.h"
+#include "game/app_services.h"
+#include "game/windows/gui_wnd_game_border.h"
+#include "level/user_handler.h"
+
+namespace QX20 {
+class CGBookProgress;
+class CGLevel;
+}
+
+class CUserProfile;
+
+class CPlayerProgress : public CAppServices, public QX20::IUserHandler {
+public:
+    // The campaigns' level files, compared by exact name: the main campaign's
+    // counters follow the first, the bonus campaign's and its completion
+    // achievements the second.
+    static constexpr const char16_t* kMainCampaignLevel = u"Level0_Prague.dat";
+    static constexpr const char16_t* kBonusCampaignLevel = u"Level1_QZ.dat";
+
+    ~CPlayerProgress() override;
+
+    // The current player profile (owned), null when none.
+    CUserProfile* PeekProfile() const override { return m_pProfile; }
+    // Takes the profile (owned; null: none) and destroys the old one, without
+    // the settings write of SetCurrentProfile: tests give the windows a
+    // player this way.
+    void AdoptProfile(CUserProfile* profile);
+    // The damaged flag: the named player's profile could not be read.
+    bool ChooseProfile(bool withWindow) override;
+    // Takes the profile (owned; null: none) and stores its name as "CurUserProfile".
+    void SetCurrentProfile(CUserProfile* profile) override;
+    QX20::CGLevel* PeekLevel() const override { return m_pLevel; }
+
+    bool SetBookPages(const QX20::CGBookProgress& book) override;
+    bool UserSaveCurLevel(bool showSavingWindow) override;
+    void RunMovieWindow(const char16_t* movieFile);
+
+    // ---- achievements and misclicks
+    bool QueueAchievement(int32_t mask, float delay) override;
+    void UpdateAchievements(bool flush, float dt);
+    bool IsAchievementScene();
+    bool UseHint() override;
+    void StartMisclickPenalty(float x, float y);
+    void EndMisclickPenalty();
+    // The level state's first step each frame: the penalty's effect moves on
+    // and the penalty ends when the effect reports its end.
+    void UpdateMisclickPenalty(float dt);
+
+    // IUserHandler: the current level's reports.
+    void HandleEvent(QX20::CGEvent* event) override;
+    void OnHintInsideObject(QX20::CGLevelObject* object, bool autoHint) override;
+    void OnMouseClick(uint32_t result, float x, float y, uint32_t keyFlags) override;
+    void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override;
+
+    // The in-game frame window.
+    CGUIWndGameBorder m_wndBorder;
+    // The misclick penalty's effect, loaded by OnGameStart.
+    CAntiClickeffect m_clickEffect;
+    QX20::CStrLocTable* m_pAchievementScenes = nullptr;  // counted, "Achievements.loc"
+    bool m_blLevelLoading = false;
+    bool m_blLevelSaving = false;
+    QX20::CGLevel* m_pLevel = nullptr;  // counted
+    unsigned m_nMisclicks = 0;
+    float m_fMisclickTimer = 0.0f;
+    bool m_blPenalty = false;
+
+protected:
+    CPlayerProgress();
+
+    // The start-up's part: the profile folder and the achievement scenes.
+    void StartProgress();
+    void ReleaseAchievementScenes();
+    // Every frame: the profile's play time; the five-hour mark earns its achievement.
+    void UpdateProfileTime(float dt);
+    // The current player changed (the main menu greets the new one).
+    virtual void OnProfileChanged() {}
+    // The level's completion command: completed only while a level is played.
+    virtual void OnLevelCompleteCommand() {}
+
+    CUserProfile* m_pProfile = nullptr;
+};
