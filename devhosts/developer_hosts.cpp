@@ -2,7 +2,7 @@
 // frame's update and draw and the window's input in place of the game; the
 // level run's is the game itself with one level started at its first update.
 
-#include "game/developer_hosts.h"
+#include "devhosts/developer_hosts.h"
 
 #include <cstdio>
 #include <cstdlib>

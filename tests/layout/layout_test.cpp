@@ -22,7 +22,8 @@ namespace {
 // other (render/sound and render/video, the puzzle families). The renderer
 // drives the video system each frame, so render/video lies below render. The
 // puzzles' kit stands on the scene objects alone, beside gui, below the families.
-// The developer hosts stand on the game; the game never reaches them.
+// The developer hosts stand on the game; the game never reaches them. The
+// program's entry stands on both, since it chooses between them.
 struct Rank {
     const char* folder;
     int rank;
@@ -32,7 +33,7 @@ constexpr Rank kRanks[] = {
     {"core", 2},         {"render/sound", 3},  {"render/video", 3},   {"render", 4},
     {"effects", 5},      {"level", 6},         {"objects", 7},        {"gui", 8},
     {"puzzles/kit", 8},  {"movie", 9},         {"hud", 10},           {"puzzles", 11},
-    {"game", 12},        {"devhosts", 13},
+    {"game", 12},        {"devhosts", 13},      {"program", 14},
 };
 
 // The ranked folder a path lies in (its longest ranked prefix, puzzles/* each
@@ -171,6 +172,8 @@ TEST(Layout, TheRulesFlagUpwardAndOutsideIncludes)
         {"objects/door.cpp", "  #  include \"gui/window.h\"", true},
         {"game/app.cpp", "#include \"puzzles/tiles/board.h\"", false},
         {"game/main.cpp", "#include \"devhosts/gui_host.h\"", true},
+        {"program/main.cpp", "#include \"devhosts/developer_hosts.h\"", false},
+        {"devhosts/level_host.cpp", "#include \"program/main.h\"", true},
         {"devhosts/level_host.cpp", "#include \"game/main_logic.h\"", false},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/logic/rule.h\"", true},
         {"puzzles/tiles/board.cpp", "#include \"puzzles/tiles/tile.h\"", false},

@@ -40,8 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "devhosts/developer_hosts.h"
 #include "game/app_main.h"
-#include "game/developer_hosts.h"
 #include "game/input_script.h"
 #include "platform/file_api.h"
 #include "platform/startup.h"
