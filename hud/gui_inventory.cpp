@@ -1,7 +1,6 @@
 #include "hud/gui_inventory.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "core/gui_message_array.h"
@@ -389,8 +388,7 @@ int CellsAcross(float extent, int32_t item, int32_t gap, int32_t margin)
     const int64_t pitch = CellPitch(item, gap);
     if (pitch <= 0 || !(extent > 0.0f))
         return 0;
-    const int64_t whole = static_cast<int64_t>(std::min(extent, 1.0e9f));
-    const int64_t cells = (whole + gap - 2 * static_cast<int64_t>(margin)) / pitch;
+    const int64_t cells = (static_cast<int64_t>(SaturatedInt(extent)) + gap - 2 * static_cast<int64_t>(margin)) / pitch;
     return static_cast<int>(std::clamp<int64_t>(cells, 0, kMaxCellsASide));
 }
 
@@ -440,7 +438,7 @@ void CGUIInventory3::PlaceItems()
         } else {
             const float x = m_vFirstCell.x + static_cast<float>(column * CellPitch(m_nItemW, m_nItemMargin));
             const float y = m_vFirstCell.y + static_cast<float>(row * CellPitch(m_nItemH, m_nItemMargin));
-            item->SetPosition(std::trunc(x), std::trunc(y), 0.0f);
+            item->SetPosition(static_cast<float>(SaturatedInt(x)), static_cast<float>(SaturatedInt(y)), 0.0f);
             --visibleLeft;
         }
         ++ordinal;
