@@ -49,21 +49,18 @@ static int parse(const char* text, int* out)
 }
 
 /* The colour of the root window's pixel at x, y as RRGGBB into out[7]; 0 when
- * the point lies off the screen. */
-static int read_pixel(Display* display, int x, int y, char* out)
+ * the point lies off the screen (the root's attributes in screen). */
+static int read_pixel(Display* display, const XWindowAttributes* screen, int x, int y, char* out)
 {
-    Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
     XImage* image;
-    if (!XGetWindowAttributes(display, root, &attributes) || x < 0 || y < 0 || x >= attributes.width ||
-        y >= attributes.height)
+    if (x < 0 || y < 0 || x >= screen->width || y >= screen->height)
         return 0;
-    image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return 0;
     {
         unsigned long pixel = XGetPixel(image, 0, 0);
-        Visual* visual = attributes.visual;
+        Visual* visual = screen->visual;
         snprintf(out, 7, "%02X%02X%02X", channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
                  channel(pixel, visual->blue_mask));
     }
@@ -84,20 +81,20 @@ static int on_error(Display* display, XErrorEvent* event)
 /* Where step point x, y shows on the client area of window: unchanged while
  * it fills the screen; else the 1024 x 768 virtual screen (x from 240 at a
  * scale of 1.40625 on the steps' screen) centred on the client at its scale. */
-static int map_point(Display* display, Window window, int* x, int* y)
+static int map_point(Display* display, const XWindowAttributes* screen, Window window, int* x, int* y)
 {
-    Window root = DefaultRootWindow(display), child;
-    XWindowAttributes client, screen;
+    Window child;
+    XWindowAttributes client;
     int ox = 0, oy = 0;
     double s;
     XSetErrorHandler(on_error);
-    if (!XGetWindowAttributes(display, window, &client) || !XGetWindowAttributes(display, root, &screen) ||
-        !XTranslateCoordinates(display, window, root, 0, 0, &ox, &oy, &child))
+    if (!XGetWindowAttributes(display, window, &client) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &ox, &oy, &child))
         return 0;
     XSync(display, False);
     if (window_error)
         return 0;
-    if (client.width == screen.width && client.height == screen.height)
+    if (client.width == screen->width && client.height == screen->height)
         return 1;
     s = client.width / 1024.0 < client.height / 768.0 ? client.width / 1024.0 : client.height / 768.0;
     *x = (int)(ox + (client.width - 1024 * s) / 2 + (*x - 240) / 1.40625 * s + 0.5);
@@ -111,18 +108,15 @@ int main(int argc, char** argv)
     unsigned long window = 0;
     char colour[7];
     Display* display;
+    XWindowAttributes screen;
 
     if (argc == 5 && strcmp(argv[1], "--window") == 0) {
         char* end;
         window = strtoul(argv[2], &end, 0);
-        if (end == argv[2] || *end != '\0' || window == 0)
+        if (end == argv[2] || *end != '\0')
             window = 0;
         argv += 2;
-        argc -= 2;
-        if (window == 0) {
-            fprintf(stderr, "usage: qx-pixel [--window ID] X Y\n");
-            return 2;
-        }
+        argc = window ? 3 : 0;  /* an id that is not one is a usage error */
     }
     if (argc != 3 || !parse(argv[1], &x) || !parse(argv[2], &y)) {
         fprintf(stderr, "usage: qx-pixel [--window ID] X Y\n");
@@ -133,16 +127,20 @@ int main(int argc, char** argv)
         fprintf(stderr, "qx-pixel: cannot open the display\n");
         return 1;
     }
+    if (!XGetWindowAttributes(display, DefaultRootWindow(display), &screen)) {
+        XCloseDisplay(display);
+        return 1;
+    }
     if (window) {
-        if (!map_point(display, (Window)window, &x, &y)) {
+        if (!map_point(display, &screen, (Window)window, &x, &y)) {
             XCloseDisplay(display);
             return 3;
         }
-        printf("%d %d %s\n", x, y, read_pixel(display, x, y, colour) ? colour : "-");
+        printf("%d %d %s\n", x, y, read_pixel(display, &screen, x, y, colour) ? colour : "-");
         XCloseDisplay(display);
         return 0;
     }
-    ok = read_pixel(display, x, y, colour);
+    ok = read_pixel(display, &screen, x, y, colour);
     if (ok)
         printf("%s\n", colour);
     else
