@@ -118,9 +118,8 @@ void CGUIButton3::Clear()
     ReleaseAndNull(m_pChanelCmd);
     for (int i = 0; i < kLookCount; ++i)
         SetLook(i, nullptr);
-    DropLabel(m_pStaticText);
     m_strUserCmdID.Free();
-    CGUIControl3::Clear();
+    CGUILabelled3::Clear();
 }
 
 // ---------------------------------------------------------------- the record
@@ -174,6 +173,8 @@ bool CGUIButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the looks are shared, the label and the channel cloned, and the
+// blink and fade state is not recorded.
 bool CGUIButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -275,12 +276,6 @@ void CGUIButton3::SetLook(int index, CGExpSimpleGeometryR* geometry)
     if (index >= 0 && index < kLookCount)
         AssignRef(*slots[index], geometry);
 }
-
-bool CGUIButton3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
-
-bool CGUIButton3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
-
-const char16_t* CGUIButton3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
 
 bool CGUIButton3::SetBlinkMode(bool on, float speed)
 {
@@ -386,13 +381,6 @@ void CGUIButton3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind
     CGUIControl3::OnReleaseResources(renderer, kind);
     ReleaseLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
                          renderer, kind);
-}
-
-void CGUIButton3::Relocalise()
-{
-    if (m_pStaticText)
-        m_pStaticText->Relocalise();
-    CGUIControl3::Relocalise();
 }
 
 bool CGUIButton3::Draw(CQXRenderer* renderer)
