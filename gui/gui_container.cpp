@@ -150,6 +150,8 @@ bool CGUIContainer3::ApplyDataBlock(CGUIControlDataBlock* block)
     return true;
 }
 
+// By hand: the children are cloned by their own copies (only from the
+// container kinds), not read again from records.
 bool CGUIContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

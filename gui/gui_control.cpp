@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "core/mem_buffer.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -670,6 +671,9 @@ bool CGUIControl3::IsChildVisible(const char16_t* id) const
 
 // ---------------------------------------------------------------- copying
 
+// By hand: the handler mask and the running fade's kind and value are state
+// the record does not keep (a reader resets the fade), and a copy takes no
+// message queue where the record would make one.
 bool CGUIControl3::CopyFrom(const CGUIControl3* other)
 {
     if (!other || other == this)
@@ -701,6 +705,22 @@ bool CGUIControl3::CopyFrom(const CGUIControl3* other)
     if (other->m_pSysToolTipBalon && MakeToolTipBalloon())
         m_pSysToolTipBalon->CopyFrom(other->m_pSysToolTipBalon);
     return true;
+}
+
+bool CopyThroughRecord(const std::function<bool(CGRecord&)>& write, const std::function<bool(CGRecord&)>& read)
+{
+    CGMemBuffer buffer;
+    // Appending needs a block to grow.
+    if (!buffer.Reserve(256) || !buffer.SetSize(0))
+        return false;
+    {
+        CGRecord r(buffer, CGRecord::Mode::Write);
+        if (!write(r) || !r.Ok())
+            return false;
+    }
+    buffer.SetReadPos(0);
+    CGRecord r(buffer, CGRecord::Mode::Read);
+    return read(r) && r.Ok();
 }
 
 // ---------------------------------------------------------------- class table

@@ -172,6 +172,7 @@ bool CGUILever3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the states are cloned by their own copies, which share their looks.
 bool CGUILever3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

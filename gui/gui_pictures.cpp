@@ -71,6 +71,7 @@ bool CGUIStatic3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the geometry is shared, where a record would make a new one.
 bool CGUIStatic3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -147,10 +148,10 @@ CGUIRect3::CGUIRect3()
     m_strID.Assign(u"rc_");
 }
 
-bool CGUIRect3::Serialize(CGRecord& r)
+bool CGUIRect3::Serialize(CGRecord& r) { return CGUIControl3::Serialize(r) && SerializeOwn(r); }
+
+bool CGUIRect3::SerializeOwn(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
-        return false;
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
@@ -170,12 +171,8 @@ bool CGUIRect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
         return false;
-    if (const auto* source = dynamic_cast<const CGUIRect3*>(other)) {
-        m_dwColor = source->m_dwColor;
-        m_rcArea = source->m_rcArea;
-        m_blFillRect = source->m_blFillRect;
-        m_blDrawEnable = source->m_blDrawEnable;
-    }
+    if (const auto* source = dynamic_cast<const CGUIRect3*>(other))
+        CopyRecordPart(*this, *source, &CGUIRect3::SerializeOwn);
     return true;
 }
 
@@ -288,6 +285,7 @@ bool CGUIFileImage3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the picture is shared, not loaded again, and its scale is not recorded.
 bool CGUIFileImage3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

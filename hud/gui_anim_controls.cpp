@@ -126,6 +126,7 @@ bool CGUIAnim3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the animation is cloned by its own copy.
 bool CGUIAnim3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -442,6 +443,7 @@ bool CGUIPSRect3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the particle systems are shared, not read again.
 bool CGUIPSRect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -628,6 +630,7 @@ bool CGUIEffect3::Serialize(CGRecord& r)
     return m_pOnCompleteCmdMsgArray->Serialize(r) && r.Ok();
 }
 
+// By hand: the effect is cloned by its own copy, without its link.
 bool CGUIEffect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -164,6 +164,7 @@ bool CGUIBalonContainer3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the frame's picture is shared, not loaded again.
 bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))

@@ -184,6 +184,8 @@ bool CGUIBalonMsg3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the font and the frame's picture are shared, the icon cloned,
+// and the shown text, which the record does not keep, laid out again.
 bool CGUIBalonMsg3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -79,6 +79,8 @@ bool CGUIBaseInventory3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the level frame is shared, and the recorded content flag stays
+// the copy's own.
 bool CGUIBaseInventory3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

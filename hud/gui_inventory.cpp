@@ -302,6 +302,8 @@ bool CGUIInventory3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the looks and the tooltip font are shared and the particle
+// rectangle cloned, where a record would make new ones.
 bool CGUIInventory3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIBaseInventory3::CopyFrom(other))

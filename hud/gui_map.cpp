@@ -146,6 +146,7 @@ bool CGUIMap3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// The common state only: the map's own fields and containers stay the copy's own.
 bool CGUIMap3::CopyFrom(const CGUIControl3* other) { return CGUIControl3::CopyFrom(other); }
 
 // ---------------------------------------------------------------- the camera
