@@ -387,10 +387,7 @@ bool CGUIButton3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     DrawGeometryAt(renderer, PeekLook(GetLookIndex()), a);
     if (!(m_nCtrlStateFlags & kGUIState_MouseOver) && m_pOverGeometry) {
@@ -409,7 +406,6 @@ bool CGUIButton3::Draw(CQXRenderer* renderer)
         renderer->ApplyTransforms();
         renderer->DrawRect(m_rcActiveArea, ScaleColorAlpha(m_dwTextColorN, a));
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -207,10 +207,7 @@ bool CGUICheckBox3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     // The label lies under the looks.
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
@@ -223,7 +220,6 @@ bool CGUICheckBox3::Draw(CQXRenderer* renderer)
     DrawGeometryAt(renderer, look, a);
     if (IsChecked())
         DrawGeometryAt(renderer, m_pCheckGeometry, a);
-    renderer->PopTransform();
     return true;
 }
 

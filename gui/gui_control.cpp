@@ -14,6 +14,7 @@
 #include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_messages.h"
+#include "render/renderer.h"
 
 namespace QX20 {
 
@@ -706,6 +707,17 @@ bool CGUIControl3::CopyFrom(const CGUIControl3* other)
         m_pSysToolTipBalon->CopyFrom(other->m_pSysToolTipBalon);
     return true;
 }
+
+CGUIControlDrawScope::CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control)
+    : m_pRenderer(renderer)
+{
+    CGMatrix local;
+    control.GetLocalTransform(local);
+    m_pRenderer->PushTransform();
+    m_pRenderer->MultWorldTransform(local);
+}
+
+CGUIControlDrawScope::~CGUIControlDrawScope() { m_pRenderer->PopTransform(); }
 
 bool CopyThroughRecord(const std::function<bool(CGRecord&)>& write, const std::function<bool(CGRecord&)>& read)
 {

@@ -360,6 +360,19 @@ public:
     }
 };
 
+// Every control draws in its own space: the scope pushes the world transform
+// and multiplies the control's local transform in, and pops it at its end.
+class CGUIControlDrawScope {
+public:
+    CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control);
+    ~CGUIControlDrawScope();
+    CGUIControlDrawScope(const CGUIControlDrawScope&) = delete;
+    CGUIControlDrawScope& operator=(const CGUIControlDrawScope&) = delete;
+
+private:
+    CQXRenderer* m_pRenderer;
+};
+
 // The part of a copy that a class's record carries: the source writes its
 // part of the record and the copy reads it back, so no recorded field can be
 // left out of the copy. The part names the fields only; what reading builds

@@ -300,10 +300,7 @@ bool CGUILever3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     // The looks keep their own alpha.
     if (const CGUILeverState* state = PeekCurrentState()) {
         CGExpSimpleGeometryR* look =
@@ -311,7 +308,6 @@ bool CGUILever3::Draw(CQXRenderer* renderer)
         if (look)
             look->Draw(renderer);
     }
-    renderer->PopTransform();
     return true;
 }
 

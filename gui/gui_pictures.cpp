@@ -99,16 +99,12 @@ bool CGUIStatic3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pGeometry)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pGeometry->SetAlpha(GetWorldAlpha());
     if (m_blDrawWireFrame)
         m_pGeometry->DrawHighlight(renderer, kWireFrameColor);
     else
         m_pGeometry->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 
@@ -180,17 +176,13 @@ bool CGUIRect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_blDrawEnable)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const uint32_t color = ScaleColorAlpha(m_dwColor, GetWorldAlpha());
     renderer->ApplyTransforms();
     if (m_blFillRect)
         renderer->DrawTexturedRect(nullptr, m_rcArea, color, CGRect{});
     else
         renderer->DrawRect(m_rcArea, color);
-    renderer->PopTransform();
     return true;
 }
 
@@ -371,16 +363,12 @@ bool CGUIFileImage3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const uint32_t color = ScaleColorAlpha(0xFFFFFFFFu, GetWorldAlpha());
     renderer->ApplyTransforms();
     if (m_pTexture)
         renderer->DrawTexturedRect(m_pTexture->GetD3DTexture(), m_rcImgRect, color,
                                    CGRect{0.0f, 0.0f, m_fTexScaleU, m_fTexScaleV, 0.0f});
-    renderer->PopTransform();
     return true;
 }
 

@@ -208,10 +208,7 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     renderer->ApplyTransforms();
 
@@ -252,7 +249,6 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
         horizontal = false;
         break;
     default:
-        renderer->PopTransform();
         return true;
     }
     fill.left = std::trunc(fill.left);
@@ -291,7 +287,6 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
     }
     renderer->DrawTexturedRect(m_pTexture ? m_pTexture->GetD3DTexture() : nullptr, fill,
                                ScaleColorAlpha(m_dwColor, a), uv);
-    renderer->PopTransform();
     return true;
 }
 

@@ -174,10 +174,7 @@ bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
@@ -202,7 +199,6 @@ bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
         DrawGeometryAt(renderer, m_pSliderGeometry, a);
         renderer->SetWorldTransform(kept);
     }
-    renderer->PopTransform();
     return true;
 }
 

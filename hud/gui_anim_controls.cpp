@@ -204,13 +204,9 @@ bool CGUIAnim3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pAnim)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pAnim->SetAlpha(GetWorldAlpha());
     const bool drawn = m_pAnim->Draw(renderer);
-    renderer->PopTransform();
     return drawn;
 }
 
@@ -493,16 +489,12 @@ bool CGUIPSRect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     CGMatrix corner;
     corner.SetTranslation(m_rcArea.left, m_rcArea.top, m_rcArea.z);
     renderer->PushTransform();
-    renderer->MultWorldTransform(local);
-    renderer->PushTransform();
     renderer->MultWorldTransform(corner);
     m_arrInstances.Draw(renderer, GetWorldAlpha());
-    renderer->PopTransform();
     renderer->PopTransform();
     return true;
 }
@@ -706,13 +698,9 @@ bool CGUIEffect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pEffect)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pEffect->m_fForcedAlpha = GetWorldAlpha();
     const bool drawn = m_pEffect->Draw();
-    renderer->PopTransform();
     return drawn;
 }
 

@@ -484,10 +484,7 @@ bool CGUIFillButton3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     renderer->ApplyTransforms();
     if (m_pTexture) {
@@ -521,7 +518,6 @@ bool CGUIFillButton3::Draw(CQXRenderer* renderer)
     }
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 

@@ -671,10 +671,7 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const float alpha = GetWorldAlpha();
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float step = static_cast<float>(CellPitch(m_nItemW, m_nItemMargin));
     const float stepY = static_cast<float>(CellPitch(m_nItemH, m_nItemMargin));
     if (m_blDrawInvBack && m_nRows > 0) {
@@ -752,7 +749,6 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
                                  3);
         renderer->PopTransform();
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -204,12 +204,8 @@ bool CGUILevel3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !PeekLevel())
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     CRefPtr<CGLevel>::Share(PeekLevel())->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 

@@ -135,15 +135,11 @@ bool CGUIMovie3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     if (m_pMovie) {
         m_pMovie->SetAlpha(GetWorldAlpha());
         m_pMovie->DrawInRect(renderer, m_rcArea);
     }
-    renderer->PopTransform();
     return true;
 }
 
