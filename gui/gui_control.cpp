@@ -625,34 +625,42 @@ const char16_t* CGUIControl3::GetChildText(const char16_t* id) const
     return child ? child->GetText() : nullptr;
 }
 
+namespace {
+
+// The modify operation of the found control (taken over with its reference),
+// or 0 when none was found.
+int32_t ModifyFoundFlags(CGUIControl3* found, int32_t (CGUIControl3::*modify)(int32_t, int32_t), int32_t set,
+                         int32_t clear)
+{
+    CRefPtr<CGUIControl3> held = CRefPtr<CGUIControl3>::Adopt(found);
+    return held ? (held.Get()->*modify)(clear, set) : 0;
+}
+
+} // namespace
+
 int32_t CGUIControl3::ModifyChildGUICtrlFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyGUICtrlFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyGUICtrlFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyGUICtrlFlagsByPath(const char16_t* path, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return found ? found->ModifyGUICtrlFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyGUICtrlFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildCtrlStateFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyCtrlStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyCtrlStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyCtrlStateFlagsByPath(const char16_t* path, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return found ? found->ModifyCtrlStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyCtrlStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildMsgEventFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyMsgEventFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyMsgEventFlags, set, clear);
 }
 
 bool CGUIControl3::ShowChild(const char16_t* id, bool show)

@@ -186,15 +186,7 @@ bool CGUIISpyList3::Draw(CQXRenderer* renderer)
 
 bool CGUIISpyList3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !IsVisible())
-        return false;
-    if (!LocalRectHolds(m_rcArea, x, y))
-        return false;
-    // A window routes the mouse to the nearest child hit: without a depth the
-    // strip would never be picked and its items never reached.
-    if (depth)
-        *depth = GetZ();
-    return true;
+    return HitStrip(m_rcArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIISpyList3::GetRect(CGRect& out) const
