@@ -369,18 +369,9 @@ bool CGUIButton3::OnLevelCommand(CGChanelData* chanel)
 
 // ---------------------------------------------------------------- device and frame work
 
-void CGUIButton3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
+CGUILooks CGUIButton3::Looks() const
 {
-    CreateLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
-                        renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUIButton3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
-                         renderer, kind);
+    return {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry};
 }
 
 bool CGUIButton3::Draw(CQXRenderer* renderer)

@@ -38,8 +38,6 @@ public:
     bool ApplyDataBlock(CGUIControlDataBlock* block) override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     void Update(float dt) override;
     // Kind 2 only: "Set Visible" and "Set Chanel Data"; "Reset" does nothing here.
@@ -91,6 +89,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // The button sets its state whole: pressed on a press or a drag over it,
     // over otherwise; the release after its own press is the click, and a
     // rest over it fires the hover list. Each ends with the label's colour.

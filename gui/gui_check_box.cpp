@@ -191,17 +191,7 @@ bool CGUICheckBox3::GetRect(CGRect& out) const
 
 // ---------------------------------------------------------------- device and drawing
 
-void CGUICheckBox3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CreateLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUICheckBox3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-}
+CGUILooks CGUICheckBox3::Looks() const { return {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry, nullptr}; }
 
 bool CGUICheckBox3::Draw(CQXRenderer* renderer)
 {
@@ -212,12 +202,7 @@ bool CGUICheckBox3::Draw(CQXRenderer* renderer)
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
     const float a = GetWorldAlpha();
-    CGExpSimpleGeometryR* look = nullptr;
-    if (m_nCtrlStateFlags & kGUIState_MouseOver)
-        look = m_pOverGeometry;
-    else if (m_nCtrlStateFlags & kGUIState_Normal)
-        look = m_pNormalGeometry;
-    DrawGeometryAt(renderer, look, a);
+    DrawGeometryAt(renderer, HoverLook(m_nCtrlStateFlags, m_pNormalGeometry, m_pOverGeometry), a);
     if (IsChecked())
         DrawGeometryAt(renderer, m_pCheckGeometry, a);
     return true;

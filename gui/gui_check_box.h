@@ -30,8 +30,6 @@ public:
     // "Command <On>" / "Command <Off>" set or clear the check and always notify.
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     // The active area alone decides.
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
@@ -60,6 +58,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // The press toggles; the release is the control's plain answer.
     int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
     void OnPointerMiss(EGUIPointer event) override;

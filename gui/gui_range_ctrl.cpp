@@ -158,17 +158,7 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) const
 
 // ---------------------------------------------------------------- device and drawing
 
-void CGUIRangeCtrl3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CreateLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUIRangeCtrl3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-}
+CGUILooks CGUIRangeCtrl3::Looks() const { return {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry, nullptr}; }
 
 bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
 {
@@ -178,12 +168,7 @@ bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
     const float a = GetWorldAlpha();
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
-    CGExpSimpleGeometryR* look = nullptr;
-    if (m_nCtrlStateFlags & kGUIState_MouseOver)
-        look = m_pOverGeometry;
-    else if (m_nCtrlStateFlags & kGUIState_Normal)
-        look = m_pNormalGeometry;
-    DrawGeometryAt(renderer, look, a);
+    DrawGeometryAt(renderer, HoverLook(m_nCtrlStateFlags, m_pNormalGeometry, m_pOverGeometry), a);
     if (m_blShowSliderRect) {
         renderer->ApplyTransforms();
         renderer->DrawRect(m_rcSliderArea, ScaleColorAlpha(kSliderRectColor, a));

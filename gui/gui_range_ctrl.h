@@ -29,8 +29,6 @@ public:
     bool Serialize(CGRecord& r) override;
     // The label's; always false.
     bool SetText(const char16_t* text) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
@@ -52,6 +50,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // A press sets the value and posts it, a release posts it again, a drag
     // with the left button held is a press at each move.
     int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
