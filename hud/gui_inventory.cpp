@@ -825,34 +825,30 @@ int CGUIInventory3::OnLButtonDown(float x, float y, uint32_t keys)
     return result;
 }
 
-int CGUIInventory3::OnLButtonUp(float x, float y, uint32_t keys)
+int CGUIInventory3::PassButtonToFrame(float x, float y, uint32_t keys,
+                                      bool (CGLevelFrame::*pass)(float, float, uint32_t))
 {
     int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
     if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseLBtnUp(x, y, keys);
+        (CRefPtr<CGLevelFrame>::Share(m_pLevelFrame).Get()->*pass)(x, y, keys);
         result |= kGUIMouse_Consumed;
     }
     return result;
+}
+
+int CGUIInventory3::OnLButtonUp(float x, float y, uint32_t keys)
+{
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseLBtnUp);
 }
 
 int CGUIInventory3::OnRButtonDown(float x, float y, uint32_t keys)
 {
-    int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
-    if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseRBtnDown(x, y, keys);
-        result |= kGUIMouse_Consumed;
-    }
-    return result;
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseRBtnDown);
 }
 
 int CGUIInventory3::OnRButtonUp(float x, float y, uint32_t keys)
 {
-    int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
-    if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseRBtnUp(x, y, keys);
-        result |= kGUIMouse_Consumed;
-    }
-    return result;
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseRBtnUp);
 }
 
 void CGUIInventory3::OnMouseLeave(uint32_t keys)
