@@ -2,15 +2,16 @@
 // properties (and those of what it holds: labels, message lists, positions,
 // children) was moved off its default, and so was what the record carries
 // beyond the properties (the fade, zoom and tooltip state, a lever's state,
-// the inventory's reserved word): the clone writes the
-// very bytes the source writes, but for the ids, which gain "_clone", and the
-// fields a class leaves out of its copy on purpose. A copy that forgets a
-// field shows here.
+// the inventory's reserved word): the clone writes the very bytes the source
+// writes, but for the ids, which gain "_clone", and the fields a class leaves
+// out of its copy on purpose. A copy that forgets a field shows here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -206,6 +207,26 @@ TEST_P(ControlCloneTable, CloneWritesTheSourcesBytes)
     const std::string copied = WithoutCloneEndings(ControlBytes(*clone));
     EXPECT_EQ(ControlBytes(*source), before) << "cloning changed the source";
     EXPECT_TRUE(copied == before) << FirstDifference(before, copied);
+
+    // A second copy into the clone replaces what the first made (the lists
+    // read back, the label cloned), but where the class's copy appends to
+    // what the copy holds: children, a lever's states, particle systems.
+    const int32_t appending[] = {GUICLSID_Container, GUICLSID_HidePanel, GUICLSID_TabControl,
+                                 GUICLSID_BalonContainer, GUICLSID_Lever, GUICLSID_PSRect};
+    if (std::find(std::begin(appending), std::end(appending), c.classId) == std::end(appending)) {
+        // A replaced child (the balloon's icon) is let go as the child
+        // operations let go, its own tooltip balloon still linked to it: it
+        // is broken apart here.
+        std::vector<CRefPtr<CGUIControl3>> held;
+        for (int i = 0; i < clone->GetChildCount(); ++i)
+            held.push_back(CRefPtr<CGUIControl3>::Adopt(clone->GetChild(i)));
+        EXPECT_TRUE(clone->CopyFrom(source.Get()));
+        for (const auto& child : held)
+            if (child && clone->IndexOfChild(child.Get()) < 0)
+                child->Clear();
+        const std::string again = WithoutCloneEndings(ControlBytes(*clone));
+        EXPECT_TRUE(again == before) << "a second copy: " << FirstDifference(before, again);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ControlCloneTable, ::testing::ValuesIn(kCloneCases), CaseName);
