@@ -118,9 +118,8 @@ void CGUIButton3::Clear()
     ReleaseAndNull(m_pChanelCmd);
     for (int i = 0; i < kLookCount; ++i)
         SetLook(i, nullptr);
-    DropLabel(m_pStaticText);
     m_strUserCmdID.Free();
-    CGUIControl3::Clear();
+    CGUILabelled3::Clear();
 }
 
 // ---------------------------------------------------------------- the record
@@ -174,6 +173,8 @@ bool CGUIButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the looks are shared, the label and the channel cloned, and the
+// blink and fade state is not recorded.
 bool CGUIButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -276,12 +277,6 @@ void CGUIButton3::SetLook(int index, CGExpSimpleGeometryR* geometry)
         AssignRef(*slots[index], geometry);
 }
 
-bool CGUIButton3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
-
-bool CGUIButton3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
-
-const char16_t* CGUIButton3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
-
 bool CGUIButton3::SetBlinkMode(bool on, float speed)
 {
     ModifyGUICtrlFlags(on ? 0 : kGUICtrl_WantTU, on ? kGUICtrl_WantTU : 0);
@@ -374,35 +369,16 @@ bool CGUIButton3::OnLevelCommand(CGChanelData* chanel)
 
 // ---------------------------------------------------------------- device and frame work
 
-void CGUIButton3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
+CGUILooks CGUIButton3::Looks() const
 {
-    CreateLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
-                        renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUIButton3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry},
-                         renderer, kind);
-}
-
-void CGUIButton3::Relocalise()
-{
-    if (m_pStaticText)
-        m_pStaticText->Relocalise();
-    CGUIControl3::Relocalise();
+    return {m_pNormalGeometry, m_pOverGeometry, m_pPressGeometry, m_pDisableGeometry};
 }
 
 bool CGUIButton3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     DrawGeometryAt(renderer, PeekLook(GetLookIndex()), a);
     if (!(m_nCtrlStateFlags & kGUIState_MouseOver) && m_pOverGeometry) {
@@ -421,7 +397,6 @@ bool CGUIButton3::Draw(CQXRenderer* renderer)
         renderer->ApplyTransforms();
         renderer->DrawRect(m_rcActiveArea, ScaleColorAlpha(m_dwTextColorN, a));
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/math.h"
 #include "core/string.h"
+#include "gui/gui_labelled.h"
 #include "gui/gui_press_control.h"
 
 namespace QX20 {
@@ -17,7 +18,7 @@ class CGChanelData;
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUIButton3 : public CGUIControlClone<CGUIButton3, CGUIPressControl3> {
+class CGUIButton3 : public CGUIControlClone<CGUIButton3, CGUILabelled3<CGUIPressControl3>> {
 public:
     static constexpr int32_t kRecordVersion = 9;
     static constexpr int kLookCount = 4;
@@ -35,15 +36,10 @@ public:
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;
     bool ApplyDataBlock(CGUIControlDataBlock* block) override;
-    bool SetText(const char16_t* text) override;
-    const char16_t* GetText() const override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     void Update(float dt) override;
-    void Relocalise() override;
     // Kind 2 only: "Set Visible" and "Set Chanel Data"; "Reset" does nothing here.
     bool OnLevelCommand(CGChanelData* chanel) override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
@@ -64,9 +60,6 @@ public:
     CGExpSimpleGeometryR* PeekLook(int index) const;
     // Holds the geometry as the look of an index (counted; null drops it).
     void SetLook(int index, CGExpSimpleGeometryR* geometry);
-    CGUIControl3* PeekLabel() const { return m_pStaticText; }
-    // Makes an empty label when there is none.
-    bool EnableLabel(bool on);
     CGUIMessageArray* PeekOnCmdMsgArray() const { return m_pOnCmdMsgArray; }
     CGUIMessageArray* PeekOnMouseOverCmdMsgArray() const { return m_pOnMouseOverCmdMsgArray; }
     CGUIMessageArray* PeekOnMouseLeaveCmdMsgArray() const { return m_pOnMouseLeaveCmdMsgArray; }
@@ -96,6 +89,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // The button sets its state whole: pressed on a press or a drag over it,
     // over otherwise; the release after its own press is the click, and a
     // rest over it fires the hover list. Each ends with the label's colour.
@@ -119,7 +113,6 @@ private:
     CGExpSimpleGeometryR* m_pOverGeometry = nullptr;     // counted
     CGExpSimpleGeometryR* m_pPressGeometry = nullptr;    // counted
     CGExpSimpleGeometryR* m_pDisableGeometry = nullptr;  // counted
-    CGUIControl3* m_pStaticText = nullptr;               // counted; its parent is this button
     bool m_blBlinkMode = false;
     float m_fBlinkValue = 1.0f;
     float m_fFadeRemaining = 0.0f;

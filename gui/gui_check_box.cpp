@@ -52,9 +52,8 @@ void CGUICheckBox3::Clear()
     for (CGUIMessageArray** list : {&m_pOnCheckMsgArray, &m_pOnUncheckMsgArray})
         ReleaseBackLinked(*list, [](CGUIMessageArray& l) { l.Clear(); });
     m_strUserCmdID.Free();
-    DropLabel(m_pStaticText);
     SetGeometries(nullptr, nullptr, nullptr);
-    CGUIControl3::Clear();
+    CGUILabelled3::Clear();
 }
 
 bool CGUICheckBox3::Serialize(CGRecord& r)
@@ -83,6 +82,8 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the looks are shared and the label cloned, where a record would
+// make new ones.
 bool CGUICheckBox3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -110,12 +111,6 @@ void CGUICheckBox3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeome
     AssignRef(m_pOverGeometry, over);
     AssignRef(m_pCheckGeometry, check);
 }
-
-bool CGUICheckBox3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
-
-bool CGUICheckBox3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
-
-const char16_t* CGUICheckBox3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
 
 // ---------------------------------------------------------------- checking
 
@@ -196,46 +191,20 @@ bool CGUICheckBox3::GetRect(CGRect& out) const
 
 // ---------------------------------------------------------------- device and drawing
 
-void CGUICheckBox3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CreateLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUICheckBox3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-}
-
-void CGUICheckBox3::Relocalise()
-{
-    if (m_pStaticText)
-        m_pStaticText->Relocalise();
-    CGUIControl3::Relocalise();
-}
+CGUILooks CGUICheckBox3::Looks() const { return {m_pCheckGeometry, m_pNormalGeometry, m_pOverGeometry, nullptr}; }
 
 bool CGUICheckBox3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     // The label lies under the looks.
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
     const float a = GetWorldAlpha();
-    CGExpSimpleGeometryR* look = nullptr;
-    if (m_nCtrlStateFlags & kGUIState_MouseOver)
-        look = m_pOverGeometry;
-    else if (m_nCtrlStateFlags & kGUIState_Normal)
-        look = m_pNormalGeometry;
-    DrawGeometryAt(renderer, look, a);
+    DrawGeometryAt(renderer, HoverLook(m_nCtrlStateFlags, m_pNormalGeometry, m_pOverGeometry), a);
     if (IsChecked())
         DrawGeometryAt(renderer, m_pCheckGeometry, a);
-    renderer->PopTransform();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/math.h"
 #include "core/string.h"
+#include "gui/gui_labelled.h"
 #include "gui/gui_press_control.h"
 
 namespace QX20 {
@@ -15,7 +16,7 @@ namespace QX20 {
 class CGExpSimpleGeometryR;
 class CGUIMessageArray;
 
-class CGUICheckBox3 : public CGUIControlClone<CGUICheckBox3, CGUIPressControl3> {
+class CGUICheckBox3 : public CGUIControlClone<CGUICheckBox3, CGUILabelled3<CGUIPressControl3>> {
 public:
     static constexpr int32_t kRecordVersion = 3;
 
@@ -26,15 +27,10 @@ public:
 
     void Clear() override;
     bool Serialize(CGRecord& r) override;
-    bool SetText(const char16_t* text) override;
-    const char16_t* GetText() const override;
     // "Command <On>" / "Command <Off>" set or clear the check and always notify.
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
-    void Relocalise() override;
     // The active area alone decides.
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
@@ -51,8 +47,6 @@ public:
     CGExpSimpleGeometryR* PeekOverGeometry() const { return m_pOverGeometry; }
     // Held with a reference; null drops it.
     void SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over, CGExpSimpleGeometryR* check);
-    CGUIControl3* PeekLabel() const { return m_pStaticText; }
-    bool EnableLabel(bool on);
     CGUIMessageArray* PeekOnCheckMsgArray() const { return m_pOnCheckMsgArray; }
     CGUIMessageArray* PeekOnUncheckMsgArray() const { return m_pOnUncheckMsgArray; }
 
@@ -64,12 +58,12 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // The press toggles; the release is the control's plain answer.
     int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
     void OnPointerMiss(EGUIPointer event) override;
 
 private:
-    CGUIControl3* m_pStaticText = nullptr;             // counted; its parent is this box
     CGExpSimpleGeometryR* m_pCheckGeometry = nullptr;   // counted
     CGExpSimpleGeometryR* m_pNormalGeometry = nullptr;  // counted
     CGExpSimpleGeometryR* m_pOverGeometry = nullptr;    // counted

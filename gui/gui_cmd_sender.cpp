@@ -68,10 +68,10 @@ void CGUICmdSender3::Clear()
     CGUIControl3::Clear();
 }
 
-bool CGUICmdSender3::Serialize(CGRecord& r)
+bool CGUICmdSender3::Serialize(CGRecord& r) { return CGUIControl3::Serialize(r) && SerializeOwn(r); }
+
+bool CGUICmdSender3::SerializeOwn(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
-        return false;
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
@@ -84,17 +84,11 @@ bool CGUICmdSender3::CopyFrom(const CGUIControl3* other)
         return false;
     if (other->GetCLSID() != GUICLSID_CmdSender)
         return true;
-    const auto* source = static_cast<const CGUICmdSender3*>(other);
-    bool ok = true;
-    for (auto [mine, theirs] : {std::pair{&m_pOnCmdOnMsgArray, source->m_pOnCmdOnMsgArray},
-                                std::pair{&m_pOnCmdOffMsgArray, source->m_pOnCmdOffMsgArray}}) {
-        if (!*mine && !MakeInto(*mine)) {
-            ok = false;
-            continue;
-        }
-        (*mine)->CopyFrom(theirs);
-    }
-    return ok;
+    // A read appends to the lists: they are emptied first, so the copy replaces them.
+    for (CGUIMessageArray* list : {m_pOnCmdOnMsgArray, m_pOnCmdOffMsgArray})
+        if (list)
+            list->Clear();
+    return CopyRecordPart(*this, *static_cast<const CGUICmdSender3*>(other), &CGUICmdSender3::SerializeOwn);
 }
 
 bool CGUICmdSender3::Fire(CGUIMessageArray* list)

@@ -47,6 +47,8 @@ public:
 
 private:
     bool Fire(CGUIMessageArray* list);
+    // The sender's part of the record: both lists.
+    bool SerializeOwn(CGRecord& r);
 
     CGUIMessageArray* m_pOnCmdOnMsgArray = nullptr;   // counted
     CGUIMessageArray* m_pOnCmdOffMsgArray = nullptr;  // counted

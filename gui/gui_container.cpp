@@ -150,6 +150,8 @@ bool CGUIContainer3::ApplyDataBlock(CGUIControlDataBlock* block)
     return true;
 }
 
+// By hand: the children are cloned by their own copies (only from the
+// container kinds), not read again from records.
 bool CGUIContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -356,15 +358,11 @@ bool CGUIContainer3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     ForEachChild([renderer](CGUIControl3& child) {
         if (child.m_nGUICtrlFlags & kGUICtrl_Visible)
             child.Draw(renderer);
     });
-    renderer->PopTransform();
     return true;
 }
 
@@ -373,17 +371,13 @@ bool CGUIContainer3::DrawOverlay(CQXRenderer* renderer)
     if (!renderer)
         return false;
     CRefPtr<CGUIControl3> self = CRefPtr<CGUIControl3>::Share(this);
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     ForEachChild([renderer](CGUIControl3& child) {
         if (child.m_nGUICtrlFlags & kGUICtrl_Visible)
             child.DrawOverlay(renderer);
     });
     if ((m_nHandlerMask & kGUIHandler_AfterDraw) && m_pHandler)
         m_pHandler->OnAfterDraw(renderer);
-    renderer->PopTransform();
     return true;
 }
 

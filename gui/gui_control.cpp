@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "core/mem_buffer.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
@@ -13,6 +14,7 @@
 #include "gui/gui_handlers.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_messages.h"
+#include "render/renderer.h"
 
 namespace QX20 {
 
@@ -623,34 +625,42 @@ const char16_t* CGUIControl3::GetChildText(const char16_t* id) const
     return child ? child->GetText() : nullptr;
 }
 
+namespace {
+
+// The modify operation of the found control (taken over with its reference),
+// or 0 when none was found.
+int32_t ModifyFoundFlags(CGUIControl3* found, int32_t (CGUIControl3::*modify)(int32_t, int32_t), int32_t set,
+                         int32_t clear)
+{
+    CRefPtr<CGUIControl3> held = CRefPtr<CGUIControl3>::Adopt(found);
+    return held ? (held.Get()->*modify)(clear, set) : 0;
+}
+
+} // namespace
+
 int32_t CGUIControl3::ModifyChildGUICtrlFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyGUICtrlFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyGUICtrlFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyGUICtrlFlagsByPath(const char16_t* path, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return found ? found->ModifyGUICtrlFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyGUICtrlFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildCtrlStateFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyCtrlStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyCtrlStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyCtrlStateFlagsByPath(const char16_t* path, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(FindByPath(path, nullptr));
-    return found ? found->ModifyCtrlStateFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindByPath(path, nullptr), &CGUIControl3::ModifyCtrlStateFlags, set, clear);
 }
 
 int32_t CGUIControl3::ModifyChildMsgEventFlags(const char16_t* id, int32_t set, int32_t clear)
 {
-    CRefPtr<CGUIControl3> child = CRefPtr<CGUIControl3>::Adopt(FindChild(id));
-    return child ? child->ModifyMsgEventFlags(clear, set) : 0;
+    return ModifyFoundFlags(FindChild(id), &CGUIControl3::ModifyMsgEventFlags, set, clear);
 }
 
 bool CGUIControl3::ShowChild(const char16_t* id, bool show)
@@ -670,6 +680,9 @@ bool CGUIControl3::IsChildVisible(const char16_t* id) const
 
 // ---------------------------------------------------------------- copying
 
+// By hand: the handler mask and the running fade's kind and value are state
+// the record does not keep (a reader resets the fade), and a copy takes no
+// message queue where the record would make one.
 bool CGUIControl3::CopyFrom(const CGUIControl3* other)
 {
     if (!other || other == this)
@@ -701,6 +714,33 @@ bool CGUIControl3::CopyFrom(const CGUIControl3* other)
     if (other->m_pSysToolTipBalon && MakeToolTipBalloon())
         m_pSysToolTipBalon->CopyFrom(other->m_pSysToolTipBalon);
     return true;
+}
+
+CGUIControlDrawScope::CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control)
+    : m_pRenderer(renderer)
+{
+    CGMatrix local;
+    control.GetLocalTransform(local);
+    m_pRenderer->PushTransform();
+    m_pRenderer->MultWorldTransform(local);
+}
+
+CGUIControlDrawScope::~CGUIControlDrawScope() { m_pRenderer->PopTransform(); }
+
+bool CopyThroughRecord(const std::function<bool(CGRecord&)>& write, const std::function<bool(CGRecord&)>& read)
+{
+    CGMemBuffer buffer;
+    // Appending needs a block to grow.
+    if (!buffer.Reserve(256) || !buffer.SetSize(0))
+        return false;
+    {
+        CGRecord r(buffer, CGRecord::Mode::Write);
+        if (!write(r) || !r.Ok())
+            return false;
+    }
+    buffer.SetReadPos(0);
+    CGRecord r(buffer, CGRecord::Mode::Read);
+    return read(r) && r.Ok();
 }
 
 // ---------------------------------------------------------------- class table

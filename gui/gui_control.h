@@ -7,6 +7,7 @@
 // the class id that opens each control record of a window file.
 
 #include <cstdint>
+#include <functional>
 #include <new>
 
 #include "core/edit_params.h"
@@ -358,6 +359,34 @@ public:
         return copy;
     }
 };
+
+// Every control draws in its own space: the scope pushes the world transform
+// and multiplies the control's local transform in, and pops it at its end.
+class CGUIControlDrawScope {
+public:
+    CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control);
+    ~CGUIControlDrawScope();
+    CGUIControlDrawScope(const CGUIControlDrawScope&) = delete;
+    CGUIControlDrawScope& operator=(const CGUIControlDrawScope&) = delete;
+
+private:
+    CQXRenderer* m_pRenderer;
+};
+
+// The part of a copy that a class's record carries: the source writes its
+// part of the record and the copy reads it back, so no recorded field can be
+// left out of the copy. The part names the fields only; what reading builds
+// from them (fonts, pictures, layouts) stays with the class's Serialize, and
+// what a copy shares or keeps beyond the record stays hand-written beside it.
+// The source is not changed: a record only reads fields while it writes.
+bool CopyThroughRecord(const std::function<bool(CGRecord&)>& write, const std::function<bool(CGRecord&)>& read);
+
+template <class C>
+bool CopyRecordPart(C& copy, const C& source, bool (C::*part)(CGRecord&))
+{
+    return CopyThroughRecord([&](CGRecord& r) { return (const_cast<C&>(source).*part)(r); },
+                             [&](CGRecord& r) { return (copy.*part)(r); });
+}
 
 // ---------------------------------------------------------------- class table
 

@@ -59,8 +59,7 @@ bool EnableLabel(CGUIControl3* owner, CGUIControl3*& label, bool on)
     return true;
 }
 
-void CreateLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
-                         CQXRenderer* renderer, EDXResourceType kind)
+void CreateLabelAndLooks(CGUIControl3* label, const CGUILooks& looks, CQXRenderer* renderer, EDXResourceType kind)
 {
     if (label)
         label->OnCreateResources(renderer, kind);
@@ -69,14 +68,20 @@ void CreateLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleG
             look->OnCreateResources(renderer, kind);
 }
 
-void ReleaseLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
-                          CQXRenderer* renderer, EDXResourceType kind)
+void ReleaseLabelAndLooks(CGUIControl3* label, const CGUILooks& looks, CQXRenderer* renderer, EDXResourceType kind)
 {
     if (label)
         label->OnReleaseResources(renderer, kind);
     for (CGExpSimpleGeometryR* look : looks)
         if (look)
             look->OnReleaseResources(renderer, kind);
+}
+
+CGExpSimpleGeometryR* HoverLook(int32_t stateFlags, CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over)
+{
+    if (stateFlags & kGUIState_MouseOver)
+        return over;
+    return (stateFlags & kGUIState_Normal) ? normal : nullptr;
 }
 
 void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source)

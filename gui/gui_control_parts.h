@@ -4,8 +4,8 @@
 // the control's looks), the system-command entry of their property tables,
 // and the union of the bounds of what they draw.
 
+#include <array>
 #include <cstdint>
-#include <initializer_list>
 
 #include "core/edit_params.h"
 #include "core/math.h"
@@ -38,11 +38,15 @@ bool EnableLabel(CGUIControl3* owner, CGUIControl3*& label, bool on);
 void CloneLabel(CGUIControl3* owner, CGUIControl3*& label, const CGUIControl3* source);
 // The label's text colour.
 void SetLabelColor(CGUIControl3* label, uint32_t argb);
+// The looks of a labelled control in the order its device events reach them
+// (an empty slot is passed over).
+using CGUILooks = std::array<CGExpSimpleGeometryR*, 4>;
 // A device event for the label, then for each look present.
-void CreateLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
-                         CQXRenderer* renderer, EDXResourceType kind);
-void ReleaseLabelAndLooks(CGUIControl3* label, std::initializer_list<CGExpSimpleGeometryR*> looks,
-                          CQXRenderer* renderer, EDXResourceType kind);
+void CreateLabelAndLooks(CGUIControl3* label, const CGUILooks& looks, CQXRenderer* renderer, EDXResourceType kind);
+void ReleaseLabelAndLooks(CGUIControl3* label, const CGUILooks& looks, CQXRenderer* renderer, EDXResourceType kind);
+// The look of a hover state: over while the mouse is over, else normal in the
+// Normal state, else none.
+CGExpSimpleGeometryR* HoverLook(int32_t stateFlags, CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over);
 
 // The property entries of the label of a control C (PeekLabel and EnableLabel):
 // "blStaticText_enable", whether it has one, and "m_pStaticText", the label.

@@ -60,8 +60,15 @@ void CGUIEditString3::Clear()
 
 bool CGUIEditString3::Serialize(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
+    if (!CGUIControl3::Serialize(r) || !SerializeOwn(r))
         return false;
+    if (r.IsReading())
+        UpdateFont();
+    return true;
+}
+
+bool CGUIEditString3::SerializeOwn(CGRecord& r)
+{
     // Read and not used: every version has the same fields.
     int32_t version = kRecordVersion;
     r.Int32(version);
@@ -71,11 +78,7 @@ bool CGUIEditString3::Serialize(CGRecord& r)
     r.UInt32(m_dwFontShadowColor);
     r.UInt32(m_dwFontTextParams);
     r.Int32(m_nMaxChars);
-    if (!r.Ok())
-        return false;
-    if (r.IsReading())
-        UpdateFont();
-    return true;
+    return r.Ok();
 }
 
 void CGUIEditString3::UpdateFont() { FetchControlFont(*this, m_strFontName, m_pFont); }
@@ -233,15 +236,12 @@ bool CGUIEditString3::CopyFrom(const CGUIControl3* other)
     const auto* field = dynamic_cast<const CGUIEditString3*>(other);
     if (!field)
         return true;
-    m_strFontName = field->m_strFontName;
+    CopyRecordPart(*this, *field, &CGUIEditString3::SerializeOwn);
+    // Not recorded: the font is shared, not fetched again; the text and the
+    // focus are the field's state.
     AssignRef(m_pFont, field->m_pFont);
     m_strText = field->m_strText;
-    m_nMaxChars = field->m_nMaxChars;
     m_blHasFocus = field->m_blHasFocus;
-    m_rcTextArea = field->m_rcTextArea;
-    m_dwFontColor = field->m_dwFontColor;
-    m_dwFontShadowColor = field->m_dwFontShadowColor;
-    m_dwFontTextParams = field->m_dwFontTextParams;
     return true;
 }
 

@@ -67,6 +67,8 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
+    // The field's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
     // Appends one unit when there is room and the font has it; false when
     // the repeat must stop.
     bool AppendUnit(char16_t unit);

@@ -165,8 +165,17 @@ void CGUIHidePanel3::Clear()
 
 bool CGUIHidePanel3::Serialize(CGRecord& r)
 {
-    if (!CGUIContainer3::Serialize(r))
+    if (!CGUIContainer3::Serialize(r) || !SerializeOwn(r))
         return false;
+    if (r.IsReading()) {
+        Refresh();
+        StartSlide(!m_blFirstHide);
+    }
+    return true;
+}
+
+bool CGUIHidePanel3::SerializeOwn(CGRecord& r)
+{
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
@@ -198,13 +207,7 @@ bool CGUIHidePanel3::Serialize(CGRecord& r)
         r.Int32(m_nAnchorHideH);
         r.Int32(m_nAnchorActiveH);
     }
-    if (!r.Ok())
-        return false;
-    if (r.IsReading()) {
-        Refresh();
-        StartSlide(!m_blFirstHide);
-    }
-    return true;
+    return r.Ok();
 }
 
 bool CGUIHidePanel3::CopyFrom(const CGUIControl3* other)
@@ -214,27 +217,15 @@ bool CGUIHidePanel3::CopyFrom(const CGUIControl3* other)
     const auto* p = dynamic_cast<const CGUIHidePanel3*>(other);
     if (!p)
         return true;
-    m_vPosActive = p->m_vPosActive;
-    m_vPosHide = p->m_vPosHide;
-    m_fAlphaActive = p->m_fAlphaActive;
-    m_fAlphaHide = p->m_fAlphaHide;
-    m_fHideSpeed = p->m_fHideSpeed;
-    m_fShowDelay = p->m_fShowDelay;
-    m_blFixed = p->m_blFixed;
-    m_blFirstHide = p->m_blFirstHide;
-    m_nAnchorActiveV = p->m_nAnchorActiveV;
-    m_nAnchorHideV = p->m_nAnchorHideV;
-    m_nAnchorActiveH = p->m_nAnchorActiveH;
-    m_nAnchorHideH = p->m_nAnchorHideH;
-    m_vActiveOffset = p->m_vActiveOffset;
-    m_vHideOffset = p->m_vHideOffset;
-    m_nOnHideSysCmdID = p->m_nOnHideSysCmdID;
-    m_strOnHideUserCmdID.Assign(p->m_strOnHideUserCmdID.c_str());
-    m_nUIMask = p->m_nUIMask;
     if (!MakeMessageLists())
         return false;
-    m_pOnShowCmdMsgArray->CopyFrom(p->m_pOnShowCmdMsgArray);
-    m_pOnHideCmdMsgArray->CopyFrom(p->m_pOnHideCmdMsgArray);
+    // A read appends to the lists: they are emptied first, so the copy replaces them.
+    m_pOnShowCmdMsgArray->Clear();
+    m_pOnHideCmdMsgArray->Clear();
+    CopyRecordPart(*this, *p, &CGUIHidePanel3::SerializeOwn);
+    // The offsets are worked out from the anchors, not recorded.
+    m_vActiveOffset = p->m_vActiveOffset;
+    m_vHideOffset = p->m_vHideOffset;
     return true;
 }
 

@@ -104,6 +104,8 @@ public:
 private:
     // Fires a list through the panel, held meanwhile.
     void FireList(CGUIMessageArray* list);
+    // The panel's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
 
     float m_fSlide = 1.0f;
     int32_t m_nState = nGUIHP_Idle;

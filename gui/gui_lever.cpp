@@ -172,6 +172,7 @@ bool CGUILever3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the states are cloned by their own copies, which share their looks.
 bool CGUILever3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -299,10 +300,7 @@ bool CGUILever3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     // The looks keep their own alpha.
     if (const CGUILeverState* state = PeekCurrentState()) {
         CGExpSimpleGeometryR* look =
@@ -310,7 +308,6 @@ bool CGUILever3::Draw(CQXRenderer* renderer)
         if (look)
             look->Draw(renderer);
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -66,8 +66,15 @@ void CGUIMultiStrList3::Clear()
 
 bool CGUIMultiStrList3::Serialize(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
+    if (!CGUIControl3::Serialize(r) || !SerializeOwn(r))
         return false;
+    if (r.IsReading())
+        UpdateFont();
+    return true;
+}
+
+bool CGUIMultiStrList3::SerializeOwn(CGRecord& r)
+{
     int32_t version = kRecordVersion;
     if (!r.Int32(version))
         return false;
@@ -79,11 +86,7 @@ bool CGUIMultiStrList3::Serialize(CGRecord& r)
     r.Int32(m_nMaxStrCount);
     r.UInt32(m_nFlags);
     r.Int32(m_nStringMarginV);
-    if (!r.Ok())
-        return false;
-    if (r.IsReading())
-        UpdateFont();
-    return true;
+    return r.Ok();
 }
 
 void CGUIMultiStrList3::UpdateFont() { FetchControlFont(*this, m_strFontName, m_pFont); }
@@ -185,15 +188,10 @@ bool CGUIMultiStrList3::CopyFrom(const CGUIControl3* other)
     const auto* list = dynamic_cast<const CGUIMultiStrList3*>(other);
     if (!list)
         return true;
-    m_strFontName = list->m_strFontName;
+    CopyRecordPart(*this, *list, &CGUIMultiStrList3::SerializeOwn);
+    // Not recorded: the font is shared, not fetched again; the test string
+    // is the list's own.
     AssignRef(m_pFont, list->m_pFont);
-    m_nMaxStrCount = list->m_nMaxStrCount;
-    m_rcListArea = list->m_rcListArea;
-    m_dwFontColor = list->m_dwFontColor;
-    m_dwFontShadowColor = list->m_dwFontShadowColor;
-    m_dwFontTextParams = list->m_dwFontTextParams;
-    m_nStringMarginV = list->m_nStringMarginV;
-    m_nFlags = list->m_nFlags;
     m_strTestString = list->m_strTestString;
     return true;
 }

@@ -69,6 +69,8 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
+    // The list's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
     void TestFill();
 
     CGImgFontR* m_pFont = nullptr;  // counted, lent by the manager's cache

@@ -71,6 +71,7 @@ bool CGUIStatic3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the geometry is shared, where a record would make a new one.
 bool CGUIStatic3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -98,16 +99,12 @@ bool CGUIStatic3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pGeometry)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pGeometry->SetAlpha(GetWorldAlpha());
     if (m_blDrawWireFrame)
         m_pGeometry->DrawHighlight(renderer, kWireFrameColor);
     else
         m_pGeometry->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 
@@ -147,10 +144,10 @@ CGUIRect3::CGUIRect3()
     m_strID.Assign(u"rc_");
 }
 
-bool CGUIRect3::Serialize(CGRecord& r)
+bool CGUIRect3::Serialize(CGRecord& r) { return CGUIControl3::Serialize(r) && SerializeOwn(r); }
+
+bool CGUIRect3::SerializeOwn(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
-        return false;
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
@@ -170,12 +167,8 @@ bool CGUIRect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
         return false;
-    if (const auto* source = dynamic_cast<const CGUIRect3*>(other)) {
-        m_dwColor = source->m_dwColor;
-        m_rcArea = source->m_rcArea;
-        m_blFillRect = source->m_blFillRect;
-        m_blDrawEnable = source->m_blDrawEnable;
-    }
+    if (const auto* source = dynamic_cast<const CGUIRect3*>(other))
+        CopyRecordPart(*this, *source, &CGUIRect3::SerializeOwn);
     return true;
 }
 
@@ -183,17 +176,13 @@ bool CGUIRect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_blDrawEnable)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const uint32_t color = ScaleColorAlpha(m_dwColor, GetWorldAlpha());
     renderer->ApplyTransforms();
     if (m_blFillRect)
         renderer->DrawTexturedRect(nullptr, m_rcArea, color, CGRect{});
     else
         renderer->DrawRect(m_rcArea, color);
-    renderer->PopTransform();
     return true;
 }
 
@@ -288,6 +277,7 @@ bool CGUIFileImage3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the picture is shared, not loaded again, and its scale is not recorded.
 bool CGUIFileImage3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -373,16 +363,12 @@ bool CGUIFileImage3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const uint32_t color = ScaleColorAlpha(0xFFFFFFFFu, GetWorldAlpha());
     renderer->ApplyTransforms();
     if (m_pTexture)
         renderer->DrawTexturedRect(m_pTexture->GetD3DTexture(), m_rcImgRect, color,
                                    CGRect{0.0f, 0.0f, m_fTexScaleU, m_fTexScaleV, 0.0f});
-    renderer->PopTransform();
     return true;
 }
 

@@ -73,6 +73,10 @@ public:
     bool m_blFillRect = false;
 
     QX_DECLARE_EDIT_PARAMS();
+
+private:
+    // The rectangle's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
 };
 
 class CGUIFileImage3 : public CGUIControlClone<CGUIFileImage3, CGUIControl3> {

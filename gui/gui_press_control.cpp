@@ -11,31 +11,19 @@ namespace QX20 {
 int CGUIPressControl3::OnLButtonDown(float x, float y, uint32_t keys)
 {
     CRefPtr<CGUIPressControl3> self = CRefPtr<CGUIPressControl3>::Share(this);
-    const int result = CGUIControl3::OnLButtonDown(x, y, keys);
-    if (result & kGUIMouse_Hit)
-        return OnPointerHit(nGUIPointer_Press, x, y, keys, result);
-    OnPointerMiss(nGUIPointer_Press);
-    return result;
+    return HandOn(nGUIPointer_Press, CGUIControl3::OnLButtonDown(x, y, keys), x, y, keys);
 }
 
 int CGUIPressControl3::OnLButtonUp(float x, float y, uint32_t keys)
 {
     CRefPtr<CGUIPressControl3> self = CRefPtr<CGUIPressControl3>::Share(this);
-    const int result = CGUIControl3::OnLButtonUp(x, y, keys);
-    if (result & kGUIMouse_Hit)
-        return OnPointerHit(nGUIPointer_Release, x, y, keys, result);
-    OnPointerMiss(nGUIPointer_Release);
-    return result;
+    return HandOn(nGUIPointer_Release, CGUIControl3::OnLButtonUp(x, y, keys), x, y, keys);
 }
 
 int CGUIPressControl3::OnMouseMove(float x, float y, uint32_t keys)
 {
     CRefPtr<CGUIPressControl3> self = CRefPtr<CGUIPressControl3>::Share(this);
-    const int result = CGUIControl3::OnMouseMove(x, y, keys);
-    if (result & kGUIMouse_Hit)
-        return OnPointerHit(nGUIPointer_Move, x, y, keys, result);
-    OnPointerMiss(nGUIPointer_Move);
-    return result;
+    return HandOn(nGUIPointer_Move, CGUIControl3::OnMouseMove(x, y, keys), x, y, keys);
 }
 
 void CGUIPressControl3::OnMouseLeave(uint32_t keys)
@@ -46,6 +34,14 @@ void CGUIPressControl3::OnMouseLeave(uint32_t keys)
 }
 
 void CGUIPressControl3::OnDeactivate() { OnMouseLeave(0); }
+
+int CGUIPressControl3::HandOn(EGUIPointer event, int result, float x, float y, uint32_t keys)
+{
+    if (result & kGUIMouse_Hit)
+        return OnPointerHit(event, x, y, keys, result);
+    OnPointerMiss(event);
+    return result;
+}
 
 int CGUIPressControl3::OnPointerHit(EGUIPointer, float, float, uint32_t, int result)
 {

@@ -39,6 +39,11 @@ protected:
 
     void ShowHover() { ModifyCtrlStateFlags(0, kGUIState_MouseOver); }
     void ShowNormal() { ModifyCtrlStateFlags(kGUIState_MouseOver, kGUIState_Normal); }
+
+private:
+    // The result of the control's hit logic for an operation handed on: a
+    // hit to OnPointerHit, a miss to OnPointerMiss.
+    int HandOn(EGUIPointer event, int result, float x, float y, uint32_t keys);
 };
 
 } // namespace QX20

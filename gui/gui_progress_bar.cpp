@@ -87,8 +87,15 @@ void CGUIProgressBar3::Clear()
 
 bool CGUIProgressBar3::Serialize(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r))
+    if (!CGUIControl3::Serialize(r) || !SerializeOwn(r))
         return false;
+    if (r.IsReading())
+        LoadTexture(r.Renderer());
+    return r.Ok();
+}
+
+bool CGUIProgressBar3::SerializeOwn(CGRecord& r)
+{
     if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strTexFilename);
@@ -104,8 +111,6 @@ bool CGUIProgressBar3::Serialize(CGRecord& r)
     r.Int32(m_rcTexCoordInPixels.top);
     r.Int32(m_rcTexCoordInPixels.right);
     r.Int32(m_rcTexCoordInPixels.bottom);
-    if (r.IsReading() && r.Ok())
-        LoadTexture(r.Renderer());
     return r.Ok();
 }
 
@@ -116,18 +121,12 @@ bool CGUIProgressBar3::CopyFrom(const CGUIControl3* other)
     const auto* bar = dynamic_cast<const CGUIProgressBar3*>(other);
     if (!bar)
         return true;
+    CopyRecordPart(*this, *bar, &CGUIProgressBar3::SerializeOwn);
+    // Not recorded: the picture is shared, not loaded again; the fill and the
+    // texture coordinates worked out from it are the bar's state.
     AssignRef(m_pTexture, bar->m_pTexture);
-    m_strTexFilename = bar->m_strTexFilename;
-    m_nFillMode = bar->m_nFillMode;
-    m_rcBarRect = bar->m_rcBarRect;
     m_fCurFillPercent = bar->m_fCurFillPercent;
-    m_fFillMin = bar->m_fFillMin;
-    m_fFillMax = bar->m_fFillMax;
     m_rcTexCoords = bar->m_rcTexCoords;
-    m_rcTexCoordInPixels = bar->m_rcTexCoordInPixels;
-    m_dwBorderColor = bar->m_dwBorderColor;
-    m_dwColor = bar->m_dwColor;
-    m_blShowBorder = bar->m_blShowBorder;
     return true;
 }
 
@@ -209,10 +208,7 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     renderer->ApplyTransforms();
 
@@ -253,7 +249,6 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
         horizontal = false;
         break;
     default:
-        renderer->PopTransform();
         return true;
     }
     fill.left = std::trunc(fill.left);
@@ -292,7 +287,6 @@ bool CGUIProgressBar3::Draw(CQXRenderer* renderer)
     }
     renderer->DrawTexturedRect(m_pTexture ? m_pTexture->GetD3DTexture() : nullptr, fill,
                                ScaleColorAlpha(m_dwColor, a), uv);
-    renderer->PopTransform();
     return true;
 }
 

@@ -69,6 +69,8 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
+    // The bar's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
     friend struct GUIProgressBarAccess;
 
     void UpdateTexCoords();

@@ -44,9 +44,8 @@ CGUIRangeCtrl3::~CGUIRangeCtrl3() { CGUIRangeCtrl3::Clear(); }
 void CGUIRangeCtrl3::Clear()
 {
     m_fValue = 0.0f;
-    DropLabel(m_pStaticText);
     SetGeometries(nullptr, nullptr, nullptr);
-    CGUIControl3::Clear();
+    CGUILabelled3::Clear();
 }
 
 bool CGUIRangeCtrl3::Serialize(CGRecord& r)
@@ -64,6 +63,7 @@ bool CGUIRangeCtrl3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the looks are shared, the label cloned, and the value is not recorded.
 bool CGUIRangeCtrl3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -86,16 +86,12 @@ void CGUIRangeCtrl3::SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeom
     AssignRef(m_pSliderGeometry, thumb);
 }
 
-bool CGUIRangeCtrl3::EnableLabel(bool on) { return QX20::EnableLabel(this, m_pStaticText, on); }
-
 bool CGUIRangeCtrl3::SetText(const char16_t* text)
 {
     if (m_pStaticText)
         m_pStaticText->SetText(text);
     return false;
 }
-
-const char16_t* CGUIRangeCtrl3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
 
 // ---------------------------------------------------------------- the value
 
@@ -162,42 +158,17 @@ bool CGUIRangeCtrl3::GetRect(CGRect& out) const
 
 // ---------------------------------------------------------------- device and drawing
 
-void CGUIRangeCtrl3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CreateLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-    CGUIControl3::OnCreateResources(renderer, kind);
-}
-
-void CGUIRangeCtrl3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
-{
-    CGUIControl3::OnReleaseResources(renderer, kind);
-    ReleaseLabelAndLooks(m_pStaticText, {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry}, renderer, kind);
-}
-
-void CGUIRangeCtrl3::Relocalise()
-{
-    if (m_pStaticText)
-        m_pStaticText->Relocalise();
-    CGUIControl3::Relocalise();
-}
+CGUILooks CGUIRangeCtrl3::Looks() const { return {m_pSliderGeometry, m_pNormalGeometry, m_pOverGeometry, nullptr}; }
 
 bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
-    CGExpSimpleGeometryR* look = nullptr;
-    if (m_nCtrlStateFlags & kGUIState_MouseOver)
-        look = m_pOverGeometry;
-    else if (m_nCtrlStateFlags & kGUIState_Normal)
-        look = m_pNormalGeometry;
-    DrawGeometryAt(renderer, look, a);
+    DrawGeometryAt(renderer, HoverLook(m_nCtrlStateFlags, m_pNormalGeometry, m_pOverGeometry), a);
     if (m_blShowSliderRect) {
         renderer->ApplyTransforms();
         renderer->DrawRect(m_rcSliderArea, ScaleColorAlpha(kSliderRectColor, a));
@@ -213,7 +184,6 @@ bool CGUIRangeCtrl3::Draw(CQXRenderer* renderer)
         DrawGeometryAt(renderer, m_pSliderGeometry, a);
         renderer->SetWorldTransform(kept);
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "core/math.h"
+#include "gui/gui_labelled.h"
 #include "gui/gui_press_control.h"
 
 namespace QX20 {
 
 class CGExpSimpleGeometryR;
 
-class CGUIRangeCtrl3 : public CGUIControlClone<CGUIRangeCtrl3, CGUIPressControl3> {
+class CGUIRangeCtrl3 : public CGUIControlClone<CGUIRangeCtrl3, CGUILabelled3<CGUIPressControl3>> {
 public:
     static constexpr int32_t kRecordVersion = 1;
     // The track's outline drawn for the editor.
@@ -28,11 +29,7 @@ public:
     bool Serialize(CGRecord& r) override;
     // The label's; always false.
     bool SetText(const char16_t* text) override;
-    const char16_t* GetText() const override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
-    void Relocalise() override;
     bool HitTest(float x, float y, float* depth, bool visibleOnly) override;
     bool GetRect(CGRect& out) const override;
     bool CopyFrom(const CGUIControl3* other) override;
@@ -44,8 +41,6 @@ public:
     float GetValue() const { return m_fValue; }
     void SetValue(float value) { m_fValue = value; }
 
-    CGUIControl3* PeekLabel() const { return m_pStaticText; }
-    bool EnableLabel(bool on);
     // Held with references; null drops each.
     void SetGeometries(CGExpSimpleGeometryR* normal, CGExpSimpleGeometryR* over, CGExpSimpleGeometryR* thumb);
 
@@ -55,6 +50,7 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    CGUILooks Looks() const override;
     // A press sets the value and posts it, a release posts it again, a drag
     // with the left button held is a press at each move.
     int OnPointerHit(EGUIPointer event, float x, float y, uint32_t keys, int result) override;
@@ -63,7 +59,6 @@ private:
     void PostValue(int32_t msgID);
 
     float m_fValue = 0.0f;
-    CGUIControl3* m_pStaticText = nullptr;              // counted; its parent is this slider
     CGExpSimpleGeometryR* m_pSliderGeometry = nullptr;  // counted
     CGExpSimpleGeometryR* m_pNormalGeometry = nullptr;  // counted
     CGExpSimpleGeometryR* m_pOverGeometry = nullptr;    // counted

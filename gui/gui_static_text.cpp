@@ -236,6 +236,8 @@ bool CGUIStaticText3::GetRect(CGRect& out) const
     return true;
 }
 
+// By hand: the font is shared and the shown text, which the record does
+// not keep, laid out again.
 bool CGUIStaticText3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

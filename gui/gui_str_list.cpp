@@ -357,6 +357,7 @@ bool CGUIStrList3::Draw(CQXRenderer* renderer)
 
 // ---------------------------------------------------------------- copying
 
+// By hand: the font is shared, and the recorded selection is not copied.
 bool CGUIStrList3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

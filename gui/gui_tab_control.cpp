@@ -90,6 +90,7 @@ bool CGUITabControl3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the recorded sheet time stays the copy's own.
 bool CGUITabControl3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))

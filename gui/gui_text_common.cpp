@@ -49,15 +49,4 @@ bool RectAsFiveFloats(CGRecord& r, CGRect& rc)
     return r.Float(rc.z);
 }
 
-CGUIControlDrawScope::CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control)
-    : m_pRenderer(renderer)
-{
-    CGMatrix local;
-    control.GetLocalTransform(local);
-    m_pRenderer->PushTransform();
-    m_pRenderer->MultWorldTransform(local);
-}
-
-CGUIControlDrawScope::~CGUIControlDrawScope() { m_pRenderer->PopTransform(); }
-
 } // namespace QX20

@@ -2,7 +2,7 @@
 // What the text controls (label, string list, multi-line list, edit field)
 // do alike: the font fetched by name up the parent chain and held counted,
 // the text area as a hit box and as the control's rectangle, the area's five
-// floats in the record, and the scope that draws in the control's space.
+// floats in the record.
 
 #include <cstdint>
 
@@ -14,7 +14,6 @@ namespace QX20 {
 class CGImgFontR;
 class CGRecord;
 class CGUIControl3;
-class CQXRenderer;
 
 // The control's font of that name through its parent chain; when one comes
 // back the slot holds it (counted) in place of the old one, otherwise the old
@@ -31,18 +30,5 @@ void AreaRect(const CGUIControl3& control, const CGRect& area, CGRect& out);
 
 // left, top, right, bottom and depth, one float call each.
 bool RectAsFiveFloats(CGRecord& r, CGRect& rc);
-
-// Pushes the world transform and multiplies the control's local transform in
-// for the scope's life.
-class CGUIControlDrawScope {
-public:
-    CGUIControlDrawScope(CQXRenderer* renderer, const CGUIControl3& control);
-    ~CGUIControlDrawScope();
-    CGUIControlDrawScope(const CGUIControlDrawScope&) = delete;
-    CGUIControlDrawScope& operator=(const CGUIControlDrawScope&) = delete;
-
-private:
-    CQXRenderer* m_pRenderer;
-};
 
 } // namespace QX20

@@ -7,6 +7,7 @@
 
 #include "core/edit_params.h"
 #include "core/math.h"
+#include "core/record.h"
 #include "core/string.h"
 #include "objects/balloon_tiles.h"
 
@@ -72,6 +73,36 @@ CGBalloonFrameStyle BalloonFrameStyle(const B& b, const CGBalloonTileSheet& shee
     style.nAddCornerDX = b.m_nAddCornerDX;
     style.nAddCornerDY = b.m_nAddCornerDY;
     return style;
+}
+
+// The frame's fields as both balloons' records hold them: the tiles (the
+// completion delay, tile size, sheet name and added corner), the tail, and the
+// centre ornaments; each record gates the last two by its own versions.
+template <class B>
+void BalloonTileRecord(CGRecord& r, B& b)
+{
+    r.Float(b.m_fDelayComplete);
+    r.Int32(b.m_nTileSize);
+    r.String(b.m_strTexName);
+    r.Bool32(b.m_blEnableAddCorner);
+    r.Int32(b.m_nAddCornerDX);
+    r.Int32(b.m_nAddCornerDY);
+}
+
+template <class B>
+void BalloonAppendixRecord(CGRecord& r, B& b)
+{
+    r.Int32(b.m_nAppendixType);
+    r.Float(b.m_fAppendixPos);
+}
+
+template <class B>
+void BalloonCentreRecord(CGRecord& r, B& b)
+{
+    r.Bool8(b.m_blEnableTopCenter);
+    r.Bool8(b.m_blEnableBtmCenter);
+    r.Int32(b.m_nCenterDX);
+    r.Int32(b.m_nCenterDY);
 }
 
 // ... and a clone's copy of them (the tile sheet is shared apart).

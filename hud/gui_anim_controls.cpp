@@ -126,6 +126,7 @@ bool CGUIAnim3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the animation is cloned by its own copy.
 bool CGUIAnim3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -203,13 +204,9 @@ bool CGUIAnim3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pAnim)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pAnim->SetAlpha(GetWorldAlpha());
     const bool drawn = m_pAnim->Draw(renderer);
-    renderer->PopTransform();
     return drawn;
 }
 
@@ -442,6 +439,7 @@ bool CGUIPSRect3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the particle systems are shared, not read again.
 bool CGUIPSRect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -491,16 +489,12 @@ bool CGUIPSRect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     CGMatrix corner;
     corner.SetTranslation(m_rcArea.left, m_rcArea.top, m_rcArea.z);
     renderer->PushTransform();
-    renderer->MultWorldTransform(local);
-    renderer->PushTransform();
     renderer->MultWorldTransform(corner);
     m_arrInstances.Draw(renderer, GetWorldAlpha());
-    renderer->PopTransform();
     renderer->PopTransform();
     return true;
 }
@@ -628,6 +622,7 @@ bool CGUIEffect3::Serialize(CGRecord& r)
     return m_pOnCompleteCmdMsgArray->Serialize(r) && r.Ok();
 }
 
+// By hand: the effect is cloned by its own copy, without its link.
 bool CGUIEffect3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -703,13 +698,9 @@ bool CGUIEffect3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !m_pEffect)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     m_pEffect->m_fForcedAlpha = GetWorldAlpha();
     const bool drawn = m_pEffect->Draw();
-    renderer->PopTransform();
     return drawn;
 }
 

@@ -135,22 +135,11 @@ bool CGUIBalonContainer3::Serialize(CGRecord& r)
     r.Float(m_fBorderMarginH);
     r.Float(m_fBorderMarginV);
     r.Bool8(m_blFullScreenRect);
-    r.Float(m_fDelayComplete);
-    r.Int32(m_nTileSize);
-    r.String(m_strTexName);
-    r.Bool32(m_blEnableAddCorner);
-    r.Int32(m_nAddCornerDX);
-    r.Int32(m_nAddCornerDY);
-    if (version >= 2) {
-        r.Int32(m_nAppendixType);
-        r.Float(m_fAppendixPos);
-    }
-    if (version >= 3) {
-        r.Bool8(m_blEnableTopCenter);
-        r.Bool8(m_blEnableBtmCenter);
-        r.Int32(m_nCenterDX);
-        r.Int32(m_nCenterDY);
-    }
+    BalloonTileRecord(r, *this);
+    if (version >= 2)
+        BalloonAppendixRecord(r, *this);
+    if (version >= 3)
+        BalloonCentreRecord(r, *this);
     if (version >= 4 && !PresenceThenRecord(r, m_pOnCmdMsgArray))
         return false;
     if (version >= 5) {
@@ -164,6 +153,7 @@ bool CGUIBalonContainer3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the frame's picture is shared, not loaded again.
 bool CGUIBalonContainer3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIContainer3::CopyFrom(other))

@@ -161,19 +161,10 @@ bool CGUIBalonMsg3::Serialize(CGRecord& r)
             return false;
         }
     }
-    r.Float(m_fDelayComplete);
-    r.Int32(m_nTileSize);
-    r.String(m_strTexName);
-    r.Bool32(m_blEnableAddCorner);
-    r.Int32(m_nAddCornerDX);
-    r.Int32(m_nAddCornerDY);
+    BalloonTileRecord(r, *this);
     if (version >= 2) {
-        r.Int32(m_nAppendixType);
-        r.Float(m_fAppendixPos);
-        r.Bool8(m_blEnableTopCenter);
-        r.Bool8(m_blEnableBtmCenter);
-        r.Int32(m_nCenterDX);
-        r.Int32(m_nCenterDY);
+        BalloonAppendixRecord(r, *this);
+        BalloonCentreRecord(r, *this);
     }
     if (version >= 3)
         r.Bool8(m_blFixedWidth);
@@ -184,6 +175,8 @@ bool CGUIBalonMsg3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the font and the frame's picture are shared, the icon cloned,
+// and the shown text, which the record does not keep, laid out again.
 bool CGUIBalonMsg3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

@@ -79,6 +79,19 @@ bool CGUIBaseInventory3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+bool CGUIBaseInventory3::HitStrip(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const
+{
+    if (visibleOnly && !IsVisible())
+        return false;
+    if (!LocalRectHolds(area, x, y))
+        return false;
+    if (depth)
+        *depth = GetZ();
+    return true;
+}
+
+// By hand: the level frame is shared, and the recorded content flag stays
+// the copy's own.
 bool CGUIBaseInventory3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

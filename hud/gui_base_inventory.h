@@ -53,6 +53,10 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 protected:
+    // The hit test of both strips: shown up the parent chain and the point in
+    // the area. A window routes the mouse to the nearest child hit: without a
+    // depth the strip would never be picked and its items never reached.
+    bool HitStrip(const CGRect& area, float x, float y, float* depth, bool visibleOnly) const;
     // A new hash different from the stored one: has-content follows it and
     // OnEmpty fires when the contents became empty. False when the hash is
     // the stored one (nothing changes); the caller fires its own lists and

@@ -75,6 +75,15 @@ bool CGUIBlackBar3::Serialize(CGRecord& r)
         if (!CGUIStaticText3::Serialize(r))
             return false;
     }
+    if (!SerializeOwn(r))
+        return false;
+    if (r.IsReading())
+        Refresh();
+    return true;
+}
+
+bool CGUIBlackBar3::SerializeOwn(CGRecord& r)
+{
     int32_t version = kRecordVersion;
     if (!r.Int32(version) || !RectAsFiveFloats(r, m_rcViewport))
         return false;
@@ -86,11 +95,7 @@ bool CGUIBlackBar3::Serialize(CGRecord& r)
     r.Float(m_fShowTime);
     r.Float(m_fAppearTime);
     r.Float(m_fDisappearTime);
-    if (!r.Ok())
-        return false;
-    if (r.IsReading())
-        Refresh();
-    return true;
+    return r.Ok();
 }
 
 bool CGUIBlackBar3::CopyFrom(const CGUIControl3* other)
@@ -102,16 +107,7 @@ bool CGUIBlackBar3::CopyFrom(const CGUIControl3* other)
     }
     if (!other || other->GetCLSID() != GUICLSID_BlackBar)
         return true;
-    const auto* bar = static_cast<const CGUIBlackBar3*>(other);
-    m_rcViewport = bar->m_rcViewport;
-    m_nAnchor = bar->m_nAnchor;
-    m_nMarginLeft = bar->m_nMarginLeft;
-    m_nMarginRight = bar->m_nMarginRight;
-    m_nMarginTop = bar->m_nMarginTop;
-    m_nMarginBottom = bar->m_nMarginBottom;
-    m_fShowTime = bar->m_fShowTime;
-    m_fAppearTime = bar->m_fAppearTime;
-    m_fDisappearTime = bar->m_fDisappearTime;
+    CopyRecordPart(*this, *static_cast<const CGUIBlackBar3*>(other), &CGUIBlackBar3::SerializeOwn);
     return true;
 }
 

@@ -79,6 +79,8 @@ private:
     // While set, text changes are the label's own (layout, restore,
     // relocalise): no refresh and no cycle.
     class PlainTextScope;
+    // The bar's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
 
     float m_fShowTimeOverride = -1.0f;
     int32_t m_nState = nState_Idle;

@@ -177,7 +177,6 @@ void CGUIFillButton3::Clear()
     ReleaseAndNull(m_pChanelCmd);
     ReleaseAndNull(m_pTexture);
     m_vTexScale = {1.0f, 1.0f};
-    DropLabel(m_pStaticText);
     m_rcButtonRect = {-32.0f, -32.0f, 32.0f, 32.0f, 0.0f};
     m_nFillMode = nGUIFill_BottomToTop;
     m_fDelayTime = 35.0f;
@@ -185,7 +184,7 @@ void CGUIFillButton3::Clear()
     m_blActiveAreaEnable = false;
     m_blOnlyActiveAreaCollision = false;
     m_rcActiveArea = {};
-    CGUIControl3::Clear();
+    CGUILabelled3::Clear();
 }
 
 // ---------------------------------------------------------------- the record
@@ -233,6 +232,8 @@ bool CGUIFillButton3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// By hand: the picture is shared, not loaded again, the label and the
+// channel cloned, and the label takes the colour of the copy's state.
 bool CGUIFillButton3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))
@@ -359,10 +360,6 @@ bool CGUIFillButton3::EnableLabel(bool on)
     return true;
 }
 
-bool CGUIFillButton3::SetText(const char16_t* text) { return m_pStaticText && m_pStaticText->SetText(text); }
-
-const char16_t* CGUIFillButton3::GetText() const { return m_pStaticText ? m_pStaticText->GetText() : nullptr; }
-
 void CGUIFillButton3::UpdateLabelColor()
 {
     uint32_t color = m_dwTextColorN;
@@ -483,21 +480,11 @@ void CGUIFillButton3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType 
         ReleaseAndNull(m_pTexture);
 }
 
-void CGUIFillButton3::Relocalise()
-{
-    if (m_pStaticText)
-        m_pStaticText->Relocalise();
-    CGUIControl3::Relocalise();
-}
-
 bool CGUIFillButton3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float a = GetWorldAlpha();
     renderer->ApplyTransforms();
     if (m_pTexture) {
@@ -531,7 +518,6 @@ bool CGUIFillButton3::Draw(CQXRenderer* renderer)
     }
     if (m_pStaticText)
         CRefPtr<CGUIControl3>::Share(m_pStaticText)->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "gui/gui_control.h"
 #include "gui/gui_control_blocks.h"
+#include "gui/gui_labelled.h"
 
 namespace QX20 {
 
@@ -39,7 +40,7 @@ public:
 // divides as 1.
 bool FillBarPart(int32_t mode, const CGRect& rc, float f, float texU, float texV, CGRect& cut, CGRect& uv);
 
-class CGUIFillButton3 : public CGUIControlClone<CGUIFillButton3, CGUIControl3> {
+class CGUIFillButton3 : public CGUIControlClone<CGUIFillButton3, CGUILabelled3<CGUIControl3>> {
 public:
     static constexpr int32_t kRecordVersion = 4;
 
@@ -57,15 +58,12 @@ public:
     CGUIControlDataBlock* CreateDataBlock() override;
     bool FillDataBlock(CGUIControlDataBlock* block) override;
     bool ApplyDataBlock(CGUIControlDataBlock* block) override;
-    bool SetText(const char16_t* text) override;
-    const char16_t* GetText() const override;
     bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                          int32_t flags) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind) override;
     bool Draw(CQXRenderer* renderer) override;
     void Update(float dt) override;
-    void Relocalise() override;
     int OnLButtonDown(float x, float y, uint32_t keys) override;
     int OnLButtonUp(float x, float y, uint32_t keys) override;
     int OnMouseMove(float x, float y, uint32_t keys) override;
@@ -93,6 +91,7 @@ public:
     void LoadTexture();
     // A one-time button's used mark cleared and the recharge started over.
     void Reset();
+    // The label made with the colour of the state, or dropped.
     bool EnableLabel(bool on);
 
     float GetFillTime() const { return m_fFillTime; }
@@ -100,7 +99,6 @@ public:
     bool IsPressed() const { return m_blPressed; }
     CGChanelData* PeekChanelData() const { return m_pChanelCmd; }
     CQXRTexture* PeekTexture() const { return m_pTexture; }
-    CGUIControl3* PeekLabel() const { return m_pStaticText; }
     CGUIMessageArray* PeekOnCmdMsgArray() const { return m_pOnCmdMsgArray; }
     CGUIMessageArray* PeekOnFillCompleteMsgArray() const { return m_pOnFillCompleteMsgArray; }
     const CGVector2& GetTexScale() const { return m_vTexScale; }
@@ -133,7 +131,6 @@ private:
 
     friend struct GUIFillButtonAccess;
 
-    CGUIControl3* m_pStaticText = nullptr;              // counted; its parent is this button
     CGChanelData* m_pChanelCmd = nullptr;               // counted
     CGUIMessageArray* m_pOnCmdMsgArray = nullptr;       // counted
     CGUIMessageArray* m_pOnFillCompleteMsgArray = nullptr;  // counted

@@ -302,6 +302,8 @@ bool CGUIInventory3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the looks and the tooltip font are shared and the particle
+// rectangle cloned, where a record would make new ones.
 bool CGUIInventory3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIBaseInventory3::CopyFrom(other))
@@ -669,10 +671,7 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const float alpha = GetWorldAlpha();
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     const float step = static_cast<float>(CellPitch(m_nItemW, m_nItemMargin));
     const float stepY = static_cast<float>(CellPitch(m_nItemH, m_nItemMargin));
     if (m_blDrawInvBack && m_nRows > 0) {
@@ -750,7 +749,6 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
                                  3);
         renderer->PopTransform();
     }
-    renderer->PopTransform();
     return true;
 }
 
@@ -758,15 +756,7 @@ bool CGUIInventory3::Draw(CQXRenderer* renderer)
 
 bool CGUIInventory3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !IsVisible())
-        return false;
-    if (!LocalRectHolds(m_rcArea, x, y))
-        return false;
-    // A window routes the mouse to the nearest child hit: without a depth the
-    // strip would never be picked and its items never reached.
-    if (depth)
-        *depth = GetZ();
-    return true;
+    return HitStrip(m_rcArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIInventory3::GetRect(CGRect& out) const
@@ -835,34 +825,30 @@ int CGUIInventory3::OnLButtonDown(float x, float y, uint32_t keys)
     return result;
 }
 
-int CGUIInventory3::OnLButtonUp(float x, float y, uint32_t keys)
+int CGUIInventory3::PassButtonToFrame(float x, float y, uint32_t keys,
+                                      bool (CGLevelFrame::*pass)(float, float, uint32_t))
 {
     int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
     if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseLBtnUp(x, y, keys);
+        (CRefPtr<CGLevelFrame>::Share(m_pLevelFrame).Get()->*pass)(x, y, keys);
         result |= kGUIMouse_Consumed;
     }
     return result;
+}
+
+int CGUIInventory3::OnLButtonUp(float x, float y, uint32_t keys)
+{
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseLBtnUp);
 }
 
 int CGUIInventory3::OnRButtonDown(float x, float y, uint32_t keys)
 {
-    int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
-    if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseRBtnDown(x, y, keys);
-        result |= kGUIMouse_Consumed;
-    }
-    return result;
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseRBtnDown);
 }
 
 int CGUIInventory3::OnRButtonUp(float x, float y, uint32_t keys)
 {
-    int result = CGUIBaseInventory3::OnMouseMove(x, y, keys);
-    if (PassesMouse(result)) {
-        CRefPtr<CGLevelFrame>::Share(m_pLevelFrame)->OnMouseRBtnUp(x, y, keys);
-        result |= kGUIMouse_Consumed;
-    }
-    return result;
+    return PassButtonToFrame(x, y, keys, &CGLevelFrame::OnMouseRBtnUp);
 }
 
 void CGUIInventory3::OnMouseLeave(uint32_t keys)

@@ -156,6 +156,9 @@ private:
     void SetHosted(bool on);
     CGUIMessageArray** ListSlots(int i);
     bool PassesMouse(int result) const;
+    // A button's hit logic (the base's move), then, when the frame takes the
+    // mouse, the frame's own operation for it; the mouse is consumed.
+    int PassButtonToFrame(float x, float y, uint32_t keys, bool (CGLevelFrame::*pass)(float, float, uint32_t));
 
     CGExpSimpleGeometryR* m_pItemBackGeometry = nullptr;     // counted
     CGExpSimpleGeometryR* m_pItemSilBackGeometry = nullptr;  // counted

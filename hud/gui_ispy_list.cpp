@@ -56,10 +56,10 @@ void CGUIISpyList3::Clear()
     ReleaseBackLinked(m_pOnChangeCmdMsgArray, [](CGUIMessageArray& l) { l.Clear(); });
 }
 
-bool CGUIISpyList3::Serialize(CGRecord& r)
+bool CGUIISpyList3::Serialize(CGRecord& r) { return CGUIBaseInventory3::Serialize(r) && SerializeOwn(r); }
+
+bool CGUIISpyList3::SerializeOwn(CGRecord& r)
 {
-    if (!CGUIBaseInventory3::Serialize(r))
-        return false;
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion))
         return false;
@@ -77,12 +77,10 @@ bool CGUIISpyList3::CopyFrom(const CGUIControl3* other)
         return false;
     if (!other || other == this || other->GetCLSID() != GUICLSID_ISpyList)
         return true;
-    const auto* s = static_cast<const CGUIISpyList3*>(other);
-    m_rcArea = s->m_rcArea;
-    m_fTextWidth = s->m_fTextWidth;
-    m_fTextMarginW = s->m_fTextMarginW;
-    if (m_pOnChangeCmdMsgArray || MakeInto(m_pOnChangeCmdMsgArray))
-        m_pOnChangeCmdMsgArray->CopyFrom(s->m_pOnChangeCmdMsgArray);
+    // A read appends to the list: it is emptied first, so the copy replaces it.
+    if (m_pOnChangeCmdMsgArray)
+        m_pOnChangeCmdMsgArray->Clear();
+    CopyRecordPart(*this, *static_cast<const CGUIISpyList3*>(other), &CGUIISpyList3::SerializeOwn);
     return true;
 }
 
@@ -188,15 +186,7 @@ bool CGUIISpyList3::Draw(CQXRenderer* renderer)
 
 bool CGUIISpyList3::HitTest(float x, float y, float* depth, bool visibleOnly)
 {
-    if (visibleOnly && !IsVisible())
-        return false;
-    if (!LocalRectHolds(m_rcArea, x, y))
-        return false;
-    // A window routes the mouse to the nearest child hit: without a depth the
-    // strip would never be picked and its items never reached.
-    if (depth)
-        *depth = GetZ();
-    return true;
+    return HitStrip(m_rcArea, x, y, depth, visibleOnly);
 }
 
 bool CGUIISpyList3::GetRect(CGRect& out) const

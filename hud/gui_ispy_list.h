@@ -58,6 +58,9 @@ protected:
     int32_t ContentHashBlockType() const override { return nGUIDB_ISpyList; }
 
 private:
+    // The list's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
+
     struct LayoutCursor {
         float x = 0.0f;
         float y = 0.0f;

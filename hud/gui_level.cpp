@@ -116,17 +116,22 @@ void CGUILevel3::Clear()
 
 bool CGUILevel3::Serialize(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r) || !AnyVersionWord(r, kRecordVersion))
-        return false;
-    r.Float(m_fForcedTime);
-    r.Bool8(m_blNeedMouseInput);
-    RectFields(r, m_rcArea);
-    if (!r.String(m_strFileName))
+    if (!CGUIControl3::Serialize(r) || !SerializeOwn(r))
         return false;
     // A level that does not load leaves the control empty, not the window unread.
     if (r.IsReading())
         LoadLevel();
     return r.Ok();
+}
+
+bool CGUILevel3::SerializeOwn(CGRecord& r)
+{
+    if (!AnyVersionWord(r, kRecordVersion))
+        return false;
+    r.Float(m_fForcedTime);
+    r.Bool8(m_blNeedMouseInput);
+    RectFields(r, m_rcArea);
+    return r.String(m_strFileName);
 }
 
 bool CGUILevel3::CopyFrom(const CGUIControl3* other)
@@ -135,11 +140,8 @@ bool CGUILevel3::CopyFrom(const CGUIControl3* other)
         return false;
     if (other && other->GetCLSID() == GUICLSID_Level) {
         const auto* source = static_cast<const CGUILevel3*>(other);
-        m_blNeedMouseInput = source->m_blNeedMouseInput;
-        m_rcArea = source->m_rcArea;
-        m_strFileName.Assign(source->m_strFileName.c_str());
-        m_fForcedTime = source->m_fForcedTime;
-        // The very same level, shared.
+        CopyRecordPart(*this, *source, &CGUILevel3::SerializeOwn);
+        // The very same level, shared, not loaded again.
         AssignRef(m_pShared, source->m_pShared);
     }
     return true;
@@ -202,12 +204,8 @@ bool CGUILevel3::Draw(CQXRenderer* renderer)
 {
     if (!renderer || !PeekLevel())
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     CRefPtr<CGLevel>::Share(PeekLevel())->Draw(renderer);
-    renderer->PopTransform();
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
+    // The level control's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
     // The base's press test, then the level gets the event when asked to.
     int PassMouse(float x, float y, uint32_t keys, bool (CGLevel::*op)(float, float, uint32_t));
 

@@ -146,6 +146,7 @@ bool CGUIMap3::Serialize(CGRecord& r)
     return r.Ok();
 }
 
+// The common state only: the map's own fields and containers stay the copy's own.
 bool CGUIMap3::CopyFrom(const CGUIControl3* other) { return CGUIControl3::CopyFrom(other); }
 
 // ---------------------------------------------------------------- the camera
@@ -268,10 +269,7 @@ bool CGUIMap3::Draw(CQXRenderer* renderer)
     if (!renderer || !HasView() || !(z > 0.0f))
         return false;
     CRefPtr<CGUIMap3> self = CRefPtr<CGUIMap3>::Share(this);
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     renderer->PushProjectionMatrix();
     CGMatrix offset;
     GetOffsetMatrix(offset);
@@ -299,7 +297,6 @@ bool CGUIMap3::Draw(CQXRenderer* renderer)
             CRefPtr<CGUIContainer3>::Share(c)->Draw(renderer);
     renderer->SetViewport(saved);
     renderer->PopProjectionMatrix();
-    renderer->PopTransform();
     return true;
 }
 

@@ -48,19 +48,24 @@ void CGUIMovie3::Clear()
 
 bool CGUIMovie3::Serialize(CGRecord& r)
 {
-    if (!CGUIControl3::Serialize(r) || !AnyVersionWord(r, kRecordVersion) || !r.String(m_strFilename))
+    if (!CGUIControl3::Serialize(r) || !SerializeOwn(r))
+        return false;
+    // The window file names a movie from data: LoadMovieFile checks the name.
+    if (r.IsReading())
+        LoadMovie(m_strFilename.c_str(), nullptr, nullptr);
+    return r.Ok();
+}
+
+bool CGUIMovie3::SerializeOwn(CGRecord& r)
+{
+    if (!AnyVersionWord(r, kRecordVersion) || !r.String(m_strFilename))
         return false;
     r.Float(m_rcArea.left);
     r.Float(m_rcArea.top);
     r.Float(m_rcArea.right);
     r.Float(m_rcArea.bottom);
     r.Float(m_rcArea.z);
-    if (!r.UInt32(m_dwMovieFlags))
-        return false;
-    // The window file names a movie from data: LoadMovieFile checks the name.
-    if (r.IsReading())
-        LoadMovie(m_strFilename.c_str(), nullptr, nullptr);
-    return r.Ok();
+    return r.UInt32(m_dwMovieFlags);
 }
 
 bool CGUIMovie3::CopyFrom(const CGUIControl3* other)
@@ -69,10 +74,8 @@ bool CGUIMovie3::CopyFrom(const CGUIControl3* other)
         return false;
     if (other && other->GetCLSID() == GUICLSID_Movie) {
         const auto* source = static_cast<const CGUIMovie3*>(other);
-        m_strFilename.Assign(source->m_strFilename.c_str());
-        m_dwMovieFlags = source->m_dwMovieFlags;
-        m_rcArea = source->m_rcArea;
-        // The very same movie, shared.
+        CopyRecordPart(*this, *source, &CGUIMovie3::SerializeOwn);
+        // The very same movie, shared, not loaded again.
         AssignRef(m_pMovie, source->m_pMovie);
     }
     return true;
@@ -132,15 +135,11 @@ bool CGUIMovie3::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix local;
-    GetLocalTransform(local);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(local);
+    CGUIControlDrawScope scope(renderer, *this);
     if (m_pMovie) {
         m_pMovie->SetAlpha(GetWorldAlpha());
         m_pMovie->DrawInRect(renderer, m_rcArea);
     }
-    renderer->PopTransform();
     return true;
 }
 

@@ -58,6 +58,8 @@ public:
     QX_DECLARE_EDIT_PARAMS();
 
 private:
+    // The movie control's part of the record, which a copy takes whole.
+    bool SerializeOwn(CGRecord& r);
     // The end message, then the start over when looping.
     void OnMovieEnd();
 

@@ -163,6 +163,8 @@ bool CGUITargetList3::Serialize(CGRecord& r)
     return true;
 }
 
+// By hand: the source and the font are shared, and the recorded fixed
+// rectangle, line count and hash stay the copy's own.
 bool CGUITargetList3::CopyFrom(const CGUIControl3* other)
 {
     if (!CGUIControl3::CopyFrom(other))

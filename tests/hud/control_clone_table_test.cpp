@@ -1,13 +1,17 @@
 // Every control class of the window-file class table cloned after each of its
 // properties (and those of what it holds: labels, message lists, positions,
-// children) was moved off its default: the clone writes the very bytes the
-// source writes, but for the ids, which gain "_clone", and the fields a class
-// leaves out of its copy on purpose. A copy that forgets a field shows here.
+// children) was moved off its default, and so was what the record carries
+// beyond the properties (the fade, zoom and tooltip state, a lever's state,
+// the inventory's reserved word): the clone writes the very bytes the source
+// writes, but for the ids, which gain "_clone", and the fields a class leaves
+// out of its copy on purpose. A copy that forgets a field shows here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,7 +23,9 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_control.h"
+#include "gui/gui_lever.h"
 #include "gui/gui_register.h"
+#include "hud/gui_inventory.h"
 #include "hud/hud_register.h"
 #include "render/renderer.h"
 #include "support/whole_records.h"
@@ -48,6 +54,26 @@ public:
     int GetClassID() const override { return 0x700; }
 };
 
+// The common state a record carries that no property reaches: the fade and
+// zoom speeds and values, the flags a fade saved, the tooltip's countdown.
+// Public operations move most of it; the tooltip's arming is the control's own.
+struct CloneTableStateAccess : CGUIControl3 {
+    static constexpr bool CGUIControl3::*kArmed = &CloneTableStateAccess::m_blSysToolTipArmed;
+    static constexpr float CGUIControl3::*kCountdown = &CloneTableStateAccess::m_fSysToolTipCountdown;
+};
+
+void MoveRecordedState(CGUIControl3& control)
+{
+    // Each start sets its own speed; the last one leaves its kind and a value
+    // of 0, and the flags of the first start stay saved.
+    control.FadeOut(1.5f);
+    control.ZoomOut(2.5f);
+    control.ZoomIn(3.5f);
+    control.FadeIn(4.5f);
+    control.*CloneTableStateAccess::kArmed = true;
+    control.*CloneTableStateAccess::kCountdown = 0.125f;
+}
+
 struct CloneCase {
     int32_t classId;
     // Properties the class's copy leaves alone on purpose; they keep their
@@ -60,7 +86,13 @@ struct CloneCase {
     std::vector<std::u16string> madeOnly = {};
     // Properties of the held label that the copy sets anew.
     std::vector<std::u16string> labelNotCopied = {};
+    // Moves what the class's record carries beyond its properties.
+    void (*moveOwnState)(CGUIControl3&) = nullptr;
 };
+
+void MoveLeverState(CGUIControl3& control) { static_cast<CGUILever3&>(control).SetCurrentState(1); }
+
+void MoveInventoryReserved(CGUIControl3& control) { static_cast<CGUIInventory3&>(control).m_nReserved = 77; }
 
 const CloneCase kCloneCases[] = {
     {GUICLSID_Container, {}},
@@ -74,13 +106,16 @@ const CloneCase kCloneCases[] = {
     {GUICLSID_HidePanel, {}},
     {GUICLSID_RangeCtrl, {}},
     {GUICLSID_EditString, {}},
+    // The selection is recorded but not copied: nothing here moves it.
     {GUICLSID_StrList, {}},
     {GUICLSID_Movie, {}},
     // The copy sets the label's colour from the button's state.
     {GUICLSID_FillButton, {}, false, {}, {u"m_dwFontColor"}},
     {GUICLSID_BalonMsg, {}},
     {GUICLSID_TabControl, {u"m_fShowTabSheetTime"}},
-    {GUICLSID_Inventory, {}},
+    // The recorded content flag stays the copy's own (nothing here moves it).
+    {GUICLSID_Inventory, {}, false, {}, {}, &MoveInventoryReserved},
+    // The recorded hash stays the copy's own too (it is no property: nothing moves it).
     {GUICLSID_TargetList, {u"m_blFixedRect", u"m_nMaxStringCount"}},
     {GUICLSID_ISpyList, {}},
     {GUICLSID_Rect, {}},
@@ -88,7 +123,7 @@ const CloneCase kCloneCases[] = {
     {GUICLSID_BalonContainer, {}},
     {GUICLSID_BlackBar, {}},
     {GUICLSID_CmdSender, {}},
-    {GUICLSID_Lever, {}},
+    {GUICLSID_Lever, {}, false, {}, {}, &MoveLeverState},
     {GUICLSID_ProgressBar, {}},
     // The effect tree copies by the effects' own rules, which leave parts behind.
     {GUICLSID_Effect, {}, false, {u"m_pEffect"}},
@@ -144,6 +179,9 @@ TEST_P(ControlCloneTable, CloneWritesTheSourcesBytes)
         },
         [&](int, int, const std::u16string& path) { return listed(c.madeOnly, path); });
     stirrer.Stir(*source);
+    MoveRecordedState(*source);
+    if (c.moveOwnState)
+        c.moveOwnState(*source);
     // A container's children are cloned with it.
     if (source->IsContainer()) {
         auto child = CRefPtr<CGUIControl3>::Adopt(CreateByClassId(GUICLSID_StaticText));
@@ -169,6 +207,26 @@ TEST_P(ControlCloneTable, CloneWritesTheSourcesBytes)
     const std::string copied = WithoutCloneEndings(ControlBytes(*clone));
     EXPECT_EQ(ControlBytes(*source), before) << "cloning changed the source";
     EXPECT_TRUE(copied == before) << FirstDifference(before, copied);
+
+    // A second copy into the clone replaces what the first made (the lists
+    // read back, the label cloned), but where the class's copy appends to
+    // what the copy holds: children, a lever's states, particle systems.
+    const int32_t appending[] = {GUICLSID_Container, GUICLSID_HidePanel, GUICLSID_TabControl,
+                                 GUICLSID_BalonContainer, GUICLSID_Lever, GUICLSID_PSRect};
+    if (std::find(std::begin(appending), std::end(appending), c.classId) == std::end(appending)) {
+        // A replaced child (the balloon's icon) is let go as the child
+        // operations let go, its own tooltip balloon still linked to it: it
+        // is broken apart here.
+        std::vector<CRefPtr<CGUIControl3>> held;
+        for (int i = 0; i < clone->GetChildCount(); ++i)
+            held.push_back(CRefPtr<CGUIControl3>::Adopt(clone->GetChild(i)));
+        EXPECT_TRUE(clone->CopyFrom(source.Get()));
+        for (const auto& child : held)
+            if (child && clone->IndexOfChild(child.Get()) < 0)
+                child->Clear();
+        const std::string again = WithoutCloneEndings(ControlBytes(*clone));
+        EXPECT_TRUE(again == before) << "a second copy: " << FirstDifference(before, again);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ControlCloneTable, ::testing::ValuesIn(kCloneCases), CaseName);
