@@ -4,7 +4,8 @@
 // full screen. The program runs headless twice per scene, with the device's
 // change detection and with every frame drawn whole (QX_GFX_CHANGES=0), and
 // reports the device's raster time per frame over the last 300 frames, the
-// share of the target's bands drawn, and the ratio of the two times.
+// share of the target's bands and tiles drawn, the tiles sent to the window,
+// and the ratio of the two times.
 //
 //   still_screens [--threads N] [--runs R]   (R runs of each, the best kept)
 
@@ -45,7 +46,7 @@ constexpr const char* kLevelSteps =
 struct Figures {
     bool ok = false;
     double msPerFrame = 0;
-    long presents = 0, bandsDrawn = 0, bands = 0;
+    long presents = 0, bandsDrawn = 0, bands = 0, tilesDrawn = 0, tiles = 0, tilesSent = 0;
 };
 
 Figures RunOnce(const std::string& work, const char* steps, const char* extraArgs, bool changes, int threads) {
@@ -64,8 +65,11 @@ Figures RunOnce(const std::string& work, const char* steps, const char* extraArg
     if (!out) return f;
     char line[512];
     while (std::fgets(line, sizeof line, out))
-        if (std::sscanf(line, "vesk-brimmel: raster %lf ms per frame over the last %ld presents, %ld of %ld bands drawn",
-                        &f.msPerFrame, &f.presents, &f.bandsDrawn, &f.bands) == 4)
+        if (std::sscanf(line,
+                        "vesk-brimmel: raster %lf ms per frame over the last %ld presents, %ld of %ld bands drawn, "
+                        "%ld of %ld tiles drawn, %ld sent",
+                        &f.msPerFrame, &f.presents, &f.bandsDrawn, &f.bands, &f.tilesDrawn, &f.tiles,
+                        &f.tilesSent) == 7)
             f.ok = true;
     const int status = pclose(out);
     f.ok = f.ok && status == 0;
@@ -86,9 +90,10 @@ bool Report(const char* scene, const Figures& found, const Figures& whole) {
         std::printf("%s: the program did not finish its run\n", scene);
         return false;
     }
-    std::printf("%s, %d still frames: with change detection %.3f ms per frame (%ld of %ld bands drawn), every frame "
-                "whole %.3f ms per frame; ratio whole / with detection %.1f\n",
-                scene, kStillFrames, found.msPerFrame, found.bandsDrawn, found.bands, whole.msPerFrame,
+    std::printf("%s, %d still frames: with change detection %.3f ms per frame (%ld of %ld bands, %ld of %ld tiles "
+                "drawn, %ld tiles sent), every frame whole %.3f ms per frame; ratio whole / with detection %.1f\n",
+                scene, kStillFrames, found.msPerFrame, found.bandsDrawn, found.bands, found.tilesDrawn, found.tiles,
+                found.tilesSent, whole.msPerFrame,
                 found.msPerFrame > 0 ? whole.msPerFrame / found.msPerFrame : 0.0);
     return true;
 }

@@ -74,6 +74,9 @@ void SetRasterFigures(CDeveloperRun* run) {
         run->rasterPresents = static_cast<long>(kept.back().presents - kept.front().presents);
         run->bandsDrawn = static_cast<long>(kept.back().bandsDrawn - kept.front().bandsDrawn);
         run->bands = static_cast<long>(kept.back().bands - kept.front().bands);
+        run->tilesDrawn = static_cast<long>(kept.back().tilesDrawn - kept.front().tilesDrawn);
+        run->tiles = static_cast<long>(kept.back().tiles - kept.front().tiles);
+        run->tilesSent = static_cast<long>(kept.back().tilesSent - kept.front().tilesSent);
     }
     g_Entry.developer.raster.clear();
     g_Entry.developer.rasterAt = -1;

@@ -24,6 +24,9 @@ struct CDeveloperRun {
     long rasterPresents = 0;     // out: the presents among them
     long bandsDrawn = 0;         // out: the bands those presents drew, of `bands`
     long bands = 0;
+    long tilesDrawn = 0;         // out: the tiles those presents drew, of `tiles`
+    long tiles = 0;
+    long tilesSent = 0;          // out: the tiles whose pixels went to the window
     long shown = 0;            // out: the frames presented
     std::string stepsFailure;  // out: why the script failed, empty when it played through
     bool raisedOther = false;  // out: a running copy was raised instead

@@ -1,5 +1,7 @@
 #include "game/frame_loop.h"
 
+#include <cmath>
+
 #include "game/frame_timer.h"
 #include "gui/gui_handlers.h"
 #include "platform/time.h"
@@ -21,12 +23,14 @@ CLoopTurnHook g_TurnHook;
 
 constexpr DWORD kIdleSleepMs = 50;
 
-// A running game between two ticks sleeps the whole milliseconds left,
+// A running game between two ticks sleeps the time left, to the microsecond,
 // instead of spinning on the counter: a still screen leaves the processor idle.
+// (Whole milliseconds left up to one spinning through the window system's
+// event queue every frame.)
 void WaitForTick() {
-    const auto ms = static_cast<DWORD>(g_FrameTimer.SecondsUntilDue() * 1000.0);
-    if (ms > 0)
-        Sleep(ms);
+    const double left = g_FrameTimer.SecondsUntilDue();
+    if (left > 0.0)
+        SleepNanoseconds(static_cast<uint64_t>(std::ceil(left * 1e6)) * 1000);
 }
 
 // One turn of every loop; false once the quit message was taken. `lastUpdate`

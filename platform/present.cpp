@@ -96,7 +96,7 @@ void CopyPieces(const Changes& c, const uint32_t* pixels, int pitch, uint8_t* to
                         static_cast<size_t>(r.w) * 4);
 }
 
-bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch, Changes changes) {
+bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int height, int pitch, Changes& changes) {
     if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
         if (s.texture)
             SDL_DestroyTexture(s.texture);
@@ -122,7 +122,7 @@ bool ShowThroughRenderer(PresentState& s, const uint32_t* pixels, int width, int
 // (the back buffer follows the client area), else scaled to the window. Nothing
 // travels for a frame the surface already shows.
 bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, int width, int height, int pitch,
-                   Changes changes) {
+                   Changes& changes) {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target)
         return false;
@@ -144,6 +144,7 @@ bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, 
         if (SDL_UpdateWindowSurfaceRects(window, changes.rects.data(), static_cast<int>(changes.rects.size())) != 0)
             return false;
     } else {
+        changes.All(width, height);
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                                                  pitch * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!source)
@@ -160,17 +161,27 @@ bool ShowOnSurface(SDL_Window* window, PresentState& s, const uint32_t* pixels, 
 }
 
 bool ShowOnScreen(SDL_Window* window, HWND hwnd, PresentState& s, const uint32_t* pixels, int width, int height,
-                  int pitch, Changes changes) {
+                  int pitch, Changes& changes) {
     if (!s.chosen)
         ChoosePresenter(window, hwnd, s);
-    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch, std::move(changes))
-                      : ShowOnSurface(window, s, pixels, width, height, pitch, std::move(changes));
+    return s.renderer ? ShowThroughRenderer(s, pixels, width, height, pitch, changes)
+                      : ShowOnSurface(window, s, pixels, width, height, pitch, changes);
+}
+
+void NoteSent(const Changes& changes, std::vector<RECT>* sent) {
+    if (!sent)
+        return;
+    sent->clear();
+    for (const SDL_Rect& r : changes.rects)
+        sent->push_back(RECT{r.x, r.y, r.x + r.w, r.y + r.h});
 }
 
 } // namespace
 
 bool PresentPixelRects(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, const RECT* rects,
-                       int count) {
+                       int count, std::vector<RECT>* sent) {
+    if (sent)
+        sent->clear();
     if (!IsWindow(window) || !pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         pitchPixels < width || count < 0 || (count > 0 && !rects))
         return false;
@@ -203,11 +214,14 @@ bool PresentPixelRects(HWND window, const uint32_t* pixels, int width, int heigh
         s.frameWidth = width;
         s.frameHeight = height;
         s.shownWhole = true;
+        NoteSent(changes, sent);
         return true;
     }
     s.shownWhole = false;
-    if (SDL_Window* sdl = GetSdlWindow(window))
-        s.shownWhole = ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels, std::move(changes));
+    if (SDL_Window* sdl = GetSdlWindow(window)) {
+        s.shownWhole = ShowOnScreen(sdl, window, s, pixels, width, height, pitchPixels, changes);
+        NoteSent(changes, sent);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // there is one, else on the window's own surface.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win_geometry.h"
 #include "platform/win_types.h"
@@ -21,9 +22,11 @@ bool PresentPixelRows(HWND window, const uint32_t* pixels, int width, int height
                       int rowEnd);
 // The same, when only the pixels in the given rectangles (which do not overlap)
 // differ: only they travel, or the rows they span where the window cannot take
-// many pieces at once.
+// many pieces at once. `sent`, when given, receives the rectangles that
+// travelled (the whole frame when the window lost what it showed; none when
+// it already shows this frame).
 bool PresentPixelRects(HWND window, const uint32_t* pixels, int width, int height, int pitchPixels, const RECT* rects,
-                       int count);
+                       int count, std::vector<RECT>* sent = nullptr);
 // The window's picture was damaged or resized: the next frame is shown whole.
 void MarkPresentedFrameLost(HWND window);
 // True once the window shows its frames through a graphics card that waits for

@@ -103,12 +103,14 @@ bool IsManualClock() { return g_manualClockOn; }
 
 void AdvanceManualClock(uint64_t nanoseconds) { g_manualClock += nanoseconds; }
 
-void Sleep(DWORD milliseconds) {
+void Sleep(DWORD milliseconds) { SleepNanoseconds(static_cast<uint64_t>(milliseconds) * 1000000); }
+
+void SleepNanoseconds(uint64_t nanoseconds) {
     if (g_manualClockOn) {
-        AdvanceManualClock(static_cast<uint64_t>(milliseconds) * 1000000);
+        AdvanceManualClock(nanoseconds);
         return;
     }
-    timespec want{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    timespec want{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
     // Signals must not cut a frame-pacing sleep short.
     while (nanosleep(&want, &want) != 0 && errno == EINTR) {
     }

@@ -32,6 +32,9 @@ DWORD timeGetTime();
 // Tests: while on, timeGetTime answers the given millisecond value instead of the clock.
 void SetFakeTimeGetTime(bool on, DWORD milliseconds = 0);
 void Sleep(DWORD milliseconds);
+// The same to the nanosecond: a frame loop waits for its next tick without
+// rounding the wait down to whole milliseconds and spinning through the rest.
+void SleepNanoseconds(uint64_t nanoseconds);
 
 // Tests: a manual clock of nanoseconds. While on, the counter (frequency
 // 10^9), the tick counts, timeGetTime (unless faked above) and the local and

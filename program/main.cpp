@@ -28,8 +28,9 @@
 // the screen tool) the fixed random seeds of the runs above, so that a shuffled
 // start is the one their step files were written for.
 // --raster-figures N prints, at the end of a run, the graphics device's raster
-// time per frame over the run's last N frames and the share of the target's
-// bands it drew (bench/still_screens compares runs with QX_GFX_CHANGES=0).
+// time per frame over the run's last N frames, the share of the target's
+// bands and tiles it drew, and the tiles whose pixels went to the window
+// (bench/still_screens compares runs with QX_GFX_CHANGES=0).
 
 #include <algorithm>
 #include <cstdio>
@@ -140,9 +141,10 @@ int main(int argc, char** argv) {
     }
     std::printf("vesk-brimmel: %ld frame(s)\n", run.shown);
     if (run.rasterFrames > 0 && run.rasterPresents > 0)
-        std::printf("vesk-brimmel: raster %.3f ms per frame over the last %ld presents, %ld of %ld bands drawn\n",
+        std::printf("vesk-brimmel: raster %.3f ms per frame over the last %ld presents, %ld of %ld bands drawn, "
+                    "%ld of %ld tiles drawn, %ld sent\n",
                     run.rasterSeconds * 1000.0 / static_cast<double>(run.rasterPresents), run.rasterPresents,
-                    run.bandsDrawn, run.bands);
+                    run.bandsDrawn, run.bands, run.tilesDrawn, run.tiles, run.tilesSent);
     if (!run.stepsFailure.empty()) {
         std::fprintf(stderr, "vesk-brimmel: the steps failed at %s\n", run.stepsFailure.c_str());
         return 1;

@@ -197,6 +197,8 @@ struct GfxDeviceRaster {
     std::vector<uint8_t> changed;  // per tile of each band of the frame being presented
     std::vector<RECT> rects;       // what the last present changed
     std::vector<size_t> openRects, nextRects;
+    std::vector<int> drawnBands;  // of the frame being presented
+    std::vector<RECT> sent;       // what the window took of the last present
     int changedBands = 0;          // of the last present
     int changedTiles = 0;
     GfxRasterStats stats;
@@ -553,13 +555,19 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
             copyOut(first, end, left, right);
         }
     };
-    if (r.changedBands > 0) {
-        if (r.workers) {
-            r.workers->Start(job, bands);
-            r.workers->Wait();
-        } else {
-            for (int b = 0; b < bands; ++b) job(b);
-        }
+    // Only the bands that changed are handed out, so a frame where a few small
+    // things move wakes no more threads than it has bands to draw.
+    std::vector<int>& drawn = r.drawnBands;
+    drawn.clear();
+    for (int b = 0; b < bands; ++b) {
+        const uint8_t* row = changed + static_cast<size_t>(b) * static_cast<size_t>(tiles);
+        if (std::any_of(row, row + tiles, [](uint8_t c) { return c != 0; })) drawn.push_back(b);
+    }
+    if (r.workers && drawn.size() > 1) {
+        r.workers->Start([&job, &drawn](int i) { job(drawn[static_cast<size_t>(i)]); }, static_cast<int>(drawn.size()));
+        r.workers->Wait();
+    } else {
+        for (int b : drawn) job(b);
     }
     // The work stays for the next frame to compare with, holding nothing alive.
     work.DropReferences();
@@ -576,11 +584,20 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
     timer.reset();
     HWND window = overrideWindow ? overrideWindow : (m_params.hDeviceWindow ? m_params.hDeviceWindow : m_focus);
     if (window) {
-        if (sameSize)
+        r.sent.clear();
+        if (sameSize) {
             PresentPixelRects(window, m_frame.data(), m_frameW, m_frameH, m_frameW, r.rects.data(),
-                              static_cast<int>(r.rects.size()));
-        else
+                              static_cast<int>(r.rects.size()), &r.sent);
+        } else {
             PresentPixels(window, m_frame.data(), m_frameW, m_frameH, m_frameW);
+            r.sent.assign(1, RECT{0, 0, m_frameW, m_frameH});
+        }
+        // The tiles whose pixels travelled (the window may send more than changed).
+        const LONG bandRows = BandRows(img.width, img.height, r.threads);
+        for (const RECT& q : r.sent)
+            if (q.left < q.right && q.top < q.bottom)
+                r.stats.tilesSent += static_cast<uint64_t>((q.right - 1) / r.tileCols - q.left / r.tileCols + 1) *
+                                     static_cast<uint64_t>((q.bottom - 1) / bandRows - q.top / bandRows + 1);
     }
     ++m_presentCount;
     return D3D_OK;

@@ -25,6 +25,7 @@ struct GfxRasterStats {
     uint64_t bands = 0;
     uint64_t tilesDrawn = 0;
     uint64_t tiles = 0;
+    uint64_t tilesSent = 0;   // tiles whose pixels went to the window (it may take more than changed)
 };
 struct GfxDeviceRaster;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/gfx_hot.h"
 #include "platform/gfx/gfx_sampler.h"
@@ -224,21 +227,41 @@ bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
     if (!s.fastDepth) return true;
     const float* z = s.tg->depth + static_cast<size_t>(y) * s.tg->color->width;
     const float q = s.fastZ;
-    // One loop per test, with no branch inside, for the compiler to vectorize.
-    auto all = [z, x0, x1](auto pass) {
+    // One loop per test, four depths at a time where the processor has vectors
+    // (the compiler leaves the scalar loop one compare at a time); each vector
+    // compare answers as its scalar one does, NaNs included.
+    auto all = [z, x0, x1, q](auto pass, [[maybe_unused]] auto pass4) {
+        int x = x0;
         bool ok = true;
-        for (int x = x0; x < x1; ++x) ok &= pass(z[x]);
+#if defined(__SSE2__)
+        const __m128 qv = _mm_set1_ps(q);
+        for (; x + 4 <= x1; x += 4)
+            if (_mm_movemask_ps(pass4(qv, _mm_loadu_ps(z + x))) != 0xF) return false;
+#endif
+        for (; x < x1; ++x) ok &= pass(z[x]);
         return ok;
     };
     bool passes = true;
     switch (s.st->depth.func) {
     case D3DCMP_NEVER: passes = x0 >= x1; break;
-    case D3DCMP_LESS: passes = all([q](float d) { return q < d; }); break;
-    case D3DCMP_EQUAL: passes = all([q](float d) { return q == d; }); break;
-    case D3DCMP_LESSEQUAL: passes = all([q](float d) { return q <= d; }); break;
-    case D3DCMP_GREATER: passes = all([q](float d) { return q > d; }); break;
-    case D3DCMP_NOTEQUAL: passes = all([q](float d) { return q != d; }); break;
-    case D3DCMP_GREATEREQUAL: passes = all([q](float d) { return q >= d; }); break;
+    case D3DCMP_LESS:
+        passes = all([q](float d) { return q < d; }, [](auto a, auto b) { return _mm_cmplt_ps(a, b); });
+        break;
+    case D3DCMP_EQUAL:
+        passes = all([q](float d) { return q == d; }, [](auto a, auto b) { return _mm_cmpeq_ps(a, b); });
+        break;
+    case D3DCMP_LESSEQUAL:
+        passes = all([q](float d) { return q <= d; }, [](auto a, auto b) { return _mm_cmple_ps(a, b); });
+        break;
+    case D3DCMP_GREATER:
+        passes = all([q](float d) { return q > d; }, [](auto a, auto b) { return _mm_cmpgt_ps(a, b); });
+        break;
+    case D3DCMP_NOTEQUAL:
+        passes = all([q](float d) { return q != d; }, [](auto a, auto b) { return _mm_cmpneq_ps(a, b); });
+        break;
+    case D3DCMP_GREATEREQUAL:
+        passes = all([q](float d) { return q >= d; }, [](auto a, auto b) { return _mm_cmpge_ps(a, b); });
+        break;
     default: break;
     }
     if (!passes) return false;
@@ -319,6 +342,35 @@ void PrefetchArea(GfxImage& img, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
 }
 
 inline double Snap(double v, double target) { return std::fabs(v - target) < 1e-6 ? target : v; }
+
+// One edge of a triangle row by row: b (its B) grows by a step each row, and
+// with a divisor d = |A| > 0, q = floor(b / d) and r = b - q * d in 0 .. d - 1.
+struct EdgeStep {
+    int64_t b = 0, step = 0;
+    int sign = 0;  // of A
+    int64_t d = 1, q = 0, r = 0, stepQ = 0, stepR = 0;
+    void Start(int64_t b0, int64_t rowStep, int64_t a) {
+        b = b0;
+        step = rowStep;
+        sign = a > 0 ? 1 : (a < 0 ? -1 : 0);
+        if (!sign) return;
+        d = a > 0 ? a : -a;
+        q = GfxFloorDiv(b, d);
+        r = b - q * d;
+        stepQ = GfxFloorDiv(step, d);
+        stepR = step - stepQ * d;
+    }
+    void Next() {
+        b += step;
+        if (!sign) return;
+        q += stepQ;
+        r += stepR;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+};
 
 } // namespace
 
@@ -489,15 +541,23 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
         bool topLeft = edy[e] < 0 || (edy[e] == 0 && edx[e] > 0);
         bias[e] = topLeft ? 0 : -1;
     }
+    // E(px) = A * px + B with A = -dy * 256, and B growing by dx * 256 a row. A
+    // pixel is in where px >= ceil(-B / A) (A > 0), px <= floor(B / -A) (A < 0), or
+    // B >= 0 (A == 0). The quotient floor(B / |A|) is carried from row to row with
+    // its remainder: the same integers as a division per edge and row, without one.
+    EdgeStep edge[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t A = -edy[e] * kSub;
+        edge[e].Start(edy[e] * ex[e] + edx[e] * (y0 * kSub - ey[e]) + bias[e], edx[e] * kSub, A);
+    }
     for (int64_t py = y0; py <= y1; ++py) {
         int64_t lo = tg.clip.left, hi = tg.clip.right - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            // E(px) = A * px + B with A = -dy * 256.
-            int64_t A = -edy[e] * kSub;
-            int64_t B = edy[e] * ex[e] + edx[e] * (py * kSub - ey[e]) + bias[e];
-            if (A > 0) lo = std::max(lo, -GfxFloorDiv(B, A));       // px >= ceil(-B / A)
-            else if (A < 0) hi = std::min(hi, GfxFloorDiv(B, -A));  // px <= floor(B / -A)
-            else if (B < 0) hi = lo - 1;
+        for (int e = 0; e < 3; ++e) {
+            EdgeStep& g = edge[e];
+            if (g.sign > 0) lo = std::max(lo, -g.q);
+            else if (g.sign < 0) hi = std::min(hi, g.q);
+            else if (g.b < 0) hi = lo - 1;
+            g.Next();
         }
         if (lo <= hi) ShadeSpan(s, static_cast<int>(lo), static_cast<int>(hi) + 1, static_cast<int>(py));
     }

@@ -41,7 +41,10 @@ void GfxBandWorkers::Start(std::function<void(int)> job, int bands) {
         m_next = 0;
         m_finished = 0;
     }
-    m_wake.notify_all();
+    // The caller takes a band itself in Wait: wake one thread for each band
+    // beyond that, so a job of one band wakes none.
+    const int wake = std::min(std::max(bands, 0) - 1, static_cast<int>(m_threads.size()));
+    for (int i = 0; i < wake; ++i) m_wake.notify_one();
 }
 
 void GfxBandWorkers::Wait() {

@@ -120,6 +120,21 @@ TEST_F(FrameLoopTest, ATurnBeforeTheTickIsDueSleepsTheRestInsteadOfSpinning) {
     EXPECT_NEAR(m_logic.m_fTotalPlayTime, 0.014f, 1e-4f);
 }
 
+TEST_F(FrameLoopTest, TheSleepBeforeATickEndsWhenItIsDueNotAtAWholeMillisecond) {
+    m_logic.m_blAppActive = true;
+    m_logic.m_blStarted = true;
+    // Turns of 4.5 ms: the first sleeps the 5.5 ms left, not 5 ms and then
+    // turns (each one a trip through the window system's events) until due.
+    m_onTurn = [](int turn) {
+        qxplat::AdvanceManualClock(4500000 - kLoopTestStepNs);
+        if (turn == 3)
+            qxplat::PostQuitMessage(0);
+    };
+    MainFrameLoop();
+    EXPECT_EQ(m_logic.updates, 1);
+    EXPECT_NEAR(m_logic.m_fTotalPlayTime, 0.0145f, 1e-5f);
+}
+
 TEST_F(FrameLoopTest, TheQuitMessageEndsANestedLoopAndEveryLaterOne) {
     m_logic.m_blAppActive = m_logic.m_blStarted = true;
     QX20::CGUIWndHandler3 dialog;

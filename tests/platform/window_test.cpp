@@ -194,15 +194,32 @@ TEST_F(Window, PresentOfChangedRectanglesSendsOnlyTheirPixels) {
         return px;
     };
     const std::vector<uint32_t> first = frame(0), second = frame(1000), third = frame(2000);
-    ASSERT_TRUE(PresentPixelRects(m_hwnd, first.data(), kW, kH, kW, nullptr, 0));  // a first frame goes whole
+    // What travelled, as the device's figures count it.
+    std::vector<RECT> sent(1, RECT{9, 9, 9, 9});
+    auto sentIs = [&sent](std::vector<RECT> want) {
+        if (sent.size() != want.size()) return false;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (sent[i].left != want[i].left || sent[i].top != want[i].top || sent[i].right != want[i].right ||
+                sent[i].bottom != want[i].bottom)
+                return false;
+        return true;
+    };
+    // A first frame goes whole, however little it says changed.
+    const RECT one[] = {{4, 1, 6, 2}};
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, first.data(), kW, kH, kW, one, 1, &sent));
+    EXPECT_TRUE(sentIs({{0, 0, kW, kH}}));
     std::vector<uint32_t> shown;
     int w = 0, h = 0;
     ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &shown, &w, &h));
     EXPECT_EQ(shown, first);
+    // Nothing changed: nothing travels.
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, first.data(), kW, kH, kW, nullptr, 0, &sent));
+    EXPECT_TRUE(sent.empty());
 
     // Two pieces, one of them reaching past the frame.
     const RECT two[] = {{1, 0, 3, 2}, {158, 2, 190, 9}};
-    ASSERT_TRUE(PresentPixelRects(m_hwnd, second.data(), kW, kH, kW, two, 2));
+    ASSERT_TRUE(PresentPixelRects(m_hwnd, second.data(), kW, kH, kW, two, 2, &sent));
+    EXPECT_TRUE(sentIs({{1, 0, 3, 2}, {158, 2, kW, kH}}));
     std::vector<uint32_t> want = first;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
@@ -213,7 +230,9 @@ TEST_F(Window, PresentOfChangedRectanglesSendsOnlyTheirPixels) {
     // More pieces than the window takes one by one: the rows they span go whole, the gaps too.
     std::vector<RECT> many;
     for (LONG x = 0; x < kW; x += 2) many.push_back(RECT{x, 1, x + 1, 2});
-    ASSERT_TRUE(PresentPixelRects(m_hwnd, third.data(), kW, kH, kW, many.data(), static_cast<int>(many.size())));
+    ASSERT_TRUE(
+        PresentPixelRects(m_hwnd, third.data(), kW, kH, kW, many.data(), static_cast<int>(many.size()), &sent));
+    EXPECT_TRUE(sentIs({{0, 1, kW, 2}}));
     for (int x = 0; x < kW; ++x) want[kW + x] = third[kW + x];
     ASSERT_TRUE(GetLastPresentedFrame(m_hwnd, &shown, &w, &h));
     EXPECT_EQ(shown, want);

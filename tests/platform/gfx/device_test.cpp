@@ -142,6 +142,24 @@ TEST(GfxDevice, WindowedZeroSizeTakesTheClientAreaAndPresentsToTheWindow) {
         EXPECT_EQ(sw, w);
         EXPECT_EQ(shown, frame);
     }
+    // The figures count what went to the window: the whole first frame, nothing
+    // of the same frame again, then only the tiles of a change.
+    const GfxRasterStats first = dev->RasterStats();
+    EXPECT_EQ(first.tilesSent, first.tiles);
+    auto again = [&](const RECT* r) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+        dev->Clear(1, r, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    again(&part);
+    const GfxRasterStats still = dev->RasterStats();
+    EXPECT_EQ(still.tilesDrawn, first.tilesDrawn);
+    EXPECT_EQ(still.tilesSent, first.tilesSent);
+    RECT moved{2, 0, 5, 2};
+    again(&moved);
+    const GfxRasterStats changed = dev->RasterStats();
+    EXPECT_GT(changed.tilesDrawn, still.tilesDrawn);
+    EXPECT_EQ(changed.tilesSent - still.tilesSent, changed.tilesDrawn - still.tilesDrawn);
     EXPECT_EQ(dev->Release(), 0u);
     sys->Release();
     DestroyWindow(wnd);
