@@ -180,9 +180,9 @@ void CGMiniGameObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType
     m_Resources.OnReleaseResources(renderer, type);
 }
 
-void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_Resources.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer, soundManager);
 }
 
 CGVector3 CGMiniGameObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }

@@ -6,6 +6,7 @@
 // registers with it.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CGBassSound;
 class CGButton;
 class CGEnvGeometry;
 class CGExpSimpleGeometryR;
+class CGLevelObject;
 class CGPSInstanceArray;
 class CGSndManager;
 class CGSpriteAnimation;
@@ -113,6 +115,28 @@ enum class EGSoundDevices {
     KeepWithoutManager,
 };
 
+// One device event handed to each resource a puzzle's own walk finds (the
+// pictures inside its pieces, tiles or bottles, which come and go with its
+// records); a null one is passed over.
+class CGResourceVisit {
+public:
+    virtual void operator()(CGExpSimpleGeometryR* geometry) const = 0;
+    virtual void operator()(CParticleSystem* system) const = 0;
+    virtual void operator()(CGSpriteAnimation* animation) const = 0;
+    virtual void operator()(CGButton* button) const = 0;
+    virtual void operator()(CGPSInstanceArray* placed) const = 0;
+    virtual void operator()(CGSpriteAnimInstanceArray* placed) const = 0;
+    // A level object the puzzle owns (its own buttons): the event as the
+    // object takes it.
+    virtual void operator()(CGLevelObject* object) const = 0;
+
+protected:
+    ~CGResourceVisit() = default;
+};
+
+// A walk over what the puzzle holds at the time of the event.
+using CGResourceWalk = std::function<void(const CGResourceVisit& visit)>;
+
 // The device events of everything a puzzle holds, registered once by the
 // puzzle's constructor as the addresses of its own members (slots and lists),
 // so each event reaches whatever the members hold at that time; and the
@@ -142,6 +166,8 @@ public:
     void AddPlacedSystems(CGPSInstanceArray* list) { m_arrPlacedSystems.push_back(list); }
     void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
+    // Reached after everything added by address, in the order walks were added.
+    void AddWalk(CGResourceWalk walk) { m_arrWalks.push_back(std::move(walk)); }
     // The textures load through the renderer the puzzle keeps in slot, not
     // the one a device event names.
     void LoadTexturesThrough(CQXRenderer* const* slot) { m_ppTextureRenderer = slot; }
@@ -170,7 +196,7 @@ public:
     void Release();
     // The deferred loading of a puzzle read without its resources: the
     // textures loaded, the geometries' buffers built, the rest made ready.
-    void CreateDeviceResources(CQXRenderer* renderer);
+    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager = nullptr);
 
 private:
     template <class V>
@@ -191,6 +217,7 @@ private:
     std::vector<CGPSInstanceArray*> m_arrPlacedSystems;
     std::vector<CGSpriteAnimInstanceArray*> m_arrPlacedAnimations;
     std::vector<CGTextureHolder*> m_arrTextures;
+    std::vector<CGResourceWalk> m_arrWalks;
 };
 
 } // namespace QX20

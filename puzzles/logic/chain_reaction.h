@@ -41,9 +41,6 @@ public:
     bool Draw(CQXRenderer* renderer, float alpha);
     // Both animations advance, whatever the state, at the time factor.
     void Update(float dt);
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
-    void CreateDeviceResources(CQXRenderer* renderer);
     bool Serialize(CGRecord& r);
     // Filtering of both animations follows m_blDrawFiltered.
     void ApplyDrawFiltered();
@@ -78,9 +75,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The cells advance on a new stamp; the select effect on every call.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // A loaded chain always starts again at cell 0.
     bool Serialize(CGRecord& r) override;
     // Every cell checked, the step sound, the solved signal; also when solved.

@@ -239,7 +239,7 @@ CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"
     for (CGExpSimpleGeometryR** slot :
          {&m_pGeomVertNormal, &m_pGeomVertOverTrue, &m_pGeomVertOverFalse, &m_pGeomVertSelected})
         m_Resources.AddGeometry(slot);
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected});
     m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
@@ -271,18 +271,6 @@ void CGGameEulerGraphLevelObject::LoadSounds()
 {
     m_sndMove.Remake();
     m_sndCantMove.Remake();
-}
-
-bool CGGameEulerGraphLevelObject::LoadEdgeTextures()
-{
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        t->Release();
-    if (!m_pRenderer)
-        return false;
-    bool all = true;
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        all = t->Load(m_pRenderer) && all;
-    return all;
 }
 
 void CGGameEulerGraphLevelObject::PlayMove()
@@ -489,26 +477,6 @@ bool CGGameEulerGraphLevelObject::Draw(CQXRenderer* renderer)
     renderer->PopTransform();
     renderer->ApplyTransforms();
     return true;
-}
-
-void CGGameEulerGraphLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-    if (type == nEDXRT_Managed)
-        LoadEdgeTextures();
-}
-
-void CGGameEulerGraphLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        t->OnReleaseResources(type);
-}
-
-void CGGameEulerGraphLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-    LoadEdgeTextures();
 }
 
 bool CGGameEulerGraphLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)

@@ -85,14 +85,11 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override { return CGLevelObject::Update(stamp, dt); }
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // The bounding rectangle (not in world space), edges included.
     bool HitTest(float x, float y, float* outZ) override;
     // m_rcGame widened to every node, through the local transform; in world
     // space the parent's world position is added.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every edge into the stroke, then the solved test; also when solved.
     void SkipGame() override;
@@ -111,7 +108,7 @@ public:
     // Solved when the stroke holds every edge; answers m_blSolved.
     bool CheckSolved();
     void LoadSounds();
-    bool LoadEdgeTextures();
+    bool LoadEdgeTextures() { return m_Resources.LoadTextures(); }
     void ReloadSounds() { LoadSounds(); }
     void ReloadTextures() { LoadEdgeTextures(); }
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }

@@ -109,27 +109,6 @@ bool CGGameHanoiTowerLevelObject::CRing::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-void CGGameHanoiTowerLevelObject::CRing::RecreateBuffers(CQXRenderer* renderer)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->RecreateBuffers(renderer);
-}
-
-void CGGameHanoiTowerLevelObject::CRing::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->OnCreateResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::CRing::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->OnReleaseResources(renderer, type);
-}
-
 // ---- the puzzle
 
 constinit const CEditParamDesc CGGameHanoiTowerLevelObject::s_arrEditParams[] = {
@@ -166,6 +145,18 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
     m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
     m_Resources.SetSoundDevices(EGSoundDevices::KeepWithoutManager);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (const CRing* ring : {m_pDraggedRing})
+            if (ring) {
+                visit(ring->m_pNorm);
+                visit(ring->m_pOver);
+            }
+        for (int32_t t = 0; t < kTowerCount; ++t)
+            for (int32_t i = 0; i < Tower(t).GetCount(); ++i) {
+                visit(Tower(t).GetAt(i)->m_pNorm);
+                visit(Tower(t).GetAt(i)->m_pOver);
+            }
+    });
 }
 
 CGGameHanoiTowerLevelObject::~CGGameHanoiTowerLevelObject() { Clear(); }
@@ -422,33 +413,6 @@ bool CGGameHanoiTowerLevelObject::Draw(CQXRenderer* renderer)
     if (m_pDraggedRing)
         m_pDraggedRing->Draw(renderer, a);
     return true;
-}
-
-void CGGameHanoiTowerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->OnCreateResources(renderer, type);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->OnCreateResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->OnReleaseResources(renderer, type);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->OnReleaseResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->RecreateBuffers(renderer);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->RecreateBuffers(renderer);
 }
 
 bool CGGameHanoiTowerLevelObject::HitTest(float x, float y, float* outZ)

@@ -47,9 +47,6 @@ public:
         CGRect Rect() const;
         bool Draw(CQXRenderer* renderer, float alpha);
         bool Serialize(CGRecord& r);
-        void RecreateBuffers(CQXRenderer* renderer);
-        void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-        void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
 
         QX_DECLARE_EDIT_PARAMS();
 
@@ -75,11 +72,8 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // m_rcGame at m_vPos, edges included; the depth is m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every ring onto the target, widest at the bottom, and the solved signal.
     void SkipGame() override;

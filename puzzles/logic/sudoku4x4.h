@@ -82,9 +82,7 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The dialog's zoom and the cell effects run on the level's clock.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The union of the boxes grown by half the dialog on every side.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -102,7 +100,7 @@ public:
     // The cell under a point relative to m_vPos; -1 on a box's centre lines or off every box.
     int32_t CellFromPoint(float x, float y) const;
     CGRect GetCellRect(int32_t cell) const;
-    bool LoadTextures();
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
     void ReloadTextures() { LoadTextures(); }
     bool LoadSounds();
     void ReloadSounds() { LoadSounds(); }

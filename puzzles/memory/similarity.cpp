@@ -78,6 +78,12 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
         m_Resources.AddParticleSystem(s);
     m_Resources.AddPlacedSystems(&m_arrSelectEffects);
     m_Resources.AddPlacedSystems(&m_arrRemoveEffects);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i)
+            for (CGExpSimpleGeometryR* g :
+                 {TileAt(i)->m_pNormGeometry, TileAt(i)->m_pOverGeometry, TileAt(i)->m_pSelectGeometry})
+                visit(g);
+    });
 }
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() { Clear(); }
@@ -359,39 +365,6 @@ bool CGGameSimilarityLevelObject::Draw(CQXRenderer* renderer)
     m_arrSelectEffects.Draw(renderer, 1.0f);
     m_arrRemoveEffects.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-}
-
-void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-}
-
-void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
 }
 
 bool CGGameSimilarityLevelObject::SerializeState(CGRecord& r)

@@ -123,6 +123,10 @@ CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicp
     m_Resources.AddPlacedSystems(&m_arrDropEffects);
     m_Resources.AddSound(&m_snd);
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
+            visit(m_arrPuzzle.GetAt(i)->m_pGeometry);
+    });
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() { Clear(); }
@@ -373,30 +377,6 @@ bool CGLogicPuzzleLevelObject::Draw(CQXRenderer* renderer)
     if (held)
         DrawPiece(renderer, *held, alpha);
     return true;
-}
-
-void CGLogicPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGLogicPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGLogicPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)

@@ -120,6 +120,16 @@ CGGameConstructLevelObject::CGGameConstructLevelObject() : CGMiniGameObject(u"co
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrEffects);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < PieceCount(); ++i) {
+            const E* e = PieceAtIndex(i);
+            for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
+                                            e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
+                visit(g);
+        }
+    });
 }
 
 CGGameConstructLevelObject::~CGGameConstructLevelObject() { Clear(); }
@@ -307,47 +317,6 @@ bool CGGameConstructLevelObject::Draw(CQXRenderer* renderer)
     // The bursts stand at screen points.
     m_arrEffects.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGGameConstructLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnCreateResources(type);
-    m_arrEffects.OnCreateResources(type);
-}
-
-void CGGameConstructLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnReleaseResources(type);
-    m_arrEffects.OnReleaseResources(type);
-}
-
-void CGGameConstructLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pPSEffect)
-        m_pPSEffect->CreateDeviceResources();
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
 }
 
 bool CGGameConstructLevelObject::Serialize(CGRecord& r)

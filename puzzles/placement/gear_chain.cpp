@@ -118,9 +118,12 @@ CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameObject(u"ge
     m_nCLSID = LOTID_GameGearWheel;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddTexture(&m_texAxis);
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texAxis});
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
+            visit(m_arrWheels.GetAt(i)->m_pGeometry);
+    });
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() { Clear(); }
@@ -506,31 +509,6 @@ bool CGGameGearWheelLevelObject::Draw(CQXRenderer* renderer)
         DrawGear(renderer, g, m, 1.0f, false);
     }
     return true;
-}
-
-void CGGameGearWheelLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameGearWheelLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameGearWheelLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    LoadTexture();
 }
 
 bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)

@@ -102,6 +102,12 @@ CGPuzzleLevelObject::CGPuzzleLevelObject() : CGMiniGameObject(u"puzzle_", {0.0f,
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrPlacedEffects);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
+            visit(m_arrPuzzle.GetAt(i)->m_pGeometry);
+            visit(m_arrPuzzle.GetAt(i)->m_pOverGeometry);
+        }
+    });
 }
 
 CGPuzzleLevelObject::~CGPuzzleLevelObject() { Clear(); }
@@ -412,39 +418,6 @@ bool CGPuzzleLevelObject::Draw(CQXRenderer* renderer)
     }
     m_arrPlacedEffects.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
-    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGPuzzleLevelObject::Serialize(CGRecord& r)

@@ -178,6 +178,18 @@ CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameObject(u"game
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.KeepRenderer(&m_pRenderer);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrBursts);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < ElementCount(); ++i)
+            visit(ElementAtIndex(i)->m_pGeometry);
+        for (int32_t i = 0; i < PaintCount(); ++i) {
+            const CGPaintData* p = PaintAtIndex(i);
+            for (CGExpSimpleGeometryR* g :
+                 {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
+                visit(g);
+        }
+    });
 }
 
 CGGamePaintingLevelObject::~CGGamePaintingLevelObject() { Clear(); }
@@ -414,55 +426,17 @@ bool CGGamePaintingLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGamePaintingLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-        p->LoadCursor(m_pRenderer ? m_pRenderer : renderer);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnCreateResources(type);
-    m_arrBursts.OnCreateResources(type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
+    // The cursors come back with every event, through the kept renderer where there is one.
+    for (int32_t i = 0; i < PaintCount(); ++i)
+        PaintAtIndex(i)->LoadCursor(m_pRenderer ? m_pRenderer : renderer);
 }
 
 void CGGamePaintingLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-        p->m_cursor.texture.OnReleaseResources(type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnReleaseResources(type);
-    m_arrBursts.OnReleaseResources(type);
-}
-
-void CGGamePaintingLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        const CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->CreateDeviceResources();
-    m_arrBursts.CreateDeviceResources();
+    CGMiniGameObject::OnReleaseResources(renderer, type);
+    for (int32_t i = 0; i < PaintCount(); ++i)
+        PaintAtIndex(i)->m_cursor.texture.OnReleaseResources(type);
 }
 
 bool CGGamePaintingLevelObject::Serialize(CGRecord& r)

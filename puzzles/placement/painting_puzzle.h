@@ -112,7 +112,6 @@ public:
     void OnParamsChanged() override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every area fades to its right paint's colour (keeping its current
     // paint), the count goes to 0 and the solved bits are set.

@@ -106,6 +106,12 @@ CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i) {
+            visit(Tile(i)->m_pGeometry);
+            visit(Tile(i)->m_pOverGeometry);
+        }
+    });
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject()
@@ -305,30 +311,6 @@ bool CGGameTripletsExtLevelObject::Draw(CQXRenderer* renderer)
         DrawTripletsExtGeometry(renderer, sliding->m_pGeometry, at, alpha);
     }
     return true;
-}
-
-void CGGameTripletsExtLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-}
-
-void CGGameTripletsExtLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-}
-
-void CGGameTripletsExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
 }
 
 bool CGGameTripletsExtLevelObject::Serialize(CGRecord& r)

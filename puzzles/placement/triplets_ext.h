@@ -73,9 +73,6 @@ public:
     // Runs the slide; the last correct slide signals solved when it ends.
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile onto its true slot, the move sound and the solved signal.
     void SkipGame() override;

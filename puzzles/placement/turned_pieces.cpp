@@ -11,6 +11,10 @@ CGTurnedPiecePuzzle::CGTurnedPiecePuzzle(const char16_t* name) : CGMiniGameObjec
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < PieceCount(); ++i)
+            visit(PieceGeometry(i));
+    });
 }
 
 CGTurnedPiecePuzzle::~CGTurnedPiecePuzzle() { m_snd.Release(); }
@@ -117,27 +121,6 @@ bool CGTurnedPiecePuzzle::Draw(CQXRenderer* renderer)
         g->Draw(renderer);
     }
     return true;
-}
-
-void CGTurnedPiecePuzzle::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->OnCreateResources(renderer, type);
-}
-
-void CGTurnedPiecePuzzle::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->OnReleaseResources(renderer, type);
-}
-
-void CGTurnedPiecePuzzle::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->RecreateBuffers(renderer);
 }
 
 } // namespace QX20

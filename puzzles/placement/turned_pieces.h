@@ -40,9 +40,6 @@ public:
     // A level started from its file starts shuffled.
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // Every piece solved, the sound, the solved signal (also when it was given before).
     void SkipGame() override;
 

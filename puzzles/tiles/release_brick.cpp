@@ -121,6 +121,10 @@ CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-210.0f, -210.0f, 210.0f, 210.0f, 0.0f);
     m_Resources.AddSounds({&m_snd, &m_sndReset});
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
+            visit(m_arrBickPalette.GetAt(i)->m_pGeom);
+    });
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject()
@@ -442,27 +446,6 @@ bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
         DrawBoardOutline(renderer, outline, alpha);
     }
     return true;
-}
-
-void CGReleaseBrickLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->OnCreateResources(renderer, type);
-}
-
-void CGReleaseBrickLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->OnReleaseResources(renderer, type);
-}
-
-void CGReleaseBrickLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->RecreateBuffers(renderer);
 }
 
 bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)

@@ -102,6 +102,11 @@ CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObj
     m_Resources.AddGeometries(&m_arrElements);
     InitSlots();
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (CGButtonLevelObject* b :
+             {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
+            visit(b);
+    });
 }
 
 CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject()
@@ -405,30 +410,6 @@ bool CGGameRotateRectExtLevelObject::Draw(CQXRenderer* renderer)
         }
     }
     return true;
-}
-
-void CGGameRotateRectExtLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->OnCreateResources(renderer, type);
-}
-
-void CGGameRotateRectExtLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->OnReleaseResources(renderer, type);
-}
-
-void CGGameRotateRectExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    m_Resources.CreateDeviceResources(renderer);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->CreateDeviceResources(renderer, soundManager);
 }
 
 // ---------------------------------------------------------------- record

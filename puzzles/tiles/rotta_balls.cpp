@@ -20,7 +20,6 @@ namespace {
 using G = CGGameRottaBallsLevelObject;
 using B = CGGameRottaBallsLevelObject::CGBallStates;
 
-
 // sin 60 degrees as the layout has always used it.
 constexpr float kRowStep = 0.8660254f;
 // A stored cell: the on-board byte, three colours and the home place.
@@ -118,6 +117,12 @@ CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddGeometry(&m_pHoleGeometry);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
+            for (int32_t s = kBallNorm; s <= kBallPress; ++s)
+                visit(m_arrBallPalette.GetAt(i)->Picture(s));
+    });
 }
 
 CGGameRottaBallsLevelObject::~CGGameRottaBallsLevelObject()
@@ -541,36 +546,6 @@ bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)
             place(g, c.m_vDrawPos);
     }
     return true;
-}
-
-void CGGameRottaBallsLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->OnCreateResources(renderer, type);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->OnCreateResources(renderer, type);
-}
-
-void CGGameRottaBallsLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->OnReleaseResources(renderer, type);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->OnReleaseResources(renderer, type);
-}
-
-void CGGameRottaBallsLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->RecreateBuffers(renderer);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->RecreateBuffers(renderer);
 }
 
 // ---------------------------------------------------------------- record

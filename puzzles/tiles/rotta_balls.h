@@ -96,9 +96,6 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     float GetRealZ() const override { return m_vPos.z; }
     // m_rcGame moved by m_vPos, edges included; the depth is m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ref_counter.h"
 #include "level/event.h"
@@ -191,6 +193,52 @@ TEST(MiniGameResources, TheSoundRuleSaysWhatTheDevicesDoToTheSounds)
     CGDeviceResourceSet one;
     one.AddSound(&nameless);
     EXPECT_FALSE(one.RemakeSounds());
+}
+
+// A level object that notes the device events it is handed.
+class KitEventLog : public CGLevelObject {
+public:
+    KitEventLog(std::vector<std::string>& log, char name) : m_log(log), m_name(name) {}
+    void OnCreateResources(CQXRenderer*, EDXResourceType type) override
+    {
+        m_log.push_back(std::string(1, m_name) + " create " + std::to_string(static_cast<int>(type)));
+    }
+    void OnReleaseResources(CQXRenderer*, EDXResourceType type) override
+    {
+        m_log.push_back(std::string(1, m_name) + " release " + std::to_string(static_cast<int>(type)));
+    }
+    void CreateDeviceResources(CQXRenderer*, CGSndManager* manager) override
+    {
+        m_log.push_back(std::string(1, m_name) + (manager ? " device with sounds" : " device"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    char m_name;
+};
+
+TEST(MiniGameResources, AWalkReachesWhatThePuzzleHoldsAtEachEvent)
+{
+    std::vector<std::string> log;
+    auto a = CRefPtr<KitEventLog>::Adopt(new KitEventLog(log, 'a'));
+    auto b = CRefPtr<KitEventLog>::Adopt(new KitEventLog(log, 'b'));
+    // The puzzle's pieces change between events: the walk sees them as they are.
+    std::vector<CGLevelObject*> pieces = {a.Get(), nullptr};
+    CGDeviceResourceSet set;
+    set.AddWalk([&pieces](const CGResourceVisit& visit) {
+        for (CGLevelObject* o : pieces)
+            visit(o);
+    });
+    set.OnCreateResources(nullptr, nEDXRT_Managed);
+    pieces.push_back(b.Get());
+    set.OnReleaseResources(nullptr, nEDXRT_Pure);
+    auto manager = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
+    set.CreateDeviceResources(nullptr, manager.Get());
+    pieces.erase(pieces.begin());
+    set.CreateDeviceResources(nullptr);
+    const std::vector<std::string> expected = {
+        "a create 16", "a release 17", "b release 17", "a device with sounds", "b device with sounds", "b device"};
+    EXPECT_EQ(log, expected);
 }
 
 TEST(MiniGameBoards, APointMapsToACellByTruncationTowardZero)
