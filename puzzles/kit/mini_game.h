@@ -196,6 +196,16 @@ public:
     // The puzzle's restart, for the level's reset and a reset command.
     virtual void ResetGame() {}
 
+    // Every sound the puzzle registered made again from its name (after a
+    // name changed, or on read); whether every one is held.
+    bool LoadSounds() { return m_Resources.RemakeSounds(); }
+    // Every texture it registered loaded again through its kept renderer;
+    // whether every one is held.
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
+    // The editor's follow-ups after a file name changed.
+    void ReloadSounds() { LoadSounds(); }
+    void ReloadTextures() { LoadTextures(); }
+
     // The board's left/top corner: m_rcGame's moved by m_vPos.
     CGVector2 GameCorner() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top}; }
     uint32_t SignalSolved() { return QX20::SignalSolved(this); }

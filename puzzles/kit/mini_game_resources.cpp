@@ -82,7 +82,7 @@ void CGSoundHolder::Remake()
     AssignRef<CGBassSound>(m_pSound, nullptr);
     if (!m_pManager || !m_rName.HasText())
         return;
-    m_pSound = m_pManager->CreateSound(m_rName.c_str(), SndPlay_Static, SndType_FX);
+    m_pSound = m_pManager->CreateSound(m_rName.c_str(), SndPlay_Static | (m_blLooped ? SndPlay_Loop : 0u), SndType_FX);
     // The manager may answer a sound whose file did not load: hold none then.
     if (m_pSound && !m_pSound->GetHandle())
         AssignRef<CGBassSound>(m_pSound, nullptr);

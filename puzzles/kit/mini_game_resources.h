@@ -76,12 +76,12 @@ private:
 };
 
 // One sound of a puzzle: made through the manager as a static effect
-// (SndPlay_Static, SndType_FX), made again when the name or the manager
-// changes, stopped before it is let go. The name is the owner's own member;
-// the owner calls Remake after changing it.
+// (SndPlay_Static, SndType_FX), looping where asked, made again when the name
+// or the manager changes, stopped before it is let go. The name is the owner's
+// own member; the owner calls Remake after changing it.
 class CGSoundHolder {
 public:
-    explicit CGSoundHolder(const CGString& name) : m_rName(name) {}
+    explicit CGSoundHolder(const CGString& name, bool looped = false) : m_rName(name), m_blLooped(looped) {}
     ~CGSoundHolder();
     CGSoundHolder(const CGSoundHolder&) = delete;
     CGSoundHolder& operator=(const CGSoundHolder&) = delete;
@@ -101,6 +101,7 @@ public:
 
 private:
     const CGString& m_rName;
+    bool m_blLooped;
     CGSndManager* m_pManager = nullptr;  // counted
     CGBassSound* m_pSound = nullptr;     // counted
 };

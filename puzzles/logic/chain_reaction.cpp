@@ -225,11 +225,6 @@ void CGChainReactionPuzzleLevelObject::Clear()
     m_arrEnvGeometry.Clear();
 }
 
-bool CGChainReactionPuzzleLevelObject::LoadSounds()
-{
-    return m_Resources.RemakeSounds();
-}
-
 void CGChainReactionPuzzleLevelObject::LayoutCells()
 {
     // Without a board there is nothing to divide by: the cells stay where they are.

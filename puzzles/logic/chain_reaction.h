@@ -86,8 +86,6 @@ public:
     void LayoutCells();
     // The cells' centres, cell 0 checked and current, the others unchecked.
     void InitGame();
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
     // The unchecked cell whose square (side: the x pitch) holds a point of
     // the level, the highest index first; null, index -1, for none.
     CGChainReactionPuzzleElement* CellFromPoint(float x, float y, int32_t* index) const;

@@ -310,7 +310,7 @@ bool CGGameDiceLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
     }
     // A version-1 record leaves the game as it was.
     if (version < 2)

@@ -47,7 +47,6 @@ public:
     void ThrowDice();
     void ResetGame() override;
     void LoadFont();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadFont() { LoadFont(); }
 
     int32_t GetStep() const { return m_nStep; }

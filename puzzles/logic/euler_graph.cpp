@@ -267,12 +267,6 @@ void CGGameEulerGraphLevelObject::Clear()
     m_blMouseOver = false;
 }
 
-void CGGameEulerGraphLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
-}
-
 void CGGameEulerGraphLevelObject::PlayMove()
 {
     if (CGBassSound* s = m_sndMove.Peek())
@@ -537,7 +531,7 @@ bool CGGameEulerGraphLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadEdgeTextures();
+            LoadTextures();
         LoadSounds();
         BuildEdges();
         // A stored stroke goes on under the same rules: its edges are marked

@@ -107,10 +107,6 @@ public:
     int32_t FindEdge(int32_t a, int32_t b) const;
     // Solved when the stroke holds every edge; answers m_blSolved.
     bool CheckSolved();
-    void LoadSounds();
-    bool LoadEdgeTextures() { return m_Resources.LoadTextures(); }
-    void ReloadSounds() { LoadSounds(); }
-    void ReloadTextures() { LoadEdgeTextures(); }
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
 
     const std::vector<CGEdge>& GetEdges() const { return m_arrEdges; }

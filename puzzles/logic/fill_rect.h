@@ -67,7 +67,6 @@ public:
     bool SetSize(int32_t rows, int32_t columns);
     void SaveInitState() { m_cells.SaveStart(); }
     void SaveTruePath() { m_arrTruePath = m_arrPath; }
-    void LoadSounds();
     void LoadPathLineTexture();
 
     // The cell under a point of the parent's space, cut toward zero from the

@@ -116,10 +116,10 @@ constinit const CEditParamDesc CGGameHanoiTowerLevelObject::s_arrEditParams[] = 
     EditParam<&H::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&H::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParamFileName<&H::m_strMoveSndFilename>(u"m_strMoveSndFilename", u"Move sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&H::m_strMoveSndFilename, &H::LoadSounds>),
+        .WithSet(&SetMemberThen<&H::m_strMoveSndFilename, &H::ReloadSounds>),
     EditParamFileName<&H::m_strCantMoveSndEffectFilename>(u"m_strCantMoveSndEffectFilename", u"Can't Move sound",
                                                           &kEditFilterSound)
-        .WithSet(&SetMemberThen<&H::m_strCantMoveSndEffectFilename, &H::LoadSounds>),
+        .WithSet(&SetMemberThen<&H::m_strCantMoveSndEffectFilename, &H::ReloadSounds>),
     EditParam<&H::m_blDrawTowersRects>(u"m_blDrawTowersRects", u"Draw Towers Rects"),
     EditParam<&H::m_rcTowerStart>(u"m_rcTowerStart", u"RECT Tower Start"),
     EditParam<&H::m_rcTowerMiddle>(u"m_rcTowerMiddle", u"RECT Tower Middle"),
@@ -193,12 +193,6 @@ const CGRefList<H::CRing>& CGGameHanoiTowerLevelObject::Tower(int32_t t) const
 const CGRect& CGGameHanoiTowerLevelObject::TowerRect(int32_t t) const
 {
     return t == kTowerStart ? m_rcTowerStart : (t == kTowerMiddle ? m_rcTowerMiddle : m_rcTowerTarget);
-}
-
-void CGGameHanoiTowerLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
 }
 
 void CGGameHanoiTowerLevelObject::PlayMove()

@@ -83,7 +83,6 @@ public:
     void ResetGame() override;
     // Solved when no ring is held, only the target holds rings and it holds some.
     bool CheckSolved();
-    void LoadSounds();
 
     CGRefList<CRing>& Tower(int32_t t);
     const CGRefList<CRing>& Tower(int32_t t) const;

@@ -62,7 +62,6 @@ public:
     // A board size, refused (nothing changed) when negative or beyond what
     // a record may hold; the entries are rebuilt.
     bool SetSize(int32_t rows, int32_t columns);
-    void LoadSound() { m_snd.Remake(); }
     // The frame's font of the name; nothing outside a frame.
     void LoadFont();
 

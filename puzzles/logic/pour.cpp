@@ -279,13 +279,6 @@ void CGGamePourLevelObject::Clear()
     m_arrBottles.Clear();
 }
 
-bool CGGamePourLevelObject::LoadSounds()
-{
-    m_sndPour.Remake();
-    m_sndCantPour.Remake();
-    return m_sndPour.Peek() || m_sndCantPour.Peek();
-}
-
 bool CGGamePourLevelObject::IsPouring() const
 {
     for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)

@@ -107,8 +107,6 @@ public:
 
     // The solved state taken back and every bottle idle; volumes stay.
     void ResetGame() override;
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
     bool IsPouring() const;
     bool IsSolved() const { return m_blSolved; }
     CBottle* GetBottle(int32_t i) const { return m_arrBottles.GetAt(i); }

@@ -61,7 +61,7 @@ constinit const CEditParamDesc CGGameSudokuLevelObject::s_arrEditParams[] = {
     EditParamArray(u"m_arrMarkers", u"Markers array", &kElementListAccess<&R::m_arrMarkers>)
         .Hint(u"Array_Geometries"),
     EditParamFileName<&R::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&R::m_strSndFilename, &R::LoadSound>),
+        .WithSet(&SetMemberThen<&R::m_strSndFilename, &R::ReloadSounds>),
     EditParamButton<&R::PressCheck>(u"m_btnCheck", u"Check").WithGet(&GetEditorButton),
     EditParamButton<&R::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&R::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -378,7 +378,7 @@ bool CGGameSudokuLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         ClearHover();
         ClearSelection();
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

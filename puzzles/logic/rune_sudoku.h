@@ -84,7 +84,6 @@ public:
     void PressCheck() { CheckCorrect(); }
     // Whether every cell holds a rune and every line holds nine different ones.
     bool IsBoardRight() const;
-    void LoadSound() { m_snd.Remake(); }
 
     // The area under a point of the parent's space and the slot in it; the
     // board first, then the runes, then the markers. kAreaNone off all three.

@@ -427,14 +427,6 @@ void CGGameSudoku4x4LevelObject::SkipGame()
     m_blSolved = true;
 }
 
-bool CGGameSudoku4x4LevelObject::LoadSounds()
-{
-    m_sndClick.Remake();
-    m_sndWrong.Remake();
-    m_sndTruth.Remake();
-    return m_sndClick.Peek() || m_sndWrong.Peek() || m_sndTruth.Peek();
-}
-
 int CGGameSudoku4x4LevelObject::Update(int32_t stamp, float dt)
 {
     if (RunBaseUpdate(stamp, dt)) {

@@ -100,10 +100,6 @@ public:
     // The cell under a point relative to m_vPos; -1 on a box's centre lines or off every box.
     int32_t CellFromPoint(float x, float y) const;
     CGRect GetCellRect(int32_t cell) const;
-    bool LoadTextures() { return m_Resources.LoadTextures(); }
-    void ReloadTextures() { LoadTextures(); }
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
 
     bool IsSolved() const { return m_blSolved; }
     bool IsDialogOpen() const { return m_blDialogOpen; }

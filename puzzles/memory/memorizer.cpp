@@ -193,13 +193,13 @@ constinit const CEditParamDesc CGGameMemorizerLevelObject::s_arrEditParams[] = {
     EditParam<&M::m_nAnimOpenPairCycles>(u"m_nAnimOpenPairCycles", u"Anim Open Pair Cycles"),
     EditParamFileName<&M::m_strSndOpenTilesFilename>(u"m_strSndOpenTilesFilename", u"Sound Open Tiles Filename",
                                                      &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndOpenTilesFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndOpenTilesFilename, &M::ReloadSounds>),
     EditParamFileName<&M::m_strSndCloseTilesFilename>(u"m_strSndCloseTilesFilename", u"Sound Close Tiles Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndCloseTilesFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndCloseTilesFilename, &M::ReloadSounds>),
     EditParamFileName<&M::m_strSndSelectTileFilename>(u"m_strSndSelectTileFilename", u"Sound Select Tile Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndSelectTileFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndSelectTileFilename, &M::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Tiles", &kElementListAccess<&M::m_arrTiles>),
     EditParamHelp(u"str_object_help", u"Minigame Help", kMemorizerHelp),
     QX_EDIT_GROUP_END(u"Memorizer Level Object"),
@@ -253,13 +253,6 @@ void CGGameMemorizerLevelObject::Clear()
     m_sndOpen.Release();
     m_sndClose.Release();
     m_sndSelect.Release();
-}
-
-void CGGameMemorizerLevelObject::LoadSounds()
-{
-    m_sndClose.Remake();
-    m_sndOpen.Remake();
-    m_sndSelect.Remake();
 }
 
 CGMatrix CGGameMemorizerLevelObject::Translation() const

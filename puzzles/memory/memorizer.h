@@ -98,7 +98,6 @@ public:
     // The first tile in order whose picture holds the point; -1 for none.
     int32_t TileFromPoint(float x, float y) const;
     bool IsPairOfFirst(int32_t i) const;
-    void LoadSounds();
     bool SerializeState(CGRecord& r);
 
     CGMemorizerTile* TileAt(int32_t i) const { return m_arrTiles.GetAt(i); }

@@ -56,13 +56,13 @@ constinit const CEditParamDesc CGGameSimilarityLevelObject::s_arrEditParams[] = 
     EditParamObject<&S::m_pPSSelectedTile>(u"m_pPSSelectedTile", u"PS Selected Tile", 1),
     EditParamFileName<&S::m_strSndOpenTilesFilename>(u"m_strSndOpenTilesFilename", u"Sound Open Tiles Filename",
                                                      &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndOpenTilesFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndOpenTilesFilename, &S::ReloadSounds>),
     EditParamFileName<&S::m_strSndCloseTilesFilename>(u"m_strSndCloseTilesFilename", u"Sound Close Tiles Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndCloseTilesFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndCloseTilesFilename, &S::ReloadSounds>),
     EditParamFileName<&S::m_strSndSelectTileFilename>(u"m_strSndSelectTileFilename",
                                                       u"Sound On Select Tile Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndSelectTileFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndSelectTileFilename, &S::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Tiles", &kElementListAccess<&S::m_arrTiles>),
     QX_EDIT_GROUP_END(u"Similarity Level Object"),
 };
@@ -100,13 +100,6 @@ void CGGameSimilarityLevelObject::Clear()
     m_sndOpen.Release();
     m_sndSelect.Release();
     m_arrTiles.Clear();
-}
-
-void CGGameSimilarityLevelObject::LoadSounds()
-{
-    m_sndClose.Remake();
-    m_sndOpen.Remake();
-    m_sndSelect.Remake();
 }
 
 CGMatrix CGGameSimilarityLevelObject::Translation() const

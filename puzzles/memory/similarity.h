@@ -81,7 +81,6 @@ public:
     void SetTileState(int32_t i, int32_t state);
     // The first normal tile in order whose normal picture holds the point; -1 for none.
     int32_t TileFromPoint(float x, float y) const;
-    void LoadSounds();
     bool SerializeState(CGRecord& r);
 
     CGSimilarityTile* TileAt(int32_t i) const { return m_arrTiles.GetAt(i); }

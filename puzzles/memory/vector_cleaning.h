@@ -57,7 +57,6 @@ public:
     void CheckSolved();
     // Loads the cursor picture when none is held and sizes it from the image.
     void BuildCursor();
-    void LoadEffectSound() { m_snd.Remake(); }
     void ReloadCursor();
 
     bool IsSolved() const { return m_blSolved; }

@@ -105,7 +105,7 @@ constinit const CEditParamDesc L::s_arrEditParams[] = {
     EditParam<&L::m_fPosEpsilon>(u"m_fPosEpsilon", u"Place Epsilon"),
     EditParamObject<&L::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamFileName<&L::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&L::m_strSndFilename, &L::LoadSound>),
+        .WithSet(&SetMemberThen<&L::m_strSndFilename, &L::ReloadSounds>),
     EditParamArray(u"m_arrPuzzle", u"Puzzle's Array", &kElementListAccess<&L::m_arrPuzzle>),
     EditParamButton<&L::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&L::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -417,7 +417,7 @@ bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
             m_arrPuzzle.Add(e.Get());
     }
     if (r.IsReading() && r.Ok())
-        LoadSound();
+        LoadSounds();
     for (int32_t i = 0; i < m_arrPuzzle.GetCount() && r.Ok(); ++i) {
         E* e = m_arrPuzzle.GetAt(i);
         Vector3As12ByteBlock(r, e->m_vOffset);

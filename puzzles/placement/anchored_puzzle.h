@@ -101,7 +101,6 @@ public:
     // Slots rebuilt, movable pieces back at their start.
     void ResetGame() override;
     void ZeroDefaultPositions();
-    void LoadSound() { m_snd.Remake(); }
 
     CGVector3 Origin() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z}; }
     // The piece drawn on top under a point of the level; -1 for none.

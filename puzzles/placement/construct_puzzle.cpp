@@ -103,7 +103,7 @@ constinit const CEditParamDesc CGGameConstructLevelObject::s_arrEditParams[] = {
     EditParam<&C::m_fPlaceEpsilon>(u"m_fPlaceEpsilon", u"Place Epsilon"),
     EditParam<&C::m_blShowSlot>(u"m_blShowSlot", u"Show Slot"),
     EditParamFileName<&C::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&C::m_strSndFilename, &C::LoadSound>),
+        .WithSet(&SetMemberThen<&C::m_strSndFilename, &C::ReloadSounds>),
     EditParam<&C::m_strDragTileCursor>(u"m_strDragTileCursor", u"Drag Tile Cursor"),
     EditParamObject<&C::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", 1),
     EditParamArray(u"m_arrPuzzle", u"Construct Elements", &kElementListAccess<&C::m_arrPuzzle>),
@@ -345,7 +345,7 @@ bool CGGameConstructLevelObject::Serialize(CGRecord& r)
         m_nHovered = -1;
         m_blPointerBusy = false;
         SetDevices(r.Renderer(), r.SoundManager());
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

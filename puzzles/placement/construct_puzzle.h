@@ -76,7 +76,6 @@ public:
     void SkipGame() override;
 
     void ResetGame() override;
-    void LoadSound() { m_snd.Remake(); }
     // The source piece whose collision area holds the puzzle point, nearest first; -1 for none.
     int32_t PieceAt(float px, float py) const;
 

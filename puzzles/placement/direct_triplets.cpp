@@ -24,14 +24,14 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
     EditParam<&G::m_fTileMargin>(u"m_fTileMargin", u"Tile Margin"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
     EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strWrongActionSndFilename>(u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongActionSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strWrongActionSndFilename, &G::ReloadSounds>),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
     EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
     QX_EDIT_GROUP_END(u"GameDirectTriplets Level Object"),
@@ -134,12 +134,6 @@ void CGGameDirectTripletsLevelObject::SkipGame()
     SignalSolved();
 }
 
-void CGGameDirectTripletsLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndWrong.Remake();
-}
-
 int CGGameDirectTripletsLevelObject::Update(int32_t stamp, float dt)
 {
     if (!RunBaseUpdate(stamp, dt))
@@ -175,7 +169,7 @@ bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
     }
     m_row.Serialize(r);
     if (version >= 2) {

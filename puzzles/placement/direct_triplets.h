@@ -42,9 +42,6 @@ public:
     // The goal layout and the solved signal; silent.
     void SkipGame() override;
 
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSounds();
     void ResetRow() { Reset(); }
 
     // The cell's rectangle relative to m_vPos.

@@ -99,13 +99,13 @@ constinit const CEditParamDesc W::s_arrEditParams[] = {
     EditParam<&W::m_fModule>(u"m_fModule", u"Module"),
     EditParamFileName<&W::m_strAxisTexFilename>(u"m_strAxisTexFilename", u"Axis Texture Filename",
                                                  &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&W::m_strAxisTexFilename, &W::ReloadTexture>),
+        .WithSet(&SetMemberThen<&W::m_strAxisTexFilename, &W::ReloadTextures>),
     EditParam<&W::m_rcAxis>(u"m_rcAxis", u"Game Axis"),
     EditParamArray(u"m_arrWheels", u"Gear Wheels", &kGearListAccess),
     EditParam<&W::m_fPosEpsilon>(u"m_fPosEpsilon", u"Pos Epsilon"),
     EditParam<&W::m_fHookEpsilon>(u"m_fHookEpsilon", u"Hook Epsilon"),
     EditParamFileName<&W::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&W::m_strSndFilename, &W::LoadSound>),
+        .WithSet(&SetMemberThen<&W::m_strSndFilename, &W::ReloadSounds>),
     EditParamButton<&W::LayOutChain>(u"m_btnRecalcPos", u"Recalc Positions").WithGet(&GetEditorButton),
     EditParamButton<&W::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&W::SkipGame>(u"m_btnSkip", u"Skip Game").WithGet(&GetEditorButton),
@@ -554,8 +554,8 @@ bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
-        LoadSound();
+            LoadTextures();
+        LoadSounds();
     }
     if (version >= 2) {
         for (int32_t i = 0; i < m_arrWheels.GetCount() && r.Ok(); ++i) {

@@ -73,7 +73,7 @@ constinit const CEditParamDesc P::s_arrEditParams[] = {
     EditParamColorWord<&P::m_dwOnOwnPlaceElementColor>(u"m_dwOnOwnPlaceElementColor", u"Color of right element"),
     EditParam<&P::m_fPlaceEpsilon>(u"m_fPlaceEpsilon", u"Place Epsilon"),
     EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
+        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::ReloadSounds>),
     EditParamObject<&P::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParam<&P::m_blRandomPos>(u"m_blRandomPos", u"Random Position"),
     EditParamArray(u"m_arrPuzzle", u"Puzzle Elements", &kElementListAccess<&P::m_arrPuzzle>),
@@ -462,7 +462,7 @@ bool CGPuzzleLevelObject::Serialize(CGRecord& r)
     if (version >= 8)
         SerializePresentParticleSystem(r, m_pPSEffect);
     if (r.IsReading() && r.Ok())
-        LoadSound();
+        LoadSounds();
     if (version >= 7) {
         for (int32_t i = 0; i < m_arrPuzzle.GetCount() && r.Ok(); ++i) {
             E* e = m_arrPuzzle.GetAt(i);

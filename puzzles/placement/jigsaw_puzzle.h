@@ -90,7 +90,6 @@ public:
     void ResetGame() override;
     // Every piece's start values and offset to zero, turns to 0.
     void ZeroDefaultPositions();
-    void LoadSound() { m_snd.Remake(); }
 
     // The piece under a point of the level (loose pieces only): the nearest,
     // the earlier of a tie; -1 for none.

@@ -43,9 +43,9 @@ constinit const CEditParamDesc CGGameLabyrinthLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_nFinishRow>(u"m_nFinishRow", u"FinishRow"),
     EditParam<&G::m_nFinishCol>(u"m_nFinishCol", u"FinishCol"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"TexFilename", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamFileName<&G::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"WrongSndFilename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::LoadSound>),
+        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::ReloadSounds>),
     EditParamHelp(u"str_object_help", u"Help", kHelp),
     EditParamButton<&G::Reset>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -239,8 +239,8 @@ bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
     if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
-        LoadSound();
+            LoadTextures();
+        LoadSounds();
         // No reset: a saved game resumes where its token stood.
         m_vSlide = {};
         m_fSlideTimer = 0.0f;

@@ -52,9 +52,6 @@ public:
     bool IsOpen(int32_t row, int32_t column) const;
     // The editor's new grid: rows x columns closed cells.
     void WipeCells();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSound() { m_sndWrong.Remake(); }
     // The grid's extent and its top-left corner in the level.
     float GridWidth() const { return static_cast<float>(m_nCols) * m_fTileWidth; }
     float GridHeight() const { return static_cast<float>(m_nRows) * m_fTileHeight; }

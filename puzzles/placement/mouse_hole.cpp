@@ -69,10 +69,10 @@ constinit const CEditParamDesc CGGameMouseHoleLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_nFinishCol>(u"m_nFinishCol", u"FinishCol"),
     EditParam<&G::m_nNorm>(u"m_nNorm", u"Norm"),
     EditParamFileName<&G::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"WrongSndFilename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strCheeseEatenSndFilename>(u"m_strCheeseEatenSndFilename", u"CheeseEatenSndFilename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strCheeseEatenSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strCheeseEatenSndFilename, &G::ReloadSounds>),
     EditParamObject<&G::m_pOnLoseEvents>(u"m_pOnLoseEvents", u"OnLoseEvents", kEventArrayClassID).ReadOnly(),
     EditParamHelp(u"str_object_help", u"Help", kHelp),
     EditParamButton<&G::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
@@ -127,12 +127,6 @@ void CGGameMouseHoleLevelObject::OnGameAction(int32_t action)
         MoveCheese(dir);
     else
         CGMiniGameObject::OnGameAction(action);
-}
-
-void CGGameMouseHoleLevelObject::LoadSounds()
-{
-    m_sndWrong.Remake();
-    m_sndEaten.Remake();
 }
 
 void CGGameMouseHoleLevelObject::RebuildCells()

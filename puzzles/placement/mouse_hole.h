@@ -77,7 +77,6 @@ public:
     bool CheckCheeseEaten();
     // The editor's new grid: rows x columns closed cells.
     void RebuildCells();
-    void LoadSounds();
 
     bool IsOpen(int32_t row, int32_t column) const;
     int32_t CellIndex(int32_t row, int32_t column) const;

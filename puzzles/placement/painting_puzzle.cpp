@@ -162,7 +162,7 @@ constinit const CEditParamDesc CGGamePaintingLevelObject::s_arrEditParams[] = {
     EditParamArray(u"m_arrPaints", u"Paints", &kElementListAccess<&P::m_arrPaints>),
     EditParamObject<&P::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", 1),
     EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Sound Effect", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
+        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::ReloadSounds>),
     EditParamButton<&P::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&P::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
     EditParam<&P::m_nWrongElementsCount>(u"m_nWrongElementsCount", u"Wrong Elements[Read Only]").ReadOnly(),
@@ -462,7 +462,7 @@ bool CGGamePaintingLevelObject::Serialize(CGRecord& r)
         return r.Fail();
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
-        LoadSound();
+        LoadSounds();
         AssignRef<CGPaintData>(m_pHovered, nullptr);
         m_blCursorOver = false;
         m_nSelectedSlot = m_nSelectedPaint = -1;

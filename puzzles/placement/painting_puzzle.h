@@ -120,7 +120,6 @@ public:
     // Every area unpainted in the default colour, the first paint picked,
     // every area counted wrong; the flags stay.
     void ResetGame() override;
-    void LoadSound() { m_snd.Remake(); }
     void LoadCursors();
     // The last area / paint (by its normal picture) under a game point; -1 for none.
     int32_t ElementAt(float gx, float gy) const;

@@ -87,10 +87,10 @@ constinit const CEditParamDesc CGGameTripletsExtLevelObject::s_arrEditParams[] =
     EditParam<&X::m_fTileMargin>(u"m_fTileMargin", u"Tile Margin"),
     EditParam<&X::m_nEmptyTileIndex>(u"m_nEmptyTileIndex", u"Empty Tile Index [Read Only]").ReadOnly(),
     EditParamFileName<&X::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::LoadSounds>),
+        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::ReloadSounds>),
     EditParamFileName<&X::m_strWrongActionSndFilename>(u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&X::m_strWrongActionSndFilename, &X::LoadSounds>),
+        .WithSet(&SetMemberThen<&X::m_strWrongActionSndFilename, &X::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Array Tiles", &kElementListAccess<&X::m_arrTiles>),
     EditParamButton<&X::Reset>(u"btn_init", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&X::SkipGame>(u"btn_skip", u"Skip").WithGet(&GetEditorButton),
@@ -281,12 +281,6 @@ int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-void CGGameTripletsExtLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndWrong.Remake();
 }
 
 bool CGGameTripletsExtLevelObject::Draw(CQXRenderer* renderer)

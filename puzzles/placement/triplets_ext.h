@@ -77,7 +77,6 @@ public:
     // Every tile onto its true slot, the move sound and the solved signal.
     void SkipGame() override;
 
-    void LoadSounds();
     // The centre of slot k in puzzle coordinates.
     CGVector3 SlotCentre(int32_t slot) const;
     // The first tile whose geometry holds a level point; -1 for none.

@@ -46,7 +46,6 @@ public:
     // Each piece shuffled in order, the wrong count counted from them; the
     // logic flags are left alone.
     virtual void Shuffle();
-    void LoadSound() { m_snd.Remake(); }
 
     // The piece that a click at a point of the level turns; -1 for none.
     int32_t PieceAt(float x, float y) const;

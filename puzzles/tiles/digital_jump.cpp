@@ -40,7 +40,7 @@ constinit const CEditParamDesc CGGameDigitalJumpLevelObject::s_arrEditParams[] =
     EditParamObject<&G::m_pBtn_4>(u"m_pBtn_4", u"Button 4", kButtonEditFlags).ReadOnly(),
     EditParamObject<&G::m_pBtn_place>(u"m_pBtn_place", u"Button cursor", kButtonEditFlags).ReadOnly(),
     EditParamFileName<&G::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init state").WithGet(&GetEditorButton),
     EditParamButton<&G::InitGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),

@@ -70,7 +70,6 @@ public:
     void SaveInitState() { m_Numbers.SaveStart(); }
     // rows x columns empty cells.
     void RebuildCells();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Marks the empty cells the selected tile can land on; answers how many.
     int32_t MarkReachableCells();

@@ -63,8 +63,6 @@ public:
     // A turn by its number (kCircle1Left..kCircle2Right): refused (false)
     // while another turn is shown, or on an inert puzzle.
     bool Turn(int32_t turn);
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
 
     // Where ball i of ring 1 or 2 sits at rest, in the puzzle's own coordinates.
     CGVector2 BallPos(int ring, int32_t i) const;

@@ -93,9 +93,6 @@ public:
 
     // Node i at angle 2 pi i / n + m_fStartAngel on the circle.
     void Layout();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSounds();
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
     // The first node whose rectangle holds a level point, through the inverse
     // of the local transform; -1 for none, and always while that transform

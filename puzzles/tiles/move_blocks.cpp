@@ -41,7 +41,7 @@ constinit const CEditParamDesc CGGameMoveBlocksLevelObject::s_arrEditParams[] = 
     EditParamObject<&G::m_pBtnUp>(u"m_pBtnUp", u"Button Up", 0).ReadOnly(),
     EditParamObject<&G::m_pBtnDown>(u"m_pBtnDown", u"Button Down", 0).ReadOnly(),
     EditParamFileName<&G::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init state").WithGet(&GetEditorButton),
     EditParamButton<&G::SaveTrueState>(u"m_btnSaveTrueState", u"Save True state").WithGet(&GetEditorButton),

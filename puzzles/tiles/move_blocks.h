@@ -78,7 +78,6 @@ public:
     void RebuildCells();
     // The arrow copies again from the templates.
     void BuildButtons();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Each answers whether the pass looked at a pair (an empty cell in front
     // of one that is not fixed), which is when the shift sound plays.

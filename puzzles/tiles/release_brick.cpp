@@ -99,9 +99,9 @@ constinit const CEditParamDesc CGReleaseBrickLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_blDrawRect>(u"m_blDrawRect", u"Draw Rect"),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamArray(u"m_arrBickPalette", u"Brick Palette", &kElementListAccess<&G::m_arrBickPalette>),
     EditParamArray(u"m_arrBicks", u"Bricks", &kElementListAccess<&G::m_arrBicks>),
     EditParamButton<&G::SaveInitData>(u"m_btnSaveInitData", u"Save init data").WithGet(&GetEditorButton),
@@ -151,12 +151,6 @@ void CGReleaseBrickLevelObject::OnGameAction(int32_t action)
         CGMiniGameObject::OnGameAction(action);
     else if (CBrick* main = m_arrBicks.GetAt(0))
         main->m_blVisible = action == kActionShowMain;
-}
-
-void CGReleaseBrickLevelObject::LoadSounds()
-{
-    m_snd.Remake();
-    m_sndReset.Remake();
 }
 
 void CGReleaseBrickLevelObject::UpdateCellSize()

@@ -106,7 +106,6 @@ public:
     void SaveInitData();
     void SaveTrueData();
     void UpdateCellSize();
-    void LoadSounds();
 
     // The type's length; -1 for a type the palette lacks.
     int32_t GetBrickLength(int32_t type) const;

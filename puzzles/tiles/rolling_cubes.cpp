@@ -38,9 +38,9 @@ constinit const CEditParamDesc CGGameRollingCubesLevelObject::s_arrEditParams[] 
     EditParamObject<&G::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamObject<&G::m_pPSSelectEffect>(u"m_pPSSelectEffect", u"PS Select Effect", kEmitterEditFlags),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamArray(u"m_arrGeometry", u"Geometries", &kElementListAccess<&G::m_arrGeometry>),
     EditParamButton<&G::InitGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -80,12 +80,6 @@ void CGGameRollingCubesLevelObject::Clear()
     AssignRef<CParticleSystem>(m_pPSEffect, nullptr);
     AssignRef<CParticleSystem>(m_pPSSelectEffect, nullptr);
     m_arrGeometry.Clear();
-}
-
-void CGGameRollingCubesLevelObject::LoadSounds()
-{
-    m_snd.Remake();
-    m_sndReset.Remake();
 }
 
 void CGGameRollingCubesLevelObject::UpdateCellSize()

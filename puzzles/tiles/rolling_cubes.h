@@ -64,7 +64,6 @@ public:
     // The reset sound and a new start, unless solved.
     void ResetGame() override;
     void UpdateCellSize();
-    void LoadSounds();
 
     // The cell (row x 3 + column) under a point of the level; -1 for none.
     int32_t CellAt(float x, float y) const;

@@ -78,7 +78,7 @@ constinit const CEditParamDesc CGGameRotateRectExtLevelObject::s_arrEditParams[]
     EditParamObject<&G::m_pSmallBtn>(u"m_pSmallBtn", u"Small Btn", 0).ReadOnly(),
     EditParamArray(u"m_arrElements", u"Elements", &kElementListAccess<&G::m_arrElements>),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParam<&G::m_nGenerateTurnCount>(u"m_nGenerateTurnCount", u"GenerateTurnCount"),
     EditParam<&G::m_nLTGroupId>(u"m_nLTGroupId", u"LTGroupId").WithSet(&SetMemberThen<&G::m_nLTGroupId, &G::InitSlots>),
     EditParam<&G::m_nRTGroupId>(u"m_nRTGroupId", u"RTGroupId").WithSet(&SetMemberThen<&G::m_nRTGroupId, &G::InitSlots>),

@@ -74,7 +74,6 @@ public:
     // on to the next group clockwise; anything else nothing.
     void RotateGroup(int32_t button);
     bool CheckSolved() const;
-    void LoadSounds() { m_snd.Remake(); }
     // "Init": the buttons built again, then a new game.
     void InitGame();
 

@@ -88,7 +88,7 @@ constinit const CEditParamDesc CGGameRottaBallsLevelObject::s_arrEditParams[] = 
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParamFileName<&G::m_strSndRotateFilename>(u"m_strSndRotateFilename", u"Rotation sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndRotateFilename, &G::ReloadSound>),
+        .WithSet(&SetMemberThen<&G::m_strSndRotateFilename, &G::ReloadSounds>),
     EditParam<&G::m_nCenterRowBallsCount>(u"m_nCenterRowBallsCount", u"CenterRow Balls Count")
         .WithSet(&SetCenterRowCount),
     EditParam<&G::m_fBallRadius>(u"m_fBallRadius", u"Ball Radius")

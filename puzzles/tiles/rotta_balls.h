@@ -114,9 +114,7 @@ public:
     // "Shuffle": the board as the start, when there is one.
     void StoreShuffle();
     bool CheckSolved();
-    bool LoadSounds() { m_snd.Remake(); return m_snd.Peek() != nullptr; }
     // The editor's buttons and setters, which answer nothing.
-    void ReloadSound() { LoadSounds(); }
     void PressSaveInit() { SaveInitMatrix(); }
     void PressSaveTrue() { SaveTrueMatrix(); }
     // Leaving or entering the authoring mode forgets the solved state (the

@@ -51,7 +51,7 @@ constinit const CEditParamDesc CGGameTripleRectRotateLevelObject::s_arrEditParam
     EditParamArray(u"m_arrTileTypes", u"Tiles array", &kElementListAccess<&G::m_arrTileTypes>)
         .Hint(u"Array_Geometries"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveTrueState>(u"m_btnSaveTrueState", u"Save TRUE state").WithGet(&GetEditorButton),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init State").WithGet(&GetEditorButton),

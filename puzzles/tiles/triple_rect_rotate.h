@@ -70,7 +70,6 @@ public:
     void RestoreTrueState();
     // rows x columns fresh tiles (a size a record may not hold gives none).
     void RebuildTiles();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Whether the grid has a ring: 3 x 3 or more, within what a record may hold.
     bool HasRing() const;

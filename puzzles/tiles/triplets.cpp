@@ -50,7 +50,7 @@ constinit const CEditParamDesc CGGameTripletsLevelObject::s_arrEditParams[] = {
     TileParam<5>(u"m_rcTile[5]", u"Game Rect [5]"),
     TileParam<6>(u"m_rcTile[6]", u"Game Rect [6]"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
     EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
     EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
@@ -173,7 +173,7 @@ bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
     }
     m_row.Serialize(r);
     if (r.IsReading())

@@ -44,8 +44,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
 
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
     void ResetRow() { Reset(); }
 
     // The first cell, 0..6, whose rectangle holds the level point; -1 for none.
