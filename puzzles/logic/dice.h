@@ -40,7 +40,6 @@ public:
     bool HitTest(float x, float y, float* outZ) override;
     // That union; the world flag is not looked at.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool Serialize(CGRecord& r) override;
 
     // One turn: both throws, the winner, its variables and the dice's places.

@@ -232,6 +232,7 @@ constexpr CGMiniGameEventRules kEulerRules = MiniGameRules(kEulerWords);
 
 CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"euler_graph_", {}, kEulerRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameEulerGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

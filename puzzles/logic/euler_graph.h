@@ -78,7 +78,6 @@ public:
     void Clear() override;
     // The position itself: the parent's is not added.
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;

@@ -75,6 +75,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameFillRectLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill_rect_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameFillRect;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -136,6 +136,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameHanoiTowerLevelObject, &CGLevelObject::s_EditParams)
 
 CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"hanoi_", {}, kSkipResetButtonRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameHanoiTower;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

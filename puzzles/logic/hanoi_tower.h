@@ -64,7 +64,6 @@ public:
     // Lets go of the rings, the held one, the sounds and the base's links;
     // the logic flags stay.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Puts a held ring back on its tower, silently.
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;

@@ -64,6 +64,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameJpnMtrxBWLevelObject, &CGLevelObject::s_EditParams);
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject()
     : CGMiniGameObject(u"mg_jpn_mtrx_bw_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameJpnMtrxBW;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -238,6 +238,7 @@ constexpr CGMiniGameEventRules kPourRules = MiniGameRules(kPourWords);
 
 CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {}, kPourRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GamePour;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -98,6 +98,7 @@ bool CGGameSudokuLevelObject::CCell::HasMark(int32_t mark) const
 
 CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameObject(u"sudoku_", {512.0f, 334.0f, -100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameSudoku;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

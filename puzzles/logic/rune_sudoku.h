@@ -63,7 +63,6 @@ public:
     // The flags as cleared, the pictures, the event lists, the sound and the
     // manager let go; the cells stay.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Command 13 skips; a command string runs skip, reset and check, each
     // when its words match, in that order (a string without text runs all three).
     void OnEvent(CGEvent* event) override;

@@ -239,6 +239,7 @@ bool CGGameSudoku4x4LevelObject::CSelectDialog::Draw(CQXRenderer* renderer, cons
 
 CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"sudoku4x4_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameSudoku4x4;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

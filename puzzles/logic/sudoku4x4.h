@@ -72,7 +72,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the effects, textures, sounds, devices and the effect template.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;

@@ -70,6 +70,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameVectorCleaningLevelObject, &CGLevelObject::s_EditPar
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     : CGMiniGameObject(u"game_vector_cleaning_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameVectorCleaning;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

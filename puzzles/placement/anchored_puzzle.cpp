@@ -116,6 +116,7 @@ QX_DEFINE_EDIT_PARAMS(CGLogicPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
 CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicpuzzle_", {0.0f, 0.0f, 0.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_LogicPuzzle;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -143,14 +144,6 @@ void CGLogicPuzzleLevelObject::Clear()
     m_arrDropEffects.Clear();
     m_arrSlots.clear();
     m_nRemaining = 0;
-}
-
-bool CGLogicPuzzleLevelObject::HitTest(float x, float y, float* outZ)
-{
-    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
-    if (hit && outZ)
-        *outZ = m_vPos.z;
-    return hit;
 }
 
 L::CGSlot* CGLogicPuzzleLevelObject::SlotAt(int32_t i)
@@ -331,14 +324,8 @@ bool CGLogicPuzzleLevelObject::OnMouseLeave(float, float, uint32_t)
 
 void CGLogicPuzzleLevelObject::SkipGame()
 {
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        e->m_vOffset = {};
-        e->m_blPlaced = true;
-    }
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    PlaceEveryPieceHome(m_arrPuzzle);
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGLogicPuzzleLevelObject::Update(int32_t stamp, float dt)

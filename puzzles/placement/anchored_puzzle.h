@@ -85,8 +85,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     // Picks a piece up, or drops the held one.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;

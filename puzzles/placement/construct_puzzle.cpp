@@ -270,9 +270,7 @@ void CGGameConstructLevelObject::SkipGame()
 {
     for (int32_t i = 0; i < PieceCount(); ++i)
         PieceAtIndex(i)->m_nState = E::kPlaced;
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGGameConstructLevelObject::Update(int32_t stamp, float dt)

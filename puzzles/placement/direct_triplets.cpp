@@ -41,6 +41,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditPar
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
     : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f}, kSkipResetRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -26,7 +26,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within one of the seven cells, bounds included; the depth is m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;

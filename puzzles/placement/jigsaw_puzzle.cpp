@@ -96,6 +96,7 @@ struct P::Turned {
 
 CGPuzzleLevelObject::CGPuzzleLevelObject() : CGMiniGameObject(u"puzzle_", {0.0f, 0.0f, -1.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_Puzzle;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -125,14 +126,6 @@ void CGPuzzleLevelObject::Clear()
     m_arrPlacedEffects.Clear();
     m_arrPuzzle.Clear();
     m_nRemaining = 0;
-}
-
-bool CGPuzzleLevelObject::HitTest(float x, float y, float* outZ)
-{
-    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
-    if (hit && outZ)
-        *outZ = m_vPos.z;
-    return hit;
 }
 
 int32_t CGPuzzleLevelObject::GetDraggedIndex() const
@@ -372,14 +365,8 @@ bool CGPuzzleLevelObject::OnMouseLeave(float, float, uint32_t)
 
 void CGPuzzleLevelObject::SkipGame()
 {
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        e->m_vOffset = {};
-        e->m_blPlaced = true;
-    }
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    PlaceEveryPieceHome(m_arrPuzzle);
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGPuzzleLevelObject::Update(int32_t stamp, float dt)

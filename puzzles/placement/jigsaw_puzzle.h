@@ -70,9 +70,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // The game rectangle at m_vPos, edges included, at m_vPos's depth.
-    bool HitTest(float x, float y, float* outZ) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;

@@ -55,6 +55,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameLabyrinthLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"labyrinth_", {}, kMazeRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameLabyrinth;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -83,6 +83,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameMouseHoleLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mouse_hole_", {}, kMazeRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameMouseHole;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

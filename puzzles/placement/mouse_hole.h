@@ -54,7 +54,6 @@ public:
     CGLevelObject* Clone() const override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     bool Serialize(CGRecord& r) override;

@@ -173,6 +173,7 @@ QX_DEFINE_EDIT_PARAMS(CGGamePaintingLevelObject, &CGLevelObject::s_EditParams);
 
 CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameObject(u"game_painting_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GamePainting;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -105,7 +105,6 @@ public:
     bool IsUIActive() const override { return m_nWrongElementsCount != 0; }
     // The position alone: the parent is not added.
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;

@@ -102,6 +102,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameTripletsExtLevelObject, &CGLevelObject::s_EditParams
 
 CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(u"triplets_ext_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameTripletsExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -151,15 +152,6 @@ CGVector3 CGGameTripletsExtLevelObject::SlotCentre(int32_t slot) const
     const float n = static_cast<float>(TileCount());
     const float g = (m_rcGame.Width() - m_fTileMargin * n) / (n + 1.0f);
     return {(m_fTileMargin + g) * static_cast<float>(slot) + g / 2.0f, m_rcGame.Height() / 2.0f, 0.0f};
-}
-
-bool CGGameTripletsExtLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 int32_t CGGameTripletsExtLevelObject::TileAt(float x, float y) const
@@ -260,9 +252,7 @@ void CGGameTripletsExtLevelObject::SkipGame()
 {
     for (int32_t i = 0; i < TileCount(); ++i)
         Tile(i)->m_nCurIndex = Tile(i)->m_nTrueIndex;
-    m_sndMove.Play();
-    SignalSolved();
-    m_nWrongCount = 0;
+    EndSkip(m_sndMove, m_nWrongCount);
 }
 
 int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)

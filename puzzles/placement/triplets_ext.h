@@ -58,9 +58,7 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the sounds, the manager and every tile, and the base's links.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // m_rcGame moved by m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     // Taken when a tile was under the point and nothing slid.

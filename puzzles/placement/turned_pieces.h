@@ -32,8 +32,6 @@ public:
     ~CGTurnedPiecePuzzle() override;
 
     // The depth is m_vPos's alone, and so is the hit test's.
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     // Turns the piece under the point; true when one turned.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nWrongCount != 0; }

@@ -52,6 +52,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameDigitalJumpLevelObject, &CGLevelObject::s_EditParams
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGMiniGameObject(u"mg_djump_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDigitalJump;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -261,15 +262,6 @@ bool CGGameDigitalJumpLevelObject::LookAt(int32_t cell, const CGButton*& button,
         return button != nullptr;
     }
     return false;
-}
-
-bool CGGameDigitalJumpLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameDigitalJumpLevelObject::Draw(CQXRenderer* renderer)

@@ -54,8 +54,6 @@ public:
     bool IsUIActive() const override { return true; }
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 

@@ -72,6 +72,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameEightLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {}, kEightRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -45,7 +45,6 @@ public:
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within the bounds of both rings with their balls, edges included.
     bool HitTest(float x, float y, float* outZ) override;
     // Both rings with their balls, moved by the world position (either way).

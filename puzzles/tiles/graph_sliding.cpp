@@ -140,6 +140,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameGraphLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameObject(u"graph_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

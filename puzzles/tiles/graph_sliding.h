@@ -70,7 +70,6 @@ public:
     // node, and the base's links.
     void Clear() override;
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     // Always taken.

@@ -54,6 +54,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameMoveBlocksLevelObject, &CGLevelObject::s_EditParams)
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGMiniGameObject(u"mg_move_blocks_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameMoveBlocks;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -274,15 +275,6 @@ bool CGGameMoveBlocksLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags
             m_snd.Play();
     }
     CheckSolved();
-    return true;
-}
-
-bool CGGameMoveBlocksLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
     return true;
 }
 

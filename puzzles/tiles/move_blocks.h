@@ -59,8 +59,6 @@ public:
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 

@@ -116,6 +116,7 @@ QX_DEFINE_EDIT_PARAMS(CGReleaseBrickLevelObject, &CGLevelObject::s_EditParams);
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
     : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f}, kBrickRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_ReleaseBrick;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -395,15 +396,6 @@ void CGReleaseBrickLevelObject::SaveTrueData()
         b->m_nTrueCellPosX = b->m_nCellPosX;
         b->m_nTrueCellPosY = b->m_nCellPosY;
     }
-}
-
-bool CGReleaseBrickLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)

@@ -52,6 +52,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameRollingCubesLevelObject, &CGLevelObject::s_EditParam
 CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
     : CGMiniGameObject(u"rolling_cubes_", {}, kSkipResetRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRollingCubes;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -189,15 +190,6 @@ int CGGameRollingCubesLevelObject::Update(int32_t stamp, float dt)
     if (m_pPSSelectEffect)
         m_pPSSelectEffect->Update(dt, nullptr, nullptr);
     return 0;
-}
-
-bool CGGameRollingCubesLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)

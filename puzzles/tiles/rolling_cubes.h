@@ -53,8 +53,6 @@ public:
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 

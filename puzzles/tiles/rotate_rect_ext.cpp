@@ -92,6 +92,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameRotateRectExtLevelObject, &CGLevelObject::s_EditPara
 
 CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObject(u"rotaterectext_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRotateRectExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

@@ -57,7 +57,6 @@ public:
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within the five buttons' bounds moved by m_vPos, edges included.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;

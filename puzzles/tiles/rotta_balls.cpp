@@ -112,6 +112,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameRottaBallsLevelObject, &CGLevelObject::s_EditParams)
 
 CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"mgrtballs_", {}, kSkipResetButtonRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRottaBalls;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -507,15 +508,6 @@ int CGGameRottaBallsLevelObject::Update(int32_t stamp, float dt)
         c.m_vDrawPos.Lerp(c.m_vHomePos, c.m_vFromPos, c.m_fMoveT);
     }
     return 0;
-}
-
-bool CGGameRottaBallsLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)

@@ -96,9 +96,7 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // m_rcGame moved by m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 

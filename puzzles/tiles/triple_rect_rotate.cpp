@@ -21,7 +21,6 @@ namespace {
 
 using G = CGGameTripleRectRotateLevelObject;
 
-
 // The editor's board sides.
 template <int32_t G::*M>
 constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildTiles>;
@@ -64,6 +63,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameTripleRectRotateLevelObject, &CGLevelObject::s_EditP
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     : CGMiniGameObject(u"triple_rect_rotate_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameTripleRectRotate;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -310,15 +310,6 @@ int CGGameTripleRectRotateLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-bool CGGameTripleRectRotateLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)

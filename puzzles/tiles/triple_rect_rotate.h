@@ -56,8 +56,6 @@ public:
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 

@@ -60,6 +60,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameTripletsLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGMiniGameObject(u"triplets_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

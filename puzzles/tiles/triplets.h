@@ -29,7 +29,6 @@ public:
     void Clear() override;
     // Every event is the base's: no skip, no command words.
     void OnEvent(CGEvent* event) override { CGLevelObject::OnEvent(event); }
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     // The union of the seven cells, at the first cell's depth.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;

@@ -195,6 +195,38 @@ TEST(MiniGameResources, TheSoundRuleSaysWhatTheDevicesDoToTheSounds)
     EXPECT_FALSE(one.RemakeSounds());
 }
 
+// A puzzle at its position's depth, or at the game rectangle's depth too.
+class DepthPuzzle : public CGMiniGameObject {
+public:
+    explicit DepthPuzzle(bool atPosition) : CGMiniGameObject(u"depth_", {10.0f, 20.0f, 3.0f})
+    {
+        if (atPosition)
+            TakeDepthFromPosition();
+        m_rcGame.Set(-5.0f, -5.0f, 5.0f, 5.0f, 40.0f);
+    }
+};
+
+TEST(MiniGameFrame, ThePuzzleAnswersHitsAndDepthAtTheDepthItLiesAt)
+{
+    const struct {
+        const char* name;
+        bool atPosition;
+        float depth;
+    } cases[] = {{"the rectangle's depth counts", false, 43.0f}, {"the position's depth alone", true, 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = CRefPtr<DepthPuzzle>::Adopt(new DepthPuzzle(c.atPosition));
+        EXPECT_FLOAT_EQ(g->GetRealZ(), c.depth);
+        float z = -1.0f;
+        ASSERT_TRUE(g->HitTest(15.0f, 25.0f, &z));
+        EXPECT_FLOAT_EQ(z, c.depth);
+        EXPECT_TRUE(g->HitTest(5.0f, 15.0f, nullptr));  // edges included
+        z = -1.0f;
+        EXPECT_FALSE(g->HitTest(15.1f, 25.0f, &z));
+        EXPECT_FLOAT_EQ(z, -1.0f);  // a miss leaves the depth alone
+    }
+}
+
 // A level object that notes the device events it is handed.
 class KitEventLog : public CGLevelObject {
 public:
