@@ -72,7 +72,6 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     // m_rcGame at m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     // Every ring onto the target, widest at the bottom, and the solved signal.
     void SkipGame() override;

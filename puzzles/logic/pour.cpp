@@ -454,16 +454,6 @@ bool CGGamePourLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-bool CGGamePourLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (x < m_vPos.x + m_rcGame.left || x > m_vPos.x + m_rcGame.right || y < m_vPos.y + m_rcGame.top ||
-        y > m_vPos.y + m_rcGame.bottom)
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
-}
-
 bool CGGamePourLevelObject::Serialize(CGRecord& r)
 {
     if (!SerializeHead(r, kVersion, EGVersionWord::Any))

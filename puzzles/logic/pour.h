@@ -98,7 +98,6 @@ public:
     // The animations and pours advance; then, with no pour running, the solved test.
     int Update(int32_t stamp, float dt) override;
     // m_rcGame at m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     // The first bottle set to the target, the difference spread over the
     // others in order, and the solved signal; a running pour goes on.

@@ -218,6 +218,14 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
         m_Resources.AddParticleSystem(s);
     for (CGSpriteAnimation** a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
         m_Resources.AddAnimation(a);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i) {
+            CGMemorizerTile* t = TileAt(i);
+            visit(t->m_pGeom);
+            visit(&t->m_arrPS);
+            visit(&t->m_arrAnims);
+        }
+    });
 }
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() { Clear(); }
@@ -518,44 +526,6 @@ bool CGGameMemorizerLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
-            if (g)
-                g->OnCreateResources(renderer, type);
-        t->m_arrPS.OnCreateResources(type);
-        t->m_arrAnims.OnCreateResources(renderer, type);
-    }
-}
-
-void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-        t->m_arrPS.OnReleaseResources(type);
-        t->m_arrAnims.OnReleaseResources(renderer, type);
-    }
-}
-
-void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        if (t->m_pGeom)
-            t->m_pGeom->RecreateBuffers(renderer);
-        t->m_arrPS.CreateDeviceResources();
-        t->m_arrAnims.CreateDeviceResources(renderer);
-    }
-}
-
 bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
 {
     for (int32_t i = 0; i < TileCount() && r.Ok(); ++i) {
@@ -577,6 +547,26 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
     if (r.IsReading() && r.Ok() && m_nPairsLeft < 0)
         return r.Fail();
     return r.Ok();
+}
+
+// A tile's own shirt and over pictures take the device events but are not
+// rebuilt with the deferred load.
+void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    CGMiniGameObject::OnCreateResources(renderer, type);
+    for (int32_t i = 0; i < TileCount(); ++i)
+        for (CGExpSimpleGeometryR* g : {TileAt(i)->m_pShirt, TileAt(i)->m_pOver})
+            if (g)
+                g->OnCreateResources(renderer, type);
+}
+
+void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    CGMiniGameObject::OnReleaseResources(renderer, type);
+    for (int32_t i = 0; i < TileCount(); ++i)
+        for (CGExpSimpleGeometryR* g : {TileAt(i)->m_pShirt, TileAt(i)->m_pOver})
+            if (g)
+                g->OnReleaseResources(renderer, type);
 }
 
 bool CGGameMemorizerLevelObject::Serialize(CGRecord& r)

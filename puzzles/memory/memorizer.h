@@ -83,7 +83,6 @@ public:
     // Any tile's picture under the point, whatever its state.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile face up in the selected colour, the solved bits set.
     void SkipGame() override;
