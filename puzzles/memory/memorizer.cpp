@@ -549,24 +549,31 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
     return r.Ok();
 }
 
-// A tile's own shirt and over pictures take the device events but are not
-// rebuilt with the deferred load.
+namespace {
+
+// A tile's own shirt and over pictures: they take the device events but are
+// not rebuilt with the deferred load.
+template <class F>
+void MemorizerTileCovers(const CGGameMemorizerLevelObject& g, const F& f)
+{
+    for (int32_t i = 0; i < g.TileCount(); ++i)
+        for (CGExpSimpleGeometryR* p : {g.TileAt(i)->m_pShirt, g.TileAt(i)->m_pOver})
+            if (p)
+                f(p);
+}
+
+} // namespace
+
 void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
     CGMiniGameObject::OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {TileAt(i)->m_pShirt, TileAt(i)->m_pOver})
-            if (g)
-                g->OnCreateResources(renderer, type);
+    MemorizerTileCovers(*this, [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); });
 }
 
 void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
     CGMiniGameObject::OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {TileAt(i)->m_pShirt, TileAt(i)->m_pOver})
-            if (g)
-                g->OnReleaseResources(renderer, type);
+    MemorizerTileCovers(*this, [&](CGExpSimpleGeometryR* g) { g->OnReleaseResources(renderer, type); });
 }
 
 bool CGGameMemorizerLevelObject::Serialize(CGRecord& r)

@@ -39,13 +39,11 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
 QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
-    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f}, kSkipResetRules)
+    : CGJumpRowPuzzleObject(u"direct_triplets_", kSkipResetRules)
 {
-    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
     m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
 }
 
@@ -72,29 +70,12 @@ CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const
                            m_fTileWidth, m_fTileHeight);
 }
 
-int32_t CGGameDirectTripletsLevelObject::CellAt(float x, float y) const
-{
-    return CellUnder(kJumpRowCells, x - m_vPos.x, y - m_vPos.y, [&](int32_t i) { return CellRect(i); });
-}
-
 bool CGGameDirectTripletsLevelObject::HitTest(float x, float y, float* outZ)
 {
     if (CellAt(x, y) < 0)
         return false;
     if (outZ)
         *outZ = m_vPos.z;
-    return true;
-}
-
-bool CGGameDirectTripletsLevelObject::OnMouseMove(float x, float y, uint32_t)
-{
-    m_nHoverCell = CellAt(x, y);
-    return m_nHoverCell != -1;
-}
-
-bool CGGameDirectTripletsLevelObject::OnMouseLeave(float, float, uint32_t)
-{
-    m_nHoverCell = -1;
     return true;
 }
 
@@ -121,38 +102,12 @@ void CGGameDirectTripletsLevelObject::ClickCell(int32_t cell)
         SetLogicFlags(this, kSolvedStateBits, 0);
 }
 
-bool CGGameDirectTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
-{
-    ClickCell(CellAt(x, y));
-    return true;
-}
-
 void CGGameDirectTripletsLevelObject::SkipGame()
 {
     static constexpr int32_t kGoal[kJumpRowCells] = {2, 2, 2, 0, 1, 1, 1};
     for (int32_t i = 0; i < kJumpRowCells; ++i)
         m_row.arrCells[static_cast<size_t>(i)].nKind = kGoal[i];
     SignalSolved();
-}
-
-int CGGameDirectTripletsLevelObject::Update(int32_t stamp, float dt)
-{
-    if (!RunBaseUpdate(stamp, dt))
-        return 1;
-    m_row.DecayOffsets(m_fSpeed, dt);
-    return 0;
-}
-
-bool CGGameDirectTripletsLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!renderer)
-        return false;
-    CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    CGRect rects[kJumpRowCells];
-    for (int32_t i = 0; i < kJumpRowCells; ++i)
-        rects[i] = CellRect(i);
-    DrawJumpRowPieces(renderer, m_row, m_tex, m_nTexType, m_nHoverCell, WorldColor(0xFFFFFFFFu), rects);
-    return true;
 }
 
 bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
@@ -167,20 +122,13 @@ bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
     r.Float(m_fSpeed);
     r.String(m_strTexFilename);
     r.Int32(m_nTexType);
-    if (r.IsReading() && r.Ok()) {
-        SetDevices(r.Renderer(), r.SoundManager());
-        if (r.LoadNow())
-            LoadTextures();
-    }
-    m_row.Serialize(r);
+    SerializeRow(r);
     if (version >= 2) {
         r.String(m_strSndFilename);
         r.String(m_strWrongActionSndFilename);
         if (r.IsReading() && r.Ok())
             LoadSounds();
     }
-    if (r.IsReading())
-        m_nHoverCell = -1;
     return r.Ok();
 }
 
