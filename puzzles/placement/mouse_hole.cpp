@@ -448,12 +448,7 @@ bool CGGameMouseHoleLevelObject::Draw(CQXRenderer* renderer)
     };
     if (!m_blGameOver && m_pCheeseGeometry) {
         const CGVector2 c = centre(m_nCheeseRow, m_nCheeseCol);
-        CGMatrix m;
-        m.SetTranslation(c.x, c.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        m_pCheeseGeometry->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, m_pCheeseGeometry, c.x, c.y);
     }
     const bool moving = m_nMouseState == kMouseChase || m_nMouseState == kMouseHome;
     if (CGSpriteAnimation* anim = moving ? m_pMouseRunAnim : m_pMouseStandAnim) {

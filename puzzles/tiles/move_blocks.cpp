@@ -293,13 +293,8 @@ bool CGGameMoveBlocksLevelObject::Draw(CQXRenderer* renderer)
         if (!g)
             continue;
         const CGVector2 at = grid.CellCentre(i);
-        CGMatrix m;
-        m.SetTranslation(at.x, at.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
         g->SetAlpha(alpha);
-        g->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, g, at.x, at.y);
     }
     for (CGRefList<CGButton>* list : m_pArrows)
         for (int i = 0; i < list->GetCount(); ++i)

@@ -376,13 +376,9 @@ bool CGOrboxPuzzleLevelObject::Draw(CQXRenderer* renderer)
     }
     if (m_pGeomMarker)
         put(m_pGeomMarker, m_vMarkerCur.x - hw, m_vMarkerCur.y - hh, m_vMarkerCur.z, 0.0f);
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
 }
 

@@ -417,20 +417,11 @@ bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
         const auto x = static_cast<float>(b->m_nCellPosX), y = static_cast<float>(b->m_nCellPosY);
         const float mx = b->m_blVertical ? cx * (x + 0.5f) : 0.5f * length * cx + cx * x + b->m_fCellPosDelta;
         const float my = b->m_blVertical ? 0.5f * length * cy + cy * y + b->m_fCellPosDelta : (y + 0.5f) * cy;
-        CGMatrix m;
-        m.SetTranslation(mx - hw, my - hh, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        t->m_pGeom->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, t->m_pGeom, mx - hw, my - hh);
     }
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
 }
 

@@ -209,20 +209,11 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
             continue;
         const CGVector2 at =
             MarginCellCentreFromMiddle(cell, kSide, m_fCellSizeX, m_fCellSizeY, w, h, m_fMarginH, m_fMarginV);
-        CGMatrix m;
-        m.SetTranslation(at.x, at.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        g->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, g, at.x, at.y);
     }
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
 }
 

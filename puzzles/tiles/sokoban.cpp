@@ -352,16 +352,7 @@ bool CGSokobanPuzzleLevelObject::Draw(CQXRenderer* renderer)
         CGEnvGeometry* e = m_arrGeometries.GetAt(i);
         return e ? e->GetGeometry() : nullptr;
     };
-    auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y) {
-        if (!g)
-            return;
-        CGMatrix m;
-        m.SetTranslation(x, y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        g->Draw(renderer);
-        renderer->PopTransform();
-    };
+    auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y) { DrawGeometryAt(renderer, g, x, y); };
     if (CGExpSimpleGeometryR* box = role(kGeomBox)) {
         const int32_t cells = static_cast<int32_t>(m_arrCells.size());
         for (int32_t i = 0; i < cells; ++i)
