@@ -172,19 +172,12 @@ int CGGameLabyrinthLevelObject::Update(int32_t stamp, float dt)
 
 bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* outZ)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    if (!(m_vPos.x - hw <= x && x <= m_vPos.x + hw && m_vPos.y - hh <= y && y <= m_vPos.y + hh))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
+    return MiniGameHitTest(m_vPos, GridRect(), x, y, outZ);
 }
 
 bool CGGameLabyrinthLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    rect.Set(-hw, -hh, hw, hh, 0.0f);
-    rect.Offset(worldSpace ? GetWorldPos() : m_vPos);
+    rect = MiniGameRectAt(GridRect(), worldSpace ? GetWorldPos() : m_vPos);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzles/kit/maze_grid.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
@@ -54,6 +55,8 @@ public:
     // The grid's extent and its top-left corner in the level.
     float GridWidth() const { return static_cast<float>(m_nCols) * m_fTileWidth; }
     float GridHeight() const { return static_cast<float>(m_nRows) * m_fTileHeight; }
+    // The grid's rectangle about m_vPos.
+    CGRect GridRect() const { return MazeGridRect(m_nRows, m_nCols, m_fTileWidth, m_fTileHeight); }
 
     bool IsSolved() const { return m_blSolved; }
     int32_t GetTokenRow() const { return m_nTokenRow; }

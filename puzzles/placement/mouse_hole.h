@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzles/kit/maze_grid.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
@@ -81,6 +82,8 @@ public:
     int32_t CellIndex(int32_t row, int32_t column) const;
     float GridWidth() const { return static_cast<float>(m_nCols) * m_fTileWidth; }
     float GridHeight() const { return static_cast<float>(m_nRows) * m_fTileHeight; }
+    // The grid's rectangle about m_vPos.
+    CGRect GridRect() const { return MazeGridRect(m_nRows, m_nCols, m_fTileWidth, m_fTileHeight); }
 
     int32_t GetCheeseRow() const { return m_nCheeseRow; }
     int32_t GetCheeseCol() const { return m_nCheeseCol; }
