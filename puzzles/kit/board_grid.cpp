@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
 namespace QX20 {
@@ -136,6 +137,29 @@ void DrawBoardOutline(CQXRenderer* renderer, const CGRect& rect, float worldAlph
 {
     if (renderer)
         renderer->DrawRect(rect, BoardOutlineColor(worldAlpha));
+}
+
+bool DrawGeometryAt(CQXRenderer* renderer, CGExpSimpleGeometryR* geometry, float x, float y)
+{
+    if (!renderer || !geometry)
+        return false;
+    CGMatrix m;
+    m.SetTranslation(x, y, 0.0f);
+    renderer->PushTransform();
+    renderer->MultWorldTransform(m);
+    const bool drawn = geometry->Draw(renderer);
+    renderer->PopTransform();
+    return drawn;
+}
+
+void DrawCentredBoardOutline(CQXRenderer* renderer, const CGRect& game, float worldAlpha)
+{
+    if (!renderer)
+        return;
+    CGRect outline = game;
+    outline.Offset({-(game.left + game.right) / 2.0f, -(game.top + game.bottom) / 2.0f, 0.0f});
+    renderer->ApplyTransforms();
+    DrawBoardOutline(renderer, outline, worldAlpha);
 }
 
 int32_t NextAuthoringValue(int32_t value, int32_t count)

@@ -18,6 +18,7 @@
 
 namespace QX20 {
 
+class CGExpSimpleGeometryR;
 class CQXRenderer;
 
 // A board of columns x rows cells of one size from its left/top corner.
@@ -91,6 +92,14 @@ inline constexpr uint32_t kBoardOutlineRGB = 0xFF8040u;
 uint32_t BoardOutlineColor(float worldAlpha);
 // The outline of the rectangle in that colour; the caller's transforms apply.
 void DrawBoardOutline(CQXRenderer* renderer, const CGRect& rect, float worldAlpha);
+// A picture drawn moved to (x, y, 0) under the current world; what its Draw
+// answers, false without a picture.
+bool DrawGeometryAt(CQXRenderer* renderer, CGExpSimpleGeometryR* geometry, float x, float y);
+
+// The outline round a board drawn from the game rectangle's centre: the
+// rectangle moved so that its centre is the origin, after the transforms are
+// applied.
+void DrawCentredBoardOutline(CQXRenderer* renderer, const CGRect& game, float worldAlpha);
 
 // The arrangements of one board: what is on it now, the start an author
 // saved, the solution an author saved. A restart copies the start back, a

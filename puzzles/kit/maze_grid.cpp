@@ -5,6 +5,14 @@
 
 namespace QX20 {
 
+CGRect MazeGridRect(int32_t rows, int32_t columns, float tileWidth, float tileHeight)
+{
+    const float hw = static_cast<float>(columns) * tileWidth / 2.0f, hh = static_cast<float>(rows) * tileHeight / 2.0f;
+    CGRect rect;
+    rect.Set(-hw, -hh, hw, hh, 0.0f);
+    return rect;
+}
+
 int64_t MazeGridCellUnder(const CGVector3& centre, int32_t rows, int32_t columns, float tileWidth, float tileHeight,
                           float x, float y)
 {

@@ -23,6 +23,10 @@ inline constexpr uint32_t kMazeOpenCellColor = 0x96FF0000u;
 int64_t MazeGridCellUnder(const CGVector3& centre, int32_t rows, int32_t columns, float tileWidth, float tileHeight,
                           float x, float y);
 
+// The grid's rectangle about its centre: columns x tile width wide, rows x
+// tile height high, depth 0.
+CGRect MazeGridRect(int32_t rows, int32_t columns, float tileWidth, float tileHeight);
+
 // The grid's lines and its open cells filled, from the current origin (the
 // grid's top-left corner); nothing for a grid larger than a record may hold.
 void DrawMazeEditingGrid(CQXRenderer* renderer, int32_t rows, int32_t columns, float tileWidth, float tileHeight,

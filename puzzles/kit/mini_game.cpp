@@ -180,14 +180,21 @@ void CGMiniGameObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType
     m_Resources.OnReleaseResources(renderer, type);
 }
 
-void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGMiniGameObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    m_Resources.CreateDeviceResources(renderer);
+    m_Resources.CreateDeviceResources(renderer, soundManager);
 }
 
 CGVector3 CGMiniGameObject::GetWorldPos() const { return CGLevelObject::GetWorldPos() + m_vPos; }
 
-bool CGMiniGameObject::HitTest(float x, float y, float* outZ) { return MiniGameHitTest(m_vPos, m_rcGame, x, y, outZ); }
+bool CGMiniGameObject::HitTest(float x, float y, float* outZ)
+{
+    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
+        return false;
+    if (outZ)
+        *outZ = m_blDepthAtPosition ? m_vPos.z : m_rcGame.z + m_vPos.z;
+    return true;
+}
 
 bool CGMiniGameObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {

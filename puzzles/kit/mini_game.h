@@ -176,9 +176,11 @@ public:
     CGVector3 GetWorldPos() const override;
     void SetPosition(float x, float y, float z) override { m_vPos = {x, y, z}; }
     CGVector3 GetPosition() const override { return m_vPos; }
-    // m_rcGame's depth plus m_vPos.z.
-    float GetRealZ() const override { return m_rcGame.z + m_vPos.z; }
-    // m_rcGame moved by m_vPos (not the world position), edges included.
+    // m_rcGame's depth plus m_vPos.z; m_vPos.z alone for a puzzle at its
+    // position's depth.
+    float GetRealZ() const override { return m_blDepthAtPosition ? m_vPos.z : m_rcGame.z + m_vPos.z; }
+    // m_rcGame moved by m_vPos (not the world position), edges included; a
+    // hit's depth is the base's GetRealZ.
     bool HitTest(float x, float y, float* outZ) override;
     // m_rcGame moved by the world position, or by m_vPos.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -195,6 +197,16 @@ public:
     virtual void SkipGame() {}
     // The puzzle's restart, for the level's reset and a reset command.
     virtual void ResetGame() {}
+
+    // Every sound the puzzle registered made again from its name (after a
+    // name changed, or on read); whether every one is held.
+    bool LoadSounds() { return m_Resources.RemakeSounds(); }
+    // Every texture it registered loaded again through its kept renderer;
+    // whether every one is held.
+    bool LoadTextures() { return m_Resources.LoadTextures(); }
+    // The editor's follow-ups after a file name changed.
+    void ReloadSounds() { LoadSounds(); }
+    void ReloadTextures() { LoadTextures(); }
 
     // The board's left/top corner: m_rcGame's moved by m_vPos.
     CGVector2 GameCorner() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top}; }
@@ -222,6 +234,19 @@ protected:
     // m_vPos, then m_rcGame.
     bool SerializeFrame(CGRecord& r) { return SerializePuzzleFrame(r, m_vPos, m_rcGame); }
 
+    // The end of a skip that lays every piece right: the sound, the solved
+    // signal, no piece left wrong.
+    void EndSkip(CGSoundHolder& sound, int32_t& left)
+    {
+        sound.Play();
+        SignalSolved();
+        left = 0;
+    }
+
+    // The puzzle lies at its position's depth: the game rectangle's depth
+    // does not count (GetRealZ, HitTest).
+    void TakeDepthFromPosition() { m_blDepthAtPosition = true; }
+
     // The base update; true when the puzzle's own per-frame work may run
     // (the object was not already updated under this stamp).
     bool RunBaseUpdate(int32_t stamp, float dt) { return CGLevelObject::Update(stamp, dt) == 0; }
@@ -236,6 +261,7 @@ protected:
 
 private:
     const CGMiniGameEventRules* m_pEventRules;
+    bool m_blDepthAtPosition = false;
 };
 
 } // namespace QX20

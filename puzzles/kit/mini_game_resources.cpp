@@ -5,6 +5,7 @@
 #include "effects/particle_system_list.h"
 #include "effects/sprite_anim.h"
 #include "effects/sprite_anim_list.h"
+#include "level/level_object.h"
 #include "objects/env_geometry.h"
 #include "render/exp_geometry_r.h"
 #include "render/geometry_button.h"
@@ -81,7 +82,7 @@ void CGSoundHolder::Remake()
     AssignRef<CGBassSound>(m_pSound, nullptr);
     if (!m_pManager || !m_rName.HasText())
         return;
-    m_pSound = m_pManager->CreateSound(m_rName.c_str(), SndPlay_Static, SndType_FX);
+    m_pSound = m_pManager->CreateSound(m_rName.c_str(), SndPlay_Static | (m_blLooped ? SndPlay_Loop : 0u), SndType_FX);
     // The manager may answer a sound whose file did not load: hold none then.
     if (m_pSound && !m_pSound->GetHandle())
         AssignRef<CGBassSound>(m_pSound, nullptr);
@@ -122,6 +123,29 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+// A walk's visit that hands each resource it finds to one event's handling.
+template <class V>
+class CGResourceVisitOf final : public CGResourceVisit {
+public:
+    explicit CGResourceVisitOf(const V& v) : m_v(v) {}
+    void operator()(CGExpSimpleGeometryR* geometry) const override { Pass(geometry); }
+    void operator()(CParticleSystem* system) const override { Pass(system); }
+    void operator()(CGSpriteAnimation* animation) const override { Pass(animation); }
+    void operator()(CGButton* button) const override { Pass(button); }
+    void operator()(CGPSInstanceArray* placed) const override { Pass(placed); }
+    void operator()(CGSpriteAnimInstanceArray* placed) const override { Pass(placed); }
+    void operator()(CGLevelObject* object) const override { Pass(object); }
+
+private:
+    template <class T>
+    void Pass(T* item) const
+    {
+        if (item)
+            m_v(item);
+    }
+    const V& m_v;
+};
+
 } // namespace
 
 void CGDeviceResourceSet::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
@@ -158,7 +182,8 @@ bool CGDeviceResourceSet::RemakeSounds()
 
 // Everything registered, in one order for every event: textures, single
 // geometries, geometry lists, decorations, emitters, emitter lists,
-// animations, buttons, button lists, placed emitters, placed animations.
+// animations, buttons, button lists, placed emitters, placed animations, the
+// puzzle's walks.
 template <class V>
 void CGDeviceResourceSet::Visit(const V& v)
 {
@@ -191,6 +216,9 @@ void CGDeviceResourceSet::Visit(const V& v)
         v(list);
     for (CGSpriteAnimInstanceArray* list : m_arrPlacedAnimations)
         v(list);
+    const CGResourceVisitOf<V> visit(v);
+    for (const CGResourceWalk& walk : m_arrWalks)
+        walk(visit);
 }
 
 bool CGDeviceResourceSet::LoadTextures()
@@ -222,6 +250,7 @@ void CGDeviceResourceSet::OnCreateResources(CQXRenderer* renderer, EDXResourceTy
         [&](CGButton* b) { b->OnCreateResources(renderer, type); },
         [&](CGPSInstanceArray* list) { list->OnCreateResources(type); },
         [&](CGSpriteAnimInstanceArray* list) { list->OnCreateResources(renderer, type); },
+        [&](CGLevelObject* o) { o->OnCreateResources(renderer, type); },
     });
 }
 
@@ -235,10 +264,11 @@ void CGDeviceResourceSet::OnReleaseResources(CQXRenderer* renderer, EDXResourceT
         [&](CGButton* b) { b->OnReleaseResources(renderer, type); },
         [&](CGPSInstanceArray* list) { list->OnReleaseResources(type); },
         [&](CGSpriteAnimInstanceArray* list) { list->OnReleaseResources(renderer, type); },
+        [&](CGLevelObject* o) { o->OnReleaseResources(renderer, type); },
     });
 }
 
-void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer)
+void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
     const bool kept = m_ppTextureRenderer != nullptr;
     if (kept)
@@ -254,6 +284,7 @@ void CGDeviceResourceSet::CreateDeviceResources(CQXRenderer* renderer)
         [&](CGButton* b) { b->RecreateBuffers(renderer); },
         [&](CGPSInstanceArray* list) { list->CreateDeviceResources(); },
         [&](CGSpriteAnimInstanceArray* list) { list->CreateDeviceResources(renderer); },
+        [&](CGLevelObject* o) { o->CreateDeviceResources(renderer, soundManager); },
     });
 }
 

@@ -6,6 +6,7 @@
 // registers with it.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CGBassSound;
 class CGButton;
 class CGEnvGeometry;
 class CGExpSimpleGeometryR;
+class CGLevelObject;
 class CGPSInstanceArray;
 class CGSndManager;
 class CGSpriteAnimation;
@@ -74,12 +76,12 @@ private:
 };
 
 // One sound of a puzzle: made through the manager as a static effect
-// (SndPlay_Static, SndType_FX), made again when the name or the manager
-// changes, stopped before it is let go. The name is the owner's own member;
-// the owner calls Remake after changing it.
+// (SndPlay_Static, SndType_FX), looping where asked, made again when the name
+// or the manager changes, stopped before it is let go. The name is the owner's
+// own member; the owner calls Remake after changing it.
 class CGSoundHolder {
 public:
-    explicit CGSoundHolder(const CGString& name) : m_rName(name) {}
+    explicit CGSoundHolder(const CGString& name, bool looped = false) : m_rName(name), m_blLooped(looped) {}
     ~CGSoundHolder();
     CGSoundHolder(const CGSoundHolder&) = delete;
     CGSoundHolder& operator=(const CGSoundHolder&) = delete;
@@ -99,6 +101,7 @@ public:
 
 private:
     const CGString& m_rName;
+    bool m_blLooped;
     CGSndManager* m_pManager = nullptr;  // counted
     CGBassSound* m_pSound = nullptr;     // counted
 };
@@ -112,6 +115,28 @@ enum class EGSoundDevices {
     // As Follow, but a call without a manager changes nothing at all.
     KeepWithoutManager,
 };
+
+// One device event handed to each resource a puzzle's own walk finds (the
+// pictures inside its pieces, tiles or bottles, which come and go with its
+// records); a null one is passed over.
+class CGResourceVisit {
+public:
+    virtual void operator()(CGExpSimpleGeometryR* geometry) const = 0;
+    virtual void operator()(CParticleSystem* system) const = 0;
+    virtual void operator()(CGSpriteAnimation* animation) const = 0;
+    virtual void operator()(CGButton* button) const = 0;
+    virtual void operator()(CGPSInstanceArray* placed) const = 0;
+    virtual void operator()(CGSpriteAnimInstanceArray* placed) const = 0;
+    // A level object the puzzle owns (its own buttons): the event as the
+    // object takes it.
+    virtual void operator()(CGLevelObject* object) const = 0;
+
+protected:
+    ~CGResourceVisit() = default;
+};
+
+// A walk over what the puzzle holds at the time of the event.
+using CGResourceWalk = std::function<void(const CGResourceVisit& visit)>;
 
 // The device events of everything a puzzle holds, registered once by the
 // puzzle's constructor as the addresses of its own members (slots and lists),
@@ -142,6 +167,8 @@ public:
     void AddPlacedSystems(CGPSInstanceArray* list) { m_arrPlacedSystems.push_back(list); }
     void AddPlacedAnimations(CGSpriteAnimInstanceArray* list) { m_arrPlacedAnimations.push_back(list); }
     void AddTexture(CGTextureHolder* texture) { m_arrTextures.push_back(texture); }
+    // Reached after everything added by address, in the order walks were added.
+    void AddWalk(CGResourceWalk walk) { m_arrWalks.push_back(std::move(walk)); }
     // The textures load through the renderer the puzzle keeps in slot, not
     // the one a device event names.
     void LoadTexturesThrough(CQXRenderer* const* slot) { m_ppTextureRenderer = slot; }
@@ -170,7 +197,7 @@ public:
     void Release();
     // The deferred loading of a puzzle read without its resources: the
     // textures loaded, the geometries' buffers built, the rest made ready.
-    void CreateDeviceResources(CQXRenderer* renderer);
+    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager = nullptr);
 
 private:
     template <class V>
@@ -191,6 +218,7 @@ private:
     std::vector<CGPSInstanceArray*> m_arrPlacedSystems;
     std::vector<CGSpriteAnimInstanceArray*> m_arrPlacedAnimations;
     std::vector<CGTextureHolder*> m_arrTextures;
+    std::vector<CGResourceWalk> m_arrWalks;
 };
 
 } // namespace QX20

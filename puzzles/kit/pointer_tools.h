@@ -101,6 +101,18 @@ struct CGCarriedPiece {
     }
 };
 
+// The skip of a puzzle whose pieces are carried home: each piece of the list
+// (one with m_vOffset from home and m_blPlaced) lies home, placed.
+template <class List>
+void PlaceEveryPieceHome(List& pieces)
+{
+    for (int32_t i = 0; i < pieces.GetCount(); ++i) {
+        auto* e = pieces.GetAt(i);
+        e->m_vOffset = {};
+        e->m_blPlaced = true;
+    }
+}
+
 // A quarter turn as the float the pieces were authored with.
 inline constexpr float kQuarterTurn = 1.5707964f;
 // The rotation about z by turns quarter turns (row vectors: x goes towards

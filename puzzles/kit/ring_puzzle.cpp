@@ -50,6 +50,12 @@ CGRingPuzzleObject::CGRingPuzzleObject(const char16_t* name) : CGMiniGameObject(
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcCollizion.Set(-32.0f, -32.0f, 32.0f, 32.0f, 0.0f);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < GetRingCount(); ++i) {
+            visit(RingNormal(i));
+            visit(RingOver(i));
+        }
+    });
 }
 
 void CGRingPuzzleObject::ResetPointer()
@@ -307,30 +313,6 @@ bool CGRingPuzzleObject::Draw(CQXRenderer* renderer)
         renderer->PopTransform();
     }
     return true;
-}
-
-void CGRingPuzzleObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < GetRingCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {RingNormal(i), RingOver(i)})
-            if (g)
-                g->OnCreateResources(renderer, type);
-}
-
-void CGRingPuzzleObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < GetRingCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {RingNormal(i), RingOver(i)})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-}
-
-void CGRingPuzzleObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < GetRingCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {RingNormal(i), RingOver(i)})
-            if (g)
-                g->RecreateBuffers(renderer);
 }
 
 } // namespace QX20

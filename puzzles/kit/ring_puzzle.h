@@ -53,9 +53,6 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // m_rcCollizion moved by m_vPos, edges included; the depth is GetRealZ.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;

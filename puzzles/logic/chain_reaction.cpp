@@ -129,27 +129,6 @@ void CGChainReactionPuzzleElement::Update(float dt)
             a->Update(dt * m_fTimeFactor, nullptr, nullptr);
 }
 
-void CGChainReactionPuzzleElement::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGSpriteAnimation* a : {m_pCheckedAnim, m_pUncheckedAnim})
-        if (a)
-            a->OnCreateResources(renderer, type);
-}
-
-void CGChainReactionPuzzleElement::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGSpriteAnimation* a : {m_pCheckedAnim, m_pUncheckedAnim})
-        if (a)
-            a->OnReleaseResources(renderer, type);
-}
-
-void CGChainReactionPuzzleElement::CreateDeviceResources(CQXRenderer* renderer)
-{
-    for (CGSpriteAnimation* a : {m_pCheckedAnim, m_pUncheckedAnim})
-        if (a)
-            a->CreateDeviceResources(renderer);
-}
-
 bool CGChainReactionPuzzleElement::Serialize(CGRecord& r)
 {
     r.Bool32(m_blChecked);
@@ -223,6 +202,12 @@ CGChainReactionPuzzleLevelObject::CGChainReactionPuzzleLevelObject()
     m_Resources.KeepRenderer(&m_pRenderer);
     m_Resources.AddSounds({&m_sndEffect, &m_sndReset});
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
+            visit(m_arrPuzzle.GetAt(i)->m_pCheckedAnim);
+            visit(m_arrPuzzle.GetAt(i)->m_pUncheckedAnim);
+        }
+    });
 }
 
 CGChainReactionPuzzleLevelObject::~CGChainReactionPuzzleLevelObject() { Clear(); }
@@ -238,11 +223,6 @@ void CGChainReactionPuzzleLevelObject::Clear()
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     m_arrPuzzle.Clear();
     m_arrEnvGeometry.Clear();
-}
-
-bool CGChainReactionPuzzleLevelObject::LoadSounds()
-{
-    return m_Resources.RemakeSounds();
 }
 
 void CGChainReactionPuzzleLevelObject::LayoutCells()
@@ -392,27 +372,6 @@ bool CGChainReactionPuzzleLevelObject::Draw(CQXRenderer* renderer)
         DrawBoardOutline(renderer, m_rcCellMatrix, alpha);
     }
     return false;
-}
-
-void CGChainReactionPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        m_arrPuzzle.GetAt(i)->OnCreateResources(renderer, type);
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGChainReactionPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        m_arrPuzzle.GetAt(i)->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGChainReactionPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        m_arrPuzzle.GetAt(i)->CreateDeviceResources(renderer);
-    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGChainReactionPuzzleLevelObject::Serialize(CGRecord& r)

@@ -41,9 +41,6 @@ public:
     bool Draw(CQXRenderer* renderer, float alpha);
     // Both animations advance, whatever the state, at the time factor.
     void Update(float dt);
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
-    void CreateDeviceResources(CQXRenderer* renderer);
     bool Serialize(CGRecord& r);
     // Filtering of both animations follows m_blDrawFiltered.
     void ApplyDrawFiltered();
@@ -78,9 +75,6 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The cells advance on a new stamp; the select effect on every call.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // A loaded chain always starts again at cell 0.
     bool Serialize(CGRecord& r) override;
     // Every cell checked, the step sound, the solved signal; also when solved.
@@ -92,8 +86,6 @@ public:
     void LayoutCells();
     // The cells' centres, cell 0 checked and current, the others unchecked.
     void InitGame();
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
     // The unchecked cell whose square (side: the x pitch) holds a point of
     // the level, the highest index first; null, index -1, for none.
     CGChainReactionPuzzleElement* CellFromPoint(float x, float y, int32_t* index) const;

@@ -86,6 +86,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameDiceLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameDiceLevelObject::CGGameDiceLevelObject() : CGMiniGameObject(u"game_dice_", {100.0f, 100.0f, 100.0f}, kDiceRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDice;
     m_nFlags = kFlags;
     m_nAvailableFlags = kFlags;
@@ -310,7 +311,7 @@ bool CGGameDiceLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
     }
     // A version-1 record leaves the game as it was.
     if (version < 2)

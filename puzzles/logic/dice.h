@@ -40,14 +40,12 @@ public:
     bool HitTest(float x, float y, float* outZ) override;
     // That union; the world flag is not looked at.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool Serialize(CGRecord& r) override;
 
     // One turn: both throws, the winner, its variables and the dice's places.
     void ThrowDice();
     void ResetGame() override;
     void LoadFont();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
     void ReloadFont() { LoadFont(); }
 
     int32_t GetStep() const { return m_nStep; }

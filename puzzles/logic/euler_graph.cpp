@@ -232,6 +232,7 @@ constexpr CGMiniGameEventRules kEulerRules = MiniGameRules(kEulerWords);
 
 CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"euler_graph_", {}, kEulerRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameEulerGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -239,7 +240,7 @@ CGGameEulerGraphLevelObject::CGGameEulerGraphLevelObject() : CGMiniGameObject(u"
     for (CGExpSimpleGeometryR** slot :
          {&m_pGeomVertNormal, &m_pGeomVertOverTrue, &m_pGeomVertOverFalse, &m_pGeomVertSelected})
         m_Resources.AddGeometry(slot);
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected});
     m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
 }
 
@@ -265,24 +266,6 @@ void CGGameEulerGraphLevelObject::Clear()
     m_nCurNode = -1;
     m_vMouseLocal = {};
     m_blMouseOver = false;
-}
-
-void CGGameEulerGraphLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
-}
-
-bool CGGameEulerGraphLevelObject::LoadEdgeTextures()
-{
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        t->Release();
-    if (!m_pRenderer)
-        return false;
-    bool all = true;
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        all = t->Load(m_pRenderer) && all;
-    return all;
 }
 
 void CGGameEulerGraphLevelObject::PlayMove()
@@ -491,26 +474,6 @@ bool CGGameEulerGraphLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameEulerGraphLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-    if (type == nEDXRT_Managed)
-        LoadEdgeTextures();
-}
-
-void CGGameEulerGraphLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-    for (CGTextureHolder* t : {&m_texDisable, &m_texTrue, &m_texFalse, &m_texSelected})
-        t->OnReleaseResources(type);
-}
-
-void CGGameEulerGraphLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    m_Resources.CreateDeviceResources(renderer);
-    LoadEdgeTextures();
-}
-
 bool CGGameEulerGraphLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
     rect = m_rcGame;
@@ -569,7 +532,7 @@ bool CGGameEulerGraphLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadEdgeTextures();
+            LoadTextures();
         LoadSounds();
         BuildEdges();
         // A stored stroke goes on under the same rules: its edges are marked

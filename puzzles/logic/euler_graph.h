@@ -78,21 +78,17 @@ public:
     void Clear() override;
     // The position itself: the parent's is not added.
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override { return CGLevelObject::Update(stamp, dt); }
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // The bounding rectangle (not in world space), edges included.
     bool HitTest(float x, float y, float* outZ) override;
     // m_rcGame widened to every node, through the local transform; in world
     // space the parent's world position is added.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every edge into the stroke, then the solved test; also when solved.
     void SkipGame() override;
@@ -110,10 +106,6 @@ public:
     int32_t FindEdge(int32_t a, int32_t b) const;
     // Solved when the stroke holds every edge; answers m_blSolved.
     bool CheckSolved();
-    void LoadSounds();
-    bool LoadEdgeTextures();
-    void ReloadSounds() { LoadSounds(); }
-    void ReloadTextures() { LoadEdgeTextures(); }
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
 
     const std::vector<CGEdge>& GetEdges() const { return m_arrEdges; }

@@ -61,9 +61,9 @@ constinit const CEditParamDesc CGGameFillRectLevelObject::s_arrEditParams[] = {
     EditParamObject<&F::m_pGeomPathEnd>(u"m_pGeomPathEnd", u"Geometry Path End", CGExpSimpleGeometryR::kClassID),
     EditParamFileName<&F::m_strCantMoveSndEffectFilename>(u"m_strCantMoveSndEffectFilename", u"CantMove Snd Filename",
                                                           &kEditFilterSound)
-        .WithSet(&SetMemberThen<&F::m_strCantMoveSndEffectFilename, &F::LoadSounds>),
+        .WithSet(&SetMemberThen<&F::m_strCantMoveSndEffectFilename, &F::ReloadSounds>),
     EditParamFileName<&F::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&F::m_strSndMoveFilename, &F::LoadSounds>),
+        .WithSet(&SetMemberThen<&F::m_strSndMoveFilename, &F::ReloadSounds>),
     EditParam<&F::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&F::SaveTruePath>(u"m_btnSaveTrueState", u"Save TRUE PATH").WithGet(&GetEditorButton),
     EditParamButton<&F::SaveInitState>(u"m_btnSaveInitState", u"Save Init State").WithGet(&GetEditorButton),
@@ -75,6 +75,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameFillRectLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameFillRectLevelObject::CGGameFillRectLevelObject() : CGMiniGameObject(u"fill_rect_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameFillRect;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -306,12 +307,6 @@ void CGGameFillRectLevelObject::SkipGame()
     m_arrPath = m_arrTruePath;
     m_blSolved = true;
     SignalSolved();
-}
-
-void CGGameFillRectLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
 }
 
 void CGGameFillRectLevelObject::LoadPathLineTexture()

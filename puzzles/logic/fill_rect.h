@@ -46,7 +46,6 @@ public:
     // Back to the construction flags without the solved bits; lets go of the
     // pictures, the texture, the sounds, the devices and the three lists.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
@@ -67,7 +66,6 @@ public:
     bool SetSize(int32_t rows, int32_t columns);
     void SaveInitState() { m_cells.SaveStart(); }
     void SaveTruePath() { m_arrTruePath = m_arrPath; }
-    void LoadSounds();
     void LoadPathLineTexture();
 
     // The cell under a point of the parent's space, cut toward zero from the

@@ -139,7 +139,7 @@ constinit const CEditParamDesc CGFourNumbersPuzzleLevelObject::s_arrEditParams[]
         .WithSet(&SetMemberThen<&F::m_dwNumShuffleIterations, &F::InitGame>),
     EditParamObject<&F::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", 1),
     EditParamFileName<&F::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&F::m_strSndFilename, &F::ReloadSound>),
+        .WithSet(&SetMemberThen<&F::m_strSndFilename, &F::ReloadSounds>),
     EditParamObject<&F::m_pTileGeometry>(u"m_pTileGeometry", u"Tile Geometry", CGExpSimpleGeometryR::kClassID),
     EditParamArray(u"m_arrPuzzle", u"Puzzle's Array", &kElementListAccess<&F::m_arrPuzzle>),
     EditParamArray(u"m_arrEnvGeometry", u"Env Geometry Array", &kElementListAccess<&F::m_arrEnvGeometry>),
@@ -180,11 +180,6 @@ void CGFourNumbersPuzzleLevelObject::Clear()
     m_arrPuzzle.Clear();
     m_arrEnvGeometry.Clear();
     m_arrPSInstances.Clear();
-}
-
-bool CGFourNumbersPuzzleLevelObject::LoadSound()
-{
-    return m_Resources.RemakeSounds();
 }
 
 void CGFourNumbersPuzzleLevelObject::LoadFont() { UpdateObjectFont(this, m_pFont, m_strFontName); }
@@ -675,7 +670,7 @@ bool CGFourNumbersPuzzleLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         m_blSolved = false;
         m_vLastMousePos = {};
-        LoadSound();
+        LoadSounds();
         LoadFont();
     }
     return r.Ok();

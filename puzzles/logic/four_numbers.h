@@ -96,8 +96,6 @@ public:
     // Tiles on the board return to the tray; a new empty board.
     void SetMatrixSize(uint32_t columns, uint32_t rows, bool force);
     void ZeroDefaultPositions();
-    bool LoadSound();
-    void ReloadSound() { LoadSound(); }
     void LoadFont();
 
     // The pitch from the matrix rectangle less its margins; false, pitch

@@ -109,27 +109,6 @@ bool CGGameHanoiTowerLevelObject::CRing::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-void CGGameHanoiTowerLevelObject::CRing::RecreateBuffers(CQXRenderer* renderer)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->RecreateBuffers(renderer);
-}
-
-void CGGameHanoiTowerLevelObject::CRing::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->OnCreateResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::CRing::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : {m_pNorm, m_pOver})
-        if (g)
-            g->OnReleaseResources(renderer, type);
-}
-
 // ---- the puzzle
 
 constinit const CEditParamDesc CGGameHanoiTowerLevelObject::s_arrEditParams[] = {
@@ -137,10 +116,10 @@ constinit const CEditParamDesc CGGameHanoiTowerLevelObject::s_arrEditParams[] = 
     EditParam<&H::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&H::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParamFileName<&H::m_strMoveSndFilename>(u"m_strMoveSndFilename", u"Move sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&H::m_strMoveSndFilename, &H::LoadSounds>),
+        .WithSet(&SetMemberThen<&H::m_strMoveSndFilename, &H::ReloadSounds>),
     EditParamFileName<&H::m_strCantMoveSndEffectFilename>(u"m_strCantMoveSndEffectFilename", u"Can't Move sound",
                                                           &kEditFilterSound)
-        .WithSet(&SetMemberThen<&H::m_strCantMoveSndEffectFilename, &H::LoadSounds>),
+        .WithSet(&SetMemberThen<&H::m_strCantMoveSndEffectFilename, &H::ReloadSounds>),
     EditParam<&H::m_blDrawTowersRects>(u"m_blDrawTowersRects", u"Draw Towers Rects"),
     EditParam<&H::m_rcTowerStart>(u"m_rcTowerStart", u"RECT Tower Start"),
     EditParam<&H::m_rcTowerMiddle>(u"m_rcTowerMiddle", u"RECT Tower Middle"),
@@ -157,6 +136,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameHanoiTowerLevelObject, &CGLevelObject::s_EditParams)
 
 CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"hanoi_", {}, kSkipResetButtonRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameHanoiTower;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -166,6 +146,18 @@ CGGameHanoiTowerLevelObject::CGGameHanoiTowerLevelObject() : CGMiniGameObject(u"
     m_rcTowerTarget.Set(64.0f, -128.0f, 192.0f, 128.0f, 0.0f);
     m_Resources.AddSounds({&m_sndMove, &m_sndCantMove});
     m_Resources.SetSoundDevices(EGSoundDevices::KeepWithoutManager);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (const CRing* ring : {m_pDraggedRing})
+            if (ring) {
+                visit(ring->m_pNorm);
+                visit(ring->m_pOver);
+            }
+        for (int32_t t = 0; t < kTowerCount; ++t)
+            for (int32_t i = 0; i < Tower(t).GetCount(); ++i) {
+                visit(Tower(t).GetAt(i)->m_pNorm);
+                visit(Tower(t).GetAt(i)->m_pOver);
+            }
+    });
 }
 
 CGGameHanoiTowerLevelObject::~CGGameHanoiTowerLevelObject() { Clear(); }
@@ -202,12 +194,6 @@ const CGRefList<H::CRing>& CGGameHanoiTowerLevelObject::Tower(int32_t t) const
 const CGRect& CGGameHanoiTowerLevelObject::TowerRect(int32_t t) const
 {
     return t == kTowerStart ? m_rcTowerStart : (t == kTowerMiddle ? m_rcTowerMiddle : m_rcTowerTarget);
-}
-
-void CGGameHanoiTowerLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
 }
 
 void CGGameHanoiTowerLevelObject::PlayMove()
@@ -421,43 +407,6 @@ bool CGGameHanoiTowerLevelObject::Draw(CQXRenderer* renderer)
     }
     if (m_pDraggedRing)
         m_pDraggedRing->Draw(renderer, a);
-    return true;
-}
-
-void CGGameHanoiTowerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->OnCreateResources(renderer, type);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->OnCreateResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->OnReleaseResources(renderer, type);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->OnReleaseResources(renderer, type);
-}
-
-void CGGameHanoiTowerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pDraggedRing)
-        m_pDraggedRing->RecreateBuffers(renderer);
-    for (int32_t t = 0; t < kTowerCount; ++t)
-        for (int32_t i = 0; i < Tower(t).GetCount(); ++i)
-            Tower(t).GetAt(i)->RecreateBuffers(renderer);
-}
-
-bool CGGameHanoiTowerLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (x < m_vPos.x + m_rcGame.left || x > m_vPos.x + m_rcGame.right || y < m_vPos.y + m_rcGame.top ||
-        y > m_vPos.y + m_rcGame.bottom)
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
     return true;
 }
 

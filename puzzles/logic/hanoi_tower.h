@@ -47,9 +47,6 @@ public:
         CGRect Rect() const;
         bool Draw(CQXRenderer* renderer, float alpha);
         bool Serialize(CGRecord& r);
-        void RecreateBuffers(CQXRenderer* renderer);
-        void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-        void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
 
         QX_DECLARE_EDIT_PARAMS();
 
@@ -67,7 +64,6 @@ public:
     // Lets go of the rings, the held one, the sounds and the base's links;
     // the logic flags stay.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Puts a held ring back on its tower, silently.
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
@@ -75,11 +71,7 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // m_rcGame at m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every ring onto the target, widest at the bottom, and the solved signal.
     void SkipGame() override;
@@ -89,7 +81,6 @@ public:
     void ResetGame() override;
     // Solved when no ring is held, only the target holds rings and it holds some.
     bool CheckSolved();
-    void LoadSounds();
 
     CGRefList<CRing>& Tower(int32_t t);
     const CGRefList<CRing>& Tower(int32_t t) const;

@@ -49,7 +49,7 @@ constinit const CEditParamDesc CGGameJpnMtrxBWLevelObject::s_arrEditParams[] = {
     EditParamObject<&M::m_pGeomMarkerFalse>(u"m_pGeomMarkerFalse", u"Geometry Marker False",
                                             CGExpSimpleGeometryR::kClassID),
     EditParamFileName<&M::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndMoveFilename, &M::LoadSound>),
+        .WithSet(&SetMemberThen<&M::m_strSndMoveFilename, &M::ReloadSounds>),
     EditParam<&M::m_strFontName>(u"m_strFontName", u"Font Name").WithSet(&SetMemberThen<&M::m_strFontName, &M::LoadFont>),
     EditParamColorWord<&M::m_dwFontColor>(u"m_dwFontColor", u"Font color"),
     EditParamFlags<&M::m_dwFontTextParams>(u"m_dwFontTextParams", u"Text anchors", &kTextFlagsTable),
@@ -64,6 +64,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameJpnMtrxBWLevelObject, &CGLevelObject::s_EditParams);
 CGGameJpnMtrxBWLevelObject::CGGameJpnMtrxBWLevelObject()
     : CGMiniGameObject(u"mg_jpn_mtrx_bw_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameJpnMtrxBW;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -351,7 +352,7 @@ bool CGGameJpnMtrxBWLevelObject::Serialize(CGRecord& r)
     }
     if (r.IsReading() && r.Ok()) {
         ClearOver();
-        LoadSound();
+        LoadSounds();
         if (n == 0)
             ResizeCells();
         LoadFont();

@@ -38,7 +38,6 @@ public:
     // Back to the construction flags without the solved bits; lets go of the
     // pictures, the sound, the font and the entries.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
@@ -62,7 +61,6 @@ public:
     // A board size, refused (nothing changed) when negative or beyond what
     // a record may hold; the entries are rebuilt.
     bool SetSize(int32_t rows, int32_t columns);
-    void LoadSound() { m_snd.Remake(); }
     // The frame's font of the name; nothing outside a frame.
     void LoadFont();
 

@@ -146,11 +146,6 @@ void CGGameNumberPipesLevelObject::Clear()
     m_nOverCell = -1;
 }
 
-bool CGGameNumberPipesLevelObject::LoadSounds()
-{
-    return m_Resources.RemakeSounds();
-}
-
 void CGGameNumberPipesLevelObject::LoadFont() { UpdateObjectFont(this, m_pFont, m_strFontName); }
 
 bool CGGameNumberPipesLevelObject::HitTest(float x, float y, float* outZ)

@@ -92,8 +92,6 @@ public:
 
     // The inner cell size and every cell's centre; nothing for a count of 0.
     void LayoutCells();
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
     void LoadFont();
     bool CanToggleEdge() const;
     // Pipes among the chosen edges of the cell at (column, row); 0 off the board.

@@ -197,27 +197,6 @@ bool CGGamePourLevelObject::CBottle::Serialize(CGRecord& r)
     return r.Ok();
 }
 
-void CGGamePourLevelObject::CBottle::CreateDeviceResources(CQXRenderer* renderer)
-{
-    for (CGExpSimpleGeometryR* g : m_pGeom)
-        if (g)
-            g->RecreateBuffers(renderer);
-}
-
-void CGGamePourLevelObject::CBottle::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : m_pGeom)
-        if (g)
-            g->OnCreateResources(renderer, type);
-}
-
-void CGGamePourLevelObject::CBottle::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGExpSimpleGeometryR* g : m_pGeom)
-        if (g)
-            g->OnReleaseResources(renderer, type);
-}
-
 // ---- the puzzle
 
 constinit const CEditParamDesc CGGamePourLevelObject::s_arrEditParams[] = {
@@ -259,6 +238,7 @@ constexpr CGMiniGameEventRules kPourRules = MiniGameRules(kPourWords);
 
 CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_", {}, kPourRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GamePour;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -266,6 +246,11 @@ CGGamePourLevelObject::CGGamePourLevelObject() : CGMiniGameObject(u"game_pour_",
     m_Resources.AddAnimation(&m_pAnimIntake);
     m_Resources.AddAnimation(&m_pAnimOuttake);
     m_Resources.AddSounds({&m_sndPour, &m_sndCantPour});
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
+            for (CGExpSimpleGeometryR* g : m_arrBottles.GetAt(i)->m_pGeom)
+                visit(g);
+    });
 }
 
 CGGamePourLevelObject::~CGGamePourLevelObject() { Clear(); }
@@ -293,13 +278,6 @@ void CGGamePourLevelObject::Clear()
     m_sndPour.Release();
     m_sndCantPour.Release();
     m_arrBottles.Clear();
-}
-
-bool CGGamePourLevelObject::LoadSounds()
-{
-    m_sndPour.Remake();
-    m_sndCantPour.Remake();
-    return m_sndPour.Peek() || m_sndCantPour.Peek();
 }
 
 bool CGGamePourLevelObject::IsPouring() const
@@ -473,37 +451,6 @@ bool CGGamePourLevelObject::Draw(CQXRenderer* renderer)
     }
     renderer->PopTransform();
     renderer->ApplyTransforms();
-    return true;
-}
-
-void CGGamePourLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
-        m_arrBottles.GetAt(i)->OnCreateResources(renderer, type);
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGGamePourLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
-        m_arrBottles.GetAt(i)->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGamePourLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrBottles.GetCount(); ++i)
-        m_arrBottles.GetAt(i)->CreateDeviceResources(renderer);
-    m_Resources.CreateDeviceResources(renderer);
-}
-
-bool CGGamePourLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (x < m_vPos.x + m_rcGame.left || x > m_vPos.x + m_rcGame.right || y < m_vPos.y + m_rcGame.top ||
-        y > m_vPos.y + m_rcGame.bottom)
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
     return true;
 }
 

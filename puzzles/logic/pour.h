@@ -54,9 +54,6 @@ public:
         // The liquid, then the picture of the view state over it.
         bool Draw(CQXRenderer* renderer, float alpha);
         bool Serialize(CGRecord& r);
-        void CreateDeviceResources(CQXRenderer* renderer);
-        void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-        void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
         // Moves the level by dt x speed towards the pour's end, and stops exactly on it.
         void UpdatePour(float dt, float speed);
         // Starts a pour of delta (negative empties); nothing while one runs or
@@ -100,12 +97,7 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The animations and pours advance; then, with no pour running, the solved test.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // m_rcGame at m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // The first bottle set to the target, the difference spread over the
     // others in order, and the solved signal; a running pour goes on.
@@ -113,8 +105,6 @@ public:
 
     // The solved state taken back and every bottle idle; volumes stay.
     void ResetGame() override;
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
     bool IsPouring() const;
     bool IsSolved() const { return m_blSolved; }
     CBottle* GetBottle(int32_t i) const { return m_arrBottles.GetAt(i); }

@@ -61,7 +61,7 @@ constinit const CEditParamDesc CGGameSudokuLevelObject::s_arrEditParams[] = {
     EditParamArray(u"m_arrMarkers", u"Markers array", &kElementListAccess<&R::m_arrMarkers>)
         .Hint(u"Array_Geometries"),
     EditParamFileName<&R::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&R::m_strSndFilename, &R::LoadSound>),
+        .WithSet(&SetMemberThen<&R::m_strSndFilename, &R::ReloadSounds>),
     EditParamButton<&R::PressCheck>(u"m_btnCheck", u"Check").WithGet(&GetEditorButton),
     EditParamButton<&R::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&R::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -98,6 +98,7 @@ bool CGGameSudokuLevelObject::CCell::HasMark(int32_t mark) const
 
 CGGameSudokuLevelObject::CGGameSudokuLevelObject() : CGMiniGameObject(u"sudoku_", {512.0f, 334.0f, -100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameSudoku;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -378,7 +379,7 @@ bool CGGameSudokuLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         ClearHover();
         ClearSelection();
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

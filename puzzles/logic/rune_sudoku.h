@@ -63,7 +63,6 @@ public:
     // The flags as cleared, the pictures, the event lists, the sound and the
     // manager let go; the cells stay.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Command 13 skips; a command string runs skip, reset and check, each
     // when its words match, in that order (a string without text runs all three).
     void OnEvent(CGEvent* event) override;
@@ -84,7 +83,6 @@ public:
     void PressCheck() { CheckCorrect(); }
     // Whether every cell holds a rune and every line holds nine different ones.
     bool IsBoardRight() const;
-    void LoadSound() { m_snd.Remake(); }
 
     // The area under a point of the parent's space and the slot in it; the
     // board first, then the runes, then the markers. kAreaNone off all three.

@@ -239,15 +239,13 @@ bool CGGameSudoku4x4LevelObject::CSelectDialog::Draw(CQXRenderer* renderer, cons
 
 CGGameSudoku4x4LevelObject::CGGameSudoku4x4LevelObject() : CGMiniGameObject(u"sudoku4x4_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameSudoku4x4;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddTexture(&m_texTiles);
-    m_Resources.AddTexture(&m_texDialog);
-    m_Resources.AddTexture(&m_texDialogTiles);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texTiles, &m_texDialog, &m_texDialogTiles});
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrEffects);
-    m_Resources.KeepRenderer(&m_pRenderer);
     m_Resources.AddSounds({&m_sndClick, &m_sndWrong, &m_sndTruth});
 }
 
@@ -430,27 +428,6 @@ void CGGameSudoku4x4LevelObject::SkipGame()
     m_blSolved = true;
 }
 
-bool CGGameSudoku4x4LevelObject::LoadTextures()
-{
-    m_texTiles.Release();
-    m_texDialog.Release();
-    m_texDialogTiles.Release();
-    if (!m_pRenderer)
-        return false;
-    const bool tiles = m_texTiles.Load(m_pRenderer);
-    const bool dialog = m_texDialog.Load(m_pRenderer);
-    const bool dialogTiles = m_texDialogTiles.Load(m_pRenderer);
-    return tiles || dialog || dialogTiles;
-}
-
-bool CGGameSudoku4x4LevelObject::LoadSounds()
-{
-    m_sndClick.Remake();
-    m_sndWrong.Remake();
-    m_sndTruth.Remake();
-    return m_sndClick.Peek() || m_sndWrong.Peek() || m_sndTruth.Peek();
-}
-
 int CGGameSudoku4x4LevelObject::Update(int32_t stamp, float dt)
 {
     if (RunBaseUpdate(stamp, dt)) {
@@ -485,27 +462,11 @@ bool CGGameSudoku4x4LevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameSudoku4x4LevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (type == nEDXRT_Managed)
-        LoadTextures();
-    if (m_pPSEffect)
-        m_pPSEffect->OnCreateResources(type);
-    m_arrEffects.OnCreateResources(type);
-    (void)renderer;
-}
-
 void CGGameSudoku4x4LevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    if (type != nEDXRT_Managed)
-        return;
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameSudoku4x4LevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    LoadTextures();
-    m_Resources.CreateDeviceResources(renderer);
+    // Only the managed kind lets anything go.
+    if (type == nEDXRT_Managed)
+        CGMiniGameObject::OnReleaseResources(renderer, type);
 }
 
 bool CGGameSudoku4x4LevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)

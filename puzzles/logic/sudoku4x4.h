@@ -72,7 +72,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the effects, textures, sounds, devices and the effect template.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
@@ -82,9 +81,7 @@ public:
     bool Draw(CQXRenderer* renderer) override;
     // The dialog's zoom and the cell effects run on the level's clock.
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // The union of the boxes grown by half the dialog on every side.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -102,10 +99,6 @@ public:
     // The cell under a point relative to m_vPos; -1 on a box's centre lines or off every box.
     int32_t CellFromPoint(float x, float y) const;
     CGRect GetCellRect(int32_t cell) const;
-    bool LoadTextures();
-    void ReloadTextures() { LoadTextures(); }
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
 
     bool IsSolved() const { return m_blSolved; }
     bool IsDialogOpen() const { return m_blDialogOpen; }

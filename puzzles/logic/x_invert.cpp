@@ -193,11 +193,6 @@ bool CGXInvertPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t)
     return true;
 }
 
-bool CGXInvertPuzzleLevelObject::LoadSounds()
-{
-    return m_Resources.RemakeSounds();
-}
-
 void CGXInvertPuzzleLevelObject::UpdateCellSize()
 {
     MarginPitch(m_rcGame.right - m_rcGame.left, m_rcGame.bottom - m_rcGame.top, m_fMarginH, m_fMarginV,

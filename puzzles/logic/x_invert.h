@@ -55,8 +55,6 @@ public:
     bool SetMatrixSize(uint32_t rows, uint32_t columns);
     void InitGame();
     void SaveInitData();
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
 
     // The cell under a point of the level and its value; -1 off the board.
     int32_t CellFromPoint(float x, float y, uint8_t* value) const;

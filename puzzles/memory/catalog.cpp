@@ -115,9 +115,9 @@ constinit const CEditParamDesc CGCatalogLevelObject::s_arrEditParams[] = {
     EditParam<&C::m_nDeltaColScroll>(u"m_nDeltaColScroll", u"Column Scroll"),
     EditParamArray(u"m_arrRightTiles", u"Array of Right Tiles", &kElementListAccess<&C::m_arrRightTiles>),
     EditParamFileName<&C::m_strRightSndFilename>(u"m_strRightSndFilename", u"Right Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&C::m_strRightSndFilename, &C::LoadSounds>),
+        .WithSet(&SetMemberThen<&C::m_strRightSndFilename, &C::ReloadSounds>),
     EditParamFileName<&C::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"Wrong Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&C::m_strWrongSndFilename, &C::LoadSounds>),
+        .WithSet(&SetMemberThen<&C::m_strWrongSndFilename, &C::ReloadSounds>),
     EditParamButton<&C::ResetGame>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
     EditParamButton<&C::ScrollLeft>(u"m_btnLeft", u"Left").WithGet(&GetEditorButton),
     EditParamButton<&C::ScrollRight>(u"m_btnRight", u"Right").WithGet(&GetEditorButton),
@@ -251,12 +251,6 @@ bool CGCatalogLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     if (m_nRemaining == 0)
         SignalSolved();
     return true;
-}
-
-void CGCatalogLevelObject::LoadSounds()
-{
-    m_sndRight.Remake();
-    m_sndWrong.Remake();
 }
 
 bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)

@@ -70,9 +70,6 @@ public:
     CGRightTile* FindRightTile(int32_t index) const;
     void ScrollLeft();
     void ScrollRight();
-    bool LoadTextures() { return m_Resources.LoadTextures(); }
-    void LoadSounds();
-    void ReloadTextures() { LoadTextures(); }
 
     int32_t GetHoverCell() const { return m_nHoverCell; }
     int32_t GetRemaining() const { return m_nRemaining; }

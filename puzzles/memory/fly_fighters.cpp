@@ -349,33 +349,6 @@ bool CGGameFlyFightersLevelObject::CGFly::HitTest(float x, float y, const CGMatr
     return x >= minX && x <= maxX && y >= minY && y <= maxY;
 }
 
-void CGGameFlyFightersLevelObject::CGFly::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGSpriteAnimation* a : {m_pAnimNorm, m_pAnimAttack})
-        if (a)
-            a->OnCreateResources(renderer, type);
-    if (m_pTrailPS)
-        m_pTrailPS->OnCreateResources(type);
-}
-
-void CGGameFlyFightersLevelObject::CGFly::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (CGSpriteAnimation* a : {m_pAnimNorm, m_pAnimAttack})
-        if (a)
-            a->OnReleaseResources(renderer, type);
-    if (m_pTrailPS)
-        m_pTrailPS->OnReleaseResources(type);
-}
-
-void CGGameFlyFightersLevelObject::CGFly::CreateDeviceResources(CQXRenderer* renderer)
-{
-    for (CGSpriteAnimation* a : {m_pAnimNorm, m_pAnimAttack})
-        if (a)
-            a->CreateDeviceResources(renderer);
-    if (m_pTrailPS)
-        m_pTrailPS->CreateDeviceResources();
-}
-
 bool CGGameFlyFightersLevelObject::CGFly::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -469,6 +442,20 @@ CGGameFlyFightersLevelObject::CGGameFlyFightersLevelObject() : m_strName(u"mg_fl
     m_pFlyTemplate = new (std::nothrow) CGFly();
     m_pOnFlyClickEvents = new (std::nothrow) CGEventArray();
     m_pOnFlyKickEvents = new (std::nothrow) CGEventArray();
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        auto fly = [&visit](const CGFly* f) {
+            if (!f)
+                return;
+            visit(f->m_pAnimNorm);
+            visit(f->m_pAnimAttack);
+            visit(f->m_pTrailPS);
+        };
+        fly(m_pFlyTemplate);
+        for (int i = 0; i < m_arrFlies.GetCount(); ++i)
+            fly(m_arrFlies.GetAt(i));
+        visit(&m_arrAppearPS);
+        visit(m_pAppearFlyPS);
+    });
 }
 
 CGGameFlyFightersLevelObject::~CGGameFlyFightersLevelObject()
@@ -738,35 +725,17 @@ bool CGGameFlyFightersLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace
 
 void CGGameFlyFightersLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    if (m_pFlyTemplate)
-        m_pFlyTemplate->OnCreateResources(renderer, type);
-    for (int i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->OnCreateResources(renderer, type);
-    m_arrAppearPS.OnCreateResources(type);
-    if (m_pAppearFlyPS)
-        m_pAppearFlyPS->OnCreateResources(type);
+    m_Resources.OnCreateResources(renderer, type);
 }
 
 void CGGameFlyFightersLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    if (m_pFlyTemplate)
-        m_pFlyTemplate->OnReleaseResources(renderer, type);
-    for (int i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->OnReleaseResources(renderer, type);
-    m_arrAppearPS.OnReleaseResources(type);
-    if (m_pAppearFlyPS)
-        m_pAppearFlyPS->OnReleaseResources(type);
+    m_Resources.OnReleaseResources(renderer, type);
 }
 
-void CGGameFlyFightersLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
+void CGGameFlyFightersLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    if (m_pFlyTemplate)
-        m_pFlyTemplate->CreateDeviceResources(renderer);
-    for (int i = 0; i < m_arrFlies.GetCount(); ++i)
-        m_arrFlies.GetAt(i)->CreateDeviceResources(renderer);
-    m_arrAppearPS.CreateDeviceResources();
-    if (m_pAppearFlyPS)
-        m_pAppearFlyPS->CreateDeviceResources();
+    m_Resources.CreateDeviceResources(renderer, soundManager);
 }
 
 bool CGGameFlyFightersLevelObject::Serialize(CGRecord& r)

@@ -11,6 +11,7 @@
 #include "effects/particle_system_list.h"
 #include "level/level_object.h"
 #include "level/ref_list.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -69,9 +70,6 @@ public:
         bool Draw(CQXRenderer* renderer, const CGMatrix& s, float alpha);
         // The bounding box of the hit rectangle under S x M holds the point.
         bool HitTest(float x, float y, const CGMatrix& s) const;
-        void OnCreateResources(CQXRenderer* renderer, EDXResourceType type);
-        void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type);
-        void CreateDeviceResources(CQXRenderer* renderer);
         bool Serialize(CGRecord& r);
 
         QX_DECLARE_EDIT_PARAMS();
@@ -179,6 +177,8 @@ private:
     CGBassSound* m_pSndMove = nullptr;      // counted
     CGRefList<CGFly> m_arrFlies;
     CGPSInstanceArray m_arrAppearPS;
+    // What the device events reach: the template's and each fly's pictures and trail, the appear effects.
+    CGDeviceResourceSet m_Resources;
     // A game read unfinished has no flies (they are not stored): its first
     // update spawns them, so a click cannot win an empty swarm.
     bool m_blSpawnPending = false;

@@ -193,13 +193,13 @@ constinit const CEditParamDesc CGGameMemorizerLevelObject::s_arrEditParams[] = {
     EditParam<&M::m_nAnimOpenPairCycles>(u"m_nAnimOpenPairCycles", u"Anim Open Pair Cycles"),
     EditParamFileName<&M::m_strSndOpenTilesFilename>(u"m_strSndOpenTilesFilename", u"Sound Open Tiles Filename",
                                                      &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndOpenTilesFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndOpenTilesFilename, &M::ReloadSounds>),
     EditParamFileName<&M::m_strSndCloseTilesFilename>(u"m_strSndCloseTilesFilename", u"Sound Close Tiles Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndCloseTilesFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndCloseTilesFilename, &M::ReloadSounds>),
     EditParamFileName<&M::m_strSndSelectTileFilename>(u"m_strSndSelectTileFilename", u"Sound Select Tile Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&M::m_strSndSelectTileFilename, &M::LoadSounds>),
+        .WithSet(&SetMemberThen<&M::m_strSndSelectTileFilename, &M::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Tiles", &kElementListAccess<&M::m_arrTiles>),
     EditParamHelp(u"str_object_help", u"Minigame Help", kMemorizerHelp),
     QX_EDIT_GROUP_END(u"Memorizer Level Object"),
@@ -218,6 +218,14 @@ CGGameMemorizerLevelObject::CGGameMemorizerLevelObject() : CGMiniGameObject(u"me
         m_Resources.AddParticleSystem(s);
     for (CGSpriteAnimation** a : {&m_pAnimTileAppear, &m_pAnimTileDisappear, &m_pAnimOpenPair})
         m_Resources.AddAnimation(a);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i) {
+            CGMemorizerTile* t = TileAt(i);
+            visit(t->m_pGeom);
+            visit(&t->m_arrPS);
+            visit(&t->m_arrAnims);
+        }
+    });
 }
 
 CGGameMemorizerLevelObject::~CGGameMemorizerLevelObject() { Clear(); }
@@ -253,13 +261,6 @@ void CGGameMemorizerLevelObject::Clear()
     m_sndOpen.Release();
     m_sndClose.Release();
     m_sndSelect.Release();
-}
-
-void CGGameMemorizerLevelObject::LoadSounds()
-{
-    m_sndClose.Remake();
-    m_sndOpen.Remake();
-    m_sndSelect.Remake();
 }
 
 CGMatrix CGGameMemorizerLevelObject::Translation() const
@@ -525,44 +526,6 @@ bool CGGameMemorizerLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
-            if (g)
-                g->OnCreateResources(renderer, type);
-        t->m_arrPS.OnCreateResources(type);
-        t->m_arrAnims.OnCreateResources(renderer, type);
-    }
-}
-
-void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pGeom, t->m_pShirt, t->m_pOver})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-        t->m_arrPS.OnReleaseResources(type);
-        t->m_arrAnims.OnReleaseResources(renderer, type);
-    }
-}
-
-void CGGameMemorizerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        CGMemorizerTile* t = TileAt(i);
-        if (t->m_pGeom)
-            t->m_pGeom->RecreateBuffers(renderer);
-        t->m_arrPS.CreateDeviceResources();
-        t->m_arrAnims.CreateDeviceResources(renderer);
-    }
-}
-
 bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
 {
     for (int32_t i = 0; i < TileCount() && r.Ok(); ++i) {
@@ -584,6 +547,33 @@ bool CGGameMemorizerLevelObject::SerializeState(CGRecord& r)
     if (r.IsReading() && r.Ok() && m_nPairsLeft < 0)
         return r.Fail();
     return r.Ok();
+}
+
+namespace {
+
+// A tile's own shirt and over pictures: they take the device events but are
+// not rebuilt with the deferred load.
+template <class F>
+void MemorizerTileCovers(const CGGameMemorizerLevelObject& g, const F& f)
+{
+    for (int32_t i = 0; i < g.TileCount(); ++i)
+        for (CGExpSimpleGeometryR* p : {g.TileAt(i)->m_pShirt, g.TileAt(i)->m_pOver})
+            if (p)
+                f(p);
+}
+
+} // namespace
+
+void CGGameMemorizerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    CGMiniGameObject::OnCreateResources(renderer, type);
+    MemorizerTileCovers(*this, [&](CGExpSimpleGeometryR* g) { g->OnCreateResources(renderer, type); });
+}
+
+void CGGameMemorizerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
+{
+    CGMiniGameObject::OnReleaseResources(renderer, type);
+    MemorizerTileCovers(*this, [&](CGExpSimpleGeometryR* g) { g->OnReleaseResources(renderer, type); });
 }
 
 bool CGGameMemorizerLevelObject::Serialize(CGRecord& r)

@@ -83,7 +83,6 @@ public:
     // Any tile's picture under the point, whatever its state.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile face up in the selected colour, the solved bits set.
     void SkipGame() override;
@@ -98,7 +97,6 @@ public:
     // The first tile in order whose picture holds the point; -1 for none.
     int32_t TileFromPoint(float x, float y) const;
     bool IsPairOfFirst(int32_t i) const;
-    void LoadSounds();
     bool SerializeState(CGRecord& r);
 
     CGMemorizerTile* TileAt(int32_t i) const { return m_arrTiles.GetAt(i); }

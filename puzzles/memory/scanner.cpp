@@ -129,6 +129,13 @@ CGGameScannerLevelObject::CGGameScannerLevelObject()
     m_pOnFoundEvents = new (std::nothrow) CGEventArray();
     m_pOnCompleteEvents = new (std::nothrow) CGEventArray();
     m_pOnEndEvents = new (std::nothrow) CGEventArray();
+    for (CGSpriteAnimation** a : {&m_pAnimScanner, &m_pAnimScannerBeep, &m_pAnimScannerFound, &m_pAnimScannerDistance})
+        m_Resources.AddAnimation(a);
+    m_Resources.AddGeometry(&m_pScannerRectGeom);
+    for (CParticleSystem** p :
+         {&m_pScannerBeepPS, &m_pFoundPS, &m_pCompletePS, &m_pPreCompleteActivatePS, &m_pTargetPointPS})
+        m_Resources.AddParticleSystem(p);
+    m_Resources.AddPlacedSystems(&m_arrEffects);
 }
 
 CGGameScannerLevelObject::~CGGameScannerLevelObject() { Clear(); }
@@ -628,43 +635,19 @@ bool CGGameScannerLevelObject::GetBoundingRect(CGRect& rect, bool world)
 
 void CGGameScannerLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGSpriteAnimation* a : {m_pAnimScanner, m_pAnimScannerBeep, m_pAnimScannerFound, m_pAnimScannerDistance})
-        if (a)
-            a->OnCreateResources(renderer, type);
-    if (m_pScannerRectGeom)
-        m_pScannerRectGeom->OnCreateResources(renderer, type);
-    for (CParticleSystem* p : {m_pScannerBeepPS, m_pFoundPS, m_pCompletePS, m_pPreCompleteActivatePS, m_pTargetPointPS})
-        if (p)
-            p->OnCreateResources(type);
-    m_arrEffects.OnCreateResources(type);
+    m_Resources.OnCreateResources(renderer, type);
     CGContainerLevelObject::OnCreateResources(renderer, type);
 }
 
 void CGGameScannerLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (CGSpriteAnimation* a : {m_pAnimScanner, m_pAnimScannerBeep, m_pAnimScannerFound, m_pAnimScannerDistance})
-        if (a)
-            a->OnReleaseResources(renderer, type);
-    if (m_pScannerRectGeom)
-        m_pScannerRectGeom->OnReleaseResources(renderer, type);
-    for (CParticleSystem* p : {m_pScannerBeepPS, m_pFoundPS, m_pCompletePS, m_pPreCompleteActivatePS, m_pTargetPointPS})
-        if (p)
-            p->OnReleaseResources(type);
-    m_arrEffects.OnReleaseResources(type);
+    m_Resources.OnReleaseResources(renderer, type);
     CGContainerLevelObject::OnReleaseResources(renderer, type);
 }
 
 void CGGameScannerLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
 {
-    for (CGSpriteAnimation* a : {m_pAnimScanner, m_pAnimScannerBeep, m_pAnimScannerFound, m_pAnimScannerDistance})
-        if (a)
-            a->CreateDeviceResources(renderer);
-    if (m_pScannerRectGeom)
-        m_pScannerRectGeom->RecreateBuffers(renderer);
-    for (CParticleSystem* p : {m_pScannerBeepPS, m_pFoundPS, m_pCompletePS, m_pPreCompleteActivatePS, m_pTargetPointPS})
-        if (p)
-            p->CreateDeviceResources();
-    m_arrEffects.CreateDeviceResources();
+    m_Resources.CreateDeviceResources(renderer, soundManager);
     CGContainerLevelObject::CreateDeviceResources(renderer, soundManager);
 }
 

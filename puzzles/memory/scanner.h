@@ -15,6 +15,7 @@
 
 #include "effects/particle_system_list.h"
 #include "objects/container.h"
+#include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
@@ -131,6 +132,8 @@ private:
 
     CGBassSound* m_pSndFound = nullptr;  // counted
     CGPSInstanceArray m_arrEffects;
+    // What the device events reach besides the container's objects.
+    CGDeviceResourceSet m_Resources;
 };
 
 } // namespace QX20

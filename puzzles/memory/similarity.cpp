@@ -56,13 +56,13 @@ constinit const CEditParamDesc CGGameSimilarityLevelObject::s_arrEditParams[] = 
     EditParamObject<&S::m_pPSSelectedTile>(u"m_pPSSelectedTile", u"PS Selected Tile", 1),
     EditParamFileName<&S::m_strSndOpenTilesFilename>(u"m_strSndOpenTilesFilename", u"Sound Open Tiles Filename",
                                                      &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndOpenTilesFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndOpenTilesFilename, &S::ReloadSounds>),
     EditParamFileName<&S::m_strSndCloseTilesFilename>(u"m_strSndCloseTilesFilename", u"Sound Close Tiles Filename",
                                                       &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndCloseTilesFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndCloseTilesFilename, &S::ReloadSounds>),
     EditParamFileName<&S::m_strSndSelectTileFilename>(u"m_strSndSelectTileFilename",
                                                       u"Sound On Select Tile Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&S::m_strSndSelectTileFilename, &S::LoadSounds>),
+        .WithSet(&SetMemberThen<&S::m_strSndSelectTileFilename, &S::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Tiles", &kElementListAccess<&S::m_arrTiles>),
     QX_EDIT_GROUP_END(u"Similarity Level Object"),
 };
@@ -78,6 +78,12 @@ CGGameSimilarityLevelObject::CGGameSimilarityLevelObject() : CGMiniGameObject(u"
         m_Resources.AddParticleSystem(s);
     m_Resources.AddPlacedSystems(&m_arrSelectEffects);
     m_Resources.AddPlacedSystems(&m_arrRemoveEffects);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i)
+            for (CGExpSimpleGeometryR* g :
+                 {TileAt(i)->m_pNormGeometry, TileAt(i)->m_pOverGeometry, TileAt(i)->m_pSelectGeometry})
+                visit(g);
+    });
 }
 
 CGGameSimilarityLevelObject::~CGGameSimilarityLevelObject() { Clear(); }
@@ -94,13 +100,6 @@ void CGGameSimilarityLevelObject::Clear()
     m_sndOpen.Release();
     m_sndSelect.Release();
     m_arrTiles.Clear();
-}
-
-void CGGameSimilarityLevelObject::LoadSounds()
-{
-    m_sndClose.Remake();
-    m_sndOpen.Remake();
-    m_sndSelect.Remake();
 }
 
 CGMatrix CGGameSimilarityLevelObject::Translation() const
@@ -359,39 +358,6 @@ bool CGGameSimilarityLevelObject::Draw(CQXRenderer* renderer)
     m_arrSelectEffects.Draw(renderer, 1.0f);
     m_arrRemoveEffects.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGGameSimilarityLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-}
-
-void CGGameSimilarityLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    CGMiniGameObject::OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-}
-
-void CGGameSimilarityLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    CGMiniGameObject::CreateDeviceResources(renderer, soundManager);
-    for (int32_t i = 0; i < TileCount(); ++i) {
-        const CGSimilarityTile* t = TileAt(i);
-        for (CGExpSimpleGeometryR* g : {t->m_pNormGeometry, t->m_pOverGeometry, t->m_pSelectGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
 }
 
 bool CGGameSimilarityLevelObject::SerializeState(CGRecord& r)

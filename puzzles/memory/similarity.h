@@ -64,12 +64,9 @@ public:
     bool IsUIActive() const override { return m_nGroupsLeft != 0; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     // Any tile's normal picture under the point, removed tiles included.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile gone at once, the solved bits set; the next quiet update
     // reports them once more.
@@ -84,7 +81,6 @@ public:
     void SetTileState(int32_t i, int32_t state);
     // The first normal tile in order whose normal picture holds the point; -1 for none.
     int32_t TileFromPoint(float x, float y) const;
-    void LoadSounds();
     bool SerializeState(CGRecord& r);
 
     CGSimilarityTile* TileAt(int32_t i) const { return m_arrTiles.GetAt(i); }

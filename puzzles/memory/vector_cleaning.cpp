@@ -57,7 +57,7 @@ constinit const CEditParamDesc CGGameVectorCleaningLevelObject::s_arrEditParams[
     EditParam<&V::m_fPSEffectDelay>(u"m_fPSEffectDelay", u"PS Effect delay"),
     EditParam<&V::m_fSndEffectDelay>(u"m_fSndEffectDelay", u"Sound Effect delay"),
     EditParamFileName<&V::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&V::m_strSndFilename, &V::LoadEffectSound>),
+        .WithSet(&SetMemberThen<&V::m_strSndFilename, &V::ReloadSounds>),
     EditParam<&V::m_fPenRadius>(u"m_fPenRadius", u"Pen radius"),
     EditParam<&V::m_fPenAlphaValue>(u"m_fPenAlphaValue", u"Pen alpha"),
     EditParamObject<&V::m_pEffectPS>(u"m_pEffectPS", u"Effect PS", 1),
@@ -70,6 +70,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameVectorCleaningLevelObject, &CGLevelObject::s_EditPar
 CGGameVectorCleaningLevelObject::CGGameVectorCleaningLevelObject()
     : CGMiniGameObject(u"game_vector_cleaning_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameVectorCleaning;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -312,7 +313,7 @@ bool CGGameVectorCleaningLevelObject::Serialize(CGRecord& r)
         SetDevices(r.Renderer(), r.SoundManager());
         m_cursor.texture.Release();
         BuildCursor();
-        LoadEffectSound();
+        LoadSounds();
         if (solved)
             ShowSolved();
         else

@@ -38,7 +38,6 @@ public:
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
     bool IsAlive() const override { return true; }
-    float GetRealZ() const override { return m_vPos.z; }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
@@ -57,7 +56,6 @@ public:
     void CheckSolved();
     // Loads the cursor picture when none is held and sizes it from the image.
     void BuildCursor();
-    void LoadEffectSound() { m_snd.Remake(); }
     void ReloadCursor();
 
     bool IsSolved() const { return m_blSolved; }

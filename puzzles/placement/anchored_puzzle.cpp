@@ -105,7 +105,7 @@ constinit const CEditParamDesc L::s_arrEditParams[] = {
     EditParam<&L::m_fPosEpsilon>(u"m_fPosEpsilon", u"Place Epsilon"),
     EditParamObject<&L::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamFileName<&L::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&L::m_strSndFilename, &L::LoadSound>),
+        .WithSet(&SetMemberThen<&L::m_strSndFilename, &L::ReloadSounds>),
     EditParamArray(u"m_arrPuzzle", u"Puzzle's Array", &kElementListAccess<&L::m_arrPuzzle>),
     EditParamButton<&L::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&L::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -116,6 +116,7 @@ QX_DEFINE_EDIT_PARAMS(CGLogicPuzzleLevelObject, &CGLevelObject::s_EditParams);
 
 CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicpuzzle_", {0.0f, 0.0f, 0.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_LogicPuzzle;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -123,6 +124,10 @@ CGLogicPuzzleLevelObject::CGLogicPuzzleLevelObject() : CGMiniGameObject(u"logicp
     m_Resources.AddPlacedSystems(&m_arrDropEffects);
     m_Resources.AddSound(&m_snd);
     m_Resources.SetSoundDevices(EGSoundDevices::Remake);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
+            visit(m_arrPuzzle.GetAt(i)->m_pGeometry);
+    });
 }
 
 CGLogicPuzzleLevelObject::~CGLogicPuzzleLevelObject() { Clear(); }
@@ -139,14 +144,6 @@ void CGLogicPuzzleLevelObject::Clear()
     m_arrDropEffects.Clear();
     m_arrSlots.clear();
     m_nRemaining = 0;
-}
-
-bool CGLogicPuzzleLevelObject::HitTest(float x, float y, float* outZ)
-{
-    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
-    if (hit && outZ)
-        *outZ = m_vPos.z;
-    return hit;
 }
 
 L::CGSlot* CGLogicPuzzleLevelObject::SlotAt(int32_t i)
@@ -327,14 +324,8 @@ bool CGLogicPuzzleLevelObject::OnMouseLeave(float, float, uint32_t)
 
 void CGLogicPuzzleLevelObject::SkipGame()
 {
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        e->m_vOffset = {};
-        e->m_blPlaced = true;
-    }
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    PlaceEveryPieceHome(m_arrPuzzle);
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGLogicPuzzleLevelObject::Update(int32_t stamp, float dt)
@@ -375,30 +366,6 @@ bool CGLogicPuzzleLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGLogicPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGLogicPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGLogicPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrPuzzle.GetAt(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    m_Resources.CreateDeviceResources(renderer);
-}
-
 bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
 {
     if (!SerializeHead(r, kVersion, EGVersionWord::Any, EGHeadDevices::First))
@@ -437,7 +404,7 @@ bool CGLogicPuzzleLevelObject::Serialize(CGRecord& r)
             m_arrPuzzle.Add(e.Get());
     }
     if (r.IsReading() && r.Ok())
-        LoadSound();
+        LoadSounds();
     for (int32_t i = 0; i < m_arrPuzzle.GetCount() && r.Ok(); ++i) {
         E* e = m_arrPuzzle.GetAt(i);
         Vector3As12ByteBlock(r, e->m_vOffset);

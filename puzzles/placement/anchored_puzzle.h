@@ -85,8 +85,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     // Picks a piece up, or drops the held one.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
@@ -95,16 +93,12 @@ public:
     bool IsUIActive() const override { return m_nRemaining == 0; }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
     // Slots rebuilt, movable pieces back at their start.
     void ResetGame() override;
     void ZeroDefaultPositions();
-    void LoadSound() { m_snd.Remake(); }
 
     CGVector3 Origin() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z}; }
     // The piece drawn on top under a point of the level; -1 for none.

@@ -46,6 +46,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameClockLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameClockLevelObject::CGGameClockLevelObject() : CGMiniGameObject(u"game_clock_", {100.0f, 100.0f, 100.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameClock;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;

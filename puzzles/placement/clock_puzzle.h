@@ -47,7 +47,6 @@ public:
     int GetClassID() const override { return kClassID; }
     void Clear() override;
     // The depth is m_vPos's alone, and so is the hit test's.
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     // The level always leaves the clock's clicks to it.
     bool IsUIActive() const override { return true; }

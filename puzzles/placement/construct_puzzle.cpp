@@ -103,7 +103,7 @@ constinit const CEditParamDesc CGGameConstructLevelObject::s_arrEditParams[] = {
     EditParam<&C::m_fPlaceEpsilon>(u"m_fPlaceEpsilon", u"Place Epsilon"),
     EditParam<&C::m_blShowSlot>(u"m_blShowSlot", u"Show Slot"),
     EditParamFileName<&C::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&C::m_strSndFilename, &C::LoadSound>),
+        .WithSet(&SetMemberThen<&C::m_strSndFilename, &C::ReloadSounds>),
     EditParam<&C::m_strDragTileCursor>(u"m_strDragTileCursor", u"Drag Tile Cursor"),
     EditParamObject<&C::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", 1),
     EditParamArray(u"m_arrPuzzle", u"Construct Elements", &kElementListAccess<&C::m_arrPuzzle>),
@@ -120,6 +120,16 @@ CGGameConstructLevelObject::CGGameConstructLevelObject() : CGMiniGameObject(u"co
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrEffects);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < PieceCount(); ++i) {
+            const E* e = PieceAtIndex(i);
+            for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
+                                            e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
+                visit(g);
+        }
+    });
 }
 
 CGGameConstructLevelObject::~CGGameConstructLevelObject() { Clear(); }
@@ -260,9 +270,7 @@ void CGGameConstructLevelObject::SkipGame()
 {
     for (int32_t i = 0; i < PieceCount(); ++i)
         PieceAtIndex(i)->m_nState = E::kPlaced;
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGGameConstructLevelObject::Update(int32_t stamp, float dt)
@@ -309,47 +317,6 @@ bool CGGameConstructLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameConstructLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnCreateResources(type);
-    m_arrEffects.OnCreateResources(type);
-}
-
-void CGGameConstructLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnReleaseResources(type);
-    m_arrEffects.OnReleaseResources(type);
-}
-
-void CGGameConstructLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pPSEffect)
-        m_pPSEffect->CreateDeviceResources();
-    for (int32_t i = 0; i < PieceCount(); ++i) {
-        const E* e = PieceAtIndex(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pSourceGeometry, e->m_pCollisSourceGeometry, e->m_pOverSourceGeometry,
-                                        e->m_pCursorGeometry, e->m_pSlotGeometry, e->m_pDestGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
-}
-
 bool CGGameConstructLevelObject::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -376,7 +343,7 @@ bool CGGameConstructLevelObject::Serialize(CGRecord& r)
         m_nHovered = -1;
         m_blPointerBusy = false;
         SetDevices(r.Renderer(), r.SoundManager());
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

@@ -71,15 +71,11 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every piece placed, the sound, the solved bits; a held piece stays held.
     void SkipGame() override;
 
     void ResetGame() override;
-    void LoadSound() { m_snd.Remake(); }
     // The source piece whose collision area holds the puzzle point, nearest first; -1 for none.
     int32_t PieceAt(float px, float py) const;
 

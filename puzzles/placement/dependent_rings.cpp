@@ -79,6 +79,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameDependentRingsLevelObject, &CGLevelObject::s_EditPar
 
 CGGameDependentRingsLevelObject::CGGameDependentRingsLevelObject() : CGRingPuzzleObject(u"deprings_")
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDependentRings;
 }
 

@@ -62,7 +62,6 @@ public:
     int GetClassID() const override { return kClassID; }
     // Back to no rings; the base's links are dropped too.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool Serialize(CGRecord& r) override;
     // Every ring to 0 and the solved signal; play stays open.
     void SkipGame() override;

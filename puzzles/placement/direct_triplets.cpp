@@ -24,14 +24,14 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
     EditParam<&G::m_fTileMargin>(u"m_fTileMargin", u"Tile Margin"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
     EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strWrongActionSndFilename>(u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongActionSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strWrongActionSndFilename, &G::ReloadSounds>),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
     EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
     QX_EDIT_GROUP_END(u"GameDirectTriplets Level Object"),
@@ -39,12 +39,11 @@ constinit const CEditParamDesc CGGameDirectTripletsLevelObject::s_arrEditParams[
 QX_DEFINE_EDIT_PARAMS(CGGameDirectTripletsLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameDirectTripletsLevelObject::CGGameDirectTripletsLevelObject()
-    : CGMiniGameObject(u"direct_triplets_", {100.0f, 100.0f, 100.0f}, kSkipResetRules)
+    : CGJumpRowPuzzleObject(u"direct_triplets_", kSkipResetRules)
 {
     m_nCLSID = LOTID_GameDirectTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
     m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
 }
 
@@ -71,29 +70,12 @@ CGRect CGGameDirectTripletsLevelObject::CellRect(int32_t cell) const
                            m_fTileWidth, m_fTileHeight);
 }
 
-int32_t CGGameDirectTripletsLevelObject::CellAt(float x, float y) const
-{
-    return CellUnder(kJumpRowCells, x - m_vPos.x, y - m_vPos.y, [&](int32_t i) { return CellRect(i); });
-}
-
 bool CGGameDirectTripletsLevelObject::HitTest(float x, float y, float* outZ)
 {
     if (CellAt(x, y) < 0)
         return false;
     if (outZ)
         *outZ = m_vPos.z;
-    return true;
-}
-
-bool CGGameDirectTripletsLevelObject::OnMouseMove(float x, float y, uint32_t)
-{
-    m_nHoverCell = CellAt(x, y);
-    return m_nHoverCell != -1;
-}
-
-bool CGGameDirectTripletsLevelObject::OnMouseLeave(float, float, uint32_t)
-{
-    m_nHoverCell = -1;
     return true;
 }
 
@@ -120,44 +102,12 @@ void CGGameDirectTripletsLevelObject::ClickCell(int32_t cell)
         SetLogicFlags(this, kSolvedStateBits, 0);
 }
 
-bool CGGameDirectTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
-{
-    ClickCell(CellAt(x, y));
-    return true;
-}
-
 void CGGameDirectTripletsLevelObject::SkipGame()
 {
     static constexpr int32_t kGoal[kJumpRowCells] = {2, 2, 2, 0, 1, 1, 1};
     for (int32_t i = 0; i < kJumpRowCells; ++i)
         m_row.arrCells[static_cast<size_t>(i)].nKind = kGoal[i];
     SignalSolved();
-}
-
-void CGGameDirectTripletsLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndWrong.Remake();
-}
-
-int CGGameDirectTripletsLevelObject::Update(int32_t stamp, float dt)
-{
-    if (!RunBaseUpdate(stamp, dt))
-        return 1;
-    m_row.DecayOffsets(m_fSpeed, dt);
-    return 0;
-}
-
-bool CGGameDirectTripletsLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!renderer)
-        return false;
-    CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    CGRect rects[kJumpRowCells];
-    for (int32_t i = 0; i < kJumpRowCells; ++i)
-        rects[i] = CellRect(i);
-    DrawJumpRowPieces(renderer, m_row, m_tex, m_nTexType, m_nHoverCell, WorldColor(0xFFFFFFFFu), rects);
-    return true;
 }
 
 bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
@@ -172,20 +122,13 @@ bool CGGameDirectTripletsLevelObject::Serialize(CGRecord& r)
     r.Float(m_fSpeed);
     r.String(m_strTexFilename);
     r.Int32(m_nTexType);
-    if (r.IsReading() && r.Ok()) {
-        SetDevices(r.Renderer(), r.SoundManager());
-        if (r.LoadNow())
-            LoadTexture();
-    }
-    m_row.Serialize(r);
+    SerializeRow(r);
     if (version >= 2) {
         r.String(m_strSndFilename);
         r.String(m_strWrongActionSndFilename);
         if (r.IsReading() && r.Ok())
             LoadSounds();
     }
-    if (r.IsReading())
-        m_nHoverCell = -1;
     return r.Ok();
 }
 

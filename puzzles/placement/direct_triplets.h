@@ -8,12 +8,13 @@
 
 #include "core/math.h"
 #include "puzzles/kit/jump_row.h"
+#include "puzzles/kit/jump_row_puzzle.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
-class CGGameDirectTripletsLevelObject : public CGMiniGameObject {
+class CGGameDirectTripletsLevelObject : public CGJumpRowPuzzleObject {
 public:
     static constexpr int32_t kVersion = 2;
     static constexpr int32_t kClassID = 1042;
@@ -26,38 +27,22 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within one of the seven cells, bounds included; the depth is m_vPos.z.
     bool HitTest(float x, float y, float* outZ) override;
-    bool OnMouseMove(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    // Always taken, also off every cell.
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool IsUIActive() const override { return true; }
     // The start layout; offsets and the solved flags stay.
     void ResetGame() override { m_row.SetStart(); }
-    int Update(int32_t stamp, float dt) override;
-    bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
     // The goal layout and the solved signal; silent.
     void SkipGame() override;
 
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSounds();
     void ResetRow() { Reset(); }
 
-    // The cell's rectangle relative to m_vPos.
-    CGRect CellRect(int32_t cell) const;
-    // The first cell, 0..6, whose rectangle holds the level point; -1 for none.
-    int32_t CellAt(float x, float y) const;
+    // Laid across the game rectangle.
+    CGRect CellRect(int32_t cell) const override;
     // Moves the piece on a cell forward by its kind, or plays the wrong
     // sound; then the goal test.
-    void ClickCell(int32_t cell);
+    void ClickCell(int32_t cell) override;
 
-    int32_t GetHoverCell() const { return m_nHoverCell; }
-    CGJumpRow& Row() { return m_row; }
-    const CGJumpRow& Row() const { return m_row; }
     CGSoundHolder& MoveSound() { return m_sndMove; }
     CGSoundHolder& WrongSound() { return m_sndWrong; }
 
@@ -66,17 +51,10 @@ public:
     float m_fTileWidth = 0.0f;
     float m_fTileHeight = 0.0f;
     float m_fTileMargin = 0.0f;
-    CGString m_strTexFilename;
-    float m_fSpeed = 50.0f;
-    int32_t m_nTexType = kJumpRowTexSquare;
     CGString m_strSndFilename;
     CGString m_strWrongActionSndFilename;
 
 private:
-    CGJumpRow m_row;
-    int32_t m_nHoverCell = -1;
-    CQXRenderer* m_pRenderer = nullptr;  // counted
-    CGTextureHolder m_tex{m_strTexFilename};
     CGSoundHolder m_sndMove{m_strSndFilename};
     CGSoundHolder m_sndWrong{m_strWrongActionSndFilename};
 };

@@ -99,13 +99,13 @@ constinit const CEditParamDesc W::s_arrEditParams[] = {
     EditParam<&W::m_fModule>(u"m_fModule", u"Module"),
     EditParamFileName<&W::m_strAxisTexFilename>(u"m_strAxisTexFilename", u"Axis Texture Filename",
                                                  &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&W::m_strAxisTexFilename, &W::ReloadTexture>),
+        .WithSet(&SetMemberThen<&W::m_strAxisTexFilename, &W::ReloadTextures>),
     EditParam<&W::m_rcAxis>(u"m_rcAxis", u"Game Axis"),
     EditParamArray(u"m_arrWheels", u"Gear Wheels", &kGearListAccess),
     EditParam<&W::m_fPosEpsilon>(u"m_fPosEpsilon", u"Pos Epsilon"),
     EditParam<&W::m_fHookEpsilon>(u"m_fHookEpsilon", u"Hook Epsilon"),
     EditParamFileName<&W::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&W::m_strSndFilename, &W::LoadSound>),
+        .WithSet(&SetMemberThen<&W::m_strSndFilename, &W::ReloadSounds>),
     EditParamButton<&W::LayOutChain>(u"m_btnRecalcPos", u"Recalc Positions").WithGet(&GetEditorButton),
     EditParamButton<&W::ResetGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&W::SkipGame>(u"m_btnSkip", u"Skip Game").WithGet(&GetEditorButton),
@@ -118,9 +118,12 @@ CGGameGearWheelLevelObject::CGGameGearWheelLevelObject() : CGMiniGameObject(u"ge
     m_nCLSID = LOTID_GameGearWheel;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.AddTexture(&m_texAxis);
-    m_Resources.KeepRenderer(&m_pRenderer);
+    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_texAxis});
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
+            visit(m_arrWheels.GetAt(i)->m_pGeometry);
+    });
 }
 
 CGGameGearWheelLevelObject::~CGGameGearWheelLevelObject() { Clear(); }
@@ -508,31 +511,6 @@ bool CGGameGearWheelLevelObject::Draw(CQXRenderer* renderer)
     return true;
 }
 
-void CGGameGearWheelLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    if (type == nEDXRT_Managed)
-        LoadTexture();
-}
-
-void CGGameGearWheelLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGGameGearWheelLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrWheels.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrWheels.GetAt(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    LoadTexture();
-}
-
 bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -576,8 +554,8 @@ bool CGGameGearWheelLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
-        LoadSound();
+            LoadTextures();
+        LoadSounds();
     }
     if (version >= 2) {
         for (int32_t i = 0; i < m_arrWheels.GetCount() && r.Ok(); ++i) {

@@ -94,9 +94,6 @@ public:
     // The chain turns.
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
     void OnParamsChanged() override { LayOutChain(); }
@@ -112,9 +109,6 @@ public:
     // (signalling solved when it does).
     bool CheckChain();
     bool Meshes(const CGGearWheel& a, const CGGearWheel& b) const;
-    void LoadSound() { m_snd.Remake(); }
-    bool LoadTexture() { return m_texAxis.Load(m_pRenderer); }
-    void ReloadTexture() { LoadTexture(); }
 
     CGVector3 Origin() const { return {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z}; }
     // The nearest gear under a point of the level; -1 for none.

@@ -73,7 +73,7 @@ constinit const CEditParamDesc P::s_arrEditParams[] = {
     EditParamColorWord<&P::m_dwOnOwnPlaceElementColor>(u"m_dwOnOwnPlaceElementColor", u"Color of right element"),
     EditParam<&P::m_fPlaceEpsilon>(u"m_fPlaceEpsilon", u"Place Epsilon"),
     EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
+        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::ReloadSounds>),
     EditParamObject<&P::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParam<&P::m_blRandomPos>(u"m_blRandomPos", u"Random Position"),
     EditParamArray(u"m_arrPuzzle", u"Puzzle Elements", &kElementListAccess<&P::m_arrPuzzle>),
@@ -96,12 +96,19 @@ struct P::Turned {
 
 CGPuzzleLevelObject::CGPuzzleLevelObject() : CGMiniGameObject(u"puzzle_", {0.0f, 0.0f, -1.0f})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_Puzzle;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddPlacedSystems(&m_arrPlacedEffects);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
+            visit(m_arrPuzzle.GetAt(i)->m_pGeometry);
+            visit(m_arrPuzzle.GetAt(i)->m_pOverGeometry);
+        }
+    });
 }
 
 CGPuzzleLevelObject::~CGPuzzleLevelObject() { Clear(); }
@@ -119,14 +126,6 @@ void CGPuzzleLevelObject::Clear()
     m_arrPlacedEffects.Clear();
     m_arrPuzzle.Clear();
     m_nRemaining = 0;
-}
-
-bool CGPuzzleLevelObject::HitTest(float x, float y, float* outZ)
-{
-    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
-    if (hit && outZ)
-        *outZ = m_vPos.z;
-    return hit;
 }
 
 int32_t CGPuzzleLevelObject::GetDraggedIndex() const
@@ -366,14 +365,8 @@ bool CGPuzzleLevelObject::OnMouseLeave(float, float, uint32_t)
 
 void CGPuzzleLevelObject::SkipGame()
 {
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        e->m_vOffset = {};
-        e->m_blPlaced = true;
-    }
-    m_snd.Play();
-    SignalSolved();
-    m_nRemaining = 0;
+    PlaceEveryPieceHome(m_arrPuzzle);
+    EndSkip(m_snd, m_nRemaining);
 }
 
 int CGPuzzleLevelObject::Update(int32_t stamp, float dt)
@@ -412,39 +405,6 @@ bool CGPuzzleLevelObject::Draw(CQXRenderer* renderer)
     }
     m_arrPlacedEffects.Draw(renderer, 1.0f);
     return true;
-}
-
-void CGPuzzleLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-    }
-    m_Resources.OnCreateResources(renderer, type);
-}
-
-void CGPuzzleLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-    }
-    m_Resources.OnReleaseResources(renderer, type);
-}
-
-void CGPuzzleLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i) {
-        E* e = m_arrPuzzle.GetAt(i);
-        for (CGExpSimpleGeometryR* g : {e->m_pGeometry, e->m_pOverGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
-    m_Resources.CreateDeviceResources(renderer);
 }
 
 bool CGPuzzleLevelObject::Serialize(CGRecord& r)
@@ -489,7 +449,7 @@ bool CGPuzzleLevelObject::Serialize(CGRecord& r)
     if (version >= 8)
         SerializePresentParticleSystem(r, m_pPSEffect);
     if (r.IsReading() && r.Ok())
-        LoadSound();
+        LoadSounds();
     if (version >= 7) {
         for (int32_t i = 0; i < m_arrPuzzle.GetCount() && r.Ok(); ++i) {
             E* e = m_arrPuzzle.GetAt(i);

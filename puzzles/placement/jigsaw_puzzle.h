@@ -70,9 +70,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // The game rectangle at m_vPos, edges included, at m_vPos's depth.
-    bool HitTest(float x, float y, float* outZ) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
@@ -82,9 +80,6 @@ public:
     bool IsUIActive() const override { return m_nRemaining != 0; }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -93,7 +88,6 @@ public:
     void ResetGame() override;
     // Every piece's start values and offset to zero, turns to 0.
     void ZeroDefaultPositions();
-    void LoadSound() { m_snd.Remake(); }
 
     // The piece under a point of the level (loose pieces only): the nearest,
     // the earlier of a tie; -1 for none.

@@ -43,9 +43,9 @@ constinit const CEditParamDesc CGGameLabyrinthLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_nFinishRow>(u"m_nFinishRow", u"FinishRow"),
     EditParam<&G::m_nFinishCol>(u"m_nFinishCol", u"FinishCol"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"TexFilename", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamFileName<&G::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"WrongSndFilename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::LoadSound>),
+        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::ReloadSounds>),
     EditParamHelp(u"str_object_help", u"Help", kHelp),
     EditParamButton<&G::Reset>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -55,6 +55,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameLabyrinthLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameLabyrinthLevelObject::CGGameLabyrinthLevelObject() : CGMiniGameObject(u"labyrinth_", {}, kMazeRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameLabyrinth;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -171,19 +172,12 @@ int CGGameLabyrinthLevelObject::Update(int32_t stamp, float dt)
 
 bool CGGameLabyrinthLevelObject::HitTest(float x, float y, float* outZ)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    if (!(m_vPos.x - hw <= x && x <= m_vPos.x + hw && m_vPos.y - hh <= y && y <= m_vPos.y + hh))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
+    return MiniGameHitTest(m_vPos, GridRect(), x, y, outZ);
 }
 
 bool CGGameLabyrinthLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    rect.Set(-hw, -hh, hw, hh, 0.0f);
-    rect.Offset(worldSpace ? GetWorldPos() : m_vPos);
+    rect = MiniGameRectAt(GridRect(), worldSpace ? GetWorldPos() : m_vPos);
     return true;
 }
 
@@ -239,8 +233,8 @@ bool CGGameLabyrinthLevelObject::Serialize(CGRecord& r)
     if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
-        LoadSound();
+            LoadTextures();
+        LoadSounds();
         // No reset: a saved game resumes where its token stood.
         m_vSlide = {};
         m_fSlideTimer = 0.0f;

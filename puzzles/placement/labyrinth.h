@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzles/kit/maze_grid.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
@@ -40,7 +41,6 @@ public:
     void Reset() override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     bool Serialize(CGRecord& r) override;
@@ -52,12 +52,11 @@ public:
     bool IsOpen(int32_t row, int32_t column) const;
     // The editor's new grid: rows x columns closed cells.
     void WipeCells();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSound() { m_sndWrong.Remake(); }
     // The grid's extent and its top-left corner in the level.
     float GridWidth() const { return static_cast<float>(m_nCols) * m_fTileWidth; }
     float GridHeight() const { return static_cast<float>(m_nRows) * m_fTileHeight; }
+    // The grid's rectangle about m_vPos.
+    CGRect GridRect() const { return MazeGridRect(m_nRows, m_nCols, m_fTileWidth, m_fTileHeight); }
 
     bool IsSolved() const { return m_blSolved; }
     int32_t GetTokenRow() const { return m_nTokenRow; }

@@ -69,10 +69,10 @@ constinit const CEditParamDesc CGGameMouseHoleLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_nFinishCol>(u"m_nFinishCol", u"FinishCol"),
     EditParam<&G::m_nNorm>(u"m_nNorm", u"Norm"),
     EditParamFileName<&G::m_strWrongSndFilename>(u"m_strWrongSndFilename", u"WrongSndFilename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strWrongSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strCheeseEatenSndFilename>(u"m_strCheeseEatenSndFilename", u"CheeseEatenSndFilename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strCheeseEatenSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strCheeseEatenSndFilename, &G::ReloadSounds>),
     EditParamObject<&G::m_pOnLoseEvents>(u"m_pOnLoseEvents", u"OnLoseEvents", kEventArrayClassID).ReadOnly(),
     EditParamHelp(u"str_object_help", u"Help", kHelp),
     EditParamButton<&G::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
@@ -83,6 +83,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameMouseHoleLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameMouseHoleLevelObject::CGGameMouseHoleLevelObject() : CGMiniGameObject(u"mouse_hole_", {}, kMazeRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameMouseHole;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -127,12 +128,6 @@ void CGGameMouseHoleLevelObject::OnGameAction(int32_t action)
         MoveCheese(dir);
     else
         CGMiniGameObject::OnGameAction(action);
-}
-
-void CGGameMouseHoleLevelObject::LoadSounds()
-{
-    m_sndWrong.Remake();
-    m_sndEaten.Remake();
 }
 
 void CGGameMouseHoleLevelObject::RebuildCells()
@@ -422,19 +417,12 @@ int CGGameMouseHoleLevelObject::Update(int32_t stamp, float dt)
 
 bool CGGameMouseHoleLevelObject::HitTest(float x, float y, float* outZ)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    if (!(m_vPos.x - hw <= x && x <= m_vPos.x + hw && m_vPos.y - hh <= y && y <= m_vPos.y + hh))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
+    return MiniGameHitTest(m_vPos, GridRect(), x, y, outZ);
 }
 
 bool CGGameMouseHoleLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
-    const float hw = GridWidth() / 2.0f, hh = GridHeight() / 2.0f;
-    rect.Set(-hw, -hh, hw, hh, 0.0f);
-    rect.Offset(worldSpace ? GetWorldPos() : m_vPos);
+    rect = MiniGameRectAt(GridRect(), worldSpace ? GetWorldPos() : m_vPos);
     return true;
 }
 
@@ -453,12 +441,7 @@ bool CGGameMouseHoleLevelObject::Draw(CQXRenderer* renderer)
     };
     if (!m_blGameOver && m_pCheeseGeometry) {
         const CGVector2 c = centre(m_nCheeseRow, m_nCheeseCol);
-        CGMatrix m;
-        m.SetTranslation(c.x, c.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        m_pCheeseGeometry->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, m_pCheeseGeometry, c.x, c.y);
     }
     const bool moving = m_nMouseState == kMouseChase || m_nMouseState == kMouseHome;
     if (CGSpriteAnimation* anim = moving ? m_pMouseRunAnim : m_pMouseStandAnim) {

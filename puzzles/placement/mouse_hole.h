@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "puzzles/kit/maze_grid.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
@@ -54,7 +55,6 @@ public:
     CGLevelObject* Clone() const override;
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
     bool Serialize(CGRecord& r) override;
@@ -77,12 +77,13 @@ public:
     bool CheckCheeseEaten();
     // The editor's new grid: rows x columns closed cells.
     void RebuildCells();
-    void LoadSounds();
 
     bool IsOpen(int32_t row, int32_t column) const;
     int32_t CellIndex(int32_t row, int32_t column) const;
     float GridWidth() const { return static_cast<float>(m_nCols) * m_fTileWidth; }
     float GridHeight() const { return static_cast<float>(m_nRows) * m_fTileHeight; }
+    // The grid's rectangle about m_vPos.
+    CGRect GridRect() const { return MazeGridRect(m_nRows, m_nCols, m_fTileWidth, m_fTileHeight); }
 
     int32_t GetCheeseRow() const { return m_nCheeseRow; }
     int32_t GetCheeseCol() const { return m_nCheeseCol; }

@@ -162,7 +162,7 @@ constinit const CEditParamDesc CGGamePaintingLevelObject::s_arrEditParams[] = {
     EditParamArray(u"m_arrPaints", u"Paints", &kElementListAccess<&P::m_arrPaints>),
     EditParamObject<&P::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", 1),
     EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Sound Effect", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
+        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::ReloadSounds>),
     EditParamButton<&P::ResetGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&P::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
     EditParam<&P::m_nWrongElementsCount>(u"m_nWrongElementsCount", u"Wrong Elements[Read Only]").ReadOnly(),
@@ -173,11 +173,24 @@ QX_DEFINE_EDIT_PARAMS(CGGamePaintingLevelObject, &CGLevelObject::s_EditParams);
 
 CGGamePaintingLevelObject::CGGamePaintingLevelObject() : CGMiniGameObject(u"game_painting_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GamePainting;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.KeepRenderer(&m_pRenderer);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddParticleSystem(&m_pPSEffect);
+    m_Resources.AddPlacedSystems(&m_arrBursts);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < ElementCount(); ++i)
+            visit(ElementAtIndex(i)->m_pGeometry);
+        for (int32_t i = 0; i < PaintCount(); ++i) {
+            const CGPaintData* p = PaintAtIndex(i);
+            for (CGExpSimpleGeometryR* g :
+                 {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
+                visit(g);
+        }
+    });
 }
 
 CGGamePaintingLevelObject::~CGGamePaintingLevelObject() { Clear(); }
@@ -414,55 +427,17 @@ bool CGGamePaintingLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGamePaintingLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->OnCreateResources(renderer, type);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-        p->LoadCursor(m_pRenderer ? m_pRenderer : renderer);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnCreateResources(type);
-    m_arrBursts.OnCreateResources(type);
+    CGMiniGameObject::OnCreateResources(renderer, type);
+    // The cursors come back with every event, through the kept renderer where there is one.
+    for (int32_t i = 0; i < PaintCount(); ++i)
+        PaintAtIndex(i)->LoadCursor(m_pRenderer ? m_pRenderer : renderer);
 }
 
 void CGGamePaintingLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
 {
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->OnReleaseResources(renderer, type);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-        p->m_cursor.texture.OnReleaseResources(type);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->OnReleaseResources(type);
-    m_arrBursts.OnReleaseResources(type);
-}
-
-void CGGamePaintingLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < ElementCount(); ++i)
-        if (CGExpSimpleGeometryR* g = ElementAtIndex(i)->m_pGeometry)
-            g->RecreateBuffers(renderer);
-    for (int32_t i = 0; i < PaintCount(); ++i) {
-        const CGPaintData* p = PaintAtIndex(i);
-        for (CGExpSimpleGeometryR* g :
-             {p->m_pPaintNormalGeometry, p->m_pPaintOverGeometry, p->m_pPaintSelectGeometry, p->m_pCursorGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
-    }
-    if (m_pPSEffect)
-        m_pPSEffect->CreateDeviceResources();
-    m_arrBursts.CreateDeviceResources();
+    CGMiniGameObject::OnReleaseResources(renderer, type);
+    for (int32_t i = 0; i < PaintCount(); ++i)
+        PaintAtIndex(i)->m_cursor.texture.OnReleaseResources(type);
 }
 
 bool CGGamePaintingLevelObject::Serialize(CGRecord& r)
@@ -488,7 +463,7 @@ bool CGGamePaintingLevelObject::Serialize(CGRecord& r)
         return r.Fail();
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
-        LoadSound();
+        LoadSounds();
         AssignRef<CGPaintData>(m_pHovered, nullptr);
         m_blCursorOver = false;
         m_nSelectedSlot = m_nSelectedPaint = -1;

@@ -105,14 +105,12 @@ public:
     bool IsUIActive() const override { return m_nWrongElementsCount != 0; }
     // The position alone: the parent is not added.
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
     void OnParamsChanged() override;
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every area fades to its right paint's colour (keeping its current
     // paint), the count goes to 0 and the solved bits are set.
@@ -121,7 +119,6 @@ public:
     // Every area unpainted in the default colour, the first paint picked,
     // every area counted wrong; the flags stay.
     void ResetGame() override;
-    void LoadSound() { m_snd.Remake(); }
     void LoadCursors();
     // The last area / paint (by its normal picture) under a game point; -1 for none.
     int32_t ElementAt(float gx, float gy) const;

@@ -40,7 +40,7 @@ constinit const CEditParamDesc CGGamePipeExtLevelObject::s_arrEditParams[] = {
     EditParam<&X::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParamArray(u"m_arrPuzzle", u"Puzzle Array", &kElementListAccess<&X::m_arrPuzzle>),
     EditParamFileName<&X::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::LoadSound>),
+        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::ReloadSounds>),
     EditParamButton<&X::Shuffle>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&X::SkipGame>(u"m_btnSkip", u"Skip Game").WithGet(&GetEditorButton),
     QX_EDIT_GROUP_END(u"PipeExt Level Object"),
@@ -101,7 +101,7 @@ bool CGGamePipeExtLevelObject::Serialize(CGRecord& r)
     }
     if (r.IsReading() && r.Ok()) {
         CheckStoredWrongCount();
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

@@ -30,7 +30,7 @@ constinit const CEditParamDesc CGGamePipeLevelObject::s_arrEditParams[] = {
     EditParam<&P::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParam<&P::m_nSectorsCount>(u"m_nSectorsCount", u"Sectors Count").WithSet(&SetSectorsCount),
     EditParamFileName<&P::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::LoadSound>),
+        .WithSet(&SetMemberThen<&P::m_strSndFilename, &P::ReloadSounds>),
     EditParamButton<&P::Shuffle>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&P::SkipGame>(u"m_btnSkip", u"Skip Game").WithGet(&GetEditorButton),
     QX_EDIT_GROUP_END(u"Pipe Level Object"),
@@ -158,7 +158,7 @@ bool CGGamePipeLevelObject::Serialize(CGRecord& r)
     }
     if (r.IsReading() && r.Ok()) {
         CheckStoredWrongCount();
-        LoadSound();
+        LoadSounds();
     }
     return r.Ok();
 }

@@ -100,7 +100,7 @@ constinit const CEditParamDesc CGGameCleaningLevelObject::s_arrEditParams[] = {
     EditParam<&RubObject::m_fSndEffectDelay>(u"m_fSndEffectDelay", u"Sound Effect delay")
         .WithSet(&SetMemberThen<&RubObject::m_fSndEffectDelay, &RubObject::RebuildResources>),
     EditParamFileName<&RubObject::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&RubObject::m_strSndFilename, &RubObject::LoadSound>),
+        .WithSet(&SetMemberThen<&RubObject::m_strSndFilename, &RubObject::ReloadSounds>),
     EditParamFileName<&RubObject::m_strPenFilename>(u"m_strPenFilename", u"Pen image", &kEditFilterPuzzleImage)
         .WithSet(&SetMemberThen<&RubObject::m_strPenFilename, &RubObject::OnPenChanged>),
     EditParamObject<&RubObject::m_pEffectPS>(u"m_pEffectPS", u"Effect PS", 1),
@@ -477,7 +477,7 @@ bool CGGameCleaningLevelObject::Serialize(CGRecord& r)
     ReleaseMaskCopy();
     SetDevices(r.Renderer(), r.SoundManager());
     RebuildResources();
-    LoadSound();
+    LoadSounds();
     if (solved)
         StartClean();
     else

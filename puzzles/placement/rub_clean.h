@@ -70,7 +70,6 @@ public:
     // Makes what is missing of material, masks, pen and cursor, and sizes the
     // game rectangle and the mask from the bottom picture. Nothing without a renderer.
     void RebuildResources();
-    void LoadSound() { m_snd.Remake(); }
     // The pen (or the square) at a level point; false once the share is reached.
     bool RubAt(float x, float y);
     // On release and leave: measures the share and solves when it is enough.

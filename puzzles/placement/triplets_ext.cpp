@@ -87,10 +87,10 @@ constinit const CEditParamDesc CGGameTripletsExtLevelObject::s_arrEditParams[] =
     EditParam<&X::m_fTileMargin>(u"m_fTileMargin", u"Tile Margin"),
     EditParam<&X::m_nEmptyTileIndex>(u"m_nEmptyTileIndex", u"Empty Tile Index [Read Only]").ReadOnly(),
     EditParamFileName<&X::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::LoadSounds>),
+        .WithSet(&SetMemberThen<&X::m_strSndFilename, &X::ReloadSounds>),
     EditParamFileName<&X::m_strWrongActionSndFilename>(u"m_strWrongActionSndFilename", u"Wrong Action Snd Filename",
                                                        &kEditFilterSound)
-        .WithSet(&SetMemberThen<&X::m_strWrongActionSndFilename, &X::LoadSounds>),
+        .WithSet(&SetMemberThen<&X::m_strWrongActionSndFilename, &X::ReloadSounds>),
     EditParamArray(u"m_arrTiles", u"Array Tiles", &kElementListAccess<&X::m_arrTiles>),
     EditParamButton<&X::Reset>(u"btn_init", u"Init").WithGet(&GetEditorButton),
     EditParamButton<&X::SkipGame>(u"btn_skip", u"Skip").WithGet(&GetEditorButton),
@@ -102,10 +102,17 @@ QX_DEFINE_EDIT_PARAMS(CGGameTripletsExtLevelObject, &CGLevelObject::s_EditParams
 
 CGGameTripletsExtLevelObject::CGGameTripletsExtLevelObject() : CGMiniGameObject(u"triplets_ext_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameTripletsExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSounds({&m_sndMove, &m_sndWrong});
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < TileCount(); ++i) {
+            visit(Tile(i)->m_pGeometry);
+            visit(Tile(i)->m_pOverGeometry);
+        }
+    });
 }
 
 CGGameTripletsExtLevelObject::~CGGameTripletsExtLevelObject()
@@ -145,15 +152,6 @@ CGVector3 CGGameTripletsExtLevelObject::SlotCentre(int32_t slot) const
     const float n = static_cast<float>(TileCount());
     const float g = (m_rcGame.Width() - m_fTileMargin * n) / (n + 1.0f);
     return {(m_fTileMargin + g) * static_cast<float>(slot) + g / 2.0f, m_rcGame.Height() / 2.0f, 0.0f};
-}
-
-bool CGGameTripletsExtLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 int32_t CGGameTripletsExtLevelObject::TileAt(float x, float y) const
@@ -254,9 +252,7 @@ void CGGameTripletsExtLevelObject::SkipGame()
 {
     for (int32_t i = 0; i < TileCount(); ++i)
         Tile(i)->m_nCurIndex = Tile(i)->m_nTrueIndex;
-    m_sndMove.Play();
-    SignalSolved();
-    m_nWrongCount = 0;
+    EndSkip(m_sndMove, m_nWrongCount);
 }
 
 int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)
@@ -275,12 +271,6 @@ int CGGameTripletsExtLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-void CGGameTripletsExtLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndWrong.Remake();
 }
 
 bool CGGameTripletsExtLevelObject::Draw(CQXRenderer* renderer)
@@ -305,30 +295,6 @@ bool CGGameTripletsExtLevelObject::Draw(CQXRenderer* renderer)
         DrawTripletsExtGeometry(renderer, sliding->m_pGeometry, at, alpha);
     }
     return true;
-}
-
-void CGGameTripletsExtLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->OnCreateResources(renderer, type);
-}
-
-void CGGameTripletsExtLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->OnReleaseResources(renderer, type);
-}
-
-void CGGameTripletsExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < TileCount(); ++i)
-        for (CGExpSimpleGeometryR* g : {Tile(i)->m_pGeometry, Tile(i)->m_pOverGeometry})
-            if (g)
-                g->RecreateBuffers(renderer);
 }
 
 bool CGGameTripletsExtLevelObject::Serialize(CGRecord& r)

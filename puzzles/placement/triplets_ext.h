@@ -58,9 +58,7 @@ public:
     int GetClassID() const override { return kClassID; }
     // Lets go of the sounds, the manager and every tile, and the base's links.
     void Clear() override;
-    float GetRealZ() const override { return m_vPos.z; }
     // m_rcGame moved by m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     // Taken when a tile was under the point and nothing slid.
@@ -73,14 +71,10 @@ public:
     // Runs the slide; the last correct slide signals solved when it ends.
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     bool Serialize(CGRecord& r) override;
     // Every tile onto its true slot, the move sound and the solved signal.
     void SkipGame() override;
 
-    void LoadSounds();
     // The centre of slot k in puzzle coordinates.
     CGVector3 SlotCentre(int32_t slot) const;
     // The first tile whose geometry holds a level point; -1 for none.

@@ -8,9 +8,14 @@ namespace QX20 {
 
 CGTurnedPiecePuzzle::CGTurnedPiecePuzzle(const char16_t* name) : CGMiniGameObject(name, {0.0f, 0.0f, 0.0f})
 {
+    TakeDepthFromPosition();
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int32_t i = 0; i < PieceCount(); ++i)
+            visit(PieceGeometry(i));
+    });
 }
 
 CGTurnedPiecePuzzle::~CGTurnedPiecePuzzle() { m_snd.Release(); }
@@ -25,14 +30,6 @@ void CGTurnedPiecePuzzle::CheckStoredWrongCount()
 {
     if (m_nWrongCount < 0 || m_nWrongCount > PieceCount())
         m_nWrongCount = CountWrong();
-}
-
-bool CGTurnedPiecePuzzle::HitTest(float x, float y, float* outZ)
-{
-    const bool hit = MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr);
-    if (hit && outZ)
-        *outZ = m_vPos.z;
-    return hit;
 }
 
 CGMatrix CGTurnedPiecePuzzle::TurnMatrix(float angle)
@@ -96,9 +93,7 @@ void CGTurnedPiecePuzzle::SkipGame()
 {
     for (int32_t i = 0; i < PieceCount(); ++i)
         SolvePiece(i);
-    m_snd.Play();
-    SignalSolved();
-    m_nWrongCount = 0;
+    EndSkip(m_snd, m_nWrongCount);
 }
 
 bool CGTurnedPiecePuzzle::Draw(CQXRenderer* renderer)
@@ -117,27 +112,6 @@ bool CGTurnedPiecePuzzle::Draw(CQXRenderer* renderer)
         g->Draw(renderer);
     }
     return true;
-}
-
-void CGTurnedPiecePuzzle::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->OnCreateResources(renderer, type);
-}
-
-void CGTurnedPiecePuzzle::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->OnReleaseResources(renderer, type);
-}
-
-void CGTurnedPiecePuzzle::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int32_t i = 0; i < PieceCount(); ++i)
-        if (CGExpSimpleGeometryR* g = PieceGeometry(i))
-            g->RecreateBuffers(renderer);
 }
 
 } // namespace QX20

@@ -32,24 +32,18 @@ public:
     ~CGTurnedPiecePuzzle() override;
 
     // The depth is m_vPos's alone, and so is the hit test's.
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     // Turns the piece under the point; true when one turned.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return m_nWrongCount != 0; }
     // A level started from its file starts shuffled.
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
     // Every piece solved, the sound, the solved signal (also when it was given before).
     void SkipGame() override;
 
     // Each piece shuffled in order, the wrong count counted from them; the
     // logic flags are left alone.
     virtual void Shuffle();
-    void LoadSound() { m_snd.Remake(); }
 
     // The piece that a click at a point of the level turns; -1 for none.
     int32_t PieceAt(float x, float y) const;

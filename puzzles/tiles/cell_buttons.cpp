@@ -22,15 +22,7 @@ bool DrawButtonLook(CQXRenderer* renderer, const CGButton* button, int32_t state
     if (!renderer || !button)
         return false;
     auto look = CRefPtr<CGExpSimpleGeometryR>::Adopt(button->GetGeometry(state));
-    if (!look)
-        return false;
-    CGMatrix m;
-    m.SetTranslation(at.x, at.y, 0.0f);
-    renderer->PushTransform();
-    renderer->MultWorldTransform(m);
-    const bool drawn = look->Draw(renderer);
-    renderer->PopTransform();
-    return drawn;
+    return DrawGeometryAt(renderer, look.Get(), at.x, at.y);
 }
 
 } // namespace QX20

@@ -40,7 +40,7 @@ constinit const CEditParamDesc CGGameDigitalJumpLevelObject::s_arrEditParams[] =
     EditParamObject<&G::m_pBtn_4>(u"m_pBtn_4", u"Button 4", kButtonEditFlags).ReadOnly(),
     EditParamObject<&G::m_pBtn_place>(u"m_pBtn_place", u"Button cursor", kButtonEditFlags).ReadOnly(),
     EditParamFileName<&G::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init state").WithGet(&GetEditorButton),
     EditParamButton<&G::InitGame>(u"m_btnInit", u"Init").WithGet(&GetEditorButton),
@@ -52,6 +52,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameDigitalJumpLevelObject, &CGLevelObject::s_EditParams
 CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     : CGMiniGameObject(u"mg_djump_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameDigitalJump;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -261,15 +262,6 @@ bool CGGameDigitalJumpLevelObject::LookAt(int32_t cell, const CGButton*& button,
         return button != nullptr;
     }
     return false;
-}
-
-bool CGGameDigitalJumpLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameDigitalJumpLevelObject::Draw(CQXRenderer* renderer)

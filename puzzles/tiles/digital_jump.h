@@ -54,8 +54,6 @@ public:
     bool IsUIActive() const override { return true; }
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -70,7 +68,6 @@ public:
     void SaveInitState() { m_Numbers.SaveStart(); }
     // rows x columns empty cells.
     void RebuildCells();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Marks the empty cells the selected tile can land on; answers how many.
     int32_t MarkReachableCells();

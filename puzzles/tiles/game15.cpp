@@ -38,7 +38,7 @@ constinit const CEditParamDesc CGGame15LevelObject::s_arrEditParams[] = {
     EditParam<&G::m_fTileWidth>(u"m_fTileWidth", u"Tile Width"),
     EditParam<&G::m_fTileHeight>(u"m_fTileHeight", u"Tile Height"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSound>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParam<&G::m_nEmptyRow>(u"m_nEmptyRow", u"Empty Row").WithSet(&SetMemberThen<&G::m_nEmptyRow, &G::Shuffle>),
     EditParam<&G::m_nEmptyCol>(u"m_nEmptyCol", u"Empty Col").WithSet(&SetMemberThen<&G::m_nEmptyCol, &G::Shuffle>),
     EditParam<&G::m_blShowEmptyTile>(u"m_blShowEmptyTile", u"Show Empty Tile After Finish"),
@@ -296,7 +296,7 @@ bool CGGame15LevelObject::Serialize(CGRecord& r)
     if (version >= 3) {
         r.String(m_strSndFilename);
         if (r.IsReading() && r.Ok())
-            LoadSound();
+            LoadSounds();
     }
     if (version >= 5) {
         r.Int32(m_nEmptyRow);

@@ -52,9 +52,6 @@ public:
     // The solved board, then random slides from it until it is not solved.
     void Shuffle();
     // Both atlases again from their names; true when both are held.
-    bool LoadTextures() { return m_Resources.LoadTextures(); }
-    void ReloadTextures() { LoadTextures(); }
-    void LoadSound() { m_snd.Remake(); }
 
     // The cell under a point of the level; -1 for none (the right and bottom
     // edges are on none).

@@ -55,7 +55,7 @@ constinit const CEditParamDesc CGGameEightLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_vScale>(u"m_vScale", u"Scale"),
     EditParamAngle<&G::m_fAngleZ>(u"m_fAngleZ", u"AngleZ"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture Filename", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParam<&G::m_rcBall>(u"m_rcBall", u"Ball Rect"),
     EditParam<&G::m_vCircle1Pos>(u"m_vCircle1Pos", u"Circle1 Position"),
     EditParam<&G::m_nBallsCount>(u"m_nBallsCount", u"Balls Count").WithSet(&SetMemberThen<&G::m_nBallsCount, &G::Shuffle>),
@@ -72,6 +72,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameEightLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameEightLevelObject::CGGameEightLevelObject() : CGMiniGameObject(u"game8_", {}, kEightRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameEight;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -343,7 +344,7 @@ bool CGGameEightLevelObject::Serialize(CGRecord& r)
     if (r.IsReading() && r.Ok()) {
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
     }
     if (version >= 4) {
         // One count for both rings; the stored count is what is kept.

@@ -45,7 +45,6 @@ public:
     void Reset() override { Shuffle(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within the bounds of both rings with their balls, edges included.
     bool HitTest(float x, float y, float* outZ) override;
     // Both rings with their balls, moved by the world position (either way).
@@ -63,8 +62,6 @@ public:
     // A turn by its number (kCircle1Left..kCircle2Right): refused (false)
     // while another turn is shown, or on an inert puzzle.
     bool Turn(int32_t turn);
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
 
     // Where ball i of ring 1 or 2 sits at rest, in the puzzle's own coordinates.
     CGVector2 BallPos(int ring, int32_t i) const;

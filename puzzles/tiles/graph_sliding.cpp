@@ -119,16 +119,16 @@ constinit const CEditParamDesc CGGameGraphLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_vScale>(u"m_vScale", u"Scale"),
     EditParamAngle<&G::m_fAngleZ>(u"m_fAngleZ", u"Angel"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture Filename", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParam<&G::m_vTexTileSize>(u"m_vTexTileSize", u"Tex Tile Size"),
     EditParam<&G::m_vRealTileSize>(u"m_vRealTileSize", u"Real Tile Size"),
     EditParam<&G::m_fRadius>(u"m_fRadius", u"Radius"),
     EditParamAngle<&G::m_fStartAngel>(u"m_fStartAngel", u"Start Angel").WithSet(&SetGraphStartAngle),
     EditParamFileName<&G::m_strSndEffectFilename>(u"m_strSndEffectFilename", u"Move sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndEffectFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndEffectFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strCantMoveSndEffectFilename>(u"m_strCantMoveSndEffectFilename", u"San't move sound",
                                                           &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strCantMoveSndEffectFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strCantMoveSndEffectFilename, &G::ReloadSounds>),
     EditParam<&G::m_nGenerateShift>(u"m_nGenerateShift", u"Generate Shift"),
     EditParamArray(u"m_arrNodes", u"Nodes", &kGraphNodeAccess),
     EditParam<&G::m_blEditingMode>(u"m_blEditingMode", u"Editing Mode"),
@@ -140,6 +140,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameGraphLevelObject, &CGLevelObject::s_EditParams);
 
 CGGameGraphLevelObject::CGGameGraphLevelObject() : CGMiniGameObject(u"graph_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameGraph;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -326,12 +327,6 @@ int CGGameGraphLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-void CGGameGraphLevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndCantMove.Remake();
-}
-
 bool CGGameGraphLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
     rect = {};
@@ -416,7 +411,7 @@ bool CGGameGraphLevelObject::Serialize(CGRecord& r)
         m_fSlideTime = 0.0f;
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
-            LoadTexture();
+            LoadTextures();
         LoadSounds();
     }
     return r.Ok();

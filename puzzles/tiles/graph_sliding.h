@@ -70,7 +70,6 @@ public:
     // node, and the base's links.
     void Clear() override;
     CGVector3 GetWorldPos() const override { return m_vPos; }
-    float GetRealZ() const override { return m_vPos.z; }
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     // Always taken.
@@ -93,9 +92,6 @@ public:
 
     // Node i at angle 2 pi i / n + m_fStartAngel on the circle.
     void Layout();
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
-    void LoadSounds();
     CGMatrix LocalTransform() const { return BuildLocalTransform(m_vPos, m_vScale, m_fAngleZ); }
     // The first node whose rectangle holds a level point, through the inverse
     // of the local transform; -1 for none, and always while that transform

@@ -41,7 +41,7 @@ constinit const CEditParamDesc CGGameMoveBlocksLevelObject::s_arrEditParams[] = 
     EditParamObject<&G::m_pBtnUp>(u"m_pBtnUp", u"Button Up", 0).ReadOnly(),
     EditParamObject<&G::m_pBtnDown>(u"m_pBtnDown", u"Button Down", 0).ReadOnly(),
     EditParamFileName<&G::m_strSndMoveFilename>(u"m_strSndMoveFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndMoveFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init state").WithGet(&GetEditorButton),
     EditParamButton<&G::SaveTrueState>(u"m_btnSaveTrueState", u"Save True state").WithGet(&GetEditorButton),
@@ -54,6 +54,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameMoveBlocksLevelObject, &CGLevelObject::s_EditParams)
 CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     : CGMiniGameObject(u"mg_move_blocks_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameMoveBlocks;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -277,15 +278,6 @@ bool CGGameMoveBlocksLevelObject::OnMouseLBtnUp(float x, float y, uint32_t flags
     return true;
 }
 
-bool CGGameMoveBlocksLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
-}
-
 bool CGGameMoveBlocksLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -301,13 +293,8 @@ bool CGGameMoveBlocksLevelObject::Draw(CQXRenderer* renderer)
         if (!g)
             continue;
         const CGVector2 at = grid.CellCentre(i);
-        CGMatrix m;
-        m.SetTranslation(at.x, at.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
         g->SetAlpha(alpha);
-        g->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, g, at.x, at.y);
     }
     for (CGRefList<CGButton>* list : m_pArrows)
         for (int i = 0; i < list->GetCount(); ++i)

@@ -59,8 +59,6 @@ public:
     void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
     void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
     void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -78,7 +76,6 @@ public:
     void RebuildCells();
     // The arrow copies again from the templates.
     void BuildButtons();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Each answers whether the pass looked at a pair (an empty cell in front
     // of one that is not fixed), which is when the shift sound plays.

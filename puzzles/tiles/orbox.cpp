@@ -105,9 +105,9 @@ constinit const CEditParamDesc CGOrboxPuzzleLevelObject::s_arrEditParams[] = {
     EditParamObject<&G::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamObject<&G::m_pPSSelectEffect>(u"m_pPSSelectEffect", u"PS Select Effect", kEmitterEditFlags),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamObject<&G::m_pGeomMarker>(u"m_pGeomMarker", u"Marker geom", kGeometryEditFlags),
     EditParamObject<&G::m_pGeomArrow>(u"m_pGeomArrow", u"Arrow geom", kGeometryEditFlags),
     EditParamObject<&G::m_pGeomBar>(u"m_pGeomBar", u"Bar geom", kGeometryEditFlags),
@@ -131,22 +131,15 @@ CGOrboxPuzzleLevelObject::CGOrboxPuzzleLevelObject() : CGMiniGameObject(u"orbox_
     m_Resources.AddGeometry(&m_pGeomCorner);
     m_Resources.AddParticleSystem(&m_pPSEffect);
     m_Resources.AddParticleSystem(&m_pPSSelectEffect);
-    m_Resources.AddSound(&m_sndReset);
+    m_Resources.AddSounds({&m_sndSlide, &m_sndReset});
+    m_Resources.SetSoundDevices(EGSoundDevices::Remake);
 }
 
 CGOrboxPuzzleLevelObject::~CGOrboxPuzzleLevelObject() { ReleaseHeld(); }
 
-void CGOrboxPuzzleLevelObject::ReleaseSlideSound()
-{
-    if (m_pSlideSound)
-        m_pSlideSound->StopNow();
-    AssignRef<CGBassSound>(m_pSlideSound, nullptr);
-}
-
 void CGOrboxPuzzleLevelObject::ReleaseHeld()
 {
-    ReleaseSlideSound();
-    AssignRef<CGSndManager>(m_pSndManager, nullptr);
+    m_sndSlide.Release();
     m_sndReset.Release();
     AssignRef<CParticleSystem>(m_pPSEffect, nullptr);
     AssignRef<CParticleSystem>(m_pPSSelectEffect, nullptr);
@@ -162,25 +155,6 @@ void CGOrboxPuzzleLevelObject::Clear()
     ReleaseHeld();
     m_arrPuzzle.Clear();
     m_blMoving = false;
-}
-
-void CGOrboxPuzzleLevelObject::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    AssignRef(m_pSndManager, soundManager);
-    CGMiniGameObject::SetDevices(renderer, soundManager);
-    LoadSounds();
-}
-
-void CGOrboxPuzzleLevelObject::LoadSounds()
-{
-    ReleaseSlideSound();
-    if (m_pSndManager && m_strSndFilename.HasText()) {
-        m_pSlideSound = m_pSndManager->CreateSound(m_strSndFilename.c_str(), SndPlay_Static | SndPlay_Loop, SndType_FX);
-        // A sound whose file did not load is not held.
-        if (m_pSlideSound && !m_pSlideSound->GetHandle())
-            AssignRef<CGBassSound>(m_pSlideSound, nullptr);
-    }
-    m_sndReset.Remake();
 }
 
 void CGOrboxPuzzleLevelObject::SetBoardSize(int32_t rows, int32_t columns)
@@ -247,8 +221,7 @@ int32_t CGOrboxPuzzleLevelObject::SlideMarker(int32_t cell, int32_t dir) const
 void CGOrboxPuzzleLevelObject::StopSlide()
 {
     m_blMoving = false;
-    if (m_pSlideSound)
-        m_pSlideSound->StopNow();
+    m_sndSlide.Stop();
 }
 
 void CGOrboxPuzzleLevelObject::InitGame()
@@ -295,8 +268,7 @@ bool CGOrboxPuzzleLevelObject::OnMouseLBtnDown(float, float, uint32_t)
         return true;
     m_nCurCell = n;
     if (const E* e = CellAt(n)) {
-        if (m_pSlideSound)
-            m_pSlideSound->Play(false);
+        m_sndSlide.Play();
         m_vMarkerTarget = e->m_vCellPos;
     } else {
         m_vMarkerTarget = m_vMarkerCur;
@@ -404,13 +376,9 @@ bool CGOrboxPuzzleLevelObject::Draw(CQXRenderer* renderer)
     }
     if (m_pGeomMarker)
         put(m_pGeomMarker, m_vMarkerCur.x - hw, m_vMarkerCur.y - hh, m_vMarkerCur.z, 0.0f);
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
 }
 

@@ -61,7 +61,6 @@ public:
     // Starts a slide in the pointed direction; the click point is not used.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
     bool IsUIActive() const override { return true; }
-    void SetDevices(CQXRenderer* renderer, CGSndManager* soundManager) override;
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
@@ -72,7 +71,6 @@ public:
     void InitGame();
     // The reset sound and a new start, unless solved or sliding.
     void ResetGame() override;
-    void LoadSounds();
     void SetBoardSize(int32_t rows, int32_t columns);
     void UpdateCellLayout();
     void ComputeAllowedMoves();
@@ -89,7 +87,7 @@ public:
     int32_t GetAllowedDirs() const { return m_nAllowedDirs; }
     int32_t GetPointedDir() const { return m_nPointedDir; }
     const CGVector3& GetMarker() const { return m_vMarkerCur; }
-    CGBassSound* SlideSound() const { return m_pSlideSound; }
+    CGBassSound* SlideSound() const { return m_sndSlide.Peek(); }
     const CGSoundHolder& ResetSound() const { return m_sndReset; }
 
     QX_DECLARE_EDIT_PARAMS();
@@ -119,7 +117,6 @@ public:
 
 private:
     void StopSlide();
-    void ReleaseSlideSound();
     void ReleaseHeld();
 
     int32_t m_nCurCell = 0;
@@ -129,9 +126,7 @@ private:
     int32_t m_nPointedDir = 0;
     bool m_blMoving = false;
     bool m_blSolved = false;
-    // The slide sound loops, which the kit's holder (static effects) does not do.
-    CGSndManager* m_pSndManager = nullptr;  // counted
-    CGBassSound* m_pSlideSound = nullptr;   // counted
+    CGSoundHolder m_sndSlide{m_strSndFilename, true};
     CGSoundHolder m_sndReset{m_strSndResetFilename};
 };
 

@@ -214,13 +214,6 @@ int CGGameSimple15LevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameSimple15LevelObject::LoadSounds()
-{
-    m_sndMove.Remake();
-    m_sndSelect.Remake();
-    return m_sndMove.Peek() || m_sndSelect.Peek();
-}
-
 CGRect CGGameSimple15LevelObject::SlidingRect(const CGBoardGrid& grid, int32_t cell, float sign) const
 {
     CGRect rc = grid.CellRect(cell);

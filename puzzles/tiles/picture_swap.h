@@ -50,11 +50,7 @@ public:
     // every tile home is kept (nothing to do, no signal).
     void Shuffle();
     // The three atlases again from their names; true when all three are held.
-    bool LoadTextures() { return m_Resources.LoadTextures(); }
-    void ReloadTextures() { LoadTextures(); }
     // Both sounds again from their names; true when either is held.
-    bool LoadSounds();
-    void ReloadSounds() { LoadSounds(); }
 
     // The cell under a point of the level; -1 for none (the right and bottom
     // edges are on none).

@@ -99,9 +99,9 @@ constinit const CEditParamDesc CGReleaseBrickLevelObject::s_arrEditParams[] = {
     EditParam<&G::m_blDrawRect>(u"m_blDrawRect", u"Draw Rect"),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamArray(u"m_arrBickPalette", u"Brick Palette", &kElementListAccess<&G::m_arrBickPalette>),
     EditParamArray(u"m_arrBicks", u"Bricks", &kElementListAccess<&G::m_arrBicks>),
     EditParamButton<&G::SaveInitData>(u"m_btnSaveInitData", u"Save init data").WithGet(&GetEditorButton),
@@ -116,11 +116,16 @@ QX_DEFINE_EDIT_PARAMS(CGReleaseBrickLevelObject, &CGLevelObject::s_EditParams);
 CGReleaseBrickLevelObject::CGReleaseBrickLevelObject()
     : CGMiniGameObject(u"releasebrick_", {512.0f, 384.0f, 0.0f}, kBrickRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_ReleaseBrick;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-210.0f, -210.0f, 210.0f, 210.0f, 0.0f);
     m_Resources.AddSounds({&m_snd, &m_sndReset});
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
+            visit(m_arrBickPalette.GetAt(i)->m_pGeom);
+    });
 }
 
 CGReleaseBrickLevelObject::~CGReleaseBrickLevelObject()
@@ -147,12 +152,6 @@ void CGReleaseBrickLevelObject::OnGameAction(int32_t action)
         CGMiniGameObject::OnGameAction(action);
     else if (CBrick* main = m_arrBicks.GetAt(0))
         main->m_blVisible = action == kActionShowMain;
-}
-
-void CGReleaseBrickLevelObject::LoadSounds()
-{
-    m_snd.Remake();
-    m_sndReset.Remake();
 }
 
 void CGReleaseBrickLevelObject::UpdateCellSize()
@@ -399,15 +398,6 @@ void CGReleaseBrickLevelObject::SaveTrueData()
     }
 }
 
-bool CGReleaseBrickLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
-}
-
 bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -427,42 +417,12 @@ bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
         const auto x = static_cast<float>(b->m_nCellPosX), y = static_cast<float>(b->m_nCellPosY);
         const float mx = b->m_blVertical ? cx * (x + 0.5f) : 0.5f * length * cx + cx * x + b->m_fCellPosDelta;
         const float my = b->m_blVertical ? 0.5f * length * cy + cy * y + b->m_fCellPosDelta : (y + 0.5f) * cy;
-        CGMatrix m;
-        m.SetTranslation(mx - hw, my - hh, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        t->m_pGeom->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, t->m_pGeom, mx - hw, my - hh);
     }
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
-}
-
-void CGReleaseBrickLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->OnCreateResources(renderer, type);
-}
-
-void CGReleaseBrickLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->OnReleaseResources(renderer, type);
-}
-
-void CGReleaseBrickLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    for (int i = 0; i < m_arrBickPalette.GetCount(); ++i)
-        if (CGExpSimpleGeometryR* g = m_arrBickPalette.GetAt(i)->m_pGeom)
-            g->RecreateBuffers(renderer);
 }
 
 bool CGReleaseBrickLevelObject::Serialize(CGRecord& r)

@@ -94,11 +94,6 @@ public:
     bool IsUIActive() const override { return true; }
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -109,7 +104,6 @@ public:
     void SaveInitData();
     void SaveTrueData();
     void UpdateCellSize();
-    void LoadSounds();
 
     // The type's length; -1 for a type the palette lacks.
     int32_t GetBrickLength(int32_t type) const;

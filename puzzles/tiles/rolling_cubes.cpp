@@ -38,9 +38,9 @@ constinit const CEditParamDesc CGGameRollingCubesLevelObject::s_arrEditParams[] 
     EditParamObject<&G::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamObject<&G::m_pPSSelectEffect>(u"m_pPSSelectEffect", u"PS Select Effect", kEmitterEditFlags),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamArray(u"m_arrGeometry", u"Geometries", &kElementListAccess<&G::m_arrGeometry>),
     EditParamButton<&G::InitGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -52,6 +52,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameRollingCubesLevelObject, &CGLevelObject::s_EditParam
 CGGameRollingCubesLevelObject::CGGameRollingCubesLevelObject()
     : CGMiniGameObject(u"rolling_cubes_", {}, kSkipResetRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRollingCubes;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -80,12 +81,6 @@ void CGGameRollingCubesLevelObject::Clear()
     AssignRef<CParticleSystem>(m_pPSEffect, nullptr);
     AssignRef<CParticleSystem>(m_pPSSelectEffect, nullptr);
     m_arrGeometry.Clear();
-}
-
-void CGGameRollingCubesLevelObject::LoadSounds()
-{
-    m_snd.Remake();
-    m_sndReset.Remake();
 }
 
 void CGGameRollingCubesLevelObject::UpdateCellSize()
@@ -197,15 +192,6 @@ int CGGameRollingCubesLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameRollingCubesLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
-}
-
 bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -223,20 +209,11 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
             continue;
         const CGVector2 at =
             MarginCellCentreFromMiddle(cell, kSide, m_fCellSizeX, m_fCellSizeY, w, h, m_fMarginH, m_fMarginV);
-        CGMatrix m;
-        m.SetTranslation(at.x, at.y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        g->Draw(renderer);
-        renderer->PopTransform();
+        DrawGeometryAt(renderer, g, at.x, at.y);
     }
-    if (m_blDrawRect) {
-        // The drawing origin is the rectangle's centre: the outline goes round the board.
-        CGRect outline = m_rcGame;
-        outline.Offset({-(m_rcGame.left + m_rcGame.right) / 2.0f, -(m_rcGame.top + m_rcGame.bottom) / 2.0f, 0.0f});
-        renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, outline, alpha);
-    }
+    // The drawing origin is the rectangle's centre: the outline goes round the board.
+    if (m_blDrawRect)
+        DrawCentredBoardOutline(renderer, m_rcGame, alpha);
     return true;
 }
 

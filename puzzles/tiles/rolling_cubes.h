@@ -53,8 +53,6 @@ public:
     void Reset() override { InitGame(); }
     int Update(int32_t stamp, float dt) override;
     bool Draw(CQXRenderer* renderer) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -64,7 +62,6 @@ public:
     // The reset sound and a new start, unless solved.
     void ResetGame() override;
     void UpdateCellSize();
-    void LoadSounds();
 
     // The cell (row x 3 + column) under a point of the level; -1 for none.
     int32_t CellAt(float x, float y) const;

@@ -47,7 +47,7 @@ constinit const CEditParamDesc CGGameRotateRectBase::s_arrEditParams[] = {
                                                     &kEditFilterPuzzleImage)
         .WithSet(&SetMemberThen<&B::m_strOverRectTexFilename, &B::ReloadTextures>),
     EditParamFileName<&B::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&B::m_strSndFilename, &B::LoadSound>),
+        .WithSet(&SetMemberThen<&B::m_strSndFilename, &B::ReloadSounds>),
     EditParam<&B::m_nRows>(u"m_nRows", u"Rows Count").WithSet(&SetBoardSide<&B::m_nRows>),
     EditParam<&B::m_nCols>(u"m_nCols", u"Columns Count").WithSet(&SetBoardSide<&B::m_nCols>),
     EditParam<&B::m_nTexRows>(u"m_nTexRows", u"Tex Rows Count"),
@@ -279,7 +279,7 @@ bool CGGameRotateRectBase::Serialize(CGRecord& r)
         SetDevices(r.Renderer(), r.SoundManager());
         if (r.LoadNow())
             LoadTextures();
-        LoadSound();
+        LoadSounds();
     }
     CountedInt32Block(r, m_arrTiles);
     r.Int32(m_nMisplacedCount);

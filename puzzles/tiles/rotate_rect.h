@@ -58,9 +58,6 @@ public:
     // BL to TL, or the other way. A cell the tile list does not hold is left
     // out. Each cell that receives a tile remembers where it came from.
     void TurnBlock(int32_t block, bool clockwise);
-    bool LoadTextures() { return m_Resources.LoadTextures(); }
-    void ReloadTextures() { LoadTextures(); }
-    void LoadSound() { m_snd.Remake(); }
 
     // rows x columns when the size is one a record may hold, else 0.
     int32_t CellCount() const;

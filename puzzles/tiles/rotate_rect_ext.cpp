@@ -78,7 +78,7 @@ constinit const CEditParamDesc CGGameRotateRectExtLevelObject::s_arrEditParams[]
     EditParamObject<&G::m_pSmallBtn>(u"m_pSmallBtn", u"Small Btn", 0).ReadOnly(),
     EditParamArray(u"m_arrElements", u"Elements", &kElementListAccess<&G::m_arrElements>),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParam<&G::m_nGenerateTurnCount>(u"m_nGenerateTurnCount", u"GenerateTurnCount"),
     EditParam<&G::m_nLTGroupId>(u"m_nLTGroupId", u"LTGroupId").WithSet(&SetMemberThen<&G::m_nLTGroupId, &G::InitSlots>),
     EditParam<&G::m_nRTGroupId>(u"m_nRTGroupId", u"RTGroupId").WithSet(&SetMemberThen<&G::m_nRTGroupId, &G::InitSlots>),
@@ -92,6 +92,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameRotateRectExtLevelObject, &CGLevelObject::s_EditPara
 
 CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObject(u"rotaterectext_", {})
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRotateRectExt;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -102,6 +103,11 @@ CGGameRotateRectExtLevelObject::CGGameRotateRectExtLevelObject() : CGMiniGameObj
     m_Resources.AddGeometries(&m_arrElements);
     InitSlots();
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (CGButtonLevelObject* b :
+             {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
+            visit(b);
+    });
 }
 
 CGGameRotateRectExtLevelObject::~CGGameRotateRectExtLevelObject()
@@ -405,30 +411,6 @@ bool CGGameRotateRectExtLevelObject::Draw(CQXRenderer* renderer)
         }
     }
     return true;
-}
-
-void CGGameRotateRectExtLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnCreateResources(renderer, type);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->OnCreateResources(renderer, type);
-}
-
-void CGGameRotateRectExtLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    m_Resources.OnReleaseResources(renderer, type);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->OnReleaseResources(renderer, type);
-}
-
-void CGGameRotateRectExtLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager)
-{
-    m_Resources.CreateDeviceResources(renderer);
-    for (CGButtonLevelObject* b : {m_pCenterBtn, m_pSmallBtn, m_pButtons[0], m_pButtons[1], m_pButtons[2], m_pButtons[3]})
-        if (b)
-            b->CreateDeviceResources(renderer, soundManager);
 }
 
 // ---------------------------------------------------------------- record

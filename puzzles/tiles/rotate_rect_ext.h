@@ -57,10 +57,6 @@ public:
     void Reset() override;
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // Within the five buttons' bounds moved by m_vPos, edges included.
     bool HitTest(float x, float y, float* outZ) override;
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
@@ -77,7 +73,6 @@ public:
     // on to the next group clockwise; anything else nothing.
     void RotateGroup(int32_t button);
     bool CheckSolved() const;
-    void LoadSounds() { m_snd.Remake(); }
     // "Init": the buttons built again, then a new game.
     void InitGame();
 

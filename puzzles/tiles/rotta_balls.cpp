@@ -20,7 +20,6 @@ namespace {
 using G = CGGameRottaBallsLevelObject;
 using B = CGGameRottaBallsLevelObject::CGBallStates;
 
-
 // sin 60 degrees as the layout has always used it.
 constexpr float kRowStep = 0.8660254f;
 // A stored cell: the on-board byte, three colours and the home place.
@@ -89,7 +88,7 @@ constinit const CEditParamDesc CGGameRottaBallsLevelObject::s_arrEditParams[] = 
     EditParam<&G::m_vPos>(u"m_vPos", u"Position"),
     EditParam<&G::m_rcGame>(u"m_rcGame", u"Game Rect"),
     EditParamFileName<&G::m_strSndRotateFilename>(u"m_strSndRotateFilename", u"Rotation sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndRotateFilename, &G::ReloadSound>),
+        .WithSet(&SetMemberThen<&G::m_strSndRotateFilename, &G::ReloadSounds>),
     EditParam<&G::m_nCenterRowBallsCount>(u"m_nCenterRowBallsCount", u"CenterRow Balls Count")
         .WithSet(&SetCenterRowCount),
     EditParam<&G::m_fBallRadius>(u"m_fBallRadius", u"Ball Radius")
@@ -113,11 +112,18 @@ QX_DEFINE_EDIT_PARAMS(CGGameRottaBallsLevelObject, &CGLevelObject::s_EditParams)
 
 CGGameRottaBallsLevelObject::CGGameRottaBallsLevelObject() : CGMiniGameObject(u"mgrtballs_", {}, kSkipResetButtonRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameRottaBalls;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-128.0f, -128.0f, 128.0f, 128.0f, 0.0f);
     m_Resources.AddSound(&m_snd);
+    m_Resources.AddGeometry(&m_pHoleGeometry);
+    m_Resources.AddWalk([this](const CGResourceVisit& visit) {
+        for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
+            for (int32_t s = kBallNorm; s <= kBallPress; ++s)
+                visit(m_arrBallPalette.GetAt(i)->Picture(s));
+    });
 }
 
 CGGameRottaBallsLevelObject::~CGGameRottaBallsLevelObject()
@@ -504,15 +510,6 @@ int CGGameRottaBallsLevelObject::Update(int32_t stamp, float dt)
     return 0;
 }
 
-bool CGGameRottaBallsLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
-}
-
 bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
@@ -541,36 +538,6 @@ bool CGGameRottaBallsLevelObject::Draw(CQXRenderer* renderer)
             place(g, c.m_vDrawPos);
     }
     return true;
-}
-
-void CGGameRottaBallsLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->OnCreateResources(renderer, type);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->OnCreateResources(renderer, type);
-}
-
-void CGGameRottaBallsLevelObject::OnReleaseResources(CQXRenderer* renderer, EDXResourceType type)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->OnReleaseResources(renderer, type);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->OnReleaseResources(renderer, type);
-}
-
-void CGGameRottaBallsLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)
-{
-    if (m_pHoleGeometry)
-        m_pHoleGeometry->RecreateBuffers(renderer);
-    for (int i = 0; i < m_arrBallPalette.GetCount(); ++i)
-        for (int32_t s = kBallNorm; s <= kBallPress; ++s)
-            if (CGExpSimpleGeometryR* g = m_arrBallPalette.GetAt(i)->Picture(s))
-                g->RecreateBuffers(renderer);
 }
 
 // ---------------------------------------------------------------- record

@@ -96,12 +96,7 @@ public:
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    void OnCreateResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void OnReleaseResources(CQXRenderer* renderer, EDXResourceType type) override;
-    void CreateDeviceResources(CQXRenderer* renderer, CGSndManager* soundManager) override;
-    float GetRealZ() const override { return m_vPos.z; }
     // m_rcGame moved by m_vPos, edges included; the depth is m_vPos.z.
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -117,9 +112,7 @@ public:
     // "Shuffle": the board as the start, when there is one.
     void StoreShuffle();
     bool CheckSolved();
-    bool LoadSounds() { m_snd.Remake(); return m_snd.Peek() != nullptr; }
     // The editor's buttons and setters, which answer nothing.
-    void ReloadSound() { LoadSounds(); }
     void PressSaveInit() { SaveInitMatrix(); }
     void PressSaveTrue() { SaveTrueMatrix(); }
     // Leaving or entering the authoring mode forgets the solved state (the

@@ -64,9 +64,9 @@ constinit const CEditParamDesc CGSokobanPuzzleLevelObject::s_arrEditParams[] = {
     EditParamObject<&G::m_pPSEffect>(u"m_pPSEffect", u"PS Effect", kEmitterEditFlags),
     EditParamObject<&G::m_pPSSelectEffect>(u"m_pPSSelectEffect", u"PS Select Effect", kEmitterEditFlags),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParamFileName<&G::m_strSndResetFilename>(u"m_strSndResetFilename", u"Reset Effect sound", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndResetFilename, &G::ReloadSounds>),
     EditParamArray(u"m_arrGeometries", u"Geometries", &kElementListAccess<&G::m_arrGeometries>),
     EditParamButton<&G::InitGame>(u"m_btnInit", u"Init Game").WithGet(&GetEditorButton),
     EditParamButton<&G::SkipGame>(u"m_btnSkip", u"Skip").WithGet(&GetEditorButton),
@@ -107,11 +107,6 @@ void CGSokobanPuzzleLevelObject::Clear()
     m_arrGeometries.Clear();
     m_blMoving = false;
     m_nMovingBoxCell = -1;
-}
-
-void CGSokobanPuzzleLevelObject::LoadSounds()
-{
-    m_Resources.RemakeSounds();
 }
 
 void CGSokobanPuzzleLevelObject::SetBoardSize(int32_t rows, int32_t columns)
@@ -357,16 +352,7 @@ bool CGSokobanPuzzleLevelObject::Draw(CQXRenderer* renderer)
         CGEnvGeometry* e = m_arrGeometries.GetAt(i);
         return e ? e->GetGeometry() : nullptr;
     };
-    auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y) {
-        if (!g)
-            return;
-        CGMatrix m;
-        m.SetTranslation(x, y, 0.0f);
-        renderer->PushTransform();
-        renderer->MultWorldTransform(m);
-        g->Draw(renderer);
-        renderer->PopTransform();
-    };
+    auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y) { DrawGeometryAt(renderer, g, x, y); };
     if (CGExpSimpleGeometryR* box = role(kGeomBox)) {
         const int32_t cells = static_cast<int32_t>(m_arrCells.size());
         for (int32_t i = 0; i < cells; ++i)

@@ -76,7 +76,6 @@ public:
     void InitGame();
     // The reset sound and a new start, unless solved.
     void ResetGame() override;
-    void LoadSounds();
     // A new size wipes the board to walls; the cell size follows in any case.
     void SetBoardSize(int32_t rows, int32_t columns);
     void UpdateCellSize();

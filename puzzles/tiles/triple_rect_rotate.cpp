@@ -21,7 +21,6 @@ namespace {
 
 using G = CGGameTripleRectRotateLevelObject;
 
-
 // The editor's board sides.
 template <int32_t G::*M>
 constexpr auto kSetSide = &SetBoardSide<&G::m_nCols, &G::m_nRows, M, &G::RebuildTiles>;
@@ -51,7 +50,7 @@ constinit const CEditParamDesc CGGameTripleRectRotateLevelObject::s_arrEditParam
     EditParamArray(u"m_arrTileTypes", u"Tiles array", &kElementListAccess<&G::m_arrTileTypes>)
         .Hint(u"Array_Geometries"),
     EditParamFileName<&G::m_strSndFilename>(u"m_strSndFilename", u"Snd Filename", &kEditFilterSound)
-        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::LoadSounds>),
+        .WithSet(&SetMemberThen<&G::m_strSndFilename, &G::ReloadSounds>),
     EditParam<&G::m_blEditMode>(u"m_blEditMode", u"Edit mode"),
     EditParamButton<&G::SaveTrueState>(u"m_btnSaveTrueState", u"Save TRUE state").WithGet(&GetEditorButton),
     EditParamButton<&G::SaveInitState>(u"m_btnSaveInitState", u"Save Init State").WithGet(&GetEditorButton),
@@ -64,6 +63,7 @@ QX_DEFINE_EDIT_PARAMS(CGGameTripleRectRotateLevelObject, &CGLevelObject::s_EditP
 CGGameTripleRectRotateLevelObject::CGGameTripleRectRotateLevelObject()
     : CGMiniGameObject(u"triple_rect_rotate_", {}, kSkipResetCaselessRules)
 {
+    TakeDepthFromPosition();
     m_nCLSID = LOTID_GameTripleRectRotate;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
@@ -310,15 +310,6 @@ int CGGameTripleRectRotateLevelObject::Update(int32_t stamp, float dt)
         }
     }
     return 0;
-}
-
-bool CGGameTripleRectRotateLevelObject::HitTest(float x, float y, float* outZ)
-{
-    if (!MiniGameHitTest(m_vPos, m_rcGame, x, y, nullptr))
-        return false;
-    if (outZ)
-        *outZ = m_vPos.z;
-    return true;
 }
 
 bool CGGameTripleRectRotateLevelObject::Draw(CQXRenderer* renderer)

@@ -56,8 +56,6 @@ public:
     void Reset() override { InitGame(); }
     bool Draw(CQXRenderer* renderer) override;
     int Update(int32_t stamp, float dt) override;
-    float GetRealZ() const override { return m_vPos.z; }
-    bool HitTest(float x, float y, float* outZ) override;
     bool Serialize(CGRecord& r) override;
     void SkipGame() override;
 
@@ -70,7 +68,6 @@ public:
     void RestoreTrueState();
     // rows x columns fresh tiles (a size a record may not hold gives none).
     void RebuildTiles();
-    void LoadSounds() { m_snd.Remake(); }
 
     // Whether the grid has a ring: 3 x 3 or more, within what a record may hold.
     bool HasRing() const;

@@ -50,7 +50,7 @@ constinit const CEditParamDesc CGGameTripletsLevelObject::s_arrEditParams[] = {
     TileParam<5>(u"m_rcTile[5]", u"Game Rect [5]"),
     TileParam<6>(u"m_rcTile[6]", u"Game Rect [6]"),
     EditParamFileName<&G::m_strTexFilename>(u"m_strTexFilename", u"Texture", &kEditFilterPuzzleImage)
-        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTexture>),
+        .WithSet(&SetMemberThen<&G::m_strTexFilename, &G::ReloadTextures>),
     EditParamEnum<&G::m_nTexType>(u"m_nTexType", u"Tex Type", &kJumpRowTexTable),
     EditParam<&G::m_fSpeed>(u"m_fSpeed", u"Tile Speed"),
     EditParamButton<&G::ResetRow>(u"m_btnReset", u"Reset").WithGet(&GetEditorButton),
@@ -58,12 +58,11 @@ constinit const CEditParamDesc CGGameTripletsLevelObject::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGGameTripletsLevelObject, &CGLevelObject::s_EditParams);
 
-CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGMiniGameObject(u"triplets_", {100.0f, 100.0f, 100.0f})
+CGGameTripletsLevelObject::CGGameTripletsLevelObject() : CGJumpRowPuzzleObject(u"triplets_")
 {
     m_nCLSID = LOTID_GameTriplets;
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
-    m_Resources.KeepRendererForTextures(&m_pRenderer, {&m_tex});
 }
 
 CGGameTripletsLevelObject::~CGGameTripletsLevelObject() { m_Resources.Release(); }
@@ -79,11 +78,6 @@ void CGGameTripletsLevelObject::Clear()
     m_tex.Clear();
     AssignRef<CQXRenderer>(m_pRenderer, nullptr);
     m_strTexFilename.Free();
-}
-
-int32_t CGGameTripletsLevelObject::CellAt(float x, float y) const
-{
-    return CellUnder(kJumpRowCells, x - m_vPos.x, y - m_vPos.y, [&](int32_t i) { return m_rcTile[i]; });
 }
 
 bool CGGameTripletsLevelObject::HitTest(float x, float y, float* outZ)
@@ -107,18 +101,6 @@ bool CGGameTripletsLevelObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
-bool CGGameTripletsLevelObject::OnMouseMove(float x, float y, uint32_t)
-{
-    m_nHoverCell = CellAt(x, y);
-    return m_nHoverCell != -1;
-}
-
-bool CGGameTripletsLevelObject::OnMouseLeave(float, float, uint32_t)
-{
-    m_nHoverCell = -1;
-    return true;
-}
-
 void CGGameTripletsLevelObject::ClickCell(int32_t cell)
 {
     if (m_row.Kind(cell) < 0)
@@ -135,29 +117,6 @@ void CGGameTripletsLevelObject::ClickCell(int32_t cell)
         SetLogicFlags(this, kSolvedStateBits, 0);
 }
 
-bool CGGameTripletsLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
-{
-    ClickCell(CellAt(x, y));
-    return true;
-}
-
-int CGGameTripletsLevelObject::Update(int32_t stamp, float dt)
-{
-    if (!RunBaseUpdate(stamp, dt))
-        return 1;
-    m_row.DecayOffsets(m_fSpeed, dt);
-    return 0;
-}
-
-bool CGGameTripletsLevelObject::Draw(CQXRenderer* renderer)
-{
-    if (!renderer)
-        return false;
-    CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    DrawJumpRowPieces(renderer, m_row, m_tex, m_nTexType, m_nHoverCell, WorldColor(0xFFFFFFFFu), m_rcTile);
-    return true;
-}
-
 bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
 {
     int32_t version = kVersion;
@@ -170,15 +129,7 @@ bool CGGameTripletsLevelObject::Serialize(CGRecord& r)
     r.String(m_strTexFilename);
     if (version >= 2)
         r.Int32(m_nTexType);
-    if (r.IsReading() && r.Ok()) {
-        SetDevices(r.Renderer(), r.SoundManager());
-        if (r.LoadNow())
-            LoadTexture();
-    }
-    m_row.Serialize(r);
-    if (r.IsReading())
-        m_nHoverCell = -1;
-    return r.Ok();
+    return SerializeRow(r);
 }
 
 } // namespace QX20

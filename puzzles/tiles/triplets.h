@@ -9,12 +9,13 @@
 
 #include "core/math.h"
 #include "puzzles/kit/jump_row.h"
+#include "puzzles/kit/jump_row_puzzle.h"
 #include "puzzles/kit/mini_game.h"
 #include "puzzles/kit/mini_game_resources.h"
 
 namespace QX20 {
 
-class CGGameTripletsLevelObject : public CGMiniGameObject {
+class CGGameTripletsLevelObject : public CGJumpRowPuzzleObject {
 public:
     static constexpr int32_t kVersion = 3;
     static constexpr int32_t kClassID = 1041;
@@ -29,46 +30,23 @@ public:
     void Clear() override;
     // Every event is the base's: no skip, no command words.
     void OnEvent(CGEvent* event) override { CGLevelObject::OnEvent(event); }
-    float GetRealZ() const override { return m_vPos.z; }
     bool HitTest(float x, float y, float* outZ) override;
     // The union of the seven cells, at the first cell's depth.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
-    bool OnMouseMove(float x, float y, uint32_t flags) override;
-    bool OnMouseLeave(float x, float y, uint32_t flags) override;
-    // Always taken, also off every cell.
-    bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
-    bool IsUIActive() const override { return true; }
     // The start layout; offsets and the solved flags stay.
     void Reset() override { m_row.SetStart(); }
-    int Update(int32_t stamp, float dt) override;
-    bool Draw(CQXRenderer* renderer) override;
     bool Serialize(CGRecord& r) override;
 
-    bool LoadTexture() { return m_Resources.LoadTextures(); }
-    void ReloadTexture() { LoadTexture(); }
     void ResetRow() { Reset(); }
 
-    // The first cell, 0..6, whose rectangle holds the level point; -1 for none.
-    int32_t CellAt(float x, float y) const;
     // Moves the piece on a cell by the jump rule, then runs the goal test.
-    void ClickCell(int32_t cell);
-
-    int32_t GetHoverCell() const { return m_nHoverCell; }
-    CGJumpRow& Row() { return m_row; }
-    const CGJumpRow& Row() const { return m_row; }
+    void ClickCell(int32_t cell) override;
+    // Each cell's own rectangle.
+    CGRect CellRect(int32_t cell) const override { return m_rcTile[cell]; }
 
     QX_DECLARE_EDIT_PARAMS();
 
     CGRect m_rcTile[kJumpRowCells];
-    CGString m_strTexFilename;
-    float m_fSpeed = 50.0f;
-    int32_t m_nTexType = kJumpRowTexSquare;
-
-private:
-    CGJumpRow m_row;
-    int32_t m_nHoverCell = -1;
-    CQXRenderer* m_pRenderer = nullptr;  // counted
-    CGTextureHolder m_tex{m_strTexFilename};
 };
 
 } // namespace QX20

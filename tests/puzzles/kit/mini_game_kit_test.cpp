@@ -8,7 +8,9 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ref_counter.h"
 #include "level/event.h"
@@ -191,6 +193,84 @@ TEST(MiniGameResources, TheSoundRuleSaysWhatTheDevicesDoToTheSounds)
     CGDeviceResourceSet one;
     one.AddSound(&nameless);
     EXPECT_FALSE(one.RemakeSounds());
+}
+
+// A puzzle at its position's depth, or at the game rectangle's depth too.
+class DepthPuzzle : public CGMiniGameObject {
+public:
+    explicit DepthPuzzle(bool atPosition) : CGMiniGameObject(u"depth_", {10.0f, 20.0f, 3.0f})
+    {
+        if (atPosition)
+            TakeDepthFromPosition();
+        m_rcGame.Set(-5.0f, -5.0f, 5.0f, 5.0f, 40.0f);
+    }
+};
+
+TEST(MiniGameFrame, ThePuzzleAnswersHitsAndDepthAtTheDepthItLiesAt)
+{
+    const struct {
+        const char* name;
+        bool atPosition;
+        float depth;
+    } cases[] = {{"the rectangle's depth counts", false, 43.0f}, {"the position's depth alone", true, 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = CRefPtr<DepthPuzzle>::Adopt(new DepthPuzzle(c.atPosition));
+        EXPECT_FLOAT_EQ(g->GetRealZ(), c.depth);
+        float z = -1.0f;
+        ASSERT_TRUE(g->HitTest(15.0f, 25.0f, &z));
+        EXPECT_FLOAT_EQ(z, c.depth);
+        EXPECT_TRUE(g->HitTest(5.0f, 15.0f, nullptr));  // edges included
+        z = -1.0f;
+        EXPECT_FALSE(g->HitTest(15.1f, 25.0f, &z));
+        EXPECT_FLOAT_EQ(z, -1.0f);  // a miss leaves the depth alone
+    }
+}
+
+// A level object that notes the device events it is handed.
+class KitEventLog : public CGLevelObject {
+public:
+    KitEventLog(std::vector<std::string>& log, char name) : m_log(log), m_name(name) {}
+    void OnCreateResources(CQXRenderer*, EDXResourceType type) override
+    {
+        m_log.push_back(std::string(1, m_name) + " create " + std::to_string(static_cast<int>(type)));
+    }
+    void OnReleaseResources(CQXRenderer*, EDXResourceType type) override
+    {
+        m_log.push_back(std::string(1, m_name) + " release " + std::to_string(static_cast<int>(type)));
+    }
+    void CreateDeviceResources(CQXRenderer*, CGSndManager* manager) override
+    {
+        m_log.push_back(std::string(1, m_name) + (manager ? " device with sounds" : " device"));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    char m_name;
+};
+
+TEST(MiniGameResources, AWalkReachesWhatThePuzzleHoldsAtEachEvent)
+{
+    std::vector<std::string> log;
+    auto a = CRefPtr<KitEventLog>::Adopt(new KitEventLog(log, 'a'));
+    auto b = CRefPtr<KitEventLog>::Adopt(new KitEventLog(log, 'b'));
+    // The puzzle's pieces change between events: the walk sees them as they are.
+    std::vector<CGLevelObject*> pieces = {a.Get(), nullptr};
+    CGDeviceResourceSet set;
+    set.AddWalk([&pieces](const CGResourceVisit& visit) {
+        for (CGLevelObject* o : pieces)
+            visit(o);
+    });
+    set.OnCreateResources(nullptr, nEDXRT_Managed);
+    pieces.push_back(b.Get());
+    set.OnReleaseResources(nullptr, nEDXRT_Pure);
+    auto manager = CRefPtr<CGSndManager>::Adopt(new CGSndManager);
+    set.CreateDeviceResources(nullptr, manager.Get());
+    pieces.erase(pieces.begin());
+    set.CreateDeviceResources(nullptr);
+    const std::vector<std::string> expected = {
+        "a create 16", "a release 17", "b release 17", "a device with sounds", "b device with sounds", "b device"};
+    EXPECT_EQ(log, expected);
 }
 
 TEST(MiniGameBoards, APointMapsToACellByTruncationTowardZero)

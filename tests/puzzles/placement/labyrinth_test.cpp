@@ -188,7 +188,7 @@ TEST_F(LabyrinthSound, ARefusedStepPlaysTheWrongSoundAndAMoveNone)
         auto g = LabyrinthBoard();
         g->SetDevices(nullptr, m_mgr);
         g->m_strWrongSndFilename.Assign(u"wrong.wav");
-        g->LoadSound();
+        g->LoadSounds();
         ASSERT_TRUE(g->WrongSound().Peek());
         Send(*g, word);
         const bool refused = g->GetTokenCol() == 0;

@@ -289,6 +289,22 @@ TEST_F(OrboxSound, ASlidePlaysTheLoopUntilItEndsAndABlockedClickPlaysNothing)
     Silence();
 }
 
+TEST_F(OrboxSound, TheSlideSoundLoopsAndTheResetSoundDoesNot)
+{
+    auto g = OrboxBoard(0, -1);
+    g->m_strSndFilename.Assign(u"move.wav");
+    g->m_strSndResetFilename.Assign(u"reset.wav");
+    // The devices alone make both sounds, as a record's read hands them over.
+    g->SetDevices(nullptr, m_mgr);
+    ASSERT_TRUE(g->SlideSound());
+    ASSERT_TRUE(g->ResetSound().Peek());
+    EXPECT_NE(g->SlideSound()->GetPlayFlags() & SndPlay_Loop, 0u);
+    EXPECT_EQ(g->ResetSound().Peek()->GetPlayFlags() & SndPlay_Loop, 0u);
+    g->SetDevices(nullptr, nullptr);
+    EXPECT_FALSE(g->SlideSound());
+    EXPECT_FALSE(g->ResetSound().Peek());
+}
+
 // ---- record
 
 std::string OrboxPart(int32_t version, int32_t solved)
