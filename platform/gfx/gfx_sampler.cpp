@@ -71,9 +71,8 @@ int RunEnd(int64_t a, int64_t du, int i, int n, int64_t lo, int64_t hi) {
 
 // Narrows begin .. end (exclusive) to the pixels i whose column (a + i * d) >> 32
 // lies within lo..hi; the column moves one way along a run, so they are one stretch.
-// Its ends are estimated in floating point (this runs for every row of every
-// turned sprite, where integer divisions cost more than the sampling) and
-// settled by the exact test.
+// A run with both ends inside needs no more; otherwise its ends are estimated
+// in floating point and settled by the exact test.
 void KeepInside(int64_t a, int64_t d, int64_t lo, int64_t hi, int& begin, int& end) {
     // lo * 2^32 <= a + i * d < (hi + 1) * 2^32; every term within 2^61 for i within a chunk.
     const int64_t low = lo * (int64_t(1) << 32), high = (hi + 1) * (int64_t(1) << 32);
@@ -82,8 +81,9 @@ void KeepInside(int64_t a, int64_t d, int64_t lo, int64_t hi, int& begin, int& e
         return p >= low && p < high;
     };
     int first = begin, last = end;
+    if (begin >= end || (inside(begin) && inside(end - 1))) return;  // both ends inside: all of it
     if (d == 0) {
-        if (begin < end && !inside(begin)) last = first;
+        last = first;
     } else {
         // The real bounds t0, t1 of i: inside from ceil(t0) up to before ceil(t1) when d > 0,
         // after floor(t1) up to floor(t0) when d < 0.
@@ -192,8 +192,7 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
                 int64_t q = (u + kWeightRound) >> 24;
                 int32_t x0 = static_cast<int32_t>(q >> 8);
                 int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
-                gfxspan::ScalarKernels().bilinearConst(&texel, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
-                                                       static_cast<uint32_t>(q & 255), fy, 1);
+                texel = GfxBilerp(r0[xa], r0[xb], r1[xa], r1[xb], static_cast<uint32_t>(q & 255), fy);
             } else {
                 texel = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
             }

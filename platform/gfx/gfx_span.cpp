@@ -123,13 +123,7 @@ QX_GFX_INLINE void ChannelLoop(uint32_t* out, const uint32_t* a, const uint32_t*
     }
 }
 
-// Two channels per 32-bit lane: round((a * (256 - w) + b * w) / 256).
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) {
-    uint32_t iw = 256 - w;
-    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
+QX_GFX_INLINE uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) { return GfxLerp256(a, b, w); }
 
 // ---- the scalar reference ----
 
