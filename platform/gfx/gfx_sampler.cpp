@@ -108,6 +108,25 @@ void KeepInside(int64_t a, int64_t d, int64_t lo, int64_t hi, int& begin, int& e
 
 void GatherRow(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out);
 
+// The few pixels at the ends of a turned run (most rows of a small sprite have
+// one or two) one by one, as the gather takes them, without its set-up per row.
+void GatherEdge(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out) {
+    if (n > 4 || !t.bilinear) {
+        GatherRow(t, U, V, n, out);
+        return;
+    }
+    const uint32_t* tex = t.img->Argb();
+    for (int i = 0; i < n; ++i) {
+        const int64_t qx = (U[i] + kWeightRound) >> 24, qy = (V[i] + kWeightRound) >> 24;
+        const int32_t x0 = static_cast<int32_t>(qx >> 8), y0 = static_cast<int32_t>(qy >> 8);
+        const int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
+        const uint32_t* r0 = tex + static_cast<size_t>(GfxAddress(y0, t.h, t.addrV)) * t.w;
+        const uint32_t* r1 = tex + static_cast<size_t>(GfxAddress(y0 + 1, t.h, t.addrV)) * t.w;
+        out[i] = GfxBilerp(r0[xa], r0[xb], r1[xa], r1[xb], static_cast<uint32_t>(qx & 255),
+                           static_cast<uint32_t>(qy & 255));
+    }
+}
+
 } // namespace
 
 int32_t GfxAddress(int32_t i, int size, DWORD mode) {
@@ -309,8 +328,8 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
             U[i] = u0 + du * i;
             V[i] = v0 + dv * i;
         }
-        if (begin > 0) GatherRow(t, U, V, begin, out);
-        if (end < n) GatherRow(t, U + end, V + end, n - end, out + end);
+        if (begin > 0) GatherEdge(t, U, V, begin, out);
+        if (end < n) GatherEdge(t, U + end, V + end, n - end, out + end);
         return out;
     }
     GatherRow(t, U, V, n, out);
