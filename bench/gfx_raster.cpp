@@ -7,6 +7,7 @@
 // 1.40625): the device draws it on 1, 2 and 4 raster threads, SDL's software
 // renderer draws the same scaled triangles. Each figure is printed with its
 // ratio to SDL's time for the same picture; the last line, the ratio at 1024 x 768.
+// The particles turned, each by an angle of its own, are timed alone as well.
 // The device runs with the widest span loops the processor has; each narrower
 // variant is timed as well, to show what the dispatch is worth.
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -273,6 +275,78 @@ void BM_FullScreenSdlSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Small turned sprites, as a level's sparkles: the particles, each turned by an
+// angle of its own, added over a cleared full screen on one raster thread, with
+// the fast paths (in-texture runs a vector at a time) and through the general
+// sampler alone.
+class TurnedSparks {
+public:
+    TurnedSparks() : m_h(static_cast<UINT>(kFullScreen.targetW), static_cast<UINT>(kFullScreen.targetH)) {
+        m_dev = m_h.Dev();
+        m_dev->SetRasterThreads(1);
+        m_viewport = D3DVIEWPORT9{static_cast<DWORD>(kFullScreen.x), static_cast<DWORD>(kFullScreen.y),
+                                  static_cast<DWORD>(kFullScreen.w), static_cast<DWORD>(kFullScreen.h), 0.0f, 1.0f};
+        m_dev->SetViewport(&m_viewport);
+        m_h.SetPixelProjection(kW, kH);
+        m_particle = m_h.Texture(kP, kP, ParticlePixels());
+        int i = 0;
+        for (const Particle& p : MakeParticles()) {
+            const float angle = 0.37f * static_cast<float>(i++), c = std::cos(angle), s = std::sin(angle);
+            const float cx = p.x + kP / 2.0f, cy = p.y + kP / 2.0f, h = kP / 2.0f;
+            auto at = [&](float x, float y, float u, float v) {
+                return CVertexCT1{cx + c * x - s * y, cy + s * x + c * y, 0, p.color, u, v};
+            };
+            CVertexCT1 q[6] = {at(-h, h, 0, 1), at(-h, -h, 0, 0), at(h, h, 1, 1),
+                               at(-h, -h, 0, 0), at(h, -h, 1, 0), at(h, h, 1, 1)};
+            m_verts.insert(m_verts.end(), q, q + 6);
+        }
+    }
+    ~TurnedSparks() {
+        m_dev->SetTexture(0, nullptr);
+        m_particle->Release();
+    }
+
+    void Frame(bool fast) {
+        m_dev->SetFastPaths(fast);
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        m_dev->BeginScene();
+        for (DWORD st : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) m_dev->SetTextureStageState(0, st, D3DTOP_MODULATE);
+        for (DWORD st : {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1}) m_dev->SetTextureStageState(0, st, D3DTA_TEXTURE);
+        for (DWORD st : {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2}) m_dev->SetTextureStageState(0, st, D3DTA_DIFFUSE);
+        m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        m_dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        m_dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
+        m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        m_dev->SetTexture(0, m_particle);
+        m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_verts.data(), sizeof(CVertexCT1));
+        m_dev->EndScene();
+        GfxSurface* bb = nullptr;
+        m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+        D3DLOCKED_RECT lr;
+        if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) bb->UnlockRect();
+        bb->Release();
+    }
+
+private:
+    qxtest::GfxHarness m_h;
+    GfxDevice* m_dev = nullptr;
+    D3DVIEWPORT9 m_viewport;
+    GfxTexture* m_particle = nullptr;
+    std::vector<CVertexCT1> m_verts;
+};
+
+Timing g_turnedMs[2];
+
+void BM_TurnedSparks(benchmark::State& state) {
+    const bool fast = state.range(0) != 0;
+    TurnedSparks scene;
+    g_turnedMs[fast ? 1 : 0] = TimeFrames(state, [&] { scene.Frame(fast); });
+}
+BENCHMARK(BM_TurnedSparks)->Arg(1)->Arg(0)->ArgName("fast")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // SDL's time over ours: above 1, we are faster.
 double Ratio(double sdl, double ours) { return ours > 0 ? sdl / ours : 0.0; }
 double Ratio(const Timing& sdl, const Timing& ours) { return Ratio(sdl.mean, ours.mean); }
@@ -332,6 +406,9 @@ int main(int argc, char** argv) {
                 g_generalMs.mean, g_generalMs.best, Ratio(g_sdlMs, g_generalMs));
     std::printf("fast paths: %.3f ms per frame (best %.3f) (target < 2.5)\n", g_fastMs.mean, g_fastMs.best);
     std::printf("SDL software renderer: %.3f ms per frame (best %.3f)\n", g_sdlMs.mean, g_sdlMs.best);
+    std::printf("turned sparks, full screen, 1 thread: fast paths %.3f ms per frame (best %.3f), general sampler %.3f"
+                " (best %.3f)\n",
+                g_turnedMs[1].mean, g_turnedMs[1].best, g_turnedMs[0].mean, g_turnedMs[0].best);
     std::printf("ratio SDL software / fast paths: %.2f\n", Ratio(g_sdlMs, g_fastMs));
     return 0;
 }

@@ -15,6 +15,18 @@ inline uint32_t GfxDiv255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8
 // The same, saturating at 255 for any larger x.
 inline uint32_t GfxDiv255Sat(uint32_t x) { return GfxDiv255(x < 65025u ? x : 65025u); }
 
+// Two channels per 32-bit lane: round((a * (256 - w) + b * w) / 256), w in 0..256.
+inline uint32_t GfxLerp256(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
+    return rb | ag;
+}
+// One bilinear sample as every sampler takes it: across, then down.
+inline uint32_t GfxBilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    return GfxLerp256(GfxLerp256(c00, c10, fx), GfxLerp256(c01, c11, fx), fy);
+}
+
 // Pixels the rasterizer shades in one go: the length of its scratch rows.
 constexpr int kGfxChunk = 256;
 

@@ -69,7 +69,63 @@ int RunEnd(int64_t a, int64_t du, int i, int n, int64_t lo, int64_t hi) {
     return e;
 }
 
+// Narrows begin .. end (exclusive) to the pixels i whose column (a + i * d) >> 32
+// lies within lo..hi; the column moves one way along a run, so they are one stretch.
+// A run with both ends inside needs no more; otherwise its ends are estimated
+// in floating point and settled by the exact test.
+void KeepInside(int64_t a, int64_t d, int64_t lo, int64_t hi, int& begin, int& end) {
+    // lo * 2^32 <= a + i * d < (hi + 1) * 2^32; every term within 2^61 for i within a chunk.
+    const int64_t low = lo * (int64_t(1) << 32), high = (hi + 1) * (int64_t(1) << 32);
+    auto inside = [&](int i) {
+        const int64_t p = a + d * i;
+        return p >= low && p < high;
+    };
+    int first = begin, last = end;
+    if (begin >= end || (inside(begin) && inside(end - 1))) return;  // both ends inside: all of it
+    if (d == 0) {
+        last = first;
+    } else {
+        // The real bounds t0, t1 of i: inside from ceil(t0) up to before ceil(t1) when d > 0,
+        // after floor(t1) up to floor(t0) when d < 0.
+        const double t0 = static_cast<double>(low - a) / static_cast<double>(d);
+        const double t1 = static_cast<double>(high - a) / static_cast<double>(d);
+        auto clampTo = [](double t, int from, int to) {
+            return static_cast<int>(std::clamp(t, static_cast<double>(from), static_cast<double>(to)));
+        };
+        first = clampTo(d > 0 ? std::ceil(t0) : std::floor(t1) + 1, begin, end);
+        last = clampTo(d > 0 ? std::ceil(t1) : std::floor(t0) + 1, first, end);
+        if (first > begin && inside(first - 1)) --first;
+        if (first < last && !inside(first)) ++first;
+        if (last < end && inside(last)) ++last;
+        if (last > first && !inside(last - 1)) --last;
+        // Both ends inside means all between are; should rounding ever have misled
+        // the estimates further, the general sampler takes the run (the same pixels).
+        if (first < last && !(inside(first) && inside(last - 1))) last = first;
+    }
+    begin = first;
+    end = std::max(first, last);
+}
+
 void GatherRow(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out);
+
+// The few pixels at the ends of a turned run (most rows of a small sprite have
+// one or two) one by one, as the gather takes them, without its set-up per row.
+void GatherEdge(const GfxStageSetup& t, const int64_t* U, const int64_t* V, int n, uint32_t* out) {
+    if (n > 4 || !t.bilinear) {
+        GatherRow(t, U, V, n, out);
+        return;
+    }
+    const uint32_t* tex = t.img->Argb();
+    for (int i = 0; i < n; ++i) {
+        const int64_t qx = (U[i] + kWeightRound) >> 24, qy = (V[i] + kWeightRound) >> 24;
+        const int32_t x0 = static_cast<int32_t>(qx >> 8), y0 = static_cast<int32_t>(qy >> 8);
+        const int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
+        const uint32_t* r0 = tex + static_cast<size_t>(GfxAddress(y0, t.h, t.addrV)) * t.w;
+        const uint32_t* r1 = tex + static_cast<size_t>(GfxAddress(y0 + 1, t.h, t.addrV)) * t.w;
+        out[i] = GfxBilerp(r0[xa], r0[xb], r1[xa], r1[xb], static_cast<uint32_t>(qx & 255),
+                           static_cast<uint32_t>(qy & 255));
+    }
+}
 
 } // namespace
 
@@ -155,8 +211,7 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
                 int64_t q = (u + kWeightRound) >> 24;
                 int32_t x0 = static_cast<int32_t>(q >> 8);
                 int32_t xa = GfxAddress(x0, t.w, t.addrU), xb = GfxAddress(x0 + 1, t.w, t.addrU);
-                gfxspan::ScalarKernels().bilinearConst(&texel, r0 + xa, r0 + xb, r1 + xa, r1 + xb,
-                                                       static_cast<uint32_t>(q & 255), fy, 1);
+                texel = GfxBilerp(r0[xa], r0[xb], r1[xa], r1[xb], static_cast<uint32_t>(q & 255), fy);
             } else {
                 texel = r0[GfxAddress(static_cast<int32_t>(col), t.w, t.addrU)];
             }
@@ -249,10 +304,33 @@ QX_GFX_HOT const uint32_t* GfxSampleRow(const GfxStageSetup& t, bool persp, cons
         return out;
     }
     if (!persp) {
-        for (int i = 0; i < n; ++i) {
+        // A turned picture: the pixels whose texels (and, filtered, their right and
+        // lower neighbours) lie inside the texture are sampled a vector at a time
+        // without an address mode; only the rest go through the gather below.
+        int begin = n, end = n;  // the pixels sampled that way
+        if (t.stepAlongRow && static_cast<int64_t>(t.w) * t.h < (int64_t(1) << 31)) {
+            const int64_t round = t.bilinear ? kWeightRound : kPointRound, inner = t.bilinear ? 1 : 0;
+            begin = 0;
+            KeepInside(u0 + round, du, 0, t.w - 1 - inner, begin, end);
+            KeepInside(v0 + round, dv, 0, t.h - 1 - inner, begin, end);
+            if (begin < end) {
+                gfxspan::AffineRow(out + begin, tex, t.w, u0 + round + du * begin, du, v0 + round + dv * begin, dv,
+                                   t.bilinear, end - begin);
+            } else {
+                begin = end = n;
+            }
+        }
+        for (int i = 0; i < begin; ++i) {
             U[i] = u0 + du * i;
             V[i] = v0 + dv * i;
         }
+        for (int i = end; i < n; ++i) {
+            U[i] = u0 + du * i;
+            V[i] = v0 + dv * i;
+        }
+        if (begin > 0) GatherEdge(t, U, V, begin, out);
+        if (end < n) GatherEdge(t, U + end, V + end, n - end, out + end);
+        return out;
     }
     GatherRow(t, U, V, n, out);
     return out;

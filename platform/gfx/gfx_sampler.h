@@ -27,8 +27,9 @@ struct GfxStageSetup {
     GfxPlane u, v;    // raw coordinates (times rhw in perspective)
     GfxPlane tu, tv;  // affine only: texel coordinates minus one half
     bool unitScale = false;
-    // Runs along one texture row may be stepped rather than gathered (the same
-    // samples; off, the general gather stays the reference they are held to).
+    // Runs along one texture row may be stepped, and turned runs inside the
+    // texture sampled a vector at a time, rather than gathered (the same samples;
+    // off, the general gather stays the reference they are held to).
     bool stepAlongRow = false;
 };
 

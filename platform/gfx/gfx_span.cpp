@@ -123,13 +123,7 @@ QX_GFX_INLINE void ChannelLoop(uint32_t* out, const uint32_t* a, const uint32_t*
     }
 }
 
-// Two channels per 32-bit lane: round((a * (256 - w) + b * w) / 256).
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) {
-    uint32_t iw = 256 - w;
-    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    return rb | ag;
-}
+QX_GFX_INLINE uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t w) { return GfxLerp256(a, b, w); }
 
 // ---- the scalar reference ----
 
@@ -198,8 +192,26 @@ void ScalarScaledTextured(uint32_t* dst, const uint32_t* r0, const uint32_t* r1,
     }
 }
 
-constexpr SpanKernels kScalar{ScalarTextured,    ScalarSolid,          ScalarBilinear,      ScalarBilinearConst,
-                              ScalarModulate,    ScalarScaledPoint,    ScalarScaledBilinear, ScalarScaledTextured};
+void ScalarAffine(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv,
+                  bool bilinear, int n) {
+    const size_t p = static_cast<size_t>(pitch);
+    if (!bilinear) {
+        for (int i = 0; i < n; ++i, u += du, v += dv)
+            out[i] = tex[static_cast<size_t>(v >> 32) * p + static_cast<size_t>(u >> 32)];
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        const int64_t qx = u >> 24, qy = v >> 24;
+        const uint32_t* r0 = tex + static_cast<size_t>(qy >> 8) * p + static_cast<size_t>(qx >> 8);
+        const uint32_t* r1 = r0 + p;
+        const uint32_t fx = static_cast<uint32_t>(qx & 255);
+        out[i] = Lerp256(Lerp256(r0[0], r0[1], fx), Lerp256(r1[0], r1[1], fx), static_cast<uint32_t>(qy & 255));
+    }
+}
+
+constexpr SpanKernels kScalar{ScalarTextured,       ScalarSolid,          ScalarBilinear,       ScalarBilinearConst,
+                              ScalarModulate,       ScalarScaledPoint,    ScalarScaledBilinear, ScalarScaledTextured,
+                              ScalarAffine};
 
 bool Supported(SpanIsa isa) {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -289,6 +301,11 @@ void ScaledTexturedRow(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, in
 void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
                        int n) {
     g_kernels->scaledBilinear(out, r0, r1, base, step, fy, n);
+}
+
+void AffineRow(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv,
+               bool bilinear, int n) {
+    g_kernels->affine(out, tex, pitch, u, du, v, dv, bilinear, n);
 }
 
 void BilinearRow(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,

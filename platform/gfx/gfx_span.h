@@ -51,6 +51,17 @@ void ScaledBilinearRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, in
 void ScaledTexturedRow(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step, uint32_t fy,
                        bool bilinear, int n, uint32_t color, int mode);
 
+// Samples of a turned (rotated or sheared) picture: pixel i reads the texture
+// at u + i * du across and v + i * dv down, 32.32 fixed point. A point sample
+// reads texel (column (u + i * du) >> 32, row (v + i * dv) >> 32); a bilinear one
+// takes qx = (u + i * du) >> 24 and qy likewise, mixes columns qx >> 8 and one
+// right, rows qy >> 8 and one down, with weights qx & 255 and qy & 255, rounded
+// as BilinearRow does. Every texel read must be inside the texture (the caller
+// leaves the pixels that need an address mode to the general sampler), and
+// pitch * height below 2^31.
+void AffineRow(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv,
+               bool bilinear, int n);
+
 // Per-channel texture-stage operation over packed ARGB words; out may be a or b.
 void StageOpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, DWORD op);
 
@@ -70,6 +81,8 @@ struct SpanKernels {
                            uint32_t fy, int n);
     void (*scaledTextured)(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
                            uint32_t fy, bool bilinear, int n, uint32_t color, int mode);
+    void (*affine)(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv,
+                   bool bilinear, int n);
 };
 
 enum class SpanIsa { kScalar, kSse2, kAvx2, kAvx512 };

@@ -70,6 +70,39 @@ struct VAvx2 {
     static R And(R a, R b) { return _mm256_and_si256(a, b); }
     static R WeightsOf(R w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
     static R Permute(R table, R index) { return _mm256_permutevar8x32_epi32(table, index); }
+    // Gathers of texels at 32-bit indices; the partial one reads only the first k < kPixels lanes.
+    static constexpr bool kGather = true;
+    static R Mul32(R a, R b) { return _mm256_mullo_epi32(a, b); }
+    static R Gather(const uint32_t* base, R index) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    }
+    static R GatherPart(const uint32_t* base, R index, int k) {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(base), index,
+                                           PartMask(k), 4);
+    }
+    // Texels index and index + 1 of the first k pixels (all from kPixels on), as two
+    // vectors in pixel order: four 64-bit reads per gather instead of eight 32-bit ones.
+    static void GatherPairs(const uint32_t* base, R index, int k, R& first, R& second) {
+        const auto* b = reinterpret_cast<const long long*>(base);
+        const __m128i lowIndex = _mm256_castsi256_si128(index), highIndex = _mm256_extracti128_si256(index, 1);
+        __m256i lo, hi;
+        if (k >= kPixels) {
+            lo = _mm256_i32gather_epi64(b, lowIndex, 4);
+            hi = _mm256_i32gather_epi64(b, highIndex, 4);
+        } else {
+            const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
+            const __m256i lowMask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), lane);
+            const __m256i highMask = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k - 4), lane);
+            lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), b, lowIndex, lowMask, 4);
+            hi = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), b, highIndex, highMask, 4);
+        }
+        // [a0 b0 a1 b1 | a2 b2 a3 b3] -> [a0 a1 a2 a3 | b0 b1 b2 b3], then the halves joined.
+        const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        lo = _mm256_permutevar8x32_epi32(lo, split);
+        hi = _mm256_permutevar8x32_epi32(hi, split);
+        first = _mm256_permute2x128_si256(lo, hi, 0x20);
+        second = _mm256_permute2x128_si256(lo, hi, 0x31);
+    }
 };
 
 } // namespace

@@ -69,6 +69,32 @@ struct VAvx512 {
     static R And(R a, R b) { return _mm512_and_si512(a, b); }
     static R WeightsOf(R w) { return _mm512_or_si512(w, _mm512_slli_epi32(w, 16)); }
     static R Permute(R table, R index) { return _mm512_permutexvar_epi32(index, table); }
+    // Gathers of texels at 32-bit indices; the partial one reads only the first k < kPixels lanes.
+    static constexpr bool kGather = true;
+    static R Mul32(R a, R b) { return _mm512_mullo_epi32(a, b); }
+    static R Gather(const uint32_t* base, R index) { return _mm512_i32gather_epi32(index, base, 4); }
+    static R GatherPart(const uint32_t* base, R index, int k) {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), PartMask(k), index, base, 4);
+    }
+    // Texels index and index + 1 of the first k pixels (all from kPixels on), as two
+    // vectors in pixel order: eight 64-bit reads per gather instead of sixteen 32-bit ones.
+    static void GatherPairs(const uint32_t* base, R index, int k, R& first, R& second) {
+        const __m256i lowIndex = _mm512_castsi512_si256(index), highIndex = _mm512_extracti64x4_epi64(index, 1);
+        __m512i lo, hi;
+        if (k >= kPixels) {
+            lo = _mm512_i32gather_epi64(lowIndex, base, 4);
+            hi = _mm512_i32gather_epi64(highIndex, base, 4);
+        } else {
+            const auto lowMask = static_cast<__mmask8>(k >= 8 ? 0xFF : (1u << k) - 1u);
+            const auto highMask = static_cast<__mmask8>(k > 8 ? (1u << (k - 8)) - 1u : 0u);
+            lo = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lowMask, lowIndex, base, 4);
+            hi = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), highMask, highIndex, base, 4);
+        }
+        const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        first = _mm512_permutex2var_epi32(lo, evens, hi);
+        second = _mm512_permutex2var_epi32(lo, odds, hi);
+    }
 };
 
 } // namespace

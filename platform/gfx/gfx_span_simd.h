@@ -452,9 +452,112 @@ void ScaledTextured(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, int64
     else ScaledTexturedOf<V, false>(dst, r0, r1, base, step, fy, n, color, mode);
 }
 
+// Stepping a 32.32 coordinate across the lanes of a vector: lane j of Q(c) is
+// (c + j * d) >> 24, taken apart as in ScaledBilinear. With c = ch * 2^24 + cl and
+// d = dh * 2^24 + dl (dl, cl in 0 .. 2^24 - 1), it is ch + j * dh + ((cl + j * dl) >> 24);
+// the 32-bit sums wrap, but the result is a texel position inside the texture
+// (times 256), so it comes out exact.
+template <class V>
+struct LaneStepper {
+    using R = typename V::R;
+    R hi, lo;
+    explicit LaneStepper(int64_t d) {
+        alignas(64) uint32_t h[V::kPixels], l[V::kPixels];
+        const uint32_t dh = static_cast<uint32_t>(d >> 24), dl = static_cast<uint32_t>(d & 0xFFFFFF);
+        for (int j = 0; j < V::kPixels; ++j) {
+            h[j] = static_cast<uint32_t>(j) * dh;
+            l[j] = static_cast<uint32_t>(j) * dl;
+        }
+        hi = V::Load(h);
+        lo = V::Load(l);
+    }
+    QX_SPAN_INLINE R Q(int64_t c) const {
+        return V::Add32(V::Add32(V::Set32(static_cast<uint32_t>(c >> 24)), hi),
+                        V::Shr32(V::Add32(V::Set32(static_cast<uint32_t>(c & 0xFFFFFF)), lo), 24));
+    }
+};
+
+// One vector of turned samples from the lanes' positions qx, qy (times 256);
+// lanes from `count` on are neither read nor kept.
+template <class V, bool Bilinear>
+QX_SPAN_INLINE typename V::R AffineSamples(const uint32_t* tex, typename V::R pitch, int p, typename V::R qx,
+                                           typename V::R qy, int count) {
+    using R = typename V::R;
+    const R at = V::Add32(V::Mul32(V::Shr32(qy, 8), pitch), V::Shr32(qx, 8));
+    if constexpr (Bilinear) {
+        // Each pixel's two neighbouring texels of a row come in one 64-bit read.
+        R a, b, c, d;
+        V::GatherPairs(tex, at, count, a, b);
+        V::GatherPairs(tex + p, at, count, c, d);
+        const R lowByte = V::Set32(255);
+        const R wx = V::WeightsOf(V::And(qx, lowByte)), wy = V::WeightsOf(V::And(qy, lowByte));
+        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), V::Lo32(wy));
+        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), V::Hi32(wy));
+        return V::Pack(lo, hi);
+    } else {
+        return count >= V::kPixels ? V::Gather(tex, at) : V::GatherPart(tex, at, count);
+    }
+}
+
+// Turned samples: where the set has gathers, the positions are stepped in 32-bit
+// lanes and the texels gathered a vector at a time, the run's last partial vector
+// included; elsewhere they are read one by one and filtered a vector at a time.
+template <class V, bool Bilinear>
+void AffineLoop(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv, int n) {
+    using R = typename V::R;
+    constexpr int K = V::kPixels;
+    int i = 0;
+    if constexpr (V::kGather) {
+        // A point sample's texel is its position >> 8 as well: (c >> 24) >> 8 == c >> 32.
+        const LaneStepper<V> su(du), sv(dv);
+        const R vp = V::Set32(static_cast<uint32_t>(pitch));
+        for (; i + K <= n; i += K, u += du * K, v += dv * K)
+            V::Store(out + i, AffineSamples<V, Bilinear>(tex, vp, pitch, su.Q(u), sv.Q(v), K));
+        if (i < n) V::StorePart(out + i, AffineSamples<V, Bilinear>(tex, vp, pitch, su.Q(u), sv.Q(v), n - i), n - i);
+        return;
+    } else {
+        const size_t p = static_cast<size_t>(pitch);
+        for (; i + K <= n; i += K) {
+            alignas(64) uint32_t a[K];
+            if constexpr (Bilinear) {
+                alignas(64) uint32_t b[K], c[K], d[K];
+                alignas(64) uint8_t fx[K], fy[K];
+                for (int j = 0; j < K; ++j, u += du, v += dv) {
+                    const int64_t qx = u >> 24, qy = v >> 24;
+                    const uint32_t* r0 = tex + static_cast<size_t>(qy >> 8) * p + static_cast<size_t>(qx >> 8);
+                    fx[j] = static_cast<uint8_t>(qx);
+                    fy[j] = static_cast<uint8_t>(qy);
+                    a[j] = r0[0];
+                    b[j] = r0[1];
+                    c[j] = r0[p];
+                    d[j] = r0[p + 1];
+                }
+                R ta = V::Load(a), tb = V::Load(b), tc = V::Load(c), td = V::Load(d);
+                R wx = V::Weights(fx), wy = V::Weights(fy);
+                R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), V::Lo32(wy));
+                R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), V::Hi32(wy));
+                V::Store(out + i, V::Pack(lo, hi));
+            } else {
+                for (int j = 0; j < K; ++j, u += du, v += dv)
+                    a[j] = tex[static_cast<size_t>(v >> 32) * p + static_cast<size_t>(u >> 32)];
+                V::Store(out + i, V::Load(a));
+            }
+        }
+        if (i < n) ScalarKernels().affine(out + i, tex, pitch, u, du, v, dv, Bilinear, n - i);
+    }
+}
+
+template <class V>
+void Affine(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_t du, int64_t v, int64_t dv, bool bilinear,
+            int n) {
+    if (bilinear) AffineLoop<V, true>(out, tex, pitch, u, du, v, dv, n);
+    else AffineLoop<V, false>(out, tex, pitch, u, du, v, dv, n);
+}
+
 template <class V>
 constexpr SpanKernels kVectorKernels{Textured<V>,   Solid<V>,       Bilinear<V>,       BilinearConst<V>,
-                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>, ScaledTextured<V>};
+                                     Modulate<V>,   ScaledPoint<V>, ScaledBilinear<V>, ScaledTextured<V>,
+                                     Affine<V>};
 
 #undef QX_SPAN_INLINE
 

@@ -54,6 +54,7 @@ struct VSse2 {
     static R Lo32(R w) { return _mm_unpacklo_epi32(w, w); }
     static R Hi32(R w) { return _mm_unpackhi_epi32(w, w); }
     static constexpr bool kPermute = false;  // no cross-lane permute before SSSE3 / AVX2
+    static constexpr bool kGather = false;   // nor gathers
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // mode, weight and run length (whole vectors, tails, runs shorter than a vector).
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,41 @@ TEST_P(SpanVariant, ScaledSamplesBlendedStraightIntoTheTargetMatchTheReference) 
                         ASSERT_EQ(want, twoStep) << "reference, step " << step << " n " << n;
                     }
         }
+}
+
+TEST_P(SpanVariant, TurnedSamplersMatchTheReferenceUpToTheTexturesEdges) {
+    const int w = 23, h = 17;  // no powers of two: the rows are not vector-aligned
+    const std::vector<uint32_t> tex = m_bytes.Pixels(static_cast<size_t>(w) * h);
+    const int64_t one = int64_t(1) << 32;
+    // Turns and shears in 32.32 texels per pixel: shrinking, enlarging, straight down, odd fractions.
+    const int64_t steps[][2] = {{one * 7 / 10, one * 3 / 10}, {-one / 2, one * 9 / 10},  {0, one * 13 / 10},
+                                {one * 21 / 10, -one * 4 / 10}, {one / 7 + 123, -one / 5}, {-one / 3, -one / 11},
+                                {one / 2, 0}};
+    for (bool bilinear : {false, true}) {
+        // The last position a pixel may take: its texel (and, filtered, the next one) inside.
+        const int64_t maxU = int64_t(w - (bilinear ? 1 : 0)) * one - 1, maxV = int64_t(h - (bilinear ? 1 : 0)) * one - 1;
+        for (const auto& st : steps)
+            for (int n : kLengths) {
+                const int64_t du = st[0], dv = st[1], spanU = du * (n > 0 ? n - 1 : 0), spanV = dv * (n > 0 ? n - 1 : 0);
+                if (std::abs(spanU) > maxU || std::abs(spanV) > maxV) continue;
+                // Runs that touch the first or the last texel, and one in the middle.
+                const int64_t startsU[] = {spanU >= 0 ? 0 : -spanU, spanU >= 0 ? maxU - spanU : maxU,
+                                           (maxU - std::abs(spanU)) / 3 + (spanU < 0 ? -spanU : 0)};
+                const int64_t startsV[] = {spanV >= 0 ? maxV - spanV : maxV, spanV >= 0 ? 0 : -spanV,
+                                           (maxV - std::abs(spanV)) / 2 + (spanV < 0 ? -spanV : 0)};
+                for (int k = 0; k < 3; ++k) {
+                    const int64_t u = startsU[k], v = startsV[k];
+                    std::vector<uint32_t> want(n + 1, 0xDEADBEEF), got(n + 1, 0xDEADBEEF);
+                    ScalarKernels().affine(want.data(), tex.data(), w, u, du, v, dv, bilinear, n);
+                    m_variant->affine(got.data(), tex.data(), w, u, du, v, dv, bilinear, n);
+                    ASSERT_EQ(got, want) << (bilinear ? "bilinear" : "point") << " step " << du << "," << dv
+                                         << " start " << u << "," << v << " n " << n;
+                    // The reference's point samples are texel (u >> 32, v >> 32), exactly.
+                    for (int i = 0; i < n && !bilinear; ++i)
+                        ASSERT_EQ(want[i], tex[static_cast<size_t>((v + dv * i) >> 32) * w + ((u + du * i) >> 32)]);
+                }
+            }
+    }
 }
 
 // Whole draws through the device, general and fast paths, against the same draws
