@@ -179,6 +179,10 @@ namespace {
 // stay inside one copy of the texture go to run(i, end, r0, r1, base, fy) with
 // base relative to the copy's first texel, as the stepping loops take it; a pixel
 // across an edge goes to edge(i, texel), its sample taken by the address mode.
+// Runs across the texture's edge spanning at most this many columns are sampled
+// from a copy of those columns.
+constexpr int kEdgeRunColumns = 64;
+
 template <class Edge, class Run>
 QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, Edge edge, Run run) {
     const uint32_t* tex = t.img->Argb();
@@ -199,6 +203,33 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
     // Wrapping repeats the copies, the other modes have one.
     const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
     const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
+    if (n > 0) {
+        // A short run across the texture's edge (a small sprite's rows mostly are, at
+        // both ends): its few columns are copied out, those off the texture by the
+        // address mode, and the whole run is one stepped run with no pixel taken alone.
+        const int64_t c0 = a >> 32, c1 = (a + du * (n - 1)) >> 32;
+        const int64_t first = std::min(c0, c1), end = std::max(c0, c1) + (t.bilinear ? 2 : 1);
+        const int64_t lo = wrap ? GfxFloorDiv(first, t.w) * t.w : 0;
+        if (end - first <= kEdgeRunColumns && (first < lo || end - 1 > lo + t.w - 1)) {
+            uint32_t p0[kEdgeRunColumns], p1[kEdgeRunColumns];
+            const int count = static_cast<int>(end - first);
+            int32_t m = static_cast<int32_t>(first - lo);  // wrapping: the column within its copy
+            for (int k = 0; k < count; ++k) {
+                const int64_t x = first + k;
+                int32_t at;
+                if (wrap) {
+                    at = m;
+                    if (++m == t.w) m = 0;
+                } else {
+                    at = x >= 0 && x < t.w ? static_cast<int32_t>(x) : GfxAddress(static_cast<int32_t>(x), t.w, t.addrU);
+                }
+                p0[k] = r0[at];
+                p1[k] = r1[at];
+            }
+            run(0, n, p0, p1, a - first * (int64_t(1) << 32), fy);
+            return;
+        }
+    }
     int i = 0;
     while (i < n) {
         int64_t col = (a + du * i) >> 32;
