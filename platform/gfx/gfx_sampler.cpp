@@ -174,15 +174,15 @@ void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& s
 
 namespace {
 
+// Runs across the texture's edge spanning at most this many columns are sampled
+// from a copy of those columns.
+constexpr int kEdgeRunColumns = 64;
+
 // Walks n pixels whose texel row is the same for all of them, u starting at u0
 // and stepping du in 32.32 fixed point: runs whose columns (and right neighbours)
 // stay inside one copy of the texture go to run(i, end, r0, r1, base, fy) with
 // base relative to the copy's first texel, as the stepping loops take it; a pixel
 // across an edge goes to edge(i, texel), its sample taken by the address mode.
-// Runs across the texture's edge spanning at most this many columns are sampled
-// from a copy of those columns.
-constexpr int kEdgeRunColumns = 64;
-
 template <class Edge, class Run>
 QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, int64_t v0, int n, Edge edge, Run run) {
     const uint32_t* tex = t.img->Argb();
@@ -204,13 +204,20 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
     const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
     const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
     if (n > 0) {
+        // The columns (and right neighbours) the run reads: the column moves one way.
+        const int64_t c0 = a >> 32, c1 = (a + du * (n - 1)) >> 32;
+        const int64_t first = std::min(c0, c1), end = std::max(c0, c1) + (t.bilinear ? 2 : 1);
+        // The first column of its copy (rounded down to a multiple of a power-of-two width by a mask).
+        const int64_t lo = !wrap ? 0 : (t.w & (t.w - 1)) == 0 ? first & ~int64_t(t.w - 1) : GfxFloorDiv(first, t.w) * t.w;
+        if (first >= lo && end <= lo + t.w) {
+            // All inside one copy of the texture: one run, its end known.
+            run(0, n, r0, r1, a - lo * (int64_t(1) << 32), fy);
+            return;
+        }
         // A short run across the texture's edge (a small sprite's rows mostly are, at
         // both ends): its few columns are copied out, those off the texture by the
         // address mode, and the whole run is one stepped run with no pixel taken alone.
-        const int64_t c0 = a >> 32, c1 = (a + du * (n - 1)) >> 32;
-        const int64_t first = std::min(c0, c1), end = std::max(c0, c1) + (t.bilinear ? 2 : 1);
-        const int64_t lo = wrap ? GfxFloorDiv(first, t.w) * t.w : 0;
-        if (end - first <= kEdgeRunColumns && (first < lo || end - 1 > lo + t.w - 1)) {
+        if (end - first <= kEdgeRunColumns) {
             uint32_t p0[kEdgeRunColumns], p1[kEdgeRunColumns];
             const int count = static_cast<int>(end - first);
             int32_t m = static_cast<int32_t>(first - lo);  // wrapping: the column within its copy
