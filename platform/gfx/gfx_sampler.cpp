@@ -208,7 +208,8 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
         const int64_t c0 = a >> 32, c1 = (a + du * (n - 1)) >> 32;
         const int64_t first = std::min(c0, c1), end = std::max(c0, c1) + (t.bilinear ? 2 : 1);
         // The first column of its copy (rounded down to a multiple of a power-of-two width by a mask).
-        const int64_t lo = !wrap ? 0 : (t.w & (t.w - 1)) == 0 ? first & ~int64_t(t.w - 1) : GfxFloorDiv(first, t.w) * t.w;
+        const bool pow2 = (t.w & (t.w - 1)) == 0;
+        const int64_t lo = !wrap ? 0 : pow2 ? first & ~int64_t(t.w - 1) : GfxFloorDiv(first, t.w) * t.w;
         if (first >= lo && end <= lo + t.w) {
             // All inside one copy of the texture: one run, its end known.
             run(0, n, r0, r1, a - lo * (int64_t(1) << 32), fy);
@@ -228,7 +229,8 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
                     at = m;
                     if (++m == t.w) m = 0;
                 } else {
-                    at = x >= 0 && x < t.w ? static_cast<int32_t>(x) : GfxAddress(static_cast<int32_t>(x), t.w, t.addrU);
+                    at = static_cast<int32_t>(x);
+                    if (x < 0 || x >= t.w) at = GfxAddress(at, t.w, t.addrU);
                 }
                 p0[k] = r0[at];
                 p1[k] = r1[at];

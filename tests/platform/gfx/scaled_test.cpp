@@ -41,7 +41,8 @@ struct ScaledCase {
 
 std::string Describe(const ScaledCase& c) {
     return "scale " + std::to_string(c.scale) + (c.filter == D3DTEXF_LINEAR ? " bilinear" : " point") +
-           (c.address == D3DTADDRESS_CLAMP ? " clamp" : c.address == D3DTADDRESS_MIRROR ? " mirror" : " wrap") + " blend " + std::to_string(c.blend) +
+           (c.address == D3DTADDRESS_CLAMP ? " clamp" : c.address == D3DTADDRESS_MIRROR ? " mirror" : " wrap") +
+           " blend " + std::to_string(c.blend) +
            (c.alpha ? " alpha" : " opaque") + (c.flipped ? " flipped" : "");
 }
 
