@@ -174,6 +174,10 @@ void GfxChooseLevel(GfxStageSetup& t, GfxTexture* tex, const GfxSamplerConfig& s
 
 namespace {
 
+// Runs across the texture's edge spanning at most this many columns are sampled
+// from a copy of those columns.
+constexpr int kEdgeRunColumns = 64;
+
 // Walks n pixels whose texel row is the same for all of them, u starting at u0
 // and stepping du in 32.32 fixed point: runs whose columns (and right neighbours)
 // stay inside one copy of the texture go to run(i, end, r0, r1, base, fy) with
@@ -199,6 +203,42 @@ QX_GFX_INLINE void WalkAlongRow(const GfxStageSetup& t, int64_t u0, int64_t du, 
     // Wrapping repeats the copies, the other modes have one.
     const int64_t last = t.bilinear ? t.w - 2 : t.w - 1;
     const bool wrap = t.addrU != D3DTADDRESS_CLAMP && t.addrU != D3DTADDRESS_MIRROR;
+    if (n > 0) {
+        // The columns (and right neighbours) the run reads: the column moves one way.
+        const int64_t c0 = a >> 32, c1 = (a + du * (n - 1)) >> 32;
+        const int64_t first = std::min(c0, c1), end = std::max(c0, c1) + (t.bilinear ? 2 : 1);
+        // The first column of its copy (rounded down to a multiple of a power-of-two width by a mask).
+        const bool pow2 = (t.w & (t.w - 1)) == 0;
+        const int64_t lo = !wrap ? 0 : pow2 ? first & ~int64_t(t.w - 1) : GfxFloorDiv(first, t.w) * t.w;
+        if (first >= lo && end <= lo + t.w) {
+            // All inside one copy of the texture: one run, its end known.
+            run(0, n, r0, r1, a - lo * (int64_t(1) << 32), fy);
+            return;
+        }
+        // A short run across the texture's edge (a small sprite's rows mostly are, at
+        // both ends): its few columns are copied out, those off the texture by the
+        // address mode, and the whole run is one stepped run with no pixel taken alone.
+        if (end - first <= kEdgeRunColumns) {
+            uint32_t p0[kEdgeRunColumns], p1[kEdgeRunColumns];
+            const int count = static_cast<int>(end - first);
+            int32_t m = static_cast<int32_t>(first - lo);  // wrapping: the column within its copy
+            for (int k = 0; k < count; ++k) {
+                const int64_t x = first + k;
+                int32_t at;
+                if (wrap) {
+                    at = m;
+                    if (++m == t.w) m = 0;
+                } else {
+                    at = static_cast<int32_t>(x);
+                    if (x < 0 || x >= t.w) at = GfxAddress(at, t.w, t.addrU);
+                }
+                p0[k] = r0[at];
+                p1[k] = r1[at];
+            }
+            run(0, n, p0, p1, a - first * (int64_t(1) << 32), fy);
+            return;
+        }
+    }
     int i = 0;
     while (i < n) {
         int64_t col = (a + du * i) >> 32;

@@ -45,7 +45,17 @@ struct VAvx2 {
     static R Mul(R a, R b) { return _mm256_mullo_epi16(a, b); }
     static R MulHi(R a, R b) { return _mm256_mulhi_epu16(a, b); }
     static R Shr8(R a) { return _mm256_srli_epi16(a, 8); }
+    // Each channel times 256 plus 128: its byte unpacked over 0x80.
+    static R LoR(R v) { return _mm256_unpacklo_epi8(_mm256_set1_epi8(static_cast<char>(0x80)), v); }
+    static R HiR(R v) { return _mm256_unpackhi_epi8(_mm256_set1_epi8(static_cast<char>(0x80)), v); }
+    // Each lane's high byte over 0x80.
+    static R RoundHigh(R v) { return _mm256_or_si256(_mm256_and_si256(v, Set16(0xFF00)), Set16(0x0080)); }
     static R Alpha(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // Alpha of widened pixels into their four lanes, one shuffle.
+    static R AlphaWide(R v) {
+        return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(_mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
+                                                                                 15, 14, 15, 14, 15)));
+    }
     // Each pixel's alpha byte into the four 16-bit lanes of its widened channels.
     static R AlphaLo(R v) {
         return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3,

@@ -37,17 +37,50 @@ QX_SPAN_INLINE typename V::R Div255(typename V::R x) {
     return V::MulHi(V::Add(x, V::Set16(128)), V::Set16(257));
 }
 
-// round((a * (256 - w) + b * w) / 256), per 16-bit lane.
-template <class V>
-QX_SPAN_INLINE typename V::R Lerp(typename V::R a, typename V::R b, typename V::R w) {
-    typename V::R iw = V::Sub(V::Set16(256), w);
-    return V::Shr8(V::Add(V::Add(V::Mul(a, iw), V::Mul(b, w)), V::Set16(128)));
+// The low or high half of packed pixels widened to 16-bit lanes: the channels
+// themselves, or each channel times 256 plus 128 (its byte unpacked over 0x80),
+// the rounded start of a lerp or blend in one instruction.
+template <class V, bool High>
+QX_SPAN_INLINE typename V::R Wide(typename V::R v) {
+    if constexpr (High) return V::Hi(v);
+    else return V::Lo(v);
+}
+template <class V, bool High>
+QX_SPAN_INLINE typename V::R WideRounded(typename V::R v) {
+    if constexpr (High) return V::HiR(v);
+    else return V::LoR(v);
 }
 
-// Source alpha over the destination, on widened source s and destination d.
+// a * (256 - w) + b * w + 128 per channel of one half of packed pixels a, b, taken
+// as a * 256 + 128 + (b - a) * w: one multiply. The difference and its product
+// wrap, but the sum is the same number, below 2^16, so it comes out exact.
+template <class V, bool High>
+QX_SPAN_INLINE typename V::R LerpUnshifted(typename V::R a, typename V::R b, typename V::R w) {
+    return V::Add(WideRounded<V, High>(a), V::Mul(V::Sub(Wide<V, High>(b), Wide<V, High>(a)), w));
+}
+
+// round((a * (256 - w) + b * w) / 256) per channel of one half of packed pixels.
+template <class V, bool High>
+QX_SPAN_INLINE typename V::R LerpHalf(typename V::R a, typename V::R b, typename V::R w) {
+    return V::Shr8(LerpUnshifted<V, High>(a, b, w));
+}
+
+// One half of the bilinear samples of packed texels a, b (upper row), c, d (lower
+// row): across, rounded, then down. The upper lerp's high byte over 0x80 is its
+// rounded result times 256 plus 128, the start of the lerp down.
+template <class V, bool High>
+QX_SPAN_INLINE typename V::R BilerpHalf(typename V::R a, typename V::R b, typename V::R c, typename V::R d,
+                                        typename V::R wx, typename V::R wy) {
+    const typename V::R top = LerpUnshifted<V, High>(a, b, wx), bottom = LerpUnshifted<V, High>(c, d, wx);
+    return V::Shr8(V::Add(V::RoundHigh(top), V::Mul(V::Sub(V::Shr8(bottom), V::Shr8(top)), wy)));
+}
+
+// Source alpha over the destination, on widened source s and destination d
+// (dr: d * 256 + 128): s * a + d * (255 - a) as d * 255 + (s - d) * a, exact as in
+// LerpUnshifted, then divided by 255 as Div255 does.
 template <class V>
-QX_SPAN_INLINE typename V::R OverHalf(typename V::R s, typename V::R d, typename V::R a) {
-    return Div255<V>(V::Add(V::Mul(s, a), V::Mul(d, V::Sub(V::Set16(255), a))));
+QX_SPAN_INLINE typename V::R OverHalf(typename V::R s, typename V::R d, typename V::R dr, typename V::R a) {
+    return V::MulHi(V::Add(V::Sub(dr, d), V::Mul(V::Sub(s, d), a)), V::Set16(257));
 }
 
 // The widened source scaled by its own alpha.
@@ -84,9 +117,34 @@ QX_SPAN_INLINE void BlendStep(uint32_t* dst, typename V::R s, typename V::R c) {
         out = V::AddSat8(s, V::Load(dst));
     } else if constexpr (Mode == kAlpha) {
         R d = V::Load(dst);
-        out = V::Pack(OverHalf<V>(sl, V::Lo(d), al), OverHalf<V>(sh, V::Hi(d), ah));
+        out = V::Pack(OverHalf<V>(sl, V::Lo(d), V::LoR(d), al), OverHalf<V>(sh, V::Hi(d), V::HiR(d), ah));
     } else {
         R scaled = V::Pack(ScaleHalf<V>(sl, al), ScaleHalf<V>(sh, ah));
+        out = V::AddSat8(scaled, V::Load(dst));
+    }
+    V::Store(dst, out);
+}
+
+// Blends one vector of source pixels given widened, low and high halves (as the
+// filters leave them), without packing and unpacking them in between.
+template <class V, int Mode, bool Mod>
+QX_SPAN_INLINE void BlendHalves(uint32_t* dst, typename V::R sl, typename V::R sh, typename V::R c) {
+    using R = typename V::R;
+    if constexpr (Mod) {
+        sl = Div255<V>(V::Mul(sl, c));
+        sh = Div255<V>(V::Mul(sh, c));
+    }
+    R out;
+    if constexpr (Mode == kOpaque) {
+        out = V::Pack(sl, sh);
+    } else if constexpr (Mode == kAdd) {
+        out = V::AddSat8(V::Pack(sl, sh), V::Load(dst));
+    } else if constexpr (Mode == kAlpha) {
+        R d = V::Load(dst);
+        out = V::Pack(OverHalf<V>(sl, V::Lo(d), V::LoR(d), V::AlphaWide(sl)),
+                      OverHalf<V>(sh, V::Hi(d), V::HiR(d), V::AlphaWide(sh)));
+    } else {
+        R scaled = V::Pack(ScaleHalf<V>(sl, V::AlphaWide(sl)), ScaleHalf<V>(sh, V::AlphaWide(sh)));
         out = V::AddSat8(scaled, V::Load(dst));
     }
     V::Store(dst, out);
@@ -183,12 +241,6 @@ void Solid(uint32_t* dst, int n, uint32_t color, int mode) {
 }
 
 template <class V>
-QX_SPAN_INLINE typename V::R Bilerp(typename V::R c00, typename V::R c10, typename V::R c01, typename V::R c11,
-                                    typename V::R wx, typename V::R wy) {
-    return Lerp<V>(Lerp<V>(c00, c10, wx), Lerp<V>(c01, c11, wx), wy);
-}
-
-template <class V>
 void Bilinear(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uint32_t* c01, const uint32_t* c11,
               const uint8_t* fx, const uint8_t* fy, int n) {
     using R = typename V::R;
@@ -196,8 +248,8 @@ void Bilinear(uint32_t* out, const uint32_t* c00, const uint32_t* c10, const uin
     auto step = [](uint32_t* o, R a, R b, R c, R d, const uint8_t* x, const uint8_t* y) {
         // Per-pixel weights, each in both 16-bit halves of its pixel's 32-bit lane.
         R wx = V::Weights(x), wy = V::Weights(y);
-        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), V::Lo32(wy));
-        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), V::Hi32(wy));
+        R lo = BilerpHalf<V, false>(a, b, c, d, V::Lo32(wx), V::Lo32(wy));
+        R hi = BilerpHalf<V, true>(a, b, c, d, V::Hi32(wx), V::Hi32(wy));
         V::Store(o, V::Pack(lo, hi));
     };
     for (; i + V::kPixels <= n; i += V::kPixels)
@@ -225,13 +277,13 @@ void BilinearConst(uint32_t* out, const uint32_t* c00, const uint32_t* c10, cons
         // The lower pair has no weight: the result is the upper lerp alone.
         for (; i + V::kPixels <= n; i += V::kPixels) {
             R a = V::Load(c00 + i), b = V::Load(c10 + i);
-            V::Store(out + i, V::Pack(Lerp<V>(V::Lo(a), V::Lo(b), wx), Lerp<V>(V::Hi(a), V::Hi(b), wx)));
+            V::Store(out + i, V::Pack(LerpHalf<V, false>(a, b, wx), LerpHalf<V, true>(a, b, wx)));
         }
     } else {
         for (; i + V::kPixels <= n; i += V::kPixels) {
             R a = V::Load(c00 + i), b = V::Load(c10 + i), c = V::Load(c01 + i), d = V::Load(c11 + i);
-            R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), wx, wy);
-            R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), wx, wy);
+            R lo = BilerpHalf<V, false>(a, b, c, d, wx, wy);
+            R hi = BilerpHalf<V, true>(a, b, c, d, wx, wy);
             V::Store(out + i, V::Pack(lo, hi));
         }
     }
@@ -308,8 +360,8 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
                 c = V::Permute(c, rel);
                 d = V::Permute(d, rel);
                 const R wx = V::WeightsOf(V::And(q, lowByte));
-                R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), wy);
-                R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), wy);
+                R lo = BilerpHalf<V, false>(a, b, c, d, V::Lo32(wx), wy);
+                R hi = BilerpHalf<V, true>(a, b, c, d, V::Hi32(wx), wy);
                 V::Store(out + i, V::Pack(lo, hi));
             }
         }
@@ -328,8 +380,8 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
         }
         R ta = V::Load(a), tb = V::Load(b), tc = V::Load(c), td = V::Load(d);
         R wx = V::Weights(fx);
-        R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
-        R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
+        R lo = BilerpHalf<V, false>(ta, tb, tc, td, V::Lo32(wx), wy);
+        R hi = BilerpHalf<V, true>(ta, tb, tc, td, V::Hi32(wx), wy);
         V::Store(out + i, V::Pack(lo, hi));
     }
     if (i < n) ScalarKernels().scaledBilinear(out + i, r0, r1, base, step, fy, n - i);
@@ -339,24 +391,53 @@ void ScaledBilinear(uint32_t* out, const uint32_t* r0, const uint32_t* r1, int64
 // enlarged (step at most one texel): one load of neighbouring texels permuted
 // into place. vSh / vSl hold lane j times the step's parts above and below bit 24;
 // lanes past count are don't-cares.
+// The columns of the `count` pixels (1..kPixels) from base where the picture is
+// enlarged (step at most one texel), relative to the first one, x0, and how many
+// columns from x0 they span. vSh / vSl hold lane j times the step's parts above and
+// below bit 24; lanes past count are don't-cares.
+template <class V>
+QX_SPAN_INLINE typename V::R PermutedColumns(int64_t base, int64_t step, typename V::R vSh, typename V::R vSl,
+                                             int count, typename V::R& q, uint32_t& x0, int& span) {
+    const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
+    q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
+    x0 = bh >> 8;
+    // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
+    span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
+    return V::Sub32(V::Shr32(q, 8), V::Set32(x0));
+}
+
+// The filtered samples of those pixels as widened low and high halves: one load
+// of neighbouring texels permuted into place per corner.
+template <class V>
+QX_SPAN_INLINE void PermutedBilinear(const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
+                                     typename V::R vSh, typename V::R vSl, typename V::R wy, int count,
+                                     typename V::R& lo, typename V::R& hi) {
+    using R = typename V::R;
+    R q;
+    uint32_t x0;
+    int span;
+    const R rel = PermutedColumns<V>(base, step, vSh, vSl, count, q, x0, span);
+    R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
+    R c = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
+    const R wx = V::WeightsOf(V::And(q, V::Set32(255)));
+    lo = BilerpHalf<V, false>(a, b, c, d, V::Lo32(wx), wy);
+    hi = BilerpHalf<V, true>(a, b, c, d, V::Hi32(wx), wy);
+}
+
+// The samples of those pixels, packed.
 template <class V, bool Bilinear>
 QX_SPAN_INLINE typename V::R PermutedSamples(const uint32_t* r0, const uint32_t* r1, int64_t base, int64_t step,
                                              typename V::R vSh, typename V::R vSl, typename V::R wy, int count) {
     using R = typename V::R;
-    const uint32_t bh = static_cast<uint32_t>(base >> 24), bl = static_cast<uint32_t>(base & 0xFFFFFF);
-    const R q = V::Add32(V::Add32(V::Set32(bh), vSh), V::Shr32(V::Add32(V::Set32(bl), vSl), 24));
-    const uint32_t x0 = bh >> 8;
-    const R rel = V::Sub32(V::Shr32(q, 8), V::Set32(x0));
-    // Columns x0 .. x0 + span - 1 (and their right neighbours); nothing past them is read.
-    const int span = static_cast<int>(((base + step * (count - 1)) >> 32) - x0) + 1;
     if constexpr (Bilinear) {
-        R a = V::Permute(V::LoadPart(r0 + x0, span), rel), b = V::Permute(V::LoadPart(r0 + x0 + 1, span), rel);
-        R c = V::Permute(V::LoadPart(r1 + x0, span), rel), d = V::Permute(V::LoadPart(r1 + x0 + 1, span), rel);
-        const R wx = V::WeightsOf(V::And(q, V::Set32(255)));
-        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), wy);
-        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), wy);
+        R lo, hi;
+        PermutedBilinear<V>(r0, r1, base, step, vSh, vSl, wy, count, lo, hi);
         return V::Pack(lo, hi);
     } else {
+        R q;
+        uint32_t x0;
+        int span;
+        const R rel = PermutedColumns<V>(base, step, vSh, vSl, count, q, x0, span);
         return V::Permute(V::LoadPart(r0 + x0, span), rel);
     }
 }
@@ -389,7 +470,14 @@ void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, i
                 const size_t column = static_cast<size_t>(base >> 32);
                 PrefetchAhead(r0 + column);
                 if constexpr (Bilinear) PrefetchAhead(r1 + column);
-                BlendStep<V, Mode, Mod>(dst + i, PermutedSamples<V, Bilinear>(r0, r1, base, step, vSh, vSl, wy, K), c);
+                if constexpr (Bilinear) {
+                    R lo, hi;
+                    PermutedBilinear<V>(r0, r1, base, step, vSh, vSl, wy, K, lo, hi);
+                    BlendHalves<V, Mode, Mod>(dst + i, lo, hi, c);
+                } else {
+                    BlendStep<V, Mode, Mod>(dst + i, PermutedSamples<V, false>(r0, r1, base, step, vSh, vSl, wy, K),
+                                            c);
+                }
             }
             if (i < n)
                 BlendPart<V, Mode, Mod>(
@@ -413,9 +501,9 @@ void ScaledTexturedLoop(uint32_t* dst, const uint32_t* r0, const uint32_t* r1, i
             }
             R wx = V::Weights(fx);
             R ta = V::Load(a), tb = V::Load(b), tc = V::Load(cc), td = V::Load(d);
-            R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), wy);
-            R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), wy);
-            BlendStep<V, Mode, Mod>(dst + i, V::Pack(lo, hi), c);
+            R lo = BilerpHalf<V, false>(ta, tb, tc, td, V::Lo32(wx), wy);
+            R hi = BilerpHalf<V, true>(ta, tb, tc, td, V::Hi32(wx), wy);
+            BlendHalves<V, Mode, Mod>(dst + i, lo, hi, c);
         } else {
             for (int j = 0; j < K; ++j, base += step) a[j] = r0[base >> 32];
             BlendStep<V, Mode, Mod>(dst + i, V::Load(a), c);
@@ -491,8 +579,8 @@ QX_SPAN_INLINE typename V::R AffineSamples(const uint32_t* tex, typename V::R pi
         V::GatherPairs(tex + p, at, count, c, d);
         const R lowByte = V::Set32(255);
         const R wx = V::WeightsOf(V::And(qx, lowByte)), wy = V::WeightsOf(V::And(qy, lowByte));
-        R lo = Bilerp<V>(V::Lo(a), V::Lo(b), V::Lo(c), V::Lo(d), V::Lo32(wx), V::Lo32(wy));
-        R hi = Bilerp<V>(V::Hi(a), V::Hi(b), V::Hi(c), V::Hi(d), V::Hi32(wx), V::Hi32(wy));
+        R lo = BilerpHalf<V, false>(a, b, c, d, V::Lo32(wx), V::Lo32(wy));
+        R hi = BilerpHalf<V, true>(a, b, c, d, V::Hi32(wx), V::Hi32(wy));
         return V::Pack(lo, hi);
     } else {
         return count >= V::kPixels ? V::Gather(tex, at) : V::GatherPart(tex, at, count);
@@ -534,8 +622,8 @@ void AffineLoop(uint32_t* out, const uint32_t* tex, int pitch, int64_t u, int64_
                 }
                 R ta = V::Load(a), tb = V::Load(b), tc = V::Load(c), td = V::Load(d);
                 R wx = V::Weights(fx), wy = V::Weights(fy);
-                R lo = Bilerp<V>(V::Lo(ta), V::Lo(tb), V::Lo(tc), V::Lo(td), V::Lo32(wx), V::Lo32(wy));
-                R hi = Bilerp<V>(V::Hi(ta), V::Hi(tb), V::Hi(tc), V::Hi(td), V::Hi32(wx), V::Hi32(wy));
+                R lo = BilerpHalf<V, false>(ta, tb, tc, td, V::Lo32(wx), V::Lo32(wy));
+                R hi = BilerpHalf<V, true>(ta, tb, tc, td, V::Hi32(wx), V::Hi32(wy));
                 V::Store(out + i, V::Pack(lo, hi));
             } else {
                 for (int j = 0; j < K; ++j, u += du, v += dv)

@@ -41,7 +41,13 @@ struct VSse2 {
     static R Mul(R a, R b) { return _mm_mullo_epi16(a, b); }
     static R MulHi(R a, R b) { return _mm_mulhi_epu16(a, b); }
     static R Shr8(R a) { return _mm_srli_epi16(a, 8); }
+    // Each channel times 256 plus 128: its byte unpacked over 0x80.
+    static R LoR(R v) { return _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(0x80)), v); }
+    static R HiR(R v) { return _mm_unpackhi_epi8(_mm_set1_epi8(static_cast<char>(0x80)), v); }
+    // Each lane's high byte over 0x80.
+    static R RoundHigh(R v) { return _mm_or_si128(_mm_and_si128(v, Set16(0xFF00)), Set16(0x0080)); }
     static R Alpha(R v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static R AlphaWide(R v) { return Alpha(v); }
     static R AlphaLo(R v) { return Alpha(Lo(v)); }
     static R AlphaHi(R v) { return Alpha(Hi(v)); }
     static R AddSat8(R a, R b) { return _mm_adds_epu8(a, b); }

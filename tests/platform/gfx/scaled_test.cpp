@@ -41,7 +41,8 @@ struct ScaledCase {
 
 std::string Describe(const ScaledCase& c) {
     return "scale " + std::to_string(c.scale) + (c.filter == D3DTEXF_LINEAR ? " bilinear" : " point") +
-           (c.address == D3DTADDRESS_CLAMP ? " clamp" : " wrap") + " blend " + std::to_string(c.blend) +
+           (c.address == D3DTADDRESS_CLAMP ? " clamp" : c.address == D3DTADDRESS_MIRROR ? " mirror" : " wrap") +
+           " blend " + std::to_string(c.blend) +
            (c.alpha ? " alpha" : " opaque") + (c.flipped ? " flipped" : "");
 }
 
@@ -96,15 +97,16 @@ TEST_P(ScaledQuads, DrawTheGeneralPathsPixelsByteForByte) {
     int index = 0;
     for (float scale : {0.5f, 1.0f, 1.40625f, 2.0f})
         for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR})
-            for (DWORD address : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP})
+            for (DWORD address : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR})
                 for (int blend : {gfxspan::kOpaque, gfxspan::kAlpha, gfxspan::kAdd, gfxspan::kAlphaAdd})
                     for (bool alpha : {false, true}) {
                         ++index;
-                        // Flipped pictures, modulated colours and a texture whose sides are no powers of two
-                        // take turns rather than multiplying the table.
+                        // Flipped pictures, modulated colours, a texture whose sides are no powers of two
+                        // and a wide one (rows across its edges too long to be copied out, so their edge
+                        // pixels are taken one by one) take turns rather than multiplying the table.
                         ScaledCase c{scale, filter, address, blend, alpha, index % 3 == 0,
                                      index % 2 ? 0xFFFFFFFFu : 0xC080FF40u};
-                        UINT tw = index % 4 == 1 ? 12 : 16, th = index % 4 == 1 ? 10 : 8;
+                        UINT tw = index % 4 == 1 ? 12 : index % 4 == 3 ? 96 : 16, th = index % 4 == 1 ? 10 : 8;
                         std::vector<uint32_t> fast = DrawScaled(c, true, tw, th);
                         std::vector<uint32_t> general = DrawScaled(c, false, tw, th);
                         ASSERT_EQ(fast.size(), static_cast<size_t>(kW * kH));

@@ -125,6 +125,48 @@ TEST_P(SpanVariant, FilterAndModulateLoopsMatchTheReference) {
     }
 }
 
+// The vector filter and blend take a * (256 - w) + b * w as a * 256 + (b - a) * w
+// and s * a + d * (255 - a) as d * 255 + (s - d) * a, in 16-bit lanes that wrap:
+// every pair of channel values (and, blending, every source, alpha and target) at
+// the weights where a wrong rounding or a lost borrow would show.
+TEST_P(SpanVariant, FilterAndAlphaBlendAreExactForEveryChannelValue) {
+    const int n = 65536;
+    // Pixel i pairs channel values i & 255 and i >> 8 (red), mirrored (green) and mixed (blue, alpha).
+    std::vector<uint32_t> first(n), second(n), third(n), fourth(n);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
+        const uint32_t a = i & 255, b = i >> 8;
+        first[i] = (a * 77 & 255) << 24 | a << 16 | (255 - a) << 8 | (a * 7 & 255);
+        second[i] = (b * 13 & 255) << 24 | b << 16 | (255 - b) << 8 | (b * 3 & 255);
+        third[i] = second[i] ^ 0x00FFFFFFu;
+        fourth[i] = first[i] ^ 0x00FFFFFFu;
+    }
+    for (uint32_t wx : {0u, 1u, 127u, 128u, 129u, 255u})
+        for (uint32_t wy : {0u, 1u, 128u, 255u}) {
+            std::vector<uint32_t> want(n), got(n);
+            ScalarKernels().bilinearConst(want.data(), first.data(), second.data(), third.data(), fourth.data(), wx,
+                                          wy, n);
+            m_variant->bilinearConst(got.data(), first.data(), second.data(), third.data(), fourth.data(), wx, wy, n);
+            ASSERT_EQ(got, want) << "weights " << wx << "," << wy;
+        }
+    // Alpha i >> 8 over source channel i & 255, on every target channel value.
+    std::vector<uint32_t> src(n);
+    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
+        const uint32_t s = i & 255;
+        src[i] = (i >> 8) << 24 | s << 16 | (255 - s) << 8 | (s * 5 & 255);
+    }
+    for (uint32_t d = 0; d < 256; ++d) {
+        const uint32_t target = 0x5A000000u | d << 16 | (255 - d) << 8 | (d * 3 & 255);
+        // Modulated sources go through the same blend: a few targets suffice.
+        for (uint32_t color : {0xFFFFFFFFu, 0xC080FF40u}) {
+            if (color != 0xFFFFFFFFu && d % 17 != 0) continue;
+            std::vector<uint32_t> want(n, target), got(n, target);
+            ScalarKernels().textured(want.data(), src.data(), n, color, kAlpha);
+            m_variant->textured(got.data(), src.data(), n, color, kAlpha);
+            ASSERT_EQ(got, want) << "target channel " << d << " colour " << std::hex << color;
+        }
+    }
+}
+
 TEST_P(SpanVariant, SteppedRowSamplersMatchTheReferenceAtAnyScale) {
     const int w = 40;
     std::vector<uint32_t> r0 = m_bytes.Pixels(w), r1 = m_bytes.Pixels(w);
