@@ -225,6 +225,14 @@ void ShadeRun(const Setup& s, int x, int y, int n) { ShadeRun(s, x, y, n, 0, n);
 // would. Either path gives those pixels the same values.
 bool FastDepthPasses(const Setup& s, int x0, int x1, int y) {
     if (!s.fastDepth) return true;
+    const GfxDepthRange* known = s.tg->depthRange;
+    if (known && known->color == s.tg->color && known->depth == s.tg->depth && known->Holds(x0, x1, y) &&
+        known->AllPass(s.st->depth.func, s.fastZ)) {
+        // Every depth the pass holds here lets this one through: only the writes are left.
+        if (s.st->depth.write) std::fill(s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x0,
+                                         s.tg->depth + static_cast<size_t>(y) * s.tg->color->width + x1, s.fastZ);
+        return true;
+    }
     const float* z = s.tg->depth + static_cast<size_t>(y) * s.tg->color->width;
     const float q = s.fastZ;
     // One loop per test, four depths at a time where the processor has vectors
@@ -484,6 +492,16 @@ void SetupPlanes(Setup& s, const GfxDrawState& st, const GfxTarget& tg, const Gf
 
 }
 
+// Keeps the pass's depth range up to date with the depths a draw may write,
+// before it writes any: one constant depth widens it, any other forgets it.
+void NoteDepthWrites(const GfxDrawState& st, const GfxTarget& tg, const Setup* s) {
+    GfxDepthRange* known = tg.depthRange;
+    if (!known || !st.depth.enable || !st.depth.write || !tg.depth) return;
+    if (!known->Of(tg.color, tg.depth)) return;
+    if (s && s->fastDepth) known->Include(s->fastZ);
+    else known->known = false;
+}
+
 } // namespace
 
 void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVertex& va,
@@ -528,6 +546,7 @@ void GfxDrawTriangle(const GfxDrawState& st, const GfxTarget& tg, const GfxScree
         fy[i] = static_cast<double>(Y[i]) / kSub;
     }
     SetupPlanes(s, st, tg, v, fx, fy);
+    NoteDepthWrites(st, tg, &s);
 
     // Edges in the clockwise order; E >= 0 inside, with a bias of -1 on edges that are
     // neither top nor left so that shared edges are drawn once.
@@ -593,6 +612,7 @@ void GfxDrawRect(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     double fy[3] = {yt / double(kSub), yt / double(kSub), yb / double(kSub)};
     Setup s;
     SetupPlanes(s, st, tg, v, fx, fy);
+    NoteDepthWrites(st, tg, &s);
     if (s.fastTextured && s.stage[0].unitScale) {
         // One texel origin for the whole rectangle: unit scale steps one texel per pixel and row.
         const GfxStageSetup& t = s.stage[0];
@@ -624,6 +644,7 @@ void GfxDrawLine(const GfxDrawState& st, const GfxTarget& tg, const GfxScreenVer
     bool xMajor = std::fabs(dx) >= std::fabs(dy);
     double len = xMajor ? dx : dy;
     if (len == 0) return;
+    NoteDepthWrites(st, tg, nullptr);  // depths along the line vary
     Setup s;
     s.st = &st;
     s.tg = &tg;

@@ -7,6 +7,7 @@
 // triangle when its centre is inside or on a top or left edge; positions are
 // snapped to 1/256 pixel; depth is 0..1 after the viewport.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/gfx/gfx_pixel.h"
@@ -76,9 +77,73 @@ struct GfxDrawState {
     bool fastPaths = true;
 };
 
+// What a pass knows of the depths in an area of its rows and columns (the
+// last depth clear's, within the pass): every one lies in lo .. hi while
+// `known`. A draw whose constant depth passes the test against the whole range
+// then skips reading the depths there. Kept for one target (colour and depth)
+// at a time; any other depth written is forgotten.
+struct GfxDepthRange {
+    bool known = false;
+    float lo = 0, hi = 0;
+    RECT area{0, 0, 0, 0};
+    const GfxImage* color = nullptr;
+    const float* depth = nullptr;
+
+    // Before writing depths of the target (color, depth): false when the range
+    // is of another target, which it then takes up, knowing nothing.
+    bool Of(const GfxImage* c, const float* d) {
+        if (c == color && d == depth) return true;
+        color = c;
+        depth = d;
+        known = false;
+        return false;
+    }
+    // Every depth of `where` (within the pass) is now z: the range becomes that
+    // area's unless it knows a part of it only.
+    void Clear(const RECT& where, float z) {
+        const bool covers = where.left <= area.left && where.top <= area.top && where.right >= area.right &&
+                            where.bottom >= area.bottom;
+        if (known && !covers) {
+            Include(z);
+            return;
+        }
+        known = z == z;  // a NaN tells nothing
+        lo = hi = z;
+        area = where;
+    }
+    // Some depths may now be z.
+    void Include(float z) {
+        if (!known) return;
+        if (z != z) known = false;
+        lo = std::min(lo, z);
+        hi = std::max(hi, z);
+    }
+    // True when columns x0 .. x1 - 1 of row y lie in the area.
+    bool Holds(LONG x0, LONG x1, LONG y) const {
+        return y >= area.top && y < area.bottom && x0 >= area.left && x1 <= area.right;
+    }
+    // True when a depth of q passes the test func against every depth held.
+    bool AllPass(DWORD func, float q) const {
+        if (!known || q != q) return false;
+        switch (func) {
+        case D3DCMP_LESS: return q < lo;
+        case D3DCMP_EQUAL: return q == lo && q == hi;
+        case D3DCMP_LESSEQUAL: return q <= lo;
+        case D3DCMP_GREATER: return q > hi;
+        case D3DCMP_NOTEQUAL: return q < lo || q > hi;
+        case D3DCMP_GREATEREQUAL: return q >= hi;
+        case D3DCMP_NEVER: return false;
+        default: return true;
+        }
+    }
+};
+
 struct GfxTarget {
     GfxImage* color = nullptr;  // A8R8G8B8 or X8R8G8B8
     float* depth = nullptr;     // one float per pixel, width x height, or null
+    // What the pass knows of its depths (kept up to date by its clears and
+    // draws), or null: every test then reads them.
+    GfxDepthRange* depthRange = nullptr;
     RECT clip;                  // viewport within the target
     // The rows and columns this pass writes (a band of the target when several
     // threads draw, a few tiles of it when only they changed); every pixel comes

@@ -22,6 +22,10 @@ void GfxClearRows(const GfxTarget& tg, const RECT& rect, DWORD flags, uint32_t c
     const LONG top = std::max(rect.top, tg.rowFirst), bottom = std::min(rect.bottom, tg.rowEnd);
     const LONG left = std::max(rect.left, tg.colFirst), right = std::min(rect.right, tg.colEnd);
     if (left >= right) return;
+    if ((flags & D3DCLEAR_ZBUFFER) && tg.depth && tg.depthRange && top < bottom) {
+        tg.depthRange->Of(tg.color, tg.depth);
+        tg.depthRange->Clear(RECT{left, top, right, bottom}, z);
+    }
     for (LONG y = top; y < bottom; ++y) {
         size_t row = static_cast<size_t>(y) * img.width;
         if (flags & D3DCLEAR_TARGET)
@@ -96,7 +100,8 @@ void GfxRecord::Line(const GfxScreenVertex& a, const GfxScreenVertex& b) {
     Add(Kind::kLine, v, 2);
 }
 
-void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst, LONG colEnd) const {
+void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst, LONG colEnd,
+                    GfxDepthRange* depths) const {
     if (c.kind == Kind::kClear) {
         const ClearOp& op = m_clears[c.index];
         GfxTarget tg = op.target;
@@ -104,6 +109,7 @@ void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst,
         tg.rowEnd = rowEnd;
         tg.colFirst = colFirst;
         tg.colEnd = colEnd;
+        tg.depthRange = depths;
         GfxClearRows(tg, op.rect, op.flags, op.color, op.z);
         return;
     }
@@ -113,6 +119,7 @@ void GfxRecord::Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst,
     tg.rowEnd = rowEnd;
     tg.colFirst = colFirst;
     tg.colEnd = colEnd;
+    tg.depthRange = depths;
     switch (c.kind) {
     case Kind::kTriangle: GfxDrawTriangle(d.state, tg, c.v[0], c.v[1], c.v[2]); break;
     case Kind::kRect: GfxDrawRect(d.state, tg, c.v[0], c.v[1]); break;
@@ -166,18 +173,20 @@ void GfxRecord::ReplayBand(int band) const {
     if (band < 0 || band >= m_bands) return;
     LONG rowFirst = 0, rowEnd = 0;
     BandRows(band, &rowFirst, &rowEnd);
+    GfxDepthRange depths;  // nothing known of the depths the band starts with
     for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i)
-        Run(m_commands[m_binned[i]], rowFirst, rowEnd, 0, 0x7FFFFFFF);
+        Run(m_commands[m_binned[i]], rowFirst, rowEnd, 0, 0x7FFFFFFF, &depths);
 }
 
 void GfxRecord::ReplayBandColumns(int band, LONG colFirst, LONG colEnd) const {
     if (band < 0 || band >= m_bands || colFirst >= colEnd) return;
     LONG rowFirst = 0, rowEnd = 0;
     BandRows(band, &rowFirst, &rowEnd);
+    GfxDepthRange depths;
     for (uint32_t i = m_binStart[band]; i < m_binStart[static_cast<size_t>(band) + 1]; ++i) {
         const uint32_t k = m_binned[i];
         if (m_boxes[k].left < colEnd && m_boxes[k].right > colFirst)
-            Run(m_commands[k], rowFirst, rowEnd, colFirst, colEnd);
+            Run(m_commands[k], rowFirst, rowEnd, colFirst, colEnd, &depths);
     }
 }
 

@@ -91,7 +91,9 @@ private:
     };
     void Add(Kind kind, const GfxScreenVertex* v, int count);
     void Push(const Command& c, const Box& box);
-    void Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst, LONG colEnd) const;
+    // Draws one command into the pass's rows and columns, keeping `depths` (what
+    // the pass knows of its depths) up to date.
+    void Run(const Command& c, LONG rowFirst, LONG rowEnd, LONG colFirst, LONG colEnd, GfxDepthRange* depths) const;
     // Bands that a box touches: first..last, none when last < first.
     void BandsOf(const Box& r, int* first, int* last) const;
     bool SameDraw(uint32_t mine, const GfxRecord& last, uint32_t theirs);
