@@ -132,12 +132,7 @@ public:
         m_dev->SetTexture(0, m_particle);
         m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_particleVerts.data(), sizeof(CVertexCT1));
         m_dev->EndScene();
-        // The frame is done when the raster threads are: a read of the target waits for them.
-        GfxSurface* bb = nullptr;
-        m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
-        D3DLOCKED_RECT lr;
-        if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) bb->UnlockRect();
-        bb->Release();
+        m_h.WaitForFrame();
     }
 
 private:
@@ -323,11 +318,7 @@ public:
         m_dev->SetTexture(0, m_particle);
         m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_verts.data(), sizeof(CVertexCT1));
         m_dev->EndScene();
-        GfxSurface* bb = nullptr;
-        m_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
-        D3DLOCKED_RECT lr;
-        if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) bb->UnlockRect();
-        bb->Release();
+        m_h.WaitForFrame();
     }
 
 private:

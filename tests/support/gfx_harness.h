@@ -94,6 +94,14 @@ public:
         return out;
     }
     void Fill(uint32_t color) { m_dev->Clear(0, nullptr, qxplat::D3DCLEAR_TARGET, color, 1.0f, 0); }
+    // Returns once the frame is drawn: a read of the target waits for the raster threads.
+    void WaitForFrame() {
+        qxplat::GfxSurface* bb = nullptr;
+        m_dev->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &bb);
+        qxplat::D3DLOCKED_RECT lr;
+        if (bb->LockRect(&lr, nullptr, qxplat::D3DLOCK_READONLY) == qxplat::D3D_OK) bb->UnlockRect();
+        bb->Release();
+    }
 
     // A quad as a two-triangle strip; texture coordinates run from (u0, v0) to (u1, v1).
     HRESULT Quad(float l, float t, float r, float b, uint32_t color, float u0 = 0, float v0 = 0,

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gfx_span.h"
 #include "support/gfx_fixture.h"
+#include "support/span_isa_param.h"
 
 using namespace qxplat;
 using qxtest::GfxFixture;
@@ -79,17 +80,7 @@ std::vector<uint32_t> DrawScaled(const ScaledCase& c, bool fast, UINT tw, UINT t
     return f.Pixels();
 }
 
-class ScaledQuads : public ::testing::TestWithParam<gfxspan::SpanIsa> {
-protected:
-    void SetUp() override {
-        m_saved = gfxspan::ActiveSpanIsa();
-        if (!gfxspan::SelectSpanIsa(GetParam())) GTEST_SKIP() << gfxspan::SpanIsaName(GetParam()) << " not here";
-    }
-    void TearDown() override { gfxspan::SelectSpanIsa(m_saved); }
-
-private:
-    gfxspan::SpanIsa m_saved = gfxspan::SpanIsa::kScalar;
-};
+class ScaledQuads : public qxtest::SpanIsaTest {};
 
 } // namespace
 
@@ -129,7 +120,4 @@ TEST_P(ScaledQuads, PointSamplingAtTwiceTheSizeRepeatsEachTexelOverTwoByTwoPixel
     tex->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ScaledQuads,
-                         ::testing::Values(gfxspan::SpanIsa::kScalar, gfxspan::SpanIsa::kSse2,
-                                           gfxspan::SpanIsa::kAvx2, gfxspan::SpanIsa::kAvx512),
-                         [](const auto& info) { return std::string(gfxspan::SpanIsaName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Variants, ScaledQuads, qxtest::EverySpanIsa(), qxtest::SpanIsaParamName);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gfx_fixture.h"
+#include "support/span_isa_param.h"
 #include "platform/gfx/gfx_span.h"
 
 using namespace qxplat;
@@ -50,17 +51,13 @@ private:
 // Run lengths around the vector widths, and a whole chunk; offsets make the rows unaligned.
 const int kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 256};
 
-std::string IsaParamName(const ::testing::TestParamInfo<SpanIsa>& info) { return SpanIsaName(info.param); }
-
-// Runs each test with one variant selected, restoring the machine's choice afterwards.
-class SpanVariant : public ::testing::TestWithParam<SpanIsa> {
+// Runs each test with one variant selected, and its loops at hand.
+class SpanVariant : public qxtest::SpanIsaTest {
 protected:
     void SetUp() override {
-        m_saved = ActiveSpanIsa();
-        if (!SelectSpanIsa(GetParam())) GTEST_SKIP() << SpanIsaName(GetParam()) << " not available here";
+        SpanIsaTest::SetUp();
         m_variant = ActiveKernels();
     }
-    void TearDown() override { SelectSpanIsa(m_saved); }
 
     static const SpanKernels* ActiveKernels() {
         switch (ActiveSpanIsa()) {
@@ -73,9 +70,6 @@ protected:
 
     const SpanKernels* m_variant = nullptr;
     Bytes m_bytes;
-
-private:
-    SpanIsa m_saved = SpanIsa::kScalar;
 };
 
 } // namespace
@@ -323,4 +317,5 @@ TEST_P(SpanVariant, ScenesDrawTheSamePixelsAsTheScalarLoops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, SpanVariant,
-                         ::testing::Values(SpanIsa::kSse2, SpanIsa::kAvx2, SpanIsa::kAvx512), IsaParamName);
+                         ::testing::Values(SpanIsa::kSse2, SpanIsa::kAvx2, SpanIsa::kAvx512),
+                         qxtest::SpanIsaParamName);

@@ -13,6 +13,7 @@
 
 #include "platform/gfx/gfx_span.h"
 #include "support/gfx_fixture.h"
+#include "support/span_isa_param.h"
 
 using namespace qxplat;
 using qxtest::GfxFixture;
@@ -100,17 +101,7 @@ std::vector<uint32_t> DrawTurned(const TurnCase& c, bool fast) {
     return f.Pixels();
 }
 
-class TurnedQuads : public ::testing::TestWithParam<gfxspan::SpanIsa> {
-protected:
-    void SetUp() override {
-        m_saved = gfxspan::ActiveSpanIsa();
-        if (!gfxspan::SelectSpanIsa(GetParam())) GTEST_SKIP() << gfxspan::SpanIsaName(GetParam()) << " not here";
-    }
-    void TearDown() override { gfxspan::SelectSpanIsa(m_saved); }
-
-private:
-    gfxspan::SpanIsa m_saved = gfxspan::SpanIsa::kScalar;
-};
+class TurnedQuads : public qxtest::SpanIsaTest {};
 
 } // namespace
 
@@ -127,7 +118,4 @@ TEST_P(TurnedQuads, DrawTheGeneralPathsPixelsByteForByte) {
             }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, TurnedQuads,
-                         ::testing::Values(gfxspan::SpanIsa::kScalar, gfxspan::SpanIsa::kSse2,
-                                           gfxspan::SpanIsa::kAvx2, gfxspan::SpanIsa::kAvx512),
-                         [](const auto& info) { return std::string(gfxspan::SpanIsaName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Variants, TurnedQuads, qxtest::EverySpanIsa(), qxtest::SpanIsaParamName);
