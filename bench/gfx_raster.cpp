@@ -80,19 +80,60 @@ std::vector<uint32_t> ParticlePixels() {
     return px;
 }
 
-class DeviceScene {
-public:
-    explicit DeviceScene(const Screen& screen = kWindowed, int threads = 1)
+// What the device's scenes share: the virtual screen's viewport on the target,
+// the raster threads, the particle texture, the states a frame starts from and
+// the particles added at its end.
+class SceneDevice {
+protected:
+    SceneDevice(const Screen& screen, int threads)
         : m_h(static_cast<UINT>(screen.targetW), static_cast<UINT>(screen.targetH)) {
         m_dev = m_h.Dev();
         m_dev->SetRasterThreads(threads);
-        m_viewport = D3DVIEWPORT9{static_cast<DWORD>(screen.x), static_cast<DWORD>(screen.y),
-                                  static_cast<DWORD>(screen.w), static_cast<DWORD>(screen.h), 0.0f, 1.0f};
-        m_dev->SetViewport(&m_viewport);
+        const D3DVIEWPORT9 viewport{static_cast<DWORD>(screen.x), static_cast<DWORD>(screen.y),
+                                    static_cast<DWORD>(screen.w), static_cast<DWORD>(screen.h), 0.0f, 1.0f};
+        m_dev->SetViewport(&viewport);
         // Positions stay in virtual-screen pixels; the projection maps them onto the viewport.
         m_h.SetPixelProjection(kW, kH);
-        for (int i = 0; i < kLayers; ++i) m_layers.push_back(m_h.Texture(1024, 1024, LayerPixels(1024, 1024, i)));
         m_particle = m_h.Texture(kP, kP, ParticlePixels());
+    }
+    ~SceneDevice() {
+        m_dev->SetTexture(0, nullptr);
+        m_particle->Release();
+    }
+    SceneDevice(const SceneDevice&) = delete;
+    SceneDevice& operator=(const SceneDevice&) = delete;
+
+    // The target cleared; the texture times the diffuse colour, bilinear
+    // filtering and blending by the source's alpha.
+    void BeginFrame(bool fast) {
+        m_dev->SetFastPaths(fast);
+        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        m_dev->BeginScene();
+        m_h.TextureTimesDiffuse();
+        m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
+        m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    }
+    // The particles (a triangle list) added over what is drawn; returns once the frame is drawn.
+    void EndFrameWithParticles(const std::vector<CVertexCT1>& verts) {
+        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        m_dev->SetTexture(0, m_particle);
+        m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(verts.size() / 3), verts.data(),
+                               sizeof(CVertexCT1));
+        m_dev->EndScene();
+        m_h.WaitForFrame();
+    }
+
+    qxtest::GfxHarness m_h;
+    GfxDevice* m_dev = nullptr;
+    GfxTexture* m_particle = nullptr;
+};
+
+class DeviceScene : SceneDevice {
+public:
+    explicit DeviceScene(const Screen& screen = kWindowed, int threads = 1) : SceneDevice(screen, threads) {
+        for (int i = 0; i < kLayers; ++i) m_layers.push_back(m_h.Texture(1024, 1024, LayerPixels(1024, 1024, i)));
         for (const Particle& p : MakeParticles()) {
             float l = p.x - 0.5f, t = p.y - 0.5f, r = l + kP, b = t + kP;
             CVertexCT1 q[6] = {{l, b, 0, p.color, 0, 1}, {l, t, 0, p.color, 0, 0}, {r, b, 0, p.color, 1, 1},
@@ -103,23 +144,10 @@ public:
     ~DeviceScene() {
         m_dev->SetTexture(0, nullptr);
         for (GfxTexture* t : m_layers) t->Release();
-        m_particle->Release();
     }
 
     void Frame(bool fast) {
-        m_dev->SetFastPaths(fast);
-        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        m_dev->BeginScene();
-        m_dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        m_dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        m_dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        m_dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        m_dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
-        m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        BeginFrame(fast);
         m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         const float l = -0.5f, t = -0.5f, r = kW - 0.5f, b = kH - 0.5f, vmax = float(kH) / 1024;
         CVertexCT1 quad[4] = {{l, b, 0, 0xFFFFFFFF, 0, vmax}, {l, t, 0, 0xFFFFFFFF, 0, 0},
@@ -128,19 +156,11 @@ public:
             m_dev->SetTexture(0, layer);
             m_dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(CVertexCT1));
         }
-        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        m_dev->SetTexture(0, m_particle);
-        m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_particleVerts.data(), sizeof(CVertexCT1));
-        m_dev->EndScene();
-        m_h.WaitForFrame();
+        EndFrameWithParticles(m_particleVerts);
     }
 
 private:
-    qxtest::GfxHarness m_h;
-    GfxDevice* m_dev = nullptr;
-    D3DVIEWPORT9 m_viewport;
     std::vector<GfxTexture*> m_layers;
-    GfxTexture* m_particle = nullptr;
     std::vector<CVertexCT1> m_particleVerts;
 };
 
@@ -274,16 +294,9 @@ BENCHMARK(BM_FullScreenSdlSoftware)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 // angle of its own, added over a cleared full screen on one raster thread, with
 // the fast paths (in-texture runs a vector at a time) and through the general
 // sampler alone.
-class TurnedSparks {
+class TurnedSparks : SceneDevice {
 public:
-    TurnedSparks() : m_h(static_cast<UINT>(kFullScreen.targetW), static_cast<UINT>(kFullScreen.targetH)) {
-        m_dev = m_h.Dev();
-        m_dev->SetRasterThreads(1);
-        m_viewport = D3DVIEWPORT9{static_cast<DWORD>(kFullScreen.x), static_cast<DWORD>(kFullScreen.y),
-                                  static_cast<DWORD>(kFullScreen.w), static_cast<DWORD>(kFullScreen.h), 0.0f, 1.0f};
-        m_dev->SetViewport(&m_viewport);
-        m_h.SetPixelProjection(kW, kH);
-        m_particle = m_h.Texture(kP, kP, ParticlePixels());
+    TurnedSparks() : SceneDevice(kFullScreen, 1) {
         int i = 0;
         for (const Particle& p : MakeParticles()) {
             const float angle = 0.37f * static_cast<float>(i++), c = std::cos(angle), s = std::sin(angle);
@@ -296,36 +309,15 @@ public:
             m_verts.insert(m_verts.end(), q, q + 6);
         }
     }
-    ~TurnedSparks() {
-        m_dev->SetTexture(0, nullptr);
-        m_particle->Release();
-    }
 
     void Frame(bool fast) {
-        m_dev->SetFastPaths(fast);
-        m_dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        m_dev->BeginScene();
-        for (DWORD st : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) m_dev->SetTextureStageState(0, st, D3DTOP_MODULATE);
-        for (DWORD st : {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1}) m_dev->SetTextureStageState(0, st, D3DTA_TEXTURE);
-        for (DWORD st : {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2}) m_dev->SetTextureStageState(0, st, D3DTA_DIFFUSE);
-        m_dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        m_dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        BeginFrame(fast);
         m_dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         m_dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        m_dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE_);
-        m_dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        m_dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        m_dev->SetTexture(0, m_particle);
-        m_dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kParticles * 2, m_verts.data(), sizeof(CVertexCT1));
-        m_dev->EndScene();
-        m_h.WaitForFrame();
+        EndFrameWithParticles(m_verts);
     }
 
 private:
-    qxtest::GfxHarness m_h;
-    GfxDevice* m_dev = nullptr;
-    D3DVIEWPORT9 m_viewport;
-    GfxTexture* m_particle = nullptr;
     std::vector<CVertexCT1> m_verts;
 };
 
