@@ -30,6 +30,7 @@
 #include "platform/virtual_keys.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/scene_level.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,24 +84,6 @@ protected:
         m_renderer.Reset();
         ShutdownLog();
         qxtest::RestoreFileLayer(m_saved);
-    }
-
-    // A root (inventory) frame over a scene, a templates frame and a rule engine.
-    CRefPtr<CGLevel> SmallLevel()
-    {
-        auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
-        auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        root->SetName(u"Inventory");
-        auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        scene->SetName(u"Scene");
-        root->AddFrame(scene.Get());
-        auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        templates->SetName(u"Templates");
-        level->SetRootFrame(root.Get());
-        level->SetTemplatesFrame(templates.Get());
-        EXPECT_TRUE(level->InitLogic());
-        level->SetActiveFrame(scene.Get());
-        return level;
     }
 
     PlacedObject* AddItem(CGLevelFrame* frame, uint32_t flags, int32_t category, int32_t order)
@@ -168,7 +151,7 @@ TEST_F(LevelHostTest, AFileThatIsMissingOrDamagedIsRefused)
 
 TEST_F(LevelHostTest, TicksOnceAtLeastTheShortestStepHasGathered)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     struct Step {
         float dt;
@@ -189,7 +172,7 @@ TEST_F(LevelHostTest, TicksOnceAtLeastTheShortestStepHasGathered)
 
 TEST_F(LevelHostTest, CountsTheRulesEachTickRuns)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     CGLevelFrame* scene = level->PeekActiveFrame();
     for (const char16_t* name : {u"first", u"second"}) {
         auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
@@ -216,7 +199,7 @@ TEST_F(LevelHostTest, CountsTheRulesEachTickRuns)
 
 TEST_F(LevelHostTest, LevelCompleteEndsPlayAndOtherEventsAreLeft)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     auto other = CRefPtr<CGCmdEvent>::Adopt(static_cast<CGCmdEvent*>(CreateLevelEvent(EGLEID_CmdEvent)));
     other->m_nCmdID = EGCEC_LevelComplete + 1;
@@ -240,7 +223,7 @@ TEST_F(LevelHostTest, LevelCompleteEndsPlayAndOtherEventsAreLeft)
 
 TEST_F(LevelHostTest, TheStandInInventoryAnswersSlotQueriesOfKindTwoOnly)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     CGLevelFrame* root = level->PeekRootFrame();
     AddItem(root, 0, InvCat_InventoryItems, -1);
@@ -265,7 +248,7 @@ TEST_F(LevelHostTest, TheStandInInventoryAnswersSlotQueriesOfKindTwoOnly)
 
 TEST_F(LevelHostTest, ShownItemsLineUpAlongTheBottomByTheirOrder)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     CGLevelFrame* root = level->PeekRootFrame();
     PlacedObject* late = AddItem(root, kFlagVisible, InvCat_InventoryItems, 300);
@@ -321,7 +304,7 @@ TEST_F(LevelHostTest, TheStandInListPlacesLinesOnWholePixelsWhereverItsContainer
         {inf, -inf, static_cast<float>(INT32_MIN)},
         {nan, nan, 0.0f},
     };
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     auto list = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(LOTID_Container));
     list->m_nFlags = kFlagVisible;
@@ -343,7 +326,7 @@ TEST_F(LevelHostTest, TheStandInListPlacesLinesOnWholePixelsWhereverItsContainer
 
 TEST_F(LevelHostTest, MouseMessagesReachTheLevelOnTheVirtualScreen)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     level->SetRenderer(m_renderer.Get());
     const LPARAM at = qxplat::MAKELPARAM(300, 200);
@@ -363,7 +346,7 @@ TEST_F(LevelHostTest, MouseMessagesReachTheLevelOnTheVirtualScreen)
 
 TEST_F(LevelHostTest, MovesAndHoversCarryTheHeldButtonsToTheObjects)
 {
-    auto level = SmallLevel();
+    auto level = qxtest::InventorySceneLevel();
     ASSERT_TRUE(m_host.Attach(level.Get()));
     level->SetRenderer(m_renderer.Get());
     auto* object = new KeyedObject();

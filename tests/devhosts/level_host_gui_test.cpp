@@ -27,6 +27,7 @@
 #include "platform/messages.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "support/scene_level.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,21 +55,10 @@ protected:
         qxtest::RestoreFileLayer(m_saved);
     }
 
-    // A root (inventory) frame over a scene, with a rule engine.
+    // The scene level, drawn through the fixture's renderer.
     CRefPtr<CGLevel> HostedLevel()
     {
-        auto level = CRefPtr<CGLevel>::Adopt(new CGLevel());
-        auto root = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        root->SetName(u"Inventory");
-        auto scene = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        scene->SetName(u"Scene");
-        root->AddFrame(scene.Get());
-        auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
-        templates->SetName(u"Templates");
-        level->SetRootFrame(root.Get());
-        level->SetTemplatesFrame(templates.Get());
-        EXPECT_TRUE(level->InitLogic());
-        level->SetActiveFrame(scene.Get());
+        auto level = qxtest::InventorySceneLevel();
         level->SetRenderer(m_renderer.Get());
         return level;
     }
