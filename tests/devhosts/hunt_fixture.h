@@ -15,8 +15,10 @@
 #include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/string.h"
+#include "devhosts/gui_host.h"
 #include "devhosts/level_host.h"
 #include "game/main_logic.h"
+#include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
@@ -300,6 +302,50 @@ protected:
     CRefPtr<CGTextResources> m_text;
     CLevelHost m_host;
     std::function<void(int)> m_onTick;
+};
+
+// The hunt hosted as the program hosts `--level`: the GUI manager is the
+// level's text host, and the border window opens over the level.
+class HuntWithGUI : public HuntPlaythrough {
+protected:
+    void SetUp() override
+    {
+        HuntPlaythrough::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
+        m_host.SetGUIHost(&m_gui);
+    }
+
+    void TearDown() override
+    {
+        g_pPlayed = nullptr;
+        m_host.Close();
+        m_gui.CleanUp();
+        HuntPlaythrough::TearDown();
+    }
+
+    // Opens a level with the manager as its text host, from the fixed seed, and
+    // plays it; whether it opened.
+    bool OpenWithManager(const std::u16string& file)
+    {
+        SeedRandom(20261214u);
+        m_renderer->SetDataFolder();
+        const bool opened = m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager());
+        g_pPlayed = &m_host;
+        return opened;
+    }
+
+    // Counted: the border window's control of that id and class, or null.
+    template <class T>
+    CRefPtr<T> HudControl(const char16_t* id) const
+    {
+        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
+        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(id) : nullptr);
+        return CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
+    }
+
+    CGUIHost m_gui;
 };
 
 } // namespace hunttest

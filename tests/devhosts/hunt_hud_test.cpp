@@ -33,42 +33,13 @@ namespace {
 
 using namespace hunttest;
 
-class HuntWithHUD : public HuntPlaythrough {
+class HuntWithHUD : public HuntWithGUI {
 protected:
-    void SetUp() override
-    {
-        HuntPlaythrough::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
-        m_host.SetGUIHost(&m_gui);
-    }
-
-    void TearDown() override
-    {
-        g_pPlayed = nullptr;
-        m_host.Close();
-        m_gui.CleanUp();
-        HuntPlaythrough::TearDown();
-    }
-
     // Opens the sample hunt with the manager as its text host, as the program does.
     void OpenHosted(const std::u16string& file = kLevelFile)
     {
-        SeedRandom(20261214u);
-        m_renderer->SetDataFolder();
-        ASSERT_TRUE(m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager()));
-        g_pPlayed = &m_host;
+        ASSERT_TRUE(OpenWithManager(file));
         ASSERT_FALSE(m_host.IsStandInListening()) << "the border window did not open";
-    }
-
-    // Counted: the border window's control of that id and class, or null.
-    template <class T>
-    CRefPtr<T> HudControl(const char16_t* id) const
-    {
-        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
-        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(id) : nullptr);
-        return CRefPtr<T>::Share(dynamic_cast<T*>(found.Get()));
     }
 
     void ClickAt(const CGVector2& at)
@@ -139,8 +110,6 @@ protected:
         }
         return lit;
     }
-
-    CGUIHost m_gui;
 };
 
 // Each found item flies into the border window's inventory and takes a cell

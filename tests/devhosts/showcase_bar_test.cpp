@@ -21,48 +21,31 @@ namespace {
 
 using namespace hunttest;
 
-class ShowcaseBar : public HuntPlaythrough {
+class ShowcaseBar : public HuntWithGUI {
 protected:
     void SetUp() override
     {
-        HuntPlaythrough::SetUp();
+        HuntWithGUI::SetUp();
         if (HasFatalFailure())
             return;
         RegisterTilePuzzles();
         RegisterPlacementPuzzles();
         RegisterLogicPuzzles();
         RegisterMemoryPuzzles();
-        ASSERT_TRUE(m_gui.Init(m_renderer, nullptr, qxtest::Wide(DataFolder() + "/Common/data").c_str()));
-        m_host.SetGUIHost(&m_gui);
-    }
-    void TearDown() override
-    {
-        g_pPlayed = nullptr;
-        m_host.Close();
-        m_gui.CleanUp();
-        HuntPlaythrough::TearDown();
     }
 
     // The bar's text once the level has run its first turns.
     std::string BarTextOf(const std::string& level)
     {
-        SeedRandom(20261214u);
-        m_renderer->SetDataFolder();
-        const std::u16string file = qxtest::Wide(level + ".dat");
-        EXPECT_TRUE(m_host.Open(file.c_str(), m_renderer, nullptr, m_gui.PeekManager())) << level;
-        g_pPlayed = &m_host;
+        EXPECT_TRUE(OpenWithManager(qxtest::Wide(level + ".dat"))) << level;
         for (int i = 0; i < 5; ++i)
             Turn();
-        CRefPtr<CGUIWnd3> border = CRefPtr<CGUIWnd3>::Adopt(m_host.GetBorderWindow());
-        CRefPtr<CGUIControl3> found = CRefPtr<CGUIControl3>::Adopt(border ? border->FindChild(u"blackbar_") : nullptr);
-        auto* bar = dynamic_cast<CGUIBlackBar3*>(found.Get());
+        CRefPtr<CGUIBlackBar3> bar = HudControl<CGUIBlackBar3>(u"blackbar_");
         std::string text = bar ? Narrow(bar->GetText()) : std::string("(no bar)");
         g_pPlayed = nullptr;
         m_host.Close();
         return text;
     }
-
-    CGUIHost m_gui;
 };
 
 TEST_F(ShowcaseBar, EachPuzzleShowcaseSaysItsOwnTask)
