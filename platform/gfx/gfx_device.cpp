@@ -260,6 +260,25 @@ LONG BandRows(UINT width, UINT height, int threads) {
     return std::max<LONG>(rows, 1);
 }
 
+// Calls fn(left, right, count) for each run of changed tiles in one band's row
+// of change marks, left to right: the run's columns and how many tiles it holds.
+template <class Fn>
+void ForEachChangedRun(const GfxRecord& work, const uint8_t* row, int tiles, Fn&& fn) {
+    for (int t = 0; t < tiles;) {
+        if (!row[t]) {
+            ++t;
+            continue;
+        }
+        int u = t;
+        while (u < tiles && row[u]) ++u;
+        LONG left = 0, right = 0, unused = 0;
+        work.TileColumns(t, &left, &unused);
+        work.TileColumns(u - 1, &unused, &right);
+        fn(left, right, u - t);
+        t = u;
+    }
+}
+
 // dst = src with the alpha byte set; whole blocks of eight, which the compiler
 // turns into vector instructions.
 void CopyOpaque(uint32_t* __restrict dst, const uint32_t* __restrict src, size_t n) {
@@ -490,18 +509,8 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
         LONG first = 0, end = 0;
         work.BandRows(b, &first, &end);
         next.clear();
-        for (int t = 0; t < tiles;) {
-            if (!row[t]) {
-                ++t;
-                continue;
-            }
-            int u = t;
-            while (u < tiles && row[u]) ++u;
-            r.changedTiles += u - t;
-            LONG left = 0, right = 0, unused = 0;
-            work.TileColumns(t, &left, &unused);
-            work.TileColumns(u - 1, &unused, &right);
-            t = u;
+        ForEachChangedRun(work, row, tiles, [&](LONG left, LONG right, int count) {
+            r.changedTiles += count;
             auto above = std::find_if(open.begin(), open.end(), [&](size_t k) {
                 return r.rects[k].left == left && r.rects[k].right == right;
             });
@@ -512,7 +521,7 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
                 next.push_back(r.rects.size());
                 r.rects.push_back(RECT{left, first, right, end});
             }
-        }
+        });
         r.changedBands += next.empty() ? 0 : 1;
         open.swap(next);
     }
@@ -540,20 +549,10 @@ HRESULT GfxDevice::Present(const RECT*, const RECT*, HWND overrideWindow, const 
             copyOut(first, end, 0, static_cast<LONG>(img.width));
             return;
         }
-        for (int t = 0; t < tiles;) {
-            if (!row[t]) {
-                ++t;
-                continue;
-            }
-            int u = t;
-            while (u < tiles && row[u]) ++u;
-            LONG left = 0, right = 0, unused = 0;
-            work.TileColumns(t, &left, &unused);
-            work.TileColumns(u - 1, &unused, &right);
-            t = u;
+        ForEachChangedRun(work, row, tiles, [&](LONG left, LONG right, int) {
             work.ReplayBandColumns(band, left, right);
             copyOut(first, end, left, right);
-        }
+        });
     };
     // Only the bands that changed are handed out, so a frame where a few small
     // things move wakes no more threads than it has bands to draw.
