@@ -1,6 +1,7 @@
 // The puzzle showcases hosted as `--level` hosts them, with the in-game frame
 // over them: the frame's message bar says what each showcase asks, not the
-// hidden-object welcome every level showed.
+// hidden-object welcome every level showed, and the task and the completion
+// stay there for the player to look back at.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "gui/gui_wnd.h"
 #include "hud/gui_black_bar.h"
 #include "hunt_fixture.h"
+#include "level/logic_variable.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/memory/memory_puzzles.h"
 #include "puzzles/placement/placement_puzzles.h"
@@ -63,6 +65,37 @@ TEST_F(ShowcaseBar, EachPuzzleShowcaseSaysItsOwnTask)
         EXPECT_NE(shown, welcome);
         EXPECT_TRUE(seen.insert(shown).second) << "said by another showcase too: " << shown;
     }
+}
+
+TEST_F(ShowcaseBar, TheTaskAndTheCompletionStayOnTheBar)
+{
+    ASSERT_TRUE(OpenWithManager(u"showcase_sliding.dat"));
+    CRefPtr<CGUIBlackBar3> bar = HudControl<CGUIBlackBar3>(u"blackbar_");
+    ASSERT_TRUE(bar);
+    const std::string task = Narrow(m_text->GetLocString(u"showcase_sliding_task"));
+    const std::string solved = Narrow(m_text->GetLocString(u"showcase_solved"));
+    // Well past the bar's own show time and its fade.
+    auto stillShown = [&](const std::string& text) {
+        for (int i = 0; i < 3 * static_cast<int>(bar->m_fShowTime / kStep); ++i)
+            Turn();
+        EXPECT_EQ(Narrow(bar->GetText()), text);
+        EXPECT_EQ(bar->GetState(), CGUIBlackBar3::nState_Showing);
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_GT(bar->GetWorldAlpha(), 0.9f);
+    };
+    stillShown(task);
+
+    CGLevelFrame* scene = Level()->PeekActiveFrame();
+    ASSERT_NE(scene, nullptr);
+    for (const char16_t* name : {u"fifteen_2x3_solved", u"fifteen_3x3_solved"}) {
+        auto v = CRefPtr<CGBasicLogicVariable>::Adopt(scene->FindVariable(name));
+        ASSERT_TRUE(v);
+        v->SetValue(true);
+    }
+    ASSERT_TRUE(RunUntil([&] { return m_host.IsComplete(); }, "the level completes"));
+    stillShown(solved);
+    g_pPlayed = nullptr;
+    m_host.Close();
 }
 
 } // namespace

@@ -160,6 +160,18 @@ TEST_F(ControlsShowcasePlay, ClickingThroughTheControlsSolvesBothDevices)
     // Solved with every lamp lit, and the line says so.
     EXPECT_EQ(lampsLit(), "111");
     EXPECT_TRUE(shown(u"ctl_lights_done"));
+    // The lever still plays: a lamp put out takes the line away until all
+    // three are lit again.
+    Click(u"lever_demo");
+    Settle();
+    EXPECT_NE(lampsLit(), "111");
+    EXPECT_FALSE(shown(u"ctl_lights_done")) << "the line says solved over a lamp that is out";
+    for (clicks = 0; lampsLit() != "111" && clicks < 6; ++clicks) {
+        Click(u"lever_demo");
+        Settle();
+    }
+    EXPECT_EQ(lampsLit(), "111");
+    EXPECT_TRUE(shown(u"ctl_lights_done"));
 
     // The button feeds the fish; the skip button, once charged, scares them.
     auto* fish = dynamic_cast<CGFishLayerLevelObject*>(Find(m_level.Get(), u"fish").Get());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ protected:
         QX20::RegisterLogicPuzzles();
         QX20::RegisterMemoryPuzzles();
         ASSERT_NE(StartOnSampleData(), nullptr);
+        // The language's folder holds the string and font tables, as the game sets it.
+        QX20::ClearSearchPaths();
+        QX20::AddSearchPath(Wide(QX_SAMPLE_DATA_DIR "/English").c_str());
         m_texts = QX20::CRefPtr<QX20::CGTextResources>::Adopt(new QX20::CGTextResources);
         m_texts->Init(m_r, Wide(QX_SAMPLE_DATA_DIR "/Common/data").c_str());
         m_texts->LoadStringTable(u"strings.loc", false);
@@ -75,6 +79,7 @@ protected:
     {
         CloseLevel();
         m_texts.Reset();
+        QX20::ClearSearchPaths();
         QX20::SeedRandom(1);
         SampleRendererTest::TearDown();
     }
@@ -166,6 +171,41 @@ protected:
         return changed;
     }
 
+    // The gap between two objects' rectangles on the screen, the larger of
+    // the two axes' (0 when they touch or cross); -1 when either is missing.
+    float GapBetween(const char16_t* a, const char16_t* b) const
+    {
+        auto oa = Find(a), ob = Find(b);
+        QX20::CGRect ra, rb;
+        if (!oa || !ob || !oa->GetBoundingRect(ra, true) || !ob->GetBoundingRect(rb, true))
+            return -1.0f;
+        const float gx = std::max({0.0f, ra.left - rb.right, rb.left - ra.right});
+        const float gy = std::max({0.0f, ra.top - rb.bottom, rb.top - ra.bottom});
+        return std::max(gx, gy);
+    }
+
+    // For each goal shown beside a puzzle (a label or a picture): it draws,
+    // and it lies within `near` screen pixels of the puzzle it belongs to.
+    struct GoalBeside {
+        const char16_t* goal;
+        const char16_t* puzzle;
+        float near;
+    };
+    void ExpectGoalsBeside(std::initializer_list<GoalBeside> goals)
+    {
+        Tick(2);
+        for (const GoalBeside& g : goals) {
+            std::string name;
+            for (const char16_t* c = g.goal; *c; ++c)
+                name += static_cast<char>(*c);  // the ids are ASCII
+            SCOPED_TRACE(name);
+            EXPECT_GT(PixelsDrawnBy(g.goal), 20) << "the goal is not drawn";
+            const float gap = GapBetween(g.goal, g.puzzle);
+            EXPECT_GE(gap, 0.0f);
+            EXPECT_LE(gap, g.near) << "the goal lies away from its puzzle";
+        }
+    }
+
     // Saves the level as a saved game holds it and reads it back in its
     // place, without a reset (a resumed game goes on where it was).
     bool SaveAndReload()
@@ -208,6 +248,9 @@ private:
             return false;
         m_level = QX20::CRefPtr<QX20::CGLevel>::Adopt(level);
         m_level->SetUserHandler(&m_handler);
+        // As the game's level control does once the level has its texts: the
+        // lines lay out in their fonts.
+        m_level->UpdateTargetTexts();
         return true;
     }
 };

@@ -274,8 +274,8 @@ bool WriteCellsShowcaseData()
     if (!WriteCellsPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_cells",
-                               {u"Light the lamps, fire the chain, match and join",
-                                u"Allumez, d\u00e9clenchez, assortissez et reliez les cases"},
+                               {u"Put out every lamp, fire the chain, match and join",
+                                u"\u00c9teignez les lampes, d\u00e9clenchez, assortissez et reliez"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(LightsOut(s.Holder()), u"lights_out");
         AddSolvedSign(s, u"lights_out", 292.0f, 82.0f);

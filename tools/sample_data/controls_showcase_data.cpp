@@ -191,6 +191,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         light->m_blLightOn = litAtStart;
         light->m_arrONEvents.Adopt(ShowEvent(lit.c_str(), true));
         light->m_arrOFFEvents.Adopt(ShowEvent(lit.c_str(), false));
+        // A lamp put out after the solve takes the line that says so away;
+        // all three lit again, the device reports solved and the line is back.
+        light->m_arrOFFEvents.Adopt(ShowEvent(u"ctl_lights_done", false));
         lights->AddLight(light.Get());
     }
 

@@ -270,8 +270,8 @@ bool WriteGraphsShowcaseData()
     if (!WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_graphs",
-                               {u"Trace the house, move the tower, pour out 4 units",
-                                u"Tracez la maison, d\u00e9placez la tour, versez 4 unit\u00e9s"},
+                               {u"Trace the house, move the tower, leave 4 units in the big bottle",
+                                u"Tracez la maison, d\u00e9placez la tour, laissez 4 unit\u00e9s dans la grande bouteille"},
                                [](PuzzleShowcase& s) {
         s.AddPuzzle(House(s.Holder()), u"euler_house");
         CGGameHanoiTowerLevelObject* towers = Towers(s.Holder());
@@ -282,6 +282,16 @@ bool WriteGraphsShowcaseData()
         s.AddPuzzle(Bottles(s.Holder()), u"pour_853");
         // The first bottle holding 4 is the whole end: the tick says so over it.
         AddSolvedSign(s, u"pour_853", 340.0f, 200.0f);
+        // What each bottle holds, under it, and what the first is to keep.
+        const struct {
+            const char16_t* id;
+            ShowcaseTask text;
+            float x, width;
+        } sizes[] = {{u"graphs_bottle_8", {u"8 units: leave 4", u"8 unit\u00e9s : laissez 4"}, 345.0f, 220.0f},
+                     {u"graphs_bottle_5", {u"5 units", u"5 unit\u00e9s"}, 480.0f, 110.0f},
+                     {u"graphs_bottle_3", {u"3 units", u"3 unit\u00e9s"}, 610.0f, 110.0f}};
+        for (const auto& b : sizes)
+            s.AddLabel(b.id, b.text, b.x, 362.0f, b.width);
     });
 }
 

@@ -85,14 +85,15 @@ bool WriteGridsPictures()
         if (!WriteGridsTile(name.c_str(), runes[i], i % 4))
             return false;
     }
-    // The rune check's button: a white tick on a blue square (the green disc
-    // is the sign of a solved puzzle).
+    // The rune check's button: a white magnifier on an amber square, no tick,
+    // so it is not taken for the green sign of a solved puzzle.
     if (!WritePicture(u"grids_check.png", kGridsSide, kGridsSide, [](int x, int y) {
             if (x < 3 || y < 3 || x >= kGridsSide - 3 || y >= kGridsSide - 3)
-                return 0xFF183058u;
-            const bool down = x >= 10 && x < 21 && y - x >= 10 && y - x < 17;
-            const bool up = x >= 19 && x < 39 && x + y >= 49 && x + y < 56;
-            return down || up ? 0xFFFFFFFFu : 0xFF3868B8u;
+                return 0xFF603808u;
+            const int dx = x - 20, dy = y - 19, d2 = dx * dx + dy * dy;
+            const bool lens = d2 >= 7 * 7 && d2 < 10 * 10;
+            const bool handle = x >= 27 && x < 40 && y - x >= -4 && y - x < 2;
+            return lens || handle ? 0xFFFFFFFFu : 0xFFD08A20u;
         }))
         return false;
     return WriteStrip(u"grids_s4_tiles.png", 5, 0, 0xFFC8B898u) &&
@@ -269,6 +270,10 @@ bool WriteGridsShowcaseData()
         s.AddPuzzle(Runes(s.Holder()), u"rune_sudoku");
         AddSolvedSign(s, u"rune_sudoku", 795.0f, 400.0f);
         s.AddScenery(CheckButton(s.Holder()), u"rune_check");
+        // Which palette is which, and what the button does.
+        s.AddLabel(u"grids_rune_palette", {u"Runes", u"Runes"}, 369.0f, 370.0f, 100.0f);
+        s.AddLabel(u"grids_mark_palette", {u"Notes", u"Notes"}, 369.0f, 526.0f, 100.0f);
+        s.AddLabel(u"grids_rune_check", {u"Check", u"V\u00e9rifier"}, 260.0f, 604.0f, 100.0f);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "puzzles/tiles/orbox.h"
 #include "puzzles/tiles/sokoban.h"
 #include "sample_data.h"
+#include "showcase_goal.h"
 #include "solved_sign.h"
 #include "square_picture.h"
 
@@ -373,7 +374,7 @@ CGGameMouseHoleLevelObject* MouseHole(CQXRenderer* holder)
 
 bool WriteMazesShowcaseData()
 {
-    if (!WriteMazesPictures() || !WriteSolvedSignPicture())
+    if (!WriteMazesPictures() || !WriteSolvedSignPicture() || !WriteGoalMarkPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_mazes",
                                {u"Lead each marker, box, ball and mouse to its goal",
@@ -384,11 +385,16 @@ bool WriteMazesShowcaseData()
             s.AddScenery(MazesPicture(holder, u"maze_floor.png", kMazeCell / 2, 40.0f + kMazeCell * (i % 4 + 0.5f),
                                  100.0f + kMazeCell * (i / 4 + 0.5f), 30.0f),
                          (u"maze_floor_" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str());
+        // The marker's goal (cell 10) and the labyrinth's exit, marked on
+        // their floors from the start: the puzzles show them only once solved.
+        AddGoalMark(s, u"orbox_goal", 40.0f + 2.5f * kMazeCell, 100.0f + 2.5f * kMazeCell, kMazeCell * 0.45f, 20.0f);
         s.AddPuzzle(Orbox(holder), u"orbox");
         // Each sign lies on its board's top-right cell, where no piece's way leads.
         AddSolvedSign(s, u"orbox", 40.0f + 3.5f * kMazeCell, 100.0f + 0.5f * kMazeCell);
         s.AddScenery(MazesPicture(holder, u"lab_maze.png", kLabTile * kLabSide / 2, 540.0f, 260.0f, 30.0f),
                      u"lab_maze");
+        AddGoalMark(s, u"labyrinth_goal", 540.0f + (kLabSide / 2) * kLabTile, 260.0f + (kLabSide / 2) * kLabTile,
+                    kLabTile * 0.45f, 20.0f);
         s.AddPuzzle(Labyrinth(), u"labyrinth");
         AddSolvedSign(s, u"labyrinth", 540.0f + 2.0f * kLabTile, 260.0f - 2.0f * kLabTile);
         s.AddScenery(MazesArrow(holder, 860.0f, 230.0f, u"up"), u"lab_up");

@@ -22,6 +22,7 @@
 #include "render/material.h"
 #include "sample_data.h"
 #include "solved_sign.h"
+#include "square_picture.h"
 
 namespace sampledata {
 
@@ -70,6 +71,19 @@ uint32_t Pot(int x, int y, uint32_t paint, uint32_t band)
     if (x < 3 || x >= 61 || y < 3 || y >= 61)
         return ToolsArgb(255, 50, 40, 30);
     return y < 16 ? band : paint;
+}
+
+// The painting's goal in small, 64 x 64: the roof blue across the top, the
+// wall red below it, the door blue in the wall's middle, in a light frame.
+uint32_t GoalHouse(int x, int y)
+{
+    if (x < 2 || y < 2 || x >= 62 || y >= 62)
+        return ToolsArgb(255, 230, 230, 230);
+    if (y < 20)
+        return kPaintBlue;
+    if (x >= 9 && x < 55 && y < 56)
+        return x >= 27 && x < 37 && y >= 36 ? kPaintBlue : kPaintRed;
+    return ToolsArgb(255, 40, 40, 40);
 }
 
 // The brush: a handle and a tip, transparent around them.
@@ -328,7 +342,8 @@ bool WriteToolsPictures()
            WritePicture(u"pointer_rub_bottom.png", kRubW, kRubH, RubLandscape) &&
            WritePicture(u"pointer_rub_pen.png", kRubPen, kRubPen, RubPen) &&
            WritePicture(u"pointer_rub_cloth.png", 24, 24, RubCloth) &&
-           WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck);
+           WritePicture(u"pointer_rub_fleck.png", 8, 8, RubFleck) &&
+           WritePicture(u"pointer_goal_house.png", 64, 64, GoalHouse);
 }
 
 } // namespace
@@ -348,6 +363,12 @@ bool WritePointerToolsShowcaseData()
         AddSolvedSign(s, u"construction", 355.0f, 125.0f);
         s.AddPuzzle(Painting(s.Holder()), u"painting");
         AddSolvedSign(s, u"painting", 935.0f, 185.0f);
+        // The house as it is to be painted, between the two pots.
+        auto* goal = new CGStaticLevelObject();
+        goal->SetGeometry(DrawableSquarePicture(s.Holder(), u"painting_goal", 30.0f, u"pointer_goal_house.png").Get());
+        goal->SetRawPosition(780.0f, 510.0f, 5.0f);
+        goal->m_nFlags = kFlagVisible;
+        s.AddScenery(goal, u"painting_goal");
         s.AddPuzzle(RubPicture(s.Holder()), u"rub");
         AddSolvedSign(s, u"rub", 625.0f, 584.0f);
     });

@@ -16,6 +16,7 @@
 #include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "objects/scene_objects.h"
+#include "objects/text_string.h"
 #include "platform/image_encode.h"
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/memory/memory_puzzles.h"
@@ -50,7 +51,12 @@ CGString SolvedName(const char16_t* puzzle)
     return name;
 }
 
+// Longer than any play: the bar's timer stops growing long before it gets
+// there, so a text sent with it stays until another replaces it.
+constexpr const char16_t* kBarShowTime = u"showtime=1000000";
+
 // The text of that id in the in-game frame's message bar, sent by its path.
+// The task and the completion are what a player looks back at: they stay.
 void AddBarText(CGLogicPredicate* rule, const char16_t* text)
 {
     auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_ChanelDataEvent));
@@ -64,7 +70,9 @@ void AddBarText(CGLogicPredicate* rule, const char16_t* text)
     send->m_pChanelData->m_nMethod = nCDM_Send;
     send->m_pChanelData->m_strAddrPath.Assign(u"wnd_border.wnd");
     send->m_pChanelData->m_strAddrObj.Assign(u"blackbar_");
-    static_cast<CGCmdStringChanelData*>(send->m_pChanelData)->m_strCmd.Assign(text);
+    auto* command = static_cast<CGCmdStringChanelData*>(send->m_pChanelData);
+    command->m_strCmd.Assign(text);
+    command->m_strCmd2.Assign(kBarShowTime);
     rule->m_arrPredicateEvents.Add(send);
 }
 
@@ -142,6 +150,21 @@ void PuzzleShowcase::AddScenery(CGLevelObject* object, const char16_t* name)
     object->Release();
 }
 
+void PuzzleShowcase::AddLabel(const char16_t* id, const ShowcaseTask& text, float x, float y, float width,
+                              uint32_t argb)
+{
+    auto* line = new CGTextStringLevelObject();
+    line->SetPosition(x, y, 1.0f);
+    line->m_strFontName.Assign(u"default");
+    line->m_fTextWidth = width;
+    line->m_dwFontColor = argb;
+    line->m_dwFontTextParams = 0x1;  // centred
+    // Shown, not enabled: a click goes through it to what lies under it.
+    line->m_nFlags = kFlagVisible;
+    AddScenery(line, id);
+    m_labels.push_back({id, text});
+}
+
 void PuzzleShowcase::AddVariable(const char16_t* name)
 {
     auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
@@ -206,12 +229,16 @@ bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
                    {{taskId.c_str(), task.english}, {kSolvedText, u"Solved! Every puzzle here is done."}}) &&
         AddToTable(u"French\\strings.loc",
                    {{taskId.c_str(), task.french}, {kSolvedText, u"R\u00e9solu ! Toutes les \u00e9nigmes sont faites."}});
+    bool labels = true;
+    for (const PuzzleShowcase::Label& label : showcase.Labels())
+        labels = labels && AddToTable(u"English\\strings.loc", {{label.id, label.text.english}}) &&
+                 AddToTable(u"French\\strings.loc", {{label.id, label.text.french}});
 
     built->SetRootFrame(root.Get());
     built->SetTemplatesFrame(templates.Get());
     built->InitLogic();
     built->SetActiveFrame(scene.Get());
-    bool ok = texts && SaveShowcase(built.Get(), file);
+    bool ok = texts && labels && SaveShowcase(built.Get(), file);
     built->CleanUp(nullptr);
     if (ok) {
         CGLevel* loaded = CGLevel::CreateFromFile(file.c_str(), holder.Get(), nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "core/math.h"
 
@@ -55,6 +56,12 @@ inline const char* ShowcaseFrameOver(const QX20::CGRect& rc)
     return nullptr;
 }
 
+// What a showcase says, in each language the game ships.
+struct ShowcaseTask {
+    const char16_t* english;
+    const char16_t* french;
+};
+
 class PuzzleShowcase {
 public:
     PuzzleShowcase(QX20::CQXRenderer* holder, QX20::CGLevelFrame* scene) : m_pHolder(holder), m_pScene(scene) {}
@@ -77,20 +84,28 @@ public:
     // puzzle that draws nothing itself.
     void AddSolvedEvents(const char16_t* puzzle, std::initializer_list<QX20::CGLevelEvent*> events);
 
+    // Adds a line of text centred on (x, y), wrapped at width, that is only
+    // read (never clicked): what a puzzle's own picture does not say of its
+    // goal. Its name is its text id; the texts go to each language's strings.
+    void AddLabel(const char16_t* id, const ShowcaseTask& text, float x, float y, float width,
+                  uint32_t argb = 0xFFFFE8A0u);
+
+    struct Label {
+        const char16_t* id;
+        ShowcaseTask text;
+    };
+    const std::vector<Label>& Labels() const { return m_labels; }
+
 private:
     QX20::CQXRenderer* m_pHolder;
     QX20::CGLevelFrame* m_pScene;
-};
-
-// What a showcase asks of the player, in each language the game ships.
-struct ShowcaseTask {
-    const char16_t* english;
-    const char16_t* french;
+    std::vector<Label> m_labels;
 };
 
 // Writes "Common\data\<level>.dat" with the objects fill adds. As the level
 // starts, the in-game frame's message bar says the task ("<level>_task" of
 // "strings.loc"); once every puzzle is solved it says so ("showcase_solved").
+// Either stays until another text takes its place.
 bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
                          const std::function<void(PuzzleShowcase&)>& fill);
 

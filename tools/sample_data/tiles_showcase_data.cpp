@@ -4,7 +4,8 @@
 // A level started from the file deals all four; finishing them completes it
 // (the dice through its final variable, which carries the puzzle's name so
 // that the puzzle's own rule reads it). The dice show pips (a font of die
-// faces) and a tick shows where the groups were and beside the won dice.
+// faces), lines say whose row is whose and what a throw decides, and a tick
+// shows where the groups were and beside the won dice.
 
 #include <cmath>
 #include <cstdint>
@@ -269,11 +270,11 @@ CGGameDiceLevelObject* DiceGame(PuzzleShowcase& s)
     d->m_strTexFilename.Assign(u"dice_marks.png");
     d->m_rcUser.Set(0, 0, 200, 80, 0);
     d->m_rcComp.Set(0, 110, 200, 190, 0);
+    // Each side's five marks in one line beside its dice.
     for (int i = 0; i < 5; ++i) {
-        const float x = 220.0f + 32.0f * static_cast<float>(i % 3);
-        const float y = static_cast<float>(i / 3) * 40.0f;
-        d->m_arrCheckRects[i].Set(x, y, x + 28, y + 28, 0);
-        d->m_arrCheckRects[i + 5].Set(x, y + 110, x + 28, y + 138, 0);
+        const float x = 220.0f + 30.0f * static_cast<float>(i);
+        d->m_arrCheckRects[i].Set(x, 26, x + 28, 54, 0);
+        d->m_arrCheckRects[i + 5].Set(x, 136, x + 28, 164, 0);
     }
     d->m_fDelayAfterFirstStep = 0.5f;
     // The puzzle's rule reads a variable of the puzzle's name when the object
@@ -324,11 +325,20 @@ bool WriteTilesShowcaseData()
         s.AddPuzzle(Groups(holder), u"groups");
         s.AddPuzzle(Catalog(s), u"catalog");
         s.AddPuzzle(DiceGame(s), u"dice");
-        s.AddScenery(TilesButton(holder, u"btn_left.png", 310, 370, u"catalog", u"left"), u"btn_catalog_left");
-        s.AddScenery(TilesButton(holder, u"btn_right.png", 310, 450, u"catalog", u"right"), u"btn_catalog_right");
+        // "left" slides the tiles left, so the view goes right: the arrow shows where the view goes.
+        s.AddScenery(TilesButton(holder, u"btn_right.png", 310, 370, u"catalog", u"left"), u"btn_catalog_left");
+        s.AddScenery(TilesButton(holder, u"btn_left.png", 310, 450, u"catalog", u"right"), u"btn_catalog_right");
         s.AddScenery(TilesButton(holder, u"btn_start.png", 680, 570, u"dice", u"start"), u"btn_dice_start");
         AddSolvedSign(s, u"groups", 767.0f, 187.0f);
         AddSolvedSign(s, u"dice", 930.0f, 420.0f);
+        // Whose dice are whose, and what a throw decides.
+        s.AddLabel(u"tiles_dice_rule",
+                   {u"Higher sum takes the turn, a tie is yours: win 3 turns",
+                    u"La plus forte somme gagne le tour, l'\u00e9galit\u00e9 est \u00e0 vous : gagnez 3 tours"},
+                   765.0f, 268.0f, 380.0f);
+        s.AddLabel(u"tiles_dice_you", {u"Your dice", u"Vos d\u00e9s"}, 680.0f, 316.0f, 200.0f);
+        s.AddLabel(u"tiles_dice_computer", {u"The computer's dice", u"Les d\u00e9s de l'ordinateur"}, 680.0f,
+                   426.0f, 260.0f);
     });
 }
 

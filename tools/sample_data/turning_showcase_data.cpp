@@ -18,6 +18,7 @@
 #include "core/ref_counter.h"
 #include "level/event.h"
 #include "objects/button_object.h"
+#include "objects/static_object.h"
 #include "puzzle_showcase.h"
 #include "puzzles/tiles/game_eight.h"
 #include "puzzles/tiles/rotate_rect.h"
@@ -131,6 +132,73 @@ bool WriteTurningPictures()
                  return frame ? 0xFF202020u : arrow ? 0xFF303040u : TurningRgb(150 + y * 3, 150 + y * 3, 160 + y * 2);
              });
     return ok;
+}
+
+// The goals in small, 64 x 64 on a dark square: what a solved puzzle shows.
+uint32_t GoalGround(int x, int y)
+{
+    return x < 2 || y < 2 || x >= 62 || y >= 62 ? 0xFFD0D0D0u : 0xFF202428u;
+}
+
+// A ball of radius r at (cx, cy) in the colour, or the ground.
+uint32_t GoalBall(int x, int y, float cx, float cy, float r, uint32_t colour, uint32_t ground)
+{
+    const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+    return dx * dx + dy * dy <= r * r ? colour : ground;
+}
+
+bool WriteTurningGoals()
+{
+    constexpr float kPi = 3.14159265f;
+    const uint32_t yellow = TurningRgb(235, 185, 40), blue = TurningRgb(50, 110, 230);
+    // The two rings: the left one all yellow, the right one blue but for the
+    // two balls it shares with the left.
+    bool ok = WritePicture(u"turn_goal_rings.png", 64, 64, [=](int x, int y) {
+        uint32_t c = GoalGround(x, y);
+        for (int k = 0; k < 6; ++k) {
+            const float a = static_cast<float>(k) * kPi / 3.0f;
+            c = GoalBall(x, y, 37.0f + 15.0f * std::cos(a), 32.0f + 15.0f * std::sin(a), 4.5f, blue, c);
+        }
+        for (int k = 0; k < 6; ++k) {
+            const float a = static_cast<float>(k) * kPi / 3.0f;
+            c = GoalBall(x, y, 22.0f + 15.0f * std::cos(a), 32.0f + 15.0f * std::sin(a), 4.5f, yellow, c);
+        }
+        return c;
+    });
+    // The hexagon: rows of 3, 4, 5, 4 and 3 balls; two red, one yellow, two blue.
+    const uint32_t rows[5] = {TurningRgb(225, 70, 60), TurningRgb(225, 70, 60), TurningRgb(240, 205, 70),
+                              TurningRgb(70, 120, 230), TurningRgb(70, 120, 230)};
+    ok = ok && WritePicture(u"turn_goal_hexagon.png", 64, 64, [=](int x, int y) {
+        uint32_t c = GoalGround(x, y);
+        for (int r = 0; r < 5; ++r) {
+            const int count = 5 - std::abs(r - 2);
+            for (int i = 0; i < count; ++i)
+                c = GoalBall(x, y, 32.0f + (static_cast<float>(i) - static_cast<float>(count - 1) / 2.0f) * 11.0f,
+                             10.0f + 11.0f * static_cast<float>(r), 4.5f, rows[r], c);
+        }
+        return c;
+    });
+    // The ring of eight: one kind per quadrant, in the kinds' colours.
+    const int kinds[4][3] = {{220, 60, 50}, {60, 170, 70}, {60, 100, 220}, {230, 200, 60}};
+    ok = ok && WritePicture(u"turn_goal_quadrants.png", 64, 64, [=](int x, int y) {
+        if (x < 2 || y < 2 || x >= 62 || y >= 62)
+            return 0xFFD0D0D0u;
+        const int tx = (x - 2) % 15, ty = (y - 2) % 15;
+        if (tx < 2 || ty < 2)
+            return 0xFF202428u;
+        const int* k = kinds[(y >= 32 ? 2 : 0) + (x >= 32 ? 1 : 0)];
+        return TurningRgb(k[0], k[1], k[2]);
+    });
+    return ok;
+}
+
+CGLevelObject* TurningGoal(CQXRenderer* holder, const char16_t* picture, float x, float y)
+{
+    auto* o = new CGStaticLevelObject();
+    o->SetGeometry(DrawableSquarePicture(holder, picture, 26.0f, picture).Get());
+    o->SetRawPosition(x, y, 5.0f);
+    o->m_nFlags = kFlagVisible;
+    return o;
 }
 
 CGButtonLevelObject* TurnButton(CQXRenderer* holder, const char16_t* target, const char16_t* word, float x, float y)
@@ -289,7 +357,7 @@ CGGameRotateRectExtLevelObject* TurningGroups(CQXRenderer* holder)
 
 bool WriteTurningShowcaseData()
 {
-    if (!WriteTurningPictures())
+    if (!WriteTurningPictures() || !WriteTurningGoals())
         return false;
     if (!WriteSolvedSignPicture())
         return false;
@@ -324,6 +392,24 @@ bool WriteTurningShowcaseData()
         AddSolvedSign(s, u"hexagon", 40.0f, 400.0f);
         AddSolvedSign(s, u"groups", 640.0f, 480.0f);
         AddSolvedSign(s, u"ring_of_eight", 890.0f, 420.0f);
+        // The goals the puzzles' own pictures do not show: where the yellow
+        // balls go, the hexagon's rows, the ring of eight's quadrants.
+        const struct {
+            const char16_t* name;
+            const char16_t* picture;
+            float x, y;
+            const char16_t* label;
+            float labelX, labelY;
+        } goals[] = {
+            {u"two_rings_goal", u"turn_goal_rings.png", 60.0f, 120.0f, u"two_rings_goal_label", 60.0f, 160.0f},
+            {u"hexagon_goal", u"turn_goal_hexagon.png", 250.0f, 598.0f, u"hexagon_goal_label", 250.0f, 556.0f},
+            {u"ring_of_eight_goal", u"turn_goal_quadrants.png", 965.0f, 450.0f, u"ring_of_eight_goal_label", 965.0f,
+             410.0f},
+        };
+        for (const auto& g : goals) {
+            s.AddScenery(TurningGoal(s.Holder(), g.picture, g.x, g.y), g.name);
+            s.AddLabel(g.label, {u"Goal", u"But"}, g.labelX, g.labelY, 60.0f);
+        }
     });
 }
 

@@ -230,3 +230,18 @@ TEST_F(CellsShowcase, TheTrayHoldsEachTileAtTheSamePlaceWhateverTheSeed)
         EXPECT_TRUE(Tiles()->IsSolved()) << "seed " << seed;
     }
 }
+
+TEST_F(CellsShowcase, TheTaskAsksForTheLampsBoardThatSolvesIt)
+{
+    // Solved with every lamp out: a player who lights all nine never gets the tick.
+    const std::vector<int32_t> clicks = LightsOutClicks();
+    ASSERT_FALSE(clicks.empty());
+    for (int32_t cell : clicks)
+        ClickAt(LightsOutCell(cell));
+    ASSERT_TRUE(LightsOut()->IsSolved());
+    for (uint8_t lamp : LightsOut()->GetCells())
+        EXPECT_EQ(lamp, 0);
+    const std::u16string task = m_texts->GetLocString(u"showcase_cells_task");
+    EXPECT_EQ(task.find(u"Light"), std::u16string::npos) << "the task asks to light the lamps";
+    EXPECT_NE(task.find(u"out"), std::u16string::npos) << "the task does not ask to put the lamps out";
+}

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <string>
 #include <map>
 #include <utility>
 #include <vector>
@@ -96,6 +98,40 @@ TEST_F(GraphsShowcase, AllThreeStartUnsolvedAndDraw)
     EXPECT_FALSE(Bottles()->IsSolved());
     for (const char16_t* name : {u"euler_house", u"hanoi_three", u"pour_853"})
         EXPECT_GT(PixelsDrawnBy(name), 500) << "nothing drawn";
+}
+
+TEST_F(GraphsShowcase, EachBottleSaysWhatItHoldsAndTheFirstWhatItIsToKeep)
+{
+    const char16_t* labels[] = {u"graphs_bottle_8", u"graphs_bottle_5", u"graphs_bottle_3"};
+    ExpectGoalsBeside({{labels[0], u"pour_853", 20.0f}, {labels[1], u"pour_853", 20.0f}, {labels[2], u"pour_853", 20.0f}});
+    Pour* p = Bottles();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_arrBottles.GetCount(), 3);
+    for (int i = 0; i < p->m_arrBottles.GetCount(); ++i) {
+        const auto* bottle = p->m_arrBottles.GetAt(i);
+        // The label under the bottle: the one whose middle lies nearest across.
+        const float x = p->m_vPos.x + bottle->m_vPos.x;
+        const char16_t* under = nullptr;
+        float best = 1e9f;
+        for (const char16_t* label : labels) {
+            CGRect rc;
+            if (!Find(label) || !Find(label)->GetBoundingRect(rc, true))
+                continue;
+            const float d = std::abs((rc.left + rc.right) / 2 - x);
+            if (d < best) {
+                best = d;
+                under = label;
+            }
+        }
+        ASSERT_NE(under, nullptr);
+        const std::u16string text = m_texts->GetLocString(under);
+        const std::u16string holds = std::u16string(1, static_cast<char16_t>(u'0' + static_cast<int>(bottle->m_fMaxVolume)));
+        EXPECT_NE(text.find(holds), std::u16string::npos) << "bottle " << i << " is not named by its size";
+        if (i == 0) {
+            const std::u16string keep(1, static_cast<char16_t>(u'0' + static_cast<int>(p->m_fTargetFirstBottleVolume)));
+            EXPECT_NE(text.find(keep, 1), std::u16string::npos) << "the first bottle's goal is not said";
+        }
+    }
 }
 
 TEST_F(GraphsShowcase, TheHouseHasExactlyTwoOddNodes)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,41 @@ TEST_F(GridsShowcase, EveryPuzzleStartsUnsolvedAndDrawsInItsBounds)
         SCOPED_TRACE(testing::Message() << static_cast<int>(name[0]) << static_cast<int>(name[1]));
         EXPECT_GT(PixelsDrawnBy(name), 1000);
     }
+}
+
+TEST_F(GridsShowcase, TheRunePalettesAndTheCheckButtonAreNamed)
+{
+    ExpectGoalsBeside({{u"grids_rune_palette", u"rune_sudoku", 0.0f},
+                       {u"grids_mark_palette", u"rune_sudoku", 0.0f},
+                       {u"grids_rune_check", u"rune_check", 12.0f}});
+    // The two palettes' names differ, each nearer its own palette.
+    const CGGameSudokuLevelObject* s = Runes();
+    ASSERT_NE(s, nullptr);
+    auto centreY = [&](const char16_t* name) {
+        CGRect rc;
+        return Find(name) && Find(name)->GetBoundingRect(rc, true) ? (rc.top + rc.bottom) / 2 : -1.0f;
+    };
+    const float runes = s->m_vPos.y + (s->m_rcRunesRect.top + s->m_rcRunesRect.bottom) / 2;
+    const float marks = s->m_vPos.y + (s->m_rcMarkersRect.top + s->m_rcMarkersRect.bottom) / 2;
+    EXPECT_LT(std::abs(centreY(u"grids_rune_palette") - runes), std::abs(centreY(u"grids_rune_palette") - marks));
+    EXPECT_LT(std::abs(centreY(u"grids_mark_palette") - marks), std::abs(centreY(u"grids_mark_palette") - runes));
+    EXPECT_NE(std::u16string(m_texts->GetLocString(u"grids_rune_palette")),
+              std::u16string(m_texts->GetLocString(u"grids_mark_palette")));
+    // The check button is not a tick on a blue or green ground, as the solved sign is.
+    auto button = Find(u"rune_check");
+    ASSERT_TRUE(button);
+    CGRect rc;
+    ASSERT_TRUE(button->GetBoundingRect(rc, true));
+    DrawFrame();
+    int cold = 0;
+    for (int y = static_cast<int>(rc.top) + 4; y < static_cast<int>(rc.bottom) - 4; ++y)
+        for (int x = static_cast<int>(rc.left) + 4; x < static_cast<int>(rc.right) - 4; ++x) {
+            const uint32_t c = BackPixel(x, y);
+            const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            cold += (b > r + 40 || g > r + 40) ? 1 : 0;
+        }
+    EXPECT_EQ(cold, 0) << "the button's ground is blue or green";
 }
 
 TEST_F(GridsShowcase, SolvingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndReload)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "puzzles/logic/dice.h"
 #include "puzzles/memory/catalog.h"
 #include "puzzles/memory/memorizer.h"
@@ -26,6 +28,20 @@ protected:
     {
         Click(x, y);
         Tick(ticks);
+    }
+    // Whether the arrow on the button centred there (60 x 40) points right: its
+    // head, the wider end, holds more of the arrow's pale pixels than its shaft.
+    bool ArrowPointsRight(int x, int y, int* pale) const
+    {
+        int left = 0, right = 0;
+        for (int py = y - 20; py < y + 20; ++py)
+            for (int px = x - 30; px < x + 30; ++px) {
+                const uint32_t c = BackPixel(px, py);
+                if ((c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200)
+                    ++(px < x ? left : right);
+            }
+        *pale = left + right;
+        return right > left;
     }
 };
 
@@ -59,6 +75,50 @@ TEST_F(TilesShowcase, AllFourStartDealtAndDrawn)
     m_r->SetWorldTransform(world);
     catalog->Draw(m_r);
     EXPECT_FLOAT_EQ(m_r->GetWorldMatrix().m[3][0], 3.0f);
+}
+
+TEST_F(TilesShowcase, EachCatalogueArrowPointsWhereItsClickTakesTheView)
+{
+    auto* catalog = FindAs<CGCatalogLevelObject>(u"catalog");
+    ASSERT_NE(catalog, nullptr);
+    // The upper button first: at the start only the later columns are to see.
+    for (const auto& [x, y] : {std::pair{310, 370}, std::pair{310, 450}}) {
+        SCOPED_TRACE(testing::Message() << "the button at " << x << ", " << y);
+        DrawFrame();
+        int pale = 0;
+        const bool pointsRight = ArrowPointsRight(x, y, &pale);
+        EXPECT_GT(pale, 100) << "no arrow drawn";
+        const int32_t before = catalog->GetFirstCol();
+        ClickTicked(static_cast<float>(x), static_cast<float>(y), 2);
+        const int32_t after = catalog->GetFirstCol();
+        ASSERT_NE(after, before) << "the click moved nothing";
+        EXPECT_EQ(pointsRight, after > before) << "the view went the other way";
+    }
+}
+
+TEST_F(TilesShowcase, TheDiceSayWhoseRowIsWhoseAndWhatAThrowDecides)
+{
+    auto* dice = FindAs<CGGameDiceLevelObject>(u"dice");
+    ASSERT_NE(dice, nullptr);
+    // Each side's five marks in one line: a fourth won turn does not wrap under the others.
+    for (int side : {0, 5})
+        for (int i = 1; i < 5; ++i) {
+            EXPECT_EQ(dice->m_arrCheckRects[side + i].top, dice->m_arrCheckRects[side].top) << side + i;
+            EXPECT_GT(dice->m_arrCheckRects[side + i].left, dice->m_arrCheckRects[side + i - 1].left) << side + i;
+        }
+    ExpectGoalsBeside({{u"tiles_dice_rule", u"dice", 60.0f},
+                       {u"tiles_dice_you", u"dice", 16.0f},
+                       {u"tiles_dice_computer", u"dice", 16.0f}});
+    // Each row's name lies just above that row, clear of the other.
+    const float top = dice->m_vPos.y;
+    auto centreY = [&](const char16_t* name) {
+        CGRect rc;
+        return Find(name) && Find(name)->GetBoundingRect(rc, true) ? (rc.top + rc.bottom) / 2 : -1.0f;
+    };
+    const float you = centreY(u"tiles_dice_you"), computer = centreY(u"tiles_dice_computer");
+    EXPECT_LT(you, top + dice->m_rcUser.top + 10.0f);
+    EXPECT_GT(computer, top + dice->m_rcUser.bottom);
+    EXPECT_LT(computer, top + dice->m_rcComp.top + 10.0f);
 }
 
 TEST_F(TilesShowcase, PlayingAllFourWithTheMouseCompletesTheLevelAcrossASaveAndReload)

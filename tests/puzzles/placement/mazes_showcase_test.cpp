@@ -99,6 +99,35 @@ TEST_F(MazesShowcase, EveryPuzzleStartsOnItsStartCellsAndDraws)
     }
 }
 
+TEST_F(MazesShowcase, TheMarkersGoalAndTheLabyrinthsExitShowFromTheStart)
+{
+    CGOrboxPuzzleLevelObject* orbox = Orbox();
+    CGGameLabyrinthLevelObject* lab = Lab();
+    ASSERT_TRUE(orbox && lab);
+    const CGVector2 corner = orbox->GameCorner();
+    const float cell = (orbox->m_rcGame.right - orbox->m_rcGame.left) / 4.0f;
+    const CGRect grid = lab->GridRect();
+    const struct {
+        const char* what;
+        float x, y;
+    } goals[] = {
+        {"the marker's goal", corner.x + (static_cast<float>(orbox->m_nEndPointID % 4) + 0.5f) * cell,
+         corner.y + (static_cast<float>(orbox->m_nEndPointID / 4) + 0.5f) * cell},
+        {"the labyrinth's exit", lab->m_vPos.x + grid.left + (static_cast<float>(lab->m_nFinishCol) + 0.5f) * lab->m_fTileWidth,
+         lab->m_vPos.y + grid.top + (static_cast<float>(lab->m_nFinishRow) + 0.5f) * lab->m_fTileHeight},
+    };
+    Tick(5);
+    DrawFrame();
+    for (const auto& g : goals) {
+        SCOPED_TRACE(g.what);
+        // The mark's cyan dot in the middle of the cell, where no piece is yet.
+        const uint32_t c = BackPixel(static_cast<int>(g.x), static_cast<int>(g.y));
+        EXPECT_LT(c >> 16 & 0xFF, 140u) << std::hex << c;
+        EXPECT_GT(c >> 8 & 0xFF, 180u) << std::hex << c;
+        EXPECT_GT(c & 0xFF, 200u) << std::hex << c;
+    }
+}
+
 TEST_F(MazesShowcase, SolvingAllFourThroughTheLevelCompletesItAcrossASaveAndReload)
 {
     const struct {

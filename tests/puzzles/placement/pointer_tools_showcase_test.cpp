@@ -114,6 +114,34 @@ TEST_F(PointerToolsShowcase, ThePaintingStartsUnpaintedWithItsBrushes)
     EXPECT_GT(PixelsDrawnBy(u"rub"), 30000) << "the rub picture draws nothing";
 }
 
+TEST_F(PointerToolsShowcase, ASmallHouseBesideThePaintingShowsItsColours)
+{
+    ExpectGoalsBeside({{u"painting_goal", u"painting", 0.0f}});
+    CGGamePaintingLevelObject* p = Painting();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_arrPaints.GetCount(), 2);
+    auto goal = Find(u"painting_goal");
+    ASSERT_TRUE(goal);
+    CGRect rc;
+    ASSERT_TRUE(goal->GetBoundingRect(rc, true));
+    DrawFrame();
+    // Points of the small house, by its share of the picture: the roof, the wall, the door.
+    const struct {
+        const char* what;
+        float fx, fy;
+        int32_t paint;
+    } parts[] = {{"the roof", 0.5f, 0.15f, 1}, {"the wall", 0.25f, 0.6f, 0}, {"the door", 0.5f, 0.75f, 1}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.what);
+        const uint32_t want = p->m_arrPaints.GetAt(part.paint)->m_dwColor;
+        const uint32_t got = BackPixel(static_cast<int>(rc.left + part.fx * (rc.right - rc.left)),
+                                       static_cast<int>(rc.top + part.fy * (rc.bottom - rc.top)));
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(want >> shift & 0xFF), 24)
+                << std::hex << got << " for " << want;
+    }
+}
+
 TEST_F(PointerToolsShowcase, BuildingAndPaintingCompleteTheLevelAcrossASaveAndReload)
 {
     CarryBlock(0, false);

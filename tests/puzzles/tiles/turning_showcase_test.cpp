@@ -281,6 +281,31 @@ TEST_F(TurningShowcase, EveryPuzzleStartsMixedAndDrawn)
         EXPECT_GT(PixelsDrawnBy(name), 2000) << "nothing drawn by one of the puzzles";
 }
 
+TEST_F(TurningShowcase, TheRingsHexagonAndRingOfEightShowTheirGoals)
+{
+    ExpectGoalsBeside({{u"two_rings_goal", u"two_rings", 40.0f},
+                       {u"hexagon_goal", u"hexagon", 0.0f},
+                       {u"ring_of_eight_goal", u"ring_of_eight", 40.0f},
+                       {u"two_rings_goal_label", u"two_rings_goal", 12.0f},
+                       {u"hexagon_goal_label", u"hexagon_goal", 12.0f},
+                       {u"ring_of_eight_goal_label", u"ring_of_eight_goal", 12.0f}});
+    // The hexagon's small picture by rows, top to bottom: the colours the
+    // solved board holds, red over yellow over blue.
+    auto goal = Find(u"hexagon_goal");
+    ASSERT_TRUE(goal);
+    CGRect rc;
+    ASSERT_TRUE(goal->GetBoundingRect(rc, true));
+    DrawFrame();
+    const float side = rc.right - rc.left;
+    auto ballAt = [&](float row) {
+        return BackPixel(static_cast<int>(rc.left + side / 2), static_cast<int>(rc.top + side * (10.0f + 11.0f * row) / 64.0f));
+    };
+    const uint32_t top = ballAt(0), middle = ballAt(2), bottom = ballAt(4);
+    EXPECT_GT(top >> 16 & 0xFF, (top & 0xFF) + 80) << std::hex << top;         // red
+    EXPECT_GT(middle >> 8 & 0xFF, (middle & 0xFF) + 80) << std::hex << middle;  // yellow
+    EXPECT_GT(bottom & 0xFF, (bottom >> 16 & 0xFF) + 80) << std::hex << bottom; // blue
+}
+
 TEST_F(TurningShowcase, SolvingEveryPuzzleThroughTheLevelCompletesItAcrossASaveAndReload)
 {
     const std::vector<int32_t> turns = RingTurns();
