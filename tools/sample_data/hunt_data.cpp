@@ -549,7 +549,12 @@ CGLevel* BuildLevel(Writer& w)
     counter->SetName(kCounterName);
     static_cast<CGRefCounterLogicVariable*>(counter.Get())->AddInterval(kItemCount, kItemCount);
     root->AddVariable(counter.Get());
-    AddCommandRuleEvent(AddRule(root.Get(), u"all_found", {kCounterName}), EGCEC_LevelComplete, nullptr);
+    // The counter keeps its true value once reached, so the rule would hold on
+    // every tick after: it fires once, and the level's completion and the
+    // client's command for it come once.
+    CGLogicPredicate* allFound = AddRule(root.Get(), u"all_found", {kCounterName});
+    allFound->ModifyFlags(0, EGPF_OneTime);
+    AddCommandRuleEvent(allFound, EGCEC_LevelComplete, nullptr);
 
     // The scene: the background, the items and the chest that wants the key.
     const uint32_t itemFlags = kFlagVisible | kFlagEnable | kFlagClick | kFlagUILogicClick;
