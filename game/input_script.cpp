@@ -402,12 +402,18 @@ std::string CInputScriptPlayer::Finish() {
         const CInputStep& step = m_arrSteps[m_nNext];
         if (step.kind == CInputStep::Kind::Wait && step.until == CInputStep::Until::None)
             continue;
-        // What the game leaves behind can still be looked at.
-        const bool afterwards = step.kind == CInputStep::Kind::Check && step.until != CInputStep::Until::Pixel;
+        // What the game leaves behind can still be looked at: a wait for the
+        // log or a file, such as the line of the game's own exit, holds now
+        // or never will.
+        const bool waits = step.kind == CInputStep::Kind::Wait;
+        const bool afterwards =
+            (waits || step.kind == CInputStep::Kind::Check) && step.until != CInputStep::Until::Pixel;
         if (!afterwards)
             Fail(step, "the game ended before this step");
         else if (!ConditionHolds(step))
-            Fail(step, "the check does not hold");
+            Fail(step, waits ? "the game ended before its condition held" : "the check does not hold");
+        else if (waits && step.until == CInputStep::Until::Log)
+            m_nWaitLogStart = m_arrLogLines.size();
     }
     return m_strFailure;
 }

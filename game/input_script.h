@@ -31,7 +31,9 @@
 // A condition not met within kUntilLimit seconds of the run's clock fails
 // the run; so does a "#check ..." comment (same forms) on a line of its own
 // whose condition does not hold when it is reached. Once the game has ended
-// only waits and the checks of files and the log may be left.
+// only plain waits and the waits and checks of files and the log may be left,
+// the last looked at as they then stand (so a step file may wait for the log
+// line of the game's exit).
 
 #include <cstdint>
 #include <string>

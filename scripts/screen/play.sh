@@ -181,7 +181,10 @@ while IFS= read -r raw || [ -n "$raw" ]; do
         end=$((SECONDS + limit))
         # shellcheck disable=SC2086
         until holds $cond; do
+          # A program that has just ended may have written what is waited for
+          # (its exit's log line) between the look and this test.
           if [ $SECONDS -ge $end ] || ! kill -0 "$ppid" 2>/dev/null; then
+            holds $cond && break
             echo "play.sh: line $n: waited in vain for: $cond (the screen then: $out/failed.png)" >&2
             import -window root "$out/failed.png" 2>/dev/null; failed=1; break 2
           fi

@@ -171,6 +171,34 @@ TEST(InputScript, AFileCountHoldsForExactlyThatManyMatches)
     }
 }
 
+// Once the game has ended, a wait for the log or a file is looked at as things
+// then stand (the game's exit writes its own log line), where a wait for a
+// pixel or an input step can no longer be played.
+TEST(InputScript, AfterTheGameEndsWaitsForTheLogHoldOrFailAtOnce)
+{
+    const struct {
+        const char* steps;
+        const char16_t* exitLine;
+        bool passes;
+    } cases[] = {
+        {"wait 10 #until log OnGameExit(): time\n", u"OnGameExit(): time = 0.01", true},
+        {"wait 10 #until log OnGameExit(): time\n", u"something else", false},
+        {"wait 10 #until log OnGameExit(): time\n#check log OnGameExit\nwait 2\n", u"OnGameExit(): time = 0.01", true},
+        {"wait 10 #until pixel 1 2 000000\n", u"OnGameExit(): time = 0.01", false},
+        {"wait 10 #until log OnGameExit(): time\nclick 1 2\n", u"OnGameExit(): time = 0.01", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<CInputStep> steps;
+        std::string error;
+        ASSERT_TRUE(ParseInputSteps(c.steps, &steps, &error)) << error;
+        CInputScriptPlayer player;
+        player.Start(std::move(steps), u".", u".");
+        ASSERT_TRUE(player.Turn(0.0));  // the wait begins while the game runs
+        player.OnLogLine(c.exitLine);   // the game's exit, after its last turn
+        EXPECT_EQ(player.Finish().empty(), c.passes) << c.steps;
+    }
+}
+
 // A log wait sees the lines written since the last log wait ended, so a line
 // the steps before it brought (while a slow machine was still between steps)
 // is not missed, and a line an earlier wait took is not taken twice.
