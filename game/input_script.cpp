@@ -72,11 +72,18 @@ std::string Trimmed(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-// "log TEXT", "pixel X Y RRGGBB [TOLERANCE]" or "file PATTERN".
+// "log TEXT", "pixel X Y RRGGBB [TOLERANCE]", "file PATTERN" or "files COUNT PATTERN".
 bool ParseCondition(const std::string& text, CInputStep* step) {
     std::istringstream in(text);
     std::string what;
     in >> what;
+    if (what == "files") {
+        if (!ReadInt(in, &step->fileCount) || step->fileCount < 0)
+            return false;
+        step->untilText = RestOfLine(in);
+        step->until = CInputStep::Until::File;
+        return !step->untilText.empty();
+    }
     if (what == "log" || what == "file") {
         step->untilText = RestOfLine(in);
         step->until = what == "log" ? CInputStep::Until::Log : CInputStep::Until::File;
@@ -294,13 +301,14 @@ bool CInputScriptPlayer::ConditionHolds(const CInputStep& step) {
         FindData found;
         FindHandle search = FindFirstFile((m_strUserFolder + u"/*").c_str(), &found);
         if (search == INVALID_FIND_HANDLE)
-            return false;
-        bool matched = false;
+            return step.fileCount == 0;
+        // Without a count one match is enough; with one, every name is looked at.
+        int matches = 0;
         do {
-            matched = MatchFilePattern(pattern.c_str(), found.cFileName);
-        } while (!matched && FindNextFile(search, &found));
+            matches += MatchFilePattern(pattern.c_str(), found.cFileName) ? 1 : 0;
+        } while ((step.fileCount >= 0 || matches == 0) && FindNextFile(search, &found));
         FindClose(search);
-        return matched;
+        return step.fileCount < 0 ? matches > 0 : matches == step.fileCount;
     }
     }
     return false;
@@ -394,12 +402,18 @@ std::string CInputScriptPlayer::Finish() {
         const CInputStep& step = m_arrSteps[m_nNext];
         if (step.kind == CInputStep::Kind::Wait && step.until == CInputStep::Until::None)
             continue;
-        // What the game leaves behind can still be looked at.
-        const bool afterwards = step.kind == CInputStep::Kind::Check && step.until != CInputStep::Until::Pixel;
+        // What the game leaves behind can still be looked at: a wait for the
+        // log or a file, such as the line of the game's own exit, holds now
+        // or never will.
+        const bool waits = step.kind == CInputStep::Kind::Wait;
+        const bool afterwards =
+            (waits || step.kind == CInputStep::Kind::Check) && step.until != CInputStep::Until::Pixel;
         if (!afterwards)
             Fail(step, "the game ended before this step");
         else if (!ConditionHolds(step))
-            Fail(step, "the check does not hold");
+            Fail(step, waits ? "the game ended before its condition held" : "the check does not hold");
+        else if (waits && step.until == CInputStep::Until::Log)
+            m_nWaitLogStart = m_arrLogLines.size();
     }
     return m_strFailure;
 }

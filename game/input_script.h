@@ -25,10 +25,15 @@
 //                                     the drawn screen pixel has that colour
 //   wait 5   #until file PATTERN      a file matching PATTERN ('*' and '?')
 //                                     stands in the per-user folder
+//   wait 5   #until files N PATTERN   exactly N files match it there (a
+//                                     check that a file was added or went
+//                                     where others match too)
 // A condition not met within kUntilLimit seconds of the run's clock fails
 // the run; so does a "#check ..." comment (same forms) on a line of its own
 // whose condition does not hold when it is reached. Once the game has ended
-// only waits and the checks of files and the log may be left.
+// only plain waits and the waits and checks of files and the log may be left,
+// the last looked at as they then stand (so a step file may wait for the log
+// line of the game's exit).
 
 #include <cstdint>
 #include <string>
@@ -47,6 +52,7 @@ struct CInputStep {
 
     Until until = Until::None;  // Wait, Check
     std::string untilText;      // Log: the text; File: the pattern
+    int fileCount = -1;         // File: how many must match; -1 at least one
     int pixelX = 0, pixelY = 0;
     uint32_t pixelRgb = 0;
     int pixelTolerance = 0;  // per channel

@@ -4,8 +4,9 @@
 # (openbox, unless --no-wm) and xdotool. Unlike the screen tool, it honours the
 # conditions written in the steps' comments, so a loaded machine only makes it
 # slower:
-#   wait S  #until log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN
-#   #check log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN
+#   wait S  #until log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN | files N PATTERN
+#   #check log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN | files N PATTERN
+# ("files N PATTERN": exactly N files of the per-user folder match.)
 # A condition not met within the limit, or a check that does not hold, fails
 # the run (status 1, the step's line on standard error); a program that ends
 # before its steps do fails it too.
@@ -35,7 +36,7 @@ while [ $# -gt 0 ]; do
     *) break;;
   esac
 done
-[ $# -gt 0 ] && [ -n "$steps" ] || { sed -n '2,16p' "$0"; exit 2; }
+[ $# -gt 0 ] && [ -n "$steps" ] || { sed -n '2,17p' "$0"; exit 2; }
 for tool in Xvfb xdotool xwininfo import; do
   command -v $tool >/dev/null || { echo "play.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
@@ -124,6 +125,7 @@ holds() {  # a condition's words
   case "$1" in
     log) shift; [ -f "$log" ] && iconv -f UTF-16 -t UTF-8 "$log" 2>/dev/null | tail -n +"$from" | grep -qF -- "$*";;
     file) shift; compgen -G "$folder/$*" >/dev/null;;
+    files) local want=$2; shift 2; [ "$(compgen -G "$folder/$*" | wc -l)" -eq "$want" ];;
     pixel)
       local have want=$4 tol=${5:-0}
       pxcolour=
@@ -179,7 +181,10 @@ while IFS= read -r raw || [ -n "$raw" ]; do
         end=$((SECONDS + limit))
         # shellcheck disable=SC2086
         until holds $cond; do
+          # A program that has just ended may have written what is waited for
+          # (its exit's log line) between the look and this test.
           if [ $SECONDS -ge $end ] || ! kill -0 "$ppid" 2>/dev/null; then
+            holds $cond && break
             echo "play.sh: line $n: waited in vain for: $cond (the screen then: $out/failed.png)" >&2
             import -window root "$out/failed.png" 2>/dev/null; failed=1; break 2
           fi

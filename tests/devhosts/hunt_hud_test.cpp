@@ -497,18 +497,27 @@ TEST_F(HuntWithHUD, AHintInTheCloseUpRingsAHiddenObject)
     EXPECT_EQ(rings, 1) << "one hidden object left is pointed at";
 }
 
-// The skip button in the scene has nothing to skip and the black bar says
-// what it skips; in the close-up a full press counts its search as done, once,
-// and the level completes.
+// The skip button in the scene has nothing to skip: the black bar says what
+// it skips and the button keeps its charge. In the close-up a full press
+// counts its search as done, once, spends the charge, and the level completes.
 TEST_F(HuntWithHUD, TheSkipSaysWhatItSkipsAndSkipsTheCloseUp)
 {
     ASSERT_NO_FATAL_FAILURE(OpenHosted());
     auto bar = HudControl<CGUIBlackBar3>(u"blackbar_");
-    ASSERT_TRUE(bar);
+    auto skipButton = HudControl<CGUIFillButton3>(u"fillbtn_skip");
+    ASSERT_TRUE(bar && skipButton);
+    auto charged = [&] {
+        return skipButton->GetFillTime() >= skipButton->m_fDelayTime &&
+               !(skipButton->GetCtrlStateFlags() & kGUIState_Disabled);
+    };
     ClickAt(FullButton(u"fillbtn_skip"));
     Turn();
     EXPECT_EQ(Narrow(bar->GetText()), "Nothing to skip here: the skip button skips the chest's close-up");
     EXPECT_EQ(FoundCount(), 0);
+    // A few frames, far less than a recharge: the charge is back.
+    for (int i = 0; i < 5; ++i)
+        Turn();
+    EXPECT_TRUE(charged()) << "the skip that skipped nothing kept its charge";
     const char16_t* const icons[] = {u"key_icon", u"gem_icon", u"coin_icon"};
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(FindItem(kSceneItems[i], icons[i]));
@@ -519,6 +528,7 @@ TEST_F(HuntWithHUD, TheSkipSaysWhatItSkipsAndSkipsTheCloseUp)
     ASSERT_TRUE(RunUntil([&] { return m_host.IsComplete(); }, "the skipped close-up's completion"));
     EXPECT_EQ(FoundCount(), 6);
     EXPECT_EQ(Narrow(bar->GetText()), "Close-up skipped: its objects count as found");
+    EXPECT_FALSE(charged()) << "the skip that skipped spent its charge";
     // The skip runs once: the command is spent.
     auto skip = CRefPtr<CGSysCommand>::Adopt(Level()->FindSysCommand(u"SysCmd_BtnSkip"));
     ASSERT_TRUE(skip);

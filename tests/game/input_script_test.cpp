@@ -8,6 +8,8 @@
 
 #include "game/input_script.h"
 #include "platform/virtual_keys.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -89,6 +91,9 @@ TEST(InputScript, RefusesWhatItCannotPlayNamingTheLine)
         {"wait 1 #until sound x\n", "line 1"},
         {"wait 1 #until log\n", "line 1"},
         {"#check pixel 1\n", "line 1"},
+        {"#check files two Profile*.udt\n", "line 1"},
+        {"#check files 2\n", "line 1"},
+        {"#check files -1 Profile*.udt\n", "line 1"},
     };
     for (const auto& c : cases) {
         std::vector<CInputStep> steps{CInputStep{}};
@@ -135,6 +140,63 @@ TEST(InputScript, FilePatternsMatchStarsAndSingleCharacters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchFilePattern(c.pattern, c.name), c.match);
+}
+
+// A count tells a second file from the first: "files N PATTERN" holds for
+// exactly N matches in the per-user folder, where "file PATTERN" holds for any.
+TEST(InputScript, AFileCountHoldsForExactlyThatManyMatches)
+{
+    qxtest::TempDir dir;
+    for (const char* name : {"Profile_1.udt", "Profile_2.udt", "settings.cfg"})
+        ASSERT_TRUE(qxtest::WriteFileBytes(dir / name, "x", 1));
+    const struct {
+        const char* check;
+        bool holds;
+    } cases[] = {
+        {"#check file Profile_*.udt\n", true},
+        {"#check files 2 Profile_*.udt\n", true},
+        {"#check files 1 Profile_*.udt\n", false},
+        {"#check files 3 Profile_*.udt\n", false},
+        {"#check files 1 settings.cfg\n", true},
+        {"#check files 0 profile_game*\n", true},
+        {"#check file profile_game*\n", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<CInputStep> steps;
+        std::string error;
+        ASSERT_TRUE(ParseInputSteps(c.check, &steps, &error)) << c.check << error;
+        CInputScriptPlayer player;
+        player.Start(std::move(steps), u".", qxtest::Wide(dir.Path()));
+        EXPECT_EQ(player.Finish().empty(), c.holds) << c.check;
+    }
+}
+
+// Once the game has ended, a wait for the log or a file is looked at as things
+// then stand (the game's exit writes its own log line), where a wait for a
+// pixel or an input step can no longer be played.
+TEST(InputScript, AfterTheGameEndsWaitsForTheLogHoldOrFailAtOnce)
+{
+    const struct {
+        const char* steps;
+        const char16_t* exitLine;
+        bool passes;
+    } cases[] = {
+        {"wait 10 #until log OnGameExit(): time\n", u"OnGameExit(): time = 0.01", true},
+        {"wait 10 #until log OnGameExit(): time\n", u"something else", false},
+        {"wait 10 #until log OnGameExit(): time\n#check log OnGameExit\nwait 2\n", u"OnGameExit(): time = 0.01", true},
+        {"wait 10 #until pixel 1 2 000000\n", u"OnGameExit(): time = 0.01", false},
+        {"wait 10 #until log OnGameExit(): time\nclick 1 2\n", u"OnGameExit(): time = 0.01", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<CInputStep> steps;
+        std::string error;
+        ASSERT_TRUE(ParseInputSteps(c.steps, &steps, &error)) << error;
+        CInputScriptPlayer player;
+        player.Start(std::move(steps), u".", u".");
+        ASSERT_TRUE(player.Turn(0.0));  // the wait begins while the game runs
+        player.OnLogLine(c.exitLine);   // the game's exit, after its last turn
+        EXPECT_EQ(player.Finish().empty(), c.passes) << c.steps;
+    }
 }
 
 // A log wait sees the lines written since the last log wait ended, so a line

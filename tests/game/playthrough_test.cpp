@@ -13,11 +13,13 @@
 #include <string>
 
 #include "core/file.h"
+#include "game/achievements.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_tab_control.h"
+#include "hud/gui_level.h"
 #include "playthrough_fixture.h"
 
 namespace {
@@ -27,6 +29,9 @@ using namespace qxplat;
 constexpr const char16_t* kPlayMainLevel = u"Level0_Prague.dat";
 constexpr const char16_t* kPlaySecondLevel = u"sample_hunt.dat";
 constexpr uint32_t kPlayVideoAchievement = 0x800;
+// The mini-game achievements a close-up can bring.
+constexpr uint32_t kPlayGameAchievements =
+    kAchievementMGNoSkip1 | kAchievementMGNoSkip5 | kAchievementMGNoSkip10 | kAchievementMGNoSkipAll;
 
 class PlayFromNewPlayer : public playtest::Playthrough {
 protected:
@@ -70,6 +75,7 @@ protected:
              [this] {
                  EXPECT_EQ(Level(), nullptr) << "the ended level went";
                  EXPECT_EQ(Logic()->m_nGameState, c_nGameState_StoryBook);
+                 ExpectOneCloseUpSolved();
                  auto book = Wnd(u"wnd_story");
                  // The book opens where the player read last: a page is turned either way.
                  const char16_t* turn = nullptr;
@@ -98,6 +104,23 @@ protected:
         // The loading screen's step draws its window once and goes on.
         Then("the second level", [this] { return LevelTakesInput(kPlaySecondLevel); },
              [this] { EXPECT_EQ(Logic()->PeekProfile()->m_nMainStep, 4); });
+    }
+    // The main level's scene and its close-up, each done once and the close-up
+    // without the skip, counted once however many turns the level ran on
+    // after them: the first of the mini-game achievements is earned, not the
+    // ones for five or ten.
+    void ExpectOneCloseUpSolved()
+    {
+        CUserProfile* profile = Logic()->PeekProfile();
+        ASSERT_NE(profile, nullptr);
+        EXPECT_EQ(profile->m_nMainScenesDone, 1);
+        EXPECT_EQ(profile->m_nMainGamesDone, 1);
+        EXPECT_EQ(profile->m_nMainSkipFree, 1);
+        EXPECT_EQ(profile->m_nBonusGamesDone + profile->m_nBonusSkipFree, 0);
+        uint32_t earned = profile->m_nAchievements;
+        for (uint32_t i = 0; i < profile->m_arrPending.GetCount(); ++i)
+            earned |= static_cast<uint32_t>(profile->m_arrPending.GetAt(i)->m_nMask);
+        EXPECT_EQ(earned & kPlayGameAchievements, kAchievementMGNoSkip1) << std::hex << earned;
     }
     // The page the book shows: its chapter's sheet and title, and where the turning buttons stand.
     std::u16string BookPage() const
@@ -164,6 +187,29 @@ protected:
              });
     }
 
+    // The achievements page lists the achievement of that bit as earned: its
+    // title in gold, in place of its grey goal.
+    bool ShelfShows(uint32_t mask) const
+    {
+        auto back = FindDeep(Wnd(u"wnd_achievements.wnd").Get(), u"level_back");
+        auto* host = dynamic_cast<QX20::CGUILevel3*>(back.Get());
+        QX20::CGLevel* level = host ? host->PeekLevel() : nullptr;
+        if (!level || !level->PeekRootFrame())
+            return false;
+        auto shelf =
+            QX20::CRefPtr<QX20::CGLevelFrame>::Adopt(level->PeekRootFrame()->FindFrame(u"Achievements\\Shelf"));
+        int bit = 0;
+        while (bit < kAchievementCount && !(mask & (1u << bit)))
+            ++bit;
+        const std::string n = std::to_string(bit);
+        auto shown = [&](const std::string& name) {
+            auto object = QX20::CRefPtr<QX20::CGLevelObject>::Adopt(
+                shelf ? shelf->FindChild(std::u16string(name.begin(), name.end()).c_str()) : nullptr);
+            return object && (object->m_nFlags & QX20::kFlagVisible) != 0;
+        };
+        return shown("ach_title_" + n) && !shown("ach_goal_" + n);
+    }
+
     std::u16string m_pageBefore;
     QX20::CGString m_profileFile;
     QX20::CGString m_saveFile;
@@ -188,8 +234,23 @@ TEST_F(PlayFromNewPlayer, FromANewPlayerToAResumedSave)
     EXPECT_TRUE(UserFileExists(slot->m_strIndexFile));
     EXPECT_TRUE(std::u16string(slot->m_strIndexFile.c_str()).ends_with(u".gid"));
 
-    // The second run: the player is back and play resumes the second level.
+    // The second run: the player is back, the achievements page shows the
+    // close-up's "No Shortcuts" and not "Five Solved" (nor the others still
+    // to earn), and play resumes the second level.
     BackInMenu(u"Anna");
+    PressInMenu(u"btn_achievements");
+    // The movie's achievement is listed once the page's rules have reached it.
+    Then("the achievements page",
+         [this] { return Settled(u"wnd_achievements.wnd") && ShelfShows(kPlayVideoAchievement); },
+         [this] {
+             for (int bit = 0; bit < kAchievementCount; ++bit) {
+                 const uint32_t mask = 1u << bit;
+                 if (mask & kPlayGameAchievements)
+                     EXPECT_EQ(ShelfShows(mask), mask == kAchievementMGNoSkip1) << "bit " << bit;
+             }
+             Press(u"wnd_achievements.wnd", u"btn_ok");
+         });
+    Then("the achievements page closed", [this] { return !IsOpen(u"wnd_achievements.wnd"); });
     PressInMenu(u"btn_play");
     Then("the second level resumed", [this] { return LevelTakesInput(kPlaySecondLevel); },
          [this] {

@@ -333,19 +333,26 @@ void AddCommandRuleEvent(CGLogicPredicate* rule, int32_t command, const char16_t
     rule->m_arrPredicateEvents.Add(cmd);
 }
 
-// A command string for the border window's black bar, sent by its path.
-void AimAtBlackBar(CGChanelData* chanel, const char16_t* text)
+// A command string for a control of the border window, sent by its path.
+void AimAtBorder(CGChanelData* chanel, const char16_t* control, const char16_t* text, const char16_t* text2 = nullptr)
 {
     chanel->m_nHdl = nCDH_ToObject;
     chanel->m_nMethod = nCDM_Send;
     chanel->m_strAddrPath.Assign(u"wnd_border.wnd");
-    chanel->m_strAddrObj.Assign(u"blackbar_");
-    if (text && chanel->GetKind() == nCDK_CmdString)
-        static_cast<CGCmdStringChanelData*>(chanel)->m_strCmd.Assign(text);
+    chanel->m_strAddrObj.Assign(control);
+    if (chanel->GetKind() != nCDK_CmdString)
+        return;
+    auto* command = static_cast<CGCmdStringChanelData*>(chanel);
+    if (text)
+        command->m_strCmd.Assign(text);
+    if (text2)
+        command->m_strCmd2.Assign(text2);
 }
 
+void AimAtBlackBar(CGChanelData* chanel, const char16_t* text) { AimAtBorder(chanel, u"blackbar_", text); }
+
 // Null when the kinds are missing.
-CRefPtr<CGLevelEvent> BlackBarEvent(const char16_t* text)
+CRefPtr<CGLevelEvent> BorderEvent(const char16_t* control, const char16_t* text, const char16_t* text2 = nullptr)
 {
     auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_ChanelDataEvent));
     auto* send = dynamic_cast<CGChanelDataEvent*>(event.Get());
@@ -354,9 +361,11 @@ CRefPtr<CGLevelEvent> BlackBarEvent(const char16_t* text)
     send->m_pChanelData = CreateChanelData(nCDK_CmdString);
     if (!send->m_pChanelData)
         return {};
-    AimAtBlackBar(send->m_pChanelData, text);
+    AimAtBorder(send->m_pChanelData, control, text, text2);
     return event;
 }
+
+CRefPtr<CGLevelEvent> BlackBarEvent(const char16_t* text) { return BorderEvent(u"blackbar_", text); }
 
 void AddBlackBarRuleEvent(CGLogicPredicate* rule, const char16_t* text)
 {
@@ -487,15 +496,18 @@ void AddHintTemplate(Writer& w, CGLevelFrame* templates, const char16_t* name, b
     templates->AddChild(hint.Get());
 }
 
-// The skip button's command. In the scene there is nothing to skip, and the
-// bar says what the button skips; opening the chest makes it skip the
+// The skip button's command. In the scene there is nothing to skip: the bar
+// says what the button skips, and the border's refill sender gives the button
+// back the charge its click spent. Opening the chest makes it skip the
 // close-up's search once: everything counts as found.
 void AddSkip(CGLevel* level, CGLogicPredicate* openChest)
 {
     auto idle = CRefPtr<CGSysCommand>::Adopt(new CGSysCommand());
     idle->m_strCmdID.Assign(kSkipCommand);
-    if (auto bar = BlackBarEvent(u"hunt_bar_no_skip"))
-        idle->m_pEventsArray->AddEvent(bar.Get());
+    for (const CRefPtr<CGLevelEvent>& e :
+         {BlackBarEvent(u"hunt_bar_no_skip"), BorderEvent(kBorderSkipRefill, nullptr, u"CmdOn")})
+        if (e)
+            idle->m_pEventsArray->AddEvent(e.Get());
     level->AddSysCommand(idle.Get());
 
     auto event = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_SysCommandEvent));
@@ -549,7 +561,12 @@ CGLevel* BuildLevel(Writer& w)
     counter->SetName(kCounterName);
     static_cast<CGRefCounterLogicVariable*>(counter.Get())->AddInterval(kItemCount, kItemCount);
     root->AddVariable(counter.Get());
-    AddCommandRuleEvent(AddRule(root.Get(), u"all_found", {kCounterName}), EGCEC_LevelComplete, nullptr);
+    // The counter keeps its true value once reached, so the rule would hold on
+    // every tick after: it fires once, and the level's completion and the
+    // client's command for it come once.
+    CGLogicPredicate* allFound = AddRule(root.Get(), u"all_found", {kCounterName});
+    allFound->ModifyFlags(0, EGPF_OneTime);
+    AddCommandRuleEvent(allFound, EGCEC_LevelComplete, nullptr);
 
     // The scene: the background, the items and the chest that wants the key.
     const uint32_t itemFlags = kFlagVisible | kFlagEnable | kFlagClick | kFlagUILogicClick;

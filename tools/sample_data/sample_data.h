@@ -77,6 +77,10 @@ bool WriteScenarioData();
 // The border window's menu, book and guide buttons, achievement panels and
 // book-sheet animation; the hint button left to the application object.
 bool AddBorderGameControls(QX20::CGUIWnd3* wnd);
+// The border window's command sender that fills the skip button again: a
+// level's skip command that finds nothing to skip sends it "CmdOn" (a
+// command-string chanel to this control), and the click's charge is not lost.
+inline constexpr const char16_t* kBorderSkipRefill = u"cmd_refill_skip";
 // The language list, the story books and the strategy guide.
 bool WriteDocumentsData();
 // Puzzle showcases, one level per family of puzzles (puzzle_showcase.h).

@@ -47,6 +47,7 @@ using namespace QX20;
 
 constexpr const char16_t* kScenarioMainLevel = u"Level0_Prague.dat";
 constexpr const char16_t* kScenarioBonusLevel = u"Level1_QZ.dat";
+constexpr int32_t kSysCmdDoFill = 4;  // a fill button's "DoFill"
 
 // A command string for the application object, sent by a rule.
 void AddClientCommand(CGLogicPredicate* rule, const char16_t* command, const char16_t* argument = nullptr)
@@ -258,6 +259,15 @@ bool AddBorderGameControls(CGUIWnd3* wnd)
     sender->PeekOnMessages()->AddMessage(u"wnd_border.wnd\\anim_add_book_sheet", c_nGUIMsg3_Command, 5, nullptr, 0);
     sender->PeekOffMessages()->AddMessage(u"wnd_border.wnd\\anim_add_book_sheet", c_nGUIMsg3_Command, 6, nullptr, 0);
     ok = wnd->AddChild(sender.Get()) && ok;
+
+    // The skip button filled again ("DoFill"). The sender posts: the message
+    // waits in the window's queue until the click that spent the charge has
+    // emptied the button, and so lands after it.
+    auto refill = CRefPtr<CGUICmdSender3>::Adopt(new CGUICmdSender3());
+    refill->SetID(kBorderSkipRefill);
+    refill->PeekOnMessages()->AddMessage(u"wnd_border.wnd\\fillbtn_skip", c_nGUIMsg3_Command, kSysCmdDoFill, nullptr,
+                                         0);
+    ok = wnd->AddChild(refill.Get()) && ok;
     return ok;
 }
 
