@@ -76,13 +76,18 @@ bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows)
 }
 
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
-                                         const CGVector3& translation)
+                                         const CGVector3& translation, EGDrawPulse pulse)
     : m_pRenderer(renderer)
 {
     if (!m_pRenderer)
         return;
     CGMatrix m;
     m.SetTranslation(translation.x, translation.y, translation.z);
+    if (object && pulse != EGDrawPulse::None) {
+        m.m[0][0] = object->m_fCurScale;
+        if (pulse == EGDrawPulse::XY)
+            m.m[1][1] = object->m_fCurScale;
+    }
     ApplyVibration(object, m);
     m_pRenderer->PushTransform();
     m_pRenderer->MultWorldTransform(m);

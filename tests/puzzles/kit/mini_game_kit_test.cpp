@@ -21,6 +21,7 @@
 #include "puzzles/kit/mini_game_resources.h"
 #include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
 using namespace QX20;
@@ -359,6 +360,35 @@ TEST(MiniGameBoards, ArrangementsAndAtlasCells)
     EXPECT_FLOAT_EQ(s.left, 0.5f);
     EXPECT_FLOAT_EQ(s.right, 0.75f);
     EXPECT_FLOAT_EQ(s.bottom, 0.25f);
+}
+
+TEST(MiniGameFrame, TheDrawScopeStretchesTheAxesThePulseIsAskedFor)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto object = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
+    object->m_fCurScale = 1.5f;
+    CGMatrix parent;
+    parent.SetTranslation(100, 200, 0);
+    const struct {
+        EGDrawPulse pulse;
+        float sx, sy;
+    } cases[] = {{EGDrawPulse::None, 1.0f, 1.0f}, {EGDrawPulse::X, 1.5f, 1.0f}, {EGDrawPulse::XY, 1.5f, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pulse));
+        renderer->SetWorldTransform(parent);
+        {
+            const CGMiniGameDrawScope scope(renderer.Get(), object.Get(), {10, 20, 3}, c.pulse);
+            const CGMatrix& w = renderer->GetWorldMatrix();
+            // The translation itself is not scaled: the picture grows about its corner.
+            EXPECT_FLOAT_EQ(w.m[0][0], c.sx);
+            EXPECT_FLOAT_EQ(w.m[1][1], c.sy);
+            EXPECT_FLOAT_EQ(w.m[2][2], 1.0f);
+            EXPECT_FLOAT_EQ(w.m[3][0], 110.0f);
+            EXPECT_FLOAT_EQ(w.m[3][1], 220.0f);
+            EXPECT_FLOAT_EQ(w.m[3][2], 3.0f);
+        }
+        EXPECT_TRUE(renderer->GetWorldMatrix() == parent);
+    }
 }
 
 TEST(MiniGamePointer, TheScopedTransformRestoresAndThePickPrefersTheNearest)
