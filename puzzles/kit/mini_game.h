@@ -165,9 +165,13 @@ struct CGMiniGameEventStep {
     bool blToBase = false;
 };
 
-// Sorts one event by the rules, marking it processed where they say. A
-// command string without text matches only an empty word (a string that was
-// never filled must not pass for "skip_btn").
+// Whether a command string names the word, by the engine's string comparison
+// (exact, or in any case): a string that never held text equals every word,
+// so it takes the first word a puzzle tests. One that was emptied does not.
+bool MiniGameWordMatches(const CGString& text, const char16_t* word, bool caseless);
+
+// Sorts one event by the rules, marking it processed where they say; the
+// first word of the table that matches wins.
 CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules& rules);
 
 // ---- the base of most puzzles
