@@ -2,7 +2,8 @@
 // held text: the engine's string comparison finds such a string equal to any
 // word, so the puzzle does what the first word it tests would do (the rune
 // sudoku tests three words independently and does all three). A puzzle that
-// takes no command string does what it does with a word it does not know.
+// takes no command string does what it does with a word it does not know, and
+// so does every puzzle with a string emptied after it held text.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@
 #include "puzzles/logic/logic_puzzles.h"
 #include "puzzles/memory/catalog.h"
 #include "puzzles/memory/memory_puzzles.h"
+#include "puzzles/memory/scanner.h"
 #include "puzzles/memory/sound_sequence.h"
 #include "puzzles/placement/labyrinth.h"
 #include "puzzles/placement/mouse_hole.h"
-#include "puzzles/memory/scanner.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "puzzles/tiles/game15.h"
 #include "puzzles/tiles/rotta_balls.h"
@@ -240,6 +241,8 @@ TEST_P(PuzzleFirstWord, AStringThatNeverHeldTextActsAsTheFirstWord)
     const FirstWordCase& c = GetParam();
     const Outcome textless = Play(c, {nullptr});
     const Outcome unknown = Play(c, {kUnknownWord});
+    // A string emptied after it held text is no word at all.
+    EXPECT_EQ(Play(c, {u""}), unknown);
     if (c.words.empty()) {
         EXPECT_EQ(textless, unknown);
         return;
