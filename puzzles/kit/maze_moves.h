@@ -36,16 +36,17 @@ const CGMazeStep* MazeStepOf(int32_t dir);
 // The direction from a token to a point (dx, dy = point - token): the longer
 // axis wins and a tie goes to the vertical.
 int32_t PointedMazeDirection(float dx, float dy);
-// The maze puzzles' commands: "skip_btn" and "reset" as most puzzles take
-// them, "up", "down", "left" and "right" (all exact) as the actions
-// kMiniGameOwnAction + the direction's bit.
+// The maze puzzles' commands, all exact: "left", "right", "up" and "down" as
+// the actions kMiniGameOwnAction + the direction's bit, then "skip_btn" and
+// "reset" as most puzzles take them. The moves come first: a command string
+// that never held text moves left.
 inline constexpr CGMiniGameWord kMazeWords[] = {
-    {u"skip_btn", kMiniGameSkip, false},
-    {u"reset", kMiniGameReset, false},
-    {u"up", kMiniGameOwnAction + kMazeUp, false},
-    {u"down", kMiniGameOwnAction + kMazeDown, false},
     {u"left", kMiniGameOwnAction + kMazeLeft, false},
     {u"right", kMiniGameOwnAction + kMazeRight, false},
+    {u"up", kMiniGameOwnAction + kMazeUp, false},
+    {u"down", kMiniGameOwnAction + kMazeDown, false},
+    {u"skip_btn", kMiniGameSkip, false},
+    {u"reset", kMiniGameReset, false},
 };
 inline constexpr CGMiniGameEventRules kMazeRules = MiniGameRules(kMazeWords);
 // The direction a maze action asks for; 0 for any other action.

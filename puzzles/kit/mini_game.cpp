@@ -76,13 +76,18 @@ bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows)
 }
 
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
-                                         const CGVector3& translation)
+                                         const CGVector3& translation, EGDrawPulse pulse)
     : m_pRenderer(renderer)
 {
     if (!m_pRenderer)
         return;
     CGMatrix m;
     m.SetTranslation(translation.x, translation.y, translation.z);
+    if (object && pulse != EGDrawPulse::None) {
+        m.m[0][0] = object->m_fCurScale;
+        if (pulse == EGDrawPulse::XY)
+            m.m[1][1] = object->m_fCurScale;
+    }
     ApplyVibration(object, m);
     m_pRenderer->PushTransform();
     m_pRenderer->MultWorldTransform(m);
@@ -97,17 +102,11 @@ CGMiniGameDrawScope::~CGMiniGameDrawScope()
     m_pRenderer->ApplyTransforms();
 }
 
-namespace {
-
-bool WordMatches(const CGString& text, const CGMiniGameWord& word)
+bool MiniGameWordMatches(const CGString& text, const char16_t* word, bool caseless)
 {
-    const char16_t* w = word.pszWord ? word.pszWord : u"";
-    if (!text.HasText())
-        return *w == 0;
-    return word.blCaseless ? text.CompareNoCase(w) == 0 : text.Equals(w);
+    const char16_t* w = word ? word : u"";
+    return (caseless ? text.CompareNoCase(w) : text.Compare(w)) == 0;
 }
-
-} // namespace
 
 CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules& rules)
 {
@@ -130,7 +129,7 @@ CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules
     case EGLEID_CmdStringEvent: {
         auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
         for (int i = 0; cmd && i < rules.nWords; ++i) {
-            if (WordMatches(cmd->m_strCmdID, rules.pWords[i])) {
+            if (MiniGameWordMatches(cmd->m_strCmdID, rules.pWords[i].pszWord, rules.pWords[i].blCaseless)) {
                 step.nAction = rules.pWords[i].nAction;
                 break;
             }

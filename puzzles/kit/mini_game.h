@@ -36,13 +36,22 @@ uint32_t ClearSolved(CGLevelObject* object);
 // The colour with its alpha scaled by the object's world alpha.
 uint32_t MiniGameColor(const CGLevelObject* object, uint32_t argb);
 
+// The axes of a puzzle's drawing that the object's pulse scale stretches.
+enum class EGDrawPulse {
+    None,
+    X,
+    XY,
+};
+
 // Pushes the world matrix, multiplies in a translation (moved by a fresh
-// random offset below one unit on x and y while the object vibrates), applies
-// the transforms for immediate drawing; pops and applies again when it ends.
+// random offset below one unit on x and y while the object vibrates, its x or
+// x and y scaled by the object's pulse scale where asked), applies the
+// transforms for immediate drawing; pops and applies again when it ends.
 // Does nothing without a renderer.
 class CGMiniGameDrawScope {
 public:
-    CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object, const CGVector3& translation);
+    CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object, const CGVector3& translation,
+                        EGDrawPulse pulse = EGDrawPulse::None);
     ~CGMiniGameDrawScope();
     CGMiniGameDrawScope(const CGMiniGameDrawScope&) = delete;
     CGMiniGameDrawScope& operator=(const CGMiniGameDrawScope&) = delete;
@@ -156,9 +165,13 @@ struct CGMiniGameEventStep {
     bool blToBase = false;
 };
 
-// Sorts one event by the rules, marking it processed where they say. A
-// command string without text matches only an empty word (a string that was
-// never filled must not pass for "skip_btn").
+// Whether a command string names the word, by the engine's string comparison
+// (exact, or in any case): a string that never held text equals every word,
+// so it takes the first word a puzzle tests. One that was emptied does not.
+bool MiniGameWordMatches(const CGString& text, const char16_t* word, bool caseless);
+
+// Sorts one event by the rules, marking it processed where they say; the
+// first word of the table that matches wins.
 CGMiniGameEventStep StepMiniGameEvent(CGEvent* event, const CGMiniGameEventRules& rules);
 
 // ---- the base of most puzzles

@@ -24,7 +24,8 @@ using D = CGGameDiceLevelObject;
 
 enum : int32_t { kStart = kMiniGameOwnAction };
 
-// Only "start": other strings stay unmarked, command events go to the base.
+// Only "start" (and so a string that never held text): other strings stay
+// unmarked, command events go to the base.
 constexpr CGMiniGameWord kDiceWords[] = {{u"start", kStart, false}};
 constexpr CGMiniGameEventRules kDiceRules = [] {
     CGMiniGameEventRules rules = MiniGameRules(kDiceWords);

@@ -224,11 +224,10 @@ QX_DEFINE_EDIT_PARAMS(CGGamePourLevelObject, &CGLevelObject::s_EditParams);
 
 namespace {
 
-// Case-free; a command without text skips too.
+// Case-free; a command that never held text skips, as the first word.
 constexpr CGMiniGameWord kPourWords[] = {
     {u"skip_btn", kMiniGameSkip, true},
     {u"btn_skip", kMiniGameSkip, true},
-    {u"", kMiniGameSkip, true},
     {u"show_target_bottle", P::kActionShowTarget, true},
     {u"hide_target_bottle", P::kActionHideTarget, true},
 };

@@ -25,13 +25,12 @@ using R = CGGameSudokuLevelObject;
 
 constexpr int32_t kEventArrayClassID = 1075;
 
+// The three tests are independent: a string that never held text matches
+// every word, so it runs all three.
 bool MatchesAny(const CGString& text, std::initializer_list<const char16_t*> words)
 {
-    // Without text every word matches, as the command strings always did here.
-    if (!text.HasText())
-        return true;
     for (const char16_t* w : words)
-        if (text.CompareNoCase(w) == 0)
+        if (MiniGameWordMatches(text, w, true))
             return true;
     return false;
 }
@@ -151,7 +150,7 @@ void CGGameSudokuLevelObject::OnEvent(CGEvent* event)
         if (!cmd)
             return;
         // Read once: a rule the check fires may send this object more events.
-        const CGString text(cmd->m_strCmdID.c_str());
+        const CGString text(cmd->m_strCmdID);
         if (MatchesAny(text, {u"skip", u"skip_btn", u"btn_skip"}))
             SkipGame();
         if (MatchesAny(text, {u"reset", u"reset_btn", u"btn_reset"}))

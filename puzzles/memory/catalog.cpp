@@ -26,9 +26,8 @@ using R = CGCatalogLevelObject::CGRightTile;
 
 enum : int32_t { kScrollLeft = kMiniGameOwnAction, kScrollRight };
 
-// A command string that never held text scrolls left, as the game always did.
-constexpr CGMiniGameWord kCatalogWords[] = {
-    {u"left", kScrollLeft, false}, {u"right", kScrollRight, false}, {u"", kScrollLeft, false}};
+// A command string that never held text scrolls left, as the first word.
+constexpr CGMiniGameWord kCatalogWords[] = {{u"left", kScrollLeft, false}, {u"right", kScrollRight, false}};
 constexpr CGMiniGameEventRules kCatalogRules = [] {
     CGMiniGameEventRules rules = MiniGameRules(kCatalogWords);
     rules.blSkipOnCommand = false;

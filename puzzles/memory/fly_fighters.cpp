@@ -691,23 +691,13 @@ bool CGGameFlyFightersLevelObject::Draw(CQXRenderer* renderer)
 
 void CGGameFlyFightersLevelObject::OnEvent(CGEvent* event)
 {
-    if (auto* cmd = dynamic_cast<CGCmdEvent*>(event)) {
-        if (cmd->m_nCmdID == 13)
-            SkipGame();
-        cmd->SetProcessed(true);
-        return;
-    }
-    if (auto* word = dynamic_cast<CGCmdStringEvent*>(event)) {
-        const CGString& t = word->m_strCmdID;
-        // A command string that never held text skips too.
-        if (!t.HasText() || t.CompareNoCase(u"skip_btn") == 0 || t.CompareNoCase(u"btn_skip") == 0)
-            SkipGame();
-        else if (t.CompareNoCase(u"reset") == 0 || t.CompareNoCase(u"btn_reset") == 0)
-            ResetGame();
-        word->SetProcessed(true);
-        return;
-    }
-    CGLevelObject::OnEvent(event);
+    const CGMiniGameEventStep step = StepMiniGameEvent(event, kSkipResetCaselessRules);
+    if (step.nAction == kMiniGameSkip)
+        SkipGame();
+    else if (step.nAction == kMiniGameReset)
+        ResetGame();
+    if (step.blToBase)
+        CGLevelObject::OnEvent(event);
 }
 
 bool CGGameFlyFightersLevelObject::HitTest(float x, float y, float* outZ)

@@ -389,19 +389,11 @@ void CGGameScannerLevelObject::Reset()
 
 void CGGameScannerLevelObject::OnEvent(CGEvent* event)
 {
-    if (auto* cmd = dynamic_cast<CGCmdEvent*>(event)) {
-        if (cmd->m_nCmdID == 13)
-            SkipGame();
-        cmd->SetProcessed(true);
-        return;
-    }
-    if (auto* word = dynamic_cast<CGCmdStringEvent*>(event)) {
-        if (!word->m_strCmdID.HasText() || word->m_strCmdID.Compare(u"skip_btn") == 0)
-            SkipGame();
-        word->SetProcessed(true);
-        return;
-    }
-    CGContainerLevelObject::OnEvent(event);
+    const CGMiniGameEventStep step = StepMiniGameEvent(event, kSkipRules);
+    if (step.nAction == kMiniGameSkip)
+        SkipGame();
+    if (step.blToBase)
+        CGContainerLevelObject::OnEvent(event);
 }
 
 bool CGGameScannerLevelObject::CollectEventNames(CGStringArray& list)

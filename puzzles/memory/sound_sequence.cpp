@@ -419,7 +419,7 @@ void CGGameSoundLevelObject::OnEvent(CGEvent* event)
         }
         cmd->SetProcessed(true);
     } else if (auto* word = dynamic_cast<CGCmdStringEvent*>(event)) {
-        if (IsCommandText(word->m_strCmdID, u"replay")) {
+        if (MiniGameWordMatches(word->m_strCmdID, u"replay", false)) {
             StartAutoPlay();
             word->SetProcessed(true);
             m_nState = kPlaying;

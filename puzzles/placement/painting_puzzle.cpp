@@ -380,8 +380,8 @@ bool CGGamePaintingLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGMiniGameDrawScope scope(renderer, this,
-                                    {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z});
+    const CGMiniGameDrawScope scope(renderer, this, {m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, m_vPos.z},
+                                    EGDrawPulse::XY);
     const float alpha = GetWorldAlpha();
     for (int32_t i = 0; i < ElementCount(); ++i) {
         const CGPaintingElement* e = ElementAtIndex(i);

@@ -371,15 +371,8 @@ bool CGGameCleaningLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGMiniGameDrawScope scope(renderer, this, m_vPos);
-    if (m_fCurScale != 1.0f) {
-        // The pulse stretches the picture across.
-        CGMatrix pulse;
-        pulse.SetIdentity();
-        pulse.m[0][0] = m_fCurScale;
-        renderer->MultWorldTransform(pulse);
-        renderer->ApplyTransforms();
-    }
+    // The pulse stretches the picture across only.
+    const CGMiniGameDrawScope scope(renderer, this, m_vPos, EGDrawPulse::X);
     const float alpha = GetWorldAlpha();
     if (m_pMaterial) {
         CGRect uv;

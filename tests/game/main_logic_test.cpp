@@ -274,8 +274,9 @@ TEST_F(MainLogicTest, SettingsStartAtTheirDefaultsAndALanguageSwitchWritesThemAt
     ASSERT_TRUE(m_logic.StartupInit());
     CStrLocTable* settings = m_logic.GetSettings();
     ASSERT_NE(settings, nullptr);
-    EXPECT_FLOAT_EQ(settings->GetFloat(u"SoundFX", 0.5f), 0.5f);
-    EXPECT_FLOAT_EQ(settings->GetFloat(u"SoundMusic", 0.25f), 0.25f);
+    // Only the options window stores the volumes: at start they are absent.
+    EXPECT_EQ(settings->GetValue(u"SoundFX"), nullptr);
+    EXPECT_EQ(settings->GetValue(u"SoundMusic"), nullptr);
     EXPECT_EQ(settings->GetInt(u"NotFirstTimeRun", 0), 1);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg"));
 
@@ -293,6 +294,15 @@ TEST_F(MainLogicTest, SettingsStartAtTheirDefaultsAndALanguageSwitchWritesThemAt
     EXPECT_FLOAT_EQ(again.GetSettings()->GetFloat(u"TotalPlayTime", 0.0f), 12.5f);
     EXPECT_EQ(again.GetSettings()->GetInt(u"NotFirstTimeRun", 0), 1);
     again.ExitCleanUp();
+
+    // Still absent, the volumes start at their defaults.
+    std::filesystem::create_directories(m_dir / "audio");
+    AudioSetFailInit(true);
+    CGSndManager* sound = m_logic.StartSound(nullptr, Path("audio"));
+    AudioSetFailInit(false);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_FX), 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetGroupVolume(SndType_Music), 0.25f);
 }
 
 TEST_F(MainLogicTest, AfterALanguageSwitchFilesAreFoundInTheLanguageFoldersInOrder) {

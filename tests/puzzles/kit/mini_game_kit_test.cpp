@@ -21,6 +21,7 @@
 #include "puzzles/kit/mini_game_resources.h"
 #include "puzzles/kit/pointer_tools.h"
 #include "render/exp_geometry_r.h"
+#include "render/renderer.h"
 #include "render/sound/snd_manager.h"
 
 using namespace QX20;
@@ -73,12 +74,16 @@ TEST(MiniGameEvents, TheStepSortsEventsByTheRulesAndTheirSwitches)
         {"a caseless word", &plain, KitText(u"RESET"), kMiniGameReset, true, false},
         {"a puzzle's own word", &plain, KitText(u"start"), kStart, true, false},
         {"an unknown word is taken", &plain, KitText(u"btn_skip"), kMiniGameNoAction, true, false},
-        {"a string never filled matches no word", &plain, KitText(nullptr), kMiniGameNoAction, true, false},
+        {"a string that never held text is the first word", &plain, KitText(nullptr), kMiniGameSkip, true, false},
+        {"an emptied string matches no word", &plain, KitText(u""), kMiniGameNoAction, true, false},
+        {"a maze's first word is a move", &kMazeRules, KitText(nullptr), kMiniGameOwnAction + kMazeLeft, true,
+         false},
         {"other kinds go to the base", &plain, CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_LogicEvent)),
          kMiniGameNoAction, false, true},
         {"commands left to the base", &commandsToBase, KitCommand(EGCEC_Skip), kMiniGameNoAction, false, true},
         {"only known words marked", &onlyKnown, KitText(u"left"), kMiniGameNoAction, false, false},
         {"known words still marked", &onlyKnown, KitText(u"start"), kStart, true, false},
+        {"a string that never held text is known", &onlyKnown, KitText(nullptr), kMiniGameSkip, true, false},
         {"every event also to the base", &alsoBase, KitText(u"skip_btn"), kMiniGameSkip, true, true},
         {"no skip on command 13", &noSkip, KitCommand(EGCEC_Skip), kMiniGameNoAction, true, false},
     };
@@ -359,6 +364,35 @@ TEST(MiniGameBoards, ArrangementsAndAtlasCells)
     EXPECT_FLOAT_EQ(s.left, 0.5f);
     EXPECT_FLOAT_EQ(s.right, 0.75f);
     EXPECT_FLOAT_EQ(s.bottom, 0.25f);
+}
+
+TEST(MiniGameFrame, TheDrawScopeStretchesTheAxesThePulseIsAskedFor)
+{
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    auto object = CRefPtr<CGLevelObject>::Adopt(new CGLevelObject());
+    object->m_fCurScale = 1.5f;
+    CGMatrix parent;
+    parent.SetTranslation(100, 200, 0);
+    const struct {
+        EGDrawPulse pulse;
+        float sx, sy;
+    } cases[] = {{EGDrawPulse::None, 1.0f, 1.0f}, {EGDrawPulse::X, 1.5f, 1.0f}, {EGDrawPulse::XY, 1.5f, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pulse));
+        renderer->SetWorldTransform(parent);
+        {
+            const CGMiniGameDrawScope scope(renderer.Get(), object.Get(), {10, 20, 3}, c.pulse);
+            const CGMatrix& w = renderer->GetWorldMatrix();
+            // The translation itself is not scaled: the picture grows about its corner.
+            EXPECT_FLOAT_EQ(w.m[0][0], c.sx);
+            EXPECT_FLOAT_EQ(w.m[1][1], c.sy);
+            EXPECT_FLOAT_EQ(w.m[2][2], 1.0f);
+            EXPECT_FLOAT_EQ(w.m[3][0], 110.0f);
+            EXPECT_FLOAT_EQ(w.m[3][1], 220.0f);
+            EXPECT_FLOAT_EQ(w.m[3][2], 3.0f);
+        }
+        EXPECT_TRUE(renderer->GetWorldMatrix() == parent);
+    }
 }
 
 TEST(MiniGamePointer, TheScopedTransformRestoresAndThePickPrefersTheNearest)

@@ -230,7 +230,7 @@ TEST_F(EulerGraph, CommandsSkipExactlyResetInAnyCaseAndAreAllTaken)
         {true, 0, u"skip_btn", true, false},         {true, 0, u"btn_skip", true, false},
         {true, 0, u"SKIP_BTN", false, false},        {true, 0, u"reset", false, true},
         {true, 0, u"ReSeT", false, true},            {true, 0, u"reset_btn", false, false},
-        {true, 0, u"", false, false},                {true, 0, nullptr, false, false},
+        {true, 0, u"", false, false},                {true, 0, nullptr, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);

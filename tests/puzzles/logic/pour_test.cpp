@@ -237,7 +237,7 @@ TEST_F(PourPuzzle, CommandsAreCaseFreeAnEmptyOneSkipsAndTheFirstBottleShowsAndHi
     } cases[] = {
         {false, EGCEC_Skip, nullptr, true, true},        {false, EGCEC_LevelComplete, nullptr, false, true},
         {true, 0, u"skip_btn", true, true},              {true, 0, u"SKIP_BTN", true, true},
-        {true, 0, u"Btn_Skip", true, true},              {true, 0, u"", true, true},
+        {true, 0, u"Btn_Skip", true, true},              {true, 0, u"", false, true},
         {true, 0, nullptr, true, true},                  {true, 0, u"reset", false, true},
         {true, 0, u"HIDE_target_bottle", false, false},  {true, 0, u"skip", false, true},
     };

@@ -191,10 +191,10 @@ TEST_F(CellPuzzles, RuneCommandsSkipResetAndCheckIndependently)
         EXPECT_TRUE(s->Cell(i / 9, i % 9).m_blStatic);
         EXPECT_EQ(s->Cell(i / 9, i % 9).m_nRune, Solution(i / 9, i % 9));
     }
-    // A string without text runs skip, reset and check in that order: the
-    // skipped board is then right, so it ends solved.
+    // A string that never held text runs skip, reset and check in that order:
+    // the skipped board is then right, so it ends solved.
     auto t = RuneBoard();
-    auto empty = Command(true, 0, u"");
+    auto empty = Command(true, 0, nullptr);
     t->OnEvent(empty.Get());
     EXPECT_TRUE(t->IsSolved());
     EXPECT_EQ(t->m_nSolvedSet, 2);

@@ -1,6 +1,6 @@
 // The colouring picture: the counted wrong areas through right and wrong
 // paints, a repeated paint that does nothing, the skip with no areas, the
-// tinted burst, the colour fade, the hovered paint, and the record against
+// tinted burst, the colour fade, the hovered paint, the pulse, and the record against
 // golden bytes written by hand, an older paint and damaged copies.
 
 #include <gtest/gtest.h>
@@ -206,6 +206,33 @@ TEST_F(PaintingTest, TheColourFadesOverHalfASecond)
     Tick(*g, 1, 0.25f);
     EXPECT_EQ(e->m_dwShownColor, kRed);
     EXPECT_EQ(e->m_fFadeTime, -1.0f);
+}
+
+// An area that keeps the world matrix it was drawn under.
+class WorldKeepingArea : public CGExpSimpleGeometryR {
+public:
+    bool Draw(CQXRenderer* renderer) override
+    {
+        m_mtxDrawnUnder = renderer->GetWorldMatrix();
+        return true;
+    }
+    CGMatrix m_mtxDrawnUnder;
+};
+
+TEST_F(PaintingTest, ThePulseScalesThePictureAboutItsCorner)
+{
+    auto g = PaintingGame({0});
+    auto area = CRefPtr<WorldKeepingArea>::Adopt(new WorldKeepingArea());
+    AssignRef<CGExpSimpleGeometryR>(g->m_arrElements.GetAt(0)->m_pGeometry, area.Get());
+    g->m_fCurScale = 1.25f;
+    ASSERT_TRUE(g->Draw(m_holder.Get()));
+    const CGMatrix& w = area->m_mtxDrawnUnder;
+    EXPECT_FLOAT_EQ(w.m[0][0], 1.25f);
+    EXPECT_FLOAT_EQ(w.m[1][1], 1.25f);
+    EXPECT_FLOAT_EQ(w.m[2][2], 1.0f);
+    EXPECT_FLOAT_EQ(w.m[3][0], kOffX);
+    EXPECT_FLOAT_EQ(w.m[3][1], kOffY);
+    EXPECT_FLOAT_EQ(w.m[3][2], 3.0f);
 }
 
 TEST_F(PaintingTest, TheLastHoveredPaintStaysLitUntilTheNextOrTheLeave)

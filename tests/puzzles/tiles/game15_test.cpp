@@ -268,7 +268,7 @@ TEST_F(Game15, OnlyCommand13AndExactSkipBtnSkipButEveryCommandIsTaken)
         {false, EGCEC_Skip, nullptr, true},         {false, EGCEC_LevelComplete, nullptr, false},
         {true, 0, u"skip_btn", true},               {true, 0, u"SKIP_BTN", false},
         {true, 0, u"btn_skip", false},              {true, 0, u"reset", false},
-        {true, 0, u"", false},                      {true, 0, nullptr, false},
+        {true, 0, u"", false},                      {true, 0, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.isString << " " << c.command);
