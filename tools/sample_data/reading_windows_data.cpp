@@ -448,13 +448,16 @@ bool WriteExtrasWindow()
                                kWindowTextColor)
                            .Get()) &&
          ok;
-    ok = wall->AddChild(KeyText(u"stext_wall_page", nullptr, {0, 0, 200, 28, 0}, {412, 672, 1}, TextPlace::Centred,
+    // Between the Save and Next buttons, leaving the rows below to the note.
+    ok = wall->AddChild(KeyText(u"stext_wall_page", nullptr, {0, 0, 100, 36, 0}, {612, 630, 1}, TextPlace::Centred,
                                 kWindowTextColor)
                             .Get()) &&
          ok;
-    // Where the wallpaper's copy went, filled in by the window.
-    ok = wall->AddChild(KeyText(u"stext_wall_saved", nullptr, {0, 0, 560, 60, 0}, {232, 700, 1}, TextPlace::TopCentred,
-                                kWindowTextColor)
+    // Where the wallpaper's copy went, filled in by the window: four lines
+    // between the Back and Guide buttons, down to the screen's edge, hold a
+    // sentence around a long path.
+    ok = wall->AddChild(KeyText(u"stext_wall_saved", nullptr, {0, 0, 656, 88, 0}, {184, 676, 1},
+                                TextPlace::TopCentred, kWindowTextColor)
                             .Get()) &&
          ok;
     ok = art->AddChild(ReadingButton(u"btn_art_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;
