@@ -1,8 +1,10 @@
 #include "game/windows/gui_wnd_extras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file.h"
 #include "core/gui_message_array.h"
@@ -18,6 +20,7 @@
 #include "gui/gui_tab_control.h"
 #include "gui/gui_wnd.h"
 #include "platform/wallpaper.h"
+#include "render/img_font_r.h"
 
 using namespace QX20;
 
@@ -35,6 +38,89 @@ std::u16string ExtrasNumber(int n) {
 }
 
 std::u16string ExtrasPageFile(const char16_t* prefix, int page) { return prefix + ExtrasNumber(page) + u".jpg"; }
+
+bool ExtrasIsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Widths as the label's wrapper adds them: each glyph and the spacing.
+int ExtrasWidth(const CGImgFontR& font, std::u16string_view text) {
+    int w = 0;
+    for (char16_t c : text)
+        w += font.GetCharWidth(c) + font.GetSpacing();
+    return w;
+}
+
+// The note in lines no wider than the width, broken after a blank or a
+// folder separator, so that a path never breaks inside a name. A single
+// piece wider than the width keeps a line of its own.
+std::vector<std::u16string> ExtrasBreakNote(const CGImgFontR& font, const std::u16string& text, float width) {
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    size_t start = 0;
+    auto trimmed = [](std::u16string s) {
+        while (!s.empty() && s.back() == u' ')
+            s.pop_back();
+        return s;
+    };
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != u' ' && !ExtrasIsSeparator(text[end]))
+            ++end;
+        if (end < text.size())
+            ++end;  // the blank or the separator ends its piece
+        const std::u16string piece = text.substr(start, end - start);
+        start = end;
+        if (!line.empty() && static_cast<float>(ExtrasWidth(font, trimmed(line + piece))) > width) {
+            lines.push_back(trimmed(line));
+            line.clear();
+        }
+        line += piece;
+    }
+    if (!trimmed(line).empty())
+        lines.push_back(trimmed(line));
+    return lines;
+}
+
+// The path with its folders after the first replaced by "...", one more
+// each time; the path itself once nothing is left to drop.
+std::u16string ExtrasElidePath(const std::u16string& path, int dropped) {
+    std::vector<size_t> cuts;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (ExtrasIsSeparator(path[i]))
+            cuts.push_back(i);
+    // Keep the root (up to the first separator after a leading one) and the
+    // last folder with the file name.
+    const size_t first = !cuts.empty() && cuts[0] == 0 ? 1 : 0;
+    if (cuts.size() < first + 3 || dropped <= 0)
+        return path;
+    const size_t keepFrom = std::min(first + static_cast<size_t>(dropped), cuts.size() - 2);
+    return path.substr(0, cuts[first] + 1) + u"..." + path.substr(cuts[keepFrom]);
+}
+
+// The note as lines that fit the label's area: broken at blanks and folder
+// separators, and, when still too long for the area, with the path's middle
+// folders left out, so that the whole sentence stays on the page.
+std::u16string ExtrasFitNote(const CGUIStaticText3& label, const std::u16string& note, const std::u16string& path) {
+    const CGImgFontR* font = label.PeekFont();
+    const CGRect& area = label.GetTextArea();
+    const float width = area.right - area.left;
+    if (!font || font->GetLineHeight() <= 0 || width <= 0.0f)
+        return note;
+    const size_t fits = static_cast<size_t>((area.bottom - area.top) / static_cast<float>(font->GetLineHeight()));
+    const size_t at = path.empty() ? std::u16string::npos : note.find(path);
+    std::vector<std::u16string> lines = ExtrasBreakNote(*font, note, width);
+    for (int dropped = 1; lines.size() > fits && at != std::u16string::npos; ++dropped) {
+        const std::u16string shorter = ExtrasElidePath(path, dropped);
+        std::u16string text = note;
+        text.replace(at, path.size(), shorter);
+        lines = ExtrasBreakNote(*font, text, width);
+        if (shorter == ExtrasElidePath(path, dropped + 1))
+            break;
+    }
+    std::u16string out;
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? u"\n" : u"") + lines[i];
+    return out;
+}
 
 } // namespace
 
@@ -218,7 +304,7 @@ void CGUIWndExtras::SaveWallpaper() {
     const size_t at = text.find(u"%s");
     if (at != std::u16string::npos)
         text.replace(at, 2, savedAs);
-    label->SetText(text.c_str());
+    label->SetText(ExtrasFitNote(*label, text, savedAs).c_str());
 }
 
 int CGUIWndExtras::OnGUIMessage(const CGUIMsg3& msg) {

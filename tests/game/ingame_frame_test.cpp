@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/gui_message_array.h"
 #include "gui/gui_control.h"
 #include "hud/gui_inventory.h"
 #include "hud/gui_fill_button.h"
+#include "level/level_object.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -230,5 +233,63 @@ TEST_F(InGameFrame, AHintMessageHoldsTheLevelOnlyWhileItShows)
     m_logic.m_wndBorder.ShowHintMessage(u"msgNoHint");
     EXPECT_EQ(m_nBoxesAnswered, 1);
 }
+
+
+// The ring a hint puts round an object is centred on it: the ring's bright
+// band passes at its radius all round the object's middle, on every side;
+// in the scene (the key) and in the chest's close-up (its shells and star).
+class InGameFrameHint : public InGameFrame, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(InGameFrameHint, TheHintsRingIsCentredOnTheObjectItRings)
+{
+    if (GetParam())
+        ASSERT_TRUE(Level()->SetActiveFrameByPath(GetParam()));
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    auto hint = BorderControl<CGUIFillButton3>(u"fillbtn_hint");
+    ASSERT_TRUE(hint);
+    hint->SetFillTime(hint->m_fDelayTime, hint->m_fDelayTime);
+    CGRect r;
+    ASSERT_TRUE(hint->GetRect(r));
+    const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
+    qxplat::PostMessage(m_hwnd, qxplat::WM_MOUSEMOVE, 0, qxplat::MAKELPARAM(x, y));
+    qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONDOWN, qxplat::MK_LBUTTON, qxplat::MAKELPARAM(x, y));
+    qxplat::PostMessage(m_hwnd, qxplat::WM_LBUTTONUP, 0, qxplat::MAKELPARAM(x, y));
+    CRefPtr<CGLevelObject> ringed;
+    ASSERT_TRUE(FramesUntil([&] {
+        CGLevelFrame* scene = Level()->PeekActiveFrame();
+        for (int i = 0; scene && i < scene->GetChildCount() && !ringed; ++i) {
+            auto child = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(i));
+            if (child && child->GetAttachedObject())
+                ringed = child;
+        }
+        return ringed.Get() != nullptr;
+    }));
+    // Its fade-in over.
+    for (int i = 0; i < 90; ++i)
+        Frame();
+    CGRect bounds;
+    ASSERT_TRUE(ringed->GetBoundingRect(bounds, true));
+    const float cx = (bounds.left + bounds.right) / 2.0f, cy = (bounds.top + bounds.bottom) / 2.0f;
+    // The sample ring's band: radius 54 of its 128-texel picture shown 120 wide.
+    const float radius = 54.0f * 120.0f / 128.0f;
+    std::vector<std::string> dim;
+    for (int k = 0; k < 8; ++k) {
+        const float a = static_cast<float>(k) * 3.14159265f / 4.0f;
+        const int px = static_cast<int>(std::lround(cx + radius * std::cos(a)));
+        const int py = static_cast<int>(std::lround(cy + radius * std::sin(a)));
+        const uint32_t c = DrawnPixel(px, py);
+        const int red = static_cast<int>((c >> 16) & 0xFF), blue = static_cast<int>(c & 0xFF);
+        // The ring is pale yellow over the scene's blue.
+        if (red - blue < 80)
+            dim.push_back(std::to_string(px) + "," + std::to_string(py) + " " + std::to_string(red) + "/" +
+                          std::to_string(blue));
+    }
+    EXPECT_TRUE(dim.empty()) << qxplat::Utf16ToUtf8(ringed->GetName()) << " round " << cx << "," << cy << ": "
+                             << ::testing::PrintToString(dim);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, InGameFrameHint, ::testing::Values(nullptr, u"Inventory\\Scene\\CloseUp"),
+                         [](const auto& info) { return std::string(info.param ? "CloseUp" : "Scene"); });
 
 } // namespace

@@ -20,28 +20,6 @@ std::string ButtonLabelsNarrow(const char16_t* s) { return s ? qxplat::Utf16ToUt
 
 class SampleButtonLabels : public guiwindowtest::GUIWindow, public ::testing::WithParamInterface<const char16_t*> {
 protected:
-    // The back buffer's pixels (ARGB) in rows y0..y1 and columns x0..x1 after
-    // drawing the windows once; empty when it cannot be read.
-    std::vector<uint32_t> DrawnBlock(int x0, int y0, int x1, int y1)
-    {
-        std::vector<uint32_t> out;
-        m_host.DrawScene();
-        qxplat::GfxSurface* back = nullptr;
-        if (FAILED(m_renderer->GetDevice()->GetBackBuffer(0, 0, qxplat::D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
-            return out;
-        qxplat::D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(back->LockRect(&locked, nullptr, qxplat::D3DLOCK_READONLY))) {
-            for (int y = y0; y <= y1; ++y) {
-                const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
-                for (int x = x0; x <= x1; ++x)
-                    out.push_back(reinterpret_cast<const uint32_t*>(row)[x]);
-            }
-            back->UnlockRect();
-        }
-        back->Release();
-        return out;
-    }
-
     // The labels under the control whose text comes closer than the margin
     // to either side of the button's label area.
     static void CollectTight(QX20::CGUIControl3* control, const std::string& path, float margin,

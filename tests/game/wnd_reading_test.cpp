@@ -34,7 +34,9 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "reading_windows_fixture.h"
+#include "render/img_font_r.h"
 #include "render/sound/snd_manager.h"
+#include "render/text_layout.h"
 
 namespace {
 
@@ -659,6 +661,9 @@ TEST_F(ExtrasWindow, TheWallpaperIsCopiedToThePicturesFolder)
         unsetenv("XDG_CONFIG_HOME");
 }
 
+// The note under the page names the copy in lines that fit the label,
+// broken at blanks and folder separators and never inside a name; a path too
+// long for the label's lines loses its middle folders, never the sentence's end.
 TEST_F(ExtrasWindow, WithoutAPicturesFolderTheWallpaperGoesToPicturesInTheHomeFolderAndTheWindowSaysWhere)
 {
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
@@ -668,26 +673,79 @@ TEST_F(ExtrasWindow, WithoutAPicturesFolderTheWallpaperGoesToPicturesInTheHomeFo
     }
     // No user folders file: the home folder's "Pictures", which does not exist yet.
     ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(m_dir.Path() + "/config").c_str()));
-    ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(m_dir.Path() + "/home").c_str()));
     setenv("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str(), 1);
-    setenv("HOME", (m_dir.Path() + "/home").c_str(), 1);
-
-    GiveProfile();
-    m_reader.m_fDesktopWidth = 1920.0f;
-    m_reader.m_fDesktopHeight = 1080.0f;
-    m_reader.m_nBoxAnswer = 2;
-    std::string said;
-    CExtrasRecorder window(&m_reader);
-    RunExtras(window, false,
-              {u"wnd_extras\\tabctrl_pages\\tab_wall", u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"},
-              [&] {
-                  auto label = Control<CGUIStaticText3>(u"wnd_extras\\tabctrl_pages\\container_wall\\stext_wall_saved");
-                  said = label ? guiwindowtest::Narrow(label->GetText()) : "(no label)";
-              });
-    const std::string copy = m_dir.Path() + "/home/Pictures/vesk_brimmel_wallpaper.jpg";
-    EXPECT_TRUE(std::ifstream(copy).good());
-    EXPECT_NE(said.find(copy), std::string::npos) << said;
-    EXPECT_EQ(said.find("%s"), std::string::npos) << said;
+    std::string deep = m_dir.Path() + "/home";
+    for (const char* folder : {"/a_rather_long_folder_of_the_players", "/another_equally_long_folder_name",
+                               "/and_a_third_one_below_those_two", "/with_yet_another_folder_inside"})
+        deep += folder;
+    const struct {
+        std::string home;
+        bool whole;  // the whole path fits the note's lines
+    } cases[] = {{m_dir.Path() + "/home", true}, {deep, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(qxplat::CreateDirectoryTree(qxtest::Wide(c.home).c_str()));
+        setenv("HOME", c.home.c_str(), 1);
+        GiveProfile();
+        m_reader.m_fDesktopWidth = 1920.0f;
+        m_reader.m_fDesktopHeight = 1080.0f;
+        m_reader.m_nBoxAnswer = 2;
+        m_nTurn = 0;
+        std::string said;
+        std::vector<std::string> lines;
+        std::vector<std::string> misfits;
+        CExtrasRecorder window(&m_reader);
+        RunExtras(window, false,
+                  {u"wnd_extras\\tabctrl_pages\\tab_wall", u"wnd_extras\\tabctrl_pages\\container_wall\\btn_wall_save"},
+                  [&] {
+                      auto label =
+                          Control<CGUIStaticText3>(u"wnd_extras\\tabctrl_pages\\container_wall\\stext_wall_saved");
+                      if (!label || !label->GetText() || !label->GetText()[0])
+                          return;
+                      said = guiwindowtest::Narrow(label->GetText());
+                      lines.clear();
+                      misfits.clear();
+                      const CGTextLayout& layout = label->GetLayout();
+                      const CGRect& area = label->GetTextArea();
+                      for (int i = 0; i < layout.GetLineCount(); ++i)
+                          lines.push_back(guiwindowtest::Narrow(layout.GetLine(i)));
+                      const int lineHeight = label->PeekFont() ? label->PeekFont()->GetLineHeight() : 0;
+                      if (layout.GetHeight(label->PeekFont()) > area.bottom - area.top)
+                          misfits.push_back(std::to_string(layout.GetLineCount()) + " lines of " +
+                                            std::to_string(lineHeight) + " in " +
+                                            std::to_string(area.bottom - area.top));
+                      CGRect onScreen;
+                      if (!label->GetRect(onScreen) || onScreen.bottom > 768.0f || onScreen.top < 0.0f)
+                          misfits.push_back("the label reaches " + std::to_string(onScreen.bottom));
+                  });
+        const std::string copy = c.home + "/Pictures/vesk_brimmel_wallpaper.jpg";
+        EXPECT_TRUE(std::ifstream(copy).good()) << copy;
+        EXPECT_TRUE(misfits.empty()) << ::testing::PrintToString(misfits) << " " << said;
+        ASSERT_FALSE(lines.empty()) << said;
+        // The label shows the text's own lines: the layout broke nothing further.
+        std::string joined, flat;
+        for (size_t i = 0; i < lines.size(); ++i)
+            joined += (i ? "\n" : "") + lines[i];
+        EXPECT_EQ(joined, said);
+        // Read back as one line: a break after a separator joins up, any
+        // other stands where a blank was, so a name broken apart shows.
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            flat += lines[i] + (!lines[i].empty() && lines[i].back() == '/' ? "" : " ");
+        flat += lines.back();
+        EXPECT_EQ(flat.find("%s"), std::string::npos) << flat;
+        EXPECT_NE(flat.find("desktop background there."), std::string::npos) << flat;
+        if (c.whole)
+            EXPECT_NE(flat.find("Saved as " + copy + ": "), std::string::npos) << flat;
+        else {
+            // The path's start and its last folders stay; some between give way to "...".
+            const size_t dots = flat.find("/.../");
+            ASSERT_NE(dots, std::string::npos) << flat;
+            EXPECT_EQ(flat.rfind("Saved as ", 0), 0u) << flat;
+            EXPECT_EQ(copy.rfind(flat.substr(9, dots + 1 - 9), 0), 0u) << flat;
+            EXPECT_NE(flat.find("/with_yet_another_folder_inside/Pictures/vesk_brimmel_wallpaper.jpg: choose it"),
+                      std::string::npos)
+                << flat;
+        }
+    }
 
     for (auto& [name, value] : saved) {
         if (value)

@@ -426,6 +426,27 @@ bool GUIWindowBase::RunUntil(const std::function<bool()>& done, const char* what
     return false;
 }
 
+std::vector<uint32_t> GUIWindowBase::DrawnBlock(int x0, int y0, int x1, int y1)
+{
+    using namespace qxplat;
+    std::vector<uint32_t> out;
+    m_host.DrawScene();
+    GfxSurface* back = nullptr;
+    if (FAILED(m_renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+        return out;
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        for (int y = y0; y <= y1; ++y) {
+            const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+            for (int x = x0; x <= x1; ++x)
+                out.push_back(reinterpret_cast<const uint32_t*>(row)[x]);
+        }
+        back->UnlockRect();
+    }
+    back->Release();
+    return out;
+}
+
 uint32_t GUIWindowBase::DrawnPixel(int x, int y)
 {
     using namespace qxplat;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/math.h"
 #include "core/ref_counter.h"
@@ -238,6 +239,9 @@ protected:
     // A pixel of the back buffer as ARGB after drawing the windows into it
     // (0xDEADBEEF when it cannot be read).
     uint32_t DrawnPixel(int x, int y);
+    // The back buffer's pixels (ARGB) in rows y0..y1 and columns x0..x1,
+    // row by row, after drawing the windows once; empty when it cannot be read.
+    std::vector<uint32_t> DrawnBlock(int x0, int y0, int x1, int y1);
 
     CGUIHost m_host;
 

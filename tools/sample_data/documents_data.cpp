@@ -72,7 +72,9 @@ struct StoryTexts {
     const char16_t* silence;
     const char16_t* caption;
     const char16_t* key;
+    const char16_t* cold;
     const char16_t* ending;
+    const char16_t* shore;
 };
 
 const StoryTexts kEnglishStory = {{u"The lamp", u"The cellar", u"The roof"},
@@ -80,13 +82,17 @@ const StoryTexts kEnglishStory = {{u"The lamp", u"The cellar", u"The roof"},
                                   u"Nobody in the village would say why.",
                                   u"The tower at dusk",
                                   u"A key under the third step.",
-                                  u"The lamp burns again."};
+                                  u"The cellar was cold and smelled of old lamp oil.",
+                                  u"The lamp burns again.",
+                                  u"From the shore the whole village can see it."};
 const StoryTexts kFrenchStory = {{u"La lampe", u"La cave", u"Le toit"},
                                  u"La lampe de la tour s'\u00e9tait \u00e9teinte.",
                                  u"Personne au village ne voulait dire pourquoi.",
                                  u"La tour au cr\u00e9puscule",
                                  u"Une cl\u00e9 sous la troisi\u00e8me marche.",
-                                 u"La lampe brille de nouveau."};
+                                 u"La cave \u00e9tait froide et sentait la vieille huile.",
+                                 u"La lampe brille de nouveau.",
+                                 u"Depuis la rive, tout le village la voit."};
 
 std::u16string Story(const StoryTexts& t)
 {
@@ -108,12 +114,16 @@ std::u16string Story(const StoryTexts& t)
     s += t.titles[1];
     s += u"\"><TEXT ctrl_id=\"stext_left\">";
     s += t.key;
+    s += u"</TEXT><TEXT ctrl_id=\"stext_right\">";
+    s += t.cold;
     s += u"</TEXT></PAGE>\r\n";
     s += u"</CHAPTER>\r\n<CHAPTER id=\"roof\">\r\n\t<PAGE template=\"sheet_text\" title=\"";
     s += t.titles[2];
     s += u"\"><TEXT ctrl_id=\"stext_left\">\r\n  ";
     s += t.ending;
-    s += u"\r\n</TEXT></PAGE>\r\n";
+    s += u"\r\n</TEXT><TEXT ctrl_id=\"stext_right\">";
+    s += t.shore;
+    s += u"</TEXT></PAGE>\r\n";
     s += u"</CHAPTER>\r\n</STORY>\r\n";
     return s;
 }

@@ -1,8 +1,8 @@
 // The HUD's message controls of the sample border window "wnd_border.wnd", as
 // the in-game border shows them. A target list at the top left sized to its
-// lines, the black message bar at the bottom over its full-width fill, a
-// balloon container on the right holding a label and a button, and a tooltip
-// balloon on that button. Open it with --gui wnd_border.wnd.
+// lines, the black message bar above the inventory strip over its full-width
+// fill, a balloon container on the right holding a label and a button, and a
+// tooltip balloon on that button. Open it with --gui wnd_border.wnd.
 
 #include <cstdint>
 
@@ -32,11 +32,17 @@ CRefPtr<CGUITargetList3> BorderTargetList()
 {
     auto list = CRefPtr<CGUITargetList3>::Adopt(new CGUITargetList3());
     list->SetID(u"targetlist_hunt");
-    list->m_vPos = {20, 20, 0};
-    list->SetArea({0, 0, 200, 60, 0});
+    // The list keeps its rectangle's middle as its lines come and go, so the
+    // rectangle is as wide and as tall as the lines may ever be: its lines
+    // then always start at the screen's left edge plus the position, and the
+    // list never grows past the screen's top. One width: every line wraps
+    // the same in each language, and none moves sideways as targets change.
+    list->m_vPos = {20, 16, 0};
+    list->SetArea({0, 0, 300, 120, 0});
     list->m_blFixedRect = false;
-    list->m_fMinWidth = 150;
+    list->m_fMinWidth = 300;
     list->m_fMaxWidth = 300;
+    list->m_nMaxStringCount = 6;  // 120 at the font's 20 a line
     list->m_strFontName.Assign(u"default");
     list->m_dwFontColor = 0xFFF5CE27u;
     list->m_dwFontTextParams = 0x100;  // "<draw_shadow>"
@@ -53,6 +59,9 @@ CRefPtr<CGUIBlackBar3> BorderBlackBar()
     bar->m_strFontName.Assign(u"default");
     bar->m_strTextID.Assign(u"border_bar_welcome");
     bar->m_nAnchor = CGUIBlackBar3::nAnchor_Bottom;
+    // Down to the frame's plate and the inventory strip, which stay in view
+    // under a message.
+    bar->m_rcViewport = {0, 0, 1024, 682, 0};
     bar->m_blDrawBack = true;
     bar->m_dwBackColor = 0xC0303850u;
     bar->m_dwFontColor = 0xFFE6E3CFu;

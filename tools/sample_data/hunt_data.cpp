@@ -413,13 +413,15 @@ void AddISpy(Writer& w, CGLevelFrame* root, CGLevelFrame* closeUp)
         root->AddChild(list.Get());
     }
     // The finds so far, which every find adds one to; the inventory draws
-    // it where it stands. Its true value is every item of the level.
+    // it where it stands: left of the list's first row, clear of the list's
+    // columns, whose lines may be as wide as a column in any language. Its
+    // true value is every item of the level.
     auto count = w.Make(kTypeNumber, "the number class is not registered");
     if (count) {
         count->SetName(kISpyCount);
         count->m_nFlags = kFlagVisible;
         count->m_nInventoryCategory = InvCat_NoArrangeableItems;
-        w.SetVector(count.Get(), u"m_vPos", CGVector3{980.0f, 40.0f, 0.0f});
+        w.SetVector(count.Get(), u"m_vPos", CGVector3{676.0f, 26.0f, 0.0f});
         CEditParamValue font;
         font.SetString(u"default");
         w.Set(count.Get(), u"m_strFontName", font);

@@ -83,7 +83,7 @@ CRefPtr<T> ReadingContainer(const char16_t* id, bool sheet)
 }
 
 // The book: two facing pages; each page template of "story.xml" is a sheet
-// of "tabctrl_chapters" with the controls its texts name.
+// of "tabctrl_chapters" with the controls its texts name, each on one page.
 bool WriteStoryWindow()
 {
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CGUIWnd3());
@@ -109,8 +109,9 @@ bool WriteStoryWindow()
     ok = text->AddChild(ReadingLabel(u"stext_right", nullptr, {0, 0, 350, 400, 0}, {440, 90, 1}).Get()) && ok;
     auto picture = ReadingContainer<CGUIContainer3>(u"sheet_picture", true);
     ok = picture->AddChild(ReadingLabel(u"stext_chapter", nullptr, {0, 0, 760, 30, 0}, {40, 40, 1}).Get()) && ok;
-    ok = picture->AddChild(ReadingRect(u"rc_picture", {80, 110, 760, 420, 0}, 0xFF6F8FA8u, 2.0f).Get()) && ok;
-    ok = picture->AddChild(ReadingLabel(u"stext_caption", nullptr, {0, 0, 680, 30, 0}, {80, 440, 1}).Get()) && ok;
+    // The picture on the left page, its caption facing it on the right: nothing crosses the fold.
+    ok = picture->AddChild(ReadingRect(u"rc_picture", {50, 90, 400, 420, 0}, 0xFF6F8FA8u, 2.0f).Get()) && ok;
+    ok = picture->AddChild(ReadingLabel(u"stext_caption", nullptr, {0, 0, 350, 60, 0}, {440, 240, 1}).Get()) && ok;
     ok = chapters->AddChild(text.Get()) && chapters->AddChild(picture.Get()) && ok;
 
     ok = story->AddChild(chapters.Get()) && ok;
@@ -448,13 +449,16 @@ bool WriteExtrasWindow()
                                kWindowTextColor)
                            .Get()) &&
          ok;
-    ok = wall->AddChild(KeyText(u"stext_wall_page", nullptr, {0, 0, 200, 28, 0}, {412, 672, 1}, TextPlace::Centred,
+    // Between the Save and Next buttons, leaving the rows below to the note.
+    ok = wall->AddChild(KeyText(u"stext_wall_page", nullptr, {0, 0, 100, 36, 0}, {612, 630, 1}, TextPlace::Centred,
                                 kWindowTextColor)
                             .Get()) &&
          ok;
-    // Where the wallpaper's copy went, filled in by the window.
-    ok = wall->AddChild(KeyText(u"stext_wall_saved", nullptr, {0, 0, 560, 60, 0}, {232, 700, 1}, TextPlace::TopCentred,
-                                kWindowTextColor)
+    // Where the wallpaper's copy went, filled in by the window: four lines
+    // between the Back and Guide buttons, down to the screen's edge, hold a
+    // sentence around a long path.
+    ok = wall->AddChild(KeyText(u"stext_wall_saved", nullptr, {0, 0, 656, 88, 0}, {184, 676, 1},
+                                TextPlace::TopCentred, kWindowTextColor)
                             .Get()) &&
          ok;
     ok = art->AddChild(ReadingButton(u"btn_art_prev", u"wnd_extras_prev", {192, 630, 1}).Get()) && ok;

@@ -1,6 +1,7 @@
 // Sprites, cursors and particle emitters in Common/data:
-// - "hand.sat": a looping animation of three frames over a palette of two
-//   pictures, with a marker on the second frame and the chime on the third;
+// - "hand.sat": a looping animation of three frames (a pointing hand that
+//   rocks over a widening tap ring) over a palette of two pictures, with a
+//   marker on the second frame and the chime on the third;
 // - "arrow.png" (a picture cursor), "busy.ani" (an animated window cursor)
 //   and the cursor table "MCT.loc" naming them (the arrow also as the
 //   inventory's "drag_object": a glow on the pointer would pass for the item
@@ -89,21 +90,69 @@ CRefPtr<CGSpriteAnimFrameLayer> Layer(CGExpSimpleGeometryR* geometry, float angl
     return layer;
 }
 
+// Whether a pixel of the 64 x 64 hand picture lies on the hand: a palm, a
+// raised pointing finger, three bent fingers and a thumb.
+bool HandShapeCovers(int x, int y) {
+    auto in = [x, y](int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+    const int dx = x - 25, dy = y - 6;
+    const bool tip = dx * dx + dy * dy < 25;  // the finger's round end
+    return tip || in(20, 6, 30, 34) || in(16, 30, 50, 54) || in(30, 22, 50, 32) || in(8, 36, 18, 46) ||
+           in(20, 54, 46, 60);
+}
+
+// A pointing hand in pale blue-grey with a dark rim: a pointer's look, which
+// no item of the levels has, so the frame's hand never passes for something
+// to find, nor does the pointer over a clickable object.
+bool WriteHandPicture() {
+    constexpr int kSize = 64;
+    std::vector<uint32_t> px(kSize * kSize, 0u);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (!HandShapeCovers(x, y))
+                continue;
+            bool rim = false;
+            for (int oy = -2; oy <= 2 && !rim; ++oy)
+                for (int ox = -2; ox <= 2 && !rim; ++ox)
+                    rim = !HandShapeCovers(x + ox, y + oy);
+            px[static_cast<size_t>(y) * kSize + x] = rim ? SpriteArgb(255, 36, 48, 72) : SpriteArgb(255, 196, 212, 234);
+        }
+    std::vector<uint8_t> png;
+    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteSpriteBytes(u"hand.png", png);
+}
+
+// A thin pale blue ring: where the hand taps.
+bool WriteTapPicture() {
+    constexpr int kSize = 32;
+    std::vector<uint32_t> px(kSize * kSize, 0u);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+            const float off = std::fabs(std::sqrt(dx * dx + dy * dy) - 12.0f);
+            if (off < 2.5f)
+                px[static_cast<size_t>(y) * kSize + x] =
+                    SpriteArgb(static_cast<int>(255.0f * (1.0f - off / 2.5f)), 150, 190, 235);
+        }
+    std::vector<uint8_t> png;
+    return qxplat::EncodePng(px.data(), kSize, kSize, true, &png) && WriteSpriteBytes(u"hand_tap.png", png);
+}
+
 bool WriteHandAnimation() {
+    if (!WriteHandPicture() || !WriteTapPicture())
+        return false;
     auto anim = CRefPtr<CGSpriteAnimation>::Adopt(new CGSpriteAnimation);
     anim->SetID(u"hand");
-    const CRefPtr<CGExpMaterial> glow = PictureMaterial(u"glow.png");
-    auto big = SpriteQuad(u"hand_glow", 48, 48, 0xFFFFFFFFu, glow.Get());
-    auto small = SpriteQuad(u"hand_dot", 20, 20, 0xFFFFE080u, glow.Get());
-    if (!anim->AddGeometry(big.Get()) || !anim->AddGeometry(small.Get()))
+    auto big = SpriteQuad(u"hand_shape", 40, 40, 0xFFFFFFFFu, PictureMaterial(u"hand.png").Get());
+    auto small = SpriteQuad(u"hand_tap", 24, 24, 0xFFFFFFFFu, PictureMaterial(u"hand_tap.png").Get());
+    if (!anim->AddGeometry(small.Get()) || !anim->AddGeometry(big.Get()))
         return false;
 
+    // The hand rocks as it taps; the tap's ring under its finger widens.
     const float delays[] = {0.3f, 0.3f, 0.6f};
     for (int i = 0; i < 3; ++i) {
         auto frame = CRefPtr<CGSpriteAnimFrame>::Adopt(new CGSpriteAnimFrame);
         frame->m_fDelay = delays[i];
-        frame->AddLayer(Layer(anim->FindGeometry(u"hand_glow"), 0.4f * static_cast<float>(i), 1.0f).Get());
-        frame->AddLayer(Layer(anim->FindGeometry(u"hand_dot"), 0.0f, 0.6f + 0.4f * static_cast<float>(i)).Get());
+        frame->AddLayer(Layer(anim->FindGeometry(u"hand_tap"), 0.0f, 0.6f + 0.4f * static_cast<float>(i)).Get());
+        frame->AddLayer(Layer(anim->FindGeometry(u"hand_shape"), 0.15f * static_cast<float>(i - 1), 1.0f).Get());
         if (i == 1) {
             frame->SetMarkerID(u"tap");
             frame->m_vMarkerPos = {0.0f, -12.0f, 0.0f};
