@@ -15,6 +15,7 @@
 #include "devhosts/gui_sample_handler.h"
 #include "devhosts/movie_player.h"
 #include "game/app_main.h"
+#include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "gui/gui_manager.h"
 #include "level/level.h"
@@ -59,6 +60,7 @@ public:
             if (!g_HostRequest.shot.empty() && !PeekRenderer()->SaveScreenshot(g_HostRequest.shot.c_str()))
                 std::fprintf(stderr, "vesk-brimmel: the frame could not be saved\n");
             m_pMovie->Close();
+            m_dTimeStamp = GetTimeSeconds();
             DestroyWindow(GetMainWindow());
         }
         return 0;
@@ -82,6 +84,8 @@ public:
     // The window's messages to the host first.
     bool OnHostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+            // A close request: the clean-up is timed from here, not from the start.
+            m_dTimeStamp = GetTimeSeconds();
             DestroyWindow(GetMainWindow());
             return true;
         }

@@ -52,8 +52,9 @@ bool DriveSampleMap(CGUIControl3* window, const CGUIMsg3& msg)
     const CGUIControl3* place = map->PeekLocations()->PeekChild(next);
     if (!place)
         return false;
-    map->StartPath(nGUIMapPath_ThreePoint, map->GetViewCenter(), map->GetZoom(),
-                   CGVector3{place->m_vPos.x, place->m_vPos.y, 0.0f}, map->m_fLocationZoom);
+    // The camera stops short of a place near the picture's edge: its view stays on the picture.
+    const CGVector3 to = map->ViewCenterInside(CGVector3{place->m_vPos.x, place->m_vPos.y, 0.0f}, map->m_fLocationZoom);
+    map->StartPath(nGUIMapPath_ThreePoint, map->GetViewCenter(), map->GetZoom(), to, map->m_fLocationZoom);
     map->SetCurrentLocation(next);
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the --gui entry's handler does with the HUD sample window's map: the
 // first location shows when the window opens; the hint button's click flies
-// the camera along the curved path to the next location and shows it, the
-// skip button's click zooms in a step with the added zoom.
+// the camera along the curved path to the next location (as near as keeps
+// the view on the map's picture) and shows it, the skip button's click
+// zooms in a step with the added zoom.
 
 namespace QX20 {
 class CGUIControl3;

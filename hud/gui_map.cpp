@@ -193,6 +193,21 @@ void CGUIMap3::StartPath(int32_t kind, const CGVector3& from, float fromZoom, co
     m_fPathT = 0.0f;
 }
 
+CGVector3 CGUIMap3::ViewCenterInside(const CGVector3& point, float zoom) const
+{
+    const CGRect& v = m_rcInitViewport;
+    const auto axis = [zoom](float at, float low, float high) {
+        const float half = (high - low) * 0.5f;
+        const float mid = low + half;
+        // A view at zoom 1 or below covers the whole axis: only its middle keeps it on the picture.
+        if (!(zoom > 1.0f) || !(half > 0.0f))
+            return mid;
+        const float room = half - half / zoom;
+        return at < mid - room ? mid - room : (at > mid + room ? mid + room : at);
+    };
+    return {axis(point.x, v.left, v.right), axis(point.y, v.top, v.bottom), point.z};
+}
+
 void CGUIMap3::StartAddedZoom(float target, float speed, float threshold)
 {
     m_fAddZoomTarget = target;

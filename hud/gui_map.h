@@ -76,6 +76,11 @@ public:
     // Starts the added zoom towards a target; one message when |added| /
     // |target| reaches the threshold fraction, one on arrival.
     void StartAddedZoom(float target, float speed, float threshold);
+    // The view centre nearest the point whose view at that zoom stays on the
+    // initial viewport (the map's picture): the viewport's centre on an axis
+    // where the view is as wide as the viewport or wider. A path between two
+    // such centres stays on the picture too, as does any added zoom.
+    CGVector3 ViewCenterInside(const CGVector3& point, float zoom) const;
     // Shows the location of that index (faded in) and hides every other one;
     // -1 hides all.
     void SetCurrentLocation(int32_t index);

@@ -14,6 +14,7 @@
 #include "devhosts/gui_sample_handler.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_hide_panel.h"
 #include "gui/gui_handlers.h"
 #include "gui/gui_lever.h"
 #include "gui/gui_progress_bar.h"
@@ -23,11 +24,14 @@
 #include "platform/window.h"
 
 #include "support/gui_window.h"
+#include "tools/sample_data/window_kit.h"
 
 namespace {
 
 using namespace QX20;
 using namespace qxplat;
+using sampledata::kDisabledTextColor;
+using sampledata::kWindowTextColor;
 
 // The --gui entry's handler, noting every message that reaches it.
 class SampleHandler : public CGUISampleHandler {
@@ -136,8 +140,56 @@ TEST_F(GUISampleControls, ATabShowsItsSheet)
     EXPECT_EQ(m_handler.TakeCommands(), Commands{u"sheet_green"});
     Click(600, 279);  // now disabled: nothing
     EXPECT_TRUE(m_handler.TakeCommands().empty());
+    // Drawn: the active tab bright (not the grey of a button out of use),
+    // the other blue, and each carries its label across its middle.
+    Move(CGVector2{200, 200});
+    Frame();
+    const struct {
+        int left;
+        uint32_t face;
+        uint32_t label;
+    } looks[] = {{425, 0xFF3C6EBEu, kWindowTextColor}, {545, 0xFFF5CE27u, kDisabledTextColor}};
+    for (const auto& l : looks) {
+        const uint32_t face = DrawnPixel(l.left + 6, 279);
+        for (int shift : {0, 8, 16}) {
+            const int got = static_cast<int>((face >> shift) & 0xFFu), want = static_cast<int>((l.face >> shift) & 0xFFu);
+            EXPECT_NEAR(got, want, 8) << "the tab at " << l.left << ": " << std::hex << face;
+        }
+        int labelled = 0;
+        for (int x = l.left + 20; x < l.left + 90; ++x)
+            for (int y : {276, 279, 282})
+                labelled += (DrawnPixel(x, y) & 0xFFFFFFu) == (l.label & 0xFFFFFFu) ? 1 : 0;
+        EXPECT_GT(labelled, 4) << "the tab at " << l.left << " shows no label";
+    }
     Click(480, 279);
     EXPECT_TRUE(tabs->IsChildVisible(u"sheet_blue"));
+}
+
+// The drawer as a person uses it: raised by the pointer, it stays up while
+// the pointer rests on it, a click on it included, and falls a moment after
+// the pointer has left it.
+TEST_F(GUISampleControls, TheDrawerStaysUpUnderTheRestingPointerAndFallsOnceItHasLeft)
+{
+    auto* drawer = Control<CGUIHidePanel3>(u"hidepanel_info");
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return drawer->GetState() == nGUIHP_Hidden; }, "the drawer hidden"));
+    const float x = drawer->m_vPosHide.x + 140.0f;
+    Move(CGVector2{x, drawer->m_vPosHide.y + 25.0f});  // its handle at the bottom edge
+    ASSERT_TRUE(RunUntil([&] { return drawer->GetState() == nGUIHP_Shown; }, "the drawer raised"));
+    Click(x, drawer->m_vPosActive.y + 60.0f);
+    const int rest = static_cast<int>(3.0f * drawer->m_fShowDelay * 60.0f);
+    for (int i = 0; i < rest; ++i) {
+        Frame();
+        ASSERT_EQ(drawer->GetState(), nGUIHP_Shown) << "the drawer fell under the pointer after " << i << " frames";
+    }
+    // The pointer leaves it for the backdrop.
+    Move(CGVector2{200.0f, 200.0f});
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] { return ++frames, drawer->GetState() == nGUIHP_Hiding; }, "the drawer falling"));
+    const int linger = static_cast<int>(kGUISampleDrawerLinger * 60.0f);
+    EXPECT_GE(frames, linger - 1);
+    EXPECT_LE(frames, linger + 3);
+    ASSERT_TRUE(RunUntil([&] { return drawer->GetState() == nGUIHP_Hidden; }, "the drawer hidden again"));
 }
 
 TEST_F(GUISampleControls, DraggingTheSliderMovesTheBar)

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "devhosts/gui_sample_handler.h"
 #include "gui/gui_edit_string.h"
@@ -27,6 +29,20 @@ using namespace qxplat;
 using guiwindowtest::kSampleWindow;
 
 std::u16string Text(const char16_t* s) { return s ? s : u""; }
+
+// The places the log says were chosen, in order: the text of each line the
+// handler writes for a command of the places list.
+std::vector<std::u16string> g_toldPlaces;
+void KeepToldPlace(const char16_t*, const char16_t* line)
+{
+    const std::u16string text = line ? line : u"";
+    const std::u16string from = u"control <strlist_places>, user command <";
+    const size_t at = text.find(from);
+    if (at == std::u16string::npos)
+        return;
+    const size_t start = at + from.size();
+    g_toldPlaces.push_back(text.substr(start, text.find(u'>', start) - start));
+}
 
 // The sample window on the --gui entry's own handler; every posted message is
 // pumped and followed by a frame, as a player's input arrives between frames.
@@ -103,6 +119,10 @@ TEST_F(GUISample, APlaceIsPickedByAClickAndByTheArrowKeys)
     ASSERT_EQ(places->GetCount(), 4);
     EXPECT_EQ(Text(places->GetString(2)), u"Caf\u00e9 du Port");
     EXPECT_EQ(notes->GetCount(), 3);
+    // Every choice goes to the log alike, the keys' as the click's, once
+    // each; a key that moves nothing tells nothing.
+    g_toldPlaces.clear();
+    SetLogLineObserver(KeepToldPlace);
     // Rows are 28 high from y 410: the second row.
     Click(200, 452);
     EXPECT_EQ(places->GetCurSel(), 1);
@@ -115,7 +135,12 @@ TEST_F(GUISample, APlaceIsPickedByAClickAndByTheArrowKeys)
         Key(s.key);
         EXPECT_EQ(places->GetCurSel(), s.selection);
     }
+    Frame();
+    SetLogLineObserver(nullptr);
     EXPECT_EQ(Text(places->GetCurSelString()), u"Caf\u00e9 du Port");
+    const std::vector<std::u16string> told = {u"Lighthouse", u"Caf\u00e9 du Port", u"T\u00fcr am H\u00fcgel",
+                                              u"Caf\u00e9 du Port"};
+    EXPECT_EQ(g_toldPlaces, told);
 }
 
 } // namespace

@@ -152,6 +152,19 @@ TEST_F(GUISampleWindow, EscapeReachesTheHandlerOfTheKeyFocusWindow)
     }
 }
 
+// The backdrop keeps a margin above the screen's bottom edge as on its other
+// sides: its frame's bottom line shows, and below it only the drawer's handle.
+TEST_F(GUISampleWindow, TheBackdropAndItsFrameEndAboveTheScreensBottomEdge)
+{
+    ASSERT_NO_FATAL_FAILURE(WaitHidden());
+    int frameRows = 0;
+    for (int y = 680; y < 700; ++y)
+        frameRows += DrawnPixel(300, y) == 0xFFE6E3CFu ? 1 : 0;
+    EXPECT_GT(frameRows, 0) << "no bottom line of the frame";
+    EXPECT_EQ(DrawnPixel(300, 696), kBackdrop);
+    EXPECT_EQ(DrawnPixel(300, 740), 0xFF000000u);
+}
+
 // The picture is a managed texture: released with the managed resources and
 // loaded again from its file name when they are made again, alone or in the
 // application's switch of the display mode.

@@ -18,6 +18,7 @@
 #include "devhosts/gui_host.h"
 #include "devhosts/level_host.h"
 #include "game/main_logic.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"

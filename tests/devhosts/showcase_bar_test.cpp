@@ -98,4 +98,21 @@ TEST_F(ShowcaseBar, TheTaskAndTheCompletionStayOnTheBar)
     m_host.Close();
 }
 
+// The other samples --level starts say what each asks, not the hidden-object
+// welcome (none of them has a list of objects to find).
+TEST_F(ShowcaseBar, EachOtherSampleLevelSaysWhatItAsks)
+{
+    const std::string welcome = Narrow(m_text->GetLocString(u"border_bar_welcome"));
+    std::set<std::string> seen;
+    for (const char* level : {"showcase_text", "showcase_scene", "showcase_media", "showcase_controls", "sample_level"}) {
+        SCOPED_TRACE(level);
+        const std::string task = Narrow(m_text->GetLocString(qxtest::Wide(std::string(level) + "_task").c_str()));
+        const std::string shown = BarTextOf(level);
+        EXPECT_EQ(shown, task);
+        EXPECT_NE(shown, welcome);
+        EXPECT_NE(shown, std::string(level) + "_task") << "no text for the task";
+        EXPECT_TRUE(seen.insert(shown).second) << "said by another level too: " << shown;
+    }
+}
+
 } // namespace

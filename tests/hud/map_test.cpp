@@ -102,6 +102,46 @@ TEST(MapCamera, TheThreePointPathPassesTheWholeViewAndEndsOnItsLastStep)
     map->Clear();
 }
 
+TEST(MapCamera, AViewCentreInsideKeepsTheViewOnThePictureAndPathsBetweenSuchCentresToo)
+{
+    auto map = MapWithPlaces();
+    const struct {
+        CGVector3 point;
+        float zoom;
+        CGVector3 centre;
+    } cases[] = {
+        {{1000, 700, 0}, 2.0f, {1000, 700, 0}},   // far enough from every edge: kept
+        {{100, 100, 0}, 2.0f, {512, 384, 0}},     // the top-left corner: half a view in
+        {{2000, 1500, 0}, 2.0f, {1536, 1152, 0}}, // the bottom-right corner
+        {{100, 1400, 0}, 4.0f, {256, 1344, 0}},   // a deeper zoom goes nearer the edge
+        {{100, 1400, 0}, 1.0f, {1024, 768, 0}},   // the whole picture: only its middle
+        {{100, 1400, 0}, 0.5f, {1024, 768, 0}},
+    };
+    for (const auto& c : cases) {
+        const CGVector3 got = map->ViewCenterInside(c.point, c.zoom);
+        EXPECT_FLOAT_EQ(got.x, c.centre.x) << c.point.x << "," << c.point.y << " at " << c.zoom;
+        EXPECT_FLOAT_EQ(got.y, c.centre.y) << c.point.x << "," << c.point.y << " at " << c.zoom;
+    }
+    // A curved path from one corner's centre to the other's, with an added
+    // zoom growing on the way, shows only the picture at every step.
+    const CGVector3 from = map->ViewCenterInside({0, 0, 0}, 1.5f);
+    const CGVector3 to = map->ViewCenterInside({2048, 1536, 0}, 1.5f);
+    map->StartPath(nGUIMapPath_ThreePoint, from, 1.5f, to, 1.5f);
+    map->StartAddedZoom(0.5f, 0.2f, 0.5f);
+    for (int step = 0; step < 400 && map->GetPathKind() != nGUIMapPath_None; ++step) {
+        map->Update(0.01f);
+        const float z = map->GetEffectiveZoom();
+        const CGVector3& c = map->GetViewCenter();
+        const float hw = 1024.0f / z, hh = 768.0f / z;
+        EXPECT_GE(c.x - hw, -0.01f) << "step " << step;
+        EXPECT_GE(c.y - hh, -0.01f) << "step " << step;
+        EXPECT_LE(c.x + hw, 2048.01f) << "step " << step;
+        EXPECT_LE(c.y + hh, 1536.01f) << "step " << step;
+    }
+    EXPECT_EQ(map->GetPathKind(), nGUIMapPath_None);
+    map->Clear();
+}
+
 TEST(MapCamera, TheAddedZoomPostsOnceEarlyAndOnceOnArrival)
 {
     ControlWindow w;

@@ -10,6 +10,7 @@
 
 #include "core/file.h"
 #include "core/ref_counter.h"
+#include "core/str_loc_table.h"
 #include "core/string.h"
 #include "level/event.h"
 #include "level/level.h"
@@ -17,11 +18,13 @@
 #include "level/level_object.h"
 #include "level/level_object_factory.h"
 #include "level/level_records.h"
+#include "level/target_string.h"
 #include "objects/scene_objects.h"
 #include "platform/text_convert.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
+#include "tools/sample_data/puzzle_showcase.h"
 
 using namespace QX20;
 
@@ -90,4 +93,30 @@ TEST_F(SampleLevel, ItsObjectsArePicturesOfTheirOwnAndALineSaysWhatItIs)
     ASSERT_TRUE(note);
     EXPECT_EQ(note->GetTypeID(), LOTID_TextString);
     EXPECT_TRUE(IsObjectShown(note.Get()));
+}
+
+// Under the in-game frame the level's targets are listed at the top left:
+// each reads as words of the language, not as its raw id, and the line that
+// says what the level is stands below that list and the frame's other parts
+// at the top, so that neither prints over the other.
+TEST_F(SampleLevel, ItsTargetsReadAsWordsAndItsLineStandsBelowTheFramesTopParts)
+{
+    for (const char* language : {"English", "French"}) {
+        CStrLocTable table;
+        const std::string file = std::string(QX_SAMPLE_DATA_DIR "/") + language + "/strings.loc";
+        ASSERT_TRUE(table.Load(qxplat::Utf8ToUtf16(file.c_str(), file.size()).c_str(), false)) << language;
+        ASSERT_EQ(m_level->GetTargetCount(), 2);
+        for (int i = 0; i < m_level->GetTargetCount(); ++i) {
+            auto target = CRefPtr<CGTargetString>::Adopt(m_level->GetTarget(i));
+            ASSERT_TRUE(target);
+            const char16_t* words = table.GetValue(target->m_strTextID.c_str());
+            EXPECT_NE(words, nullptr) << language << ": no text for " << qxplat::Utf16ToUtf8(target->m_strTextID.c_str());
+        }
+    }
+    auto note = CRefPtr<CGLevelObject>::Adopt(m_level->PeekActiveFrame()->FindChild(u"sample_level_note"));
+    ASSERT_TRUE(note);
+    const float top = note->GetPosition().y;
+    for (const sampledata::ShowcaseFramePart& part : sampledata::kShowcaseFrameParts)
+        if (part.rect.top < 384)  // the parts along the top of the screen
+            EXPECT_GE(top, part.rect.bottom) << "the line starts over " << part.what;
 }

@@ -80,4 +80,28 @@ TEST_F(ShowcaseClearArea, EveryObjectOfEveryPuzzleShowcaseLiesClearOfTheFrame)
     EXPECT_NE(std::find(puzzleLevels.begin(), puzzleLevels.end(), "showcase_mazes"), puzzleLevels.end());
 }
 
+// The other sample levels that --level starts under the same frame: each
+// object lies clear of it too (a key under the strip takes no click).
+TEST_F(ShowcaseClearArea, EveryObjectOfTheOtherSampleLevelsLiesClearOfTheFrame)
+{
+    for (const char* level : {"showcase_text", "showcase_scene", "showcase_media", "showcase_controls", "sample_level"}) {
+        ASSERT_TRUE(OpenShowcase(level)) << level;
+        CGLevelFrame* scene = m_level->PeekActiveFrame();
+        ASSERT_NE(scene, nullptr) << level;
+        int placed = 0;
+        for (int i = 0; i < scene->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(i));
+            CGRect rc;
+            if (!child || !child->GetBoundingRect(rc, true) || rc.right <= rc.left || rc.bottom <= rc.top)
+                continue;
+            ++placed;
+            const char* over = sampledata::ShowcaseFrameOver(rc);
+            EXPECT_EQ(over, nullptr) << level << ": " << ClearAreaName(child->GetName()) << " at " << rc.left << ","
+                                     << rc.top << " - " << rc.right << "," << rc.bottom << " lies under "
+                                     << (over ? over : "");
+        }
+        EXPECT_GT(placed, 3) << level;
+    }
+}
+
 } // namespace

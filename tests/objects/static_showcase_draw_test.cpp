@@ -1,5 +1,5 @@
-// The scene showcase drawn on a headless device: every visible object of the
-// scene changes the pixels of its bounding rectangle.
+// The scene showcase drawn on a headless device: every visible picture of
+// the scene changes the pixels of its bounding rectangle.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
+#include "level/level_object_factory.h"
 #include "objects/scene_objects.h"
 #include "platform/gfx/gfx_device.h"
 #include "sample_renderer.h"
@@ -62,7 +63,8 @@ TEST_F(SceneShowcaseDrawing, EveryVisibleObjectChangesThePixelsOfItsRectangle)
     int checked = 0;
     for (int i = 0; i < scene->GetChildCount(); ++i) {
         CRefPtr<CGLevelObject> o = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(i));
-        if (!(o->m_nFlags & kFlagVisible))
+        // The captions draw in the level's fonts, which a level read without texts has not.
+        if (!(o->m_nFlags & kFlagVisible) || o->GetTypeID() == LOTID_TextString)
             continue;
         CGRect rc{};
         ASSERT_TRUE(o->GetBoundingRect(rc, true)) << i;

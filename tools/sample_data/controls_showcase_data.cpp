@@ -36,6 +36,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/renderer.h"
+#include "level_task.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -154,7 +155,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
 
     // The skip button, ready after a second; a press scares the fish.
     auto* skip = Add(scene, new CGSkipButtonLevelObject(), u"skip_demo");
-    skip->SetPosition(900, 120, 5);
+    skip->SetPosition(860, 220, 5);
     skip->m_rcButtonRect.Set(-48, -24, 48, 24, 0);
     skip->m_strTexFilename.Assign(kSkipTexture);
     skip->m_fDelayTime = 1.0f;
@@ -234,9 +235,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         AddLine(scene, d.label, d.x, 440, 0xFFFFFFFFu, true);
     }
 
-    // Three fish along the bottom of the screen.
+    // Three fish in a band above the in-game frame's strip and sparks.
     auto* fish = Add(scene, new CGFishLayerLevelObject(), u"fish");
-    fish->m_rcGame.Set(0, 560, 1024, 760, 0);
+    fish->m_rcGame.Set(40, 520, 780, 620, 0);
     fish->m_nMinFishCount = 2;
     fish->m_nMaxFishCount = 3;
     for (const char16_t* name : {u"fish_a", u"fish_b", u"fish_c"}) {
@@ -256,6 +257,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     AddLine(scene, u"ctl_code_done", 660, 480, 0xFF80FF80u, false);
     AddReport(scene, u"lights_solved", u"lights", u"lights_done", u"ctl_lights_done");
     AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done", u"ctl_code_done");
+    // What the button and the skip button do, under them.
+    AddLine(scene, u"ctl_feed_note", 150, 196, 0xFFC8C8D0u, true);
+    AddLine(scene, u"ctl_skip_note", 860, 252, 0xFFC8C8D0u, true);
 }
 
 CGLevel* BuildControlsShowcase(CQXRenderer* holder)
@@ -269,6 +273,11 @@ CGLevel* BuildControlsShowcase(CQXRenderer* holder)
     auto templates = CRefPtr<CGLevelFrame>::Adopt(new CGLevelFrame());
     templates->SetName(u"Templates");
     AddControls(holder, scene.Get());
+    if (!AddLevelTask(scene.Get(), u"showcase_controls", u"Light all three lamps and enter 2-1-2",
+                      u"Allumez les trois lampes et entrez 2-1-2")) {
+        level->Release();
+        return nullptr;
+    }
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     level->InitLogic();
@@ -291,7 +300,11 @@ bool WriteControlsShowcaseData()
                                                 {u"ctl_digit_1", u"1"},
                                                 {u"ctl_digit_2", u"2"},
                                                 {u"ctl_lights_done", u"All lamps lit: solved"},
-                                                {u"ctl_code_done", u"Code 2-1-2 entered: solved"}}))
+                                                {u"ctl_code_done", u"Code 2-1-2 entered: solved"},
+                                                {u"ctl_feed_note", u"A button: feeds the fish"},
+                                                {u"ctl_skip_note", u"Skip button: scares them"}}) ||
+        !AddToTable(u"French\\strings.loc", {{u"ctl_feed_note", u"Un bouton : nourrit les poissons"},
+                                               {u"ctl_skip_note", u"Bouton de passe : les effraie"}}))
         return false;
     RegisterEventKinds();
     RegisterSceneObjects();
@@ -299,6 +312,10 @@ bool WriteControlsShowcaseData()
         return false;
     auto* holder = new CQXRenderer();
     CGLevel* built = BuildControlsShowcase(holder);
+    if (!built) {
+        holder->Release();
+        return false;
+    }
     bool ok = SaveControls(built);
     built->CleanUp(nullptr);
     built->Release();

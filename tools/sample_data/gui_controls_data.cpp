@@ -74,7 +74,8 @@ bool WriteControlPictures()
     bool ok = WritePicture(u"gui_btn_normal.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 60, 110, 190)) &&
               WritePicture(u"gui_btn_over.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 90, 160, 240)) &&
               WritePicture(u"gui_btn_press.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 30, 60, 120)) &&
-              WritePicture(u"gui_btn_disabled.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 120, 120, 120));
+              WritePicture(u"gui_btn_disabled.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 120, 120, 120)) &&
+              WritePicture(u"gui_tab_selected.png", kBtnW, kBtnH, Slab(kBtnW, kBtnH, 245, 206, 39));
     ok = ok && WritePicture(u"gui_check_box.png", 32, 32, Slab(32, 32, 230, 230, 220)) &&
          WritePicture(u"gui_check_over.png", 32, 32, Slab(32, 32, 255, 250, 190)) &&
          WritePicture(u"gui_check_mark.png", 32, 32, [](int x, int y) {
@@ -100,14 +101,6 @@ bool WriteControlPictures()
     return ok;
 }
 
-// A button of w x h from its top-left corner with the four looks.
-CRefPtr<CGUIButton3> SampleButton(const char16_t* id, const char16_t* userCmd, CGVector3 pos, float w, float h)
-{
-    auto b = LookButton(id, pos, w, h);
-    b->m_strUserCmdID.Assign(userCmd);
-    return b;
-}
-
 CRefPtr<CGUIRect3> Sheet(const char16_t* id, uint32_t argb)
 {
     auto sheet = CRefPtr<CGUIRect3>::Adopt(new CGUIRect3());
@@ -126,7 +119,10 @@ bool AddSampleControls(CGUIWnd3* wnd)
     if (!MakeFolder(u"Common\\data"))
         return false;
     bool ok = WriteControlPictures() && AddToTable(u"English\\strings.loc", {{u"gui_sample_button", u"Press me"},
-                                                                             {u"gui_sample_check", u"Tick"}});
+                                                                             {u"gui_sample_check", u"Tick"},
+                                                                             {u"gui_sample_tab_blue", u"Blue"},
+                                                                             {u"gui_sample_tab_green", u"Green"}}) &&
+              AddToTable(u"French\\strings.loc", {{u"gui_sample_tab_blue", u"Bleu"}, {u"gui_sample_tab_green", u"Vert"}});
 
     // The button: a click goes to the handler with its command; a rest and a
     // leave tell it too.
@@ -164,7 +160,10 @@ bool AddSampleControls(CGUIWnd3* wnd)
     }
     ok = wnd->AddChild(lever.Get()) && ok;
 
-    // The tab control: two tabs over two sheets; a tab's click makes its sheet active.
+    // The tab control: two labelled tabs over two sheets; a tab's click makes
+    // its sheet active. The active sheet's tab takes no click (it is the
+    // disabled one): its look is a bright selected tab, not the grey of a
+    // button that cannot be used.
     auto tabs = CRefPtr<CGUITabControl3>::Adopt(new CGUITabControl3());
     tabs->SetID(u"tabctrl_sample");
     tabs->m_vPos = {425, 265, 0};
@@ -176,9 +175,13 @@ bool AddSampleControls(CGUIWnd3* wnd)
         const char16_t* id;
         const char16_t* sheet;
         float x;
-    } tabButtons[] = {{u"btn_tab_blue", u"sheet_blue", 0}, {u"btn_tab_green", u"sheet_green", 120}};
+        const char16_t* label;
+    } tabButtons[] = {{u"btn_tab_blue", u"sheet_blue", 0, u"gui_sample_tab_blue"},
+                      {u"btn_tab_green", u"sheet_green", 120, u"gui_sample_tab_green"}};
     for (const auto& t : tabButtons) {
-        auto tab = SampleButton(t.id, t.sheet, {t.x, 0, 0}, 110, 28);
+        auto tab = KeyButton(t.id, t.label, {t.x, 0, 0}, 110, 28, kDialogButtonText, ok);
+        tab->m_strUserCmdID.Assign(t.sheet);
+        tab->SetLook(3, PictureLook(u"gui_tab_selected.png", 0, 0, 110, 28).Get());
         tab->PeekOnCmdMsgArray()->AddMessage(u"tabctrl_sample", c_nGUIMsg3_Command, 3, t.sheet, 0);
         ok = tabs->AddChild(tab.Get()) && ok;
     }

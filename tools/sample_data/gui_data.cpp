@@ -134,10 +134,10 @@ bool WriteGUISampleWindow()
     wnd->SetID(u"wnd_gui_sample.wnd");
     bool ok = true;
 
-    // The backdrop and its frame, far behind the rest, down to the screen's
-    // bottom edge that the drawer rises from.
-    ok = wnd->AddChild(ColourRect(u"rc_back", {60, 60, 964, 768, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
-    ok = wnd->AddChild(ColourRect(u"rc_frame", {70, 70, 954, 758, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
+    // The backdrop and its frame, far behind the rest, with a margin on every
+    // side: below it the drawer's handle waits at the screen's bottom edge.
+    ok = wnd->AddChild(ColourRect(u"rc_back", {60, 60, 964, 700, 0}, 0xFF1C2A54u, true, 5.0f).Get()) && ok;
+    ok = wnd->AddChild(ColourRect(u"rc_frame", {70, 70, 954, 690, 0}, 0xFFE6E3CFu, false, 4.0f).Get()) && ok;
 
     auto sign = CRefPtr<CGUIStatic3>::Adopt(new CGUIStatic3());
     sign->SetID(u"static_sign");

@@ -26,6 +26,7 @@
 #include "objects/static_object.h"
 #include "objects/text_string.h"
 #include "render/renderer.h"
+#include "level_task.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -81,7 +82,8 @@ void AddNote(CGLevelFrame* frame)
 {
     auto* note = new CGTextStringLevelObject();
     note->SetName(u"sample_level_note");
-    note->SetPosition(512.0f, 90.0f, 0.0f);
+    // Below the in-game frame's target list and buttons at the top.
+    note->SetPosition(512.0f, 160.0f, 0.0f);
     note->m_strFontName.Assign(u"default");
     note->m_fTextWidth = 760.0f;
     note->m_dwFontColor = 0xFFFFE080u;
@@ -163,6 +165,8 @@ CGLevel* BuildSampleLevel(CQXRenderer* holder)
     AddObject(holder, scene.Get(), u"chest", u"noise.png", 512.0f, 520.0f, 5.0f, shown | kFlagWantDropObjects);
     AddObject(holder, closeUp.Get(), u"ring", u"glow.png", 512.0f, 384.0f, 1.0f, shown);
     AddNote(scene.Get());
+    AddLevelTask(scene.Get(), u"sample_level", u"The rule engine's sample: its targets are at the top left",
+                 u"L'exemple du moteur de r\u00e8gles : ses objectifs sont en haut \u00e0 gauche");
     for (const char16_t* name : {u"blmsg_default", u"replace_default", u"str_ispy_default"})
         AddTemplate(templates.Get(), name);
 
@@ -213,7 +217,11 @@ bool WriteLevelData()
     if (!AddToTable(u"English\\strings.loc",
                     {{u"sample_level_note", u"The rule engine's sample: every kind of variable, letter, rule event and "
                                             u"target in one level. Its objects are plain pictures; sample_hunt is the "
-                                            u"level to play."}}))
+                                            u"level to play."},
+                     {u"target_key", u"Take the key"},
+                     {u"target_coins", u"Find the coins"}}) ||
+        !AddToTable(u"French\\strings.loc", {{u"target_key", u"La cl\u00e9"},
+                                              {u"target_coins", u"Les pi\u00e8ces"}}))
         return false;
     RegisterEventKinds();
     RegisterLevelObjectBase();

@@ -16,6 +16,11 @@ bool MakeFolder(const char16_t* relative) { return qxplat::CreateDirectoryTree(r
 
 bool AddToTable(const char16_t* name, Pairs pairs)
 {
+    // A language's folder may not stand yet when its first text is written.
+    const std::u16string path(name);
+    const size_t folderEnd = path.rfind(u'\\');
+    if (folderEnd != std::u16string::npos && !MakeFolder(path.substr(0, folderEnd).c_str()))
+        return false;
     QX20::CStrLocTable table;
     table.Load(name, false);
     for (const auto& [key, value] : pairs)

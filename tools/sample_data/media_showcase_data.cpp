@@ -36,6 +36,7 @@
 #include "render/renderer.h"
 #include "render/sound/sound_palette.h"
 #include "puzzle_showcase.h"
+#include "level_task.h"
 #include "sample_data.h"
 #include "window_kit.h"
 
@@ -220,6 +221,37 @@ bool AddMediaObjects(CGLevelFrame* scene, CQXRenderer* holder)
     return true;
 }
 
+// What each object is, under it, and the level's word that nothing here
+// waits for a click.
+bool AddMediaCaptions(CGLevelFrame* scene)
+{
+    const struct {
+        const char16_t* id;
+        const char16_t* english;
+        const char16_t* french;
+        float x;
+        float y;
+        float width;
+    } captions[] = {
+        {u"media_cap_smoke", u"Particles", u"Particules", 160, 260, 180},
+        {u"media_cap_strip", u"A sprite animation", u"Une animation", 360, 260, 200},
+        {u"media_cap_fx", u"An effect tree", u"Un arbre d'effets", 560, 260, 180},
+        {u"media_cap_video", u"A video clip", u"Un clip vid\u00e9o", 800, 330, 180},
+        // Left of the circle its object goes round.
+        {u"media_cap_path", u"A path mover: round the circle", u"Un trajet : autour du cercle", 540, 462, 300},
+        {u"media_cap_sound", u"A chime and a sound palette play at the start",
+         u"Un carillon et une palette sonore au d\u00e9but", 330, 400, 400},
+    };
+    for (const auto& c : captions) {
+        if (!AddToTable(u"English\\strings.loc", {{c.id, c.english}}) ||
+            !AddToTable(u"French\\strings.loc", {{c.id, c.french}}))
+            return false;
+        AddCaption(scene, c.id, c.x, c.y, kCaptionColor, c.width);
+    }
+    return AddLevelTask(scene, u"showcase_media", u"Nothing to click: the media objects at work",
+                        u"Rien \u00e0 cliquer : les objets m\u00e9dia en action");
+}
+
 CGLevel* BuildMediaLevel(CQXRenderer* holder)
 {
     auto* level = new CGLevel();
@@ -233,7 +265,8 @@ CGLevel* BuildMediaLevel(CQXRenderer* holder)
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     // The motion part finds the templates through the level.
-    const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get(), holder);
+    const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get(), holder) &&
+                       AddMediaCaptions(scene.Get());
     level->InitLogic();
     level->SetActiveFrame(scene.Get());
     if (!built) {

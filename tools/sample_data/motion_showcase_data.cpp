@@ -77,7 +77,7 @@ bool AddVideo(CGLevelFrame* frame)
     video->SetName(u"showcase_video");
     video->m_strVideoFile.Assign(kClipName);
     video->m_blLooped = false;
-    video->m_vPos = {800.0f, 200.0f, 5.0f};
+    video->m_vPos = {800.0f, 250.0f, 5.0f};
     video->m_rcOutput.Set(-kClipW * 1.5f, -kClipH * 1.5f, kClipW * 1.5f, kClipH * 1.5f);
     video->m_rcFrameRGB[2] = kClipW;
     video->m_rcFrameRGB[3] = kClipH;
@@ -98,7 +98,7 @@ bool AddPath(CGLevelFrame* frame, CQXRenderer* holder)
 {
     auto path = CRefPtr<CGPathLevelObject>::Adopt(new CGPathLevelObject());
     path->SetName(u"showcase_path");
-    path->m_vPos = {800.0f, 520.0f, 6.0f};
+    path->m_vPos = {800.0f, 470.0f, 6.0f};
     auto circle = CRefPtr<CGCircleVectorFinction>::Adopt(new CGCircleVectorFinction());
     circle->SetRadius(80.0f);
     circle->AddMarker(u"half", circle->GetLength() / 2.0f);

@@ -134,7 +134,9 @@ void AddCommandKey(CGMoviePSAnimController* c, float time, int32_t cmd)
 bool BuildFirstChunk(CGMovieChunk* chunk, CQXRenderer* holder)
 {
     chunk->PeekViewport()->m_fAspectRatio = 4.0f / 3.0f;
-    chunk->AddChild(MoviePicture(holder, u"floor", 320.0f, u"showcase_floor.png").Get());
+    // Wider than every view the camera takes of it (800 across at most, 60
+    // right of the middle at 640 across): no black, nor its rim, at the edges.
+    chunk->AddChild(MoviePicture(holder, u"floor", 500.0f, u"showcase_floor.png").Get());
 
     CRefPtr<CGTextMovieLayer> caption = AddLayer<CGTextMovieLayer>(chunk, u"caption");
     caption->m_vPos.Set(0.0f, 240.0f, 0.0f);

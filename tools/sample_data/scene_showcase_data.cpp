@@ -29,6 +29,7 @@
 #include "render/exp_geometry_r.h"
 #include "render/exp_material.h"
 #include "render/renderer.h"
+#include "level_task.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -130,6 +131,23 @@ CGLevel* BuildSceneShowcase(CQXRenderer* holder)
     rule->m_arrPredicateEvents.Add(take.Get());
     scene->AddPredicate(rule);
 
+    // What each piece is, under it; the apple is the one to click.
+    const struct {
+        const char16_t* id;
+        float x;
+        float y;
+        uint32_t argb;
+    } captions[] = {{u"scene_cap_backdrop", 200, 310, kCaptionColor}, {u"scene_cap_apple", 500, 342, 0xFFFFE080u},
+                    {u"scene_cap_pair", 700, 230, kCaptionColor},     {u"scene_cap_zone", 300, 540, kCaptionColor},
+                    {u"scene_cap_shape", 600, 540, kCaptionColor}};
+    for (const auto& c : captions)
+        AddCaption(scene.Get(), c.id, c.x, c.y, c.argb);
+    if (!AddLevelTask(scene.Get(), u"showcase_scene", u"Click the red apple: it flies into the inventory",
+                      u"Cliquez la pomme rouge : elle s'envole dans l'inventaire")) {
+        level->Release();
+        return nullptr;
+    }
+
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     level->InitLogic();
@@ -155,9 +173,24 @@ bool WriteSceneShowcaseData()
         !WriteScenePicture(u"Common\\data\\showcase_floor.png", 64, 0xFF806040u, 0xFF403020u) ||
         !WriteScenePicture(u"Common\\data\\showcase_leaf.png", 32, 0xFF20C040u, 0xFF106020u))
         return false;
+    if (!AddToTable(u"English\\strings.loc", {{u"scene_cap_backdrop", u"A picture"},
+                                               {u"scene_cap_apple", u"The apple: click it"},
+                                               {u"scene_cap_pair", u"A container of two"},
+                                               {u"scene_cap_zone", u"An active rectangle"},
+                                               {u"scene_cap_shape", u"An active mesh"}}) ||
+        !AddToTable(u"French\\strings.loc", {{u"scene_cap_backdrop", u"Une image"},
+                                              {u"scene_cap_apple", u"La pomme : cliquez-la"},
+                                              {u"scene_cap_pair", u"Un conteneur de deux"},
+                                              {u"scene_cap_zone", u"Un rectangle actif"},
+                                              {u"scene_cap_shape", u"Un maillage actif"}}))
+        return false;
     constexpr const char16_t* kName = u"Common\\data\\showcase_scene.dat";
     auto* holder = new CQXRenderer();
     CGLevel* built = BuildSceneShowcase(holder);
+    if (!built) {
+        holder->Release();
+        return false;
+    }
     bool ok = WriteSceneLevel(built, kName);
     built->CleanUp(nullptr);
     built->Release();

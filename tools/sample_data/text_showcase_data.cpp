@@ -34,6 +34,7 @@
 #include "objects/text_string.h"
 #include "platform/image_encode.h"
 #include "render/renderer.h"
+#include "level_task.h"
 #include "sample_data.h"
 #include "square_picture.h"
 
@@ -46,6 +47,8 @@ using namespace QX20;
 constexpr int kTextTile = 32;
 constexpr int kAtlas = 4 * kTextTile;
 constexpr const char16_t* kFont = u"default";
+// The keypad's middle key, and the step from key to key.
+constexpr float kKeypadX = 600.0f, kKeypadY = 560.0f, kKeyStep = 52.0f;
 
 uint32_t TextArgb(int a, int r, int g, int b)
 {
@@ -171,11 +174,13 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
     } keys[] = {{u"show_key_1", u"1", u"show_key_1_text"}, {u"show_key_2", u"2", u"show_key_2_text"},
                 {u"show_key_3", u"3", u"show_key_3_text"}, {u"show_key_4", u"4", u"show_key_4_text"},
                 {u"show_key_clear", u"cmd_clean", u"show_key_clear_text"}};
-    float x = 740.0f;
+    // A keypad in the middle of the lower half: clear of the in-game frame's
+    // strip, sparks and buttons, which take no clicks through them.
+    float x = kKeypadX - 2.0f * kKeyStep;
     for (const auto& k : keys) {
         auto key = CRefPtr<CGButtonLevelObject>::Adopt(new CGButtonLevelObject());
         key->SetName(k.name);
-        key->SetRawPosition(x, 710.0f, 10.0f);
+        key->SetRawPosition(x, kKeypadY, 10.0f);
         key->SetGeometry(CGButtonLevelObject::kStateNormal,
                          DrawableSquarePicture(holder, k.name, 20, u"panel.jpg").Get());
         key->SetGeometry(CGButtonLevelObject::kStateOver, DrawableSquarePicture(holder, k.name, 20, u"glow.png").Get());
@@ -183,13 +188,13 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
                          DrawableSquarePicture(holder, k.name, 18, u"glow.png").Get());
         key->m_arrOnClickEvents.Adopt(CommandTo(u"show_edit", k.command));
         scene->AddChild(key.Get());
-        if (!AddLabel(scene, k.label, x, 706.0f, 0xFFFFFFFFu))
+        if (!AddLabel(scene, k.label, x, kKeypadY - 4.0f, 0xFFFFFFFFu))
             return false;
-        x += 52.0f;
+        x += kKeyStep;
     }
-    if (!AddLabel(scene, u"show_edit_help", 820.0f, 604.0f, 0xFFFFE080u))
+    if (!AddLabel(scene, u"show_edit_help", kKeypadX, kKeypadY - 140.0f, 0xFFFFE080u))
         return false;
-    CGTextStringLevelObject* done = AddLabel(scene, u"show_edit_done", 844.0f, 668.0f, 0xFF80FF80u);
+    CGTextStringLevelObject* done = AddLabel(scene, u"show_edit_done", kKeypadX, kKeypadY + 40.0f, 0xFF80FF80u);
     if (!done)
         return false;
     done->m_nFlags = 0;
@@ -222,7 +227,7 @@ bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
     if (!line || !message || !balloon || !number || !counter || !edit)
         return false;
 
-    line->SetPosition(220.0f, 80.0f, 0.0f);
+    line->SetPosition(240.0f, 160.0f, 0.0f);
     line->m_strFontName.Assign(kFont);
     line->m_fTextWidth = 300.0f;
     line->m_nCounter = 3;
@@ -256,7 +261,7 @@ bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
     balloon->m_dwBorderColor = 0xFFFFFFFFu;
     balloon->m_fDelayComplete = -1.0f;
 
-    number->SetPosition(860.0f, 80.0f, 0.0f);
+    number->SetPosition(860.0f, 200.0f, 0.0f);
     number->m_strFontName.Assign(kFont);
     number->m_nValue = 5;
     number->m_nTrueValue = 5;
@@ -279,7 +284,7 @@ bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)
     anchor->m_fDelayComplete = -1.0f;
     counter->AddChild(anchor.Get());
 
-    edit->SetPosition(860.0f, 640.0f, 0.0f);
+    edit->SetPosition(kKeypadX, kKeypadY - 70.0f, 0.0f);
     edit->m_strFontName.Assign(kFont);
     edit->m_strValue.Assign(u"12");
     edit->m_strTrueValue.Assign(u"1234");
@@ -320,7 +325,9 @@ bool WriteShowcaseLevel()
     auto templates = NewFrame(u"Templates");
     root->AddFrame(scene.Get());
     auto holder = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
-    bool ok = AddScene(scene.Get(), holder.Get()) && AddTemplates(templates.Get());
+    bool ok = AddScene(scene.Get(), holder.Get()) && AddTemplates(templates.Get()) &&
+              AddLevelTask(scene.Get(), u"showcase_text", u"Type 1234 on the keys, C clears",
+                           u"Tapez 1234 sur les touches, C efface");
     level->SetRootFrame(root.Get());
     level->SetTemplatesFrame(templates.Get());
     ok = ok && level->InitLogic();
