@@ -170,7 +170,10 @@ std::u16string GetMainUserFolder() {
     if (base.empty())
         return u"";
     const std::u16string folder = base + u"/" + kMakerName + u"/Vesk Brimmel QZ";
-    CreateDirectoryTree(folder.c_str());
+    // A folder that cannot be made (a file where it should be, no rights) is
+    // none: the player's files must not land wherever is current.
+    if (!CreateDirectoryTree(folder.c_str()))
+        return u"";
     return folder;
 }
 
@@ -202,7 +205,10 @@ bool CreateMainWindow(void* instance, int showCommand) {
     if (!hwnd)
         return false;
     const std::u16string& user = logic->GetUserFolder();
-    QX20::SetLogFolder(user.c_str());
+    // Without a per-user folder there is nowhere of the player's own to log in.
+    QX20::SetLogFilesEnabled(!user.empty());
+    if (!user.empty())
+        QX20::SetLogFolder(user.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
     const std::u16string root = logic->GetProgramFolder();
     for (const std::u16string& folder :
