@@ -326,12 +326,17 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperRun* developer) {
-    // A copy already running is raised instead, before anything here touches its log.
-    if (SignalRunningInstance(kMainWindowClass, kProgramTitle)) {
+    // The lock first, in one step, before anything here touches the player's
+    // folder: of two copies started together one runs, the other raises it
+    // (when its title still agrees) and leaves.
+    const InstanceClaim claim = TakeSingleInstance(kMainWindowClass);
+    if (claim == InstanceClaim::Running) {
+        SignalRunningInstance(kMainWindowClass, kProgramTitle);
         if (developer)
             developer->raisedOther = true;
         return 0;
     }
+    const bool claimed = claim == InstanceClaim::Claimed;
     const bool started = RegisterMainWindowClass(instance) != 0 && CreateMainWindow(instance, showCommand);
     CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!started) {
@@ -343,10 +348,11 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
             delete logic;
         }
         UnregisterClass(kMainWindowClass);
+        if (claimed)
+            ReleaseSingleInstance();
         QX20::ShutdownLog();
         return 1;
     }
-    const bool claimed = ClaimSingleInstance(kMainWindowClass);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     g_hMainAccel = CreateAcceleratorTable(&altEnter, 1);
     Sleep(kStartPause);
