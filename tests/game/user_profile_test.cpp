@@ -607,6 +607,7 @@ TEST_F(Profiles, EveryKillPointOfAProfileOrSettingsWriteLeavesTheOldFileOrTheNew
                 << c.name << " killed before change " << kills + 1 << ": " << found.size() << " bytes";
             EXPECT_FALSE(Exists(User(c.file + ".tmp"))) << c.name << " " << kills + 1;
         }
+        std::printf("[ sweep    ] a %s write makes %d changes to the disk; each is a kill point\n", c.name, kills - 1);
         EXPECT_GE(kills, 5) << c.name << ": create, write, flush, rename and folder flush are each a kill point";
         EXPECT_EQ(GetUser(c.file), second) << c.name << ": the write left alone replaces the file";
     }
