@@ -32,6 +32,10 @@ bool CGFile::OpenHere(const char16_t* name, uint32_t access) {
 }
 
 void CGFile::ResetStream() {
+    m_blGatherWrites = false;
+    m_arrGathered.clear();
+    m_arrGathered.shrink_to_fit();
+    m_nGatheredStart = 0;
     m_pWindow.reset();
     m_nWindowCapacity = 0;
     m_nPos = 0;
@@ -126,12 +130,34 @@ bool CGFile::CreateReplacing(const char16_t* name) {
     // current folder is by then.
     m_strReplaceTemp.Assign(qxplat::GetFullPathName(temp.c_str()).c_str());
     m_strReplaceTarget.Assign(qxplat::GetFullPathName(name).c_str());
+    m_blGatherWrites = true;
     return true;
+}
+
+bool CGFile::FlushGathered() {
+    if (m_arrGathered.empty())
+        return true;
+    bool ok = true;
+    if (m_nFilePos != m_nGatheredStart) {
+        m_nFilePos = qxplat::SetFilePointer(m_hFile, m_nGatheredStart, qxplat::FILE_BEGIN);
+        ok = m_nFilePos == m_nGatheredStart;
+    }
+    DWORD put = 0;
+    if (ok)
+        qxplat::WriteFile(m_hFile, m_arrGathered.data(), static_cast<DWORD>(m_arrGathered.size()), &put);
+    ok = ok && put == m_arrGathered.size();
+    m_nFilePos = ok ? m_nGatheredStart + put : -1;
+    if (!ok)
+        m_blWriteFailed = true;
+    m_arrGathered.clear();
+    m_nSize = -1;
+    return ok;
 }
 
 bool CGFile::Commit() {
     if (!IsOpen() || !m_strReplaceTemp.HasText())
         return false;
+    FlushGathered();
     bool ok = !m_blWriteFailed && qxplat::FlushFileBuffers(m_hFile);
     ok = qxplat::CloseHandle(m_hFile) && ok;
     m_hFile = qxplat::INVALID_FILE_HANDLE;
@@ -141,6 +167,9 @@ bool CGFile::Commit() {
         ok = qxplat::MoveFileReplace(m_strReplaceTemp.c_str(), m_strReplaceTarget.c_str());
     if (!ok)
         qxplat::DeleteFile(m_strReplaceTemp.c_str());
+    else if (!qxplat::FlushFolderOf(m_strReplaceTarget.c_str()))
+        // The new file is in place already; only the rename's surviving a power cut is in doubt.
+        WriteLogLine(nullptr, u"The folder of <%s> could not be synced", m_strReplaceTarget.c_str());
     DropReplacement();
     return ok;
 }
@@ -169,6 +198,8 @@ void CGFile::Close() {
 int64_t CGFile::FileSize() const {
     if (m_nSize < 0)
         m_nSize = qxplat::GetFileSize(m_hFile);
+    if (m_nSize >= 0 && !m_arrGathered.empty())
+        return std::max<int64_t>(m_nSize, m_nGatheredStart + static_cast<int64_t>(m_arrGathered.size()));
     return m_nSize;
 }
 
@@ -228,6 +259,8 @@ uint32_t CGFile::ReadDirect(uint8_t* out, uint32_t n) {
 uint32_t CGFile::Read(uint32_t n, void* buffer) {
     if (!IsOpen() || !buffer || n == 0)
         return 0;
+    if (!m_arrGathered.empty() && !FlushGathered())
+        return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     uint32_t got = CopyFromWindow(out, n);
     while (got < n) {
@@ -260,6 +293,19 @@ uint32_t CGFile::Write(uint32_t n, const void* bytes) {
     }
     // The window may hold the bytes about to change, and the size may grow.
     m_nWindowLength = 0;
+    if (m_blGatherWrites) {
+        // Gathered while the writes follow each other; anything else goes out first.
+        if (!m_arrGathered.empty() && m_nPos != m_nGatheredStart + static_cast<int64_t>(m_arrGathered.size()))
+            FlushGathered();
+        if (m_arrGathered.empty())
+            m_nGatheredStart = m_nPos;
+        const auto* from = static_cast<const uint8_t*>(out);
+        m_arrGathered.insert(m_arrGathered.end(), from, from + n);
+        m_nPos += n;
+        if (m_arrGathered.size() >= kWriteBlockBytes)
+            FlushGathered();
+        return n;
+    }
     m_nSize = -1;
     if (!SyncFilePosition()) {
         m_blWriteFailed = true;
@@ -299,7 +345,7 @@ int64_t CGFile::Seek(int origin, int32_t offset) {
 }
 
 bool CGFile::Truncate() {
-    if (!IsOpen())
+    if (!IsOpen() || !FlushGathered())
         return false;
     m_nWindowLength = 0;
     m_nSize = -1;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/string.h"
 #include "platform/file_api.h"
@@ -37,9 +38,13 @@ public:
     bool Create(const char16_t* name);
     // Like Create, but the bytes go to a temporary file beside the name, which
     // Commit renames over it: the old file survives any failure before that.
+    // Its writes are gathered and go out in large blocks (a record written
+    // field by field costs copies, not a system call per field); a write
+    // that fails shows at Commit.
     bool CreateReplacing(const char16_t* name);
-    // Flushes and closes a file made by CreateReplacing and puts it in place;
-    // false (old file kept, temporary removed) when anything failed.
+    // Flushes and closes a file made by CreateReplacing, puts it in place and
+    // syncs its folder, so a power cut leaves the old file or the whole new
+    // one; false (old file kept, temporary removed) when anything failed.
     bool Commit();
     // A file made by CreateReplacing and not committed is abandoned.
     void Close();
@@ -95,6 +100,8 @@ public:
     // The text up to its first zero unit, in two calls (count, units) or one (0).
     bool WriteString(const CGString& s);
 
+    // Gathered writes go out once this many bytes wait.
+    static constexpr uint32_t kWriteBlockBytes = 64 * 1024;
     // Reads of at least this many bytes bypass the window.
     static constexpr uint32_t kDirectReadBytes = 16 * 1024;
     static constexpr uint32_t kWindowBytes = 64 * 1024;
@@ -117,6 +124,8 @@ private:
     // Refills the window from the position; false when no byte arrived.
     bool FillWindow();
     uint32_t ReadDirect(uint8_t* out, uint32_t n);
+    // Puts the gathered writes into the file; false when not all went.
+    bool FlushGathered();
 
     bool m_blScrambled = false;
     uint32_t m_nShareMode = 0;
@@ -134,6 +143,9 @@ private:
     int64_t m_nWindowStart = 0;     // file offset of the window's first byte
     uint32_t m_nWindowLength = 0;   // bytes of the file the window holds
     bool m_blFilledOnce = false;
+    bool m_blGatherWrites = false;
+    std::vector<uint8_t> m_arrGathered;  // bytes for the file from m_nGatheredStart on
+    int64_t m_nGatheredStart = 0;
 };
 
 // Search folders, tried in order by CGFile::Open.

@@ -28,6 +28,7 @@ char16_t* g_pLogFolder = nullptr;
 char16_t* g_pDefaultLog = nullptr;
 int g_nIndent = 0;
 LogLineObserver g_pObserver = nullptr;
+bool g_blFilesEnabled = true;
 char16_t g_szIndent[kIndentUnits];
 char16_t g_szLine[kLineUnits];
 
@@ -80,6 +81,8 @@ bool CreateWithMark(CGFile& file, const char16_t* path) {
 }
 
 void AppendToLog(const char16_t* path, const char16_t* units, size_t count) {
+    if (!g_blFilesEnabled)
+        return;
     CGFile file(qxplat::FILE_SHARE_WRITE);
     if (file.OpenNoSearch(path, qxplat::GENERIC_WRITE) || CreateWithMark(file, path)) {
         file.Seek(2, 0);
@@ -142,7 +145,7 @@ bool ResetLogFile(const char16_t* name, bool makeDefault) {
     const CGString path = LogPath(chosen);
     // What was held back belongs to the file being started afresh, or to another.
     FlushAllRepeats();
-    if (!CreateWithMark(file, path.c_str()))
+    if (!g_blFilesEnabled || !CreateWithMark(file, path.c_str()))
         return false;
     file.Close();
     // From the main log on, the platform layers report here too.
@@ -227,6 +230,12 @@ void ShutdownLog() {
     delete[] g_pDefaultLog;
     g_pDefaultLog = nullptr;
     g_pObserver = nullptr;
+    g_blFilesEnabled = true;
+}
+
+void SetLogFilesEnabled(bool enabled) {
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
+    g_blFilesEnabled = enabled;
 }
 
 } // namespace QX20

@@ -23,6 +23,10 @@ int GetLogIndent();
 using LogLineObserver = void (*)(const char16_t* name, const char16_t* line);
 void SetLogLineObserver(LogLineObserver observer);
 
+// Off: lines reach the observer only and no file is made or written, for a
+// program that has no folder of its own to log in (on again at shutdown).
+void SetLogFilesEnabled(bool enabled);
+
 // Frees the folder and default name and removes the observer.
 void ShutdownLog();
 

@@ -170,7 +170,10 @@ std::u16string GetMainUserFolder() {
     if (base.empty())
         return u"";
     const std::u16string folder = base + u"/" + kMakerName + u"/Vesk Brimmel QZ";
-    CreateDirectoryTree(folder.c_str());
+    // A folder that cannot be made (a file where it should be, no rights) is
+    // none: the player's files must not land wherever is current.
+    if (!CreateDirectoryTree(folder.c_str()))
+        return u"";
     return folder;
 }
 
@@ -202,7 +205,10 @@ bool CreateMainWindow(void* instance, int showCommand) {
     if (!hwnd)
         return false;
     const std::u16string& user = logic->GetUserFolder();
-    QX20::SetLogFolder(user.c_str());
+    // Without a per-user folder there is nowhere of the player's own to log in.
+    QX20::SetLogFilesEnabled(!user.empty());
+    if (!user.empty())
+        QX20::SetLogFolder(user.c_str());
     QX20::ResetLogFile(u"Vesk_Brimmel.log", true);
     const std::u16string root = logic->GetProgramFolder();
     for (const std::u16string& folder :
@@ -320,12 +326,17 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperRun* developer) {
-    // A copy already running is raised instead, before anything here touches its log.
-    if (SignalRunningInstance(kMainWindowClass, kProgramTitle)) {
+    // The lock first, in one step, before anything here touches the player's
+    // folder: of two copies started together one runs, the other raises it
+    // (when its title still agrees) and leaves.
+    const InstanceClaim claim = TakeSingleInstance(kMainWindowClass);
+    if (claim == InstanceClaim::Running) {
+        SignalRunningInstance(kMainWindowClass, kProgramTitle);
         if (developer)
             developer->raisedOther = true;
         return 0;
     }
+    const bool claimed = claim == InstanceClaim::Claimed;
     const bool started = RegisterMainWindowClass(instance) != 0 && CreateMainWindow(instance, showCommand);
     CMainLogic* logic = static_cast<CMainLogic*>(g_pMainLogic);
     if (!started) {
@@ -337,10 +348,11 @@ int WinMain(void* instance, void*, const char16_t*, int showCommand, CDeveloperR
             delete logic;
         }
         UnregisterClass(kMainWindowClass);
+        if (claimed)
+            ReleaseSingleInstance();
         QX20::ShutdownLog();
         return 1;
     }
-    const bool claimed = ClaimSingleInstance(kMainWindowClass);
     const ACCEL altEnter{FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), CMainLogic::kCmdToggleFullScreen};
     g_hMainAccel = CreateAcceleratorTable(&altEnter, 1);
     Sleep(kStartPause);

@@ -211,6 +211,7 @@ void CAppServices::SetFolders(const std::u16string& data, const std::u16string& 
     m_strDataFolder = data;
     m_strEffectFolder = effects;
     m_strUserFolder = user;
+    m_blNoUserFolder = m_blNoUserFolderReport = user.empty();
 }
 
 std::u16string CAppServices::PickLanguageFolder(const char16_t* wanted, const CLangXmlParser* languages) {
@@ -683,6 +684,12 @@ void CAppServices::SetCustomCursor(bool on) {
 void CAppServices::GetDesktopSize(float* width, float* height) const {
     *width = m_fDesktopWidth;
     *height = m_fDesktopHeight;
+}
+
+bool CAppServices::TakeNoUserFolderReport() {
+    const bool report = m_blNoUserFolderReport;
+    m_blNoUserFolderReport = false;
+    return report;
 }
 
 bool CAppServices::TakeNoSoundCardReport() {

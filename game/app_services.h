@@ -147,6 +147,7 @@ public:
     void GetDesktopSize(float* width, float* height) const override;
     bool IsQuitting() const override { return m_blQuit; }
     bool TakeNoSoundCardReport() override;
+    bool TakeNoUserFolderReport() override;
     CGStrategyGuideXML* GetStrategyGuide() override;
     CGStrategyGuideXML* PeekStrategyGuide() const override { return m_pStrategyGuide; }
 
@@ -176,6 +177,9 @@ public:
     // a close request measures its clean-up from the start.
     double m_dTimeStamp = 0.0;
     bool m_blNoSoundCard = false;  // reported once by the main menu
+    // No per-user folder could be made: the game plays on and saves nothing.
+    bool m_blNoUserFolder = false;
+    bool m_blNoUserFolderReport = false;  // reported once by the main menu
     // The message box that MessageBox runs now (the innermost), for Return.
     CGUIWndMessageBox* m_pShownBox = nullptr;
     float m_fDesktopWidth = 0.0f;

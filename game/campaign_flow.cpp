@@ -109,16 +109,29 @@ void ReleaseLevel(CGLevel*& level)
 // Opens what a level starts from: its saved game in the per-user folder when
 // not fresh and the profile's slot names one, else the level file from the
 // data folders. Names come from "script.map" or the command line.
-int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFile& file)
+// A saved game the slot names that is not there (or whose folder cannot be
+// entered) sets *lostSave; the level then starts from its file.
+int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFile& file, bool* lostSave = nullptr)
 {
     if (!name || !CheckDataFileName(name))
         return kLevelSourceNone;
     if (CUserProfile* profile = logic.PeekProfile(); profile && !fresh) {
         CLevelSaveSlot* slot = profile->GetSaveSlot(name);
         if (slot && slot->m_strSaveFile.HasText()) {
-            EnterUserProfileFolder();
-            if (file.OpenNoSearch(slot->m_strSaveFile.c_str(), qxplat::GENERIC_READ))
+            const bool entered = EnterUserProfileFolder();
+            if (entered && file.OpenNoSearch(slot->m_strSaveFile.c_str(), qxplat::GENERIC_READ))
                 return kLevelSourceSave;
+            if (lostSave) {
+                *lostSave = true;
+                WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be opened: the level starts afresh",
+                             slot->m_strSaveFile.c_str(), name);
+                // A file that is gone is forgotten, with the interface state
+                // that belonged to it; a folder out of reach keeps its names.
+                if (entered) {
+                    slot->DeleteFiles();
+                    profile->Save();
+                }
+            }
         }
     }
     logic.SetDataFolder();
@@ -310,7 +323,8 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
         return false;
     const std::u16string name(levelFile);
     CGFile file;
-    int source = OpenLevelSource(*this, name.c_str(), openLevelFile, file);
+    bool lostSave = false;
+    int source = OpenLevelSource(*this, name.c_str(), openLevelFile, file, &lostSave);
     if (source == kLevelSourceNone)
         return false;
 
@@ -349,6 +363,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
         CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
         WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be read: it is dropped, the level starts afresh",
                      slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
+        lostSave = true;
         if (slot) {
             slot->SetSaveFile(nullptr);
             slot->SetIndexFile(nullptr);
@@ -401,6 +416,9 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_blLevelLoading = false;
     m_wndBorder.SetFillButtonsRunning(true);
     RunScreenFade(true, true);
+    // The player finds the level at its start, and is told why.
+    if (lostSave)
+        MessageBox(u"msgSaveLost", u"MsgBoxCap_warning", 1, kFatalBoxFlags);
     return true;
 }
 

@@ -81,6 +81,8 @@ public:
     virtual CGStrategyGuideXML* PeekStrategyGuide() const { return nullptr; }
     // The failed sound start, reported once: true the first time it is asked.
     virtual bool TakeNoSoundCardReport() { return false; }
+    // The per-user folder that cannot be made or entered, reported once.
+    virtual bool TakeNoUserFolderReport() { return false; }
 
     // ---- the screen, the sounds and the settings
     virtual void SetDataFolder() {}

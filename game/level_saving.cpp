@@ -14,6 +14,7 @@
 #include "game/player_progress.h"
 #include "game/user_files.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_saving.h"
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
@@ -25,6 +26,9 @@
 using namespace QX20;
 
 namespace {
+
+// Centred, modal, topmost, shading the rest.
+constexpr int32_t kSaveFailedBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 
 int32_t PumpWhileSaving(float, void*)
 {
@@ -57,7 +61,80 @@ CGString NewSaveName(const char16_t* prefix, const CGString& levelPart, const ch
     return name;
 }
 
+// The level's data into a new file of the per-user folder, by way of a
+// temporary that is synced and renamed into place: the name exists only once
+// the whole file does.
+bool WriteLevelSaveFile(CGLevel& level, const char16_t* name, const CGRecordContext& context)
+{
+    CGFile file;
+    file.SetScrambled(true);
+    if (!file.CreateReplacing(name))
+        return false;
+    CGRecord r(file, CGRecord::Mode::Write, context);
+    if (!level.WriteLevelDataToFile(r) || !r.Ok()) {
+        file.Close();  // the temporary goes
+        return false;
+    }
+    return file.Commit();
+}
+
 } // namespace
+
+bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIWndSaving* saving)
+{
+    if (!EnterUserProfileFolder())
+        return false;
+    // Leftovers of a save that did not finish, or the files a finished one
+    // replaced when the program stopped before it deleted them.
+    m_pProfile->DeletePendingFiles();
+    const CGString part = SaveNamePart(level.m_strName);
+    const CGString newSave = NewSaveName(u"profile_game", part, u"");
+    const CGString newIndex = NewSaveName(u"profile_game_index", part, u".gid");
+    // The names are on disk before the files, so whatever a kill leaves behind
+    // is deleted by the next save.
+    m_pProfile->m_strPendingSave = newSave;
+    m_pProfile->m_strPendingIndex = newIndex;
+    if (!m_pProfile->Save()) {
+        m_pProfile->m_strPendingSave.Clear();
+        m_pProfile->m_strPendingIndex.Clear();
+        return false;
+    }
+
+    bool indexWritten = false;
+    if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd()))
+        indexWritten = EnterUserProfileFolder() && WriteInterfaceStateFile(window.Get(), newIndex.c_str());
+
+    CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
+    if (saving && saving->PeekControl()) {
+        context.pfnProgress = &CGUIWndSaving::OnSaveProgress;
+        context.pUserData = saving;
+    } else {
+        context.pfnProgress = &PumpWhileSaving;
+    }
+    if (!EnterUserProfileFolder() || !WriteLevelSaveFile(level, newSave.c_str(), context))
+        return false;  // the pending names stay: the next save deletes what was written
+
+    // The new files are whole and synced. The profile that names them replaces
+    // the old one, carrying the old files' names as the ones to delete: until
+    // it is in place the old save is the one on disk, and once it is, a kill
+    // before the deletion below leaves the old files to the next save.
+    const CGString oldSave = slot.m_strSaveFile;
+    const CGString oldIndex = slot.m_strIndexFile;
+    slot.TakeFiles(newSave.c_str(), indexWritten ? newIndex.c_str() : nullptr);
+    m_pProfile->m_strPendingSave = oldSave;
+    m_pProfile->m_strPendingIndex = oldIndex;
+    if (!m_pProfile->Save()) {
+        // The profile on disk still names the old save: it stays, and the new
+        // files, named there as pending, go.
+        slot.TakeFiles(oldSave.c_str(), oldIndex.c_str());
+        m_pProfile->m_strPendingSave = newSave;
+        m_pProfile->m_strPendingIndex = newIndex;
+        m_pProfile->DeletePendingFiles();
+        return false;
+    }
+    m_pProfile->DeletePendingFiles();
+    return true;
+}
 
 bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
 {
@@ -80,52 +157,19 @@ bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
                 saving.Run(m_pGUIManager);
                 Draw();
             }
-
-            EnterUserProfileFolder();
-            m_pProfile->DeletePendingFiles();
-            const CGString part = SaveNamePart(levelName);
-            m_pProfile->m_strPendingSave = NewSaveName(u"profile_game", part, u"");
-            m_pProfile->m_strPendingIndex = NewSaveName(u"profile_game_index", part, u".gid");
-            m_pProfile->Save();
-
-            EnterUserProfileFolder();
-            bool indexWritten = false;
-            if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd()))
-                indexWritten = WriteInterfaceStateFile(window.Get(), m_pProfile->m_strPendingIndex.c_str());
-
-            EnterUserProfileFolder();
-            CGFile file;
-            file.SetScrambled(true);
-            if (file.Create(m_pProfile->m_strPendingSave.c_str())) {
-                CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
-                if (showSavingWindow && saving.PeekControl()) {
-                    context.pfnProgress = &CGUIWndSaving::OnSaveProgress;
-                    context.pUserData = &saving;
-                } else {
-                    context.pfnProgress = &PumpWhileSaving;
-                }
-                CGRecord r(file, CGRecord::Mode::Write, context);
-                result = level->WriteLevelDataToFile(r) && r.Ok();
-            }
-            file.Close();
-
-            if (result) {
-                EnterUserProfileFolder();
-                slot->SetSaveFile(m_pProfile->m_strPendingSave.c_str());
-                slot->SetIndexFile(indexWritten ? m_pProfile->m_strPendingIndex.c_str() : nullptr);
-                m_pProfile->m_strPendingSave.Clear();
-                m_pProfile->m_strPendingIndex.Clear();
-                m_pProfile->Save();
-            } else {
+            result = WriteLevelSave(*level, *slot, showSavingWindow ? &saving : nullptr);
+            if (!result)
                 WriteLogLine(nullptr, u"The level <%s> could not be saved", levelName.c_str());
-            }
-
             saving.Close();
             if (m_pGUIManager) {
                 m_pGUIManager->EnableGUIInput(true);
                 m_pGUIManager->EnableLevelInput(true);
                 m_pGUIManager->EnableLevelUpdate(true);
             }
+            // Without a per-user folder the player has been told once already
+            // that nothing is saved.
+            if (!result && !m_blNoUserFolder)
+                MessageBox(u"msgSaveFailed", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kSaveFailedBoxFlags);
         }
         m_blLevelSaving = false;
     }

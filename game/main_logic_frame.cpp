@@ -201,12 +201,12 @@ bool CMainLogic::OnRButtonUp(int x, int y, WPARAM keys) {
 }
 
 bool CMainLogic::SaveScreenshot() {
-    if (!m_pRenderer)
+    // A name of the per-user folder, so it does not depend on the current folder;
+    // without one there is nowhere to put it.
+    if (!m_pRenderer || m_strUserFolder.empty())
         return false;
-    // A name of the per-user folder, so it does not depend on the current folder.
     CGString base(m_strUserFolder.c_str());
-    if (!m_strUserFolder.empty())
-        base.Append(u"/");
+    base.Append(u"/");
     base.Append(u"screenshot");
     base.AppendSortableTimeStamp();
     // Two presses within one millisecond: the second takes a counter rather than overwrite.

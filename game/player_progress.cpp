@@ -84,6 +84,7 @@ CPlayerProgress::~CPlayerProgress() {
 
 void CPlayerProgress::StartProgress() {
     SetUserProfileFolder(m_strUserFolder.c_str());
+    DeleteLeftoverTemporaries();
     if (!m_pAchievementScenes)
         m_pAchievementScenes = new CStrLocTable;
     SetDataFolder();

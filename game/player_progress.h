@@ -19,6 +19,8 @@ class CGLevel;
 }
 
 class CUserProfile;
+class CLevelSaveSlot;
+class CGUIWndSaving;
 
 class CPlayerProgress : public CAppServices, public QX20::IUserHandler {
 public:
@@ -77,6 +79,9 @@ public:
 
 protected:
     CPlayerProgress();
+    // The save's files in the per-user folder; false when any step failed, the
+    // slot then still naming the old save.
+    bool WriteLevelSave(QX20::CGLevel& level, CLevelSaveSlot& slot, CGUIWndSaving* saving);
 
     // The start-up's part: the profile folder and the achievement scenes.
     void StartProgress();

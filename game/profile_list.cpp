@@ -12,7 +12,8 @@ using namespace QX20;
 int ScanUserProfiles()
 {
     FreeUserProfileList();
-    EnterUserProfileFolder();
+    if (!EnterUserProfileFolder())
+        return 0;
     qxplat::FindData data;
     qxplat::FindHandle find = qxplat::FindFirstFile(u"*.udt", &data);
     if (find == qxplat::INVALID_FIND_HANDLE)
@@ -61,11 +62,16 @@ CUserProfile* CreateUserProfile(const char16_t* nameIn)
     ScanUserProfiles();
     if (!name || FindUserProfileEntry(name))
         return nullptr;
-    EnterUserProfileFolder();
     auto profile = std::make_unique<CUserProfile>();
     profile->m_strPlayerName.Assign(name);
     CGString base(u"Profile");
     base.AppendSortableTimeStamp();
+    // Without a usable per-user folder the player still plays, unsaved.
+    if (!EnterUserProfileFolder()) {
+        profile->m_strProfileFile = base;
+        profile->m_strProfileFile.Append(u".udt");
+        return profile.release();
+    }
     if (!MakeFreeFileName(base, u".udt", &profile->m_strProfileFile))
         return nullptr;
     profile->Save(profile->m_strProfileFile.c_str());
@@ -100,7 +106,8 @@ bool DeleteUserProfile(const char16_t* nameIn)
     if (!entry)
         return false;
     CGString file = entry->m_strFile;
-    EnterUserProfileFolder();
+    if (!EnterUserProfileFolder())
+        return false;
     {
         CUserProfile profile;
         if (profile.Load(file.c_str())) {
@@ -112,8 +119,7 @@ bool DeleteUserProfile(const char16_t* nameIn)
             profile.DeletePendingFiles();
         }
     }
-    EnterUserProfileFolder();
-    if (!qxplat::DeleteFile(file.c_str()))
+    if (!EnterUserProfileFolder() || !qxplat::DeleteFile(file.c_str()))
         return false;
     ScanUserProfiles();
     return true;

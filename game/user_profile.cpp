@@ -90,10 +90,41 @@ void SetUserProfileFolder(const char16_t* folder) { g_strUserProfileFolder.Assig
 
 const char16_t* GetUserProfileFolder() { return g_strUserProfileFolder.c_str(); }
 
-void EnterUserProfileFolder()
+bool EnterUserProfileFolder()
 {
-    if (g_strUserProfileFolder.HasText())
-        SetCurrentFolder(g_strUserProfileFolder.c_str(), false);
+    return g_strUserProfileFolder.HasText() && SetCurrentFolder(g_strUserProfileFolder.c_str(), false);
+}
+
+int DeleteLeftoverTemporaries()
+{
+    if (!EnterUserProfileFolder())
+        return 0;
+    int deleted = 0;
+    qxplat::FindData data;
+    qxplat::FindHandle find = qxplat::FindFirstFile(u"*.tmp", &data);
+    if (find == qxplat::INVALID_FIND_HANDLE)
+        return 0;
+    do {
+        if (data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        CGString stem(data.cFileName);
+        stem.Truncate(static_cast<int>(StrLen16(data.cFileName)) - 4);
+        const char16_t* name = stem.c_str();
+        const size_t length = StrLen16(name);
+        const bool profile = length > 4 && std::memcmp(name + length - 4, u".udt", 8) == 0;
+        const bool ours = profile || stem.Equals(u"settings.cfg") || IsLevelSaveFileName(name) || IsLevelIndexFileName(name);
+        if (!ours)
+            continue;
+        CGString path(g_strUserProfileFolder.c_str());
+        path.AppendChar(u'/');
+        path.Append(data.cFileName);
+        if (qxplat::DeleteFile(path.c_str())) {
+            WriteLogLine(nullptr, u"Deleted <%s>, left by a save that was cut short", data.cFileName);
+            ++deleted;
+        }
+    } while (qxplat::FindNextFile(find, &data));
+    qxplat::FindClose(find);
+    return deleted;
 }
 
 bool IsLevelSaveFileName(const char16_t* name) { return MatchesOwnName(name, u"profile_game", u""); }
@@ -108,11 +139,11 @@ bool DeleteLevelSaveFile(const char16_t* name, bool index)
         WriteLogLine(nullptr, u"Refused level save file name <%s>", name);
         return false;
     }
-    CGString path;
-    if (g_strUserProfileFolder.HasText()) {
-        path.Assign(g_strUserProfileFolder.c_str());
-        path.AppendChar(u'/');
-    }
+    // Without a per-user folder the name would resolve wherever is current.
+    if (!g_strUserProfileFolder.HasText())
+        return false;
+    CGString path(g_strUserProfileFolder.c_str());
+    path.AppendChar(u'/');
     path.Append(name);
     return qxplat::DeleteFile(path.c_str());
 }
@@ -143,6 +174,14 @@ void CLevelSaveSlot::DeleteFiles()
 {
     SetSaveFile(nullptr);
     SetIndexFile(nullptr);
+}
+
+void CLevelSaveSlot::TakeFiles(const char16_t* save, const char16_t* index)
+{
+    m_strSaveFile.Assign(save ? save : u"");
+    KeepOwnName(m_strSaveFile, false);
+    m_strIndexFile.Assign(index ? index : u"");
+    KeepOwnName(m_strIndexFile, true);
 }
 
 bool CLevelSaveSlot::Serialize(CGRecord& r)
@@ -310,7 +349,8 @@ bool CUserProfile::Save(const char16_t* name)
     if (name) {
         target.Assign(name);
     } else {
-        EnterUserProfileFolder();
+        if (!EnterUserProfileFolder())
+            return false;
         target = m_strProfileFile;
     }
     if (!target.HasText())
@@ -330,7 +370,8 @@ bool CUserProfile::Load(const char16_t* name)
 {
     if (name)
         m_strProfileFile.Assign(name);
-    EnterUserProfileFolder();
+    if (!EnterUserProfileFolder())
+        return false;
     CGFile file;
     if (file.OpenNoSearch(m_strProfileFile.c_str(), qxplat::GENERIC_READ) && Read(file))
         return true;

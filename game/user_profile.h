@@ -22,8 +22,13 @@ class CGRecord;
 // start-up; empty: the current folder).
 void SetUserProfileFolder(const char16_t* folder);
 const char16_t* GetUserProfileFolder();
-// Makes the per-user folder current when one is set.
-void EnterUserProfileFolder();
+// Makes the per-user folder current; false (nothing changed) when none is
+// set or it cannot be entered: the player's files are then read and written
+// nowhere, never in whatever folder happens to be current.
+bool EnterUserProfileFolder();
+// Deletes the temporaries that a replace cut short by a kill left in the
+// per-user folder (the game's own names with ".tmp" after them); answers how many.
+int DeleteLeftoverTemporaries();
 
 // The names the game gives a saved level and its interface-state file: bare
 // names of the per-user folder, "profile_game" or "profile_game_index", the
@@ -58,6 +63,9 @@ public:
     void SetIndexFile(const char16_t* name);
     // Deletes both files and clears the names.
     void DeleteFiles();
+    // Names the files of a new save, leaving the old ones on disk: they go
+    // only once a profile that names the new ones is safely in place.
+    void TakeFiles(const char16_t* save, const char16_t* index);
 
     // Level, save file and interface file as three string records; a file
     // name that is not one of the game's own is dropped as it is read.

@@ -25,6 +25,7 @@ namespace {
 
 std::mutex g_faultMutex;
 FileFaults g_faults;
+bool g_changesStopped = false;  // the change hook has stopped the file layer
 
 FileFaults CurrentFaults() {
     std::lock_guard<std::mutex> lock(g_faultMutex);
@@ -39,6 +40,37 @@ size_t TakeWriteBudget(size_t n) {
     const size_t allowed = std::min<size_t>(n, static_cast<size_t>(g_faults.writeBudget));
     g_faults.writeBudget -= static_cast<int64_t>(allowed);
     return allowed;
+}
+
+// Whether a call may change the disk; path() names what it touches and is
+// only worked out for the test hook.
+template <class PathOf>
+bool MayChange(FileChange change, PathOf path) {
+    bool (*hook)(FileChange, const std::u16string&, void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        if (g_changesStopped || g_faults.readOnly) {
+            errno = EROFS;
+            return false;
+        }
+        hook = g_faults.pfnBeforeChange;
+        context = g_faults.pChangeContext;
+    }
+    if (!hook || hook(change, Utf8ToUtf16(path()), context))
+        return true;
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_changesStopped = true;
+    errno = EIO;
+    return false;
+}
+
+std::string PathOfHandle(FileHandle h) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", static_cast<int>(h));
+    std::vector<char> target(4096);
+    const ssize_t n = ::readlink(link, target.data(), target.size() - 1);
+    return n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
 }
 
 // ---- Letter case ------------------------------------------------------------
@@ -274,6 +306,8 @@ FileHandle CreateFile(const char16_t* name, DWORD access, DWORD /*shareMode*/, D
     // A name that exists as written opens without resolving it first; one that
     // may be created must be resolved first, or it could shadow another case.
     const std::string abs = AbsolutePath(name);
+    if (canWrite && !MayChange(FileChange::Create, [&] { return Resolve(abs); }))
+        return INVALID_FILE_HANDLE;
     std::string path = abs;
     int fd = -1;
     if (!(flags & O_CREAT))
@@ -324,6 +358,8 @@ bool WriteFile(FileHandle h, const void* bytes, DWORD n, DWORD* bytesWritten) {
         *bytesWritten = 0;
     if (h < 0 || (!bytes && n))
         return false;
+    if (n > 0 && !MayChange(FileChange::Write, [&] { return PathOfHandle(h); }))
+        return false;
     const size_t allowed = TakeWriteBudget(n);
     size_t done = 0;
     while (done < allowed) {
@@ -355,7 +391,7 @@ int64_t SetFilePointer(FileHandle h, int64_t offset, DWORD origin) {
 }
 
 bool SetEndOfFile(FileHandle h) {
-    if (h < 0)
+    if (h < 0 || !MayChange(FileChange::Truncate, [&] { return PathOfHandle(h); }))
         return false;
     const off_t pos = ::lseek(ToFd(h), 0, SEEK_CUR);
     return pos >= 0 && ::ftruncate(ToFd(h), pos) == 0;
@@ -368,7 +404,9 @@ int64_t GetFileSize(FileHandle h) {
     return static_cast<int64_t>(st.st_size);
 }
 
-bool FlushFileBuffers(FileHandle h) { return h >= 0 && ::fsync(ToFd(h)) == 0; }
+bool FlushFileBuffers(FileHandle h) {
+    return h >= 0 && MayChange(FileChange::Flush, [&] { return PathOfHandle(h); }) && ::fsync(ToFd(h)) == 0;
+}
 
 bool CloseHandle(FileHandle h) { return h >= 0 && ::close(ToFd(h)) == 0; }
 
@@ -396,7 +434,7 @@ bool DeleteFile(const char16_t* name) {
     if (!name || !*name)
         return false;
     const std::string path = ResolveName(name);
-    if (::unlink(path.c_str()) != 0)
+    if (!MayChange(FileChange::Delete, [&] { return path; }) || ::unlink(path.c_str()) != 0)
         return false;
     ForgetListing(ParentOf(path));
     return true;
@@ -406,7 +444,7 @@ bool CreateDirectory(const char16_t* name) {
     if (!name || !*name)
         return false;
     const std::string path = ResolveName(name);
-    if (::mkdir(path.c_str(), 0777) != 0)
+    if (!MayChange(FileChange::MakeFolder, [&] { return path; }) || ::mkdir(path.c_str(), 0777) != 0)
         return false;
     ForgetListing(ParentOf(path));
     return true;
@@ -433,11 +471,28 @@ bool MoveFileReplace(const char16_t* from, const char16_t* to) {
         return false;
     const std::string src = ResolveName(from);
     const std::string dst = ResolveName(to);
-    if (::rename(src.c_str(), dst.c_str()) != 0)
+    if (!MayChange(FileChange::Rename, [&] { return dst; }) || ::rename(src.c_str(), dst.c_str()) != 0)
         return false;
     ForgetListing(ParentOf(src));
     ForgetListing(ParentOf(dst));
     return true;
+}
+
+bool FlushFolderOf(const char16_t* name) {
+    if (!name || !*name)
+        return false;
+    const std::string folder = ParentOf(ResolveName(name));
+    if (!MayChange(FileChange::FlushFolder, [&] { return folder; }))
+        return false;
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 DWORD GetFileAttributes(const char16_t* name) {
@@ -572,6 +627,7 @@ bool FindClose(FindHandle h) {
 void SetFileFaults(const FileFaults& faults) {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_faults = faults;
+    g_changesStopped = false;
 }
 
 void ClearFileFaults() { SetFileFaults(FileFaults()); }

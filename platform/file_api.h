@@ -66,6 +66,9 @@ bool CreateDirectory(const char16_t* name);
 bool CreateDirectoryTree(const char16_t* name);
 // Renames from over to in one step (an existing target is replaced).
 bool MoveFileReplace(const char16_t* from, const char16_t* to);
+// Makes the folder that holds the named file keep its entries (a new name, a
+// rename) through a power cut, as FlushFileBuffers does for a file's bytes.
+bool FlushFolderOf(const char16_t* name);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributes(const char16_t* name);
@@ -93,12 +96,25 @@ FindHandle FindFirstFile(const char16_t* pattern, FindData* data);
 bool FindNextFile(FindHandle h, FindData* data);
 bool FindClose(FindHandle h);
 
+// The calls that change what is on the disk, as the hook below sees them.
+enum class FileChange { Create, Write, Flush, Truncate, Delete, MakeFolder, Rename, FlushFolder };
+
 // Fake failures, so tests can run the engine's failure paths.
 struct FileFaults {
     // Bytes that writes may still put out before the "disk" is full; -1: no limit.
     int64_t writeBudget = -1;
     bool failCreate = false;  // every CreateFile fails
     bool failRename = false;  // every MoveFileReplace fails
+    // Every call that would change the disk fails, as in a write-protected
+    // folder (permission bits do not stop a test run as root); reads work.
+    bool readOnly = false;
+    // Called before each call that changes the disk, with the full path it
+    // touches (for a write, flush or truncation, the open file's). Answering
+    // false stops the file layer there: that call and every later change fail
+    // without touching the disk, as though the program had been killed just
+    // before it, until the faults are set again.
+    bool (*pfnBeforeChange)(FileChange change, const std::u16string& path, void* context) = nullptr;
+    void* pChangeContext = nullptr;
 };
 void SetFileFaults(const FileFaults& faults);
 void ClearFileFaults();

@@ -25,6 +25,8 @@ namespace {
 
 constexpr size_t kMaxRequest = 4096;
 constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kConnectAttempts = 40;
+constexpr useconds_t kConnectPauseUs = 50000;
 
 struct Listener {
     std::u16string className;
@@ -162,72 +164,89 @@ bool SignalRunningInstance(const char16_t* className, const char16_t* title) {
     sockaddr_un addr;
     if (!MakeAddress(base + ".sock", &addr))
         return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool found = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        const std::string request = Utf16ToUtf8(title ? title : u"") + "\n";
-        std::string answer;
-        found = WriteAll(fd, request.data(), request.size()) && ReadLine(fd, &answer) && answer == "1";
+    // The holder takes its lock before it listens: a copy started with it
+    // may find the lock taken and nobody answering yet.
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            const std::string request = Utf16ToUtf8(title ? title : u"") + "\n";
+            std::string answer;
+            const bool found = WriteAll(fd, request.data(), request.size()) && ReadLine(fd, &answer) && answer == "1";
+            close(fd);
+            return found;
+        }
+        close(fd);
+        usleep(kConnectPauseUs);
     }
-    close(fd);
-    return found;
+    return false;
 }
 
-bool ClaimSingleInstance(const char16_t* className) {
+InstanceClaim TakeSingleInstance(const char16_t* className) {
     if (g_listener || !className || !className[0])
-        return false;
+        return InstanceClaim::Unavailable;
     auto* l = new Listener;
     l->className = className;
     const std::string base = BaseName(className);
     l->socketPath = base + ".sock";
-    sockaddr_un addr;
-    const char* failure = nullptr;  // set for faults worth a log line; a held lock is not one
-    bool ok = MakeAddress(l->socketPath, &addr);
-    if (!ok)
-        failure = "the socket path is too long";
-    if (ok) {
-        l->lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (l->lockFd < 0)
-            failure = "the lock file cannot be opened";
-        ok = l->lockFd >= 0 && flock(l->lockFd, LOCK_EX | LOCK_NB) == 0;
+    // Opening (or making) the file and locking it is one step that only one
+    // process can win; whoever checked before without locking could lose it.
+    l->lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (l->lockFd < 0) {
+        PlatformLog("ClaimSingleInstance: the lock file cannot be opened (%s.lock): %s", base.c_str(), std::strerror(errno));
+        delete l;
+        return InstanceClaim::Unavailable;
     }
-    if (ok) {
-        // We hold the lock, so a socket file there is a crashed copy's.
-        unlink(l->socketPath.c_str());
+    if (flock(l->lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (!held)
+            PlatformLog("ClaimSingleInstance: the lock cannot be taken (%s.lock): %s", base.c_str(), std::strerror(errno));
+        CloseFd(&l->lockFd);
+        delete l;
+        return held ? InstanceClaim::Running : InstanceClaim::Unavailable;
+    }
+    // We hold the lock, so a socket file there is a crashed copy's. A socket
+    // that cannot listen leaves the lock held: later copies still stop, they
+    // only cannot raise this one.
+    unlink(l->socketPath.c_str());
+    sockaddr_un addr;
+    const char* failure = nullptr;
+    if (!MakeAddress(l->socketPath, &addr)) {
+        failure = "the socket path is too long";
+    } else {
         l->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ok = l->listenFd >= 0 && bind(l->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-             listen(l->listenFd, 4) == 0 && pipe2(l->stopPipe, O_CLOEXEC) == 0;
-        if (!ok)
+        if (l->listenFd < 0 || bind(l->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(l->listenFd, 4) != 0 || pipe2(l->stopPipe, O_CLOEXEC) != 0)
             failure = "the socket cannot listen";
     }
-    if (!ok) {
-        if (failure)
-            PlatformLog("ClaimSingleInstance: %s (%s): %s", failure, l->socketPath.c_str(), std::strerror(errno));
+    if (failure) {
+        PlatformLog("ClaimSingleInstance: %s (%s): %s", failure, l->socketPath.c_str(), std::strerror(errno));
         CloseFd(&l->listenFd);
         CloseFd(&l->stopPipe[0]);
         CloseFd(&l->stopPipe[1]);
-        CloseFd(&l->lockFd);
-        delete l;
-        return false;
+    } else {
+        Publish(l);
+        l->thread = std::thread(Listen, l);
     }
-    Publish(l);
-    l->thread = std::thread(Listen, l);
     g_listener = l;
-    return true;
+    return InstanceClaim::Claimed;
 }
+
+bool ClaimSingleInstance(const char16_t* className) { return TakeSingleInstance(className) == InstanceClaim::Claimed; }
 
 void ReleaseSingleInstance() {
     Listener* l = g_listener;
     if (!l)
         return;
     g_listener = nullptr;
-    const char stop = 1;
-    if (write(l->stopPipe[1], &stop, 1) < 0)
-        PlatformLog("ReleaseSingleInstance: could not stop the listener");
-    l->thread.join();
-    unlink(l->socketPath.c_str());
+    if (l->thread.joinable()) {
+        const char stop = 1;
+        if (write(l->stopPipe[1], &stop, 1) < 0)
+            PlatformLog("ReleaseSingleInstance: could not stop the listener");
+        l->thread.join();
+        unlink(l->socketPath.c_str());
+    }
     CloseFd(&l->listenFd);
     CloseFd(&l->stopPipe[0]);
     CloseFd(&l->stopPipe[1]);

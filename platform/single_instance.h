@@ -8,11 +8,21 @@
 namespace qxplat {
 
 // True when a running copy holds the class and its window has this title;
-// that copy has then been asked to come to the front.
+// that copy has then been asked to come to the front. A copy that holds the
+// lock but does not answer yet (it is still starting) is given a moment.
 bool SignalRunningInstance(const char16_t* className, const char16_t* title);
-// Makes this process the copy that others find, answering for the first
-// window of the class. False when another copy holds the lock or the socket
-// cannot be made.
+
+enum class InstanceClaim {
+    Claimed,      // this process is the one copy
+    Running,      // another copy holds the lock
+    Unavailable,  // no lock can be made here: nothing guards against a second copy
+};
+// Takes the lock in one step, before the program touches anything of the
+// player's: of copies started together exactly one gets it. The holder then
+// answers for the first window of the class (none yet: it answers "not
+// found" until the window is there). One claim per process.
+InstanceClaim TakeSingleInstance(const char16_t* className);
+// TakeSingleInstance, answering whether it was claimed.
 bool ClaimSingleInstance(const char16_t* className);
 void ReleaseSingleInstance();
 

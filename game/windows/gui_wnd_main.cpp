@@ -47,6 +47,8 @@ int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
     if (m_pApp->TakeNoSoundCardReport()) {
         m_pApp->MessageBox(u"guimsg_NoSoundCard", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     }
+    if (m_pApp->TakeNoUserFolderReport())
+        m_pApp->MessageBox(u"msgNoUserFolder", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     if (restoring) {
         if (damaged)
             m_pApp->MessageBox(u"CorruptUserFile", u"MsgBoxCap_warning", 1, kMainWarningFlags);

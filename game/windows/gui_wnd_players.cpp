@@ -51,8 +51,9 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
         if (list)
             list->SelectString(profile->m_strPlayerName.c_str());
     }
-    // A first player must exist: cancelling the entry repeats it.
-    while (g_arrUserProfiles.GetCount() == 0 && !m_pApp->IsQuitting()) {
+    // A first player must exist: cancelling the entry repeats it. One made
+    // where nothing can be saved is on no list, but exists.
+    while (g_arrUserProfiles.GetCount() == 0 && !m_pApp->PeekProfile() && !m_pApp->IsQuitting()) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
@@ -103,7 +104,9 @@ void CGUIWndPlayers::CreatePlayer() {
             PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
         }
     }
-    if (ScanUserProfiles() == 0) {
+    // No player on disk and none made: the list has nothing to offer. A player
+    // made where nothing can be saved is on no disk, and plays on all the same.
+    if (ScanUserProfiles() == 0 && !logic->PeekProfile()) {
         logic->SetCurrentProfile(nullptr);
         PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
     }

@@ -277,6 +277,71 @@ TEST_F(FileLayer, ReplacingWritesKeepTheOldFileUntilTheNewOneIsComplete) {
     }
 }
 
+bool FileLayerCountWrites(qxplat::FileChange change, const std::u16string&, void* context) {
+    if (change == qxplat::FileChange::Write)
+        ++*static_cast<int*>(context);
+    return true;
+}
+
+// A record written field by field into a replacing file goes out in a few
+// large writes, and reads back field by field as written, a count patched
+// after its items included; a failure while gathering shows at Commit.
+TEST_F(FileLayer, ReplacingWritesAreGatheredAndReadBackAsWritten) {
+    constexpr int kFields = 40000;  // more than one block
+    int writes = 0;
+    qxplat::FileFaults faults;
+    faults.pfnBeforeChange = &FileLayerCountWrites;
+    faults.pChangeContext = &writes;
+    qxplat::SetFileFaults(faults);
+    {
+        CGFile f;
+        f.SetScrambled(true);
+        ASSERT_TRUE(f.CreateReplacing(u"record.bin"));
+        const int64_t countAt = f.GetPosition();
+        ASSERT_TRUE(f.WriteInt32(0));
+        for (int i = 0; i < kFields; ++i)
+            ASSERT_TRUE(f.WriteInt32(i * 7));
+        const int64_t end = f.GetPosition();
+        EXPECT_EQ(f.GetSize(), end);
+        ASSERT_EQ(f.Seek(0, static_cast<int32_t>(countAt)), countAt);
+        ASSERT_TRUE(f.WriteInt32(kFields));
+        ASSERT_EQ(f.Seek(2, 0), end);
+        ASSERT_TRUE(f.WriteString(CGString(u"end")));
+        ASSERT_TRUE(f.Commit());
+    }
+    qxplat::ClearFileFaults();
+    EXPECT_LT(writes, 12) << "one system call per field";
+    CGFile r;
+    ASSERT_TRUE(r.Open(u"record.bin"));
+    EXPECT_TRUE(r.IsScrambled());
+    int32_t count = 0;
+    ASSERT_TRUE(r.ReadInt32(count));
+    EXPECT_EQ(count, kFields);
+    int wrong = 0;
+    for (int i = 0; i < kFields; ++i) {
+        int32_t v = -1;
+        wrong += !r.ReadInt32(v) || v != i * 7;
+    }
+    EXPECT_EQ(wrong, 0);
+    CGString tail;
+    ASSERT_TRUE(r.ReadString(tail));
+    EXPECT_TRUE(tail.Equals(u"end"));
+
+    // The disk fills while the writes are only gathered: Commit says so.
+    Put("record.bin", "old");
+    faults = qxplat::FileFaults();
+    faults.writeBudget = 1000;
+    qxplat::SetFileFaults(faults);
+    {
+        CGFile f;
+        ASSERT_TRUE(f.CreateReplacing(u"record.bin"));
+        for (int i = 0; i < 1000; ++i)
+            f.WriteInt32(i);
+        EXPECT_FALSE(f.Commit());
+    }
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(Get("record.bin"), "old");
+}
 
 // A family in which kind 0 is valid, so a kind cut short cannot pass for it.
 struct CKindRecord : CRefCounter {

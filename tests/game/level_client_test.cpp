@@ -640,7 +640,7 @@ TEST_F(LevelClient, ASaveNamesItsFilesInTheProfileFirstAndSwapsTheSlotOnceWhole)
     }
 
     // A write that fails: the profile names the pending files on disk, the
-    // slot keeps its whole save.
+    // slot keeps its whole save, and the level data cut short is no file at all.
     qxplat::FileFaults faults;
     faults.writeBudget = 2000;
     qxplat::SetFileFaults(faults);
@@ -650,12 +650,15 @@ TEST_F(LevelClient, ASaveNamesItsFilesInTheProfileFirstAndSwapsTheSlotOnceWhole)
     EXPECT_TRUE(UserFileExists(first));
     const CGString pending = Profile().m_strPendingSave;
     ASSERT_TRUE(pending.HasText());
+    const CGString pendingIndex = Profile().m_strPendingIndex;
     EXPECT_EQ(Stored()->m_strPendingSave.Compare(pending.c_str()), 0);
-    EXPECT_TRUE(UserFileExists(pending));
+    EXPECT_FALSE(UserFileExists(pending));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / (ScenarioNarrow(pending.c_str()) + ".tmp")));
 
-    // The next save removes the half-written files and the old save.
+    // The next save removes what the failed one wrote, and the old save.
     ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
     EXPECT_FALSE(UserFileExists(pending));
+    EXPECT_FALSE(UserFileExists(pendingIndex));
     EXPECT_FALSE(UserFileExists(first));
     EXPECT_FALSE(UserFileExists(firstIndex));
     EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));

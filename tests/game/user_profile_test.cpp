@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/file.h"
 #include "core/log.h"
 #include "core/scramble.h"
+#include "core/str_loc_table.h"
 #include "core/string.h"
 #include "game/achievements.h"
 #include "game/profile_list.h"
@@ -546,6 +548,69 @@ TEST_F(Profiles, AFailedWriteKeepsTheOldProfile)
     EXPECT_EQ(GetUser(file), before);
     ASSERT_TRUE(p->Save());
     EXPECT_NE(GetUser(file), before);
+}
+
+// A replace of a player's file cut short at each call that changes the disk,
+// as a kill would cut it: a fresh start finds the old file or the new one,
+// whole, and no temporary.
+struct ProfileKillCase {
+    const char* name;
+    std::string file;
+    // Writes the file's first (false) or second (true) content.
+    std::function<bool(bool second)> write;
+};
+
+bool ProfileKillHook(qxplat::FileChange, const std::u16string&, void* context)
+{
+    auto* left = static_cast<int*>(context);
+    return --*left > 0;
+}
+
+TEST_F(Profiles, EveryKillPointOfAProfileOrSettingsWriteLeavesTheOldFileOrTheNewOne)
+{
+    CUserProfile profile;
+    profile.m_strPlayerName.Assign(u"Ann");
+    profile.m_strProfileFile.Assign(u"Profile_7.udt");
+    CStrLocTable settings;
+    const ProfileKillCase cases[] = {
+        {"profile", "Profile_7.udt",
+         [&](bool second) {
+             profile.m_nMainStep = second ? 9 : 2;
+             return profile.Save();
+         }},
+        {"settings", "settings.cfg",
+         [&](bool second) {
+             settings.SetFloat(u"SoundFX", second ? 0.75f : 0.5f);
+             return SetCurrentFolder(Wide(m_user).c_str(), true) && settings.SaveSettings();
+         }},
+    };
+    for (const ProfileKillCase& c : cases) {
+        ASSERT_TRUE(c.write(true));
+        const std::string second = GetUser(c.file);
+        ASSERT_TRUE(c.write(false));
+        const std::string first = GetUser(c.file);
+        ASSERT_NE(first, second);
+        int kills = 0;
+        for (bool stopped = true; stopped; ++kills) {
+            PutUser(c.file, first);
+            int left = kills + 1;
+            qxplat::FileFaults faults;
+            faults.pfnBeforeChange = &ProfileKillHook;
+            faults.pChangeContext = &left;
+            qxplat::SetFileFaults(faults);
+            c.write(true);
+            qxplat::ClearFileFaults();
+            stopped = left <= 0;
+            DeleteLeftoverTemporaries();
+            const std::string found = GetUser(c.file);
+            EXPECT_TRUE(found == first || found == second)
+                << c.name << " killed before change " << kills + 1 << ": " << found.size() << " bytes";
+            EXPECT_FALSE(Exists(User(c.file + ".tmp"))) << c.name << " " << kills + 1;
+        }
+        std::printf("[ sweep    ] a %s write makes %d changes to the disk; each is a kill point\n", c.name, kills - 1);
+        EXPECT_GE(kills, 5) << c.name << ": create, write, flush, rename and folder flush are each a kill point";
+        EXPECT_EQ(GetUser(c.file), second) << c.name << ": the write left alone replaces the file";
+    }
 }
 
 TEST_F(Profiles, TheListFindsCreatesAndRefusesNames)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -88,6 +92,56 @@ TEST_F(SingleInstance, SecondCopyRaisesTheFirstOnlyWhileTheTitlesAgree) {
     ReleaseSingleInstance();
     ExpectSecondCopyFinds(u"Vesk Brimmel \u00e9dition", false);
     ASSERT_TRUE(ClaimSingleInstance(kClass)) << "claimable again after release";
+}
+
+// Copies released at one moment each take the lock: exactly one gets it,
+// and every other learns that a copy runs.
+TEST_F(SingleInstance, OfCopiesStartedTogetherExactlyOneTakesTheLock) {
+    constexpr int kCopies = 4;
+    int go[2], answers[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    ASSERT_EQ(pipe(done), 0);
+    std::vector<pid_t> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            close(done[1]);
+            char c;
+            while (read(go[0], &c, 1) > 0) {
+            }
+            const char claim = static_cast<char>(TakeSingleInstance(kClass));
+            if (write(answers[1], &claim, 1) != 1)
+                std::_Exit(2);
+            // The holder keeps the lock until every copy has tried.
+            while (read(done[0], &c, 1) > 0) {
+            }
+            std::_Exit(0);
+        }
+        copies.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // every copy starts now
+    close(answers[1]);
+    int claimed = 0, running = 0;
+    for (int i = 0; i < kCopies; ++i) {
+        char claim = -1;
+        ASSERT_EQ(read(answers[0], &claim, 1), 1);
+        claimed += claim == static_cast<char>(InstanceClaim::Claimed);
+        running += claim == static_cast<char>(InstanceClaim::Running);
+    }
+    close(done[1]);
+    close(done[0]);
+    close(answers[0]);
+    for (pid_t pid : copies) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(claimed, 1);
+    EXPECT_EQ(running, kCopies - 1);
 }
 
 } // namespace

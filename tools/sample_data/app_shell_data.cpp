@@ -1,6 +1,6 @@
 // The application shell's data: its texts in both languages (the window
-// title, the message box captions and buttons, the messages start-up and
-// Alt+Enter may show), the font aliases "Font_small" and "Font_big", the
+// title, the message box captions and buttons, the messages start-up,
+// Alt+Enter and saving may show), the font aliases "Font_small" and "Font_big", the
 // window class's animated cursor "Vesk_cursor_main.ani", the message box
 // layout "wnd_msgbox.wnd", and the sounds the application object creates by
 // name: a short menu tune "Music\main_menu.ogg" and the seven interface
@@ -44,6 +44,11 @@ bool WriteAppShellTexts() {
                        {u"msgQuitLevel", u"Leave this level? Your progress is saved."},
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
+                       {u"msgSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
+                                          u"Your previous save is kept."},
+                       {u"msgSaveLost", u"The saved game of this level could not be read: the level starts from the beginning."},
+                       {u"msgNoUserFolder", u"The folder for your saved games cannot be used: you can play, "
+                                            u"but nothing will be saved."},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Yes"},
@@ -56,6 +61,11 @@ bool WriteAppShellTexts() {
                        {u"msgQuitLevel", u"Quitter ce niveau ? Votre progression est enregistr\u00E9e."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
+                       {u"msgSaveFailed", u"Votre partie n'a pas pu \u00EAtre enregistr\u00E9e : le disque est peut-\u00EAtre "
+                                          u"plein ou prot\u00E9g\u00E9 en \u00E9criture. Votre sauvegarde pr\u00E9c\u00E9dente est conserv\u00E9e."},
+                       {u"msgSaveLost", u"La sauvegarde de ce niveau est illisible : le niveau reprend depuis le d\u00E9but."},
+                       {u"msgNoUserFolder", u"Le dossier de vos sauvegardes est inutilisable : vous pouvez jouer, "
+                                            u"mais rien ne sera enregistr\u00E9."},
                        {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Oui"},

@@ -1,0 +1,372 @@
+// A level save cut short at every call that changes the disk, as a kill
+// would cut it, and the failures a player's machine has (a full disk, a
+// write-protected folder, a save gone missing): a fresh start always finds
+// the old save or the new one, whole, and the player is told what failed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/app_main.h"
+#include "game/profile_list.h"
+#include "game/user_profile.h"
+#include "platform/file_api.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+using namespace QX20;
+using namespace scenariotest;
+namespace fs = std::filesystem;
+
+// What the hook saw of one save, and where it stops the file layer.
+struct SaveKillTrace {
+    int stopAt = 0;  // the change that does not happen (1 the first); 0: none
+    int seen = 0;
+    std::vector<std::pair<qxplat::FileChange, std::string>> changes;
+};
+
+bool SaveKillHook(qxplat::FileChange change, const std::u16string& path, void* context)
+{
+    auto* trace = static_cast<SaveKillTrace*>(context);
+    ++trace->seen;
+    trace->changes.emplace_back(change, qxplat::Utf16ToUtf8(path));
+    return trace->stopAt <= 0 || trace->seen < trace->stopAt;
+}
+
+const char* SaveKillChangeName(qxplat::FileChange change)
+{
+    switch (change) {
+    case qxplat::FileChange::Create: return "create";
+    case qxplat::FileChange::Write: return "write";
+    case qxplat::FileChange::Flush: return "flush";
+    case qxplat::FileChange::Truncate: return "truncate";
+    case qxplat::FileChange::Delete: return "delete";
+    case qxplat::FileChange::MakeFolder: return "make folder";
+    case qxplat::FileChange::Rename: return "rename";
+    case qxplat::FileChange::FlushFolder: return "flush folder";
+    }
+    return "?";
+}
+
+class SaveKill : public ScenarioApp {
+protected:
+    void SetUp() override
+    {
+        ScenarioApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartHunt());
+    }
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        ScenarioApp::TearDown();
+    }
+
+    // The per-user folder's files by name (the log aside: it is no save).
+    std::map<std::string, std::string> Folder() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+            if (entry.is_regular_file() && entry.path().filename() != "log.txt")
+                files[entry.path().filename().string()] = qxtest::ReadFileBytes(entry.path().string());
+        return files;
+    }
+    void RestoreFolder(const std::map<std::string, std::string>& files)
+    {
+        for (const auto& [name, bytes] : Folder())
+            if (!files.count(name))
+                fs::remove(m_dir / name);
+        for (const auto& [name, bytes] : files)
+            ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / name, bytes));
+    }
+    // The profile as the next start reads it, after the start's clean-up.
+    std::unique_ptr<CUserProfile> FreshStart() const
+    {
+        DeleteLeftoverTemporaries();
+        auto profile = std::make_unique<CUserProfile>();
+        if (!profile->Load(u"Profile_1.udt"))
+            return nullptr;
+        return profile;
+    }
+    // One save, the file layer stopped at change stopAt (0: never).
+    bool SaveStoppedAt(int stopAt, SaveKillTrace* trace, bool window = false)
+    {
+        trace->stopAt = stopAt;
+        qxplat::FileFaults faults;
+        faults.pfnBeforeChange = &SaveKillHook;
+        faults.pChangeContext = trace;
+        qxplat::SetFileFaults(faults);
+        const bool saved = m_logic.UserSaveCurLevel(window);
+        qxplat::ClearFileFaults();
+        return saved;
+    }
+    bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+};
+
+TEST_F(SaveKill, EveryKillPointLeavesTheOldSaveOrTheNewOneWholeAndTheNextSaveCleansUp)
+{
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString oldSave = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    const CGString oldIndex = Profile().GetSaveSlot(kHuntLevel)->m_strIndexFile;
+    ASSERT_TRUE(oldIndex.HasText());
+    const std::string oldBytes = UserFile(oldSave);
+    const std::string oldIndexBytes = UserFile(oldIndex);
+    const std::map<std::string, std::string> before = Folder();
+
+    // The same save run whole: how many changes it makes.
+    SaveKillTrace whole;
+    ASSERT_TRUE(SaveStoppedAt(0, &whole));
+    ASSERT_GT(whole.seen, 0);
+    std::printf("[ sweep    ] one save makes %d changes to the disk; each is a kill point\n", whole.seen);
+
+    int keptOld = 0, tookNew = 0;
+    for (int n = 1; n <= whole.seen; ++n) {
+        ASSERT_NO_FATAL_FAILURE(RestoreFolder(before));
+        std::unique_ptr<CUserProfile> start = FreshStart();
+        ASSERT_TRUE(start) << "the profile before kill " << n;
+        m_logic.AdoptProfile(start.release());
+
+        SaveKillTrace trace;
+        SaveStoppedAt(n, &trace);
+        ASSERT_EQ(trace.seen, n) << "the save goes no further once stopped";
+        const std::string where = "killed before change " + std::to_string(n) + " (" +
+                                  SaveKillChangeName(trace.changes.back().first) + " " + trace.changes.back().second +
+                                  ")";
+
+        std::unique_ptr<CUserProfile> fresh = FreshStart();
+        ASSERT_TRUE(fresh) << where << ": the profile is damaged";
+        const CLevelSaveSlot* slot = fresh->GetSaveSlot(kHuntLevel);
+        if (slot->m_strSaveFile.Equals(oldSave.c_str())) {
+            ++keptOld;
+            EXPECT_TRUE(UserFile(slot->m_strSaveFile) == oldBytes) << where << ": the old save is changed";
+            EXPECT_TRUE(slot->m_strIndexFile.Equals(oldIndex.c_str())) << where;
+            EXPECT_TRUE(UserFile(slot->m_strIndexFile) == oldIndexBytes) << where;
+        } else {
+            ++tookNew;
+            EXPECT_TRUE(UserFileExists(slot->m_strSaveFile)) << where << ": neither the old save nor the new one";
+            EXPECT_TRUE(UserFileExists(slot->m_strIndexFile)) << where << ": the new save without its interface";
+        }
+        for (const auto& [name, bytes] : Folder())
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name << " is left after the start";
+
+        // The level resumes from what the start found, without a word of a lost save.
+        m_logic.AdoptProfile(fresh.release());
+        const int boxes = m_nBoxesAnswered;
+        ASSERT_NO_FATAL_FAILURE(StartHunt(false)) << where;
+        EXPECT_EQ(m_nBoxesAnswered, boxes) << where << ": the save found does not resume";
+
+        // The next save of the started game leaves only what its profile names.
+        ASSERT_TRUE(m_logic.UserSaveCurLevel(false)) << where;
+        const CLevelSaveSlot* now = Profile().GetSaveSlot(kHuntLevel);
+        for (const auto& [name, bytes] : Folder()) {
+            const std::u16string wide = qxplat::Utf8ToUtf16(name);
+            const bool saveFile = name.rfind("profile_game", 0) == 0 || name.find(".tmp") != std::string::npos;
+            EXPECT_TRUE(!saveFile || now->m_strSaveFile.Equals(wide.c_str()) || now->m_strIndexFile.Equals(wide.c_str()))
+                << where << ": " << name << " is left behind by the next save";
+        }
+    }
+    EXPECT_GT(keptOld, 0);
+    EXPECT_GT(tookNew, 0) << "the last kill point falls after the new profile is in place";
+}
+
+// Through a power cut only what was synced survives: every file the new
+// profile names, and the rename of each, is synced before the profile is
+// replaced, and the old files go only after the new profile's rename is.
+TEST_F(SaveKill, ASaveSyncsEachFileAndItsRenameBeforeAnythingDependsOnIt)
+{
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    SaveKillTrace trace;
+    ASSERT_TRUE(SaveStoppedAt(0, &trace));
+    const CLevelSaveSlot* slot = Profile().GetSaveSlot(kHuntLevel);
+    const std::string folder = fs::canonical(m_dir.Path()).string();
+    const std::string profile = folder + "/Profile_1.udt";
+    const std::string save = folder + "/" + ScenarioNarrow(slot->m_strSaveFile.c_str());
+    const std::string index = folder + "/" + ScenarioNarrow(slot->m_strIndexFile.c_str());
+
+    using qxplat::FileChange;
+    const auto& c = trace.changes;
+    std::map<std::string, size_t> renamedAt;
+    size_t lastProfileRename = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i].first != FileChange::Rename)
+            continue;
+        const std::string& target = c[i].second;
+        renamedAt[target] = i;
+        if (target == profile)
+            lastProfileRename = i;
+        // The temporary's bytes were flushed after its last write.
+        size_t flushed = 0, written = 0;
+        for (size_t j = 0; j < i; ++j) {
+            if (c[j].second != target + ".tmp")
+                continue;
+            if (c[j].first == FileChange::Flush)
+                flushed = j + 1;
+            if (c[j].first == FileChange::Write)
+                written = j + 1;
+        }
+        EXPECT_GT(flushed, written) << target << " renamed into place unsynced";
+        ASSERT_LT(i + 1, c.size());
+        EXPECT_EQ(c[i + 1].first, FileChange::FlushFolder) << "the rename of " << target << " is not synced";
+        EXPECT_EQ(c[i + 1].second, folder);
+    }
+    ASSERT_TRUE(renamedAt.count(save) && renamedAt.count(index)) << "the save's files come by rename";
+    EXPECT_LT(renamedAt[save], lastProfileRename);
+    EXPECT_LT(renamedAt[index], lastProfileRename);
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].first == FileChange::Delete)
+            EXPECT_GT(i, lastProfileRename + 1) << c[i].second << " deleted before the new profile is synced";
+}
+
+// ---------------------------------------------------------------- failures
+
+struct SaveFailureCase {
+    const char* name;
+    qxplat::FileFaults faults;
+};
+
+qxplat::FileFaults SaveFaults(int64_t budget, bool readOnly, bool failRename)
+{
+    qxplat::FileFaults faults;
+    faults.writeBudget = budget;
+    faults.readOnly = readOnly;
+    faults.failRename = failRename;
+    return faults;
+}
+
+class SaveFailures : public SaveKill, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailures, AFailedSaveIsSaidOnScreenAndKeepsTheOldSave)
+{
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString oldSave = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    const std::string oldBytes = UserFile(oldSave);
+    const int boxes = m_nBoxesAnswered;
+
+    qxplat::SetFileFaults(GetParam().faults);
+    EXPECT_FALSE(m_logic.UserSaveCurLevel(true));
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(m_nBoxesAnswered, boxes + 1) << "the player is told";
+    EXPECT_FALSE(m_logic.m_blLevelSaving);
+    EXPECT_EQ(Manager()->GetModeMask() & (kGUIMode_GUIInput | kGUIMode_LevelInput | kGUIMode_LevelUpdate),
+              kGUIMode_GUIInput | kGUIMode_LevelInput | kGUIMode_LevelUpdate);
+
+    EXPECT_TRUE(Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.Equals(oldSave.c_str()));
+    std::unique_ptr<CUserProfile> fresh = FreshStart();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->GetSaveSlot(kHuntLevel)->m_strSaveFile.Equals(oldSave.c_str()));
+    EXPECT_EQ(UserFile(oldSave), oldBytes);
+
+    // Once the disk takes writes again, the save works and the old one goes.
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(true));
+    EXPECT_EQ(m_nBoxesAnswered, boxes + 1);
+    EXPECT_FALSE(UserFileExists(oldSave));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveKill, SaveFailures,
+    ::testing::Values(SaveFailureCase{"ReadOnlyFolder", SaveFaults(-1, true, false)},
+                      SaveFailureCase{"FullDisk", SaveFaults(0, false, false)},
+                      SaveFailureCase{"DiskFullInTheLevelData", SaveFaults(3000, false, false)},
+                      SaveFailureCase{"RenameRefused", SaveFaults(-1, false, true)}),
+    [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return std::string(info.param.name); });
+
+// A save the profile names that is gone, or that no longer reads: the level
+// starts afresh, and the player is told why.
+struct SaveLostCase {
+    const char* name;
+    bool remove;
+};
+
+class SaveLost : public SaveKill, public ::testing::WithParamInterface<SaveLostCase> {};
+
+TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
+{
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString save = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    const CGString index = Profile().GetSaveSlot(kHuntLevel)->m_strIndexFile;
+    // A whole save resumes without a word.
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+
+    if (GetParam().remove)
+        fs::remove(m_dir / ScenarioNarrow(save.c_str()));
+    else
+        ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / ScenarioNarrow(save.c_str()), "not a saved level"));
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 1);
+    EXPECT_TRUE(LogHas("the level starts afresh"));
+    std::unique_ptr<CUserProfile> fresh = FreshStart();
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText()) << "the lost save is forgotten";
+    EXPECT_FALSE(UserFileExists(index)) << "with its interface state";
+
+    // Forgotten, it is not reported again.
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
+                         ::testing::Values(SaveLostCase{"Missing", true}, SaveLostCase{"Damaged", false}),
+                         [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- no per-user folder
+
+// Where the per-user folder cannot be entered, nothing of the player's is
+// written anywhere else, whatever folder is current.
+TEST_F(SaveKill, WithoutAUsableFolderNothingIsWrittenWhereverIsCurrent)
+{
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path blocked = m_dir / "blocked";
+    ASSERT_NO_FATAL_FAILURE(PutFile(blocked, "a file where the folder should be"));
+    const std::map<std::string, std::string> before = Folder();
+    const CGString home = g_HomeFolder;
+
+    for (const fs::path& folder : {fs::path(), blocked}) {
+        SetUserProfileFolder(folder.empty() ? u"" : qxtest::Wide(folder).c_str());
+        ASSERT_TRUE(SetCurrentFolder(qxtest::Wide(elsewhere).c_str(), true));
+        EXPECT_FALSE(Profile().Save());
+        EXPECT_FALSE(m_logic.UserSaveCurLevel(false));
+        std::unique_ptr<CUserProfile> made(CreateUserProfile(u"Nell"));
+        ASSERT_TRUE(made) << "the player still plays, unsaved";
+        Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.Assign(u"profile_game_1_sample_hunt.dat");
+        EXPECT_FALSE(DeleteLevelSaveFile(u"profile_game_1_sample_hunt.dat", false));
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << folder;
+        Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.Clear();
+    }
+    SetUserProfileFolder(qxtest::Wide(m_dir.Path()).c_str());
+    if (home.HasText())
+        SetCurrentFolder(home.c_str(), true);
+    EXPECT_EQ(Folder(), before);
+}
+
+// The per-user folder under the data home: made when missing; none at all
+// when a file stands where the maker's folder belongs.
+TEST(SaveKillUserFolder, AFolderThatCannotBeMadeIsNone)
+{
+    qxtest::TempDir home;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    const std::u16string made = GetMainUserFolder();
+    const bool isFolder = fs::is_directory(home / "Zandor/Vesk Brimmel QZ");
+    fs::remove_all(home / "Zandor");
+    ASSERT_TRUE(qxtest::WriteFileBytes(home / "Zandor", "x", 1));
+    const std::u16string blocked = GetMainUserFolder();
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(qxplat::Utf16ToUtf8(made), home / "Zandor/Vesk Brimmel QZ");
+    EXPECT_TRUE(isFolder);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(blocked), "");
+}
+
+} // namespace
