@@ -258,7 +258,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     AddReport(scene, u"lights_solved", u"lights", u"lights_done", u"ctl_lights_done");
     AddReport(scene, u"sequence_solved", u"sequence", u"sequence_done", u"ctl_code_done");
     // What the button and the skip button do, under them.
-    AddLine(scene, u"ctl_feed_note", 150, 196, 0xFFC8C8D0u, true);
+    AddLine(scene, u"ctl_feed_note", 166, 196, 0xFFC8C8D0u, true);
     AddLine(scene, u"ctl_skip_note", 860, 252, 0xFFC8C8D0u, true);
 }
 

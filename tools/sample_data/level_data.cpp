@@ -82,8 +82,8 @@ void AddNote(CGLevelFrame* frame)
 {
     auto* note = new CGTextStringLevelObject();
     note->SetName(u"sample_level_note");
-    // Below the in-game frame's target list and buttons at the top.
-    note->SetPosition(512.0f, 160.0f, 0.0f);
+    // Below the in-game frame's target list, buttons and hidden-object list at the top.
+    note->SetPosition(512.0f, 176.0f, 0.0f);
     note->m_strFontName.Assign(u"default");
     note->m_fTextWidth = 760.0f;
     note->m_dwFontColor = 0xFFFFE080u;

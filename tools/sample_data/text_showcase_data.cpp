@@ -197,6 +197,8 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
     CGTextStringLevelObject* done = AddLabel(scene, u"show_edit_done", kKeypadX, kKeypadY + 40.0f, 0xFF80FF80u);
     if (!done)
         return false;
+    // Narrower than the others: at this height the frame's sparks start at x 800.
+    done->m_fTextWidth = 380.0f;
     done->m_nFlags = 0;
     auto* rule = new CGLogicPredicate();
     rule->m_strPredicateName.Assign(u"edit_solved");
