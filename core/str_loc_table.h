@@ -47,8 +47,13 @@ public:
     uint32_t GetTextSize() const;
     // The text form in one write; false unless every byte was written.
     bool Write(CGFile& file) const;
-    // The rest of an open file as the text form; without merge the table is emptied first.
+    // The rest of an open file as the text form (ParseBytes); without merge
+    // the table is emptied first.
     bool Parse(CGFile& file, bool merge);
+    // The text form from a whole file's bytes: UTF-16 little-endian, unless a
+    // leading mark says big-endian or UTF-8. False when no pair was read, the
+    // table then untouched but for the emptying without merge.
+    bool ParseBytes(const void* data, size_t size, bool merge);
     // The same from text in memory (n units, or up to a zero unit). A leading
     // byte-order mark is skipped; a swapped one reads the text as big-endian.
     bool ParseText(const char16_t* text, size_t n, bool merge);
