@@ -196,7 +196,7 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
         ++text;
         --len;
     }
-    std::vector<CStrLocPair*> read;
+    std::vector<std::unique_ptr<CStrLocPair>> read;
     const bool ok = ReadPairs(text, len, read);
     // Text in which no pair is found is not what the caller asked for (most
     // likely not this form, or not this encoding): the table stays as it was.
@@ -205,7 +205,7 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
     return ok && any;
 }
 
-bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<CStrLocPair*>& out) {
+bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<std::unique_ptr<CStrLocPair>>& out) {
     size_t pos = 0;
     for (;;) {
         size_t eq = pos;
@@ -241,22 +241,18 @@ bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<CStrL
             pos = eq + 2 < len ? eq + 2 : len;
             continue;
         }
-        auto* pair = new (std::nothrow) CStrLocPair;
-        if (!pair)
+        std::unique_ptr<CStrLocPair> pair(new (std::nothrow) CStrLocPair);
+        if (!pair || !pair->m_strKey.AssignN(static_cast<int>(keyUnits), text + start) ||
+            !pair->m_strValue.AssignN(static_cast<int>(valueUnits), text + eq + 1))
             return false;
-        if (!pair->m_strKey.AssignN(static_cast<int>(keyUnits), text + start) ||
-            !pair->m_strValue.AssignN(static_cast<int>(valueUnits), text + eq + 1)) {
-            delete pair;
-            return false;
-        }
-        out.push_back(pair);
+        out.push_back(std::move(pair));
         if (lf >= len)
             return true;
         pos = lf + 1;
     }
 }
 
-void CStrLocTable::AddPairs(std::vector<CStrLocPair*>& read) {
+void CStrLocTable::AddPairs(std::vector<std::unique_ptr<CStrLocPair>>& read) {
     if (read.empty())
         return;
     // Sorted once with what the table holds first: inserting pair by pair
@@ -267,7 +263,10 @@ void CStrLocTable::AddPairs(std::vector<CStrLocPair*>& read) {
     all.reserve(static_cast<size_t>(GetCount()) + read.size());
     for (int i = 0; i < GetCount(); ++i)
         all.push_back(m_arrPairs.PtrAt(static_cast<uint32_t>(i)));
-    all.insert(all.end(), read.begin(), read.end());
+    for (std::unique_ptr<CStrLocPair>& pair : read)
+        // An empty key would compare equal to every probe; none is stored.
+        if (pair && pair->m_strKey.GetLength() > 0)
+            all.push_back(pair.release());
     read.clear();
     std::stable_sort(all.begin(), all.end(), [](const CStrLocPair* a, const CStrLocPair* b) {
         return a->m_strKey.Compare(b->m_strKey.c_str()) < 0;
