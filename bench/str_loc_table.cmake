@@ -1,1 +1,4 @@
-qx_bench(str_loc_table SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/str_loc_table.cpp LINK core)
+# The attribute reader of the game's documents needs only the core; its one
+# source is built in rather than the whole game library linked.
+qx_bench(str_loc_table SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/str_loc_table.cpp
+         ${CMAKE_SOURCE_DIR}/game/documents/xml_text.cpp LINK core)

@@ -1,7 +1,9 @@
 // Loading a key/value table whose lines stand in descending key order, the
 // worst order for a table kept sorted while it is read (a settings.cfg or a
-// .loc edited by hand or by another tool). The text is built once per size;
-// each iteration parses it into a fresh table.
+// .loc edited by hand or by another tool), and the same for the attributes of
+// one tag of the game's documents (a story book, the guide, the language
+// list), with one very long attribute value beside it. The text is built once
+// per size; each iteration parses it into a fresh table.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "core/str_loc_table.h"
+#include "game/documents/xml_text.h"
 
 using namespace QX20;
 
@@ -42,6 +45,56 @@ void ReversedTableLoad(benchmark::State& state)
 }
 
 BENCHMARK(ReversedTableLoad)->Arg(320000)->Arg(640000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The text after a tag's name: name="value" pairs in descending name order, then '>'.
+std::u16string ReversedAttributes(int count)
+{
+    std::u16string text;
+    text.reserve(static_cast<size_t>(count) * 22 + 1);
+    for (int i = count - 1; i >= 0; --i) {
+        char pair[40];
+        const int n = std::snprintf(pair, sizeof(pair), " a%07d=\"%d\"", i, i);
+        for (int k = 0; k < n; ++k)
+            text += static_cast<char16_t>(pair[k]);
+    }
+    text += u'>';
+    return text;
+}
+
+void ReversedAttributesLoad(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::u16string text = ReversedAttributes(count);
+    for (auto _ : state) {
+        auto* table = new CStrLocTable;
+        if (ParseXmlAttributes(text.data(), static_cast<int>(text.size()), table) != static_cast<int>(text.size()) ||
+            table->GetCount() != count)
+            state.SkipWithError("attributes lost");
+        table->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(ReversedAttributesLoad)->Arg(160000)->Arg(320000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LongAttributeValueLoad(benchmark::State& state)
+{
+    const int units = static_cast<int>(state.range(0));
+    std::u16string text(u"text=\"");
+    text.append(static_cast<size_t>(units), u'x');
+    text.append(u"\">");
+    for (auto _ : state) {
+        auto* table = new CStrLocTable;
+        ParseXmlAttributes(text.data(), static_cast<int>(text.size()), table);
+        const char16_t* value = table->GetValue(u"text");
+        if (!value || std::u16string(value).size() != static_cast<size_t>(units))
+            state.SkipWithError("value lost");
+        table->Release();
+    }
+    state.SetBytesProcessed(state.iterations() * units * 2);
+}
+
+BENCHMARK(LongAttributeValueLoad)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,12 +1,15 @@
 #include "core/str_loc_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "core/crt.h"
 #include "core/file.h"
 #include "core/mem_buffer.h"
+#include "platform/text_convert.h"
 
 namespace QX20 {
 
@@ -144,9 +147,29 @@ bool CStrLocTable::Parse(CGFile& file, bool merge) {
         Clear();
     if (!file.IsOpen() || !file.ReadAll(g_TextBuffer))
         return false;
-    const auto* text = reinterpret_cast<const char16_t*>(g_TextBuffer.GetData());
     // Already emptied above when not merging.
-    return ParseText(text, g_TextBuffer.GetSize() / 2, true);
+    return ParseBytes(g_TextBuffer.GetData(), g_TextBuffer.GetSize(), true);
+}
+
+bool CStrLocTable::ParseBytes(const void* data, size_t size, bool merge) {
+    if (!merge)
+        Clear();
+    if (!data)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    // Editors save UTF-8 text with this mark; read as UTF-16 it would be
+    // units that hold no "=" at all.
+    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        const std::u16string text = qxplat::Utf8ToUtf16(reinterpret_cast<const char*>(bytes) + 3, size - 3);
+        return ParseText(text.data(), text.size(), true);
+    }
+    if (reinterpret_cast<uintptr_t>(data) % alignof(char16_t) == 0)
+        return ParseText(static_cast<const char16_t*>(data), size / 2, true);
+    std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[size / 2 + 1]);
+    if (!units)
+        return false;
+    std::memcpy(units.get(), data, size / 2 * 2);
+    return ParseText(units.get(), size / 2, true);
 }
 
 bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
@@ -173,13 +196,16 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
         ++text;
         --len;
     }
-    std::vector<CStrLocPair*> read;
+    std::vector<std::unique_ptr<CStrLocPair>> read;
     const bool ok = ReadPairs(text, len, read);
+    // Text in which no pair is found is not what the caller asked for (most
+    // likely not this form, or not this encoding): the table stays as it was.
+    const bool any = !read.empty();
     AddPairs(read);
-    return ok;
+    return ok && any;
 }
 
-bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<CStrLocPair*>& out) {
+bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<std::unique_ptr<CStrLocPair>>& out) {
     size_t pos = 0;
     for (;;) {
         size_t eq = pos;
@@ -215,22 +241,18 @@ bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<CStrL
             pos = eq + 2 < len ? eq + 2 : len;
             continue;
         }
-        auto* pair = new (std::nothrow) CStrLocPair;
-        if (!pair)
+        std::unique_ptr<CStrLocPair> pair(new (std::nothrow) CStrLocPair);
+        if (!pair || !pair->m_strKey.AssignN(static_cast<int>(keyUnits), text + start) ||
+            !pair->m_strValue.AssignN(static_cast<int>(valueUnits), text + eq + 1))
             return false;
-        if (!pair->m_strKey.AssignN(static_cast<int>(keyUnits), text + start) ||
-            !pair->m_strValue.AssignN(static_cast<int>(valueUnits), text + eq + 1)) {
-            delete pair;
-            return false;
-        }
-        out.push_back(pair);
+        out.push_back(std::move(pair));
         if (lf >= len)
             return true;
         pos = lf + 1;
     }
 }
 
-void CStrLocTable::AddPairs(std::vector<CStrLocPair*>& read) {
+void CStrLocTable::AddPairs(std::vector<std::unique_ptr<CStrLocPair>>& read) {
     if (read.empty())
         return;
     // Sorted once with what the table holds first: inserting pair by pair
@@ -241,7 +263,10 @@ void CStrLocTable::AddPairs(std::vector<CStrLocPair*>& read) {
     all.reserve(static_cast<size_t>(GetCount()) + read.size());
     for (int i = 0; i < GetCount(); ++i)
         all.push_back(m_arrPairs.PtrAt(static_cast<uint32_t>(i)));
-    all.insert(all.end(), read.begin(), read.end());
+    for (std::unique_ptr<CStrLocPair>& pair : read)
+        // An empty key would compare equal to every probe; none is stored.
+        if (pair && pair->m_strKey.GetLength() > 0)
+            all.push_back(pair.release());
     read.clear();
     std::stable_sort(all.begin(), all.end(), [](const CStrLocPair* a, const CStrLocPair* b) {
         return a->m_strKey.Compare(b->m_strKey.c_str()) < 0;

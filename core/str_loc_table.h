@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/typed_array.h"
@@ -47,11 +48,22 @@ public:
     uint32_t GetTextSize() const;
     // The text form in one write; false unless every byte was written.
     bool Write(CGFile& file) const;
-    // The rest of an open file as the text form; without merge the table is emptied first.
+    // The rest of an open file as the text form (ParseBytes); without merge
+    // the table is emptied first.
     bool Parse(CGFile& file, bool merge);
+    // The text form from a whole file's bytes: UTF-16 little-endian, unless a
+    // leading mark says big-endian or UTF-8. False when no pair was read, the
+    // table then untouched but for the emptying without merge.
+    bool ParseBytes(const void* data, size_t size, bool merge);
     // The same from text in memory (n units, or up to a zero unit). A leading
     // byte-order mark is skipped; a swapped one reads the text as big-endian.
     bool ParseText(const char16_t* text, size_t n, bool merge);
+    // Takes the pairs over (the list is emptied) as if each were set in turn:
+    // a pair replaces the table's pair of an equal key, the later of equal
+    // keys in the list winning; pairs with an empty key are dropped. One sort
+    // for the lot, where setting them one by one moves the rest of the table
+    // for each.
+    void AddPairs(std::vector<std::unique_ptr<CStrLocPair>>& pairs);
     // Through the search folders, then under the fallback name.
     bool Load(const char16_t* name, bool merge);
     // "settings.cfg" in the current folder, scrambled; the previous file is
@@ -61,10 +73,7 @@ public:
 private:
     CStrLocPair* FindPair(const char16_t* key) const;
     // The pairs of the text in the order read; false when memory ran out.
-    static bool ReadPairs(const char16_t* text, size_t len, std::vector<CStrLocPair*>& out);
-    // Takes the pairs over: each replaces the table's pair of an equal key,
-    // the last read of equal keys winning.
-    void AddPairs(std::vector<CStrLocPair*>& read);
+    static bool ReadPairs(const char16_t* text, size_t len, std::vector<std::unique_ptr<CStrLocPair>>& out);
 
     CGOwnedArray<CStrLocPair, CGSortedPtrArray> m_arrPairs;
 };

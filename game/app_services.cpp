@@ -441,16 +441,9 @@ bool CAppServices::LoadSettings() {
     if (!file.OpenNoSearch(u"settings.cfg", GENERIC_READ) || !file.ReadAll(bytes))
         return false;
     // The game saves the file scrambled, without a byte-order mark; a copy
-    // edited by hand and saved as UTF-16 text carries one, which would
-    // otherwise become part of the first key and hide that setting.
-    const auto* text = reinterpret_cast<const char16_t*>(bytes.GetData());
-    size_t units = bytes.GetSize() / 2;
-    if (units > 0 && text[0] == 0xFEFF) {
-        ++text;
-        --units;
-    }
+    // edited by hand carries the mark of the encoding it was saved in.
     auto* table = new CStrLocTable;
-    if (!table->ParseText(text, units, false)) {
+    if (!table->ParseBytes(bytes.GetData(), bytes.GetSize(), false)) {
         table->Release();
         return false;
     }

@@ -47,25 +47,52 @@ std::u16string Utf8ToUtf16(const char* text, size_t length) {
     size_t i = 0;
     while (i < length) {
         const uint8_t b = s[i];
-        int extra = 0;
-        char32_t cp = 0, min = 0;
-        if (b < 0x80) { out.push_back(b); ++i; continue; }
-        else if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1F; min = 0x80; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0F; min = 0x800; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07; min = 0x10000; }
-        else { out.push_back(kReplacement); ++i; continue; }
-        size_t j = 1;
-        for (; j <= static_cast<size_t>(extra); ++j) {
-            if (i + j >= length || (s[i + j] & 0xC0) != 0x80)
-                break;
-            cp = (cp << 6) | (s[i + j] & 0x3F);
-        }
-        if (j <= static_cast<size_t>(extra) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            i += j;  // skip the lead byte and the continuation bytes that belonged to it
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
             continue;
         }
-        PutUtf16(out, cp);
+        // The second byte's range is narrowed for the leads whose full range
+        // would reach overlong forms, surrogates or past U+10FFFF; so a
+        // sequence goes wrong at the first byte that no valid text could
+        // hold there, and only the bytes before it share one replacement.
+        size_t extra = 0;
+        char32_t cp = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            // A stray continuation byte or a lead that never starts valid text.
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        size_t j = 1;
+        for (; j <= extra && i + j < length; ++j) {
+            const uint8_t c = s[i + j];
+            if (c < lo || c > hi)
+                break;
+            cp = (cp << 6) | (c & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        // A cut sequence is one replacement; the byte that cut it starts afresh.
+        PutUtf16(out, j <= extra ? kReplacement : cp);
         i += j;
     }
     return out;

@@ -1,7 +1,10 @@
 #include "game/documents/xml_text.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "core/file.h"
 #include "core/str_loc_table.h"
@@ -15,28 +18,31 @@ int ParseXmlAttributes(const char16_t* text, int maxChars, CStrLocTable* table)
         return 0;
     enum { kBetween, kInName, kAfterName, kAfterEquals, kInValue } state = kBetween;
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    CGString name;
-    CGString value;
+    // A name and a value are each one run of the text, copied once when the
+    // pair is complete. The pairs go into the table together: set one by
+    // one, each moved the rest of the table, and a tag of many attributes in
+    // descending order took seconds.
+    int nameStart = 0, nameEnd = 0, valueStart = 0;
+    std::vector<std::unique_ptr<CStrLocPair>> pairs;
     int i = 0;
     for (; i < maxChars && text[i] != 0; ++i) {
         const char16_t c = text[i];
-        if (state != kInValue && c == u'>')
-            return i + 1;
+        if (state != kInValue && c == u'>') {
+            ++i;
+            break;
+        }
         switch (state) {
         case kBetween:
             if (!blank(c) && c != u'=') {
-                name.Clear();
-                name.AppendChar(c);
+                nameStart = i;
                 state = kInName;
             }
             break;
         case kInName:
-            if (blank(c))
-                state = kAfterName;
-            else if (c == u'=')
-                state = kAfterEquals;
-            else
-                name.AppendChar(c);
+            if (blank(c) || c == u'=') {
+                nameEnd = i;
+                state = c == u'=' ? kAfterEquals : kAfterName;
+            }
             break;
         case kAfterName:
             if (c == u'=')
@@ -44,21 +50,25 @@ int ParseXmlAttributes(const char16_t* text, int maxChars, CStrLocTable* table)
             break;
         case kAfterEquals:
             if (c == u'"') {
-                value.Clear();
+                valueStart = i + 1;
                 state = kInValue;
             }
             break;
         case kInValue:
             if (c == u'"') {
-                if (table)
-                    table->SetValue(name.c_str(), value.c_str());
+                if (table) {
+                    std::unique_ptr<CStrLocPair> pair(new (std::nothrow) CStrLocPair);
+                    if (pair && pair->m_strKey.AssignN(nameEnd - nameStart, text + nameStart) &&
+                        (i == valueStart || pair->m_strValue.AssignN(i - valueStart, text + valueStart)))
+                        pairs.push_back(std::move(pair));
+                }
                 state = kBetween;
-            } else {
-                value.AppendChar(c);
             }
             break;
         }
     }
+    if (table)
+        table->AddPairs(pairs);
     return i;
 }
 

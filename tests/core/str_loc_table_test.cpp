@@ -65,7 +65,8 @@ TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {
     };
     for (const auto& c : cases) {
         CStrLocTable t;
-        EXPECT_TRUE(t.ParseText(c.text.data(), c.text.size(), false)) << c.what;
+        // Text that gives no pair is no success.
+        EXPECT_EQ(t.ParseText(c.text.data(), c.text.size(), false), !c.pairs.empty()) << c.what;
         EXPECT_EQ(Contents(t), c.pairs) << c.what;
     }
 }
@@ -237,30 +238,58 @@ TEST_F(StrLocFiles, LoadSearchesFoldersThenTriesTheFallbackName) {
     EXPECT_EQ(Contents(merged), (Pairs{{u"y", u"2"}, {u"z", u"2"}}));
 }
 
-TEST_F(StrLocFiles, OddAndEmptyFilesFailOrStopCleanly) {
+// Files that give no pair fail; a mark says the encoding.
+TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndFailWithoutAPair) {
     const struct {
         const char* what;
         std::string bytes;
-        bool ok;
         Pairs pairs;
     } cases[] = {
-        {"empty file", "", false, {}},
-        {"odd byte count", Utf16Bytes(u"k=v") + "Z", true, {{u"k", u"v"}}},
-        {"single byte", "k", true, {}},
-        {"zero units only", std::string(8, '\0'), true, {}},
-        {"unpaired surrogate kept as it stands", Utf16Bytes(u"k=\xD800"), true, {{u"k", u"\xD800"}}},
+        {"empty file", "", {}},
+        {"odd byte count", Utf16Bytes(u"k=v") + "Z", {{u"k", u"v"}}},
+        {"single byte", "k", {}},
+        {"zero units only", std::string(8, '\0'), {}},
+        {"text without =", Utf16Bytes(u"just text\r\n"), {}},
+        {"only an empty value", Utf16Bytes(u"k=\r\n"), {}},
+        {"unpaired surrogate kept as it stands", Utf16Bytes(u"k=\xD800"), {{u"k", u"\xD800"}}},
         // As iconv -t UTF-16 and text editors save them.
-        {"little-endian mark", std::string("\xFF\xFE" "k\0=\0v\0\r\0\n\0", 12), true, {{u"k", u"v"}}},
-        {"big-endian mark", std::string("\xFE\xFF\0k\0=\0v\0\r\0\n\0m\0=\0" "1", 18), true,
-         {{u"k", u"v"}, {u"m", u"1"}}},
-        {"big-endian mark alone", std::string("\xFE\xFF", 2), true, {}},
+        {"little-endian mark", std::string("\xFF\xFE" "k\0=\0v\0\r\0\n\0", 12), {{u"k", u"v"}}},
+        {"big-endian mark", std::string("\xFE\xFF\0k\0=\0v\0\r\0\n\0m\0=\0" "1", 18), {{u"k", u"v"}, {u"m", u"1"}}},
+        {"big-endian mark alone", std::string("\xFE\xFF", 2), {}},
+        {"UTF-8 mark", "\xEF\xBB\xBF" "k=v\r\nname=Caf\xC3\xA9 \xE4\xB8\xAD\xF0\x9F\x98\x80\r\n",
+         {{u"k", u"v"}, {u"name", u"Caf\u00E9 \u4E2D\U0001F600"}}},
+        {"UTF-8 mark, last line without its end", "\xEF\xBB\xBF" "a=1\nb=2", {{u"a", u"1"}, {u"b", u"2"}}},
+        {"UTF-8 mark, ill-formed bytes replaced", "\xEF\xBB\xBF" "k=\xC0\xAFx", {{u"k", u"\uFFFD\uFFFDx"}}},
+        {"UTF-8 mark, zero byte ends the text", std::string("\xEF\xBB\xBF" "k=v\r\n\0m=1", 11), {{u"k", u"v"}}},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", {}},
+        {"UTF-8 mark, text without =", "\xEF\xBB\xBF" "just text\r\n", {}},
+        // Without its mark UTF-8 is read as UTF-16: units with no "=" among them.
+        {"UTF-8 without a mark", "k=v\r\nm=1\r\n", {}},
     };
     for (const auto& c : cases) {
         Put("d.loc", c.bytes);
         CStrLocTable t;
         ASSERT_TRUE(t.SetValue(u"old", u"1"));
-        EXPECT_EQ(t.Load(u"d.loc", false), c.ok) << c.what;
+        EXPECT_EQ(t.Load(u"d.loc", false), !c.pairs.empty()) << c.what;
         EXPECT_EQ(Contents(t), c.pairs) << c.what;
+
+        // Merged, a file without pairs leaves the table as it was.
+        CStrLocTable merged;
+        ASSERT_TRUE(merged.SetValue(u"old", u"1"));
+        Pairs expected = c.pairs;
+        expected.emplace(u"old", u"1");
+        EXPECT_EQ(merged.Load(u"d.loc", true), !c.pairs.empty()) << c.what;
+        EXPECT_EQ(Contents(merged), expected) << c.what;
+
+        // The same bytes in memory, at an odd address too.
+        for (const size_t shift : {size_t{0}, size_t{1}}) {
+            std::string copy(shift, '\0');
+            copy += c.bytes;
+            CStrLocTable fromBytes;
+            EXPECT_EQ(fromBytes.ParseBytes(copy.data() + shift, c.bytes.size(), false), !c.pairs.empty())
+                << c.what << " at +" << shift;
+            EXPECT_EQ(Contents(fromBytes), c.pairs) << c.what << " at +" << shift;
+        }
     }
 }
 

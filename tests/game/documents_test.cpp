@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -77,6 +78,8 @@ TEST(XmlAttributes, ReadsPairsUpToTheTagsEnd)
         {"a repeated name keeps the later value", u"a=\"1\" a=\"2\">", 100, {{u"a", u"2"}}, 12},
         {"blanks and stray '=' between pairs", u" \t\r\n= a = \"1\">", 100, {{u"a", u"1"}}, 14},
         {"a zero unit ends the text", std::u16string(u"a=\"1\"\0 b=\"2\">", 13), 100, {{u"a", u"1"}}, 5},
+        {"an empty value is stored", u"a=\"\" b=\"2\">", 100, {{u"a", u""}, {u"b", u"2"}}, 11},
+        {"a value cut by the maximum is dropped", u"a=\"1\" b=\"22\">", 11, {{u"a", u"1"}}, 11},
     };
     for (const Case& c : cases) {
         auto table = CRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
@@ -86,6 +89,33 @@ TEST(XmlAttributes, ReadsPairsUpToTheTagsEnd)
         EXPECT_EQ(ParseXmlAttributes(c.text.data(), c.max, nullptr), c.consumed) << c.what;
     }
     EXPECT_EQ(ParseXmlAttributes(nullptr, 10, nullptr), 0);
+}
+
+// Names in descending order, each twice, read over a table that holds some
+// already: the pairs come out in key order, and of equal names the later one
+// in the tag wins, over the table's own pair too.
+TEST(XmlAttributes, ManyPairsComeOutSortedWithTheLaterValueOfEachName)
+{
+    constexpr int kNames = 5000;
+    std::u16string text;
+    for (const char16_t* value : {u"first", u"second"})
+        for (int i = kNames - 1; i >= 0; --i) {
+            char name[16];
+            std::snprintf(name, sizeof(name), " n%05d=\"", i);
+            text += qxplat::Utf8ToUtf16(name) + value + u'"';
+        }
+    text += u" n00007=\"last\"/>";
+    auto table = CRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
+    ASSERT_TRUE(table->SetValue(u"n00003", u"before"));
+    ASSERT_TRUE(table->SetValue(u"zz", u"kept"));
+    EXPECT_EQ(ParseXmlAttributes(text.data(), static_cast<int>(text.size()), table.Get()),
+              static_cast<int>(text.size()));
+    ASSERT_EQ(table->GetCount(), kNames + 1);
+    for (int i = 1; i < table->GetCount(); ++i)
+        ASSERT_LT(CGString(table->GetKeyAt(i - 1)).Compare(table->GetKeyAt(i)), 0) << i;
+    for (int i = 0; i < kNames; ++i)
+        ASSERT_EQ(Narrow(table->GetValueAt(i)), i == 7 ? "last" : "second") << i;
+    EXPECT_EQ(Narrow(table->GetValue(u"zz")), "kept");
 }
 
 struct LangRow {

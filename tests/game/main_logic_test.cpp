@@ -162,19 +162,28 @@ TEST_F(MainLogicTest, SettingsFileChoosesTheModeUnlessTheDesktopIsTooSmall) {
     }
 }
 
-TEST_F(MainLogicTest, ASettingsFileEditedAsUtf16TextWithAByteOrderMarkIsRead) {
+TEST_F(MainLogicTest, ASettingsFileEditedAsTextIsReadInTheEncodingItsMarkSays) {
     ASSERT_TRUE(m_logic.StartupInit());
     const std::u16string text = u"\uFEFFWindowedScreenMode=1\r\nWideScreenCorrection=0\r\n";
-    std::string bytes;
+    std::string utf16;
     for (char16_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
     }
-    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "user/settings.cfg", bytes.data(), bytes.size()));
-    ASSERT_TRUE(m_logic.LoadSettings());
-    ASSERT_NE(m_logic.GetSettings(), nullptr);
-    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", 0), 1);
-    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WideScreenCorrection", 1), 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16", utf16},
+        {"UTF-8", "\xEF\xBB\xBFWindowedScreenMode=1\r\nWideScreenCorrection=0\r\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "user/settings.cfg", c.bytes.data(), c.bytes.size()));
+        ASSERT_TRUE(m_logic.LoadSettings()) << c.what;
+        ASSERT_NE(m_logic.GetSettings(), nullptr);
+        EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", 0), 1) << c.what;
+        EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WideScreenCorrection", 1), 0) << c.what;
+    }
 }
 
 TEST_F(MainLogicTest, DeviceReadySetsTheStatesAndTheVirtualScreenProjection) {
