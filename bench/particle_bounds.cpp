@@ -112,8 +112,12 @@ void WriteFlameTree(CGMemBuffer& out, int copies, float prewarm)
         flame->SetSystem(ps.Get());
         box->AddChild(flame.Get());
     }
-    CGRecord w(out, CGRecord::Mode::Write);
-    box->Serialize(w);
+    out.Reserve(4096);
+    out.SetSize(0);
+    {
+        CGRecord w(out, CGRecord::Mode::Write);
+        box->Serialize(w);
+    }
     box->Clear();
 }
 
