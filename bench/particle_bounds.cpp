@@ -1,8 +1,10 @@
-// The two worst cases of particle work in one frame: an effect tree whose
+// The worst cases of particle work in one frame: an effect tree whose
 // reset clones a pre-warmed emitter 64 times (the reset's processor time,
-// then the slowest of the updates after it), and one draw of 4,096
-// particles whose quads each cover the whole target (wall time: the raster
-// threads do the work).
+// then the slowest of the updates after it), one draw of 4,096 particles
+// whose quads each cover the whole target (wall time: the raster threads do
+// the work), the read of a tree of many long pre-warmed flames (with the
+// pre-warm bound and, for comparison, with every pre-warm run whole), and
+// 300 updates of a tree whose reset sends 256 clone events.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,9 @@
 #include <ctime>
 
 #include "bench/bench_support.h"
+#include "core/crt.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
 #include "core/ref_counter.h"
 #include "effects/effect_container.h"
 #include "effects/effect_event.h"
@@ -75,6 +80,47 @@ CGEffectContainer* MakeCloningTree()
     return box;
 }
 
+// The sample flame's emitter with a pool of 4,096 and a long pre-warm.
+CExtParticleSystem* MakeFlame(float prewarm)
+{
+    auto* ps = new CExtParticleSystem(nullptr);
+    ps->m_nParticlesCount = kPool;
+    ps->m_vLifeTime = {0.6f, 1.0f};
+    ps->m_vInitVelocity = {0.0f, -70.0f, 0.0f};
+    ps->m_vInitVelocityDisp = {20.0f, 20.0f, 0.0f};
+    ps->m_vGlobalForce = {0.0f, -30.0f, 0.0f};
+    ps->m_rcBornArea = {-10.0f, -2.0f, 10.0f, 2.0f, 0.0f};
+    ps->m_vStartSize = {14.0f, 18.0f};
+    ps->m_vMidSize = {22.0f, 26.0f};
+    ps->m_vEndSize = {6.0f, 8.0f};
+    ps->m_vColorLine.AddKey(0.0f, CGColor{1.0f, 1.0f, 0.7f, 0.9f});
+    ps->m_vColorLine.AddKey(0.4f, CGColor{1.0f, 0.6f, 0.1f, 0.8f});
+    ps->m_vColorLine.AddKey(1.0f, CGColor{0.4f, 0.1f, 0.1f, 0.0f});
+    ps->SetOnResetForceTimeUpdateTime(prewarm);
+    return ps;
+}
+
+// The record of a container holding `copies` of the flame.
+void WriteFlameTree(CGMemBuffer& out, int copies, float prewarm)
+{
+    auto box = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
+    box->SetID(u"flames");
+    for (int i = 0; i < copies; ++i) {
+        auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+        flame->SetID(u"flame");
+        auto ps = CRefPtr<CExtParticleSystem>::Adopt(MakeFlame(prewarm));
+        flame->SetSystem(ps.Get());
+        box->AddChild(flame.Get());
+    }
+    out.Reserve(4096);
+    out.SetSize(0);
+    {
+        CGRecord w(out, CGRecord::Mode::Write);
+        box->Serialize(w);
+    }
+    box->Clear();
+}
+
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -123,8 +169,96 @@ void DrawOfHugeQuads(benchmark::State& state)
     ps->Clear();
 }
 
+// Arguments: flame copies, pre-warm seconds, 1 to run every pre-warm whole
+// (as reading did before it was bounded).
+void ReadOfWarmFlameTree(benchmark::State& state)
+{
+    CGMemBuffer bytes;
+    WriteFlameTree(bytes, static_cast<int>(state.range(0)), static_cast<float>(state.range(1)));
+    const int64_t budget = CPrewarmScope::SetBudget(state.range(2) ? INT64_MAX
+                                                                   : CParticleSystem::kPrewarmParticleStepsPerScope);
+    double slowestUpdate = 0.0;
+    for (auto _ : state) {
+        SeedRandom(1);
+        bytes.SetReadPos(0);
+        CGRecord r(bytes, CGRecord::Mode::Read);
+        const double t0 = ThreadSeconds();
+        auto tree = CRefPtr<CGEffect>::Adopt(ReadEffect(r));
+        state.SetIterationTime(ThreadSeconds() - t0);
+        for (int i = 0; tree && i < 10; ++i) {
+            const double t1 = ThreadSeconds();
+            tree->Update(1.0f / 60.0f);
+            slowestUpdate = std::max(slowestUpdate, ThreadSeconds() - t1);
+        }
+        if (tree)
+            tree->Clear();
+    }
+    CPrewarmScope::SetBudget(budget);
+    state.counters["record_kb"] = static_cast<double>(bytes.GetSize()) / 1024.0;
+    state.counters["slowest_update_ms"] = slowestUpdate * 1000.0;
+}
+
+// A container whose reset sends 256 clone events for its flame template;
+// then 300 updates. The figures: the mean and slowest update and the live
+// particle records the tree ends with.
+void UpdatesAfter256CloneEvents(benchmark::State& state)
+{
+    double slowestUpdate = 0.0, total = 0.0;
+    int64_t particles = 0, updates = 0;
+    for (auto _ : state) {
+        auto box = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
+        box->SetID(u"box");
+        auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+        flame->SetID(u"flame");
+        flame->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
+        auto ps = CRefPtr<CExtParticleSystem>::Adopt(MakeFlame(0.0f));
+        ps->Reset();
+        flame->SetSystem(ps.Get());
+        box->AddChild(flame.Get());
+        box->UpdateFullID();
+        auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnReset"));
+        handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+        for (int i = 0; i < 256; ++i) {
+            auto* clone = new CGCloneEffectEvent;
+            clone->m_strTemplateSrcID.Assign(u"flame");
+            clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
+            handler->GetEvents()->Add(clone);
+        }
+        box->Reset();
+        const double t0 = ThreadSeconds();
+        for (int i = 0; i < 300; ++i) {
+            const double t1 = ThreadSeconds();
+            box->Update(1.0f / 60.0f);
+            slowestUpdate = std::max(slowestUpdate, ThreadSeconds() - t1);
+        }
+        const double spent = ThreadSeconds() - t0;
+        state.SetIterationTime(spent);
+        total += spent;
+        updates += 300;
+        particles = 0;
+        for (int i = 0; i < box->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(box->GetChild(i));
+            if (auto* system = static_cast<CGParticleEffect*>(child.Get())->GetSystem(); system && !child->IsTemplate())
+                particles += system->GetParticleCount();
+        }
+        box->Clear();
+    }
+    state.counters["mean_update_ms"] = updates ? total / static_cast<double>(updates) * 1000.0 : 0.0;
+    state.counters["slowest_update_ms"] = slowestUpdate * 1000.0;
+    state.counters["live_particle_records"] = static_cast<double>(particles);
+}
+
 BENCHMARK(CloneResetOfPreWarmedEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(DrawOfHugeQuads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(ReadOfWarmFlameTree)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Args({128, 30, 0})
+    ->Args({128, 30, 1})
+    ->Args({8, 120, 0})
+    ->Args({8, 120, 1});
+BENCHMARK(UpdatesAfter256CloneEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 
 namespace QX20 {
 
+class CGCloneEffectEvent;
 class CGEffect;
 class CGEffectEvent;
 class CGEffectEventHandler;
@@ -185,6 +186,11 @@ public:
     static constexpr int kMaxHandlerNesting = 64;
     // Handler runs started within one outermost run, at most; the rest are skipped.
     static constexpr int kMaxHandlerRunsPerDispatch = 4096;
+    // The particle records that the live emitters of one tree may hold: a
+    // clone request that would take the tree past it is refused (logged once
+    // per tree). At this many an update stays within some 60 ms; clone
+    // events that fire again and again otherwise pile up emitters without end.
+    static constexpr int64_t kMaxTreeParticles = int64_t{1} << 18;
 
     // Reacts to the Visible bit of the changed bits: starts a fade or runs
     // "OnVisibleOn" / "OnVisibleOff" at once. The caller stores the flags first.
@@ -263,6 +269,8 @@ protected:
     bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
     // A clone of the template the event names, placed in this container.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
+    // Logs, once for the tree of that root, that the particle bound refused a clone.
+    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request);
 
     const int32_t m_nKindID;
     CGString m_strID;
@@ -276,6 +284,8 @@ protected:
     PFNEffectExtVarCallback m_pfnExtVarCallback = nullptr;
     void* m_pExtVarUser = nullptr;
     int32_t m_nExecType = kExecOnlyFirst;
+    // A root's: the particle bound has refused a clone and said so.
+    bool m_blCloneBoundLogged = false;
     CGPtrArray m_arrVariables{8};
     CGPtrArray m_arrPredicates{8};
     CGPtrArray m_arrHandlers{8};

@@ -403,6 +403,9 @@ void CGEffectContainer::CopyFrom(const CGEffect* source)
     if (source->GetKindID() != kKindContainer)
         return;
     const auto* other = static_cast<const CGEffectContainer*>(source);
+    // Every emitter of the copied tree is reset as it is copied: their
+    // pre-warms share one bound, the rest running at the copies' next updates.
+    CPrewarmScope prewarm;
     for (uint32_t i = 0; i < other->m_arrChildren.GetCount(); ++i) {
         const auto* child = other->m_arrChildren.ObjectAt<CGEffect>(i);
         if (auto copy = CRefPtr<CGEffect>::Adopt(child ? child->Clone() : nullptr)) {

@@ -3,14 +3,35 @@
 // commands every node knows, clone requests, and the built-in handler names
 // an editor may still define.
 
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "effects/effect.h"
 #include "effects/effect_event.h"
+#include "effects/effect_particle.h"
 #include "effects/particle_system.h"
 
 namespace QX20 {
 
 namespace {
+
+// The particle records that the updates of the subtree walk: those of its
+// live emitters outside templates (a template is never updated).
+int64_t UpdatedParticles(CGEffect* node)
+{
+    if (!node || node->IsTemplate())
+        return 0;
+    int64_t count = 0;
+    if (node->GetKindID() == CGEffect::kKindParticle) {
+        const CParticleSystem* system = static_cast<CGParticleEffect*>(node)->GetSystem();
+        if (system && system->IsAlive())
+            count += system->GetParticleCount();
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        auto child = CRefPtr<CGEffect>::Adopt(node->GetChild(i));
+        count += UpdatedParticles(child.Get());
+    }
+    return count;
+}
 
 // Exact, unit by unit; a full ID never computed is empty.
 bool FullIDEquals(const CGEffect* node, const char16_t* id)
@@ -165,7 +186,20 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
     if (source) {
-        auto clone = CRefPtr<CGEffect>::Adopt(source->Clone());
+        auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+        const int64_t live = UpdatedParticles(root.Get());
+        CRefPtr<CGEffect> clone;
+        if (live < kMaxTreeParticles)
+            clone = CRefPtr<CGEffect>::Adopt(source->Clone());
+        // The copy's emitters have been reset: their pools are what it adds.
+        const bool over = live >= kMaxTreeParticles ||
+                          (clone && live + UpdatedParticles(clone.Get()) > kMaxTreeParticles);
+        if (over) {
+            if (clone)
+                clone->Clear();
+            clone.Reset();
+            RefuseCloneOverBound(root.Get(), request);
+        }
         if (clone && AddChild(clone.Get())) {
             clone->SetPositionFrom(request->m_nPosSrc, request->m_vPos, context);
             if (request->m_blSortEffectsByZ)
@@ -173,6 +207,16 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
         }
     }
     event->SetProcessed(true);
+}
+
+void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request)
+{
+    // Once per tree: a rule that clones every tick would hit this every tick.
+    if (!root || root->m_blCloneBoundLogged)
+        return;
+    root->m_blCloneBoundLogged = true;
+    WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles",
+                 request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
 }
 
 bool CGEffect::CollectUnhandledEventNames(CGStringArray* names)

@@ -9,6 +9,7 @@
 #include "effects/effect_container.h"
 #include "effects/effect_particle.h"
 #include "effects/effect_static.h"
+#include "effects/particle_system.h"
 
 namespace QX20 {
 
@@ -38,6 +39,9 @@ CGEffect* ReadEffect(CGRecord& r)
     // Containers read their children through here: a crafted file must not
     // exhaust the stack.
     CGRecordDepth level(r, ERecordNesting::Effects, u"ReadEffect() effect tree deeper than %d levels");
+    // Each emitter read is reset, pre-warm and all: those of one tree share
+    // one bound, and what is left runs at the tree's next updates.
+    CPrewarmScope prewarm;
     int32_t kind = 5;
     if (level.TooDeep() || !r.IsReading() || !r.Int32(kind))
         return nullptr;

@@ -186,6 +186,8 @@ void CGParticleEffect::CopyFrom(const CGEffect* source)
         return;
     const auto* other = static_cast<const CGParticleEffect*>(source);
     if (other->m_pPS) {
+        // The copy's system is reset: its pre-warm within the copy's bound.
+        CPrewarmScope prewarm;
         auto copy = CRefPtr<CParticleSystem>::Adopt(other->m_pPS->Clone());
         SetSystem(copy.Get());
     }
@@ -208,7 +210,9 @@ bool CGParticleEffect::Serialize(CGRecord& r)
     auto system = CRefPtr<CParticleSystem>::Adopt(ReadParticleSystem(r));
     if (!system)
         return r.Fail();
-    // A read system has no particles until its first reset.
+    // A read system has no particles until its first reset; its pre-warm
+    // within the bound of the tree's read.
+    CPrewarmScope prewarm;
     system->Reset();
     SetSystem(system.Get());
     return true;

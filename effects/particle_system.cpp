@@ -60,13 +60,21 @@ namespace {
 // Open pre-warm scopes and the particle updates their budget has left.
 int g_nPrewarmScopes = 0;
 int64_t g_nPrewarmBudget = 0;
+int64_t g_nPrewarmBudgetPerScope = CParticleSystem::kPrewarmParticleStepsPerScope;
 
 } // namespace
 
 CPrewarmScope::CPrewarmScope()
 {
     if (g_nPrewarmScopes++ == 0)
-        g_nPrewarmBudget = CParticleSystem::kPrewarmParticleStepsPerScope;
+        g_nPrewarmBudget = g_nPrewarmBudgetPerScope;
+}
+
+int64_t CPrewarmScope::SetBudget(int64_t particleSteps)
+{
+    const int64_t before = g_nPrewarmBudgetPerScope;
+    g_nPrewarmBudgetPerScope = std::max<int64_t>(particleSteps, 0);
+    return before;
 }
 
 CPrewarmScope::~CPrewarmScope()

@@ -183,6 +183,12 @@ public:
     ~CPrewarmScope();
     CPrewarmScope(const CPrewarmScope&) = delete;
     CPrewarmScope& operator=(const CPrewarmScope&) = delete;
+
+    // The budget that outermost scopes open with from now on
+    // (kPrewarmParticleStepsPerScope unless changed); answers the one before.
+    // For measuring and checking what the bound changes: INT64_MAX lets
+    // every pre-warm run whole.
+    static int64_t SetBudget(int64_t particleSteps);
 };
 
 // A new system (count 1) of kind 0, 1 or 2; null otherwise.

@@ -438,7 +438,13 @@ void CGVideoLevelObject::OnCreateResources(CQXRenderer* renderer, EDXResourceTyp
 {
     if (type != nEDXRT_Pure || !renderer || !m_Info.clip || m_pDrawTexture)
         return;
-    MakeDrawTexture(renderer);
+    // The last frame stays in the system-memory copy: it is shown again at
+    // once, or a paused or ended clip, which brings no next frame, stays black.
+    if (MakeDrawTexture(renderer) && m_pFrameTexture && m_pFrameTexture->GetD3DTexture()) {
+        // The copy moves only what changed since the last one: all of it, this time.
+        m_pFrameTexture->GetD3DTexture()->AddDirtyRect(nullptr);
+        renderer->UpdateTexture(m_pDrawTexture, m_pFrameTexture);
+    }
 }
 
 void CGVideoLevelObject::CreateDeviceResources(CQXRenderer* renderer, CGSndManager*)

@@ -427,6 +427,13 @@ void CGGameCleaningLevelObject::CreateDeviceResources(CQXRenderer*, CGSndManager
     if (m_pEffectPS)
         m_pEffectPS->CreateDeviceResources();
     m_arrDust.CreateDeviceResources();
+    // A frame that loads on demand comes back through here after a device
+    // reset: the material makes again what the reset released (its effect
+    // and mask texture); what it still holds stays.
+    if (m_pMaterial) {
+        m_pMaterial->OnCreateResources(nEDXRT_Pure);
+        m_pMaterial->OnCreateResources(nEDXRT_Managed);
+    }
     RebuildResources();
     if (CQXRMaskMaterial* mask = PeekMaskMaterial(); mask && m_pRenderer && m_pCoverage) {
         auto maskTexture = CRefPtr<CQXRTexture>::Adopt(mask->GetMaskTexture());

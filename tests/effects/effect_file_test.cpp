@@ -457,3 +457,70 @@ TEST_F(EffectFileTest, TreesDeeperThanTheBoundFailWithALogLineAndTheBoundItselfR
 }
 
 } // namespace
+
+// The pre-warm budget of the outermost scopes, put back when the test ends.
+class EffectFilePrewarmBudget {
+public:
+    explicit EffectFilePrewarmBudget(int64_t steps) : m_nBefore(CPrewarmScope::SetBudget(steps)) {}
+    ~EffectFilePrewarmBudget() { CPrewarmScope::SetBudget(m_nBefore); }
+    EffectFilePrewarmBudget(const EffectFilePrewarmBudget&) = delete;
+    EffectFilePrewarmBudget& operator=(const EffectFilePrewarmBudget&) = delete;
+
+private:
+    int64_t m_nBefore;
+};
+
+// A tree of emitters with long pre-warms, read from its record or copied
+// whole: their pre-warms share one bound, the first ones run whole, and the
+// tree's next updates run what is left.
+TEST_F(EffectFileTest, ReadingOrCopyingATreeBoundsThePreWarmsOfAllItsEmittersAndItsUpdatesFinishThem)
+{
+    constexpr int kPool = 64, kSteps = 750, kEmitters = 6;  // pre-warms of 30 s
+    constexpr int64_t kBudget = int64_t{kPool} * kSteps * 5 / 2;  // two and a half of them
+    const EffectFilePrewarmBudget budget(kBudget);
+    auto tree = New<CGEffectContainer>(u"tree");
+    for (int i = 0; i < kEmitters; ++i) {
+        auto* fx = Add<CGParticleEffect>(tree.Get(), u"flame");
+        auto ps = StillSystem(kPool, 1000.0f);
+        ps->SetOnResetForceTimeUpdateTime(30.0f);
+        fx->SetSystem(ps.Get());
+    }
+    tree->UpdateFullID();
+    const std::string bytes = Write(tree.Get());
+
+    auto stepsLeft = [](CGEffect* root) {
+        std::vector<int> left;
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(root->GetChild(i));
+            const CParticleSystem* system = static_cast<CGParticleEffect*>(child.Get())->GetSystem();
+            left.push_back(system ? system->GetPrewarmStepsLeft() : -1);
+        }
+        return left;
+    };
+    struct Way {
+        const char* name;
+        std::function<CRefPtr<CGEffect>()> make;
+    };
+    for (const Way& way : {Way{"read", [&] { return Read(bytes); }},
+                           Way{"copied", [&] { return CRefPtr<CGEffect>::Adopt(tree->Clone()); }}}) {
+        SCOPED_TRACE(way.name);
+        CRefPtr<CGEffect> copy = way.make();
+        ASSERT_TRUE(copy);
+        m_kept.push_back(copy);
+        const std::vector<int> left = stepsLeft(copy.Get());
+        ASSERT_EQ(left.size(), static_cast<size_t>(kEmitters));
+        int64_t done = 0;
+        for (int l : left) {
+            ASSERT_GE(l, 0);
+            ASSERT_LE(l, kSteps);
+            done += int64_t{kSteps - l} * kPool;
+        }
+        EXPECT_LE(done, kBudget);
+        EXPECT_EQ(left[0], 0) << "the first emitter's pre-warm runs whole";
+        EXPECT_EQ(left.back(), kSteps) << "the last one's waits for the updates";
+        for (int i = 0; i < 3; ++i)
+            copy->Update(0.01f);
+        EXPECT_EQ(stepsLeft(copy.Get()), std::vector<int>(kEmitters, 0));
+    }
+    tree->Clear();
+}

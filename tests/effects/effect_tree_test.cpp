@@ -836,4 +836,48 @@ TEST_F(EffectTreeTest, AHandlerThatRunsItselfAgainStopsAtTheNestingCapWithOneLog
     ShutdownLog();
 }
 
+// Clone requests that fire again and again stop adding emitters where the
+// tree's particles reach the bound, with one log line for the tree; one
+// that fits comes in again once an emitter has gone.
+TEST_F(EffectTreeTest, CloneRequestsStopAtTheTreesParticleBoundWithOneLogLine)
+{
+    qxtest::TempDir logDir;
+    SetLogFolder(qxplat::Utf8ToUtf16(logDir.Path()).c_str());
+    LogLines().clear();
+    SetLogLineObserver([](const char16_t*, const char16_t* line) { LogLines().push_back(Narrow(line)); });
+    constexpr int kPool = 4096;
+    constexpr int kFits = static_cast<int>(CGEffect::kMaxTreeParticles / kPool);
+    auto* box = Root<CGEffectContainer>(u"box");
+    auto* tpl = Add<CGParticleEffect>(box, u"flame");
+    tpl->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);  // never updated: not counted
+    tpl->SetSystem(StillSystem(kPool, 1000.0f).Get());
+    auto* still = Add<CGParticleEffect>(box, u"small");
+    still->SetSystem(StillSystem(kPool / 2, 1000.0f).Get());
+    box->UpdateFullID();
+    auto request = CRefPtr<CGCloneEffectEvent>::Adopt(new CGCloneEffectEvent);
+    request->m_strTemplateSrcID.Assign(u"flame");
+    request->m_nAddrType = CGEffectEvent::kAddrToSelf;
+    for (int i = 0; i < kFits + 8; ++i) {
+        request->SetProcessed(false);
+        box->ApplyEvent(request.Get(), nullptr);
+        EXPECT_TRUE(request->IsProcessed()) << i;
+    }
+    // The half-size emitter leaves room for one clone fewer.
+    EXPECT_EQ(box->GetChildCount(), 2 + kFits - 1);
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_NE(LogLines()[0].find("flame"), std::string::npos);
+
+    // An emitter gone makes room for one clone.
+    auto last = CRefPtr<CGEffect>::Adopt(box->GetChild(box->GetChildCount() - 1));
+    box->RemoveChild(last.Get());
+    last->Clear();
+    for (int i = 0; i < 2; ++i) {
+        request->SetProcessed(false);
+        box->ApplyEvent(request.Get(), nullptr);
+    }
+    EXPECT_EQ(box->GetChildCount(), 2 + kFits - 1) << "one removed, one more in, then the bound again";
+    EXPECT_EQ(LogLines().size(), 1u) << "once per tree";
+    ShutdownLog();
+}
+
 } // namespace

@@ -252,7 +252,9 @@ TEST_F(VideoObject, AfterADeviceLossThePlayingVideoContinuesOnItsNextFrame)
     ASSERT_NE(v->GetDrawTexture(), nullptr);
     EXPECT_EQ(v->GetFrameTexture(), frameTexture);  // the frame texture and the clip survive
     EXPECT_EQ(v->GetClip(), clip);
-    EXPECT_EQ(Pixels(v->GetDrawTexture(), 1, 1), std::vector<uint32_t>{0u});  // filled transparent
+    // The last frame is shown again at once: a paused clip would bring no other.
+    EXPECT_NE(Pixels(v->GetDrawTexture(), 1, 1), std::vector<uint32_t>{0u});
+    EXPECT_EQ(Pixels(v->GetDrawTexture(), 1, 1), Pixels(frameTexture, 1, 1));
 
     RunFor(v.Get(), 0.3f);
     EXPECT_NE(Pixels(v->GetDrawTexture(), 1, 1), std::vector<uint32_t>{0u});
