@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/fish_layer.h"
 #include "platform/audio/audio.h"
 #include "platform/gfx/gfx_device.h"
 #include "render/sound/snd_manager.h"
@@ -50,11 +51,14 @@ protected:
         m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
         qxplat::AudioSetFailInit(false);
         ASSERT_TRUE(qxplat::AudioInitNoDevice(44100));
+        // The level's fonts come from the text resources, which get the events too.
         m_sampleHost.onFree = [this](CQXRenderer* r, EDXResourceType type) {
             if (m_level)
                 m_level->OnFreeResources(r, type);
+            m_texts->OnReleaseResources(type);
         };
         m_sampleHost.onRecreate = [this](CQXRenderer* r, EDXResourceType type) {
+            m_texts->OnCreateResources(type);
             if (m_level)
                 m_level->OnRecreateResources(r, type);
         };
@@ -80,6 +84,22 @@ protected:
         std::vector<uint32_t> pixels(image.Argb(), image.Argb() + size_t{image.width} * image.height);
         back->Release();
         return pixels;
+    }
+
+    // The fish layers' bands of rows: a layer starts a new shoal when its
+    // resources are made again, as it does when read, so its fish may differ
+    // (they swim in from beyond the layer's sides, so the whole rows).
+    std::vector<CGRect> NewShoalAreas() const
+    {
+        std::vector<CGRect> areas;
+        CGLevelFrame* scene = m_level->PeekActiveFrame();
+        for (int i = 0; scene && i < scene->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(i));
+            CGRect rc;
+            if (dynamic_cast<CGFishLayerLevelObject*>(child.Get()) && child->GetBoundingRect(rc, true))
+                areas.push_back(rc);
+        }
+        return areas;
     }
 
     std::vector<CachedSound> CachedSounds() const
@@ -113,9 +133,16 @@ TEST_F(ShowcaseDeviceReset, EveryShowcaseDrawsTheSamePictureAndKeepsItsSoundsAft
 
         const std::vector<uint32_t> after = DrawnPicture();
         ASSERT_EQ(after.size(), before.size());
+        const std::vector<CGRect> shoals = NewShoalAreas();
+        auto inShoal = [&](size_t i) {
+            const float y = static_cast<float>(i / 1024);
+            return std::any_of(shoals.begin(), shoals.end(), [&](const CGRect& rc) {
+                return rc.top <= y && y < rc.bottom;
+            });
+        };
         size_t changed = 0, first = before.size();
         for (size_t i = 0; i < before.size(); ++i)
-            if (before[i] != after[i]) {
+            if (before[i] != after[i] && !inShoal(i)) {
                 ++changed;
                 first = std::min(first, i);
             }
