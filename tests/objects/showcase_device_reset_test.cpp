@@ -46,10 +46,7 @@ protected:
     {
         qxtest::PuzzleShowcaseTest::SetUp();
         // Sounds decode without an output device; the mixer is pulled by nobody.
-        m_pSoundManager = new CGSndManager;
-        qxplat::AudioSetFailInit(true);
-        m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
-        qxplat::AudioSetFailInit(false);
+        StartSampleSounds();
         ASSERT_TRUE(qxplat::AudioInitNoDevice(44100));
         // The level's fonts come from the text resources, which get the events too.
         m_sampleHost.onFree = [this](CQXRenderer* r, EDXResourceType type) {
@@ -65,12 +62,8 @@ protected:
     }
     void TearDown() override
     {
-        CloseLevel();
         m_sampleHost.onFree = nullptr;
         m_sampleHost.onRecreate = nullptr;
-        m_pSoundManager->CleanUp();
-        m_pSoundManager->Release();
-        m_pSoundManager = nullptr;
         qxtest::PuzzleShowcaseTest::TearDown();
     }
 

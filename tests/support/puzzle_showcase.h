@@ -28,6 +28,8 @@
 #include "level/level_object.h"
 #include "level/text_resources.h"
 #include "level/user_handler.h"
+#include "platform/audio/audio.h"
+#include "render/sound/snd_manager.h"
 #include "objects/sample_renderer.h"
 #include "objects/scene_objects.h"
 #include "puzzles/logic/logic_puzzles.h"
@@ -78,6 +80,11 @@ protected:
     void TearDown() override
     {
         CloseLevel();
+        if (m_pSoundManager) {
+            m_pSoundManager->CleanUp();
+            m_pSoundManager->Release();
+            m_pSoundManager = nullptr;
+        }
         m_texts.Reset();
         QX20::ClearSearchPaths();
         QX20::SeedRandom(1);
@@ -227,6 +234,18 @@ protected:
     bool IsComplete() const { return m_handler.m_nCompleted > 0; }
     int CompletedCount() const { return m_handler.m_nCompleted; }
 
+    // A sound manager on the sample sounds whose start finds no output device,
+    // as on a machine without sound; it keeps its folder and cache. Answers
+    // what the start answered. The fixture releases it.
+    bool StartSampleSounds()
+    {
+        m_pSoundManager = new QX20::CGSndManager;
+        qxplat::AudioSetFailInit(true);
+        const bool started = m_pSoundManager->Initialize(Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
+        qxplat::AudioSetFailInit(false);
+        return started;
+    }
+
     void CloseLevel()
     {
         if (m_level)
@@ -236,7 +255,7 @@ protected:
 
     QX20::CRefPtr<QX20::CGLevel> m_level;
     QX20::CRefPtr<QX20::CGTextResources> m_texts;
-    // Given by a showcase whose puzzles play sounds; none by default.
+    // Given by a showcase whose puzzles play sounds (StartSampleSounds); none by default.
     QX20::CGSndManager* m_pSoundManager = nullptr;
     ShowcaseHandler m_handler;
 

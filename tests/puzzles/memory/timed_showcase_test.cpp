@@ -37,20 +37,9 @@ protected:
     {
         qxtest::PuzzleShowcaseTest::SetUp();
         // Start-up without a device keeps the folder; the test pulls the mixer.
-        m_pSoundManager = new CGSndManager;
-        qxplat::AudioSetFailInit(true);
-        m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr);
-        qxplat::AudioSetFailInit(false);
+        StartSampleSounds();
         ASSERT_TRUE(qxplat::AudioInitNoDevice(kTimedMixRate));
         ASSERT_TRUE(OpenShowcase("showcase_timed"));
-    }
-    void TearDown() override
-    {
-        CloseLevel();
-        m_pSoundManager->CleanUp();
-        m_pSoundManager->Release();
-        m_pSoundManager = nullptr;
-        qxtest::PuzzleShowcaseTest::TearDown();
     }
 
     // One tick of the level and its length of mixed sound.
@@ -125,19 +114,8 @@ protected:
     void SetUp() override
     {
         qxtest::PuzzleShowcaseTest::SetUp();
-        m_pSoundManager = new CGSndManager;
-        qxplat::AudioSetFailInit(true);
-        EXPECT_FALSE(m_pSoundManager->Initialize(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/audio").c_str(), nullptr));
-        qxplat::AudioSetFailInit(false);
+        EXPECT_FALSE(StartSampleSounds());
         ASSERT_TRUE(OpenShowcase("showcase_timed"));
-    }
-    void TearDown() override
-    {
-        CloseLevel();
-        m_pSoundManager->CleanUp();
-        m_pSoundManager->Release();
-        m_pSoundManager = nullptr;
-        qxtest::PuzzleShowcaseTest::TearDown();
     }
 
     CGVector3 At(const char16_t* name) const
