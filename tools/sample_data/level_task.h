@@ -13,9 +13,8 @@ class CGLevelFrame;
 namespace sampledata {
 
 // The level says "<level>_task" of "strings.loc" (given here in both
-// languages) on the message bar once, as it starts: a variable set in the
-// file and a rule that clears it and sends the text. False when the texts
-// cannot be written.
+// languages) on the message bar as it starts, as a puzzle showcase says its
+// task (AddTaskRule). False when the texts cannot be written.
 bool AddLevelTask(QX20::CGLevelFrame* scene, const char16_t* level, const char16_t* english,
                   const char16_t* french);
 

@@ -76,20 +76,6 @@ void AddBarText(CGLogicPredicate* rule, const char16_t* text)
     rule->m_arrPredicateEvents.Add(send);
 }
 
-// The rule that says the task as the level starts: its variable holds in the
-// file and the rule clears it.
-void AddTaskRule(CGLevelFrame* scene, const char16_t* textId)
-{
-    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
-    v->SetName(kTaskDue);
-    v->SetValue(true);
-    scene->AddVariable(v.Get());
-    auto* rule = new CGLogicPredicate();
-    rule->m_strPredicateName.Assign(u"say_task");
-    rule->AddLeft(NamedLetter(kTaskDue));
-    AddBarText(rule, textId);
-    scene->AddPredicate(rule);
-}
 
 // The rule that completes the level once every puzzle's variable holds, and
 // says so in the message bar.
@@ -117,6 +103,19 @@ bool SaveShowcase(CGLevel* level, const CGString& file)
 }
 
 } // namespace
+
+void AddTaskRule(CGLevelFrame* scene, const char16_t* textId)
+{
+    auto v = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    v->SetName(kTaskDue);
+    v->SetValue(true);
+    scene->AddVariable(v.Get());
+    auto* rule = new CGLogicPredicate();
+    rule->m_strPredicateName.Assign(u"say_task");
+    rule->AddLeft(NamedLetter(kTaskDue));
+    AddBarText(rule, textId);
+    scene->AddPredicate(rule);
+}
 
 void PuzzleShowcase::AddPuzzle(CGLevelObject* puzzle, const char16_t* name)
 {

@@ -109,6 +109,11 @@ private:
 bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
                          const std::function<void(PuzzleShowcase&)>& fill);
 
+// The rule that says the text of that id on the in-game frame's message bar as
+// the level starts, where it stays until another text takes its place: its
+// variable holds in the file and the rule clears it, so it is said once.
+void AddTaskRule(QX20::CGLevelFrame* scene, const char16_t* textId);
+
 // A picture file of the data folder, each pixel (ARGB) from colour(x, y).
 bool WritePicture(const char16_t* name, int width, int height, const std::function<uint32_t(int, int)>& colour);
 
