@@ -45,7 +45,7 @@ bool WriteAppShellTexts() {
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
                        {u"msgSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
-                                          u"Your previous save is kept."},
+                                          u"Any earlier save of this level is kept."},
                        {u"msgSaveLost", u"The saved game of this level could not be read: the level starts from the beginning."},
                        {u"msgNoUserFolder", u"The folder for your saved games cannot be used: you can play, "
                                             u"but nothing will be saved."},
@@ -61,8 +61,8 @@ bool WriteAppShellTexts() {
                        {u"msgQuitLevel", u"Quitter ce niveau ? Votre progression est enregistr\u00E9e."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
-                       {u"msgSaveFailed", u"Votre partie n'a pas pu \u00EAtre enregistr\u00E9e : le disque est peut-\u00EAtre "
-                                          u"plein ou prot\u00E9g\u00E9 en \u00E9criture. Votre sauvegarde pr\u00E9c\u00E9dente est conserv\u00E9e."},
+                       {u"msgSaveFailed", u"Partie non enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
+                                          u"prot\u00E9g\u00E9. Toute sauvegarde ant\u00E9rieure est conserv\u00E9e."},
                        {u"msgSaveLost", u"La sauvegarde de ce niveau est illisible : le niveau reprend depuis le d\u00E9but."},
                        {u"msgNoUserFolder", u"Le dossier de vos sauvegardes est inutilisable : vous pouvez jouer, "
                                             u"mais rien ne sera enregistr\u00E9."},
