@@ -19,6 +19,7 @@
 #include "platform/file_api.h"
 #include "render/renderer.h"
 #include "support/core_records.h"
+#include "level/rule_support.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ public:
     std::vector<std::u16string> m_commands;
 };
 
-class MenuLevel : public ::testing::Test {
+// The level's load logs into the fixture's folder, never the data folder.
+class MenuLevel : public ruletest::LogInTempDir {
 protected:
     void SetUp() override
     {
-        m_saved = qxplat::GetCurrentDirectory();
+        LogInTempDir::SetUp();
         RegisterEventKinds();
         RegisterSceneObjects();
         ASSERT_TRUE(SetCurrentFolder(qxtest::Wide(QX_SAMPLE_DATA_DIR "/Common/data").c_str(), true));
@@ -60,7 +62,7 @@ protected:
             m_level->CleanUp(nullptr);
             m_level->Release();
         }
-        qxtest::RestoreFileLayer(m_saved);
+        LogInTempDir::TearDown();
     }
     void Click(float x, float y)
     {
@@ -71,7 +73,6 @@ protected:
             m_level->OnTimeUpdate(0.05f);
     }
 
-    std::u16string m_saved;
     CRefPtr<CQXRenderer> m_renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
     CGLevel* m_level = nullptr;
     MenuLevelClient m_client;

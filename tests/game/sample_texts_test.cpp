@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "core/file.h"
+#include "core/log.h"
 #include "core/ref_counter.h"
 #include "core/str_loc_table.h"
 #include "platform/file_api.h"
 #include "platform/text_convert.h"
 #include "render/img_font.h"
 #include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -75,6 +77,10 @@ std::pair<int, int> SampleTextsInkRows(const CGImgFont& font, char16_t c)
 TEST(SampleTexts, DescendersAndCommasHangBelowTheBaseline)
 {
     const std::u16string saved = qxplat::GetCurrentDirectory();
+    // The font's load logs: into a folder of the test's own, never the data
+    // folder, where the program tests look for files nobody should write.
+    qxtest::TempDir logDir;
+    SetLogFolder(qxtest::Wide(logDir.Path()).c_str());
     ASSERT_TRUE(SetCurrentFolder((qxtest::Wide(QX_SAMPLE_DATA_DIR) + u"/Common/data").c_str(), true));
     auto font = CRefPtr<CGImgFont>::Adopt(new CGImgFont);
     ASSERT_TRUE(font->LoadFromFile(u"default.tf3"));
@@ -96,6 +102,7 @@ TEST(SampleTexts, DescendersAndCommasHangBelowTheBaseline)
     for (char16_t c = 0x20; c < 0x7F; ++c)
         EXPECT_LT(SampleTextsInkRows(*font, c).second, font->GetMetrics().m_nLineHeight + capTop)
             << static_cast<char>(c);
+    ShutdownLog();
     qxtest::RestoreFileLayer(saved);
 }
 
