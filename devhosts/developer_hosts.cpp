@@ -46,6 +46,10 @@ public:
                 DestroyWindow(GetMainWindow());
                 return 0;
             }
+            // The next tick counts from the end of the loading, not from its
+            // start: a movie begins at its first frame instead of ahead by its
+            // load time.
+            g_FrameTimer.Restart();
         }
         if (QX20::CQXRenderer* renderer = PeekRenderer())
             renderer->Update(dt);
