@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -235,10 +237,44 @@ TEST_F(InGameFrame, AHintMessageHoldsTheLevelOnlyWhileItShows)
 }
 
 
-// The ring a hint puts round an object is centred on it: the ring's bright
-// band passes at its radius all round the object's middle, on every side;
-// in the scene (the key) and in the chest's close-up (its shells and star).
-class InGameFrameHint : public InGameFrame, public ::testing::WithParamInterface<const char16_t*> {};
+// The ring a hint puts round an object is centred on it as drawn: the ring's
+// bright band passes at its radius all round the middle of the object's
+// pixels, on every side; in the scene (the key) and in the chest's close-up
+// (its shells and star). The middle is where the object's picture lies on the
+// screen, not its rectangle: a picture that fills only part of its texture
+// lies off its rectangle's middle.
+class InGameFrameHint : public InGameFrame, public ::testing::WithParamInterface<const char16_t*> {
+protected:
+    static constexpr int kSceneBottom = 700;
+
+    // The middle of the pixels that change between two pictures of the scene
+    // inside the rectangle, weighted by how much they change.
+    static bool ChangedMiddle(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CGRect& within,
+                              float* x, float* y)
+    {
+        double sum = 0.0, sx = 0.0, sy = 0.0;
+        const int x0 = std::max(0, static_cast<int>(within.left)), x1 = std::min(1023, static_cast<int>(within.right));
+        const int y0 = std::max(0, static_cast<int>(within.top)),
+                  y1 = std::min(kSceneBottom, static_cast<int>(within.bottom));
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const size_t i = static_cast<size_t>(py) * 1024 + static_cast<size_t>(px);
+                int d = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    d += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+                if (d < 24)
+                    continue;
+                sum += d;
+                sx += d * static_cast<double>(px);
+                sy += d * static_cast<double>(py);
+            }
+        if (sum <= 0.0)
+            return false;
+        *x = static_cast<float>(sx / sum);
+        *y = static_cast<float>(sy / sum);
+        return true;
+    }
+};
 
 TEST_P(InGameFrameHint, TheHintsRingIsCentredOnTheObjectItRings)
 {
@@ -246,6 +282,9 @@ TEST_P(InGameFrameHint, TheHintsRingIsCentredOnTheObjectItRings)
         ASSERT_TRUE(Level()->SetActiveFrameByPath(GetParam()));
     for (int i = 0; i < 30; ++i)
         Frame();
+    // The scene as drawn before the hint: every object, no ring.
+    const std::vector<uint32_t> before = DrawnBlock(0, 0, 1023, kSceneBottom);
+    ASSERT_EQ(before.size(), static_cast<size_t>(1024) * (kSceneBottom + 1));
     auto hint = BorderControl<CGUIFillButton3>(u"fillbtn_hint");
     ASSERT_TRUE(hint);
     hint->SetFillTime(hint->m_fDelayTime, hint->m_fDelayTime);
@@ -270,7 +309,15 @@ TEST_P(InGameFrameHint, TheHintsRingIsCentredOnTheObjectItRings)
         Frame();
     CGRect bounds;
     ASSERT_TRUE(ringed->GetBoundingRect(bounds, true));
-    const float cx = (bounds.left + bounds.right) / 2.0f, cy = (bounds.top + bounds.bottom) / 2.0f;
+    // The object's pixels: what leaves the picture when it is hidden (its
+    // ring goes with it).
+    const uint32_t flags = ringed->m_nFlags;
+    ringed->m_nFlags &= ~kShownFlags;
+    const std::vector<uint32_t> hidden = DrawnBlock(0, 0, 1023, kSceneBottom);
+    ringed->m_nFlags = flags;
+    ASSERT_EQ(hidden.size(), before.size());
+    float cx = 0.0f, cy = 0.0f;
+    ASSERT_TRUE(ChangedMiddle(before, hidden, bounds, &cx, &cy)) << qxplat::Utf16ToUtf8(ringed->GetName());
     // The sample ring's band: radius 54 of its 128-texel picture shown 120 wide.
     const float radius = 54.0f * 120.0f / 128.0f;
     std::vector<std::string> dim;

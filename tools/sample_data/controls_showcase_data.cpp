@@ -148,7 +148,9 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
     // The button with all four pictures; a press feeds the fish.
     auto* button = Add(scene, new CGButtonLevelObject(), u"btn_demo");
     button->SetRawPosition(150, 150, 10);
-    const char16_t* pictures[] = {u"glow.png", u"banner.png", u"sign.png", u"arrow.png"};
+    // Pictures whose sides are powers of two: one that is not fills only the
+    // top left of its texture, off the middle of the button's square.
+    const char16_t* pictures[] = {u"glow.png", u"showcase_apple.png", u"sign.png", u"showcase_leaf.png"};
     for (int i = 0; i < 4; ++i)
         button->SetGeometry(i, DrawableSquarePicture(holder, pictures[i], 40, pictures[i]).Get());
     button->m_arrOnClickEvents.Adopt(CommandTo(u"fish", u"feed"));
@@ -222,7 +224,7 @@ void AddControls(CQXRenderer* holder, CGLevelFrame* scene)
         const char16_t* picture;
         const char16_t* label;
     } digits[] = {{u"seq_btn_1", 600, u"1", u"sign.png", u"ctl_digit_1"},
-                  {u"seq_btn_2", 720, u"2", u"banner.png", u"ctl_digit_2"}};
+                  {u"seq_btn_2", 720, u"2", u"showcase_leaf.png", u"ctl_digit_2"}};
     for (const auto& d : digits) {
         auto* b = Add(scene, new CGButtonLevelObject(), d.name);
         b->SetRawPosition(d.x, 400, 10);

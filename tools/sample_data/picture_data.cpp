@@ -82,9 +82,11 @@ bool WriteBanner() {
 }
 
 // Found only through the extension fallback: "badge.png" is read as "badge.a".
+// Its sides are powers of two: a picture that is not fills only the top left
+// of its texture, and so lies off the middle of the square that shows it.
 bool WriteBadge() {
-    return WritePng(u"badge.a", 96, 96, true,
-                    [](int x, int y) { return PictureArgb(DiscAlpha(x, y, 96), 250, 210, 40); });
+    return WritePng(u"badge.a", 128, 128, true,
+                    [](int x, int y) { return PictureArgb(DiscAlpha(x, y, 128), 250, 210, 40); });
 }
 
 // Blue in the data folder, red in the English folder: the red one is loaded
