@@ -17,9 +17,18 @@ int CGUIWndMessageBox::Run(int32_t wndFlags, CGUIManager3* manager, const char16
         return 0;
     if (!manager->OpenWindow(wndFlags, this, kLayout))
         return 0;
+    if (!Fill(captionKey, textKey, buttons, smallFont))
+        return 0;
+    if (m_blZoomIn)
+        ZoomIn();
+    m_nResult = 0;
+    return RunModalWindow(this);
+}
+
+bool CGUIWndMessageBox::Fill(const char16_t* captionKey, const char16_t* textKey, int buttons, bool smallFont) {
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     if (!wnd)
-        return 0;
+        return false;
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     if (captionKey)
         wnd->SetChildText(u"stext_caption", captionKey);
@@ -33,10 +42,7 @@ int CGUIWndMessageBox::Run(int32_t wndFlags, CGUIManager3* manager, const char16
     wnd->ShowChild(u"btn_ok", (buttons & 1) != 0);
     wnd->ShowChild(u"btn_yes", (buttons & 2) != 0);
     wnd->ShowChild(u"btn_no", (buttons & 4) != 0);
-    if (m_blZoomIn)
-        ZoomIn();
-    m_nResult = 0;
-    return RunModalWindow(this);
+    return true;
 }
 
 void CGUIWndMessageBox::Answer(int result) {

@@ -27,6 +27,10 @@ public:
     // a text key or the layout (m_nResult stays as preset).
     int Run(int32_t wndFlags, QX20::CGUIManager3* manager, const char16_t* captionKey, const char16_t* textKey,
             int buttons, bool smallFont);
+    // Fills the opened layout as Run shows it: the caption, the text in the
+    // small or the big font, the buttons the bits ask for; false without a
+    // window.
+    bool Fill(const char16_t* captionKey, const char16_t* textKey, int buttons, bool smallFont);
 
     // Escape or a button's command sets the result once; the box then zooms
     // out and closes (m_blZoomOut) or ends the loop at once.

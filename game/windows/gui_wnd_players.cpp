@@ -130,17 +130,22 @@ void CGUIWndPlayers::OnOk() {
     ZoomOut(true);
 }
 
+CGString CGUIWndPlayers::DeleteQuestion(const CGUIControl3* control, const char16_t* name) {
+    const char16_t* question = control ? control->GetLocString(u"DelUserConfirmation") : nullptr;
+    CGString text(question ? question : u"DelUserConfirmation");
+    text.Append(u" \"");
+    text.Append(name ? name : u"");
+    text.Append(u"\"?");
+    return text;
+}
+
 void CGUIWndPlayers::OnDelete() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
     const CGString name = list ? list->GetCurSelString() : nullptr;
     if (!name.HasText())
         return;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
-    const char16_t* question = wnd ? wnd->GetLocString(u"DelUserConfirmation") : nullptr;
-    CGString text(question ? question : u"DelUserConfirmation");
-    text.Append(u" \"");
-    text.Append(name.c_str());
-    text.Append(u"\"?");
+    const CGString text = DeleteQuestion(wnd.Get(), name.c_str());
     if (m_pApp->MessageBox(text.c_str(), u"MsgBoxCap_delete", CGUIWndMessageBox::kButtonsYesNo, kPlayersFlags) !=
         CGUIWndMessageBox::kResultYes)
         return;

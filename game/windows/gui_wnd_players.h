@@ -4,9 +4,11 @@
 // entry repeats until a player exists or the program quits; the new player
 // becomes current and the window closes unseen.
 
+#include "core/string.h"
 #include "gui/gui_handlers.h"
 
 namespace QX20 {
+class CGUIControl3;
 class CGUIManager3;
 class CGUIStrList3;
 }
@@ -28,6 +30,9 @@ public:
     // The name entry, then the new profile made current; a refusal is
     // explained (a duplicate opens the entry again).
     void CreatePlayer();
+    // What the delete asks about the player: the question in the language of
+    // the control's manager, then the name in quotes.
+    static QX20::CGString DeleteQuestion(const QX20::CGUIControl3* control, const char16_t* name);
 
     bool m_blClosed = false;
 
