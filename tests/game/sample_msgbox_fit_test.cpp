@@ -23,7 +23,7 @@ namespace {
 
 using namespace QX20;
 
-std::string MsgBoxFitNarrow(const char16_t* s) { return s ? qxplat::Utf16ToUtf8(s) : std::string(); }
+using qxtest::Narrow;
 
 struct MsgBoxFitCase {
     const char16_t* caption;
@@ -120,7 +120,7 @@ protected:
         for (int k = 0; k < layout.GetLineCount(); ++k) {
             const std::u16string line = layout.GetLine(k) ? layout.GetLine(k) : u"";
             const std::string where = what + ": line " + std::to_string(k + 1) + " \"" +
-                                      MsgBoxFitNarrow(line.c_str()) + "\"";
+                                      Narrow(line.c_str()) + "\"";
             // Where the font's drawing starts the line, as its flags shift it.
             const int width = font->GetTextWidth(line.c_str(), 0);
             const int left = at.x - ((flags & kFontHCenter) ? width >> 1 : (flags & kFontRight) ? width : 0);
@@ -134,7 +134,7 @@ protected:
                 << area.top << " to " << area.bottom << " (" << at.linesFit << " lines show)";
             joined += (k ? u" " : u"") + line;
         }
-        EXPECT_EQ(MsgBoxFitNarrow(joined.c_str()), MsgBoxFitNarrow(text.c_str()))
+        EXPECT_EQ(Narrow(joined.c_str()), Narrow(text.c_str()))
             << what << ": a word broken across lines";
     }
 
@@ -151,11 +151,11 @@ protected:
         auto* headText = dynamic_cast<CGUIStaticText3*>(head.Get());
         ASSERT_TRUE(bodyText && headText) << what;
         if (key)
-            EXPECT_NE(MsgBoxFitNarrow(bodyText->GetText()), MsgBoxFitNarrow(text)) << what << ": not in the table";
-        EXPECT_NE(MsgBoxFitNarrow(headText->GetText()), MsgBoxFitNarrow(caption))
+            EXPECT_NE(Narrow(bodyText->GetText()), Narrow(text)) << what << ": not in the table";
+        EXPECT_NE(Narrow(headText->GetText()), Narrow(caption))
             << what << ": no caption in the table";
         ExpectFits(*bodyText, what);
-        ExpectFits(*headText, what + " (caption " + MsgBoxFitNarrow(caption) + ")");
+        ExpectFits(*headText, what + " (caption " + Narrow(caption) + ")");
         EXPECT_EQ(headText->GetLayout().GetLineCount(), 1) << what << ": the caption wraps";
     }
 };
@@ -168,7 +168,7 @@ TEST_F(SampleMsgBoxFit, EveryMessageFitsTheBoxInEveryLanguage)
     for (const std::u16string& language : languages) {
         m_logic.SetLanguage(language.c_str());
         for (const MsgBoxFitCase& c : kMsgBoxFitCases) {
-            const std::string what = MsgBoxFitNarrow(language.c_str()) + " " + MsgBoxFitNarrow(c.text);
+            const std::string what = Narrow(language.c_str()) + " " + Narrow(c.text);
             ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(c.caption, c.text, c.key, what));
         }
         // The delete question about a player of the longest name.
@@ -180,7 +180,7 @@ TEST_F(SampleMsgBoxFit, EveryMessageFitsTheBoxInEveryLanguage)
         ASSERT_FALSE(name.empty());
         const CGString question = CGUIWndPlayers::DeleteQuestion(wnd.Get(), name.c_str());
         ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_delete", question.c_str(), false,
-                                              MsgBoxFitNarrow(language.c_str()) + " DelUserConfirmation"));
+                                              Narrow(language.c_str()) + " DelUserConfirmation"));
     }
 }
 
