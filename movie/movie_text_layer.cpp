@@ -76,12 +76,9 @@ void CGTextMovieLayer::Clear()
 
 CGTextMovieLayer* CGTextMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGTextMovieLayer;
+    auto* copy = NewTransformClone<CGTextMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     AssignRef(copy->m_pFont, m_pFont);
     copy->m_strFontName.Assign(m_strFontName.c_str());
     copy->m_rcTextArea = m_rcTextArea;

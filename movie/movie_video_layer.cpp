@@ -143,12 +143,9 @@ void CGVideoMovieLayer::Clear()
 
 CGVideoMovieLayer* CGVideoMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGVideoMovieLayer;
+    auto* copy = NewTransformClone<CGVideoMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_dwColor = m_dwColor;
     copy->m_strVideoFile.Assign(m_strVideoFile.c_str());
