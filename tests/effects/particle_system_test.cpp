@@ -882,6 +882,21 @@ TEST(ParticleEditParams, EachKindListsTheBaseEntriesThenItsOwn)
     EXPECT_EQ(region->GetParamCount(), 10);
 }
 
+// The general and three-state kinds open their own entries alike: picture,
+// tiles and material, then the emitter's count, times and cycles.
+TEST(ParticleEditParams, TheTiledKindsOpenWithThePictureAndTheEmittersTimes)
+{
+    for (const std::u16string group : {u"GeneralParticleSystem", u"3StateParticleSystem"}) {
+        const CEditParamTable& table = group == u"GeneralParticleSystem" ? CGeneralParticleSystem::s_EditParams
+                                                                          : C3StateParticleSystem::s_EditParams;
+        std::u16string names;
+        for (int i = 0; i < 12; ++i)
+            names += std::u16string(table.pEntries[i].pszName) + u" ";
+        EXPECT_EQ(names, group + u" m_fImgTURect m_nTilesCount m_nTilesW m_nTilesH m_pMaterial " + group +
+                             u"_emitter btnResetSystem m_nParticlesCount m_fLifeTime m_fBornWaiting m_nMaxLifeCycles ");
+    }
+}
+
 TEST(ParticleEditParams, SetsClampTheirRangesAndTheCountResetsThePool)
 {
     auto ps = CRefPtr<C3StateParticleSystem>::Adopt(new C3StateParticleSystem(nullptr));
