@@ -138,7 +138,7 @@ void CGUICheckBox3::NotifyCheck()
 bool CGUICheckBox3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
                                     const char16_t* userCmd, int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && (sysCmdID == 19 || sysCmdID == 20)) {
         // "Command <On>" checks, "Command <Off>" unchecks; both notify even

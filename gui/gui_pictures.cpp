@@ -336,7 +336,7 @@ bool CGUIFileImage3::FireOnCmd(uint32_t)
 bool CGUIFileImage3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                      int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && (sysCmdID == 19 || sysCmdID == 20)) {  // "Command <On>" / "<Off>"
         FireOnCmd(static_cast<uint32_t>(flags));
