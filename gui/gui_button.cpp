@@ -136,7 +136,7 @@ bool CGUIButton3::Serialize(CGRecord& r)
     r.UInt32(m_dwTextColorMC);
     r.UInt32(m_dwTextColorDis);
     r.Bool8(m_blActiveAreaEnable);
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     if (version >= 2) {
         r.Int32(m_nSysCmdID);
         r.String(m_strUserCmdID);

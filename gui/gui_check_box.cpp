@@ -63,7 +63,7 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     r.Int32(m_nSysCmdID);
     r.String(m_strUserCmdID);
     for (CGExpSimpleGeometryR** look : {&m_pCheckGeometry, &m_pNormalGeometry, &m_pOverGeometry})

@@ -125,15 +125,6 @@ bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot)
     return true;
 }
 
-bool RectFields(CGRecord& r, CGRect& rc)
-{
-    r.Float(rc.left);
-    r.Float(rc.top);
-    r.Float(rc.right);
-    r.Float(rc.bottom);
-    return r.Float(rc.z);
-}
-
 void SendChanelToLevel(const CGUIControl3& control, const CGString& chanelID, CGChanelData* chanel)
 {
     if (!chanel)

@@ -95,8 +95,6 @@ bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot);
 // that does not make resources as it reads (a window file) builds the look's
 // buffers at once, so that it draws.
 bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
-// Left, top, right, bottom and z, each a float of its own.
-bool RectFields(CGRecord& r, CGRect& rc);
 
 // ---------------------------------------------------------------- properties
 

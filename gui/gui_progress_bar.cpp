@@ -99,7 +99,7 @@ bool CGUIProgressBar3::SerializeOwn(CGRecord& r)
     if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strTexFilename);
-    RectFields(r, m_rcBarRect);
+    RectAsFiveFloats(r, m_rcBarRect);
     r.Int32(m_nFillMode);
     r.UInt32(m_dwColor);
     r.UInt32(m_dwBorderColor);

@@ -12,7 +12,6 @@
 namespace QX20 {
 
 class CGImgFontR;
-class CGRecord;
 class CGUIControl3;
 
 // The control's font of that name through its parent chain; when one comes
@@ -27,8 +26,5 @@ bool AreaHitTest(const CGUIControl3& control, const CGRect& area, float x, float
                  bool visibleOnly);
 // The area transformed by the local transform (bounding box, depth kept).
 void AreaRect(const CGUIControl3& control, const CGRect& area, CGRect& out);
-
-// left, top, right, bottom and depth, one float call each.
-bool RectAsFiveFloats(CGRecord& r, CGRect& rc);
 
 } // namespace QX20

@@ -197,12 +197,12 @@ bool CGUIFillButton3::Serialize(CGRecord& r)
     if (!r.Version(version, kRecordVersion))
         return false;
     r.Bool8(m_blActiveAreaEnable);
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     r.UInt32(m_dwTextColorN);
     r.UInt32(m_dwTextColorMO);
     r.UInt32(m_dwTextColorMC);
     r.UInt32(m_dwTextColorDis);
-    RectFields(r, m_rcButtonRect);
+    RectAsFiveFloats(r, m_rcButtonRect);
     r.Float(m_fDelayTime);
     r.Int32(m_nFillMode);
     r.String(m_strTexFilename);

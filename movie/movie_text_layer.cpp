@@ -142,11 +142,7 @@ bool CGTextMovieLayer::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Version(version, kVersion) || !SerializeTransform(r))
         return false;
-    r.Float(m_rcTextArea.left);
-    r.Float(m_rcTextArea.top);
-    r.Float(m_rcTextArea.right);
-    r.Float(m_rcTextArea.bottom);
-    r.Float(m_rcTextArea.z);
+    RectAsFiveFloats(r, m_rcTextArea);
     r.String(m_strFontName);
     r.UInt32(m_dwFontColor);
     r.UInt32(m_dwFontTextParams);

@@ -251,11 +251,7 @@ bool CGVideoMovieLayer::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Int32(version) || !SerializeTransform(r))
         return false;
-    r.Float(m_rcOutput.left);
-    r.Float(m_rcOutput.top);
-    r.Float(m_rcOutput.right);
-    r.Float(m_rcOutput.bottom);
-    r.Float(m_rcOutput.z);
+    RectAsFiveFloats(r, m_rcOutput);
     if (!r.String(m_strVideoFile))
         return false;
     // The name from data is checked by the clip opener (it must stay inside the data folders).
