@@ -295,23 +295,41 @@ private:
 
 // ---------------------------------------------------------------- computed values
 
+// The kinds that compute a value each step: the clock moves, and inside the
+// window (from the start delay on, until the step after the one that carried
+// the local time across the action time) the value goes to the targets.
+// Nothing without an action time; Apply restarts the clock and, without a
+// delay, delivers the value for time 0 at once.
+class CGMovieTimedValueController : public CGMovieParamController {
+public:
+    bool UpdateControllers(int32_t stamp, float dt) override;
+    void ApplyControllers() override;
+
+protected:
+    using CGMovieParamController::CGMovieParamController;
+
+    // The value at the local time (the time since the start delay).
+    virtual void ComputeValue(CEditParamValue& out, float local) const = 0;
+};
+
 // Rate x local time.
-class CGMovieAlphaTimeController : public CGMovieParamController {
+class CGMovieAlphaTimeController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 529;
 
-    CGMovieAlphaTimeController() : CGMovieParamController(nMCK_AlphaTime, u"FloatAlphaTime_ctrl_") {}
+    CGMovieAlphaTimeController() : CGMovieTimedValueController(nMCK_AlphaTime, u"FloatAlphaTime_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override { m_fAlpha = 1.0f; }
     bool Serialize(CGRecord& r) override;
 
     float m_fAlpha = 1.0f;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
 // The function numbers of the function controller.
@@ -329,16 +347,14 @@ enum EMovieFunc : int32_t {
 // A x function (B x x); any other function number gives A.
 float MovieFuncValue(int32_t func, float a, float b, float x);
 
-class CGMovieFloatFuncController : public CGMovieParamController {
+class CGMovieFloatFuncController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 530;
 
-    CGMovieFloatFuncController() : CGMovieParamController(nMCK_FloatFunction, u"FloatFunc_ctrl_") {}
+    CGMovieFloatFuncController() : CGMovieTimedValueController(nMCK_FloatFunction, u"FloatFunc_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override;
     bool Serialize(CGRecord& r) override;
 
@@ -348,24 +364,28 @@ public:
     float m_fX = 1.0f;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
-class CGMovieVectorComposerController : public CGMovieParamController {
+class CGMovieVectorComposerController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 531;
 
-    CGMovieVectorComposerController() : CGMovieParamController(nMCK_VectorComposer, u"VectorComposer_ctrl_") {}
+    CGMovieVectorComposerController() : CGMovieTimedValueController(nMCK_VectorComposer, u"VectorComposer_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Vector3; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override { m_vValue = CGVector3{}; }
     bool Serialize(CGRecord& r) override;
 
     CGVector3 m_vValue;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
 } // namespace QX20
