@@ -54,6 +54,8 @@ public:
     // Elapsed and local time 0, segment 0, key times recomputed, key 0's value delivered.
     void ApplyControllers() override;
     bool UpdateControllers(int32_t stamp, float dt) override;
+    // The base record, then the keys (SerializeKeys).
+    bool Serialize(CGRecord& r) override;
 
     int GetKeyCount() const { return static_cast<int>(m_arrPoints.GetCount()); }
     // Without a new reference.
@@ -88,6 +90,19 @@ protected:
     // Each key's own fields through SerializeKey.
     bool SerializeKeys(CGRecord& r);
     virtual bool SerializeKey(CGRecord& r, CGMovieSplineKey& key) = 0;
+    // CopyKeyFrom of a kind whose keys K hold one value, member V: the other
+    // key's time and value when it is a K, then the key times recomputed.
+    template <class K, auto V>
+    bool CopyValueKeyFrom(int index, const CEditParams* other)
+    {
+        auto* key = static_cast<K*>(PeekKey(index));
+        if (!key || !other || other->GetClassID() != K::kClassID)
+            return false;
+        key->m_fKeyTime = static_cast<const K*>(other)->m_fKeyTime;
+        key->*V = static_cast<const K*>(other)->*V;
+        RecomputeSplineKeyTimes();
+        return true;
+    }
     // The curve's clock: the local time (vector and float) or the elapsed time (camera).
     virtual bool CurveOnElapsedTime() const { return false; }
     // The value at t of the segment starting at key `first`, and its delivery.
@@ -136,7 +151,6 @@ public:
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_ObjectLink; }
     void Clear() override;
-    bool Serialize(CGRecord& r) override;
 
     CGMVPSplineKey* NewKey() const override;
     bool CopyKeyFrom(int index, const CEditParams* other) override;
@@ -196,7 +210,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Vector3; }
-    bool Serialize(CGRecord& r) override;
 
     CGMVSplineKey* NewKey() const override;
     CGMVSplineKey* NewAppendedKey() const override;
@@ -223,7 +236,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool Serialize(CGRecord& r) override;
 
     CGMFSplineKey* NewKey() const override;
     CGMFSplineKey* NewAppendedKey() const override;
