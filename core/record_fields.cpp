@@ -53,6 +53,15 @@ bool Vector3As12ByteBlock(CGRecord& r, CGVector3& v)
     return r.Bytes(&v, sizeof v);
 }
 
+bool RectAsFiveFloats(CGRecord& r, CGRect& rc)
+{
+    r.Float(rc.left);
+    r.Float(rc.top);
+    r.Float(rc.right);
+    r.Float(rc.bottom);
+    return r.Float(rc.z);
+}
+
 bool CountedStrings(CGRecord& r, CGStringArray& list) { return StringEntries(r, list, false); }
 
 bool CountedPresentStrings(CGRecord& r, CGStringArray& list) { return StringEntries(r, list, true); }

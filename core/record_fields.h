@@ -24,6 +24,8 @@ bool KindWordOnWrite(CGRecord& r, int32_t kind);
 
 // A vector's x, y and z as one 12-byte block in one call.
 bool Vector3As12ByteBlock(CGRecord& r, CGVector3& v);
+// A rectangle's left, top, right, bottom and depth, one float call each.
+bool RectAsFiveFloats(CGRecord& r, CGRect& rc);
 
 // An int32 count, then one string record per entry; an empty slot goes as an
 // empty string. Reading appends.

@@ -314,19 +314,21 @@ bool CGParticleSystemKind::CreateParamObject(const char16_t* name, int kind)
         EditParam<&C::m_rcClipRect>(u"m_rcClipRect", u"ClipRect"),                                           \
         EditParam<&C::m_vGlobalForce>(u"m_vGlobalForce", u"GlobalForce")
 
+// The head of the general and three-state kinds' tables: the picture, its
+// tiles and material, then the emitter group's first entries.
+#define QX_PS_TILED_HEAD_ENTRIES(C, group)                                                                   \
+    EditParamGroup(u"" group), ImgRect(),                                                                    \
+        IntAndReset<&C::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),                                   \
+        IntAndReset<&C::m_nTilesW>(u"m_nTilesW", u"Tiles W"),                                               \
+        IntAndReset<&C::m_nTilesH>(u"m_nTilesH", u"Tiles H"), Material(),                                    \
+        EditParamGroup(u"" group "_emitter"), ResetButton(),                                                 \
+        IntAndReset<&C::m_nParticlesCount>(u"m_nParticlesCount", u"Particles Count"),                       \
+        Range<&C::m_vLifeTime>(u"m_fLifeTime", u"Life Time"),                                                \
+        Range<&C::m_vBornWaiting>(u"m_fBornWaiting", u"Born Waiting"),                                       \
+        EditParam<&C::m_nMaxLifeCycles>(u"m_nMaxLifeCycles", u"Max Life Cycles")
+
 constinit const CEditParamDesc CGeneralParticleSystem::s_arrEditParams[] = {
-    EditParamGroup(u"GeneralParticleSystem"),
-    ImgRect(),
-    IntAndReset<&CGeneralParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
-    IntAndReset<&CGeneralParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
-    IntAndReset<&CGeneralParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
-    Material(),
-    EditParamGroup(u"GeneralParticleSystem_emitter"),
-    ResetButton(),
-    IntAndReset<&CGeneralParticleSystem::m_nParticlesCount>(u"m_nParticlesCount", u"Particles Count"),
-    Range<&CGeneralParticleSystem::m_vLifeTime>(u"m_fLifeTime", u"Life Time"),
-    Range<&CGeneralParticleSystem::m_vBornWaiting>(u"m_fBornWaiting", u"Born Waiting"),
-    EditParam<&CGeneralParticleSystem::m_nMaxLifeCycles>(u"m_nMaxLifeCycles", u"Max Life Cycles"),
+    QX_PS_TILED_HEAD_ENTRIES(CGeneralParticleSystem, "GeneralParticleSystem"),
     Range<&CGeneralParticleSystem::m_vStartSize>(u"m_fStartSize", u"Start Size"),
     Range<&CGeneralParticleSystem::m_vMaxSize>(u"m_fMaxSize", u"Max Size"),
     EditParam<&CGeneralParticleSystem::m_vColorStart>(u"m_vColorStart", u"Start Color"),
@@ -345,18 +347,7 @@ constinit const CEditParamDesc CGeneralParticleSystem::s_arrEditParams[] = {
 QX_DEFINE_EDIT_PARAMS(CGeneralParticleSystem, &CParticleSystem::s_EditParams);
 
 constinit const CEditParamDesc C3StateParticleSystem::s_arrEditParams[] = {
-    EditParamGroup(u"3StateParticleSystem"),
-    ImgRect(),
-    IntAndReset<&C3StateParticleSystem::m_nTilesCount>(u"m_nTilesCount", u"Tiles Count"),
-    IntAndReset<&C3StateParticleSystem::m_nTilesW>(u"m_nTilesW", u"Tiles W"),
-    IntAndReset<&C3StateParticleSystem::m_nTilesH>(u"m_nTilesH", u"Tiles H"),
-    Material(),
-    EditParamGroup(u"3StateParticleSystem_emitter"),
-    ResetButton(),
-    IntAndReset<&C3StateParticleSystem::m_nParticlesCount>(u"m_nParticlesCount", u"Particles Count"),
-    Range<&C3StateParticleSystem::m_vLifeTime>(u"m_fLifeTime", u"Life Time"),
-    Range<&C3StateParticleSystem::m_vBornWaiting>(u"m_fBornWaiting", u"Born Waiting"),
-    EditParam<&C3StateParticleSystem::m_nMaxLifeCycles>(u"m_nMaxLifeCycles", u"Max Life Cycles"),
+    QX_PS_TILED_HEAD_ENTRIES(C3StateParticleSystem, "3StateParticleSystem"),
     Range<&C3StateParticleSystem::m_vMass, Bound::Mass>(u"m_fMass", u"Particle mass"),
     Range<&C3StateParticleSystem::m_vViscosity, Bound::NonNegative>(u"m_fViscosity", u"Viscosity"),
     Range<&C3StateParticleSystem::m_vStartSize>(u"m_fStartSize", u"Start Size"),

@@ -120,20 +120,17 @@ bool CGeneralParticleSystem::Update(float dt, PSBornDeadCallback callback, void*
 
 CGeneralParticleSystem* CGeneralParticleSystem::Clone() const
 {
-    auto* copy = new CGeneralParticleSystem(m_pRenderer);
-    copy->CopyFrom(this);
-    copy->CopyKindFields(*this);
-    copy->m_vStartSize = m_vStartSize;
-    copy->m_vMaxSize = m_vMaxSize;
-    copy->m_vColorStart = m_vColorStart;
-    copy->m_vColorEnd = m_vColorEnd;
-    copy->m_fInitSizeVelocity = m_fInitSizeVelocity;
-    copy->m_fInitSizeVelocityDisp = m_fInitSizeVelocityDisp;
-    copy->m_fInitSizeAccel = m_fInitSizeAccel;
-    copy->m_fInitSizeAccelDisp = m_fInitSizeAccelDisp;
-    copy->m_nEnableSmallSizeDead = m_nEnableSmallSizeDead;
-    copy->Reset();
-    return copy;
+    return CloneKind(*this, [this](CGeneralParticleSystem& copy) {
+        copy.m_vStartSize = m_vStartSize;
+        copy.m_vMaxSize = m_vMaxSize;
+        copy.m_vColorStart = m_vColorStart;
+        copy.m_vColorEnd = m_vColorEnd;
+        copy.m_fInitSizeVelocity = m_fInitSizeVelocity;
+        copy.m_fInitSizeVelocityDisp = m_fInitSizeVelocityDisp;
+        copy.m_fInitSizeAccel = m_fInitSizeAccel;
+        copy.m_fInitSizeAccelDisp = m_fInitSizeAccelDisp;
+        copy.m_nEnableSmallSizeDead = m_nEnableSmallSizeDead;
+    });
 }
 
 // Parameter record, version 1; its order is not the parameter block's: the
@@ -199,17 +196,14 @@ bool C3StateParticleSystem::Update(float dt, PSBornDeadCallback callback, void* 
 
 C3StateParticleSystem* C3StateParticleSystem::Clone() const
 {
-    auto* copy = new C3StateParticleSystem(m_pRenderer);
-    copy->CopyFrom(this);
-    copy->CopyKindFields(*this);
-    CopyThreeKeySizes(*copy, *this);
-    copy->m_vColorStart = m_vColorStart;
-    copy->m_vColorMid = m_vColorMid;
-    copy->m_vColorEnd = m_vColorEnd;
-    copy->m_vColorMidPercent = m_vColorMidPercent;
-    copy->m_blAngelVelocityOneDirection = m_blAngelVelocityOneDirection;
-    copy->Reset();
-    return copy;
+    return CloneKind(*this, [this](C3StateParticleSystem& copy) {
+        CopyThreeKeySizes(copy, *this);
+        copy.m_vColorStart = m_vColorStart;
+        copy.m_vColorMid = m_vColorMid;
+        copy.m_vColorEnd = m_vColorEnd;
+        copy.m_vColorMidPercent = m_vColorMidPercent;
+        copy.m_blAngelVelocityOneDirection = m_blAngelVelocityOneDirection;
+    });
 }
 
 // Parameter record, version 5: the middle colour has an alpha from version 4,
@@ -319,13 +313,10 @@ bool CExtParticleSystem::Update(float dt, PSBornDeadCallback callback, void* use
 
 CExtParticleSystem* CExtParticleSystem::Clone() const
 {
-    auto* copy = new CExtParticleSystem(m_pRenderer);
-    copy->CopyFrom(this);
-    copy->CopyKindFields(*this);
-    CopyThreeKeySizes(*copy, *this);
-    copy->m_vColorLine.Assign(m_vColorLine);
-    copy->Reset();
-    return copy;
+    return CloneKind(*this, [this](CExtParticleSystem& copy) {
+        CopyThreeKeySizes(copy, *this);
+        copy.m_vColorLine.Assign(m_vColorLine);
+    });
 }
 
 // Parameter record, version 1.

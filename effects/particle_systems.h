@@ -156,6 +156,19 @@ protected:
     // Copies the common parameters, texture rectangle and tiles; the
     // material is duplicated.
     void CopyKindFields(const CGParticleSystemKind& other);
+    // A clone of from: a new system of its kind on the same renderer with the
+    // base's and the common parameters copied, the kind's own by copyOwn,
+    // then reset.
+    template <class Kind, class CopyOwn>
+    static Kind* CloneKind(const Kind& from, CopyOwn copyOwn)
+    {
+        auto* copy = new Kind(from.GetRenderer());
+        copy->CopyFrom(&from);
+        copy->CopyKindFields(from);
+        copyOwn(*copy);
+        copy->Reset();
+        return copy;
+    }
 
     std::vector<CGParticle> m_arrParticles;
     CQXRMaterial* m_pMaterial = nullptr;  // counted

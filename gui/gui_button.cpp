@@ -136,7 +136,7 @@ bool CGUIButton3::Serialize(CGRecord& r)
     r.UInt32(m_dwTextColorMC);
     r.UInt32(m_dwTextColorDis);
     r.Bool8(m_blActiveAreaEnable);
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     if (version >= 2) {
         r.Int32(m_nSysCmdID);
         r.String(m_strUserCmdID);
@@ -312,19 +312,7 @@ void CGUIButton3::OnCommand(uint32_t keys)
     PostMessage(id.c_str(), c_nGUIMsg3_Command, m_nSysCmdID, userCmd.c_str(), static_cast<int32_t>(keys));
     if (CRefPtr<CGUIMessageArray> list = CRefPtr<CGUIMessageArray>::Share(m_pOnCmdMsgArray))
         list->Fire(this);
-    SendChanelToLevel();
-}
-
-void CGUIButton3::SendChanelToLevel()
-{
-    if (!m_pChanelCmd)
-        return;
-    CRefPtr<CGUIManager3> manager = CRefPtr<CGUIManager3>::Adopt(GetManager());
-    if (!manager)
-        return;
-    CRefPtr<CGChanelData> chanel = CRefPtr<CGChanelData>::Share(m_pChanelCmd);
-    const CGString chanelID = m_strChanelID;
-    manager->SendChanelDataToLevel(chanelID.c_str(), chanel.Get());
+    SendChanelToLevel(*this, m_strChanelID, m_pChanelCmd);
 }
 
 void CGUIButton3::OnMouseOverCommand(uint32_t)
@@ -336,7 +324,7 @@ void CGUIButton3::OnMouseOverCommand(uint32_t)
 bool CGUIButton3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                   int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command) {
         switch (sysCmdID) {
@@ -357,11 +345,9 @@ bool CGUIButton3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t
 
 bool CGUIButton3::OnLevelCommand(CGChanelData* chanel)
 {
-    if (!chanel || chanel->GetKind() != nCDK_GUIButton)
+    const CGGUIButtonChanelData* order = ApplyButtonVisibleOrder(*this, chanel);
+    if (!order)
         return false;
-    const auto* order = static_cast<const CGGUIButtonChanelData*>(chanel);
-    if (order->m_nCmdFlags & nCDF_SetVisible)
-        ModifyGUICtrlFlags(order->m_blVisible ? 0 : kGUICtrl_Visible, order->m_blVisible ? kGUICtrl_Visible : 0);
     if (order->m_nCmdFlags & nCDF_SetChanelData)
         SetChanelCmd(order->GetReturnChanelData());
     return true;

@@ -104,7 +104,6 @@ private:
     // The label's colour from the state.
     void UpdateLabelColor();
     uint32_t StateTextColor() const;
-    void SendChanelToLevel();
 
     friend struct GUIButtonAccess;
 

@@ -63,7 +63,7 @@ bool CGUICheckBox3::Serialize(CGRecord& r)
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     r.Int32(m_nSysCmdID);
     r.String(m_strUserCmdID);
     for (CGExpSimpleGeometryR** look : {&m_pCheckGeometry, &m_pNormalGeometry, &m_pOverGeometry})
@@ -138,7 +138,7 @@ void CGUICheckBox3::NotifyCheck()
 bool CGUICheckBox3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
                                     const char16_t* userCmd, int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && (sysCmdID == 19 || sysCmdID == 20)) {
         // "Command <On>" checks, "Command <Off>" unchecks; both notify even

@@ -112,7 +112,7 @@ void CGUICmdSender3::CopyOnToOff()
 bool CGUICmdSender3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                      int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && sysCmdID == 19) {  // "Command <On>"
         FireCmdOn();

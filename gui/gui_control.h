@@ -167,6 +167,13 @@ public:
     // Messages addressed to this control; true when handled.
     virtual bool OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                  int32_t flags);
+    // A message naming another control, which this one leaves alone: a name
+    // given, not empty, and not this control's; a control without an id
+    // takes every message.
+    bool NamesOtherControl(const char16_t* ctrlID) const
+    {
+        return ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID);
+    }
 
     // ---- device and frame work
     virtual void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind);

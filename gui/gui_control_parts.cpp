@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "gui/gui_control.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_static_text.h"
 #include "objects/static_object.h"
 #include "render/exp_geometry_r.h"
@@ -124,13 +125,27 @@ bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot)
     return true;
 }
 
-bool RectFields(CGRecord& r, CGRect& rc)
+void SendChanelToLevel(const CGUIControl3& control, const CGString& chanelID, CGChanelData* chanel)
 {
-    r.Float(rc.left);
-    r.Float(rc.top);
-    r.Float(rc.right);
-    r.Float(rc.bottom);
-    return r.Float(rc.z);
+    if (!chanel)
+        return;
+    CRefPtr<CGUIManager3> manager = CRefPtr<CGUIManager3>::Adopt(control.GetManager());
+    if (!manager)
+        return;
+    // The level may let go of the button's channel while it runs it.
+    CRefPtr<CGChanelData> held = CRefPtr<CGChanelData>::Share(chanel);
+    const CGString id = chanelID;
+    manager->SendChanelDataToLevel(id.c_str(), held.Get());
+}
+
+const CGGUIButtonChanelData* ApplyButtonVisibleOrder(CGUIControl3& control, CGChanelData* chanel)
+{
+    if (!chanel || chanel->GetKind() != nCDK_GUIButton)
+        return nullptr;
+    const auto* order = static_cast<const CGGUIButtonChanelData*>(chanel);
+    if (order->m_nCmdFlags & nCDF_SetVisible)
+        control.ModifyGUICtrlFlags(order->m_blVisible ? 0 : kGUICtrl_Visible, order->m_blVisible ? kGUICtrl_Visible : 0);
+    return order;
 }
 
 void UniteGeometryBounds(CGRect& sum, bool& any, const CGExpSimpleGeometryR* geometry, const CGMatrix& m)

@@ -16,6 +16,8 @@ namespace QX20 {
 
 class CGChanelData;
 class CGExpSimpleGeometryR;
+class CGGUIButtonChanelData;
+class CGString;
 class CGRecord;
 class CGUIControl3;
 class CQXRenderer;
@@ -93,8 +95,6 @@ bool SerializeChanelSlot(CGRecord& r, CGChanelData*& slot);
 // that does not make resources as it reads (a window file) builds the look's
 // buffers at once, so that it draws.
 bool SerializeLookSlot(CGRecord& r, CGExpSimpleGeometryR*& slot);
-// Left, top, right, bottom and z, each a float of its own.
-bool RectFields(CGRecord& r, CGRect& rc);
 
 // ---------------------------------------------------------------- properties
 
@@ -104,6 +104,16 @@ constexpr CEditParamDesc EditParamSysCmd()
 {
     return EditParamEnum<M>(u"m_nSysCmdID", u"System Command ID", &g_GUISysCmdEnum);
 }
+
+// ---------------------------------------------------------------- the buttons' channel
+
+// The channel (none: nothing) handed to the hosted level of the control's
+// manager under the channel id; nothing without a manager.
+void SendChanelToLevel(const CGUIControl3& control, const CGString& chanelID, CGChanelData* chanel);
+// A level order of kind 2 as the buttons take it: its "Set Visible" applied
+// to the control. The order for the caller's other flags, or null for any
+// other kind.
+const CGGUIButtonChanelData* ApplyButtonVisibleOrder(CGUIControl3& control, CGChanelData* chanel);
 
 // ---------------------------------------------------------------- geometry
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "gui/gui_text_common.h"
 #include "objects/text_object_common.h"

@@ -155,7 +155,7 @@ bool CGUILever3::Serialize(CGRecord& r)
         return false;
     r.Int32(m_nCurrentState);
     r.Bool8(m_blActiveAreaEnable);
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     int32_t count = GetStateCount();
     if (!r.Count(count, CGUILeverState::kMinRecordBytes))
         return false;

@@ -185,7 +185,7 @@ void CGUIControl3::DrainOneQueuedMessage()
 bool CGUIControl3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                    int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_SetText) {
         SetText(userCmd);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "gui/gui_text_common.h"
 #include "objects/text_object_common.h"
@@ -78,11 +79,7 @@ bool CGUIMultiStrList3::SerializeOwn(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Int32(version))
         return false;
-    r.String(m_strFontName);
-    RectAsFiveFloats(r, m_rcListArea);
-    r.UInt32(m_dwFontColor);
-    r.UInt32(m_dwFontShadowColor);
-    r.UInt32(m_dwFontTextParams);
+    StrListRecordHead(r, *this);
     r.Int32(m_nMaxStrCount);
     r.UInt32(m_nFlags);
     r.Int32(m_nStringMarginV);
@@ -128,14 +125,7 @@ const CGTextLayout* CGUIMultiStrList3::GetParagraph(int32_t i) const
     return i < 0 || i >= GetCount() ? nullptr : m_arrParagraphs.PtrAt(static_cast<uint32_t>(i));
 }
 
-void CGUIMultiStrList3::TestFill()
-{
-    RemoveAllStrings();
-    CGString text = m_strTestString;
-    for (int32_t i = 0; i < m_nMaxStrCount; ++i)
-        if (!AddString(text.c_str()))
-            break;
-}
+void CGUIMultiStrList3::TestFill() { FillWithTestString(*this); }
 
 bool CGUIMultiStrList3::Draw(CQXRenderer* renderer)
 {

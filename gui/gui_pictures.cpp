@@ -152,11 +152,7 @@ bool CGUIRect3::SerializeOwn(CGRecord& r)
     if (!r.Version(version, kRecordVersion))
         return false;
     r.UInt32(m_dwColor);
-    r.Float(m_rcArea.left);
-    r.Float(m_rcArea.top);
-    r.Float(m_rcArea.right);
-    r.Float(m_rcArea.bottom);
-    r.Float(m_rcArea.z);
+    RectAsFiveFloats(r, m_rcArea);
     r.Bool8(m_blFillRect);
     if (version >= 2)
         r.Bool8(m_blDrawEnable);
@@ -259,11 +255,7 @@ bool CGUIFileImage3::Serialize(CGRecord& r)
     int32_t version = 0;
     if (!r.Version(version, kRecordVersion))
         return false;
-    r.Float(m_rcImgRect.left);
-    r.Float(m_rcImgRect.top);
-    r.Float(m_rcImgRect.right);
-    r.Float(m_rcImgRect.bottom);
-    r.Float(m_rcImgRect.z);
+    RectAsFiveFloats(r, m_rcImgRect);
     r.String(m_strTexFilename);
     if (version >= 2 && !PresenceThenRecord(r, m_pOnCmdMsgArray))
         return false;
@@ -336,7 +328,7 @@ bool CGUIFileImage3::FireOnCmd(uint32_t)
 bool CGUIFileImage3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd,
                                      int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && (sysCmdID == 19 || sysCmdID == 20)) {  // "Command <On>" / "<Off>"
         FireOnCmd(static_cast<uint32_t>(flags));

@@ -99,7 +99,7 @@ bool CGUIProgressBar3::SerializeOwn(CGRecord& r)
     if (!AnyVersionWord(r, kRecordVersion))
         return false;
     r.String(m_strTexFilename);
-    RectFields(r, m_rcBarRect);
+    RectAsFiveFloats(r, m_rcBarRect);
     r.Int32(m_nFillMode);
     r.UInt32(m_dwColor);
     r.UInt32(m_dwBorderColor);
@@ -179,7 +179,7 @@ void CGUIProgressBar3::UpdateTexCoords()
 bool CGUIProgressBar3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
                                        const char16_t* userCmd, int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && (sysCmdID == 4 || sysCmdID == 12)) {  // "DoFill", "Reset"
         SetPos(sysCmdID == 4 ? 1.0f : 0.0f);

@@ -54,7 +54,7 @@ bool CGUIRangeCtrl3::Serialize(CGRecord& r)
         return false;
     if (!AnyVersionWord(r, kRecordVersion))
         return false;
-    RectFields(r, m_rcSliderArea);
+    RectAsFiveFloats(r, m_rcSliderArea);
     for (CGExpSimpleGeometryR** look : {&m_pSliderGeometry, &m_pNormalGeometry, &m_pOverGeometry})
         if (r.Ok())
             SerializeLookSlot(r, *look);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "gui/gui_text_common.h"
 #include "objects/text_object_common.h"
@@ -95,11 +96,7 @@ bool CGUIStrList3::Serialize(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Int32(version))
         return false;
-    r.String(m_strFontName);
-    RectAsFiveFloats(r, m_rcListArea);
-    r.UInt32(m_dwFontColor);
-    r.UInt32(m_dwFontShadowColor);
-    r.UInt32(m_dwFontTextParams);
+    StrListRecordHead(r, *this);
     r.Int32(m_nCurSel);
     r.Int32(m_nMaxStrCount);
     r.Int32(m_nBorderLinesCount);
@@ -197,14 +194,7 @@ bool CGUIStrList3::SelectString(const char16_t* text)
     return false;
 }
 
-void CGUIStrList3::TestFill()
-{
-    RemoveAllStrings();
-    CGString text = m_strTestString;
-    for (int32_t i = 0; i < m_nMaxStrCount; ++i)
-        if (!AddString(text.c_str()))
-            break;
-}
+void CGUIStrList3::TestFill() { FillWithTestString(*this); }
 
 // ---------------------------------------------------------------- rows and input
 

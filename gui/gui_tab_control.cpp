@@ -190,7 +190,7 @@ void CGUITabControl3::Update(float dt)
 bool CGUITabControl3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
                                       const char16_t* userCmd, int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command && sysCmdID == 3) {  // "SetTabPanelSheet"
         SetActiveSheet(userCmd);

@@ -40,13 +40,4 @@ void AreaRect(const CGUIControl3& control, const CGRect& area, CGRect& out)
     out.Transform(local);
 }
 
-bool RectAsFiveFloats(CGRecord& r, CGRect& rc)
-{
-    r.Float(rc.left);
-    r.Float(rc.top);
-    r.Float(rc.right);
-    r.Float(rc.bottom);
-    return r.Float(rc.z);
-}
-
 } // namespace QX20

@@ -1,18 +1,18 @@
 #pragma once
 // What the text controls (label, string list, multi-line list, edit field)
 // do alike: the font fetched by name up the parent chain and held counted,
-// the text area as a hit box and as the control's rectangle, the area's five
-// floats in the record.
+// the text area as a hit box and as the control's rectangle; the two string
+// lists' record head and editor fill.
 
 #include <cstdint>
 
 #include "core/math.h"
+#include "core/record_fields.h"
 #include "core/string.h"
 
 namespace QX20 {
 
 class CGImgFontR;
-class CGRecord;
 class CGUIControl3;
 
 // The control's font of that name through its parent chain; when one comes
@@ -28,7 +28,29 @@ bool AreaHitTest(const CGUIControl3& control, const CGRect& area, float x, float
 // The area transformed by the local transform (bounding box, depth kept).
 void AreaRect(const CGUIControl3& control, const CGRect& area, CGRect& out);
 
-// left, top, right, bottom and depth, one float call each.
-bool RectAsFiveFloats(CGRecord& r, CGRect& rc);
+// What the string list and the multi-line list L hold alike: the head of
+// their own record (font name, list area, font and stroke colours, text
+// anchors) ...
+template <class L>
+void StrListRecordHead(CGRecord& r, L& list)
+{
+    r.String(list.m_strFontName);
+    RectAsFiveFloats(r, list.m_rcListArea);
+    r.UInt32(list.m_dwFontColor);
+    r.UInt32(list.m_dwFontShadowColor);
+    r.UInt32(list.m_dwFontTextParams);
+}
+
+// ... and the editor's fill: every entry dropped, then the test string added
+// until the list is full.
+template <class L>
+void FillWithTestString(L& list)
+{
+    list.RemoveAllStrings();
+    CGString text = list.m_strTestString;
+    for (int32_t i = 0; i < list.m_nMaxStrCount; ++i)
+        if (!list.AddString(text.c_str()))
+            break;
+}
 
 } // namespace QX20

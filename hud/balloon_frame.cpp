@@ -62,6 +62,21 @@ void CGBalloonTileSheet::ShareFrom(const CGBalloonTileSheet& other)
     m_fHeight = other.m_fHeight;
 }
 
+void CGBalloonTileSheet::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind, const CGString& name)
+{
+    if (kind != nEDXRT_Managed)
+        return;
+    Release();
+    if (renderer)
+        Load(renderer, name);
+}
+
+void CGBalloonTileSheet::OnReleaseResources(EDXResourceType kind)
+{
+    if (kind == nEDXRT_Managed)
+        Release();
+}
+
 void DrawBalloonFrame(CQXRenderer* renderer, const CGRect& body, const CGBalloonFrameStyle& style,
                       const CGBalloonTileSheet& sheet)
 {

@@ -3,6 +3,7 @@
 // sheet loaded by name through the manager's renderer, the editor's tables
 // of tile sizes and tail placements, and the frame drawn around a body.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/edit_params.h"
@@ -10,6 +11,7 @@
 #include "core/record.h"
 #include "core/string.h"
 #include "objects/balloon_tiles.h"
+#include "render/render_callback.h"
 
 namespace QX20 {
 
@@ -38,6 +40,10 @@ public:
     void Release();
     // The other's texture (counted) and size.
     void ShareFrom(const CGBalloonTileSheet& other);
+    // The balloon's device events for the managed kind: released, and on
+    // creation loaded again by name through the given renderer.
+    void OnCreateResources(CQXRenderer* renderer, EDXResourceType kind, const CGString& name);
+    void OnReleaseResources(EDXResourceType kind);
 
     CQXRTexture* Peek() const { return m_pTexture; }
     float m_fWidth = 1.0f;
@@ -105,6 +111,22 @@ void BalloonCentreRecord(CGRecord& r, B& b)
     r.Int32(b.m_nCenterDY);
 }
 
+// ... what Clear resets of them (colours, margins, the full-screen switch and
+// the sheet's name stay) ...
+template <class B>
+void ResetBalloonFrameFields(B& b)
+{
+    b.m_fDelayComplete = 0.0f;
+    b.m_nTileSize = 32;
+    b.m_fBorderMarginH = 0.0f;
+    b.m_blEnableAddCorner = false;
+    b.m_nAddCornerDX = b.m_nAddCornerDY = 0;
+    b.m_nAppendixType = nBalloonAppendix_None;
+    b.m_fAppendixPos = 0.5f;
+    b.m_blEnableTopCenter = b.m_blEnableBtmCenter = false;
+    b.m_nCenterDX = b.m_nCenterDY = 0;
+}
+
 // ... and a clone's copy of them (the tile sheet is shared apart).
 template <class B>
 void CopyBalloonFrameFields(B& to, const B& from)
@@ -127,5 +149,55 @@ void CopyBalloonFrameFields(B& to, const B& from)
     to.m_nCenterDX = from.m_nCenterDX;
     to.m_nCenterDY = from.m_nCenterDY;
 }
+
+// The editor's setters of the frame fields: the sheet's name as a file name or
+// a plain string, loaded at once through the balloon's LoadResources, and the
+// tail's place clamped to 0..1.
+template <class B>
+struct BalloonFrameParams {
+    static bool SetTexName(B& b, const CEditParamValue& in)
+    {
+        if (in.m_nType != nEPT_FileName && in.m_nType != nEPT_String)
+            return false;
+        if (!editparam_detail::CopyValue(b.m_strTexName, in.m_strValue))
+            return false;
+        b.LoadResources();
+        return true;
+    }
+    static bool SetTexNameParam(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        return SetTexName(*static_cast<B*>(p), in);
+    }
+    static bool SetAppendixPosParam(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
+    {
+        static_cast<B*>(p)->m_fAppendixPos = std::clamp(in.m_fValue, 0.0f, 1.0f);
+        return true;
+    }
+    // A plain string for the sheet's name, which the table's file-name entry
+    // would refuse; the balloon's SetParamValue takes it by hand.
+    static bool IsPlainTexName(const char16_t* name, const CEditParamValue& value)
+    {
+        return value.m_nType == nEPT_String && name && CGString(name).Equals(u"m_strTexName");
+    }
+};
+
+// The frame settings' entries, the same run in both balloons' tables.
+#define QX_BALLOON_FRAME_EDIT_ENTRIES(B)                                                                     \
+    ::QX20::EditParam<&B::m_blFullScreenRect>(u"m_blFullScreenRect", u"Fullscreen rect"),                    \
+        ::QX20::EditParamFileName<&B::m_strTexName>(u"m_strTexName", u"Tiles texture",                       \
+                                                    &::QX20::kBalloonTextureFilter)                          \
+            .WithSet(&::QX20::BalloonFrameParams<B>::SetTexNameParam),                                       \
+        ::QX20::EditParamEnum<&B::m_nTileSize>(u"m_nTileSize", u"TexTile size", &::QX20::kBalloonTileSizeTable), \
+        ::QX20::EditParam<&B::m_blEnableAddCorner>(u"m_blEnableAddCorner", u"Enable Add Corners"),           \
+        ::QX20::EditParam<&B::m_nAddCornerDX>(u"m_nAddCornerDX", u"Add Corner DX"),                          \
+        ::QX20::EditParam<&B::m_nAddCornerDY>(u"m_nAddCornerDY", u"Add Corner DY"),                          \
+        ::QX20::EditParamEnum<&B::m_nAppendixType>(u"m_nAppendixType", u"Appendix type",                     \
+                                                   &::QX20::kBalloonAppendixTable),                          \
+        ::QX20::EditParam<&B::m_fAppendixPos>(u"m_fAppendixPos", u"Appendix pos [0, 1]")                     \
+            .WithSet(&::QX20::BalloonFrameParams<B>::SetAppendixPosParam),                                   \
+        ::QX20::EditParam<&B::m_blEnableTopCenter>(u"m_blEnableTopCenter", u"Enable Top Center"),            \
+        ::QX20::EditParam<&B::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", u"Enable Bottom Center"),         \
+        ::QX20::EditParam<&B::m_nCenterDX>(u"m_nCenterDX", u"Center DX"),                                    \
+        ::QX20::EditParam<&B::m_nCenterDY>(u"m_nCenterDY", u"Center DY")
 
 } // namespace QX20

@@ -408,11 +408,7 @@ bool CGUIPSRect3::Serialize(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion))
         return false;
-    r.Float(m_rcArea.left);
-    r.Float(m_rcArea.top);
-    r.Float(m_rcArea.right);
-    r.Float(m_rcArea.bottom);
-    r.Float(m_rcArea.z);
+    RectAsFiveFloats(r, m_rcArea);
     int32_t count = GetEntryCount();
     if (!r.Int32(count))
         return false;

@@ -19,20 +19,6 @@ namespace QX20 {
 struct GUIBalonContainerAccess {
     static CGUIBalonContainer3& Self(CEditParams* p) { return *static_cast<CGUIBalonContainer3*>(p); }
     static void Refresh(CEditParams* p) { Self(p).Refresh(); }
-    static bool SetAppendixPos(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        Self(p).m_fAppendixPos = std::clamp(in.m_fValue, 0.0f, 1.0f);
-        return true;
-    }
-    static bool SetTexName(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        if (in.m_nType != nEPT_FileName && in.m_nType != nEPT_String)
-            return false;
-        if (!editparam_detail::CopyValue(Self(p).m_strTexName, in.m_strValue))
-            return false;
-        Self(p).LoadResources();
-        return true;
-    }
     static bool GetTrue(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)
     {
         out.SetBool(true);
@@ -64,20 +50,7 @@ constinit const CEditParamDesc CGUIBalonContainer3::s_arrEditParams[] = {
         .WithSet(&SetTextParamThen<&ed::SetMember<&CBlCont::m_fBorderMarginH>, &GUIBalonContainerAccess::Refresh>),
     EditParam<&CBlCont::m_fBorderMarginV>(u"m_fBorderMarginV", u"Verical margin")
         .WithSet(&SetTextParamThen<&ed::SetMember<&CBlCont::m_fBorderMarginV>, &GUIBalonContainerAccess::Refresh>),
-    EditParam<&CBlCont::m_blFullScreenRect>(u"m_blFullScreenRect", u"Fullscreen rect"),
-    EditParamFileName<&CBlCont::m_strTexName>(u"m_strTexName", u"Tiles texture", &kBalloonTextureFilter)
-        .WithSet(&GUIBalonContainerAccess::SetTexName),
-    EditParamEnum<&CBlCont::m_nTileSize>(u"m_nTileSize", u"TexTile size", &kBalloonTileSizeTable),
-    EditParam<&CBlCont::m_blEnableAddCorner>(u"m_blEnableAddCorner", u"Enable Add Corners"),
-    EditParam<&CBlCont::m_nAddCornerDX>(u"m_nAddCornerDX", u"Add Corner DX"),
-    EditParam<&CBlCont::m_nAddCornerDY>(u"m_nAddCornerDY", u"Add Corner DY"),
-    EditParamEnum<&CBlCont::m_nAppendixType>(u"m_nAppendixType", u"Appendix type", &kBalloonAppendixTable),
-    EditParam<&CBlCont::m_fAppendixPos>(u"m_fAppendixPos", u"Appendix pos [0, 1]")
-        .WithSet(&GUIBalonContainerAccess::SetAppendixPos),
-    EditParam<&CBlCont::m_blEnableTopCenter>(u"m_blEnableTopCenter", u"Enable Top Center"),
-    EditParam<&CBlCont::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", u"Enable Bottom Center"),
-    EditParam<&CBlCont::m_nCenterDX>(u"m_nCenterDX", u"Center DX"),
-    EditParam<&CBlCont::m_nCenterDY>(u"m_nCenterDY", u"Center DY"),
+    QX_BALLOON_FRAME_EDIT_ENTRIES(CBlCont),
     EditParamObject<&CBlCont::m_pOnCmdMsgArray>(u"m_pOnCmdMsgArray", u"Command GUIMsg Array", kEditFlagsHeldClass),
     EditParamCustom(u"cmd_recalc_layout", nEPT_Button, u"Recalc Rect", &GUIBalonContainerAccess::GetTrue,
                     &GUIBalonContainerAccess::PressRecalc),
@@ -87,8 +60,8 @@ QX_DEFINE_EDIT_PARAMS(CGUIBalonContainer3, &CGUIContainer3::s_EditParams);
 
 bool CGUIBalonContainer3::SetParamValue(const char16_t* name, const CEditParamValue& value)
 {
-    if (value.m_nType == nEPT_String && name && CGString(name).Equals(u"m_strTexName"))
-        return GUIBalonContainerAccess::SetTexName(this, *FindEditParam(name), value);
+    if (BalloonFrameParams<CBlCont>::IsPlainTexName(name, value))
+        return BalloonFrameParams<CBlCont>::SetTexName(*this, value);
     return CGUIContainer3::SetParamValue(name, value);
 }
 
@@ -106,16 +79,8 @@ CGUIBalonContainer3::~CGUIBalonContainer3() { CGUIBalonContainer3::Clear(); }
 void CGUIBalonContainer3::Clear()
 {
     m_Sheet.Release();
-    m_fDelayComplete = 0.0f;
+    ResetBalloonFrameFields(*this);
     m_vPos = {};
-    m_nTileSize = 32;
-    m_fBorderMarginH = 0.0f;
-    m_fAppendixPos = 0.5f;
-    m_blEnableAddCorner = false;
-    m_nAddCornerDX = m_nAddCornerDY = 0;
-    m_nAppendixType = nBalloonAppendix_None;
-    m_blEnableTopCenter = m_blEnableBtmCenter = false;
-    m_nCenterDX = m_nCenterDY = 0;
     if (m_pOnCmdMsgArray)
         m_pOnCmdMsgArray->Clear();
     ReleaseAndNull(m_pOnCmdMsgArray);
@@ -284,19 +249,14 @@ void CGUIBalonContainer3::LoadResources()
 
 void CGUIBalonContainer3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kind)
 {
-    if (kind == nEDXRT_Managed) {
-        m_Sheet.Release();
-        if (renderer)
-            m_Sheet.Load(renderer, m_strTexName);
-    }
+    m_Sheet.OnCreateResources(renderer, kind, m_strTexName);
     CGUIContainer3::OnCreateResources(renderer, kind);
 }
 
 void CGUIBalonContainer3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType kind)
 {
     CGUIContainer3::OnReleaseResources(renderer, kind);
-    if (kind == nEDXRT_Managed)
-        m_Sheet.Release();
+    m_Sheet.OnReleaseResources(kind);
 }
 
 void CGUIBalonContainer3::CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const
@@ -310,11 +270,7 @@ bool CGUIBalonContainer3::Draw(CQXRenderer* renderer)
         return false;
     {
         CGUIControlDrawScope scope(renderer, *this);
-        std::vector<CGBalloonQuad> quads;
-        CollectFrameQuads(GetWorldAlpha(), quads);
-        renderer->ApplyTransforms();
-        renderer->SetDepthTest(false);
-        DrawBalloonQuads(renderer, m_Sheet.Peek(), quads);
+        DrawBalloonFrame(renderer, GetBodyRect(), BalloonFrameStyle(*this, m_Sheet, GetWorldAlpha()), m_Sheet);
     }
     return CGUIContainer3::Draw(renderer);
 }

@@ -22,20 +22,6 @@ struct GUIBalonMsgAccess {
     static void FontChanged(CEditParams* p) { FetchControlFont(Self(p), Self(p).m_strFontName, Self(p).m_pFont); }
     static void LayoutChanged(CEditParams* p) { Self(p).Relayout(); }
     static void TextureChanged(CEditParams* p) { Self(p).LoadResources(); }
-    static bool SetAppendixPos(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        Self(p).SetAppendixPos(in.m_fValue);
-        return true;
-    }
-    static bool SetTexName(CEditParams* p, const CEditParamDesc&, const CEditParamValue& in)
-    {
-        if (in.m_nType != nEPT_FileName && in.m_nType != nEPT_String)
-            return false;
-        if (!editparam_detail::CopyValue(Self(p).m_strTexName, in.m_strValue))
-            return false;
-        Self(p).LoadResources();
-        return true;
-    }
 };
 
 namespace {
@@ -67,28 +53,15 @@ constinit const CEditParamDesc CGUIBalonMsg3::s_arrEditParams[] = {
     BalonRelayoutParam<&CBalon::m_fBorderMarginH>(u"m_fBorderMarginH", u"Horisontal margin"),
     BalonRelayoutParam<&CBalon::m_fBorderMarginV>(u"m_fBorderMarginV", u"Verical margin"),
     BalonRelayoutParam<&CBalon::m_fIconMargin>(u"m_fIconMargin", u"Icon margin"),
-    EditParam<&CBalon::m_blFullScreenRect>(u"m_blFullScreenRect", u"Fullscreen rect"),
-    EditParamFileName<&CBalon::m_strTexName>(u"m_strTexName", u"Tiles texture", &kBalloonTextureFilter)
-        .WithSet(&GUIBalonMsgAccess::SetTexName),
-    EditParamEnum<&CBalon::m_nTileSize>(u"m_nTileSize", u"TexTile size", &kBalloonTileSizeTable),
-    EditParam<&CBalon::m_blEnableAddCorner>(u"m_blEnableAddCorner", u"Enable Add Corners"),
-    EditParam<&CBalon::m_nAddCornerDX>(u"m_nAddCornerDX", u"Add Corner DX"),
-    EditParam<&CBalon::m_nAddCornerDY>(u"m_nAddCornerDY", u"Add Corner DY"),
-    EditParamEnum<&CBalon::m_nAppendixType>(u"m_nAppendixType", u"Appendix type", &kBalloonAppendixTable),
-    EditParam<&CBalon::m_fAppendixPos>(u"m_fAppendixPos", u"Appendix pos [0, 1]")
-        .WithSet(&GUIBalonMsgAccess::SetAppendixPos),
-    EditParam<&CBalon::m_blEnableTopCenter>(u"m_blEnableTopCenter", u"Enable Top Center"),
-    EditParam<&CBalon::m_blEnableBtmCenter>(u"m_blEnableBtmCenter", u"Enable Bottom Center"),
-    EditParam<&CBalon::m_nCenterDX>(u"m_nCenterDX", u"Center DX"),
-    EditParam<&CBalon::m_nCenterDY>(u"m_nCenterDY", u"Center DY"),
+    QX_BALLOON_FRAME_EDIT_ENTRIES(CBalon),
     QX_EDIT_GROUP_END(u"Balon Msg"),
 };
 QX_DEFINE_EDIT_PARAMS(CGUIBalonMsg3, &CGUIControl3::s_EditParams);
 
 bool CGUIBalonMsg3::SetParamValue(const char16_t* name, const CEditParamValue& value)
 {
-    if (value.m_nType == nEPT_String && name && CGString(name).Equals(u"m_strTexName"))
-        return GUIBalonMsgAccess::SetTexName(this, *FindEditParam(name), value);
+    if (BalloonFrameParams<CBalon>::IsPlainTexName(name, value))
+        return BalloonFrameParams<CBalon>::SetTexName(*this, value);
     return CGUIControl3::SetParamValue(name, value);
 }
 
@@ -112,18 +85,10 @@ void CGUIBalonMsg3::Clear()
     m_Sheet.Release();
     ReleaseAndNull(m_pFont);
     DropIcon();
-    m_fDelayComplete = 0.0f;
+    ResetBalloonFrameFields(*this);
     m_vPos = {};
-    m_nTileSize = 32;
     m_fBalonAlpha = 1.0f;
-    m_fBorderMarginH = 0.0f;
     m_Layout.Clear();
-    m_blEnableAddCorner = false;
-    m_nAddCornerDX = m_nAddCornerDY = 0;
-    m_nAppendixType = nBalloonAppendix_None;
-    m_fAppendixPos = 0.5f;
-    m_blEnableTopCenter = m_blEnableBtmCenter = false;
-    m_nCenterDX = m_nCenterDY = 0;
     m_blFixedWidth = true;
     CGUIControl3::Clear();
 }
@@ -267,8 +232,6 @@ void CGUIBalonMsg3::Layout(const char16_t* text)
     }
 }
 
-void CGUIBalonMsg3::SetAppendixPos(float pos) { m_fAppendixPos = std::clamp(pos, 0.0f, 1.0f); }
-
 void CGUIBalonMsg3::LoadResources()
 {
     CRefPtr<CGUIManager3> manager = CRefPtr<CGUIManager3>::Adopt(GetManager());
@@ -315,11 +278,7 @@ void CGUIBalonMsg3::OnCreateResources(CQXRenderer* renderer, EDXResourceType kin
 {
     if (m_pIcon)
         CRefPtr<CGUIControl3>::Share(m_pIcon)->OnCreateResources(renderer, kind);
-    if (kind == nEDXRT_Managed) {
-        m_Sheet.Release();
-        if (renderer)
-            m_Sheet.Load(renderer, m_strTexName);
-    }
+    m_Sheet.OnCreateResources(renderer, kind, m_strTexName);
     CGUIControl3::OnCreateResources(renderer, kind);
 }
 
@@ -328,8 +287,7 @@ void CGUIBalonMsg3::OnReleaseResources(CQXRenderer* renderer, EDXResourceType ki
     CGUIControl3::OnReleaseResources(renderer, kind);
     if (m_pIcon)
         CRefPtr<CGUIControl3>::Share(m_pIcon)->OnReleaseResources(renderer, kind);
-    if (kind == nEDXRT_Managed)
-        m_Sheet.Release();
+    m_Sheet.OnReleaseResources(kind);
 }
 
 void CGUIBalonMsg3::CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const
@@ -343,11 +301,7 @@ bool CGUIBalonMsg3::Draw(CQXRenderer* renderer)
         return false;
     CGUIControlDrawScope scope(renderer, *this);
     const float alpha = GetWorldAlpha();
-    std::vector<CGBalloonQuad> quads;
-    CollectFrameQuads(alpha, quads);
-    renderer->ApplyTransforms();
-    renderer->SetDepthTest(false);
-    DrawBalloonQuads(renderer, m_Sheet.Peek(), quads);
+    DrawBalloonFrame(renderer, m_rcFrame, BalloonFrameStyle(*this, m_Sheet, alpha), m_Sheet);
     if (m_pIcon && (m_pIcon->m_nGUICtrlFlags & kGUICtrl_Visible))
         CRefPtr<CGUIControl3>::Share(m_pIcon)->Draw(renderer);
     m_Layout.Draw(renderer, m_pFont, m_rcText, kTextBlockHCenter | kTextBlockVCenter, m_dwFontTextParams,

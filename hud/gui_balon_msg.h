@@ -78,8 +78,6 @@ public:
     void Relayout();
     // Sizes the body around the wrapped text and the icon, centred on the origin.
     void Layout(const char16_t* text);
-    // Clamped to 0..1.
-    void SetAppendixPos(float pos);
     // The frame's tile quads with colours scaled by the alpha, in drawing order.
     void CollectFrameQuads(float alpha, std::vector<CGBalloonQuad>& out) const;
 

@@ -197,12 +197,12 @@ bool CGUIFillButton3::Serialize(CGRecord& r)
     if (!r.Version(version, kRecordVersion))
         return false;
     r.Bool8(m_blActiveAreaEnable);
-    RectFields(r, m_rcActiveArea);
+    RectAsFiveFloats(r, m_rcActiveArea);
     r.UInt32(m_dwTextColorN);
     r.UInt32(m_dwTextColorMO);
     r.UInt32(m_dwTextColorMC);
     r.UInt32(m_dwTextColorDis);
-    RectFields(r, m_rcButtonRect);
+    RectAsFiveFloats(r, m_rcButtonRect);
     r.Float(m_fDelayTime);
     r.Int32(m_nFillMode);
     r.String(m_strTexFilename);
@@ -403,14 +403,7 @@ void CGUIFillButton3::OnCommand(uint32_t keys)
     PostMessage(id.c_str(), c_nGUIMsg3_Command, m_nSysCmdID, userCmd.c_str(), static_cast<int32_t>(keys));
     if (CRefPtr<CGUIMessageArray> list = CRefPtr<CGUIMessageArray>::Share(m_pOnCmdMsgArray))
         list->Fire(this);
-    if (!m_pChanelCmd)
-        return;
-    CRefPtr<CGUIManager3> manager = CRefPtr<CGUIManager3>::Adopt(GetManager());
-    if (!manager)
-        return;
-    CRefPtr<CGChanelData> chanel = CRefPtr<CGChanelData>::Share(m_pChanelCmd);
-    const CGString chanelID = m_strChanelID;
-    manager->SendChanelDataToLevel(chanelID.c_str(), chanel.Get());
+    SendChanelToLevel(*this, m_strChanelID, m_pChanelCmd);
 }
 
 void CGUIFillButton3::OnFillComplete()
@@ -425,7 +418,7 @@ void CGUIFillButton3::OnFillComplete()
 bool CGUIFillButton3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID,
                                       const char16_t* userCmd, int32_t flags)
 {
-    if (ctrlID && *ctrlID && m_strID.HasText() && !m_strID.Equals(ctrlID))
+    if (NamesOtherControl(ctrlID))
         return false;
     if (msgID == c_nGUIMsg3_Command) {
         switch (sysCmdID) {
@@ -448,11 +441,9 @@ bool CGUIFillButton3::OnSystemMessage(const char16_t* ctrlID, int32_t msgID, int
 
 bool CGUIFillButton3::OnLevelCommand(CGChanelData* chanel)
 {
-    if (!chanel || chanel->GetKind() != nCDK_GUIButton)
+    const CGGUIButtonChanelData* order = ApplyButtonVisibleOrder(*this, chanel);
+    if (!order)
         return false;
-    const auto* order = static_cast<const CGGUIButtonChanelData*>(chanel);
-    if (order->m_nCmdFlags & nCDF_SetVisible)
-        ModifyGUICtrlFlags(order->m_blVisible ? 0 : kGUICtrl_Visible, order->m_blVisible ? kGUICtrl_Visible : 0);
     if (order->m_nCmdFlags & nCDF_SetChanelData)
         SetChanelData(order->GetReturnChanelData());
     if (order->m_nCmdFlags & nCDF_Reset)

@@ -231,7 +231,7 @@ bool CGUIInventory3::Serialize(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion))
         return false;
-    RectFields(r, m_rcArea);
+    RectAsFiveFloats(r, m_rcArea);
     r.Int32(m_nInventoryCategory);
     r.Int32(m_nMarginH);
     r.Int32(m_nMarginW);

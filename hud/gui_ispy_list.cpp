@@ -63,7 +63,7 @@ bool CGUIISpyList3::SerializeOwn(CGRecord& r)
     int32_t version = kRecordVersion;
     if (!r.Version(version, kRecordVersion))
         return false;
-    RectFields(r, m_rcArea);
+    RectAsFiveFloats(r, m_rcArea);
     r.Float(m_fTextWidth);
     r.Float(m_fTextMarginW);
     if (version >= 2 && r.Ok())

@@ -130,7 +130,7 @@ bool CGUILevel3::SerializeOwn(CGRecord& r)
         return false;
     r.Float(m_fForcedTime);
     r.Bool8(m_blNeedMouseInput);
-    RectFields(r, m_rcArea);
+    RectAsFiveFloats(r, m_rcArea);
     return r.String(m_strFileName);
 }
 

@@ -134,8 +134,8 @@ bool CGUIMap3::Serialize(CGRecord& r)
 {
     if (!CGUIControl3::Serialize(r) || !AnyVersionWord(r, kRecordVersion))
         return false;
-    RectFields(r, m_rcInitViewport);
-    RectFields(r, m_rcMapDrawRect);
+    RectAsFiveFloats(r, m_rcInitViewport);
+    RectAsFiveFloats(r, m_rcMapDrawRect);
     r.Float(m_fLocationZoom);
     r.Float(m_fSpeedZoom2);
     if (!r.Float(m_fSpeedZoom3) || !SerializeContainer(r, m_pContainerBack) ||

@@ -60,11 +60,7 @@ bool CGUIMovie3::SerializeOwn(CGRecord& r)
 {
     if (!AnyVersionWord(r, kRecordVersion) || !r.String(m_strFilename))
         return false;
-    r.Float(m_rcArea.left);
-    r.Float(m_rcArea.top);
-    r.Float(m_rcArea.right);
-    r.Float(m_rcArea.bottom);
-    r.Float(m_rcArea.z);
+    RectAsFiveFloats(r, m_rcArea);
     return r.UInt32(m_dwMovieFlags);
 }
 

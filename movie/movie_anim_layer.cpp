@@ -113,12 +113,9 @@ void CGAnimMovieLayer::Clear()
 
 CGAnimMovieLayer* CGAnimMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGAnimMovieLayer;
+    auto* copy = NewTransformClone<CGAnimMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_blDrawFiltered = m_blDrawFiltered;
     if (m_pAnim)

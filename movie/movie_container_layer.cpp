@@ -68,12 +68,9 @@ void CGContainerMovieLayer::Clear()
 
 CGMovieLayer* CGContainerMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGContainerMovieLayer;
+    auto* copy = NewTransformClone<CGContainerMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     for (uint32_t i = 0; i < m_Children.GetCount(); ++i) {
         const CGMovieLayer* child = m_Children.PeekAt(i);
         const CRefPtr<CGMovieLayer> cloned = CRefPtr<CGMovieLayer>::Adopt(child ? child->Clone() : nullptr);

@@ -9,6 +9,7 @@
 // references to them: Clear breaks both directions.
 
 #include <cstdint>
+#include <new>
 
 #include "core/controlable.h"
 #include "core/math.h"
@@ -162,6 +163,19 @@ private:
 // The base fields of a clone: viewport-space flag, ID, parent and chunk links, static position.
 void CopyMovieLayerBase(CGMovieLayer& to, const CGMovieLayer& from);
 
+// A new layer of kind T as the start of a clone of from: the base fields,
+// then "_clone" after the ID; null when out of memory.
+template <class T>
+T* NewMovieLayerClone(const CGMovieLayer& from)
+{
+    auto* copy = new (std::nothrow) T;
+    if (!copy)
+        return nullptr;
+    CopyMovieLayerBase(*copy, from);
+    copy->m_strID.Append(u"_clone");
+    return copy;
+}
+
 // Scale, rotation about z, then the position plus the static offset.
 CGMatrix BuildMovieLayerMatrix(const CGVector3& pos, const CGVector3& staticPos, const CGVector3& scale, float angle);
 
@@ -191,6 +205,15 @@ protected:
 
     bool SerializeTransform(CGRecord& r);
     void CopyTransform(const CGTransformMovieLayer& from);
+    // NewMovieLayerClone, then the transform block.
+    template <class T>
+    static T* NewTransformClone(const CGTransformMovieLayer& from)
+    {
+        T* copy = NewMovieLayerClone<T>(from);
+        if (copy)
+            static_cast<CGTransformMovieLayer*>(copy)->CopyTransform(from);
+        return copy;
+    }
     // The drawing rule: the content drawn under the local matrix, in scene
     // space (after the camera) or, for a viewport-space layer, in the target
     // rectangle's own space (rect null: the authoring view, world only).

@@ -120,12 +120,9 @@ void CGPSMovieLayer::Clear()
 
 CGPSMovieLayer* CGPSMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGPSMovieLayer;
+    auto* copy = NewTransformClone<CGPSMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_blHalted = m_blHalted;
     copy->m_blMoveEmitterPos = m_blMoveEmitterPos;

@@ -39,12 +39,9 @@ void CGSimpleMovieLayer::Clear()
 
 CGSimpleMovieLayer* CGSimpleMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGSimpleMovieLayer;
+    auto* copy = NewTransformClone<CGSimpleMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     copy->SetGeometry(m_pGeometry);
     return copy;
 }

@@ -119,11 +119,9 @@ void CGSndMovieLayer::Clear()
 
 CGSndMovieLayer* CGSndMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGSndMovieLayer;
+    auto* copy = NewMovieLayerClone<CGSndMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
     AssignRef(copy->m_pSound, m_pSound);
     copy->m_strFilename.Assign(m_strFilename.c_str());
     copy->m_dwSndFlags = m_dwSndFlags;

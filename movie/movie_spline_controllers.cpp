@@ -300,6 +300,11 @@ bool CGMovieSplineController::SwapKeys(int i, int j)
     return true;
 }
 
+bool CGMovieSplineController::Serialize(CGRecord& r)
+{
+    return CGMovieParamController::Serialize(r) && SerializeKeys(r);
+}
+
 bool CGMovieSplineController::SerializeKeys(CGRecord& r)
 {
     if (!AnyVersionWord(r, 1) || !r.Int32(m_nSplineType))
@@ -404,11 +409,6 @@ bool CGMovieViewportController::CopyKeyFrom(int index, const CEditParams* other)
     return true;
 }
 
-bool CGMovieViewportController::Serialize(CGRecord& r)
-{
-    return CGMovieParamController::Serialize(r) && SerializeKeys(r);
-}
-
 bool CGMovieViewportController::SerializeKey(CGRecord& r, CGMovieSplineKey& key)
 {
     auto& vp = static_cast<CGMVPSplineKey&>(key);
@@ -506,18 +506,7 @@ CGMVSplineKey* CGMovieVectorSplineController::NewAppendedKey() const
 
 bool CGMovieVectorSplineController::CopyKeyFrom(int index, const CEditParams* other)
 {
-    auto* key = static_cast<CGMVSplineKey*>(PeekKey(index));
-    if (!key || !other || other->GetClassID() != CGMVSplineKey::kClassID)
-        return false;
-    key->m_fKeyTime = static_cast<const CGMVSplineKey*>(other)->m_fKeyTime;
-    key->m_vPos = static_cast<const CGMVSplineKey*>(other)->m_vPos;
-    RecomputeSplineKeyTimes();
-    return true;
-}
-
-bool CGMovieVectorSplineController::Serialize(CGRecord& r)
-{
-    return CGMovieParamController::Serialize(r) && SerializeKeys(r);
+    return CopyValueKeyFrom<CGMVSplineKey, &CGMVSplineKey::m_vPos>(index, other);
 }
 
 bool CGMovieVectorSplineController::SerializeKey(CGRecord& r, CGMovieSplineKey& key)
@@ -588,18 +577,7 @@ CGMFSplineKey* CGMovieFloatSplineController::NewAppendedKey() const
 
 bool CGMovieFloatSplineController::CopyKeyFrom(int index, const CEditParams* other)
 {
-    auto* key = static_cast<CGMFSplineKey*>(PeekKey(index));
-    if (!key || !other || other->GetClassID() != CGMFSplineKey::kClassID)
-        return false;
-    key->m_fKeyTime = static_cast<const CGMFSplineKey*>(other)->m_fKeyTime;
-    key->m_fValue = static_cast<const CGMFSplineKey*>(other)->m_fValue;
-    RecomputeSplineKeyTimes();
-    return true;
-}
-
-bool CGMovieFloatSplineController::Serialize(CGRecord& r)
-{
-    return CGMovieParamController::Serialize(r) && SerializeKeys(r);
+    return CopyValueKeyFrom<CGMFSplineKey, &CGMFSplineKey::m_fValue>(index, other);
 }
 
 bool CGMovieFloatSplineController::SerializeKey(CGRecord& r, CGMovieSplineKey& key)

@@ -54,6 +54,8 @@ public:
     // Elapsed and local time 0, segment 0, key times recomputed, key 0's value delivered.
     void ApplyControllers() override;
     bool UpdateControllers(int32_t stamp, float dt) override;
+    // The base record, then the keys (SerializeKeys).
+    bool Serialize(CGRecord& r) override;
 
     int GetKeyCount() const { return static_cast<int>(m_arrPoints.GetCount()); }
     // Without a new reference.
@@ -88,6 +90,19 @@ protected:
     // Each key's own fields through SerializeKey.
     bool SerializeKeys(CGRecord& r);
     virtual bool SerializeKey(CGRecord& r, CGMovieSplineKey& key) = 0;
+    // CopyKeyFrom of a kind whose keys K hold one value, member V: the other
+    // key's time and value when it is a K, then the key times recomputed.
+    template <class K, auto V>
+    bool CopyValueKeyFrom(int index, const CEditParams* other)
+    {
+        auto* key = static_cast<K*>(PeekKey(index));
+        if (!key || !other || other->GetClassID() != K::kClassID)
+            return false;
+        key->m_fKeyTime = static_cast<const K*>(other)->m_fKeyTime;
+        key->*V = static_cast<const K*>(other)->*V;
+        RecomputeSplineKeyTimes();
+        return true;
+    }
     // The curve's clock: the local time (vector and float) or the elapsed time (camera).
     virtual bool CurveOnElapsedTime() const { return false; }
     // The value at t of the segment starting at key `first`, and its delivery.
@@ -136,7 +151,6 @@ public:
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_ObjectLink; }
     void Clear() override;
-    bool Serialize(CGRecord& r) override;
 
     CGMVPSplineKey* NewKey() const override;
     bool CopyKeyFrom(int index, const CEditParams* other) override;
@@ -196,7 +210,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Vector3; }
-    bool Serialize(CGRecord& r) override;
 
     CGMVSplineKey* NewKey() const override;
     CGMVSplineKey* NewAppendedKey() const override;
@@ -223,7 +236,6 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool Serialize(CGRecord& r) override;
 
     CGMFSplineKey* NewKey() const override;
     CGMFSplineKey* NewAppendedKey() const override;
@@ -295,23 +307,41 @@ private:
 
 // ---------------------------------------------------------------- computed values
 
+// The kinds that compute a value each step: the clock moves, and inside the
+// window (from the start delay on, until the step after the one that carried
+// the local time across the action time) the value goes to the targets.
+// Nothing without an action time; Apply restarts the clock and, without a
+// delay, delivers the value for time 0 at once.
+class CGMovieTimedValueController : public CGMovieParamController {
+public:
+    bool UpdateControllers(int32_t stamp, float dt) override;
+    void ApplyControllers() override;
+
+protected:
+    using CGMovieParamController::CGMovieParamController;
+
+    // The value at the local time (the time since the start delay).
+    virtual void ComputeValue(CEditParamValue& out, float local) const = 0;
+};
+
 // Rate x local time.
-class CGMovieAlphaTimeController : public CGMovieParamController {
+class CGMovieAlphaTimeController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 529;
 
-    CGMovieAlphaTimeController() : CGMovieParamController(nMCK_AlphaTime, u"FloatAlphaTime_ctrl_") {}
+    CGMovieAlphaTimeController() : CGMovieTimedValueController(nMCK_AlphaTime, u"FloatAlphaTime_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override { m_fAlpha = 1.0f; }
     bool Serialize(CGRecord& r) override;
 
     float m_fAlpha = 1.0f;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
 // The function numbers of the function controller.
@@ -329,16 +359,14 @@ enum EMovieFunc : int32_t {
 // A x function (B x x); any other function number gives A.
 float MovieFuncValue(int32_t func, float a, float b, float x);
 
-class CGMovieFloatFuncController : public CGMovieParamController {
+class CGMovieFloatFuncController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 530;
 
-    CGMovieFloatFuncController() : CGMovieParamController(nMCK_FloatFunction, u"FloatFunc_ctrl_") {}
+    CGMovieFloatFuncController() : CGMovieTimedValueController(nMCK_FloatFunction, u"FloatFunc_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Float; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override;
     bool Serialize(CGRecord& r) override;
 
@@ -348,24 +376,28 @@ public:
     float m_fX = 1.0f;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
-class CGMovieVectorComposerController : public CGMovieParamController {
+class CGMovieVectorComposerController : public CGMovieTimedValueController {
 public:
     static constexpr int kClassID = 531;
 
-    CGMovieVectorComposerController() : CGMovieParamController(nMCK_VectorComposer, u"VectorComposer_ctrl_") {}
+    CGMovieVectorComposerController() : CGMovieTimedValueController(nMCK_VectorComposer, u"VectorComposer_ctrl_") {}
 
     int GetClassID() const override { return kClassID; }
     bool AcceptsParamType(EEditParamType type) const override { return type == nEPT_Vector3; }
-    bool UpdateControllers(int32_t stamp, float dt) override;
-    void ApplyControllers() override;
     void Clear() override { m_vValue = CGVector3{}; }
     bool Serialize(CGRecord& r) override;
 
     CGVector3 m_vValue;
 
     QX_DECLARE_EDIT_PARAMS();
+
+protected:
+    void ComputeValue(CEditParamValue& out, float local) const override;
 };
 
 } // namespace QX20

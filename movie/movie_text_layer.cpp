@@ -76,12 +76,9 @@ void CGTextMovieLayer::Clear()
 
 CGTextMovieLayer* CGTextMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGTextMovieLayer;
+    auto* copy = NewTransformClone<CGTextMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     AssignRef(copy->m_pFont, m_pFont);
     copy->m_strFontName.Assign(m_strFontName.c_str());
     copy->m_rcTextArea = m_rcTextArea;
@@ -145,11 +142,7 @@ bool CGTextMovieLayer::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Version(version, kVersion) || !SerializeTransform(r))
         return false;
-    r.Float(m_rcTextArea.left);
-    r.Float(m_rcTextArea.top);
-    r.Float(m_rcTextArea.right);
-    r.Float(m_rcTextArea.bottom);
-    r.Float(m_rcTextArea.z);
+    RectAsFiveFloats(r, m_rcTextArea);
     r.String(m_strFontName);
     r.UInt32(m_dwFontColor);
     r.UInt32(m_dwFontTextParams);

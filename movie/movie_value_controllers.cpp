@@ -48,6 +48,30 @@ float MovieFuncValue(int32_t func, float a, float b, float x)
     }
 }
 
+// ---------------------------------------------------------------- timed values
+
+bool CGMovieTimedValueController::UpdateControllers(int32_t stamp, float dt)
+{
+    if (!CGControlable::UpdateControllers(stamp, dt) || m_fActionTime == 0.0f)
+        return false;
+    const float before = m_fLocalTime;
+    const float local = AdvanceTime(dt);
+    if (!InWindow(m_fElapsed, m_fStartDelay, m_fActionTime, before))
+        return true;
+    CEditParamValue v;
+    ComputeValue(v, local);
+    WriteToTargets(v);
+    return true;
+}
+
+void CGMovieTimedValueController::ApplyControllers()
+{
+    CGControlable::ApplyControllers();
+    m_fElapsed = m_fLocalTime = 0.0f;
+    // A fresh stamp: the value for time 0 goes out when there is no delay.
+    UpdateControllers(GetUpdateStamp() - 2, 0.0f);
+}
+
 // ---------------------------------------------------------------- alpha-time
 
 constinit const CEditParamDesc CGMovieAlphaTimeController::s_arrEditParams[] = {
@@ -57,26 +81,9 @@ constinit const CEditParamDesc CGMovieAlphaTimeController::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGMovieAlphaTimeController, &CGMovieParamController::s_EditParams);
 
-bool CGMovieAlphaTimeController::UpdateControllers(int32_t stamp, float dt)
+void CGMovieAlphaTimeController::ComputeValue(CEditParamValue& out, float local) const
 {
-    if (!CGControlable::UpdateControllers(stamp, dt) || m_fActionTime == 0.0f)
-        return false;
-    const float before = m_fLocalTime;
-    const float local = AdvanceTime(dt);
-    if (!InWindow(m_fElapsed, m_fStartDelay, m_fActionTime, before))
-        return true;
-    CEditParamValue v;
-    v.SetFloat(m_fAlpha * local);
-    WriteToTargets(v);
-    return true;
-}
-
-void CGMovieAlphaTimeController::ApplyControllers()
-{
-    CGControlable::ApplyControllers();
-    m_fElapsed = m_fLocalTime = 0.0f;
-    // A fresh stamp: the value for time 0 goes out when there is no delay.
-    UpdateControllers(GetUpdateStamp() - 2, 0.0f);
+    out.SetFloat(m_fAlpha * local);
 }
 
 bool CGMovieAlphaTimeController::Serialize(CGRecord& r)
@@ -96,25 +103,9 @@ constinit const CEditParamDesc CGMovieFloatFuncController::s_arrEditParams[] = {
 };
 QX_DEFINE_EDIT_PARAMS(CGMovieFloatFuncController, &CGMovieParamController::s_EditParams);
 
-bool CGMovieFloatFuncController::UpdateControllers(int32_t stamp, float dt)
+void CGMovieFloatFuncController::ComputeValue(CEditParamValue& out, float) const
 {
-    if (!CGControlable::UpdateControllers(stamp, dt) || m_fActionTime == 0.0f)
-        return false;
-    const float before = m_fLocalTime;
-    AdvanceTime(dt);
-    if (!InWindow(m_fElapsed, m_fStartDelay, m_fActionTime, before))
-        return true;
-    CEditParamValue v;
-    v.SetFloat(MovieFuncValue(m_nFuncID, m_fA, m_fB, m_fX));
-    WriteToTargets(v);
-    return true;
-}
-
-void CGMovieFloatFuncController::ApplyControllers()
-{
-    CGControlable::ApplyControllers();
-    m_fElapsed = m_fLocalTime = 0.0f;
-    UpdateControllers(GetUpdateStamp() - 2, 0.0f);
+    out.SetFloat(MovieFuncValue(m_nFuncID, m_fA, m_fB, m_fX));
 }
 
 void CGMovieFloatFuncController::Clear()
@@ -159,25 +150,9 @@ constinit const CEditParamDesc CGMovieVectorComposerController::s_arrEditParams[
 };
 QX_DEFINE_EDIT_PARAMS(CGMovieVectorComposerController, &CGMovieParamController::s_EditParams);
 
-bool CGMovieVectorComposerController::UpdateControllers(int32_t stamp, float dt)
+void CGMovieVectorComposerController::ComputeValue(CEditParamValue& out, float) const
 {
-    if (!CGControlable::UpdateControllers(stamp, dt) || m_fActionTime == 0.0f)
-        return false;
-    const float before = m_fLocalTime;
-    AdvanceTime(dt);
-    if (!InWindow(m_fElapsed, m_fStartDelay, m_fActionTime, before))
-        return true;
-    CEditParamValue v;
-    v.SetVector3(m_vValue);
-    WriteToTargets(v);
-    return true;
-}
-
-void CGMovieVectorComposerController::ApplyControllers()
-{
-    CGControlable::ApplyControllers();
-    m_fElapsed = m_fLocalTime = 0.0f;
-    UpdateControllers(GetUpdateStamp() - 2, 0.0f);
+    out.SetVector3(m_vValue);
 }
 
 bool CGMovieVectorComposerController::Serialize(CGRecord& r)

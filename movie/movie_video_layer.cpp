@@ -143,12 +143,9 @@ void CGVideoMovieLayer::Clear()
 
 CGVideoMovieLayer* CGVideoMovieLayer::Clone() const
 {
-    auto* copy = new (std::nothrow) CGVideoMovieLayer;
+    auto* copy = NewTransformClone<CGVideoMovieLayer>(*this);
     if (!copy)
         return nullptr;
-    CopyMovieLayerBase(*copy, *this);
-    copy->m_strID.Append(u"_clone");
-    copy->CopyTransform(*this);
     copy->m_nCmdCtrlInput = m_nCmdCtrlInput;
     copy->m_dwColor = m_dwColor;
     copy->m_strVideoFile.Assign(m_strVideoFile.c_str());
@@ -254,11 +251,7 @@ bool CGVideoMovieLayer::Serialize(CGRecord& r)
     int32_t version = kVersion;
     if (!r.Int32(version) || !SerializeTransform(r))
         return false;
-    r.Float(m_rcOutput.left);
-    r.Float(m_rcOutput.top);
-    r.Float(m_rcOutput.right);
-    r.Float(m_rcOutput.bottom);
-    r.Float(m_rcOutput.z);
+    RectAsFiveFloats(r, m_rcOutput);
     if (!r.String(m_strVideoFile))
         return false;
     // The name from data is checked by the clip opener (it must stay inside the data folders).

@@ -9,6 +9,8 @@
 #include "core/file.h"
 #include "core/mem_buffer.h"
 #include "core/profile_buffer.h"
+#include "core/record.h"
+#include "core/record_fields.h"
 #include "core/scramble_settings.h"
 #include "platform/text_convert.h"
 #include "support/core_records.h"
@@ -76,6 +78,33 @@ TEST_F(Scramble, WrittenFileHasTheHeaderAndPerCallScrambledData) {
     f.Close();
     EXPECT_EQ(Get("s.bin"), Header() + ScrambledWrite(Bytes({4, 3, 2, 1})) + ScrambledWrite("abcdef"));
     EXPECT_EQ(GetScrambleHeaderSize(), 132u);
+}
+
+// A rectangle goes as five float calls, each scrambled from the key's start,
+// not as one 20-byte block.
+TEST_F(Scramble, ARectangleGoesAsFiveFloatCalls) {
+    CGRect rc{1.5f, -2.0f, 3.0f, 4.25f, 0.5f};
+    {
+        CGFile f;
+        f.SetScrambled(true);
+        ASSERT_TRUE(f.Create(u"rc.bin"));
+        CGRecord r(f, CGRecord::Mode::Write);
+        ASSERT_TRUE(RectAsFiveFloats(r, rc));
+    }
+    std::string expect = Header();
+    for (float v : {1.5f, -2.0f, 3.0f, 4.25f, 0.5f}) {
+        std::string plain(4, '\0');
+        std::memcpy(plain.data(), &v, 4);
+        expect += ScrambledWrite(plain);
+    }
+    EXPECT_EQ(Get("rc.bin"), expect);
+
+    CGFile f;
+    ASSERT_TRUE(f.Open(u"rc.bin"));
+    CGRecord r(f, CGRecord::Mode::Read);
+    CGRect back;
+    ASSERT_TRUE(RectAsFiveFloats(r, back));
+    EXPECT_EQ(back, rc);
 }
 
 TEST_F(Scramble, FileIsReadBackInTheWritersCalls) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "core/crt.h"
@@ -805,6 +806,58 @@ TEST(ParticleFactory, CloneCopiesParametersAndRegionAndResets)
     EXPECT_NE(c->GetBornRegion(), region.Get());
 }
 
+// Each kind's clone takes the shared kind fields and its own, and starts
+// reset with a pool of the copied size.
+TEST(ParticleFactory, EachKindsCloneTakesTheSharedAndItsOwnFields)
+{
+    auto check = [](auto source, auto setOwn, auto checkOwn) {
+        source->m_nParticlesCount = 6;
+        source->m_nMaxLifeCycles = 3;
+        source->m_vGlobalForce = {0.5f, -2.0f, 1.0f};
+        setOwn(*source);
+        auto copy = CRefPtr<std::remove_reference_t<decltype(*source)>>::Adopt(source->Clone());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetParticleCount(), 6);
+        EXPECT_EQ(copy->m_nMaxLifeCycles, 3);
+        EXPECT_EQ(copy->m_vGlobalForce, (CGVector3{0.5f, -2.0f, 1.0f}));
+        checkOwn(*copy);
+    };
+    check(
+        Make<CGeneralParticleSystem>(),
+        [](CGeneralParticleSystem& ps) {
+            ps.m_vMaxSize = {7, 8};
+            ps.m_nEnableSmallSizeDead = 0;
+            ps.m_fInitSizeAccelDisp = 1.5f;
+        },
+        [](const CGeneralParticleSystem& ps) {
+            EXPECT_EQ(ps.m_vMaxSize, (CGVector2{7, 8}));
+            EXPECT_EQ(ps.m_nEnableSmallSizeDead, 0);
+            EXPECT_EQ(ps.m_fInitSizeAccelDisp, 1.5f);
+        });
+    check(
+        Make<C3StateParticleSystem>(),
+        [](C3StateParticleSystem& ps) {
+            ps.m_vEndSize = {3, 4};
+            ps.m_vColorMidPercent = {0.25f, 0.75f};
+            ps.m_blAngelVelocityOneDirection = true;
+        },
+        [](const C3StateParticleSystem& ps) {
+            EXPECT_EQ(ps.m_vEndSize, (CGVector2{3, 4}));
+            EXPECT_EQ(ps.m_vColorMidPercent, (CGVector2{0.25f, 0.75f}));
+            EXPECT_TRUE(ps.m_blAngelVelocityOneDirection);
+        });
+    check(
+        Make<CExtParticleSystem>(),
+        [](CExtParticleSystem& ps) {
+            ps.m_vViscosity = {0.5f, 1.0f};
+            ps.m_vColorLine.AddKey(0.5f, CGColor{1, 0, 0, 1});
+        },
+        [](const CExtParticleSystem& ps) {
+            EXPECT_EQ(ps.m_vViscosity, (CGVector2{0.5f, 1.0f}));
+            EXPECT_EQ(ps.m_vColorLine.GetColor(0.5f), (CGColor{1, 0, 0, 1}));
+        });
+}
+
 } // namespace
 
 namespace {
@@ -827,6 +880,21 @@ TEST(ParticleEditParams, EachKindListsTheBaseEntriesThenItsOwn)
     }
     auto region = CRefPtr<CGGeometryPSBornRegion>::Adopt(new CGGeometryPSBornRegion());
     EXPECT_EQ(region->GetParamCount(), 10);
+}
+
+// The general and three-state kinds open their own entries alike: picture,
+// tiles and material, then the emitter's count, times and cycles.
+TEST(ParticleEditParams, TheTiledKindsOpenWithThePictureAndTheEmittersTimes)
+{
+    for (const std::u16string group : {u"GeneralParticleSystem", u"3StateParticleSystem"}) {
+        const CEditParamTable& table = group == u"GeneralParticleSystem" ? CGeneralParticleSystem::s_EditParams
+                                                                          : C3StateParticleSystem::s_EditParams;
+        std::u16string names;
+        for (int i = 0; i < 12; ++i)
+            names += std::u16string(table.pEntries[i].pszName) + u" ";
+        EXPECT_EQ(names, group + u" m_fImgTURect m_nTilesCount m_nTilesW m_nTilesH m_pMaterial " + group +
+                             u"_emitter btnResetSystem m_nParticlesCount m_fLifeTime m_fBornWaiting m_nMaxLifeCycles ");
+    }
 }
 
 TEST(ParticleEditParams, SetsClampTheirRangesAndTheCountResetsThePool)

@@ -54,6 +54,26 @@ struct FadeCase {
     float zoomAfter;
 };
 
+// A command names its control, or no control: an id of another is left
+// alone, and a control without an id takes every command.
+TEST_F(GUIControl, ACommandIsTakenForItsOwnIdOrForNone)
+{
+    const struct {
+        const char16_t *own, *named;
+        bool taken;
+    } cases[] = {
+        {u"p", nullptr, true}, {u"p", u"", true}, {u"p", u"p", true}, {u"p", u"q", false}, {u"", u"q", true},
+    };
+    for (const auto& c : cases) {
+        ControlTree made(new CPanel());
+        made->SetID(c.own);
+        made->ModifyGUICtrlFlags(0, kGUICtrl_Visible);
+        EXPECT_EQ(made->OnSystemMessage(c.named, c_nGUIMsg3_Command, 6, nullptr, 0), c.taken)
+            << (c.named ? "named" : "null");
+        EXPECT_EQ((made->GetGUICtrlFlags() & kGUICtrl_Visible) == 0, c.taken);
+    }
+}
+
 TEST_F(GUIControl, FadesAndZoomsRestoreTheFlagsOfTheirStart)
 {
     const FadeCase cases[] = {

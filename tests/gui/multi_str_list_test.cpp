@@ -1,9 +1,11 @@
 // The multi-line list: paragraphs wrapped once when added, drawn down the
-// area until it is full, numbers left of the area, and its capacity.
+// area until it is full, numbers left of the area, and its capacity; both
+// string lists filled with the editor's test string.
 
 #include <gtest/gtest.h>
 
 #include "gui/gui_multi_str_list.h"
+#include "gui/gui_str_list.h"
 #include "text_controls_support.h"
 
 namespace guitest {
@@ -79,6 +81,30 @@ TEST_F(MultiStrList, ParagraphsAddedWithoutAFontStayEmpty)
     EXPECT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetParagraph(0)->GetLineCount(), 0);
     EXPECT_FALSE(list->Draw(m_r));
+}
+
+// The editor's test string fills either list to its capacity, again each
+// time the string or the capacity changes; the old entries go first.
+TEST(StrListTestFill, BothListsFillWithTheTestStringUpToTheirCapacity)
+{
+    auto check = [](auto* list, const char* kind) {
+        SCOPED_TRACE(kind);
+        ControlTree held(list);
+        list->m_nMaxStrCount = 3;
+        ASSERT_TRUE(list->AddString(u"old"));
+        CEditParamValue v;
+        v.SetString(u"ab");
+        ASSERT_TRUE(list->SetParamValue(u"m_strTestString", v));
+        EXPECT_EQ(list->GetCount(), 3);
+        v.SetInt(5);
+        ASSERT_TRUE(list->SetParamValue(u"m_nMaxStrCount", v));
+        EXPECT_EQ(list->GetCount(), 5);
+        v.SetInt(0);
+        ASSERT_TRUE(list->SetParamValue(u"m_nMaxStrCount", v));
+        EXPECT_EQ(list->GetCount(), 0);
+    };
+    check(new CGUIStrList3(), "single-line");
+    check(new CGUIMultiStrList3(), "multi-line");
 }
 
 } // namespace

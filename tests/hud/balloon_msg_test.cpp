@@ -1,7 +1,9 @@
 // The balloon message: its layout around the text and the icon, the tail's
 // place along its edge, the tiles of a cut edge, the screen fit, the
 // full-screen hit and its command, an older record, and the balloon as
-// every control's tooltip (delay, placement, gone at once on leave).
+// every control's tooltip (delay, placement, gone at once on leave); the
+// frame settings both balloon kinds give the editor, and their tile sheet
+// loaded by name and again after a lost device.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "gui/text_controls_support.h"
+#include "hud/gui_balon_container.h"
 #include "hud/gui_balon_msg.h"
+#include "platform/image_encode.h"
 
 namespace guitest {
 namespace {
@@ -267,6 +271,141 @@ TEST(BalloonRecord, TheWholeRecordWithItsIconRoundTripsAndCutsFailCleanly)
     EXPECT_EQ(Written(*read), bytes);
     for (size_t n = 0; n < bytes.size(); n += 3)
         EXPECT_FALSE(ReadControl(bytes.substr(0, n))) << n;
+}
+
+// ---------------------------------------------------------------- what both balloon kinds share
+
+// Each entry of a class's own table as "name:type", in order.
+std::string BalloonOwnEntries(const CEditParamTable& table)
+{
+    std::string out;
+    for (int i = 0; i < table.nCount; ++i) {
+        for (const char16_t* c = table.pEntries[i].pszName; *c; ++c)
+            out += static_cast<char>(*c);
+        out += ":" + std::to_string(static_cast<int>(table.pEntries[i].nType)) + " ";
+    }
+    return out;
+}
+
+TEST(BalloonEditTables, EachKindListsItsOwnFieldsAroundTheSameFrameSettings)
+{
+    const std::string frame = "m_blFullScreenRect:14 m_strTexName:15 m_nTileSize:12 m_blEnableAddCorner:14 "
+                              "m_nAddCornerDX:3 m_nAddCornerDY:3 m_nAppendixType:12 m_fAppendixPos:4 "
+                              "m_blEnableTopCenter:14 m_blEnableBtmCenter:14 m_nCenterDX:3 m_nCenterDY:3 ";
+    EXPECT_EQ(BalloonOwnEntries(CGUIBalonMsg3::s_EditParams),
+              "Balon Msg:1 m_fAlpha:4 m_fDelayComplete:4 m_strFontName:10 m_strLocID:10 m_fTextWidth:4 "
+              "m_blFixedWidth:14 m_dwFontColor:5 m_dwFontTextParams:13 m_dwBackColor:5 m_dwBorderColor:5 "
+              "m_fBorderMarginH:4 m_fBorderMarginV:4 m_fIconMargin:4 " +
+                  frame + "__Balon Msg:2 ");
+    EXPECT_EQ(BalloonOwnEntries(CGUIBalonContainer3::s_EditParams),
+              "Balon Container:1 m_fMinWidth:4 m_fMinHeight:4 m_fDelayComplete:4 m_dwBackColor:5 "
+              "m_dwBorderColor:5 m_fBorderMarginH:4 m_fBorderMarginV:4 " +
+                  frame + "m_pOnCmdMsgArray:11 cmd_recalc_layout:16 __Balon Container:2 ");
+}
+
+// Clear resets the frame's layout fields in both kinds and keeps the looks:
+// colours, the vertical margin, the full-screen switch and the sheet's name.
+TEST(BalloonClear, BothKindsResetTheSameFrameFieldsAndKeepTheirLooks)
+{
+    auto check = [](auto* balloon, const char* kind) {
+        SCOPED_TRACE(kind);
+        balloon->m_vPos = {1, 2, 3};
+        balloon->m_fDelayComplete = 2;
+        balloon->m_nTileSize = 64;
+        balloon->m_fBorderMarginH = balloon->m_fBorderMarginV = 4;
+        balloon->m_dwBackColor = 0x11223344u;
+        balloon->m_dwBorderColor = 0x55667788u;
+        balloon->m_blFullScreenRect = false;
+        balloon->m_strTexName.Assign(u"t.png");
+        balloon->m_blEnableAddCorner = true;
+        balloon->m_nAddCornerDX = balloon->m_nAddCornerDY = 5;
+        balloon->m_nAppendixType = nBalloonAppendix_LeftBottom;
+        balloon->m_fAppendixPos = 0.25f;
+        balloon->m_blEnableTopCenter = balloon->m_blEnableBtmCenter = true;
+        balloon->m_nCenterDX = balloon->m_nCenterDY = 7;
+        balloon->Clear();
+        EXPECT_EQ(balloon->m_vPos, (CGVector3{0, 0, 0}));
+        EXPECT_EQ(balloon->m_fDelayComplete, 0.0f);
+        EXPECT_EQ(balloon->m_nTileSize, 32);
+        EXPECT_EQ(balloon->m_fBorderMarginH, 0.0f);
+        EXPECT_FALSE(balloon->m_blEnableAddCorner);
+        EXPECT_EQ(balloon->m_nAddCornerDX + balloon->m_nAddCornerDY, 0);
+        EXPECT_EQ(balloon->m_nAppendixType, nBalloonAppendix_None);
+        EXPECT_EQ(balloon->m_fAppendixPos, 0.5f);
+        EXPECT_FALSE(balloon->m_blEnableTopCenter || balloon->m_blEnableBtmCenter);
+        EXPECT_EQ(balloon->m_nCenterDX + balloon->m_nCenterDY, 0);
+        // Kept.
+        EXPECT_EQ(balloon->m_fBorderMarginV, 4.0f);
+        EXPECT_EQ(balloon->m_dwBackColor, 0x11223344u);
+        EXPECT_EQ(balloon->m_dwBorderColor, 0x55667788u);
+        EXPECT_FALSE(balloon->m_blFullScreenRect);
+        EXPECT_TRUE(balloon->m_strTexName.Equals(u"t.png"));
+    };
+    auto* message = new CGUIBalonMsg3();
+    ControlTree heldMessage(message);
+    message->m_fBalonAlpha = 0.5f;
+    message->m_blFixedWidth = false;
+    message->m_fTextWidth = 40;
+    check(message, "message");
+    EXPECT_EQ(message->m_fBalonAlpha, 1.0f);
+    EXPECT_TRUE(message->m_blFixedWidth);
+    EXPECT_EQ(message->m_fTextWidth, 40.0f);
+    auto* container = new CGUIBalonContainer3();
+    ControlTree heldContainer(container);
+    container->m_fMinWidth = 30;
+    check(container, "container");
+    EXPECT_EQ(container->m_fMinWidth, 30.0f);
+}
+
+// Both kinds take the sheet's name as a file name or a plain string and load
+// it at once; a managed device event lets it go and loads it again, the
+// other kind leaves it. The tail's place is clamped on the way in.
+TEST_F(BalloonMsg, BothKindsLoadTheirSheetByNameAndAgainAfterALostDevice)
+{
+    std::vector<uint32_t> pixels(64 * 32, 0xFF00FF00u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(qxplat::EncodePng(pixels.data(), 64, 32, true, &png));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "sheet.png", png.data(), png.size()));
+
+    auto check = [&](auto* balloon, const char* kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(m_wnd->AddChild(balloon));
+        balloon->Release();
+        const CGBalloonTileSheet& sheet = balloon->GetTileSheet();
+        CEditParamValue v;
+        v.SetInt(3);
+        EXPECT_FALSE(balloon->SetParamValue(u"m_strTexName", v));
+        EXPECT_EQ(sheet.Peek(), nullptr);
+        v.SetString(u"sheet.png");
+        ASSERT_TRUE(balloon->SetParamValue(u"m_strTexName", v));
+        ASSERT_NE(sheet.Peek(), nullptr);
+        EXPECT_EQ(sheet.m_fWidth, 64.0f);
+        EXPECT_EQ(sheet.m_fHeight, 32.0f);
+
+        balloon->OnReleaseResources(m_r, nEDXRT_Pure);
+        EXPECT_NE(sheet.Peek(), nullptr);
+        balloon->OnReleaseResources(m_r, nEDXRT_Managed);
+        EXPECT_EQ(sheet.Peek(), nullptr);
+        balloon->OnCreateResources(m_r, nEDXRT_Pure);
+        EXPECT_EQ(sheet.Peek(), nullptr);
+        balloon->OnCreateResources(m_r, nEDXRT_Managed);
+        EXPECT_NE(sheet.Peek(), nullptr);
+
+        // A missing file: the name is kept, the old sheet let go.
+        v.SetFileName(u"none.png", kBalloonTextureFilter);
+        ASSERT_TRUE(balloon->SetParamValue(u"m_strTexName", v));
+        EXPECT_TRUE(balloon->m_strTexName.Equals(u"none.png"));
+        EXPECT_EQ(sheet.Peek(), nullptr);
+
+        v.SetFloat(-0.5f);
+        ASSERT_TRUE(balloon->SetParamValue(u"m_fAppendixPos", v));
+        EXPECT_EQ(balloon->m_fAppendixPos, 0.0f);
+        v.SetFloat(1.5f);
+        ASSERT_TRUE(balloon->SetParamValue(u"m_fAppendixPos", v));
+        EXPECT_EQ(balloon->m_fAppendixPos, 1.0f);
+    };
+    check(new CGUIBalonMsg3(), "message");
+    check(new CGUIBalonContainer3(), "container");
 }
 
 // ---------------------------------------------------------------- the tooltip

@@ -14,6 +14,7 @@
 #include "core/file.h"
 #include "core/gui_message_array.h"
 #include "core/mem_buffer.h"
+#include "gui/button_level_support.h"
 #include "gui/gui_controls_support.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_static_text.h"
@@ -205,6 +206,40 @@ TEST(FillButtonCommands, ACommandPostsFiresItsListAndTheLevelOrdersAct)
     auto other = CRefPtr<CGCmdStringChanelData>::Adopt(new CGCmdStringChanelData());
     EXPECT_FALSE(b->OnLevelCommand(other.Get()));
     EXPECT_FALSE(b->OnLevelCommand(nullptr));
+}
+
+// The command hands the channel to the hosted level, as the push button's
+// click does; a channel id keeps it from the level, and a level order
+// replaces it.
+class FillButtonLevel : public ButtonLevelTest<CGUIFillButton3> {
+protected:
+    void SetUp() override
+    {
+        RegisterEventKinds();
+        ButtonLevelTest::SetUp();
+    }
+};
+
+TEST_F(FillButtonLevel, ACommandHandsTheChannelToTheLevelAndALevelOrderReplacesIt)
+{
+    using Words16 = std::vector<std::u16string>;
+    m_button->SetChanelData(Words(u"first").Get());
+    EXPECT_TRUE(m_button->OnSystemMessage(nullptr, c_nGUIMsg3_Command, 19, nullptr, 0));
+    EXPECT_EQ(m_client.m_Events, (Words16{u"first"}));
+    EXPECT_EQ(m_window->Count(c_nGUIMsg3_Command), 1u);
+
+    m_button->m_strChanelID.Assign(u"elsewhere");
+    EXPECT_TRUE(m_button->OnSystemMessage(nullptr, c_nGUIMsg3_Command, 19, nullptr, 0));
+    EXPECT_EQ(m_client.m_Events, (Words16{u"first"}));
+    m_button->m_strChanelID.Free();
+
+    auto order = CRefPtr<CGGUIButtonChanelData>::Adopt(new CGGUIButtonChanelData());
+    order->m_nCmdFlags = nCDF_SetChanelData;
+    ASSERT_TRUE(order->SetReturnChanelData(Words(u"second").Get()));
+    EXPECT_TRUE(m_button->OnLevelCommand(order.Get()));
+    EXPECT_TRUE(m_button->OnSystemMessage(nullptr, c_nGUIMsg3_Command, 19, nullptr, 0));
+    EXPECT_EQ(m_client.m_Events, (Words16{u"first", u"second"}));
+    EXPECT_EQ(m_window->Count(c_nGUIMsg3_Command), 3u);
 }
 
 // ---------------------------------------------------------------- bytes

@@ -1,5 +1,6 @@
 // Container and parallax layers: the group's transform and alpha, the tree
-// operations, bounds, clones and where the camera stands across the parallax.
+// operations, bounds, clones and where the camera stands across the parallax;
+// what a clone of every layer kind takes from its source.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,56 @@ TEST(MovieContainers, BoundsUniteTheChildrenAndAParallaxCloneIsAContainer)
     EXPECT_EQ(clone->GetKind(), nMLK_Container);
     EXPECT_EQ(clone->GetChildCount(), 2);
     clone->Clear();
+}
+
+// Every kind's clone: the base fields, "_clone" after the ID, and for the
+// drawn kinds and the containers the transform block; a parallax layer's
+// clone is a plain container.
+TEST(MovieLayerClones, EveryKindCopiesItsBaseAndTransformBlock)
+{
+    struct Case {
+        int kind, cloneKind;
+        bool transform;
+    } cases[] = {
+        {nMLK_Simple, nMLK_Simple, true},       {nMLK_Text, nMLK_Text, true},
+        {nMLK_Sound, nMLK_Sound, false},        {nMLK_ParticleSystem, nMLK_ParticleSystem, true},
+        {nMLK_Anim, nMLK_Anim, true},           {nMLK_Parallax, nMLK_Container, true},
+        {nMLK_Container, nMLK_Container, true}, {nMLK_Video, nMLK_Video, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto layer = CRefPtr<CGMovieLayer>::Adopt(CreateMovieLayer(c.kind));
+        ASSERT_TRUE(layer);
+        layer->SetID(u"src");
+        layer->m_blViewportSpace = true;
+        layer->m_vStaticPos = {1, 2, 3};
+        auto* moved = dynamic_cast<CGTransformMovieLayer*>(layer.Get());
+        ASSERT_EQ(moved != nullptr, c.transform);
+        if (moved) {
+            moved->m_vPos = {4, 5, 6};
+            moved->m_vScale = {2, 3, 4};
+            moved->m_fAngleZ = 0.5f;
+            moved->m_nVisible = 0;
+            moved->m_fAlpha = 0.25f;
+        }
+        auto clone = CRefPtr<CGMovieLayer>::Adopt(layer->Clone());
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->GetKind(), c.cloneKind);
+        EXPECT_EQ(Text(clone->GetID()), u"src_clone");
+        EXPECT_TRUE(clone->m_blViewportSpace);
+        EXPECT_EQ(clone->m_vStaticPos, (CGVector3{1, 2, 3}));
+        if (const auto* copy = dynamic_cast<const CGTransformMovieLayer*>(clone.Get())) {
+            EXPECT_EQ(copy->m_vPos, (CGVector3{4, 5, 6}));
+            EXPECT_EQ(copy->m_vScale, (CGVector3{2, 3, 4}));
+            EXPECT_EQ(copy->m_fAngleZ, 0.5f);
+            EXPECT_EQ(copy->m_nVisible, 0);
+            EXPECT_EQ(copy->m_fAlpha, 0.25f);
+        } else {
+            EXPECT_FALSE(c.transform);
+        }
+        clone->Clear();
+        layer->Clear();
+    }
 }
 
 TEST(MovieContainers, TheParallaxRatioFollowsTheCameraAcrossTheFirstChild)

@@ -133,6 +133,59 @@ TEST(MovieValueControllers, TheWindowOfDelayAndActionTime)
     idle->UnbindAll(pic.Get());
 }
 
+// The three timed kinds alike: Apply without a delay delivers the value for
+// time 0 at once; a repeated stamp and an action time of 0 deliver nothing.
+TEST(MovieValueControllers, EachTimedKindDeliversOnApplyAndOncePerStamp)
+{
+    struct Setting {
+        const char16_t* name;
+        float value;
+    };
+    const struct {
+        int kind;
+        std::vector<Setting> settings;
+        const char16_t* param;
+        float first, later;  // x of the target after Apply and after a step of 0.5
+    } cases[] = {
+        {nMCK_AlphaTime, {{u"m_fAlpha", 2.0f}}, u"m_fAlpha", 0.0f, 1.0f},
+        {nMCK_FloatFunction, {{u"m_fA", 3.0f}, {u"m_fB", 0.0f}}, u"m_fAlpha", 3.0f, 3.0f},  // A + B*x
+        {nMCK_VectorComposer, {{u"m_vValue.x", 4.0f}}, u"m_vPos", 4.0f, 4.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto made = CRefPtr<CGMovieParamController>::Adopt(CreateMovieController(c.kind));
+        ASSERT_TRUE(made);
+        CEditParamValue v;
+        v.SetInt(nMF_Add);
+        made->SetParamValue(u"m_nFuncID", v);  // the function's only
+        for (const Setting& set : c.settings) {
+            v.SetFloat(set.value);
+            ASSERT_TRUE(made->SetParamValue(set.name, v));
+        }
+        auto pic = CRefPtr<CGSimpleMovieLayer>::Adopt(new CGSimpleMovieLayer);
+        auto x = [&] { return c.param[2] == u'f' ? pic->m_fAlpha : pic->m_vPos.x; };
+        pic->m_fAlpha = 9.0f;
+        pic->m_vPos = {9, 9, 9};
+        ASSERT_TRUE(made->Bind(pic.Get(), c.param));
+        made->ApplyControllers();
+        EXPECT_FLOAT_EQ(x(), c.first);
+        EXPECT_FLOAT_EQ(made->GetElapsed(), 0.0f);
+        Steps steps(made.Get());
+        EXPECT_TRUE(steps.Step(0.5f));
+        EXPECT_FLOAT_EQ(x(), c.later);
+        pic->m_fAlpha = 9.0f;
+        pic->m_vPos = {9, 9, 9};
+        EXPECT_FALSE(made->UpdateControllers(steps.stamp, 0.5f));  // the same stamp again
+        EXPECT_FLOAT_EQ(x(), 9.0f);
+
+        made->m_fActionTime = 0.0f;
+        made->ApplyControllers();
+        EXPECT_FALSE(steps.Step(0.5f));
+        EXPECT_FLOAT_EQ(x(), 9.0f);
+        made->UnbindAll(pic.Get());
+    }
+}
+
 TEST(MovieValueControllers, AComposerStopsAfterItsActionWhileItsInputsGoOn)
 {
     auto pic = CRefPtr<CGSimpleMovieLayer>::Adopt(new CGSimpleMovieLayer);

@@ -163,6 +163,29 @@ TEST(MovieSplineKeys, AFloatSplineFollowsItsKeysOnLocalTimeAndRests)
     }
 }
 
+// A float spline's key set from the editor: a key of another class is
+// refused, one of its own class gives its time and value.
+TEST(MovieSplineKeys, AFloatSplineCopiesInOnlyItsOwnKeyClass)
+{
+    CRefPtr<CGMovieFloatSplineController> c = FloatSpline(nGST_Linear, {{1, 4}, {1, 8}});
+    auto key = CRefPtr<CGMFSplineKey>::Adopt(new CGMFSplineKey);
+    key->m_fKeyTime = 3.0f;
+    key->m_fValue = -2.5f;
+    const CRefPtr<CEditParams> offered[] = {CRefPtr<CEditParams>::Adopt(new CGMVSplineKey),
+                                            CRefPtr<CEditParams>::Adopt(new CGMVPSplineKey),
+                                            CRefPtr<CEditParams>::Share(key.Get())};
+    for (const CRefPtr<CEditParams>& each : offered) {
+        CEditParamValue obj;
+        obj.SetObject(each.Get());
+        EXPECT_EQ(c->SetArrayElement(u"m_arrPoints", 1, obj), each.Get() == key.Get());
+    }
+    const auto* copied = static_cast<const CGMFSplineKey*>(c->PeekKey(1));
+    EXPECT_NE(copied, key.Get());
+    EXPECT_FLOAT_EQ(copied->m_fValue, -2.5f);
+    EXPECT_FLOAT_EQ(copied->m_fKeyTime, 3.0f);
+    EXPECT_FLOAT_EQ(c->m_fActionTime, 4.0f);
+}
+
 TEST(MovieSplineKeys, TooFewKeysDeliverOnlyOnApplyAndNoKeysDeliverZero)
 {
     auto pic = CRefPtr<CGSimpleMovieLayer>::Adopt(new CGSimpleMovieLayer);
