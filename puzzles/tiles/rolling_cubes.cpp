@@ -8,6 +8,7 @@
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -235,14 +236,9 @@ bool CGGameRollingCubesLevelObject::Serialize(CGRecord& r)
     r.Int32(m_nGapRow);
     r.Bytes(m_arrFaces, sizeof m_arrFaces);
     if (!r.Ok() || !SerializeEnvGeometryList(r, m_arrGeometry) ||
-        !SerializePresentParticleSystem(r, m_pPSEffect) || !SerializePresentParticleSystem(r, m_pPSSelectEffect))
+        !SerializeBoardEffects(r, m_pPSEffect, m_pPSSelectEffect, m_strSndFilename, m_strSndResetFilename))
         return r.Fail();
-    r.String(m_strSndFilename);
-    r.String(m_strSndResetFilename);
-    if (r.IsReading() && r.Ok()) {
-        for (CParticleSystem* ps : {m_pPSEffect, m_pPSSelectEffect})
-            if (ps)
-                ps->Reset();
+    if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());
         LoadSounds();
         // Every loaded game starts from the start; solved stays as stored.
