@@ -295,11 +295,7 @@ bool CGXInvertPuzzleLevelObject::Draw(CQXRenderer* renderer)
             DrawGeometryAt(renderer, g, {c.x, c.y, m_vPos.z}, alpha);
         }
     }
-    if (m_blDrawRect) {
-        if (renderer->GetDevice())
-            renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcGame, alpha);
-    }
+    DrawBoardOutlineIfShown(renderer, m_blDrawRect, m_rcGame, alpha);
     return false;
 }
 
