@@ -395,6 +395,37 @@ TEST(MiniGameFrame, TheDrawScopeStretchesTheAxesThePulseIsAskedFor)
     }
 }
 
+// Boards drawn in level coordinates: the corner of the game rectangle, shaken
+// while the object vibrates, and an identity world for the cells that gives
+// the caller's back.
+TEST(MiniGameFrame, TheBoardCornerShakesOnlyWhileVibratingAndLevelSpaceRestoresTheWorld)
+{
+    auto g = CRefPtr<DepthPuzzle>::Adopt(new DepthPuzzle(false));
+    const CGVector2 still = g->VibratingGameCorner();
+    EXPECT_FLOAT_EQ(still.x, 5.0f);
+    EXPECT_FLOAT_EQ(still.y, 15.0f);
+    g->m_fVibroTime = 1.0f;
+    for (int i = 0; i < 20; ++i) {
+        const CGVector2 shaken = g->VibratingGameCorner();
+        EXPECT_GE(shaken.x, 4.0f);
+        EXPECT_LT(shaken.x, 6.0f);
+        EXPECT_GE(shaken.y, 14.0f);
+        EXPECT_LT(shaken.y, 16.0f);
+    }
+
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    CGMatrix parent, identity;
+    parent.SetTranslation(100, 200, 0);
+    identity.SetIdentity();
+    renderer->SetWorldTransform(parent);
+    {
+        const CGLevelSpaceDrawScope scope(renderer.Get());
+        EXPECT_TRUE(renderer->GetWorldMatrix() == identity);
+    }
+    EXPECT_TRUE(renderer->GetWorldMatrix() == parent);
+    { const CGLevelSpaceDrawScope none(nullptr); }
+}
+
 TEST(MiniGamePointer, TheScopedTransformRestoresAndThePickPrefersTheNearest)
 {
     auto g = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
