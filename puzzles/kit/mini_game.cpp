@@ -213,6 +213,12 @@ bool CGMiniGameObject::GetBoundingRect(CGRect& rect, bool worldSpace)
     return true;
 }
 
+CGVector3 CGMiniGameObject::GameCentre() const
+{
+    return {m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f, m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f,
+            m_vPos.z};
+}
+
 CGVector2 CGMiniGameObject::VibratingGameCorner() const
 {
     CGMatrix corner;

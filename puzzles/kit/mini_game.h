@@ -213,6 +213,9 @@ public:
     bool HitTest(float x, float y, float* outZ) override;
     // m_rcGame moved by the world position, or by m_vPos.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
+    // The centre of m_rcGame moved by m_vPos, at m_vPos.z: where the puzzles
+    // drawn round their middle put their frame.
+    CGVector3 GameCentre() const;
     // m_rcGame's left and top moved by m_vPos, shaken below one unit on each
     // axis while the object vibrates.
     CGVector2 VibratingGameCorner() const;

@@ -302,9 +302,7 @@ bool CGOrboxPuzzleLevelObject::Draw(CQXRenderer* renderer)
         return false;
     const float hw = (m_rcGame.right - m_rcGame.left) / 2.0f, hh = (m_rcGame.bottom - m_rcGame.top) / 2.0f;
     const float cw = m_fCellSizeX, ch = m_fCellSizeY;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y, float z, float turn) {
         CGMatrix m;

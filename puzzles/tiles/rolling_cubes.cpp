@@ -198,9 +198,7 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const float w = m_rcGame.right - m_rcGame.left, h = m_rcGame.bottom - m_rcGame.top;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     for (int32_t cell = 0; cell < kSide * kSide; ++cell) {
         const int32_t f = m_arrFaces[cell];

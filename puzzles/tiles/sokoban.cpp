@@ -342,9 +342,7 @@ bool CGSokobanPuzzleLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     // Positions are kept from the rectangle's top-left corner; the drawing
     // origin is its centre.

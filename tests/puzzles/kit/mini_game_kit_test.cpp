@@ -395,12 +395,17 @@ TEST(MiniGameFrame, TheDrawScopeStretchesTheAxesThePulseIsAskedFor)
     }
 }
 
-// Boards drawn in level coordinates: the corner of the game rectangle, shaken
-// while the object vibrates, and an identity world for the cells that gives
-// the caller's back.
+// Where boards are drawn from: the middle of the game rectangle; in level
+// coordinates its corner, shaken while the object vibrates, and an identity
+// world for the cells that gives the caller's back.
 TEST(MiniGameFrame, TheBoardCornerShakesOnlyWhileVibratingAndLevelSpaceRestoresTheWorld)
 {
     auto g = CRefPtr<DepthPuzzle>::Adopt(new DepthPuzzle(false));
+    g->m_rcGame.right = 25.0f;  // (-5, -5) .. (25, 5) at (10, 20, 3)
+    const CGVector3 centre = g->GameCentre();
+    EXPECT_FLOAT_EQ(centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(centre.y, 20.0f);
+    EXPECT_FLOAT_EQ(centre.z, 3.0f);
     const CGVector2 still = g->VibratingGameCorner();
     EXPECT_FLOAT_EQ(still.x, 5.0f);
     EXPECT_FLOAT_EQ(still.y, 15.0f);
