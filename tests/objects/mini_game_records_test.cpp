@@ -12,6 +12,7 @@
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "render/geometry_button.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 using leveltest::F32;
@@ -19,47 +20,23 @@ using leveltest::I32;
 
 namespace {
 
-template <class Routine>
-bool ReadBytes(const std::string& bytes, Routine routine, int64_t* left = nullptr)
-{
-    CGMemBuffer b;
-    b.SetSize(static_cast<uint32_t>(bytes.size()));
-    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(b, CGRecord::Mode::Read);
-    const bool ok = routine(r) && r.Ok();
-    if (left)
-        *left = r.BytesLeft();
-    return ok;
-}
-
-template <class Routine>
-std::string WrittenBytes(Routine routine)
-{
-    CGMemBuffer b;
-    b.Reserve(256);
-    b.SetSize(0);
-    CGRecord r(b, CGRecord::Mode::Write);
-    EXPECT_TRUE(routine(r) && r.Ok());
-    return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
-}
-
 TEST(MiniGameRecords, CountsPastTheBytesLeftAndBoardsTooLargeAreRefused)
 {
     std::vector<int32_t> cells;
     int64_t left = -1;
-    EXPECT_TRUE(ReadBytes(I32(2) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }, &left));
+    EXPECT_TRUE(qxtest::ReadBy(I32(2) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }, &left));
     EXPECT_EQ(cells, (std::vector<int32_t>{7, 8}));
     EXPECT_EQ(left, 0);
-    EXPECT_FALSE(ReadBytes(I32(3) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
-    EXPECT_FALSE(ReadBytes(I32(0x40000000), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
+    EXPECT_FALSE(qxtest::ReadBy(I32(3) + I32(7) + I32(8), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
+    EXPECT_FALSE(qxtest::ReadBy(I32(0x40000000), [&](CGRecord& r) { return CountedInt32Block(r, cells); }));
 
     CGRefList<CGEnvGeometry> env;
-    EXPECT_FALSE(ReadBytes(I32(5) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
+    EXPECT_FALSE(qxtest::ReadBy(I32(5) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
     // Lone zeros are entries without a picture, dropped.
-    EXPECT_TRUE(ReadBytes(I32(2) + I32(0) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
+    EXPECT_TRUE(qxtest::ReadBy(I32(2) + I32(0) + I32(0), [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
     EXPECT_EQ(env.GetCount(), 0);
     // A geometry of a kind that cannot be drawn fails the list: nothing after it could be found.
-    EXPECT_FALSE(ReadBytes(I32(1) + I32(1) + I32(7) + I32(0),
+    EXPECT_FALSE(qxtest::ReadBy(I32(1) + I32(1) + I32(7) + I32(0),
                            [&](CGRecord& r) { return SerializeEnvGeometryList(r, env); }));
 
     const struct {
@@ -84,22 +61,22 @@ TEST(MiniGameRecords, ButtonAndParticleListsEachReadTheirOwnEntries)
     auto b = CRefPtr<CGButton>::Adopt(new CGButton());
     b->SetPos(CGVector3{3, 4, 5});
     buttons.Add(b.Get());
-    EXPECT_EQ(WrittenBytes([&](CGRecord& r) { return SerializeButtonList(r, buttons); }), I32(1) + I32(1) + button);
+    EXPECT_EQ(qxtest::WrittenBy([&](CGRecord& r) { return SerializeButtonList(r, buttons); }), I32(1) + I32(1) + button);
 
     int64_t left = -1;
-    ASSERT_TRUE(ReadBytes(list, [&](CGRecord& r) { return SerializeButtonList(r, buttons); }, &left));
+    ASSERT_TRUE(qxtest::ReadBy(list, [&](CGRecord& r) { return SerializeButtonList(r, buttons); }, &left));
     EXPECT_EQ(left, 0);
     ASSERT_EQ(buttons.GetCount(), 1);  // the absent entry is dropped
     EXPECT_FLOAT_EQ(buttons.GetAt(0)->GetPos().y, 4.0f);
-    EXPECT_FALSE(ReadBytes(I32(2) + I32(1) + button, [&](CGRecord& r) { return SerializeButtonList(r, buttons); }));
+    EXPECT_FALSE(qxtest::ReadBy(I32(2) + I32(1) + button, [&](CGRecord& r) { return SerializeButtonList(r, buttons); }));
 
     CGRefList<CParticleSystem> systems;
-    EXPECT_EQ(WrittenBytes([&](CGRecord& r) { return SerializeParticleSystemList(r, systems); }), I32(0));
-    EXPECT_TRUE(ReadBytes(I32(2) + I32(0) + I32(0),
+    EXPECT_EQ(qxtest::WrittenBy([&](CGRecord& r) { return SerializeParticleSystemList(r, systems); }), I32(0));
+    EXPECT_TRUE(qxtest::ReadBy(I32(2) + I32(0) + I32(0),
                           [&](CGRecord& r) { return SerializeParticleSystemList(r, systems); }, &left));
     EXPECT_EQ(left, 0);
     EXPECT_EQ(systems.GetCount(), 0);
-    EXPECT_FALSE(ReadBytes(list, [&](CGRecord& r) { return SerializeParticleSystemList(r, systems); }));
+    EXPECT_FALSE(qxtest::ReadBy(list, [&](CGRecord& r) { return SerializeParticleSystemList(r, systems); }));
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "core/mem_buffer.h"
 #include "core/record.h"
 #include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "level/event_bytes.h"
 #include "puzzles/tiles/cell_buttons.h"
 #include "render/geometry_button.h"
+#include "support/whole_records.h"
 
 using namespace QX20;
 
@@ -39,12 +39,7 @@ TEST(CellButtons, SlotsAreStoredInOrderAndReadIntoClearedButtons)
     CellButtonsPair source;
     MakeInto(source.first);
     source.first->SetPos({1, 2, 3});
-    CGMemBuffer out;
-    out.Reserve(256);
-    out.SetSize(0);
-    CGRecord w(out, CGRecord::Mode::Write);
-    ASSERT_TRUE(SerializeButtonSlots(w, source.slots));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()),
+    EXPECT_EQ(qxtest::WrittenBy([&](CGRecord& r) { return SerializeButtonSlots(r, source.slots); }),
               I32(1) + CellButtonsBytes(1, 2, 3) + I32(0));
 
     // The first held and moved, the second missing: the first is stored
@@ -53,12 +48,9 @@ TEST(CellButtons, SlotsAreStoredInOrderAndReadIntoClearedButtons)
     MakeInto(read.first);
     read.first->SetPos({9, 9, 9});
     const std::string bytes = I32(0) + I32(1) + CellButtonsBytes(4, 5, 6);
-    CGMemBuffer in;
-    in.SetSize(static_cast<uint32_t>(bytes.size()));
-    in.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
-    CGRecord r(in, CGRecord::Mode::Read);
-    ASSERT_TRUE(SerializeButtonSlots(r, read.slots));
-    EXPECT_EQ(r.BytesLeft(), 0);
+    int64_t left = -1;
+    ASSERT_TRUE(qxtest::ReadBy(bytes, [&](CGRecord& r) { return SerializeButtonSlots(r, read.slots); }, &left));
+    EXPECT_EQ(left, 0);
     ASSERT_NE(read.first, nullptr);
     EXPECT_FLOAT_EQ(read.first->GetPos().x, 0.0f);
     ASSERT_NE(read.second, nullptr);
