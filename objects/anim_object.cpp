@@ -6,6 +6,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "core/record_fields.h"
+#include "objects/object_events.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -221,13 +222,7 @@ bool CGAnimLevelObject::GetBoundingRect(CGRect& rect, bool world)
 
 void CGAnimLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_AnimationEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* anim = dynamic_cast<CGAnimationEvent*>(event);
+    auto* anim = OwnEventKind<CGAnimationEvent>(this, event, EGLEID_AnimationEvent);
     if (!anim || !m_pAnim)
         return;
     const int32_t flags = m_pAnim->GetFlags();

@@ -175,15 +175,16 @@ bool CGButtonLevelObject::OnMouseLeave(float, float, uint32_t)
     return true;
 }
 
-CGVector3 CGButtonLevelObject::GetPosition() const
+CGVector3 ShownPicturePosition(const CGVector3& pos, const CGExpSimpleGeometryR* shown)
 {
-    const CGExpSimpleGeometryR* g = GetGeometry(m_nState);
-    if (!g)
-        return m_vPos;
+    if (!shown)
+        return pos;
     CGVector3 origin;
-    CGVector3{}.TransformCoordTo(origin, g->GetMatrix());
-    return m_vPos + origin;
+    CGVector3{}.TransformCoordTo(origin, shown->GetMatrix());
+    return pos + origin;
 }
+
+CGVector3 CGButtonLevelObject::GetPosition() const { return ShownPicturePosition(m_vPos, GetGeometry(m_nState)); }
 
 void CGButtonLevelObject::SetPosition(float x, float y, float z)
 {

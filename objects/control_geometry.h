@@ -1,6 +1,7 @@
 #pragma once
 // What the button and the lever share about their pictures: the record of a
-// fixed number of geometry slots and the merged bounds of several pictures.
+// fixed number of geometry slots, the merged bounds of several pictures and
+// the position of the picture shown.
 
 #include "core/edit_params.h"
 #include "core/math.h"
@@ -30,6 +31,11 @@ private:
     CGRect m_Rect;
     bool m_blAny = false;
 };
+
+// The position a control reports: its position moved by the origin of the
+// picture it shows now (where the picture's matrix puts the point 0), its
+// position alone without one.
+CGVector3 ShownPicturePosition(const CGVector3& pos, const CGExpSimpleGeometryR* shown);
 
 // Editor accessors of one picture slot of an owner C with GetGeometry(slot)
 // and SetGeometry(slot, geometry): reading gives the held picture (null

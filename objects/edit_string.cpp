@@ -10,12 +10,7 @@
 
 namespace QX20 {
 
-CGEditStringLevelObject::CGEditStringLevelObject()
-{
-    m_nCLSID = 38;
-    m_nFlags |= kFlagVisible | kFlagEnable;
-    m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
-}
+CGEditStringLevelObject::CGEditStringLevelObject() : CGTextLineObject(38, u"edit_string_") {}
 
 void CGEditStringLevelObject::OnEvent(CGEvent* event)
 {
@@ -76,32 +71,22 @@ CGLevelObject* CGEditStringLevelObject::Clone() const
     copy->m_strValue.Assign(m_strValue.c_str());
     copy->m_strTrueValue.Assign(m_strTrueValue.c_str());
     copy->m_nMaxStrLen = m_nMaxStrLen;
-    copy->m_strName.Assign(m_strName.c_str());
-    copy->m_strName.Append(u"_clone");
     copy->CopyCommonProperties(this);
     return copy;
 }
 
 bool CGEditStringLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    int32_t version = 0;
+    if (!SerializeTextLineHead(r, kClassVersion, version))
         return false;
-    int32_t version = kClassVersion;
-    if (!r.Version(version, kClassVersion))
-        return false;
-    Vector3As12ByteBlock(r, m_vPos);
-    r.Float(m_fAlpha);
-    r.String(m_strFontName);
-    r.String(m_strName);
     r.String(m_strValue);
     r.String(m_strTrueValue);
     r.UInt32(m_dwFontColor);
     r.UInt32(m_dwFontTextParams);
     if (version >= 2)
         r.Int32(m_nMaxStrLen);
-    if (r.Ok() && r.IsReading())
-        RebuildText();
-    return r.Ok();
+    return EndTextLineRecord(r);
 }
 
 // ---------------------------------------------------------------- properties
@@ -144,7 +129,5 @@ constinit const CEditParamDesc CGEditStringLevelObject::s_arrEditParams[] = {
     QX_EDIT_GROUP_END(u"String Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGEditStringLevelObject, &CGLevelObject::s_EditParams);
-
-CEditParams* CGEditStringLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
 
 } // namespace QX20

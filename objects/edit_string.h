@@ -19,11 +19,6 @@ public:
 
     int GetClassID() const override { return 1108; }
     QX_DECLARE_EDIT_PARAMS();
-    CEditParams* QueryInterface(int id) override;
-    bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
-    void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
-    const char16_t* GetName() const override { return m_strName.c_str(); }
-    void SetName(const char16_t* name) override { m_strName.Assign(name); }
     void OnEvent(CGEvent* event) override;
     void Clear() override;
     CGLevelObject* Clone() const override;
@@ -35,7 +30,6 @@ public:
     // Cut to the longest length, measured, and the solved bits judged.
     void ApplyValue();
 
-    CGString m_strName = u"edit_string_";
     CGString m_strValue;
     CGString m_strTrueValue;
     int32_t m_nMaxStrLen = -1;

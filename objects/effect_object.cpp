@@ -7,6 +7,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "core/record_fields.h"
+#include "objects/object_events.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -226,13 +227,7 @@ void CGEffectLevelObject::SetPaused(bool paused)
 
 void CGEffectLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_AnimationEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* anim = dynamic_cast<CGAnimationEvent*>(event);
+    auto* anim = OwnEventKind<CGAnimationEvent>(this, event, EGLEID_AnimationEvent);
     if (!anim || !m_pEffect)
         return;
     switch (anim->m_nCmdID) {

@@ -306,12 +306,7 @@ bool CGLeverLevelObject::OnMouseLBtnDown(float, float, uint32_t)
 CGVector3 CGLeverLevelObject::GetPosition() const
 {
     const CGLeverState* state = IsValidState(m_nCurrentState) ? GetState(m_nCurrentState) : nullptr;
-    const CGExpSimpleGeometryR* g = state ? state->GetGeometry(m_nHoverIndex) : nullptr;
-    if (!g)
-        return m_vPos;
-    CGVector3 origin;
-    CGVector3{}.TransformCoordTo(origin, g->GetMatrix());
-    return m_vPos + origin;
+    return ShownPicturePosition(m_vPos, state ? state->GetGeometry(m_nHoverIndex) : nullptr);
 }
 
 void CGLeverLevelObject::SetPosition(float x, float y, float z)

@@ -10,6 +10,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "level/list_params.h"
+#include "objects/device_commands.h"
 #include "objects/button_object.h"
 
 namespace QX20 {
@@ -136,29 +137,21 @@ void CGLightsTriggerLevelObject::OnEvent(CGEvent* event)
 {
     if (!event)
         return;
-    if (event->GetEventID() == EGLEID_CmdEvent) {
-        event->SetProcessed(true);
-        auto* cmd = dynamic_cast<CGCmdEvent*>(event);
-        if (cmd && cmd->m_nCmdID == EGCEC_Skip)
-            SkipGame();
+    const CGDeviceCommand cmd = TakeDeviceCommand(event);
+    if (!cmd.blTaken) {
+        CGLevelObject::OnEvent(event);
         return;
     }
-    if (event->GetEventID() == EGLEID_CmdStringEvent) {
-        event->SetProcessed(true);
-        auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
-        if (!cmd)
-            return;
-        if (IsCommandText(cmd->m_strCmdID, u"skip_btn")) {
-            SkipGame();
-            return;
-        }
-        int index = -1;
-        if (!ScanInt(cmd->m_strCmdID.c_str(), &index))
-            index = -1;
-        ApplyInput(index);
+    if (cmd.blSkip || (cmd.pText && IsCommandText(*cmd.pText, u"skip_btn"))) {
+        SkipGame();
         return;
     }
-    CGLevelObject::OnEvent(event);
+    if (!cmd.pText)
+        return;
+    int index = -1;
+    if (!ScanInt(cmd.pText->c_str(), &index))
+        index = -1;
+    ApplyInput(index);
 }
 
 void CGLightsTriggerLevelObject::Clear()

@@ -66,6 +66,62 @@ CGExpSimpleGeometryR* ReadDrawable(CGRecord& r)
     return CreateRenderableGeometry(geometry.Get(), r.Renderer(), r.LoadNow());
 }
 
+// The presence word, then the object's own record; reading makes a new object
+// by its constructor and puts it in the slot only once it has read whole.
+template <class T>
+bool SerializePresentMade(CGRecord& r, T*& slot)
+{
+    bool present = false;
+    if (!PresenceWord(r, slot != nullptr, present) || !present)
+        return r.Ok();
+    if (r.IsWriting())
+        return slot->Serialize(r);
+    auto made = CRefPtr<T>::Adopt(new (std::nothrow) T());
+    if (!made || !made->Serialize(r) || !r.Ok())
+        return r.Fail();
+    AssignRef(slot, made.Get());
+    return true;
+}
+
+// An int32 count, then the entries: writing passes each held entry to
+// writeEntry; reading empties the list and calls readEntry once per counted
+// entry, which adds what it keeps. Either failing fails the list.
+template <class T, class WriteEntry, class ReadEntry>
+bool SerializeCountedList(CGRecord& r, CGRefList<T>& list, WriteEntry writeEntry, ReadEntry readEntry)
+{
+    int32_t n = list.GetCount();
+    if (!r.Count(n, sizeof(int32_t)))
+        return false;
+    if (r.IsWriting()) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (!writeEntry(list.GetAt(i)))
+                return false;
+        return r.Ok();
+    }
+    list.Clear();
+    for (int32_t i = 0; i < n; ++i)
+        if (!readEntry())
+            return false;
+    return true;
+}
+
+// A counted list whose entries each go through one presence-word routine;
+// an absent entry read is dropped.
+template <class T, bool (*Entry)(CGRecord&, T*&)>
+bool SerializePresentList(CGRecord& r, CGRefList<T>& list)
+{
+    return SerializeCountedList(
+        r, list, [&r](T* entry) { return Entry(r, entry); },
+        [&r, &list] {
+            T* entry = nullptr;
+            if (!Entry(r, entry))
+                return false;
+            if (entry)
+                list.Adopt(entry);
+            return true;
+        });
+}
+
 } // namespace
 
 bool SerializePresentEvents(CGRecord& r, CGEventArray*& slot)
@@ -100,30 +156,12 @@ bool SerializePresentParticleSystem(CGRecord& r, CParticleSystem*& slot)
 
 bool SerializePresentAnimation(CGRecord& r, CGSpriteAnimation*& slot)
 {
-    bool present = false;
-    if (!PresenceWord(r, slot != nullptr, present) || !present)
-        return r.Ok();
-    if (r.IsWriting())
-        return slot->Serialize(r);
-    auto made = CRefPtr<CGSpriteAnimation>::Adopt(new (std::nothrow) CGSpriteAnimation());
-    if (!made || !made->Serialize(r) || !r.Ok())
-        return r.Fail();
-    AssignRef(slot, made.Get());
-    return true;
+    return SerializePresentMade(r, slot);
 }
 
 bool SerializePresentButton(CGRecord& r, CGButton*& slot)
 {
-    bool present = false;
-    if (!PresenceWord(r, slot != nullptr, present) || !present)
-        return r.Ok();
-    if (r.IsWriting())
-        return slot->Serialize(r);
-    auto made = CRefPtr<CGButton>::Adopt(new (std::nothrow) CGButton());
-    if (!made || !made->Serialize(r) || !r.Ok())
-        return r.Fail();
-    AssignRef(slot, made.Get());
-    return true;
+    return SerializePresentMade(r, slot);
 }
 
 bool SerializePresentGeometry(CGRecord& r, CGExpSimpleGeometryR*& slot, bool& present)
@@ -141,119 +179,64 @@ bool SerializePresentGeometry(CGRecord& r, CGExpSimpleGeometryR*& slot, bool& pr
 
 bool SerializeGeometryList(CGRecord& r, CGRefList<CGExpSimpleGeometryR>& list)
 {
-    int32_t n = list.GetCount();
-    if (!r.Count(n, sizeof(int32_t)))
-        return false;
-    if (r.IsWriting()) {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CGExpSimpleGeometryR* g = list.GetAt(i);
-            if (!SerializeGeometrySlot(r, g))
+    return SerializeCountedList(
+        r, list, [&r](CGExpSimpleGeometryR* g) { return SerializeGeometrySlot(r, g); },
+        [&r, &list] {
+            bool present = false;
+            if (!PresenceWord(r, false, present))
                 return false;
-        }
-        return r.Ok();
-    }
-    list.Clear();
-    for (int32_t i = 0; i < n; ++i) {
-        bool present = false;
-        if (!PresenceWord(r, false, present))
-            return false;
-        if (!present)
-            continue;
-        CGExpSimpleGeometryR* drawable = ReadDrawable(r);
-        if (!r.Ok())
-            return false;
-        if (drawable)
-            list.Adopt(drawable);
-    }
-    return true;
+            if (!present)
+                return true;
+            CGExpSimpleGeometryR* drawable = ReadDrawable(r);
+            if (!r.Ok())
+                return false;
+            if (drawable)
+                list.Adopt(drawable);
+            return true;
+        });
 }
 
 bool SerializeEnvGeometryList(CGRecord& r, CGRefList<CGEnvGeometry>& list)
 {
-    int32_t n = list.GetCount();
-    if (!r.Count(n, sizeof(int32_t)))
-        return false;
-    if (r.IsWriting()) {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CGEnvGeometry* e = list.GetAt(i);
+    return SerializeCountedList(
+        r, list,
+        [&r](CGEnvGeometry* e) {
             CGExpSimpleGeometryR* g = e->GetGeometry();
             if (!SerializeGeometrySlot(r, g))
                 return false;
             CGVector3 pos = e->GetPos();
-            if (g && !Vector3As12ByteBlock(r, pos))
+            return !g || Vector3As12ByteBlock(r, pos);
+        },
+        [&r, &list] {
+            bool present = false;
+            if (!PresenceWord(r, false, present))
                 return false;
-        }
-        return r.Ok();
-    }
-    list.Clear();
-    for (int32_t i = 0; i < n; ++i) {
-        bool present = false;
-        if (!PresenceWord(r, false, present))
-            return false;
-        if (!present)
-            continue;
-        auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadDrawable(r));
-        CGVector3 pos;
-        if (!r.Ok() || !Vector3As12ByteBlock(r, pos))
-            return false;
-        if (!drawable)
-            continue;
-        auto entry = CRefPtr<CGEnvGeometry>::Adopt(new (std::nothrow) CGEnvGeometry());
-        if (!entry)
-            return r.Fail();
-        entry->SetGeometry(drawable.Get());
-        entry->SetPos(pos);
-        list.Add(entry.Get());
-    }
-    return true;
+            if (!present)
+                return true;
+            auto drawable = CRefPtr<CGExpSimpleGeometryR>::Adopt(ReadDrawable(r));
+            CGVector3 pos;
+            if (!r.Ok() || !Vector3As12ByteBlock(r, pos))
+                return false;
+            if (!drawable)
+                return true;
+            auto entry = CRefPtr<CGEnvGeometry>::Adopt(new (std::nothrow) CGEnvGeometry());
+            if (!entry)
+                return r.Fail();
+            entry->SetGeometry(drawable.Get());
+            entry->SetPos(pos);
+            list.Add(entry.Get());
+            return true;
+        });
 }
 
 bool SerializeParticleSystemList(CGRecord& r, CGRefList<CParticleSystem>& list)
 {
-    int32_t n = list.GetCount();
-    if (!r.Count(n, sizeof(int32_t)))
-        return false;
-    if (r.IsWriting()) {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CParticleSystem* s = list.GetAt(i);
-            if (!SerializePresentParticleSystem(r, s))
-                return false;
-        }
-        return r.Ok();
-    }
-    list.Clear();
-    for (int32_t i = 0; i < n; ++i) {
-        CParticleSystem* s = nullptr;
-        if (!SerializePresentParticleSystem(r, s))
-            return false;
-        if (s)
-            list.Adopt(s);
-    }
-    return true;
+    return SerializePresentList<CParticleSystem, &SerializePresentParticleSystem>(r, list);
 }
 
 bool SerializeButtonList(CGRecord& r, CGRefList<CGButton>& list)
 {
-    int32_t n = list.GetCount();
-    if (!r.Count(n, sizeof(int32_t)))
-        return false;
-    if (r.IsWriting()) {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CGButton* b = list.GetAt(i);
-            if (!SerializePresentButton(r, b))
-                return false;
-        }
-        return r.Ok();
-    }
-    list.Clear();
-    for (int32_t i = 0; i < n; ++i) {
-        CGButton* b = nullptr;
-        if (!SerializePresentButton(r, b))
-            return false;
-        if (b)
-            list.Adopt(b);
-    }
-    return true;
+    return SerializePresentList<CGButton, &SerializePresentButton>(r, list);
 }
 
 bool GetEditorButton(const CEditParams*, const CEditParamDesc&, CEditParamValue& out)

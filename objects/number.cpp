@@ -10,12 +10,7 @@
 
 namespace QX20 {
 
-CGNumberLevelObject::CGNumberLevelObject()
-{
-    m_nCLSID = 13;
-    m_nFlags |= kFlagVisible | kFlagEnable;
-    m_nAvailableFlags |= kSolvedStateBits | kFlagVisible | kFlagEnable;
-}
+CGNumberLevelObject::CGNumberLevelObject() : CGTextLineObject(13, u"number_") {}
 
 void CGNumberLevelObject::OnEvent(CGEvent* event)
 {
@@ -75,23 +70,15 @@ CGLevelObject* CGNumberLevelObject::Clone() const
     copy->m_nTrueValue = m_nTrueValue;
     copy->m_nMinValue = m_nMinValue;
     copy->m_nMaxValue = m_nMaxValue;
-    copy->m_strName.Assign(m_strName.c_str());
-    copy->m_strName.Append(u"_clone");
     copy->CopyCommonProperties(this);
     return copy;
 }
 
 bool CGNumberLevelObject::Serialize(CGRecord& r)
 {
-    if (!CGLevelObject::Serialize(r))
+    int32_t version = 0;
+    if (!SerializeTextLineHead(r, kClassVersion, version))
         return false;
-    int32_t version = kClassVersion;
-    if (!r.Version(version, kClassVersion))
-        return false;
-    Vector3As12ByteBlock(r, m_vPos);
-    r.Float(m_fAlpha);
-    r.String(m_strFontName);
-    r.String(m_strName);
     r.UInt32(m_dwFontColor);
     r.UInt32(m_dwFontTextParams);
     r.Int32(m_nMinValue);
@@ -100,9 +87,7 @@ bool CGNumberLevelObject::Serialize(CGRecord& r)
     r.Int32(m_nTrueValue);
     if (version >= 2)
         r.Bool8(m_blFlagsApplied);
-    if (r.Ok() && r.IsReading())
-        RebuildText();
-    return r.Ok();
+    return EndTextLineRecord(r);
 }
 
 // ---------------------------------------------------------------- properties
@@ -146,7 +131,5 @@ constinit const CEditParamDesc CGNumberLevelObject::s_arrEditParams[] = {
     QX_EDIT_GROUP_END(u"Number Level Object"),
 };
 QX_DEFINE_EDIT_PARAMS(CGNumberLevelObject, &CGLevelObject::s_EditParams);
-
-CEditParams* CGNumberLevelObject::QueryInterface(int id) { return QueryTextObjectInterface(this, id); }
 
 } // namespace QX20

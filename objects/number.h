@@ -19,11 +19,6 @@ public:
 
     int GetClassID() const override { return 1109; }
     QX_DECLARE_EDIT_PARAMS();
-    CEditParams* QueryInterface(int id) override;
-    bool IsControllableParam(const char16_t* name) const override { return CGControlable::IsControllableParam(name); }
-    void* GetControllableParamPtr(const char16_t* name) override { return CGControlable::GetControllableParamPtr(name); }
-    const char16_t* GetName() const override { return m_strName.c_str(); }
-    void SetName(const char16_t* name) override { m_strName.Assign(name); }
     // Counter events: Add or Set, and the solved bits judged again.
     void OnEvent(CGEvent* event) override;
     void Clear() override;
@@ -37,7 +32,6 @@ public:
     int32_t GetValue() const { return m_nValue; }
 
     bool m_blFlagsApplied = false;
-    CGString m_strName = u"number_";
     CGString m_strText;
     int32_t m_nValue = 0;
     int32_t m_nTrueValue = -1;

@@ -6,6 +6,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "core/record_fields.h"
+#include "objects/object_events.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -190,13 +191,7 @@ bool CGPSLevelObject::GetWorldClipRect(CGRect& rect) const
 
 void CGPSLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_AnimationEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* anim = dynamic_cast<CGAnimationEvent*>(event);
+    auto* anim = OwnEventKind<CGAnimationEvent>(this, event, EGLEID_AnimationEvent);
     if (!anim || !m_pPS)
         return;
     switch (anim->m_nCmdID) {

@@ -6,6 +6,7 @@
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
 #include "level/logic_vm.h"
+#include "objects/device_commands.h"
 #include "core/record_fields.h"
 
 namespace QX20 {
@@ -43,25 +44,17 @@ void CGSequenceTriggerLevelObject::OnEvent(CGEvent* event)
 {
     if (!event)
         return;
-    if (event->GetEventID() == EGLEID_CmdEvent) {
-        event->SetProcessed(true);
-        auto* cmd = dynamic_cast<CGCmdEvent*>(event);
-        if (cmd && cmd->m_nCmdID == EGCEC_Skip)
-            SkipGame();
+    const CGDeviceCommand cmd = TakeDeviceCommand(event);
+    if (!cmd.blTaken) {
+        CGLevelObject::OnEvent(event);
         return;
     }
-    if (event->GetEventID() == EGLEID_CmdStringEvent) {
-        event->SetProcessed(true);
-        auto* cmd = dynamic_cast<CGCmdStringEvent*>(event);
-        if (!cmd)
-            return;
-        if (!cmd->m_strCmdID.HasText() || cmd->m_strCmdID.CompareNoCase(u"reset") == 0)
-            Reset();
-        else
-            EnterNumber(cmd->m_strCmdID.ToInt());
-        return;
-    }
-    CGLevelObject::OnEvent(event);
+    if (cmd.blSkip)
+        SkipGame();
+    else if (cmd.pText && (!cmd.pText->HasText() || cmd.pText->CompareNoCase(u"reset") == 0))
+        Reset();
+    else if (cmd.pText)
+        EnterNumber(cmd.pText->ToInt());
 }
 
 void CGSequenceTriggerLevelObject::EnterNumber(int32_t n)

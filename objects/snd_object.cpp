@@ -4,6 +4,7 @@
 #include "core/ref_counter.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "objects/object_events.h"
 #include "core/record_fields.h"
 #include "render/sound/snd_manager.h"
 #include "render/sound/sound_palette.h"
@@ -164,13 +165,7 @@ void CGSndLevelObject::ResumeSounds()
 
 void CGSndLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_SoundEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* sound = dynamic_cast<CGSoundEvent*>(event);
+    auto* sound = OwnEventKind<CGSoundEvent>(this, event, EGLEID_SoundEvent);
     if (!sound || !m_pSound)
         return;
     switch (sound->m_nCmdID) {
@@ -254,13 +249,7 @@ void CGSndPaletteLevelObject::SetDevices(CQXRenderer*, CGSndManager* soundManage
 
 void CGSndPaletteLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_SoundEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* sound = dynamic_cast<CGSoundEvent*>(event);
+    auto* sound = OwnEventKind<CGSoundEvent>(this, event, EGLEID_SoundEvent);
     if (!sound || !m_pSndPalette)
         return;
     switch (sound->m_nCmdID) {

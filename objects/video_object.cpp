@@ -10,6 +10,7 @@
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
 #include "core/record_fields.h"
+#include "objects/object_events.h"
 #include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "render/renderer.h"
@@ -344,13 +345,7 @@ bool CGVideoLevelObject::CopySeparateAlpha(const VideoFrameInfo& frame, int byte
 
 void CGVideoLevelObject::OnEvent(CGEvent* event)
 {
-    if (!event)
-        return;
-    if (event->GetEventID() != EGLEID_AnimationEvent) {
-        CGLevelObject::OnEvent(event);
-        return;
-    }
-    auto* anim = dynamic_cast<CGAnimationEvent*>(event);
+    auto* anim = OwnEventKind<CGAnimationEvent>(this, event, EGLEID_AnimationEvent);
     VideoClipHandle clip = m_Info.clip;
     if (!anim || !clip)
         return;

@@ -1,7 +1,9 @@
 #include "puzzles/kit/cell_puzzle.h"
 
 #include "core/record.h"
+#include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
+#include "puzzles/kit/board_grid.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -51,6 +53,23 @@ bool DrawGeometryAt(CQXRenderer* renderer, CGExpSimpleGeometryR* geometry, const
     const bool drawn = geometry->Draw(renderer);
     renderer->PopTransform();
     return drawn;
+}
+
+void DrawEnvGeometries(CQXRenderer* renderer, const CGRefList<CGEnvGeometry>& env, float alpha)
+{
+    for (int32_t i = 0; i < env.GetCount(); ++i) {
+        const CGEnvGeometry* e = env.GetAt(i);
+        DrawGeometryAt(renderer, e->GetGeometry(), e->GetPos(), alpha);
+    }
+}
+
+void DrawBoardOutlineIfShown(CQXRenderer* renderer, bool shown, const CGRect& rect, float alpha)
+{
+    if (!shown)
+        return;
+    if (renderer->GetDevice())
+        renderer->ApplyTransforms();
+    DrawBoardOutline(renderer, rect, alpha);
 }
 
 bool GridCounts(CGRecord& r, uint32_t& columns, uint32_t& rows)

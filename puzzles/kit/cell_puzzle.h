@@ -1,16 +1,19 @@
 #pragma once
 // What the cell-matrix puzzles of this folder share: their flags, their two
 // commands (command 13 and "skip_btn" skip, "reset" restarts), the cell
-// centre of an inset margin board, a picture drawn at a point, and the board
-// size a record may give.
+// centre of an inset margin board, a picture drawn at a point, their
+// environment pictures and debug outline, and the board size a record may
+// give.
 
 #include <cstdint>
 
 #include "core/math.h"
+#include "level/ref_list.h"
 #include "puzzles/kit/mini_game.h"
 
 namespace QX20 {
 
+class CGEnvGeometry;
 class CGExpSimpleGeometryR;
 class CGRecord;
 class CQXRenderer;
@@ -41,6 +44,13 @@ bool PaddedCellSize(float width, float height, float marginH, float marginV, uin
 // The geometry under the renderer's world moved to pos; its alpha set first
 // when alpha is not negative. False without a renderer or a geometry.
 bool DrawGeometryAt(CQXRenderer* renderer, CGExpSimpleGeometryR* geometry, const CGVector3& pos, float alpha);
+
+// Each environment picture at its own position in the alpha given.
+void DrawEnvGeometries(CQXRenderer* renderer, const CGRefList<CGEnvGeometry>& env, float alpha);
+
+// When shown, the debug outline of the board's rectangle, after the
+// transforms are applied (when there is a device).
+void DrawBoardOutlineIfShown(CQXRenderer* renderer, bool shown, const CGRect& rect, float alpha);
 
 // The column and row counts as two int32 words; a read fails the record for
 // a board larger than a record may hold (IsGridSizeAllowed).

@@ -77,7 +77,7 @@ bool SerializeBoardColumnsRows(CGRecord& r, int32_t& columns, int32_t& rows)
 
 CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object,
                                          const CGVector3& translation, EGDrawPulse pulse)
-    : m_pRenderer(renderer)
+    : CGPushedWorldScope(renderer)
 {
     if (!m_pRenderer)
         return;
@@ -94,13 +94,25 @@ CGMiniGameDrawScope::CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObj
     m_pRenderer->ApplyTransforms();
 }
 
-CGMiniGameDrawScope::~CGMiniGameDrawScope()
+CGPushedWorldScope::~CGPushedWorldScope()
 {
     if (!m_pRenderer)
         return;
     m_pRenderer->PopTransform();
     m_pRenderer->ApplyTransforms();
 }
+
+CGLevelSpaceDrawScope::CGLevelSpaceDrawScope(CQXRenderer* renderer) : CGPushedWorldScope(renderer)
+{
+    if (!m_pRenderer)
+        return;
+    CGMatrix identity;
+    identity.SetIdentity();
+    m_pRenderer->PushTransform();
+    m_pRenderer->SetWorldTransform(identity);
+    m_pRenderer->ApplyTransforms();
+}
+
 
 bool MiniGameWordMatches(const CGString& text, const char16_t* word, bool caseless)
 {
@@ -199,6 +211,20 @@ bool CGMiniGameObject::GetBoundingRect(CGRect& rect, bool worldSpace)
 {
     rect = MiniGameRectAt(m_rcGame, worldSpace ? GetWorldPos() : m_vPos);
     return true;
+}
+
+CGVector3 CGMiniGameObject::GameCentre() const
+{
+    return {m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f, m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f,
+            m_vPos.z};
+}
+
+CGVector2 CGMiniGameObject::VibratingGameCorner() const
+{
+    CGMatrix corner;
+    corner.SetTranslation(m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, 0.0f);
+    ApplyVibration(this, corner);
+    return {corner.m[3][0], corner.m[3][1]};
 }
 
 } // namespace QX20

@@ -43,21 +43,37 @@ enum class EGDrawPulse {
     XY,
 };
 
+// What the draw scopes share: a world pushed by the scope's constructor (when
+// there is a renderer), popped with the transforms applied again when it ends.
+class CGPushedWorldScope {
+public:
+    CGPushedWorldScope(const CGPushedWorldScope&) = delete;
+    CGPushedWorldScope& operator=(const CGPushedWorldScope&) = delete;
+
+protected:
+    explicit CGPushedWorldScope(CQXRenderer* renderer) : m_pRenderer(renderer) {}
+    ~CGPushedWorldScope();
+
+    CQXRenderer* m_pRenderer;
+};
+
 // Pushes the world matrix, multiplies in a translation (moved by a fresh
 // random offset below one unit on x and y while the object vibrates, its x or
 // x and y scaled by the object's pulse scale where asked), applies the
 // transforms for immediate drawing; pops and applies again when it ends.
 // Does nothing without a renderer.
-class CGMiniGameDrawScope {
+class CGMiniGameDrawScope : public CGPushedWorldScope {
 public:
     CGMiniGameDrawScope(CQXRenderer* renderer, const CGLevelObject* object, const CGVector3& translation,
                         EGDrawPulse pulse = EGDrawPulse::None);
-    ~CGMiniGameDrawScope();
-    CGMiniGameDrawScope(const CGMiniGameDrawScope&) = delete;
-    CGMiniGameDrawScope& operator=(const CGMiniGameDrawScope&) = delete;
+};
 
-private:
-    CQXRenderer* m_pRenderer;
+// Pushes the world matrix and sets the identity, for pictures placed in level
+// coordinates, and applies the transforms; pops and applies again when it
+// ends. Does nothing without a renderer.
+class CGLevelSpaceDrawScope : public CGPushedWorldScope {
+public:
+    explicit CGLevelSpaceDrawScope(CQXRenderer* renderer);
 };
 
 // ---- the record's opening
@@ -197,6 +213,12 @@ public:
     bool HitTest(float x, float y, float* outZ) override;
     // m_rcGame moved by the world position, or by m_vPos.
     bool GetBoundingRect(CGRect& rect, bool worldSpace) override;
+    // The centre of m_rcGame moved by m_vPos, at m_vPos.z: where the puzzles
+    // drawn round their middle put their frame.
+    CGVector3 GameCentre() const;
+    // m_rcGame's left and top moved by m_vPos, shaken below one unit on each
+    // axis while the object vibrates.
+    CGVector2 VibratingGameCorner() const;
 
     // The devices reach what the puzzle registered with m_Resources: the
     // renderer its kept slots, the sound manager its sounds.

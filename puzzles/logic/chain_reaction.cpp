@@ -362,15 +362,8 @@ bool CGChainReactionPuzzleLevelObject::Draw(CQXRenderer* renderer)
             renderer->PopTransform();
         }
     }
-    for (int32_t i = 0; i < m_arrEnvGeometry.GetCount(); ++i) {
-        const CGEnvGeometry* e = m_arrEnvGeometry.GetAt(i);
-        DrawGeometryAt(renderer, e->GetGeometry(), e->GetPos(), alpha);
-    }
-    if (m_blDrawRect) {
-        if (renderer->GetDevice())
-            renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcCellMatrix, alpha);
-    }
+    DrawEnvGeometries(renderer, m_arrEnvGeometry, alpha);
+    DrawBoardOutlineIfShown(renderer, m_blDrawRect, m_rcCellMatrix, alpha);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/texture.h"
@@ -372,25 +373,15 @@ bool CGGameFillRectLevelObject::Serialize(CGRecord& r)
                                         &m_pGeomPathStart, &m_pGeomPathEnd})
         if (r.Ok())
             SerializeGeometrySlot(r, *slot);
-    int32_t n = CellCount();
-    if (!r.Ok() || !r.Count(n, 8))
+    if (!SerializeCellPairs(r, m_cells, &CGArrangement<int32_t>::arrStart))
         return false;
-    if (r.IsReading()) {
-        m_cells = {};
-        m_cells.arrNow.resize(static_cast<size_t>(n));
-        m_cells.arrStart.resize(static_cast<size_t>(n));
-    }
-    for (size_t i = 0; i < static_cast<size_t>(n) && r.Ok(); ++i) {
-        r.Int32(m_cells.arrNow[i]);
-        r.Int32(m_cells.arrStart[i]);
-    }
     PathPoints(r, m_arrPath);
     PathPoints(r, m_arrTruePath);
     if (r.IsReading() && r.Ok()) {
         LoadSounds();
         if (r.LoadNow())
             LoadPathLineTexture();
-        if (n == 0)
+        if (CellCount() == 0)
             ResizeCells();
     }
     return r.Ok();

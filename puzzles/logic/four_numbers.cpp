@@ -589,15 +589,8 @@ bool CGFourNumbersPuzzleLevelObject::Draw(CQXRenderer* renderer)
     for (const CRefPtr<Tile>& cell : m_arrCells)
         if (cell)
             DrawTile(renderer, cell.Get(), alpha);
-    for (int32_t i = 0; i < m_arrEnvGeometry.GetCount(); ++i) {
-        const CGEnvGeometry* e = m_arrEnvGeometry.GetAt(i);
-        DrawGeometryAt(renderer, e->GetGeometry(), e->GetPos(), alpha);
-    }
-    if (m_blDrawRect) {
-        if (renderer->GetDevice())
-            renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcCellMatrix, alpha);
-    }
+    DrawEnvGeometries(renderer, m_arrEnvGeometry, alpha);
+    DrawBoardOutlineIfShown(renderer, m_blDrawRect, m_rcCellMatrix, alpha);
     for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         if (m_arrPuzzle.GetAt(i) != m_pDragTile.Get())
             DrawTile(renderer, m_arrPuzzle.GetAt(i), alpha);

@@ -9,6 +9,7 @@
 #include "objects/mini_game_records.h"
 #include "objects/text_object_common.h"
 #include "puzzles/kit/cell_puzzle.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/img_font_r.h"
 #include "render/renderer.h"
@@ -338,22 +339,12 @@ bool CGGameJpnMtrxBWLevelObject::Serialize(CGRecord& r)
                                         &m_pGeomMarkerTrue, &m_pGeomMarkerFalse})
         if (r.Ok())
             SerializeGeometrySlot(r, *slot);
-    int32_t n = EntryCount();
-    if (!r.Ok() || !r.Count(n, 8))
+    if (!SerializeCellPairs(r, m_cells, &CGArrangement<int32_t>::arrSolution))
         return false;
-    if (r.IsReading()) {
-        m_cells = {};
-        m_cells.arrNow.resize(static_cast<size_t>(n));
-        m_cells.arrSolution.resize(static_cast<size_t>(n));
-    }
-    for (size_t i = 0; i < static_cast<size_t>(n) && r.Ok(); ++i) {
-        r.Int32(m_cells.arrNow[i]);
-        r.Int32(m_cells.arrSolution[i]);
-    }
     if (r.IsReading() && r.Ok()) {
         ClearOver();
         LoadSounds();
-        if (n == 0)
+        if (EntryCount() == 0)
             ResizeCells();
         LoadFont();
     }

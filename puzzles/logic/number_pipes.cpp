@@ -518,15 +518,8 @@ bool CGGameNumberPipesLevelObject::Draw(CQXRenderer* renderer)
         if (c->m_blLink[kPipeRight] && c->m_blLink[kPipeDown])
             DrawPicture(renderer, kPicCornerRightDown, corner(1, 1), alpha);
     }
-    for (int32_t i = 0; i < m_arrEnvGeometry.GetCount(); ++i) {
-        const CGEnvGeometry* e = m_arrEnvGeometry.GetAt(i);
-        DrawGeometryAt(renderer, e->GetGeometry(), e->GetPos(), alpha);
-    }
-    if (m_blDrawRect) {
-        if (renderer->GetDevice())
-            renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcGame, alpha);
-    }
+    DrawEnvGeometries(renderer, m_arrEnvGeometry, alpha);
+    DrawBoardOutlineIfShown(renderer, m_blDrawRect, m_rcGame, alpha);
     return false;
 }
 

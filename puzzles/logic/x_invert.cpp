@@ -275,9 +275,7 @@ bool CGXInvertPuzzleLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGMiniGameDrawScope frame(renderer, this,
-                                    {m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                                     m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z});
+    const CGMiniGameDrawScope frame(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     if (m_blHasCells) {
         for (size_t i = 0; i < m_arrCells.size(); ++i) {
@@ -295,11 +293,7 @@ bool CGXInvertPuzzleLevelObject::Draw(CQXRenderer* renderer)
             DrawGeometryAt(renderer, g, {c.x, c.y, m_vPos.z}, alpha);
         }
     }
-    if (m_blDrawRect) {
-        if (renderer->GetDevice())
-            renderer->ApplyTransforms();
-        DrawBoardOutline(renderer, m_rcGame, alpha);
-    }
+    DrawBoardOutlineIfShown(renderer, m_blDrawRect, m_rcGame, alpha);
     return false;
 }
 

@@ -11,7 +11,6 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pulse_matrix.h"
 #include "objects/report_variable.h"
 #include "puzzles/kit/board_grid.h"
 #include "render/renderer.h"
@@ -256,9 +255,7 @@ bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    CGMatrix corner;
-    corner.SetTranslation(m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, 0.0f);
-    ApplyVibration(this, corner);
+    const CGVector2 corner = VibratingGameCorner();
     const uint32_t color = WorldColor(0xFFFFFFFFu);
     // Only the cells of the window that lie on the catalogue: a window larger
     // than what is left of it draws nothing past its end.
@@ -267,18 +264,14 @@ bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)
     const int64_t cols = std::min<int64_t>({m_nShowCols, int64_t{m_nRealCols} - m_nFirstCol, m_nRealCols});
     if (rows <= 0 || cols <= 0 || m_nShowCols <= 0)
         return true;
-    const CGBoardGrid grid = CGBoardGrid::FromCorner({corner.m[3][0], corner.m[3][1]}, m_fRealTileWidth,
+    const CGBoardGrid grid = CGBoardGrid::FromCorner(corner, m_fRealTileWidth,
                                                      m_fRealTileHeight, static_cast<int32_t>(cols),
                                                      static_cast<int32_t>(rows));
     const float checkU = m_texCheck.Peek() ? m_texCheck.UVScaleU() : 1.0f;
     const float checkV = m_texCheck.Peek() ? m_texCheck.UVScaleV() : 1.0f;
-    // Cells are placed in level coordinates under an identity world; the
-    // caller's world comes back afterwards for what it draws next.
-    CGMatrix identity;
-    identity.SetIdentity();
-    renderer->PushTransform();
-    renderer->SetWorldTransform(identity);
-    renderer->ApplyTransforms();
+    // Cells are placed in level coordinates; the caller's world comes back
+    // afterwards for what it draws next.
+    const CGLevelSpaceDrawScope levelSpace(renderer);
     for (int32_t i = 0; i < grid.CellCount(); ++i) {
         const int32_t r = m_nFirstRow + grid.Row(i), c = m_nFirstCol + grid.Column(i);
         if (r < 0 || c < 0)
@@ -302,8 +295,6 @@ bool CGCatalogLevelObject::Draw(CQXRenderer* renderer)
                  checkV, 0.0f);
         renderer->DrawTexturedRect(m_texCheck.Peek()->GetD3DTexture(), rc, color, mark);
     }
-    renderer->PopTransform();
-    renderer->ApplyTransforms();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "puzzles/tiles/cell_buttons.h"
 
+#include "core/record.h"
+#include "core/record_fields.h"
 #include "core/ref_counter.h"
 #include "objects/mini_game_records.h"
 #include "render/exp_geometry_r.h"
@@ -23,6 +25,40 @@ bool DrawButtonLook(CQXRenderer* renderer, const CGButton* button, int32_t state
         return false;
     auto look = CRefPtr<CGExpSimpleGeometryR>::Adopt(button->GetGeometry(state));
     return DrawGeometryAt(renderer, look.Get(), at.x, at.y);
+}
+
+void MakeButtonSlots(CGButtonSlots slots)
+{
+    for (CGButton** slot : slots)
+        if (!*slot)
+            MakeInto(*slot);
+}
+
+void ClearButtonSlots(CGButtonSlots slots)
+{
+    for (CGButton** slot : slots)
+        if (*slot)
+            (*slot)->Clear();
+}
+
+void ReleaseButtonSlots(CGButtonSlots slots)
+{
+    for (CGButton** slot : slots)
+        AssignRef<CGButton>(*slot, nullptr);
+}
+
+bool SerializeButtonSlots(CGRecord& r, CGButtonSlots slots)
+{
+    for (CGButton** slot : slots) {
+        if (r.IsReading()) {
+            MakeButtonSlots(slots);
+            if (*slot)
+                (*slot)->Clear();
+        }
+        if (!SerializePresentButton(r, *slot))
+            return r.Fail();
+    }
+    return true;
 }
 
 } // namespace QX20

@@ -57,7 +57,7 @@ CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-300.0f, -300.0f, 300.0f, 300.0f, 0.0f);
-    MakeButtons();
+    MakeButtonSlots(m_pButtons);
     for (CGButton** slot : m_pButtons)
         m_Resources.AddButton(slot);
     m_Resources.AddSound(&m_snd);
@@ -66,15 +66,7 @@ CGGameDigitalJumpLevelObject::CGGameDigitalJumpLevelObject()
 CGGameDigitalJumpLevelObject::~CGGameDigitalJumpLevelObject()
 {
     m_snd.Release();
-    for (CGButton** slot : m_pButtons)
-        AssignRef<CGButton>(*slot, nullptr);
-}
-
-void CGGameDigitalJumpLevelObject::MakeButtons()
-{
-    for (CGButton** slot : m_pButtons)
-        if (!*slot)
-            MakeInto(*slot);
+    ReleaseButtonSlots(m_pButtons);
 }
 
 void CGGameDigitalJumpLevelObject::Clear()
@@ -82,9 +74,7 @@ void CGGameDigitalJumpLevelObject::Clear()
     CGLevelObject::Clear();
     m_nFlags = kFlags;
     m_nAvailableFlags = kClearedAvailableFlags;
-    for (CGButton** slot : m_pButtons)
-        if (*slot)
-            (*slot)->Clear();
+    ClearButtonSlots(m_pButtons);
     m_snd.Release();
     m_Numbers = {};
     m_arrStates.clear();
@@ -298,17 +288,7 @@ bool CGGameDigitalJumpLevelObject::Serialize(CGRecord& r)
     r.Bool8(m_blSolved);
     if (!r.Ok())
         return false;
-    for (CGButton** slot : m_pButtons) {
-        // A look is read into a cleared button: an absent one stays empty.
-        if (r.IsReading()) {
-            MakeButtons();
-            if (*slot)
-                (*slot)->Clear();
-        }
-        if (!SerializePresentButton(r, *slot))
-            return r.Fail();
-    }
-    if (!SerializeCells(r))
+    if (!SerializeButtonSlots(r, m_pButtons) || !SerializeCells(r))
         return r.Fail();
     if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());

@@ -108,7 +108,6 @@ private:
     bool IsReachable(int32_t cell) const { return (StateAt(cell) & kCellReachable) != 0; }
     void ClearReachable();
     bool SerializeCells(CGRecord& r);
-    void MakeButtons();
 
     // The numbers now and at the start, one per cell, and each cell's state bits.
     CGArrangement<int32_t> m_Numbers;

@@ -9,7 +9,6 @@
 #include "core/ref_counter.h"
 #include "level/level_object_factory.h"
 #include "objects/mini_game_records.h"
-#include "objects/pulse_matrix.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -249,19 +248,11 @@ bool CGGame15LevelObject::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const int32_t n = CellCount();
-    // The board's corner, shaken below one unit on each axis while the object vibrates.
-    CGMatrix corner;
-    corner.SetTranslation(m_vPos.x + m_rcGame.left, m_vPos.y + m_rcGame.top, 0.0f);
-    ApplyVibration(this, corner);
-    const CGBoardGrid grid = Grid({corner.m[3][0], corner.m[3][1]});
+    const CGBoardGrid grid = Grid(VibratingGameCorner());
     const uint32_t color = WorldColor(0xFFFFFFFFu);
-    // Cells are placed in level coordinates under an identity world; the
-    // caller's world comes back afterwards for what it draws next.
-    CGMatrix identity;
-    identity.SetIdentity();
-    renderer->PushTransform();
-    renderer->SetWorldTransform(identity);
-    renderer->ApplyTransforms();
+    // Cells are placed in level coordinates; the caller's world comes back
+    // afterwards for what it draws next.
+    const CGLevelSpaceDrawScope levelSpace(renderer);
     for (int32_t i = 0; i < n; ++i) {
         const CGTextureHolder* atlas = i == m_nHoverCell ? &m_texOver : (i == m_nEmptyCell ? nullptr : &m_texState);
         const int32_t t = TileAt(i);
@@ -271,8 +262,6 @@ bool CGGame15LevelObject::Draw(CQXRenderer* renderer)
                                             m_texState.SurfaceWidth(), m_texState.SurfaceHeight());
         renderer->DrawTexturedRect(atlas->Peek()->GetD3DTexture(), grid.CellRect(i, GetRealZ()), color, uv);
     }
-    renderer->PopTransform();
-    renderer->ApplyTransforms();
     return true;
 }
 

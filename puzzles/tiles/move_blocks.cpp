@@ -59,7 +59,7 @@ CGGameMoveBlocksLevelObject::CGGameMoveBlocksLevelObject()
     m_nFlags = kFlags;
     m_nAvailableFlags = kAvailableFlags;
     m_rcGame.Set(-300.0f, -300.0f, 300.0f, 300.0f, 0.0f);
-    MakeTemplates();
+    MakeButtonSlots(m_pTemplates);
     m_Resources.AddGeometry(&m_pGeomCellStatic);
     m_Resources.AddGeometry(&m_pGeomCellMovable);
     for (CGButton** slot : m_pTemplates)
@@ -72,17 +72,9 @@ CGGameMoveBlocksLevelObject::~CGGameMoveBlocksLevelObject()
     m_snd.Release();
     for (CGRefList<CGButton>* list : m_pArrows)
         list->Clear();
-    for (CGButton** slot : m_pTemplates)
-        AssignRef<CGButton>(*slot, nullptr);
+    ReleaseButtonSlots(m_pTemplates);
     AssignRef<CGExpSimpleGeometryR>(m_pGeomCellStatic, nullptr);
     AssignRef<CGExpSimpleGeometryR>(m_pGeomCellMovable, nullptr);
-}
-
-void CGGameMoveBlocksLevelObject::MakeTemplates()
-{
-    for (CGButton** slot : m_pTemplates)
-        if (!*slot)
-            MakeInto(*slot);
 }
 
 void CGGameMoveBlocksLevelObject::Clear()
@@ -90,9 +82,7 @@ void CGGameMoveBlocksLevelObject::Clear()
     CGLevelObject::Clear();
     m_nFlags = kFlags;
     m_nAvailableFlags = kClearedAvailableFlags;
-    for (CGButton** slot : m_pTemplates)
-        if (*slot)
-            (*slot)->Clear();
+    ClearButtonSlots(m_pTemplates);
     AssignRef<CGExpSimpleGeometryR>(m_pGeomCellStatic, nullptr);
     AssignRef<CGExpSimpleGeometryR>(m_pGeomCellMovable, nullptr);
     m_snd.Release();
@@ -339,17 +329,7 @@ bool CGGameMoveBlocksLevelObject::Serialize(CGRecord& r)
     r.Bool8(m_blSolved);
     if (!r.Ok() || !SerializeGeometrySlot(r, m_pGeomCellStatic) || !SerializeGeometrySlot(r, m_pGeomCellMovable))
         return r.Fail();
-    for (CGButton** slot : m_pTemplates) {
-        // A template is read into a cleared one: an absent one stays empty.
-        if (r.IsReading()) {
-            MakeTemplates();
-            if (*slot)
-                (*slot)->Clear();
-        }
-        if (!SerializePresentButton(r, *slot))
-            return r.Fail();
-    }
-    if (!SerializeCells(r))
+    if (!SerializeButtonSlots(r, m_pTemplates) || !SerializeCells(r))
         return r.Fail();
     if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());

@@ -121,7 +121,6 @@ private:
     // move; answers whether the pair counted (to empty, from not fixed).
     bool ShiftPair(int32_t to, int32_t from);
     bool SerializeCells(CGRecord& r);
-    void MakeTemplates();
 
     // Contents now, at the start and solved, one per cell.
     CGArrangement<int32_t> m_Blocks;

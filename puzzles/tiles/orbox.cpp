@@ -10,6 +10,7 @@
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
 #include "puzzles/kit/maze_moves.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -301,9 +302,7 @@ bool CGOrboxPuzzleLevelObject::Draw(CQXRenderer* renderer)
         return false;
     const float hw = (m_rcGame.right - m_rcGame.left) / 2.0f, hh = (m_rcGame.bottom - m_rcGame.top) / 2.0f;
     const float cw = m_fCellSizeX, ch = m_fCellSizeY;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     auto put = [renderer](CGExpSimpleGeometryR* g, float x, float y, float z, float turn) {
         CGMatrix m;
@@ -404,14 +403,9 @@ bool CGOrboxPuzzleLevelObject::Serialize(CGRecord& r)
     for (CGExpSimpleGeometryR** g : {&m_pGeomMarker, &m_pGeomArrow, &m_pGeomBar, &m_pGeomCorner})
         if (!SerializePresentGeometry(r, *g, present))
             return r.Fail();
-    if (!SerializePresentParticleSystem(r, m_pPSEffect) || !SerializePresentParticleSystem(r, m_pPSSelectEffect))
+    if (!SerializeBoardEffects(r, m_pPSEffect, m_pPSSelectEffect, m_strSndFilename, m_strSndResetFilename))
         return r.Fail();
-    r.String(m_strSndFilename);
-    r.String(m_strSndResetFilename);
-    if (r.IsReading() && r.Ok()) {
-        for (CParticleSystem* ps : {m_pPSEffect, m_pPSSelectEffect})
-            if (ps)
-                ps->Reset();
+    if (r.IsReading()) {
         LoadSounds();
         // The marker starts on the start cell; solved stays as stored.
         InitGame();

@@ -403,9 +403,7 @@ bool CGReleaseBrickLevelObject::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const float hw = (m_rcGame.right - m_rcGame.left) / 2.0f, hh = (m_rcGame.bottom - m_rcGame.top) / 2.0f;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     const float cx = m_fCellSizeX, cy = m_fCellSizeY;
     for (int i = 0; i < m_arrBicks.GetCount(); ++i) {

@@ -8,6 +8,7 @@
 #include "objects/env_geometry.h"
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -197,9 +198,7 @@ bool CGGameRollingCubesLevelObject::Draw(CQXRenderer* renderer)
     if (!renderer)
         return false;
     const float w = m_rcGame.right - m_rcGame.left, h = m_rcGame.bottom - m_rcGame.top;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     for (int32_t cell = 0; cell < kSide * kSide; ++cell) {
         const int32_t f = m_arrFaces[cell];
@@ -235,14 +234,9 @@ bool CGGameRollingCubesLevelObject::Serialize(CGRecord& r)
     r.Int32(m_nGapRow);
     r.Bytes(m_arrFaces, sizeof m_arrFaces);
     if (!r.Ok() || !SerializeEnvGeometryList(r, m_arrGeometry) ||
-        !SerializePresentParticleSystem(r, m_pPSEffect) || !SerializePresentParticleSystem(r, m_pPSSelectEffect))
+        !SerializeBoardEffects(r, m_pPSEffect, m_pPSSelectEffect, m_strSndFilename, m_strSndResetFilename))
         return r.Fail();
-    r.String(m_strSndFilename);
-    r.String(m_strSndResetFilename);
-    if (r.IsReading() && r.Ok()) {
-        for (CParticleSystem* ps : {m_pPSEffect, m_pPSSelectEffect})
-            if (ps)
-                ps->Reset();
+    if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());
         LoadSounds();
         // Every loaded game starts from the start; solved stays as stored.

@@ -303,7 +303,8 @@ bool CGGameRottaBallsLevelObject::RotateAround(int32_t row, int32_t column)
 
 CGVector2 CGGameRottaBallsLevelObject::Origin() const
 {
-    return {m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f, m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f};
+    const CGVector3 centre = GameCentre();
+    return {centre.x, centre.y};
 }
 
 int32_t CGGameRottaBallsLevelObject::CellAt(float x, float y, bool onBoardOnly) const

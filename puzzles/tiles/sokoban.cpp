@@ -11,6 +11,7 @@
 #include "objects/mini_game_records.h"
 #include "puzzles/kit/board_grid.h"
 #include "puzzles/kit/maze_moves.h"
+#include "puzzles/kit/record_blocks.h"
 #include "render/exp_geometry_r.h"
 #include "render/renderer.h"
 
@@ -341,9 +342,7 @@ bool CGSokobanPuzzleLevelObject::Draw(CQXRenderer* renderer)
 {
     if (!renderer)
         return false;
-    const CGVector3 centre{m_vPos.x + (m_rcGame.left + m_rcGame.right) / 2.0f,
-                           m_vPos.y + (m_rcGame.top + m_rcGame.bottom) / 2.0f, m_vPos.z};
-    CGMiniGameDrawScope scope(renderer, this, centre);
+    CGMiniGameDrawScope scope(renderer, this, GameCentre());
     const float alpha = GetWorldAlpha();
     // Positions are kept from the rectangle's top-left corner; the drawing
     // origin is its centre.
@@ -400,14 +399,9 @@ bool CGSokobanPuzzleLevelObject::Serialize(CGRecord& r)
     // The stored count is kept as it is, whatever the board says.
     if (!r.Ok() || !CountedInt32Block(r, m_arrCells) || !SerializeEnvGeometryList(r, m_arrGeometries))
         return r.Fail();
-    if (!SerializePresentParticleSystem(r, m_pPSEffect) || !SerializePresentParticleSystem(r, m_pPSSelectEffect))
+    if (!SerializeBoardEffects(r, m_pPSEffect, m_pPSSelectEffect, m_strSndFilename, m_strSndResetFilename))
         return r.Fail();
-    r.String(m_strSndFilename);
-    r.String(m_strSndResetFilename);
-    if (r.IsReading() && r.Ok()) {
-        for (CParticleSystem* ps : {m_pPSEffect, m_pPSSelectEffect})
-            if (ps)
-                ps->Reset();
+    if (r.IsReading()) {
         LoadSounds();
         // The boxes start from their start cells; solved stays as stored.
         InitGame();

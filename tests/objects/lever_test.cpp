@@ -204,6 +204,30 @@ TEST_F(LeverTest, HitAreaMergesEveryPositionsPictures)
     EXPECT_FALSE(lever->Draw(m_renderer.Get()));  // position 0 has no over picture
 }
 
+TEST_F(LeverTest, PositionFollowsThePictureOfTheCurrentPositionAndHover)
+{
+    auto lever = NewLever();
+    lever->SetRawPosition(1, 1, 1);
+    auto picture = [&](float x, float y) {
+        auto quad = Quad(m_renderer.Get(), 0, 0, 4, 4);
+        CGMatrix m;
+        m.SetTranslation(x, y, 0);
+        quad->SetMatrix(m);
+        return quad;
+    };
+    lever->GetState(0)->SetGeometry(CGLeverState::kNorm, picture(10, 20).Get());
+    lever->GetState(0)->SetGeometry(CGLeverState::kOver, picture(30, 40).Get());
+    EXPECT_EQ(lever->GetPosition().x, 11);
+    lever->OnMouseMove(0, 0, 0);  // the over picture now
+    EXPECT_EQ(lever->GetPosition().y, 41);
+    lever->SetPosition(50, 60, 5);
+    EXPECT_EQ(lever->GetRawPosition().x, 20);
+    EXPECT_EQ(lever->GetRawPosition().y, 20);
+    // Position 1 has no picture: the raw position is the position.
+    lever->OnMouseLBtnDown(0, 0, 0);
+    EXPECT_EQ(lever->GetPosition().x, 20);
+}
+
 TEST_F(LeverTest, RecordIsWrittenAsTheTableSaysAndReadBack)
 {
     auto lever = CRefPtr<CGLeverLevelObject>::Adopt(new CGLeverLevelObject());

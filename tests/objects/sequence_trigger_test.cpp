@@ -104,6 +104,19 @@ TEST_F(SequenceTest, ZeroCanBeStoredButOnlyTheSkipCompletesIt)
     // Skipping a completed device sends the complete events again.
     d->SkipGame();
     EXPECT_EQ(Sent(), Names{u"done"});
+
+    // Other command codes are taken without effect; other event kinds go to the base.
+    auto e = NewDevice(u"2-0-5");
+    Enter(e.Get(), u"2");
+    auto other = SysCommand(EGCEC_Skip + 1);
+    e->OnEvent(other.Get());
+    EXPECT_TRUE(other->IsProcessed());
+    EXPECT_EQ(e->m_nCurIndex, 1);
+    EXPECT_FALSE(Solved(*e));
+    auto sound = CRefPtr<CGLevelEvent>::Adopt(CreateLevelEvent(EGLEID_SoundEvent));
+    e->OnEvent(sound.Get());
+    EXPECT_FALSE(sound->IsProcessed());
+    EXPECT_EQ(e->m_nCurIndex, 1);
 }
 
 TEST_F(SequenceTest, EmptySequenceCompletesOnlyBySkipping)

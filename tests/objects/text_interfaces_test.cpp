@@ -10,6 +10,7 @@
 #include "level/object_interfaces.h"
 #include "objects/balloon.h"
 #include "objects/counter.h"
+#include "objects/edit_string.h"
 #include "objects/number.h"
 #include "objects/scene_objects.h"
 #include "objects/text_string.h"
@@ -106,6 +107,26 @@ TEST_F(TextInterfaces, HiddenObjectTestLineUsesTheSystemFont)
     ASSERT_TRUE(RenameTextLine(line, u"key = Key"));
     EXPECT_NE(line->PeekFont(), nullptr);
     EXPECT_EQ(line->GetLayout().GetLineCount(), 1);
+}
+
+// The two one-line text classes start with their own type and default name,
+// shown and enabled, and may set the solved bits.
+TEST_F(TextInterfaces, NumberAndEditStringStartWithTheirOwnTypeAndName)
+{
+    const struct {
+        int32_t type;
+        std::u16string name;
+    } kinds[] = {{LOTID_Number, u"number_"}, {LOTID_EditString, u"edit_string_"}};
+    for (const auto& k : kinds) {
+        auto o = CRefPtr<CGLevelObject>::Adopt(CreateLevelObject(k.type));
+        ASSERT_TRUE(o) << k.type;
+        EXPECT_EQ(o->m_nCLSID, k.type);
+        EXPECT_EQ(Text(o->GetName()), k.name);
+        EXPECT_EQ(o->m_nFlags & (kFlagVisible | kFlagEnable), kFlagVisible | kFlagEnable) << k.type;
+        EXPECT_EQ(o->m_nAvailableFlags & kSolvedStateBits, kSolvedStateBits) << k.type;
+        o->SetName(u"renamed");
+        EXPECT_EQ(Text(o->GetName()), u"renamed");
+    }
 }
 
 // Each wrapper acts on its own class only: for null, the base class and every

@@ -31,14 +31,38 @@ inline std::string BufferBytes(const QX20::CGMemBuffer& b)
     return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetSize());
 }
 
-inline std::string WriteWhole(const QX20::CGLevelObject& o)
+// The bytes write (any callable taking the CGRecord&) puts on a memory
+// record; it is expected to answer true.
+template <class Write>
+std::string WrittenBy(Write&& write)
 {
     QX20::CGMemBuffer b;
     b.Reserve(256);
     b.SetSize(0);
     QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(QX20::WriteLevelObject(r, o));
+    EXPECT_TRUE(write(r));
     return BufferBytes(b);
+}
+
+// True when read (any callable taking the CGRecord&) answers true over a
+// memory record of the bytes and every field moved; *left gets the bytes not
+// read.
+template <class Read>
+bool ReadBy(const std::string& bytes, Read&& read, int64_t* left = nullptr)
+{
+    QX20::CGMemBuffer b;
+    b.SetSize(static_cast<uint32_t>(bytes.size()));
+    b.Assign(static_cast<uint32_t>(bytes.size()), bytes.data());
+    QX20::CGRecord r(b, QX20::CGRecord::Mode::Read);
+    const bool ok = read(r) && r.Ok();
+    if (left)
+        *left = r.BytesLeft();
+    return ok;
+}
+
+inline std::string WriteWhole(const QX20::CGLevelObject& o)
+{
+    return WrittenBy([&o](QX20::CGRecord& r) { return QX20::WriteLevelObject(r, o); });
 }
 
 // The whole object through the factory; *left gets the bytes not read.
@@ -70,12 +94,7 @@ inline std::string BasePart(int32_t typeId, uint32_t flags, uint32_t available)
 // puzzles nest it whole, and its own tests hold its bytes.
 inline std::string GeometryBytes(const QX20::CGExpSimpleGeometryR& g)
 {
-    QX20::CGMemBuffer b;
-    b.Reserve(256);
-    b.SetSize(0);
-    QX20::CGRecord r(b, QX20::CGRecord::Mode::Write);
-    EXPECT_TRUE(g.SerializeAsGeometry(r));
-    return BufferBytes(b);
+    return WrittenBy([&g](QX20::CGRecord& r) { return g.SerializeAsGeometry(r); });
 }
 
 // The puzzle with its solved signals counted.

@@ -395,6 +395,42 @@ TEST(MiniGameFrame, TheDrawScopeStretchesTheAxesThePulseIsAskedFor)
     }
 }
 
+// Where boards are drawn from: the middle of the game rectangle; in level
+// coordinates its corner, shaken while the object vibrates, and an identity
+// world for the cells that gives the caller's back.
+TEST(MiniGameFrame, TheBoardCornerShakesOnlyWhileVibratingAndLevelSpaceRestoresTheWorld)
+{
+    auto g = CRefPtr<DepthPuzzle>::Adopt(new DepthPuzzle(false));
+    g->m_rcGame.right = 25.0f;  // (-5, -5) .. (25, 5) at (10, 20, 3)
+    const CGVector3 centre = g->GameCentre();
+    EXPECT_FLOAT_EQ(centre.x, 20.0f);
+    EXPECT_FLOAT_EQ(centre.y, 20.0f);
+    EXPECT_FLOAT_EQ(centre.z, 3.0f);
+    const CGVector2 still = g->VibratingGameCorner();
+    EXPECT_FLOAT_EQ(still.x, 5.0f);
+    EXPECT_FLOAT_EQ(still.y, 15.0f);
+    g->m_fVibroTime = 1.0f;
+    for (int i = 0; i < 20; ++i) {
+        const CGVector2 shaken = g->VibratingGameCorner();
+        EXPECT_GE(shaken.x, 4.0f);
+        EXPECT_LT(shaken.x, 6.0f);
+        EXPECT_GE(shaken.y, 14.0f);
+        EXPECT_LT(shaken.y, 16.0f);
+    }
+
+    auto renderer = CRefPtr<CQXRenderer>::Adopt(new CQXRenderer());
+    CGMatrix parent, identity;
+    parent.SetTranslation(100, 200, 0);
+    identity.SetIdentity();
+    renderer->SetWorldTransform(parent);
+    {
+        const CGLevelSpaceDrawScope scope(renderer.Get());
+        EXPECT_TRUE(renderer->GetWorldMatrix() == identity);
+    }
+    EXPECT_TRUE(renderer->GetWorldMatrix() == parent);
+    { const CGLevelSpaceDrawScope none(nullptr); }
+}
+
 TEST(MiniGamePointer, TheScopedTransformRestoresAndThePickPrefersTheNearest)
 {
     auto g = CRefPtr<CGExpSimpleGeometryR>::Adopt(new CGExpSimpleGeometryR);
