@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,20 +19,6 @@ using namespace QX20;
 class ShowcaseClearArea : public qxtest::PuzzleShowcaseTest {};
 
 std::string ClearAreaName(const char16_t* s) { return s ? qxplat::Utf16ToUtf8(s) : std::string("(unnamed)"); }
-
-// The "showcase_*" levels of the built data, without their ".dat".
-std::vector<std::string> ShowcaseLevels()
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(QX_SAMPLE_DATA_DIR "/Common/data", ec)) {
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && file.starts_with("showcase_") && entry.path().extension() == ".dat")
-            names.push_back(entry.path().stem().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(ShowcaseFrameParts, ARectangleIsClearOnlyOnTheScreenAndOffEveryPart)
 {
@@ -58,7 +43,7 @@ TEST(ShowcaseFrameParts, ARectangleIsClearOnlyOnTheScreenAndOffEveryPart)
 TEST_F(ShowcaseClearArea, EveryObjectOfEveryPuzzleShowcaseLiesClearOfTheFrame)
 {
     std::vector<std::string> puzzleLevels;
-    for (const std::string& level : ShowcaseLevels()) {
+    for (const std::string& level : qxtest::SampleShowcaseLevels()) {
         ASSERT_TRUE(OpenShowcase(level.c_str())) << level;
         CGLevelFrame* scene = m_level->PeekActiveFrame();
         ASSERT_NE(scene, nullptr) << level;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,19 +18,6 @@
 using namespace QX20;
 
 namespace {
-
-std::vector<std::string> ShowcaseLevels()
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(QX_SAMPLE_DATA_DIR "/Common/data", ec)) {
-        const std::string name = entry.path().stem().string();
-        if (entry.is_regular_file() && entry.path().extension() == ".dat" && name.rfind("showcase_", 0) == 0)
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A sound of the manager's cache: its name and whether it holds decoded data.
 struct CachedSound {
@@ -111,7 +97,7 @@ protected:
 
 TEST_F(ShowcaseDeviceReset, EveryShowcaseDrawsTheSamePictureAndKeepsItsSoundsAfterAReset)
 {
-    const std::vector<std::string> levels = ShowcaseLevels();
+    const std::vector<std::string> levels = qxtest::SampleShowcaseLevels();
     ASSERT_FALSE(levels.empty());
     for (const std::string& name : levels) {
         SCOPED_TRACE(name);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,6 +39,20 @@
 #include "puzzles/tiles/tile_puzzles.h"
 
 namespace qxtest {
+
+// The "showcase_*" levels of the built data, without their ".dat", in order.
+inline std::vector<std::string> SampleShowcaseLevels()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(QX_SAMPLE_DATA_DIR "/Common/data", ec)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.is_regular_file() && entry.path().extension() == ".dat" && name.starts_with("showcase_"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Hears what the level reports: LevelComplete, and nothing else matters here.
 class ShowcaseHandler : public QX20::IUserHandler {
