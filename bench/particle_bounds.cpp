@@ -26,6 +26,7 @@
 #include "effects/particle_systems.h"
 #include "render/material.h"
 #include "render/renderer.h"
+#include "tools/sample_data/flame_emitter.h"
 
 using namespace QX20;
 
@@ -85,17 +86,7 @@ CExtParticleSystem* MakeFlame(float prewarm)
 {
     auto* ps = new CExtParticleSystem(nullptr);
     ps->m_nParticlesCount = kPool;
-    ps->m_vLifeTime = {0.6f, 1.0f};
-    ps->m_vInitVelocity = {0.0f, -70.0f, 0.0f};
-    ps->m_vInitVelocityDisp = {20.0f, 20.0f, 0.0f};
-    ps->m_vGlobalForce = {0.0f, -30.0f, 0.0f};
-    ps->m_rcBornArea = {-10.0f, -2.0f, 10.0f, 2.0f, 0.0f};
-    ps->m_vStartSize = {14.0f, 18.0f};
-    ps->m_vMidSize = {22.0f, 26.0f};
-    ps->m_vEndSize = {6.0f, 8.0f};
-    ps->m_vColorLine.AddKey(0.0f, CGColor{1.0f, 1.0f, 0.7f, 0.9f});
-    ps->m_vColorLine.AddKey(0.4f, CGColor{1.0f, 0.6f, 0.1f, 0.8f});
-    ps->m_vColorLine.AddKey(1.0f, CGColor{0.4f, 0.1f, 0.1f, 0.0f});
+    sampledata::SetFlameEmitter(*ps);
     ps->SetOnResetForceTimeUpdateTime(prewarm);
     return ps;
 }

@@ -60,14 +60,20 @@ bool IsFullPath(const char16_t* name) {
 }
 
 // The file by its full path in the log folder, so that logging never moves the
-// current or home folder under a load that is about to happen.
+// current or home folder under a load that is about to happen. Without a log
+// folder the name is made full against the current folder now: a repeat count
+// written later belongs in the file its lines went to, wherever is current then.
 CGString LogPath(const char16_t* name) {
     CGString path;
-    if (g_pLogFolder && *g_pLogFolder && !IsFullPath(name)) {
+    if (IsFullPath(name)) {
+        path.Assign(name);
+    } else if (g_pLogFolder && *g_pLogFolder) {
         path.Assign(g_pLogFolder);
         path.AppendChar(u'\\');
+        path.Append(name);
+    } else {
+        path.Assign(qxplat::GetFullPathName(name).c_str());
     }
-    path.Append(name);
     return path;
 }
 

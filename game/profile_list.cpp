@@ -12,26 +12,17 @@ using namespace QX20;
 int ScanUserProfiles()
 {
     FreeUserProfileList();
-    if (!EnterUserProfileFolder())
-        return 0;
-    qxplat::FindData data;
-    qxplat::FindHandle find = qxplat::FindFirstFile(u"*.udt", &data);
-    if (find == qxplat::INVALID_FIND_HANDLE)
-        return 0;
-    do {
-        if (data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY)
-            continue;
+    ForEachUserFile(u"*.udt", [](const char16_t* file) {
         // The whole profile is read, so a listed profile is one that loads.
         CUserProfile profile;
-        if (!profile.Load(data.cFileName))
-            continue;
+        if (!profile.Load(file))
+            return;
         auto* entry = new CUserProfileEntry;
         entry->m_strName = profile.m_strPlayerName;
-        entry->m_strFile.Assign(data.cFileName);
+        entry->m_strFile.Assign(file);
         if (!g_arrUserProfiles.Add(entry))
             delete entry;
-    } while (qxplat::FindNextFile(find, &data));
-    qxplat::FindClose(find);
+    });
     return static_cast<int>(g_arrUserProfiles.GetCount());
 }
 

@@ -1,5 +1,6 @@
 #include "game/user_files.h"
 
+#include "game/user_profile.h"
 #include "platform/file_api.h"
 
 bool MakeFreeFileName(const QX20::CGString& head, const char16_t* tail, QX20::CGString* name)
@@ -15,4 +16,20 @@ bool MakeFreeFileName(const QX20::CGString& head, const char16_t* tail, QX20::CG
             return true;
     }
     return false;
+}
+
+bool ForEachUserFile(const char16_t* pattern, const std::function<void(const char16_t* name)>& visit)
+{
+    if (!EnterUserProfileFolder())
+        return false;
+    qxplat::FindData data;
+    qxplat::FindHandle find = qxplat::FindFirstFile(pattern, &data);
+    if (find == qxplat::INVALID_FIND_HANDLE)
+        return true;
+    do {
+        if (!(data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY))
+            visit(data.cFileName);
+    } while (qxplat::FindNextFile(find, &data));
+    qxplat::FindClose(find);
+    return true;
 }

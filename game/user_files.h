@@ -1,6 +1,8 @@
 #pragma once
 // Names of the files the game makes in the per-user folder.
 
+#include <functional>
+
 #include "core/string.h"
 
 // `head` + `tail` when no such file is there yet, else `head` + "_" + n +
@@ -9,3 +11,9 @@
 // replace the first. False when every one is taken; `name` then holds the last
 // one tried.
 bool MakeFreeFileName(const QX20::CGString& head, const char16_t* tail, QX20::CGString* name);
+
+// Makes the per-user folder current and hands `visit` the name of every file
+// there that matches `pattern` (folders of a matching name are passed over).
+// False, visiting nothing, when there is no per-user folder to enter. The
+// names are listed before the first visit, so a visit may delete its file.
+bool ForEachUserFile(const char16_t* pattern, const std::function<void(const char16_t* name)>& visit);

@@ -7,6 +7,7 @@
 #include "core/mem_buffer.h"
 #include "core/profile_buffer.h"
 #include "core/record.h"
+#include "game/user_files.h"
 #include "platform/file_api.h"
 
 using namespace QX20;
@@ -97,33 +98,24 @@ bool EnterUserProfileFolder()
 
 int DeleteLeftoverTemporaries()
 {
-    if (!EnterUserProfileFolder())
-        return 0;
     int deleted = 0;
-    qxplat::FindData data;
-    qxplat::FindHandle find = qxplat::FindFirstFile(u"*.tmp", &data);
-    if (find == qxplat::INVALID_FIND_HANDLE)
-        return 0;
-    do {
-        if (data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        CGString stem(data.cFileName);
-        stem.Truncate(static_cast<int>(StrLen16(data.cFileName)) - 4);
+    ForEachUserFile(u"*.tmp", [&deleted](const char16_t* file) {
+        CGString stem(file);
+        stem.Truncate(static_cast<int>(StrLen16(file)) - 4);
         const char16_t* name = stem.c_str();
         const size_t length = StrLen16(name);
         const bool profile = length > 4 && std::memcmp(name + length - 4, u".udt", 8) == 0;
         const bool ours = profile || stem.Equals(u"settings.cfg") || IsLevelSaveFileName(name) || IsLevelIndexFileName(name);
         if (!ours)
-            continue;
+            return;
         CGString path(g_strUserProfileFolder.c_str());
         path.AppendChar(u'/');
-        path.Append(data.cFileName);
+        path.Append(file);
         if (qxplat::DeleteFile(path.c_str())) {
-            WriteLogLine(nullptr, u"Deleted <%s>, left by a save that was cut short", data.cFileName);
+            WriteLogLine(nullptr, u"Deleted <%s>, left by a save that was cut short", file);
             ++deleted;
         }
-    } while (qxplat::FindNextFile(find, &data));
-    qxplat::FindClose(find);
+    });
     return deleted;
 }
 

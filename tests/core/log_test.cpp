@@ -92,6 +92,16 @@ TEST_F(Log, ALineRepeatedInARowIsWrittenOnceWithItsCount) {
     ShutdownLog();
     EXPECT_EQ(Get("logs/main.log"),
               kMark + Utf16Bytes(u"stuck\r\n\u2026 repeated 10000 times\r\n\u2026 repeated 2 times\r\n"));
+
+    // Without a log folder the lines go to the current folder's "log.txt",
+    // and so does their count, though another folder is current by then.
+    ASSERT_TRUE(SetCurrentFolder(Path("logs").c_str(), true));
+    for (int i = 0; i < 3; ++i)
+        WriteLogLine(nullptr, u"no folder");
+    ASSERT_TRUE(SetCurrentFolder(Path("data").c_str(), true));
+    ShutdownLog();
+    EXPECT_EQ(Get("logs/log.txt"), kMark + Utf16Bytes(u"no folder\r\n\u2026 repeated 2 times\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data/log.txt"));
 }
 
 TEST_F(Log, NamedFilesLeaveTheDefaultAndStartWithTheMark) {

@@ -12,8 +12,10 @@
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
-#include "support/temp_dir.h"
+#include "platform/file_api.h"
 #include "platform/text_convert.h"
+#include "support/core_records.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -79,6 +81,9 @@ TEST(MsgBox, WithoutAWindowNothingIsAnswered) {
 }
 
 TEST(MsgBox, ABoxThatCannotOpenAnswersZero) {
+    // The manager makes its folder current: it is given back before the
+    // folder goes, so the next test does not start in a folder that is gone.
+    const std::u16string saved = qxplat::GetCurrentDirectory();
     qxtest::TempDir dir;
     auto manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3);
     ASSERT_TRUE(manager->Init(nullptr, nullptr, qxplat::Utf8ToUtf16(dir.Path()).c_str()));
@@ -96,6 +101,7 @@ TEST(MsgBox, ABoxThatCannotOpenAnswersZero) {
     EXPECT_EQ(logic.MessageBox(nullptr, u"MsgBoxCap_warning", 1, 0), 0);
     EXPECT_EQ(logic.MessageBox(u"msgLowResError", u"MsgBoxCap_warning", 1, 0), 0);
     EXPECT_TRUE(logic.m_blGUIInput);
+    qxtest::RestoreFileLayer(saved);
 }
 
 } // namespace

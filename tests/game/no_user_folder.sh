@@ -17,9 +17,7 @@ sleep 1
 # The warning answered and a player named: a profile would be written now
 # if there were anywhere to write it.
 "$program" --steps "$steps" --out "$XDG_RUNTIME_DIR" || { echo "the game did not play without its folder"; exit 1; }
-# The engine's unnamed "log.txt" is left out: test processes that run beside
-# this one write it into the data folder they read (the game names its log).
-written=$(find "$data" "$XDG_DATA_HOME" -maxdepth 4 -type f -newer "$marker" ! -name log.txt 2>/dev/null)
+written=$(find "$data" "$XDG_DATA_HOME" -maxdepth 4 -type f -newer "$marker" 2>/dev/null)
 [ -z "$written" ] || { echo "files were written without a per-user folder:"; echo "$written"; exit 1; }
 [ "$(cat "$XDG_DATA_HOME/Zandor")" = "not a folder" ] || { echo "the file in the folder's place was changed"; exit 1; }
 echo "no per-user folder: the game ran and wrote nothing"

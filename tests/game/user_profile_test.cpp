@@ -654,6 +654,40 @@ TEST_F(Profiles, TheListFindsCreatesAndRefusesNames)
     EXPECT_EQ(di->GetBonusSlotCount(), 1);
 }
 
+// The profile list and the leftover sweep walk the per-user folder alike: its
+// files to the last name listed, never a folder of a matching name, and
+// nothing at all, not even the current folder, when the folder is missing.
+TEST_F(Profiles, TheFolderWalksSeeEveryFileAndNoFolderOrOtherPlace)
+{
+    std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+    ASSERT_TRUE(ann);
+    const std::string annFile = qxplat::Utf16ToUtf8(ann->m_strProfileFile.c_str());
+    // "Profile_z.udt" and "settings.cfg.tmp" are the last names of their listings.
+    fs::copy_file(User(annFile), User("Profile_z.udt"));
+    fs::create_directories(User("Profile_m.udt/inner"));
+    fs::create_directories(User("profile_game_1_L.tmp/inner"));
+    for (const char* leftover : {"Profile_z.udt.tmp", "settings.cfg.tmp"})
+        PutUser(leftover, "cut");
+
+    // A missing per-user folder lists and deletes nothing, here neither.
+    ASSERT_TRUE(SetCurrentFolder(Wide(m_user).c_str(), true));
+    SetUserProfileFolder(Wide(User("missing")).c_str());
+    EXPECT_EQ(ScanUserProfiles(), 0);
+    EXPECT_EQ(DeleteLeftoverTemporaries(), 0);
+    EXPECT_TRUE(Exists(User("settings.cfg.tmp")));
+    EXPECT_TRUE(g_LogLines.empty());
+
+    SetUserProfileFolder(Wide(m_user).c_str());
+    ASSERT_EQ(ScanUserProfiles(), 2);
+    EXPECT_TRUE(g_arrUserProfiles.PtrAt(1)->m_strFile.Equals(u"Profile_z.udt"));
+    EXPECT_EQ(LogLinesNaming("Profile_m.udt"), 0) << "a folder was read as a profile";
+    EXPECT_EQ(DeleteLeftoverTemporaries(), 2);
+    EXPECT_FALSE(Exists(User("settings.cfg.tmp")));
+    EXPECT_FALSE(Exists(User("Profile_z.udt.tmp")));
+    EXPECT_TRUE(Exists(User("profile_game_1_L.tmp/inner")));
+    EXPECT_EQ(LogLinesNaming("profile_game_1_L.tmp"), 0);
+}
+
 TEST(Achievements, NamesByTheirLowestBit)
 {
     struct Case {

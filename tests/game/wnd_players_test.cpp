@@ -629,6 +629,9 @@ TEST(PlayerWindows, TheAboutBoxTakesOnlyTheFirstAnswer)
 // Without their layouts the windows return at once and leave what the caller preset.
 TEST(PlayerWindows, WithoutTheirLayoutsTheWindowsKeepTheirPresets)
 {
+    // The manager makes its folder current: it is given back before the
+    // folder goes, so the next test does not start in a folder that is gone.
+    const std::u16string saved = qxplat::GetCurrentDirectory();
     qxtest::TempDir dir;
     auto manager = CRefPtr<CGUIManager3>::Adopt(new CGUIManager3);
     ASSERT_TRUE(manager->Init(nullptr, nullptr, qxplat::Utf8ToUtf16(dir.Path()).c_str()));
@@ -654,6 +657,7 @@ TEST(PlayerWindows, WithoutTheirLayoutsTheWindowsKeepTheirPresets)
     EXPECT_EQ(qxplat::Utf16ToUtf8(language.m_strLangFolder.c_str()), "French");
     g_pMainLogic = nullptr;
     manager->CleanUp();
+    qxtest::RestoreFileLayer(saved);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "effects/particle_system_list.h"
 #include "effects/particle_systems.h"
 #include "effects/sprite_anim.h"
+#include "flame_emitter.h"
 #include "platform/cursor_file.h"
 #include "platform/image_encode.h"
 #include "render/exp_geometry.h"
@@ -353,17 +354,7 @@ bool WritePuff() {
 bool WriteFlame() {
     auto ps = CRefPtr<CExtParticleSystem>::Adopt(new CExtParticleSystem(nullptr));
     ps->m_nParticlesCount = 60;
-    ps->m_vLifeTime = {0.6f, 1.0f};
-    ps->m_vInitVelocity = {0.0f, -70.0f, 0.0f};
-    ps->m_vInitVelocityDisp = {20.0f, 20.0f, 0.0f};
-    ps->m_vGlobalForce = {0.0f, -30.0f, 0.0f};
-    ps->m_rcBornArea = {-10.0f, -2.0f, 10.0f, 2.0f, 0.0f};
-    ps->m_vStartSize = {14.0f, 18.0f};
-    ps->m_vMidSize = {22.0f, 26.0f};
-    ps->m_vEndSize = {6.0f, 8.0f};
-    ps->m_vColorLine.AddKey(0.0f, CGColor{1.0f, 1.0f, 0.7f, 0.9f});
-    ps->m_vColorLine.AddKey(0.4f, CGColor{1.0f, 0.6f, 0.1f, 0.8f});
-    ps->m_vColorLine.AddKey(1.0f, CGColor{0.4f, 0.1f, 0.1f, 0.0f});
+    SetFlameEmitter(*ps);
     ps->SetMaterial(SimpleMaterial(u"glow.png").Get());
     return WriteSystem(u"flame.psf2", ps.Get());
 }

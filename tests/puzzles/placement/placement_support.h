@@ -16,6 +16,7 @@
 #include "level/event_bytes.h"
 #include "level/event_kinds.h"
 #include "level/level_object_factory.h"
+#include "level/rule_support.h"
 #include "puzzles/placement/placement_puzzles.h"
 #include "render/exp_geometry.h"
 #include "render/exp_geometry_r.h"
@@ -94,10 +95,13 @@ inline QX20::CRefPtr<QX20::CGLevelEvent> Words(const char16_t* text)
     return QX20::CRefPtr<QX20::CGLevelEvent>::Adopt(e);
 }
 
-class PlacementTest : public ::testing::Test {
+// The pieces' picture loads log: into the fixture's folder, never the folder
+// the tests run in.
+class PlacementTest : public ruletest::LogInTempDir {
 protected:
     void SetUp() override
     {
+        LogInTempDir::SetUp();
         QX20::RegisterEventKinds();
         QX20::RegisterPlacementPuzzles();
         m_holder = QX20::CRefPtr<QX20::CQXRenderer>::Adopt(new QX20::CQXRenderer());
@@ -107,6 +111,7 @@ protected:
     {
         Holder() = nullptr;
         m_holder.Reset();
+        LogInTempDir::TearDown();
     }
 
     QX20::CRefPtr<QX20::CQXRenderer> m_holder;
