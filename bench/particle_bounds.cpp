@@ -58,21 +58,21 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prew
     return ps;
 }
 
-// A container whose OnReset clones its visible "flame" template 64 times.
-CGEffectContainer* MakeCloningTree()
+// A container whose OnReset clones its visible "flame" template, which runs
+// `system`, `clones` times.
+CGEffectContainer* MakeCloningTree(CParticleSystem* system, int clones)
 {
     auto* box = new CGEffectContainer;
     box->SetID(u"box");
     auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
     flame->SetID(u"flame");
     flame->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
-    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 30.0f));
-    flame->SetSystem(ps.Get());
+    flame->SetSystem(system);
     box->AddChild(flame.Get());
     box->UpdateFullID();
     auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnReset"));
     handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < clones; ++i) {
         auto* clone = new CGCloneEffectEvent;
         clone->m_strTemplateSrcID.Assign(u"flame");
         clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
@@ -130,7 +130,8 @@ void CloneResetOfPreWarmedEmitters(benchmark::State& state)
 {
     double slowestUpdate = 0.0;
     for (auto _ : state) {
-        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree());
+        auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 30.0f));
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree(ps.Get(), 64));
         const double t0 = ThreadSeconds();
         box->Reset();
         state.SetIterationTime(ThreadSeconds() - t0);
@@ -197,24 +198,9 @@ void UpdatesAfter256CloneEvents(benchmark::State& state)
     double slowestUpdate = 0.0, total = 0.0;
     int64_t particles = 0, updates = 0;
     for (auto _ : state) {
-        auto box = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
-        box->SetID(u"box");
-        auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
-        flame->SetID(u"flame");
-        flame->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
         auto ps = CRefPtr<CExtParticleSystem>::Adopt(MakeFlame(0.0f));
         ps->Reset();
-        flame->SetSystem(ps.Get());
-        box->AddChild(flame.Get());
-        box->UpdateFullID();
-        auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnReset"));
-        handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
-        for (int i = 0; i < 256; ++i) {
-            auto* clone = new CGCloneEffectEvent;
-            clone->m_strTemplateSrcID.Assign(u"flame");
-            clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
-            handler->GetEvents()->Add(clone);
-        }
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree(ps.Get(), 256));
         box->Reset();
         const double t0 = ThreadSeconds();
         for (int i = 0; i < 300; ++i) {
