@@ -41,6 +41,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"UserMustExist"},
     {u"MsgBoxCap_warning", u"msgSaveFailed"},
     {u"MsgBoxCap_warning", u"msgSaveLost"},
+    {u"MsgBoxCap_warning", u"msgSaveRefused"},
     {u"MsgBoxCap_warning", u"UserNotCreated"},
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},
     {u"MsgBoxCap_warning", u"CantDelUser"},

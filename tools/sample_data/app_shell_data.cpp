@@ -47,6 +47,8 @@ bool WriteAppShellTexts() {
                        {u"msgSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
                                           u"Any earlier save of this level is kept."},
                        {u"msgSaveLost", u"The saved game of this level could not be read: the level starts from the beginning."},
+                       {u"msgSaveRefused", u"The saved game of this level cannot be opened just now, so the level "
+                                           u"starts from the beginning. That save is kept until this game is saved."},
                        {u"msgNoUserFolder", u"The folder for your saved games cannot be used: you can play, "
                                             u"but nothing will be saved."},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
@@ -64,6 +66,9 @@ bool WriteAppShellTexts() {
                        {u"msgSaveFailed", u"Partie non enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
                                           u"prot\u00E9g\u00E9. Toute sauvegarde ant\u00E9rieure est conserv\u00E9e."},
                        {u"msgSaveLost", u"La sauvegarde de ce niveau est illisible : le niveau reprend depuis le d\u00E9but."},
+                       {u"msgSaveRefused", u"La sauvegarde de ce niveau ne peut pas \u00EAtre ouverte pour l'instant : "
+                                           u"le niveau reprend depuis le d\u00E9but. Elle est conserv\u00E9e jusqu'\u00E0 "
+                                           u"ce que cette partie soit enregistr\u00E9e."},
                        {u"msgNoUserFolder", u"Le dossier de vos sauvegardes est inutilisable : vous pouvez jouer, "
                                             u"mais rien ne sera enregistr\u00E9."},
                        {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
