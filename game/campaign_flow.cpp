@@ -333,6 +333,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_fMisclickTimer = 0.0f;
     m_blTearDown = false;
     m_nMisclicks = 0;
+    m_blLeaveSaveFailed = false;
     if (!m_pRenderer || !m_pGUIManager || !levelFile)
         return false;
     const std::u16string name(levelFile);

@@ -359,6 +359,96 @@ INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
                                            SaveLostCase{"Refused", SaveBreak::Refused, true}),
                          [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- leaving a level
+
+// Leaving a level saves it first. A save that fails keeps the player in the
+// level, told so, and the next Leave question says that the next try leaves
+// whatever becomes of its save; where nothing can be saved, the question says
+// that instead and the level is left at once.
+struct LeaveCase {
+    const char* name;
+    bool noUserFolder;
+    bool firstSaveFails;
+    bool secondSaveFails;
+    int boxes;             // the message boxes of both leaves
+    bool newSave;          // the slot names a new save at the end
+};
+
+class SaveLeave : public SaveKill, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    void TearDown() override
+    {
+        m_logic.m_blNoUserFolder = false;
+        SaveKill::TearDown();
+    }
+    // One leave, the disk full or not.
+    void Leave(bool diskFull)
+    {
+        if (diskFull)
+            qxplat::SetFileFaults(SaveFaults(0, false, false));
+        m_logic.LeaveLevelToMenu();
+        qxplat::ClearFileFaults();
+    }
+    bool InLevel() const { return m_logic.m_nGameState == c_nGameState_Level && Level(); }
+    std::string Question() const { return ScenarioNarrow(m_logic.LeaveLevelQuestion()); }
+};
+
+TEST_P(SaveLeave, AFailedSaveKeepsThePlayerInTheLevelOnce)
+{
+    const LeaveCase& c = GetParam();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString oldSave = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    m_logic.m_blNoUserFolder = c.noUserFolder;
+    ASSERT_TRUE(InLevel());
+
+    if (c.noUserFolder) {
+        EXPECT_EQ(Question(), "msgQuitLevelUnsaved");
+        Leave(false);
+        EXPECT_FALSE(InLevel()) << "nothing to save: the level is left at once";
+    } else {
+        EXPECT_EQ(Question(), "msgQuitLevel");
+        Leave(c.firstSaveFails);
+        EXPECT_EQ(InLevel(), c.firstSaveFails) << "the first leave";
+        if (c.firstSaveFails) {
+            EXPECT_EQ(Question(), "msgQuitLevelRetry");
+            Leave(c.secondSaveFails);
+            EXPECT_FALSE(InLevel()) << "the second leave goes, saved or not";
+        }
+    }
+    EXPECT_EQ(m_nBoxesAnswered, c.boxes);
+    const CGString& now = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    EXPECT_EQ(!now.Equals(oldSave.c_str()), c.newSave);
+    EXPECT_TRUE(UserFileExists(now));
+    std::unique_ptr<CUserProfile> fresh = FreshStart();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->GetSaveSlot(kHuntLevel)->m_strSaveFile.Equals(now.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveKill, SaveLeave,
+    ::testing::Values(LeaveCase{"Saved", false, false, false, 0, true},
+                      LeaveCase{"RoomMadeThenLeft", false, true, false, 1, true},
+                      LeaveCase{"FailsTwiceLeavesAnyway", false, true, true, 2, false},
+                      LeaveCase{"NothingCanBeSaved", true, false, false, 0, false}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// A save that works again after a failed leave makes the next Leave question
+// the plain one again: a failing save then keeps the player once more.
+TEST_F(SaveKill, ASaveThatWorksAgainAfterAFailedLeaveAsksThePlainQuestion)
+{
+    qxplat::SetFileFaults(SaveFaults(0, false, false));
+    m_logic.LeaveLevelToMenu();
+    qxplat::ClearFileFaults();
+    ASSERT_EQ(m_logic.m_nGameState, c_nGameState_Level);
+    ASSERT_EQ(ScenarioNarrow(m_logic.LeaveLevelQuestion()), "msgQuitLevelRetry");
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    EXPECT_EQ(ScenarioNarrow(m_logic.LeaveLevelQuestion()), "msgQuitLevel");
+    qxplat::SetFileFaults(SaveFaults(0, false, false));
+    m_logic.LeaveLevelToMenu();
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(m_logic.m_nGameState, c_nGameState_Level);
+}
+
 // ---------------------------------------------------------------- no per-user folder
 
 // Where the per-user folder cannot be entered, nothing of the player's is
