@@ -22,6 +22,7 @@
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "platform/file_api.h"
 #include "game/frame_timer.h"
 #include "render/renderer.h"
 #include "render/sound/snd_manager.h"
@@ -60,6 +61,13 @@ constexpr float kExtraSaveTo = 3540.0f;
 constexpr float kExtraSaveAfter = 300.0f;
 
 enum : int { kLevelSourceNone = 0, kLevelSourceFile = 1, kLevelSourceSave = 2 };
+
+// Why a level that has a saved game starts afresh.
+enum class SaveTrouble {
+    None,
+    Gone,      // no file, or one that opened and could not be read: forgotten
+    Refused,   // a file that is there but did not open: kept
+};
 
 // The step command's words, tried in this order: a value that holds "level"
 // is a level step whatever else it holds.
@@ -109,9 +117,10 @@ void ReleaseLevel(CGLevel*& level)
 // Opens what a level starts from: its saved game in the per-user folder when
 // not fresh and the profile's slot names one, else the level file from the
 // data folders. Names come from "script.map" or the command line.
-// A saved game the slot names that is not there (or whose folder cannot be
-// entered) sets *lostSave; the level then starts from its file.
-int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFile& file, bool* lostSave = nullptr)
+// A saved game the slot names that does not open sets *saveTrouble; the
+// level then starts from its file.
+int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFile& file,
+                    SaveTrouble* saveTrouble = nullptr)
 {
     if (!name || !CheckDataFileName(name))
         return kLevelSourceNone;
@@ -121,13 +130,18 @@ int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFi
             const bool entered = EnterUserProfileFolder();
             if (entered && file.OpenNoSearch(slot->m_strSaveFile.c_str(), qxplat::GENERIC_READ))
                 return kLevelSourceSave;
-            if (lostSave) {
-                *lostSave = true;
-                WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be opened: the level starts afresh",
+            if (saveTrouble) {
+                // Only a file that is gone is forgotten, with the interface
+                // state that belonged to it. One that is there but refuses to
+                // open (its rights, a folder out of reach) may open another
+                // time: its files and names stay.
+                const bool gone = entered && qxplat::IsMissingFile(slot->m_strSaveFile.c_str());
+                *saveTrouble = gone ? SaveTrouble::Gone : SaveTrouble::Refused;
+                WriteLogLine(nullptr,
+                             gone ? u"The saved level <%s> of <%s> is gone: the level starts afresh"
+                                  : u"The saved level <%s> of <%s> cannot be opened: it is kept, the level starts afresh",
                              slot->m_strSaveFile.c_str(), name);
-                // A file that is gone is forgotten, with the interface state
-                // that belonged to it; a folder out of reach keeps its names.
-                if (entered) {
+                if (gone) {
                     slot->DeleteFiles();
                     profile->Save();
                 }
@@ -319,12 +333,13 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_fMisclickTimer = 0.0f;
     m_blTearDown = false;
     m_nMisclicks = 0;
+    m_blLeaveSaveFailed = false;
     if (!m_pRenderer || !m_pGUIManager || !levelFile)
         return false;
     const std::u16string name(levelFile);
     CGFile file;
-    bool lostSave = false;
-    int source = OpenLevelSource(*this, name.c_str(), openLevelFile, file, &lostSave);
+    SaveTrouble saveTrouble = SaveTrouble::None;
+    int source = OpenLevelSource(*this, name.c_str(), openLevelFile, file, &saveTrouble);
     if (source == kLevelSourceNone)
         return false;
 
@@ -363,7 +378,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
         CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
         WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be read: it is dropped, the level starts afresh",
                      slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
-        lostSave = true;
+        saveTrouble = SaveTrouble::Gone;
         if (slot) {
             slot->SetSaveFile(nullptr);
             slot->SetIndexFile(nullptr);
@@ -391,7 +406,8 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_pLevel->SetUserHandler(this);
     m_wndBorder.Run(m_pLevel->PeekRootFrame(), m_pGUIManager);
 
-    if (m_pProfile) {
+    // A kept save that did not open keeps its interface state for itself.
+    if (m_pProfile && saveTrouble != SaveTrouble::Refused) {
         CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
         if (slot && slot->m_strIndexFile.HasText()) {
             EnterUserProfileFolder();
@@ -417,8 +433,9 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_wndBorder.SetFillButtonsRunning(true);
     RunScreenFade(true, true);
     // The player finds the level at its start, and is told why.
-    if (lostSave)
-        MessageBox(u"msgSaveLost", u"MsgBoxCap_warning", 1, kFatalBoxFlags);
+    if (saveTrouble != SaveTrouble::None)
+        MessageBox(saveTrouble == SaveTrouble::Gone ? u"msgSaveLost" : u"msgSaveRefused", u"MsgBoxCap_warning", 1,
+                   kFatalBoxFlags);
     return true;
 }
 

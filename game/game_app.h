@@ -153,8 +153,12 @@ public:
     // ---- the game's flow
     // The main menu's play and bonus commands: the campaign runs its steps from the next update.
     virtual void StartCampaign(bool bonus) { (void)bonus; }
-    // The pause window's way out of a level: saved, faded out, the main menu fading in.
+    // The pause window's way out of a level: saved, faded out, the main menu
+    // fading in; a save that fails keeps the player in the level.
     virtual void LeaveLevelToMenu() {}
+    // The text key of the question before leaving a level: it says whether
+    // the level is saved.
+    virtual const char16_t* LeaveLevelQuestion() const { return u"msgQuitLevel"; }
     virtual bool UserSaveCurLevel(bool showSavingWindow) {
         (void)showSavingWindow;
         return false;

@@ -331,9 +331,22 @@ void CGameStates::ReturnToMainMenu(bool fadeIn) {
 }
 
 void CGameStates::LeaveLevelToMenu() {
-    UserSaveCurLevel(true);
+    if (CanSaveLevel()) {
+        const bool retry = m_blLeaveSaveFailed;
+        if (!SaveCurLevel(true, retry ? u"msgSaveFailed" : u"msgLeaveSaveFailed") && !retry) {
+            m_blLeaveSaveFailed = true;
+            return;
+        }
+    }
+    m_blLeaveSaveFailed = false;
     FadeOutAndStayBlack();
     ReturnToMainMenu(true);
+}
+
+const char16_t* CGameStates::LeaveLevelQuestion() const {
+    if (!CanSaveLevel())
+        return u"msgQuitLevelUnsaved";
+    return m_blLeaveSaveFailed ? u"msgQuitLevelRetry" : u"msgQuitLevel";
 }
 
 void CGameStates::OnProfileChanged() { m_wndMain.UpdateTexts(); }

@@ -36,8 +36,11 @@ public:
     // Back to the main menu from a step, unless it is open already; with the
     // fade-in the menu opens in its entering state.
     void ReturnToMainMenu(bool fadeIn);
-    // The pause window's way out of a level: saved, faded out, the main menu fading in.
+    // The pause window's way out of a level: saved, faded out, the main menu
+    // fading in. A save that fails keeps the player in the level once, so that
+    // room can be made; the next leave goes even when its save fails too.
     void LeaveLevelToMenu() override;
+    const char16_t* LeaveLevelQuestion() const override;
     // Before the first state and after the exit.
     void ResetGameState() { m_nGameState = c_nGameState_None; }
 

@@ -138,6 +138,11 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
 
 bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
 {
+    return SaveCurLevel(showSavingWindow, u"msgSaveFailed");
+}
+
+bool CPlayerProgress::SaveCurLevel(bool showSavingWindow, const char16_t* failureKey)
+{
     const double start = GetTimeSeconds();
     bool result = false;
     if (m_pProfile && m_pLevel && !m_blLevelLoading && !m_blLevelSaving) {
@@ -168,8 +173,10 @@ bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
             }
             // Without a per-user folder the player has been told once already
             // that nothing is saved.
-            if (!result && !m_blNoUserFolder)
-                MessageBox(u"msgSaveFailed", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kSaveFailedBoxFlags);
+            if (result)
+                m_blLeaveSaveFailed = false;
+            else if (!m_blNoUserFolder)
+                MessageBox(failureKey, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kSaveFailedBoxFlags);
         }
         m_blLevelSaving = false;
     }

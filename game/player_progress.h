@@ -46,6 +46,8 @@ public:
 
     bool SetBookPages(const QX20::CGBookProgress& book) override;
     bool UserSaveCurLevel(bool showSavingWindow) override;
+    // A level's save can be tried at all: there is a player and a per-user folder.
+    bool CanSaveLevel() const { return m_pProfile && !m_blNoUserFolder; }
     void RunMovieWindow(const char16_t* movieFile);
 
     // ---- achievements and misclicks
@@ -72,6 +74,8 @@ public:
     QX20::CStrLocTable* m_pAchievementScenes = nullptr;  // counted, "Achievements.loc"
     bool m_blLevelLoading = false;
     bool m_blLevelSaving = false;
+    // The save of leaving this level failed, and no save has worked since.
+    bool m_blLeaveSaveFailed = false;
     QX20::CGLevel* m_pLevel = nullptr;  // counted
     unsigned m_nMisclicks = 0;
     float m_fMisclickTimer = 0.0f;
@@ -82,6 +86,8 @@ protected:
     // The save's files in the per-user folder; false when any step failed, the
     // slot then still naming the old save.
     bool WriteLevelSave(QX20::CGLevel& level, CLevelSaveSlot& slot, CGUIWndSaving* saving);
+    // UserSaveCurLevel, telling a failure with the given text key.
+    bool SaveCurLevel(bool showSavingWindow, const char16_t* failureKey);
 
     // The start-up's part: the profile folder and the achievement scenes.
     void StartProgress();

@@ -65,6 +65,17 @@ bool MayChange(FileChange change, PathOf path) {
     return false;
 }
 
+bool MayOpen(const std::string& path) {
+    bool (*hook)(const std::u16string&, void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        hook = g_faults.pfnMayOpen;
+        context = g_faults.pOpenContext;
+    }
+    return !hook || hook(Utf8ToUtf16(path), context);
+}
+
 std::string PathOfHandle(FileHandle h) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", static_cast<int>(h));
@@ -324,6 +335,11 @@ FileHandle CreateFile(const char16_t* name, DWORD access, DWORD /*shareMode*/, D
         ::close(fd);
         return INVALID_FILE_HANDLE;
     }
+    if (!(flags & O_CREAT) && !MayOpen(path)) {
+        ::close(fd);
+        errno = EACCES;
+        return INVALID_FILE_HANDLE;
+    }
     if (flags & O_CREAT)
         ForgetListing(ParentOf(path));
     return static_cast<FileHandle>(fd);
@@ -500,6 +516,13 @@ DWORD GetFileAttributes(const char16_t* name) {
     if (!name || !*name || ::stat(ResolveName(name).c_str(), &st) != 0)
         return INVALID_FILE_ATTRIBUTES;
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool IsMissingFile(const char16_t* name) {
+    if (!name || !*name)
+        return true;
+    struct stat st;
+    return ::stat(ResolveName(name).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // ---- Current directory ------------------------------------------------------

@@ -72,6 +72,10 @@ bool FlushFolderOf(const char16_t* name);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributes(const char16_t* name);
+// The name surely names nothing: no entry of it, or a file on its way where a
+// folder should be. An entry the system will not show (a folder that may not
+// be searched) is not missing: a file that refuses to open is not gone.
+bool IsMissingFile(const char16_t* name);
 
 // The virtual current directory, a full path with slashes.
 std::u16string GetCurrentDirectory();
@@ -115,6 +119,11 @@ struct FileFaults {
     // before it, until the faults are set again.
     bool (*pfnBeforeChange)(FileChange change, const std::u16string& path, void* context) = nullptr;
     void* pChangeContext = nullptr;
+    // Called when an existing file has opened (without creating), with its
+    // full path. Answering false refuses that open as the rights of a file
+    // refuse it (EACCES): the file stays there, unopened.
+    bool (*pfnMayOpen)(const std::u16string& path, void* context) = nullptr;
+    void* pOpenContext = nullptr;
 };
 void SetFileFaults(const FileFaults& faults);
 void ClearFileFaults();

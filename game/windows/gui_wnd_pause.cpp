@@ -79,7 +79,7 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
     }
     if (id == u"btn_exit") {
         if (logic->GetGameState() == c_nGameState_Level &&
-            logic->MessageBox(u"msgQuitLevel", u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+            logic->MessageBox(logic->LeaveLevelQuestion(), u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
                               kPauseQuestionFlags) != CGUIWndMessageBox::kResultYes)
             return 1;
         Answer(kResultExit);

@@ -277,44 +277,177 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailureCase{"RenameRefused", SaveFaults(-1, false, true)}),
     [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return std::string(info.param.name); });
 
-// A save the profile names that is gone, or that no longer reads: the level
-// starts afresh, and the player is told why.
+// A save the profile names that is gone, that no longer reads, or that is
+// there but refuses to open (its rights, which do not stop a test run as
+// root: the file layer's open hook refuses it instead): the level starts
+// afresh, and the player is told why. Only a save that is gone or damaged is
+// forgotten; one that refuses to open is kept for when it opens again.
+enum class SaveBreak { Missing, Damaged, Refused };
+
 struct SaveLostCase {
     const char* name;
-    bool remove;
+    SaveBreak how;
+    bool kept;
 };
 
-class SaveLost : public SaveKill, public ::testing::WithParamInterface<SaveLostCase> {};
+class SaveLost : public SaveKill, public ::testing::WithParamInterface<SaveLostCase> {
+protected:
+    static bool RefuseTheSave(const std::u16string& path, void* context)
+    {
+        const std::u16string& save = *static_cast<const std::u16string*>(context);
+        return path.size() < save.size() || path.compare(path.size() - save.size(), save.size(), save) != 0;
+    }
+    std::u16string m_strRefused;
+};
 
 TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
 {
+    const SaveLostCase& c = GetParam();
     ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
     const CGString save = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
     const CGString index = Profile().GetSaveSlot(kHuntLevel)->m_strIndexFile;
+    ASSERT_TRUE(index.HasText());
+    const std::string saveBytes = UserFile(save);
+    const std::string indexBytes = UserFile(index);
     // A whole save resumes without a word.
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 0);
 
-    if (GetParam().remove)
-        fs::remove(m_dir / ScenarioNarrow(save.c_str()));
-    else
-        ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / ScenarioNarrow(save.c_str()), "not a saved level"));
+    switch (c.how) {
+    case SaveBreak::Missing: fs::remove(m_dir / ScenarioNarrow(save.c_str())); break;
+    case SaveBreak::Damaged: ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / ScenarioNarrow(save.c_str()), "not a saved level")); break;
+    case SaveBreak::Refused: {
+        m_strRefused = u"/";
+        m_strRefused += save.c_str();
+        qxplat::FileFaults faults;
+        faults.pfnMayOpen = &SaveLost::RefuseTheSave;
+        faults.pOpenContext = &m_strRefused;
+        qxplat::SetFileFaults(faults);
+        break;
+    }
+    }
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 1);
     EXPECT_TRUE(LogHas("the level starts afresh"));
+    EXPECT_EQ(LogHas("it is kept"), c.kept);
     std::unique_ptr<CUserProfile> fresh = FreshStart();
     ASSERT_TRUE(fresh);
-    EXPECT_FALSE(fresh->GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText()) << "the lost save is forgotten";
-    EXPECT_FALSE(UserFileExists(index)) << "with its interface state";
-
-    // Forgotten, it is not reported again.
+    const CLevelSaveSlot* slot = fresh->GetSaveSlot(kHuntLevel);
+    if (!c.kept) {
+        EXPECT_FALSE(slot->m_strSaveFile.HasText()) << "the lost save is forgotten";
+        EXPECT_FALSE(UserFileExists(index)) << "with its interface state";
+        // Forgotten, it is not reported again.
+        ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+        EXPECT_EQ(m_nBoxesAnswered, 1);
+        return;
+    }
+    EXPECT_TRUE(slot->m_strSaveFile.Equals(save.c_str())) << "the save that did not open is still named";
+    EXPECT_TRUE(slot->m_strIndexFile.Equals(index.c_str()));
+    EXPECT_TRUE(UserFile(save) == saveBytes) << "the save is changed";
+    EXPECT_TRUE(UserFile(index) == indexBytes) << "its interface state is changed";
+    // While it stays shut, every start says so; once it opens, the level resumes from it.
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
-    EXPECT_EQ(m_nBoxesAnswered, 1);
+    EXPECT_EQ(m_nBoxesAnswered, 2);
+    qxplat::ClearFileFaults();
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 2) << "the kept save resumes";
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
-                         ::testing::Values(SaveLostCase{"Missing", true}, SaveLostCase{"Damaged", false}),
+                         ::testing::Values(SaveLostCase{"Missing", SaveBreak::Missing, false},
+                                           SaveLostCase{"Damaged", SaveBreak::Damaged, false},
+                                           SaveLostCase{"Refused", SaveBreak::Refused, true}),
                          [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- leaving a level
+
+// Leaving a level saves it first. A save that fails keeps the player in the
+// level, told so, and the next Leave question says that the next try leaves
+// whatever becomes of its save; where nothing can be saved, the question says
+// that instead and the level is left at once.
+struct LeaveCase {
+    const char* name;
+    bool noUserFolder;
+    bool firstSaveFails;
+    bool secondSaveFails;
+    int boxes;             // the message boxes of both leaves
+    bool newSave;          // the slot names a new save at the end
+};
+
+class SaveLeave : public SaveKill, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    void TearDown() override
+    {
+        m_logic.m_blNoUserFolder = false;
+        SaveKill::TearDown();
+    }
+    // One leave, the disk full or not.
+    void Leave(bool diskFull)
+    {
+        if (diskFull)
+            qxplat::SetFileFaults(SaveFaults(0, false, false));
+        m_logic.LeaveLevelToMenu();
+        qxplat::ClearFileFaults();
+    }
+    bool InLevel() const { return m_logic.m_nGameState == c_nGameState_Level && Level(); }
+    std::string Question() const { return ScenarioNarrow(m_logic.LeaveLevelQuestion()); }
+};
+
+TEST_P(SaveLeave, AFailedSaveKeepsThePlayerInTheLevelOnce)
+{
+    const LeaveCase& c = GetParam();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString oldSave = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    m_logic.m_blNoUserFolder = c.noUserFolder;
+    ASSERT_TRUE(InLevel());
+
+    if (c.noUserFolder) {
+        EXPECT_EQ(Question(), "msgQuitLevelUnsaved");
+        Leave(false);
+        EXPECT_FALSE(InLevel()) << "nothing to save: the level is left at once";
+    } else {
+        EXPECT_EQ(Question(), "msgQuitLevel");
+        Leave(c.firstSaveFails);
+        EXPECT_EQ(InLevel(), c.firstSaveFails) << "the first leave";
+        if (c.firstSaveFails) {
+            EXPECT_EQ(Question(), "msgQuitLevelRetry");
+            Leave(c.secondSaveFails);
+            EXPECT_FALSE(InLevel()) << "the second leave goes, saved or not";
+        }
+    }
+    EXPECT_EQ(m_nBoxesAnswered, c.boxes);
+    const CGString& now = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    EXPECT_EQ(!now.Equals(oldSave.c_str()), c.newSave);
+    EXPECT_TRUE(UserFileExists(now));
+    std::unique_ptr<CUserProfile> fresh = FreshStart();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->GetSaveSlot(kHuntLevel)->m_strSaveFile.Equals(now.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveKill, SaveLeave,
+    ::testing::Values(LeaveCase{"Saved", false, false, false, 0, true},
+                      LeaveCase{"RoomMadeThenLeft", false, true, false, 1, true},
+                      LeaveCase{"FailsTwiceLeavesAnyway", false, true, true, 2, false},
+                      LeaveCase{"NothingCanBeSaved", true, false, false, 0, false}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// A save that works again after a failed leave makes the next Leave question
+// the plain one again: a failing save then keeps the player once more.
+TEST_F(SaveKill, ASaveThatWorksAgainAfterAFailedLeaveAsksThePlainQuestion)
+{
+    qxplat::SetFileFaults(SaveFaults(0, false, false));
+    m_logic.LeaveLevelToMenu();
+    qxplat::ClearFileFaults();
+    ASSERT_EQ(m_logic.m_nGameState, c_nGameState_Level);
+    ASSERT_EQ(ScenarioNarrow(m_logic.LeaveLevelQuestion()), "msgQuitLevelRetry");
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    EXPECT_EQ(ScenarioNarrow(m_logic.LeaveLevelQuestion()), "msgQuitLevel");
+    qxplat::SetFileFaults(SaveFaults(0, false, false));
+    m_logic.LeaveLevelToMenu();
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(m_logic.m_nGameState, c_nGameState_Level);
+}
 
 // ---------------------------------------------------------------- no per-user folder
 

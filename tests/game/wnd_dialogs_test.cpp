@@ -38,6 +38,9 @@ constexpr int kDialogsSettled = 20;
 // ---------------------------------------------------------------- pause
 
 enum class PauseInput { Escape, Continue, CloseMessage, Exit };
+// What leaving would save: the level, nothing (no player), or a level whose
+// save failed on the last leave.
+enum class PauseSaving { Saves, Nothing, FailedBefore };
 
 struct PauseCase {
     const char* name;
@@ -46,6 +49,7 @@ struct PauseCase {
     PauseInput input;
     int result;
     std::vector<std::string> asked;
+    PauseSaving saving = PauseSaving::Saves;
 };
 
 class PauseResults : public DialogsWindow, public ::testing::WithParamInterface<PauseCase> {};
@@ -54,6 +58,9 @@ TEST_P(PauseResults, EachWayOutAnswersItsResult) {
     const PauseCase& c = GetParam();
     m_app.m_nGameState = c.gameState;
     m_app.m_nBoxAnswer = c.boxAnswer;
+    if (c.saving != PauseSaving::Nothing)
+        GiveProfile(0);
+    m_app.m_blLeaveSaveFailed = c.saving == PauseSaving::FailedBefore;
     CGUIWndPause pause(&m_app);
     bool stayedOpen = false;
     Script([&](int turn) {
@@ -86,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"ExitInALevelYes", 12, 2, PauseInput::Exit, 2, {"msgQuitLevel"}},
                       PauseCase{"ExitInALevelNo", 12, 4, PauseInput::Exit, 1, {"msgQuitLevel"}},
                       PauseCase{"ExitInALevelEscape", 12, 8, PauseInput::Exit, 1, {"msgQuitLevel"}},
+                      PauseCase{"ExitUnsaved", 12, 2, PauseInput::Exit, 2, {"msgQuitLevelUnsaved"}, PauseSaving::Nothing},
+                      PauseCase{"ExitAfterAFailedSave", 12, 4, PauseInput::Exit, 1, {"msgQuitLevelRetry"},
+                                PauseSaving::FailedBefore},
                       PauseCase{"ExitElsewhereUnasked", 9, 0, PauseInput::Exit, 2, {}}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 

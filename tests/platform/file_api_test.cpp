@@ -252,4 +252,45 @@ TEST_F(FileApi, FakeFailuresShortenWritesAndRefuseCreates) {
     EXPECT_TRUE(MoveFileReplace(u"full.bin", u"other.bin"));
 }
 
+// The open hook refuses the files it names, as rights do; a refused file is
+// still there, and only a name with nothing behind it counts as missing.
+bool RefuseLockedOpen(const std::u16string& path, void*) {
+    return path.find(u"locked") == std::u16string::npos;
+}
+
+TEST_F(FileApi, ARefusedOpenLeavesAFileThatIsNotMissing) {
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "locked.sav", "L", 1));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "open.sav", "O", 1));
+    FileFaults faults;
+    faults.pfnMayOpen = &RefuseLockedOpen;
+    SetFileFaults(faults);
+    const struct {
+        const char16_t* name;
+        bool opens;
+        bool missing;
+    } cases[] = {
+        {u"locked.sav", false, false},
+        {u"LOCKED.SAV", false, false},
+        {u"open.sav", true, false},
+        {u"gone.sav", false, true},
+        {u"open.sav/inside.sav", false, true},
+        {u"nofolder/gone.sav", false, true},
+    };
+    for (const auto& c : cases) {
+        FileHandle h = CreateFile(c.name, GENERIC_READ, 0, OPEN_EXISTING);
+        EXPECT_EQ(h != INVALID_FILE_HANDLE, c.opens) << Utf16ToUtf8(c.name);
+        if (h != INVALID_FILE_HANDLE)
+            CloseHandle(h);
+        EXPECT_EQ(IsMissingFile(c.name), c.missing) << Utf16ToUtf8(c.name);
+    }
+    // A file made anew is no open of an existing one.
+    FileHandle made = CreateFile(u"locked.new", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    EXPECT_NE(made, INVALID_FILE_HANDLE);
+    CloseHandle(made);
+    ClearFileFaults();
+    FileHandle h = CreateFile(u"locked.sav", GENERIC_READ, 0, OPEN_EXISTING);
+    EXPECT_NE(h, INVALID_FILE_HANDLE) << "the rights are back";
+    CloseHandle(h);
+}
+
 } // namespace

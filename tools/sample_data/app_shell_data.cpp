@@ -42,11 +42,18 @@ bool WriteAppShellTexts() {
                        {u"MsgBoxCap_Exit", u"Leave"},
                        {u"msgLowResError", u"The desktop is too small for a window: the game stays full screen."},
                        {u"msgQuitLevel", u"Leave this level? Your progress is saved."},
+                       {u"msgQuitLevelUnsaved", u"Leave this level? Nothing can be saved: your play in it is lost."},
+                       {u"msgQuitLevelRetry", u"Leave this level? Your game could not be saved a moment ago: it is "
+                                              u"tried once more, and you leave even if that fails."},
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
                        {u"msgSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
                                           u"Any earlier save of this level is kept."},
                        {u"msgSaveLost", u"The saved game of this level could not be read: the level starts from the beginning."},
+                       {u"msgSaveRefused", u"The saved game of this level cannot be opened just now, so the level "
+                                           u"starts from the beginning. That save is kept until this game is saved."},
+                       {u"msgLeaveSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
+                                               u"You stay in this level: make room, then leave again."},
                        {u"msgNoUserFolder", u"The folder for your saved games cannot be used: you can play, "
                                             u"but nothing will be saved."},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
@@ -59,11 +66,21 @@ bool WriteAppShellTexts() {
                        {u"MsgBoxCap_Exit", u"Quitter"},
                        {u"msgLowResError", u"Le bureau est trop petit pour une fen\u00EAtre : le jeu reste en plein \u00E9cran."},
                        {u"msgQuitLevel", u"Quitter ce niveau ? Votre progression est enregistr\u00E9e."},
+                       {u"msgQuitLevelUnsaved", u"Quitter ce niveau ? Rien ne peut \u00EAtre enregistr\u00E9 : "
+                                                u"votre partie dans ce niveau est perdue."},
+                       {u"msgQuitLevelRetry", u"Quitter ce niveau ? L'enregistrement vient d'\u00E9chouer : il est "
+                                              u"tent\u00E9 encore une fois, et vous quittez m\u00EAme s'il \u00E9choue."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
                        {u"msgSaveFailed", u"Partie non enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
                                           u"prot\u00E9g\u00E9. Toute sauvegarde ant\u00E9rieure est conserv\u00E9e."},
                        {u"msgSaveLost", u"La sauvegarde de ce niveau est illisible : le niveau reprend depuis le d\u00E9but."},
+                       {u"msgSaveRefused", u"La sauvegarde de ce niveau ne peut pas \u00EAtre ouverte pour l'instant : "
+                                           u"le niveau reprend depuis le d\u00E9but. Elle est conserv\u00E9e jusqu'\u00E0 "
+                                           u"ce que cette partie soit enregistr\u00E9e."},
+                       {u"msgLeaveSaveFailed", u"Partie non enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
+                                               u"prot\u00E9g\u00E9. Vous restez dans ce niveau : lib\u00E9rez de la place, "
+                                               u"puis quittez \u00E0 nouveau."},
                        {u"msgNoUserFolder", u"Le dossier de vos sauvegardes est inutilisable : vous pouvez jouer, "
                                             u"mais rien ne sera enregistr\u00E9."},
                        {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
