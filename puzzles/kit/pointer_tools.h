@@ -1,9 +1,9 @@
 #pragma once
 // What the pointer-driven puzzles share: a geometry placed for one hit test,
-// bound or draw; the piece under a point; the piece carried by the pointer;
-// bursts cloned from an emitter template; a cursor picture with its hot
-// point; a rate limit on repeated actions; quarter turns of a piece; and the
-// first slot near a point.
+// bound or draw; the piece under a point; the piece carried by the pointer
+// and the marks that show it carried; bursts cloned from an emitter
+// template; a cursor picture with its hot point; a rate limit on repeated
+// actions; quarter turns of a piece; and the first slot near a point.
 
 #include <cmath>
 #include <cstdint>
@@ -100,6 +100,18 @@ struct CGCarriedPiece {
         return step;
     }
 };
+
+// A carried piece is drawn over these marks, so that a player tells it from
+// the lying ones: a shadow of its shape dropped down and right, seen on a
+// light ground, and a light frame round its bounds with a dark edge, seen on
+// a dark one. The shape stands at `at` in the current transform; its colour,
+// alpha and material are left as they were.
+inline constexpr float kCarryShadowDrop = 7.0f;
+inline constexpr float kCarryShadowAlpha = 0.45f;
+inline constexpr float kCarryFrameWidth = 3.0f;
+inline constexpr uint32_t kCarryFrameArgb = 0xFFFFF0B4u;
+inline constexpr uint32_t kCarryFrameEdgeArgb = 0xFF282018u;
+void DrawCarriedMarks(CQXRenderer* renderer, CGExpSimpleGeometryR* shape, const CGVector3& at, float alpha);
 
 // The skip of a puzzle whose pieces are carried home: each piece of the list
 // (one with m_vOffset from home and m_blPlaced) lies home, placed.

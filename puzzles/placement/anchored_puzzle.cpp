@@ -361,8 +361,10 @@ bool CGLogicPuzzleLevelObject::Draw(CQXRenderer* renderer)
         if (m_arrPuzzle.GetAt(i) != held)
             DrawPiece(renderer, *m_arrPuzzle.GetAt(i), alpha);
     m_arrDropEffects.Draw(renderer, 1.0f);
-    if (held)
+    if (held) {
+        DrawCarriedMarks(renderer, held->m_pGeometry, held->m_vOffset, alpha);
         DrawPiece(renderer, *held, alpha);
+    }
     return true;
 }
 

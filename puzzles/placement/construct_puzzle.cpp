@@ -304,6 +304,7 @@ bool CGGameConstructLevelObject::Draw(CQXRenderer* renderer)
             }
         }
         if (const E* held = PieceAtIndex(m_carried.nIndex)) {
+            DrawCarriedMarks(renderer, held->CarriedForm(), held->m_vPosition, alpha);
             renderer->PushTransform();
             renderer->MultWorldTransform(Translation(held->m_vPosition));
             renderer->ApplyTransforms();
