@@ -1,9 +1,10 @@
 #pragma once
 // What the pointer-driven puzzles share: a geometry placed for one hit test,
-// bound or draw; the piece under a point; the piece carried by the pointer
-// and the marks that show it carried; bursts cloned from an emitter
-// template; a cursor picture with its hot point; a rate limit on repeated
-// actions; quarter turns of a piece; and the first slot near a point.
+// bound or draw; the piece under a point; the piece carried by the pointer,
+// the marks that show it carried, and a drag told from a click; bursts
+// cloned from an emitter template; a cursor picture with its hot point; a
+// rate limit on repeated actions; quarter turns of a piece; and the first
+// slot near a point.
 
 #include <cmath>
 #include <cstdint>
@@ -98,6 +99,47 @@ struct CGCarriedPiece {
         const CGVector3 step = CGVector3{x, y, 0.0f} - vLastPoint;
         See(x, y);
         return step;
+    }
+};
+
+// Tells a drag from a click where a click picks a piece up and the next
+// puts it down: the press that took the piece is remembered, and its
+// release, once the pointer has gone further than kDistance from the press
+// point, ends a drag, which puts the piece down where a second click would.
+// A release in place (a click) leaves the piece carried.
+struct CGPressDrag {
+    // In level points: more than a hand's slip on a click.
+    static constexpr float kDistance = 6.0f;
+
+    bool blPressed = false;
+    bool blMoved = false;
+    CGVector2 vPress;
+
+    // The press that took a piece.
+    void Press(float x, float y)
+    {
+        blPressed = true;
+        blMoved = false;
+        vPress = {x, y};
+    }
+    void Move(float x, float y)
+    {
+        const float dx = x - vPress.x, dy = y - vPress.y;
+        if (blPressed && dx * dx + dy * dy > kDistance * kDistance)
+            blMoved = true;
+    }
+    // Whether this release ends a drag; every release ends the press.
+    bool Release(float x, float y)
+    {
+        Move(x, y);
+        const bool drag = blPressed && blMoved;
+        Cancel();
+        return drag;
+    }
+    void Cancel()
+    {
+        blPressed = false;
+        blMoved = false;
     }
 };
 
