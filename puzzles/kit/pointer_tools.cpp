@@ -6,6 +6,7 @@
 #include "effects/particle_system.h"
 #include "effects/particle_system_list.h"
 #include "render/exp_geometry_r.h"
+#include "render/material.h"
 #include "render/renderer.h"
 #include "render/texture.h"
 
@@ -44,6 +45,53 @@ bool AddBurst(CGPSInstanceArray& list, const CParticleSystem* templateSystem, co
     if (tint)
         burst->SetColor(*tint);
     return list.Add(burst.Get(), pos, nullptr, false);
+}
+
+void DrawCarriedMarks(CQXRenderer* renderer, CGExpSimpleGeometryR* shape, const CGVector3& at, float alpha)
+{
+    if (!renderer || !shape)
+        return;
+    CGMatrix m;
+    m.SetIdentity();
+    const auto group = CRefPtr<TVFGR>::Adopt(shape->GetFaceGroupR());
+    if (CQXRMaterial* material = group ? group->GetMaterial() : nullptr) {
+        // The shape in black, half seen, under the piece: its own colour,
+        // alpha and the material's forced colour come back afterwards.
+        const uint32_t color = group->GetColor();
+        const float shapeAlpha = group->GetAlpha();
+        const CGColor forced = material->GetForcedColor();
+        m.SetTranslationVec({at.x + kCarryShadowDrop, at.y + kCarryShadowDrop, at.z});
+        renderer->PushTransform();
+        renderer->MultWorldTransform(m);
+        renderer->ApplyTransforms();
+        shape->SetColor(0xFF000000u);
+        shape->SetAlpha(alpha * kCarryShadowAlpha);
+        shape->Draw(renderer);
+        renderer->PopTransform();
+        group->KeepStoredColor(color, shapeAlpha);
+        material->SetForcedColor(forced);
+    }
+    m.SetTranslationVec(at);
+    CGRect rc;
+    if (!shape->GetBoundsTransformed(&rc, m))
+        return;
+    renderer->ApplyTransforms();
+    // A band between two distances from the bounds, as four filled bars: solid
+    // at any scale of the screen, where thin lines leave gaps.
+    const auto band = [&](float in, float out, uint32_t argb) {
+        const uint32_t c = ScaleColorAlpha(argb, alpha);
+        const CGRect uv{0, 0, 1, 1, 0};
+        const CGRect bars[] = {
+            {rc.left - out, rc.top - out, rc.right + out, rc.top - in, rc.z},
+            {rc.left - out, rc.bottom + in, rc.right + out, rc.bottom + out, rc.z},
+            {rc.left - out, rc.top - in, rc.left - in, rc.bottom + in, rc.z},
+            {rc.right + in, rc.top - in, rc.right + out, rc.bottom + in, rc.z},
+        };
+        for (const CGRect& bar : bars)
+            renderer->DrawTexturedRect(nullptr, bar, c, uv);
+    };
+    band(0.0f, kCarryFrameWidth, kCarryFrameArgb);
+    band(kCarryFrameWidth, kCarryFrameWidth + 1.0f, kCarryFrameEdgeArgb);
 }
 
 CGMatrix QuarterTurnMatrix(int32_t turns)

@@ -1,9 +1,10 @@
 #pragma once
 // What the pointer-driven puzzles share: a geometry placed for one hit test,
-// bound or draw; the piece under a point; the piece carried by the pointer;
-// bursts cloned from an emitter template; a cursor picture with its hot
-// point; a rate limit on repeated actions; quarter turns of a piece; and the
-// first slot near a point.
+// bound or draw; the piece under a point; the piece carried by the pointer,
+// the marks that show it carried, and a drag told from a click; bursts
+// cloned from an emitter template; a cursor picture with its hot point; a
+// rate limit on repeated actions; quarter turns of a piece; and the first
+// slot near a point.
 
 #include <cmath>
 #include <cstdint>
@@ -100,6 +101,59 @@ struct CGCarriedPiece {
         return step;
     }
 };
+
+// Tells a drag from a click where a click picks a piece up and the next
+// puts it down: the press that took the piece is remembered, and its
+// release, once the pointer has gone further than kDistance from the press
+// point, ends a drag, which puts the piece down where a second click would.
+// A release in place (a click) leaves the piece carried.
+struct CGPressDrag {
+    // In level points: more than a hand's slip on a click.
+    static constexpr float kDistance = 6.0f;
+
+    bool blPressed = false;
+    bool blMoved = false;
+    CGVector2 vPress;
+
+    // The press that took a piece.
+    void Press(float x, float y)
+    {
+        blPressed = true;
+        blMoved = false;
+        vPress = {x, y};
+    }
+    void Move(float x, float y)
+    {
+        const float dx = x - vPress.x, dy = y - vPress.y;
+        if (blPressed && dx * dx + dy * dy > kDistance * kDistance)
+            blMoved = true;
+    }
+    // Whether this release ends a drag; every release ends the press.
+    bool Release(float x, float y)
+    {
+        Move(x, y);
+        const bool drag = blPressed && blMoved;
+        Cancel();
+        return drag;
+    }
+    void Cancel()
+    {
+        blPressed = false;
+        blMoved = false;
+    }
+};
+
+// A carried piece is drawn over these marks, so that a player tells it from
+// the lying ones: a shadow of its shape dropped down and right, seen on a
+// light ground, and a light frame round its bounds with a dark edge, seen on
+// a dark one. The shape stands at `at` in the current transform; its colour,
+// alpha and material are left as they were.
+inline constexpr float kCarryShadowDrop = 7.0f;
+inline constexpr float kCarryShadowAlpha = 0.45f;
+inline constexpr float kCarryFrameWidth = 3.0f;
+inline constexpr uint32_t kCarryFrameArgb = 0xFFFFF0B4u;
+inline constexpr uint32_t kCarryFrameEdgeArgb = 0xFF282018u;
+void DrawCarriedMarks(CQXRenderer* renderer, CGExpSimpleGeometryR* shape, const CGVector3& at, float alpha);
 
 // The skip of a puzzle whose pieces are carried home: each piece of the list
 // (one with m_vOffset from home and m_blPlaced) lies home, placed.

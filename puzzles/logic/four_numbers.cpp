@@ -594,8 +594,10 @@ bool CGFourNumbersPuzzleLevelObject::Draw(CQXRenderer* renderer)
     for (int32_t i = 0; i < m_arrPuzzle.GetCount(); ++i)
         if (m_arrPuzzle.GetAt(i) != m_pDragTile.Get())
             DrawTile(renderer, m_arrPuzzle.GetAt(i), alpha);
-    if (m_pDragTile)
+    if (m_pDragTile) {
+        DrawCarriedMarks(renderer, m_pTileGeometry, m_pDragTile->m_vCurPos, alpha);
         DrawTile(renderer, m_pDragTile.Get(), alpha);
+    }
     m_arrPSInstances.Draw(renderer, 1.0f);
     return true;
 }

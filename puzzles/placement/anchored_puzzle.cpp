@@ -281,9 +281,12 @@ bool CGLogicPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
 {
     if (m_nRemaining == 0 && !m_blEditingMode)
         return false;
+    m_drag.Cancel();
     if (!m_Held.IsCarrying()) {
         m_Held.See(x, y);
         PickUp(PieceAt(x, y));
+        if (m_Held.IsCarrying())
+            m_drag.Press(x, y);
         return true;
     }
     if (!m_blEditingMode)
@@ -294,6 +297,7 @@ bool CGLogicPuzzleLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
 bool CGLogicPuzzleLevelObject::OnMouseMove(float x, float y, uint32_t)
 {
     const CGVector3 step = m_Held.Follow(x, y);
+    m_drag.Move(x, y);
     if (E* e = PeekHeld()) {
         if (m_blEditingMode) {
             e->m_vDefaultPos += step;
@@ -305,10 +309,15 @@ bool CGLogicPuzzleLevelObject::OnMouseMove(float x, float y, uint32_t)
     return true;
 }
 
-bool CGLogicPuzzleLevelObject::OnMouseLBtnUp(float, float, uint32_t)
+bool CGLogicPuzzleLevelObject::OnMouseLBtnUp(float x, float y, uint32_t)
 {
-    if (!m_blEditingMode)
+    if (!m_blEditingMode) {
+        // The piece dragged off its press goes down as a second click would
+        // put it; a piece taken by a click stays on the pointer.
+        if (m_drag.Release(x, y) && m_Held.IsCarrying())
+            Drop();
         return false;
+    }
     LetGo();
     return true;
 }
@@ -319,6 +328,7 @@ bool CGLogicPuzzleLevelObject::OnMouseLeave(float, float, uint32_t)
     if (e && !m_blEditingMode && SlotNear(*e) < 0)
         e->m_vOffset = e->m_vDefaultPos;
     LetGo();
+    m_drag.Cancel();
     return true;
 }
 
@@ -361,8 +371,10 @@ bool CGLogicPuzzleLevelObject::Draw(CQXRenderer* renderer)
         if (m_arrPuzzle.GetAt(i) != held)
             DrawPiece(renderer, *m_arrPuzzle.GetAt(i), alpha);
     m_arrDropEffects.Draw(renderer, 1.0f);
-    if (held)
+    if (held) {
+        DrawCarriedMarks(renderer, held->m_pGeometry, held->m_vOffset, alpha);
         DrawPiece(renderer, *held, alpha);
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 // anchor point of its bounds at home. A click picks a piece up, it follows
 // the pointer, and a second click drops it into the slot near its own anchor
 // point; a slot another piece holds swaps the two, the other one now on the
-// pointer. Solved when every movable piece lies in its own slot.
+// pointer. A piece dragged (pressed, moved, released) goes down on the
+// release as on that second click. Solved when every movable piece lies in
+// its own slot.
 //
 // While pieces remain the puzzle leaves clicks on it to the level's click
 // rules too (IsUIActive answers false); once solved it keeps them.
@@ -87,6 +89,7 @@ public:
     void Clear() override;
     // Picks a piece up, or drops the held one.
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    // Drops a piece dragged from its press; in editing mode lets go of it.
     bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLeave(float x, float y, uint32_t flags) override;
@@ -140,6 +143,7 @@ private:
 
     std::vector<CGSlot> m_arrSlots;
     CGCarriedPiece m_Held;
+    CGPressDrag m_drag;
     int32_t m_nRemaining = 0;
     CGSoundHolder m_snd{m_strSndFilename};
     CGPSInstanceArray m_arrDropEffects;

@@ -180,6 +180,7 @@ void CGGameConstructLevelObject::LetGo()
 
 bool CGGameConstructLevelObject::OnMouseMove(float x, float y, uint32_t)
 {
+    m_drag.Move(x, y);
     E* held = PieceAtIndex(m_carried.nIndex);
     if (held) {
         CGRect bounds;
@@ -232,12 +233,18 @@ void CGGameConstructLevelObject::Place(E* e)
         SignalSolved();
 }
 
+void CGGameConstructLevelObject::PutDown(E* held)
+{
+    if (held->m_nPieceFlags & E::kOverSlot)
+        Place(held);
+    LetGo();
+}
+
 bool CGGameConstructLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
 {
+    m_drag.Cancel();
     if (E* held = PieceAtIndex(m_carried.nIndex)) {
-        if (held->m_nPieceFlags & E::kOverSlot)
-            Place(held);
-        LetGo();
+        PutDown(held);
         return false;
     }
     if (m_nRemaining == 0)
@@ -256,7 +263,18 @@ bool CGGameConstructLevelObject::OnMouseLBtnDown(float x, float y, uint32_t)
     e->m_vPosition = {};
     e->m_vPosition = at - e->Anchor();
     e->m_nPieceFlags = E::kHeld;
+    m_drag.Press(x, y);
     return true;
+}
+
+bool CGGameConstructLevelObject::OnMouseLBtnUp(float x, float y, uint32_t)
+{
+    // A piece dragged off its press goes down as a second click would put
+    // it; one taken by a click stays on the pointer.
+    E* held = PieceAtIndex(m_carried.nIndex);
+    if (m_drag.Release(x, y) && held)
+        PutDown(held);
+    return false;
 }
 
 void CGGameConstructLevelObject::ResetGame()
@@ -304,6 +322,7 @@ bool CGGameConstructLevelObject::Draw(CQXRenderer* renderer)
             }
         }
         if (const E* held = PieceAtIndex(m_carried.nIndex)) {
+            DrawCarriedMarks(renderer, held->CarriedForm(), held->m_vPosition, alpha);
             renderer->PushTransform();
             renderer->MultWorldTransform(Translation(held->m_vPosition));
             renderer->ApplyTransforms();
@@ -340,6 +359,7 @@ bool CGGameConstructLevelObject::Serialize(CGRecord& r)
         return r.Fail();
     if (r.IsReading() && r.Ok()) {
         m_carried.Drop();
+        m_drag.Cancel();
         m_nHovered = -1;
         m_blPointerBusy = false;
         SetDevices(r.Renderer(), r.SoundManager());

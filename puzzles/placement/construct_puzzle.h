@@ -1,9 +1,10 @@
 #pragma once
 // The construction puzzle: pieces lie at their sources; a click picks one
 // up by its collision area, the pointer carries it, and a second click puts
-// it down. Dropped while its carried form overlaps its slot it is placed
-// (drawn in its destination form, a burst there); anywhere else it goes back.
-// Solved when the last piece is placed.
+// it down (so does the release of a press that dragged it). Dropped while
+// its carried form overlaps its slot it is placed (drawn in its destination
+// form, a burst there); anywhere else it goes back. Solved when the last
+// piece is placed.
 
 #include <cstdint>
 
@@ -67,6 +68,8 @@ public:
     bool OnMouseLeave(float, float, uint32_t) override { return true; }
     bool OnMouseMove(float x, float y, uint32_t flags) override;
     bool OnMouseLBtnDown(float x, float y, uint32_t flags) override;
+    // Puts down a piece dragged from its press.
+    bool OnMouseLBtnUp(float x, float y, uint32_t flags) override;
     // Always: the level runs no click or drag rules for it.
     bool IsUIActive() const override { return true; }
     bool Draw(CQXRenderer* renderer) override;
@@ -102,10 +105,13 @@ private:
     void LetGo();
     void Unhover();
     void Place(CGConstructElement* e);
+    // Placed when over its slot, then let go.
+    void PutDown(CGConstructElement* held);
 
     int32_t m_nRemaining = 0;
     // The held piece and the last pointer point (z always 0).
     CGCarriedPiece m_carried;
+    CGPressDrag m_drag;
     int32_t m_nHovered = -1;
     bool m_blPointerBusy = false;
     CGSoundHolder m_snd{m_strSndFilename};

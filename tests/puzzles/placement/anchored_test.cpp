@@ -1,6 +1,7 @@
-// The anchored pieces puzzle: picks, drops, swaps and leaves as a player
-// makes them, the anchor types, the skip, the editor table, and its record
-// against golden bytes written by hand and damaged copies.
+// The anchored pieces puzzle: picks, drops (by a second click or by the
+// release of a drag), swaps and leaves as a player makes them, the anchor
+// types, the skip, the editor table, and its record against golden bytes
+// written by hand and damaged copies.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ CRefPtr<T> AnchoredBoard()
     return l;
 }
 
-enum class AnchoredOp { Click, Move, Leave, Skip };
+// Down and Up press and release the button at a point the pointer moves to first.
+enum class AnchoredOp { Click, Move, Leave, Skip, Down, Up };
 struct AnchoredStep {
     AnchoredOp op;
     float x = 0, y = 0;
@@ -62,6 +64,14 @@ void AnchoredPlay(L& l, const std::vector<AnchoredStep>& steps)
         case AnchoredOp::Move: l.OnMouseMove(s.x, s.y, 0); break;
         case AnchoredOp::Leave: l.OnMouseLeave(s.x, s.y, 0); break;
         case AnchoredOp::Skip: l.SkipGame(); break;
+        case AnchoredOp::Down:
+            l.OnMouseMove(s.x, s.y, 0);
+            l.OnMouseLBtnDown(s.x, s.y, 1);
+            break;
+        case AnchoredOp::Up:
+            l.OnMouseMove(s.x, s.y, 0);
+            l.OnMouseLBtnUp(s.x, s.y, 0);
+            break;
         }
     }
 }
@@ -108,6 +118,19 @@ TEST_F(PlacementTest, AnchoredStepsPickDropSwapAndLeaveAsAPlayerSeesThem)
          {AnchoredOp::Move, 300, 200}, {AnchoredOp::Click, 100, 100}}, {0, -200, 0}, {}, true, true, 0, 0, 1},
         {"after a skip, leaving sends the held piece to its start, still placed", {{AnchoredOp::Click, 100, 300},
          {AnchoredOp::Skip}, {AnchoredOp::Move, 300, 200}, {AnchoredOp::Leave}}, start, {}, true, true, 0, -1, 1},
+        // A drag (press, move, release) drops on the release as a second click would.
+        {"a piece dragged into its own slot is placed on the release", {{AnchoredOp::Down, 100, 300},
+         {AnchoredOp::Move, 100, 200}, {AnchoredOp::Up, 100, 100}}, {}, start, true, false, 1, -1, 0},
+        {"a piece dragged away from every slot goes back to its start on the release", {{AnchoredOp::Down, 100, 300},
+         {AnchoredOp::Up, 150, 200}}, start, start, false, false, 2, -1, 0},
+        {"a piece dragged into another's slot lifts the other, which stays on the pointer",
+         {{AnchoredOp::Click, 200, 300}, {AnchoredOp::Click, 200, 100}, {AnchoredOp::Down, 100, 300}, {AnchoredOp::Up, 200, 100},
+          {AnchoredOp::Move, 210, 150}}, {100, 0, 0}, {10, 50, 0}, false, false, 2, 1, 0},
+        {"a release within a slip of the press is a click: the piece stays carried",
+         {{AnchoredOp::Down, 100, 300}, {AnchoredOp::Up, 104, 303}}, {4, 203, 0}, start, false, false, 2, 0, 0},
+        {"the release after a drop by a second press drops nothing more",
+         {{AnchoredOp::Click, 100, 300}, {AnchoredOp::Down, 100, 100}, {AnchoredOp::Up, 200, 300}, {AnchoredOp::Click, 200, 300},
+          {AnchoredOp::Move, 250, 250}}, {}, {50, 150, 0}, true, false, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The construction puzzle: pick-up by the collision area, drops away from
-// and over the slot, the move limit, the nearer of two pieces, a skip while
-// a piece is held, the drag cursor, and the record against golden bytes
-// written by hand, older versions and damaged copies.
+// and over the slot, by a second click or by the release of a drag, the
+// move limit, the nearer of two pieces, a skip while a piece is held, the
+// drag cursor, and the record against golden bytes written by hand, older
+// versions and damaged copies.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,33 @@ TEST_F(ConstructTest, ADropPlacesOverTheSlotAndReturnsThePieceElsewhere)
     // Solved: a click without a held piece reports false; placed pieces are not picked.
     EXPECT_FALSE(g->OnMouseLBtnDown(60.0f, ConstructRow(0), 1));
     EXPECT_EQ(g->GetHeldIndex(), -1);
+}
+
+TEST_F(ConstructTest, AReleaseAfterADragPutsThePieceDownAndOneInPlaceKeepsItCarried)
+{
+    const struct {
+        const char* what;
+        float x, y;  // where piece 0 is carried and the button let go
+        int32_t held, state, remaining;
+    } releases[] = {
+        {"dragged over its slot: placed", 305, 62, -1, 1, 1},
+        {"dragged elsewhere: back at its source", 200, 200, -1, 0, 2},
+        {"let go within a slip of the press: a click, still carried", 64, 63, 0, 0, 2},
+    };
+    for (const auto& r : releases) {
+        SCOPED_TRACE(r.what);
+        auto g = ConstructGame();
+        ConstructCarry(*g, 0, r.x, r.y);
+        EXPECT_FALSE(g->OnMouseLBtnUp(r.x, r.y, 0));
+        EXPECT_EQ(g->GetHeldIndex(), r.held);
+        EXPECT_EQ(g->PieceAtIndex(0)->m_nState, r.state);
+        EXPECT_EQ(g->GetRemaining(), r.remaining);
+        // The next release, with no press before it, puts nothing down.
+        g->OnMouseMove(305, 62, 0);
+        g->OnMouseLBtnUp(305, 62, 0);
+        EXPECT_EQ(g->GetHeldIndex(), r.held);
+        EXPECT_EQ(g->GetRemaining(), r.remaining);
+    }
 }
 
 TEST_F(ConstructTest, AMoveTakingTheAnchorOutsideIsUndone)
