@@ -1,7 +1,8 @@
 #pragma once
 // The clock: an hour and a minute hand that the player drags about their
 // common centre m_vPos with the left button held; the hour hand snaps to
-// whole hours, the minute hand to whole minutes. When the hands show the true
+// the last whole hour the pointer has passed (it does not follow the
+// minutes), the minute hand to the whole minute nearest the pointer. When the hands show the true
 // hour and a minute within the tolerance (no wrap-around at the full hour)
 // they jump to the true time, the clock locks for the rest of its life and
 // signals solved; any other time shown clears the solved bits.
