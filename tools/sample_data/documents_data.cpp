@@ -154,39 +154,31 @@ const GuideTexts kFrenchGuide = {u"Solution",
                                  u"Parlez deux fois au forgeron.",
                                  u"Allumez la lampe avec l'huile de la cave."};
 
-// The chapters' headings repeat the contents' entries, which they must equal.
+// The document in its pieces, the language's texts between the tags. The
+// chapters' headings repeat the contents' entries, which they must equal.
 std::u16string Guide(const GuideTexts& t)
 {
-    std::u16string s = u"<toc version=\"1\">\r\n\t<h2>";
-    s += t.heading;
-    s += u"</h2>\r\n\t<ul><li>";
-    s += t.village;
-    s += u"</li><li>";
-    s += t.tower;
-    s += u"</li></ul>\r\n</toc>\r\n";
-    s += u"<guide version=\"1\">\r\n<chapter id=\"village\">\r\n\t<h2>";
-    s += t.village;
-    s += u"</h2>\r\n"
-         u"\t<page>\r\n"
-         u"\t\t<img src=\"village_1.png\" position=\"0\"/>\r\n"
-         u"\t\t<img src=\"village_2.png\" position=\"1\"></img>\r\n"
-         u"\t\t<ul><li>";
-    s += t.key;
-    s += u"</li><li>";
-    s += t.cellar;
-    s += u"</li></ul>\r\n\t</page>\r\n\t<page>\r\n\t\t<ul><li>";
-    s += t.smith;
-    s += u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n<chapter id=\"tower\">\r\n\t<h2>";
-    s += t.tower;
-    s += u"</h2>\r\n"
-         u"\t<page>\r\n"
-         u"\t\t<img src=\"tower_1.png\" position=\"0\"/>\r\n"
-         u"\t\t<img src=\"tower_2.png\" position=\"1\"/>\r\n"
-         u"\t\t<img src=\"tower_3.png\" position=\"2\"/>\r\n"
-         u"\t\t<img src=\"tower_4.png\" position=\"3\"/>\r\n"
-         u"\t\t<ul><li>";
-    s += t.lamp;
-    s += u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n</guide>\r\n";
+    const char16_t* pieces[] = {
+        u"<toc version=\"1\">\r\n\t<h2>", t.heading, u"</h2>\r\n\t<ul><li>", t.village, u"</li><li>", t.tower,
+        u"</li></ul>\r\n</toc>\r\n<guide version=\"1\">\r\n<chapter id=\"village\">\r\n\t<h2>", t.village,
+        u"</h2>\r\n"
+        u"\t<page>\r\n"
+        u"\t\t<img src=\"village_1.png\" position=\"0\"/>\r\n"
+        u"\t\t<img src=\"village_2.png\" position=\"1\"></img>\r\n"
+        u"\t\t<ul><li>",
+        t.key, u"</li><li>", t.cellar, u"</li></ul>\r\n\t</page>\r\n\t<page>\r\n\t\t<ul><li>", t.smith,
+        u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n<chapter id=\"tower\">\r\n\t<h2>", t.tower,
+        u"</h2>\r\n"
+        u"\t<page>\r\n"
+        u"\t\t<img src=\"tower_1.png\" position=\"0\"/>\r\n"
+        u"\t\t<img src=\"tower_2.png\" position=\"1\"/>\r\n"
+        u"\t\t<img src=\"tower_3.png\" position=\"2\"/>\r\n"
+        u"\t\t<img src=\"tower_4.png\" position=\"3\"/>\r\n"
+        u"\t\t<ul><li>",
+        t.lamp, u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n</guide>\r\n"};
+    std::u16string s;
+    for (const char16_t* piece : pieces)
+        s += piece;
     return s;
 }
 
