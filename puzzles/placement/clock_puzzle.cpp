@@ -138,9 +138,9 @@ bool CGGameClockLevelObject::OnMouseMove(float x, float y, uint32_t flags)
         if (m_nCurHour > 12)
             m_nCurHour -= 12;
     } else {
-        // The minute nearest the pointer: a pointer on a mark, which on the
-        // screen is a pixel either side of it, takes that minute and never
-        // the one before.
+        // The minute nearest the pointer: a pointer let go on a mark lies a
+        // pixel or so either side of it, and takes that minute, never the
+        // one before.
         m_nCurMin = 15 + static_cast<int32_t>(e / kMinuteAngle + 0.5f);
         if (m_nCurMin >= 60)
             m_nCurMin -= 60;

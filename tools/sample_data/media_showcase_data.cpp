@@ -1,13 +1,14 @@
 // The media showcase level "showcase_media.dat" in Common/data: one scene
-// with a particle object (the puff emitter, which dies after each puff), an animation
-// over a picture strip written here with one marker, a sound object playing
-// the chime and a sound palette, and an effect object whose small tree
-// completes and flips an External variable after half a second. The scene
-// holds a frame variable for each report; the motion part (video, path mover,
-// appear effect) is added by its own writer. Rules start the puff and the
-// clip again each time they report their end: both last about a second, as
-// long as the level's fade-in, and keep playing while the level is looked at. Written, loaded and saved once,
-// so the shipped file is what a save of the loaded level gives.
+// with a particle object (the puff emitter, which dies after each puff), an
+// animation over a picture strip written here with one marker, a sound object
+// playing the chime and a sound palette, and an effect object whose small
+// tree completes and flips an External variable after half a second. The
+// scene holds a frame variable for each report; the motion part (video, path
+// mover, appear effect) is added by its own writer. Rules start the puff and
+// the clip again each time they report their end: each lasts about a second,
+// as long as the level's fade-in, and so they keep playing while the level is
+// looked at. Written, loaded and saved once, so the shipped file is what a
+// save of the loaded level gives.
 
 #include <cstdint>
 
