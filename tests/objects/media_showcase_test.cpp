@@ -70,6 +70,8 @@ protected:
     }
 
     CGLevel* m_level = nullptr;
+    // Outlives the level, which keeps a plain pointer to it.
+    qxtest::ShowcaseHandler m_handler;
 };
 
 } // namespace
@@ -83,8 +85,7 @@ TEST_F(MediaShowcaseTest, EveryMediaObjectDrawsAndEveryReportBecomesTrue)
     scene->LoadResources();
 
     const char16_t* visible[] = {u"smoke", u"strip", u"fx"};
-    qxtest::ShowcaseHandler handler;
-    m_level->SetUserHandler(&handler);
+    m_level->SetUserHandler(&m_handler);
     // The emitter's report is taken back in the tick that sets it, by the
     // rule that starts the emitter again: that rule's runs show it.
     const char16_t* reports[] = {u"strip.OnFrameMarker.tick", u"fx.OnComplete", u"fx.OnExtVarChanged.lit"};
@@ -119,8 +120,7 @@ TEST_F(MediaShowcaseTest, EveryMediaObjectDrawsAndEveryReportBecomesTrue)
     for (const char16_t* name : visible)
         EXPECT_GT(mostPixels[name], 0) << qxplat::Utf16ToUtf8(name) << " drew nothing";
     EXPECT_GT(smokeLater, 0) << "the emitter puffs again after it died";
-    EXPECT_GE(handler.CountRuns(u"smoke_again"), 2) << "smoke.OnDead, set at each death";
+    EXPECT_GE(m_handler.CountRuns(u"smoke_again"), 2) << "smoke.OnDead, set at each death";
     for (const char16_t* name : reports)
         EXPECT_TRUE(reported[name]) << qxplat::Utf16ToUtf8(name);
-    m_level->SetUserHandler(nullptr);
 }

@@ -83,6 +83,8 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
         GTEST_SKIP() << "showcase_media.dat is not among the built data";
     RendererWindow window;
     ASSERT_NE(window.Get(), nullptr);
+    // Declared before the level, which keeps a plain pointer to it.
+    qxtest::ShowcaseHandler handler;
     // As the program loads a level: from the folder the level lies in, which
     // also holds the files it names.
     const std::filesystem::path file = std::filesystem::path(QX_SAMPLE_DATA_DIR) / name;
@@ -124,7 +126,6 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
     const float start = path->GetEntry(0)->m_fCurLength;
     // A rule plays the clip again each time it reports its end, and takes
     // the report back in the same tick: its runs count the ends.
-    qxtest::ShowcaseHandler handler;
     level->SetUserHandler(&handler);
     for (int i = 0; i < 60; ++i) {  // three seconds: past the clip's end twice and half the circle
         VideoSystemUpdate(0.05f);
