@@ -132,13 +132,16 @@ bool CGGameClockLevelObject::OnMouseMove(float x, float y, uint32_t flags)
     const float e = PointerAngle(x, y);
     if (!std::isfinite(e))
         return false;
-    // Cut toward zero: a hand moves on only once the pointer has passed the mark.
     if (m_nDragState == kDragHour) {
+        // Cut toward zero: the hour hand moves on only once the pointer has passed the mark.
         m_nCurHour = 3 + static_cast<int32_t>(e / kHourAngle);
         if (m_nCurHour > 12)
             m_nCurHour -= 12;
     } else {
-        m_nCurMin = 15 + static_cast<int32_t>(e / kMinuteAngle);
+        // The minute nearest the pointer: a pointer let go on a mark lies a
+        // pixel or so either side of it, and takes that minute, never the
+        // one before.
+        m_nCurMin = 15 + static_cast<int32_t>(e / kMinuteAngle + 0.5f);
         if (m_nCurMin >= 60)
             m_nCurMin -= 60;
     }

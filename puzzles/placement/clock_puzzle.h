@@ -1,10 +1,12 @@
 #pragma once
 // The clock: an hour and a minute hand that the player drags about their
 // common centre m_vPos with the left button held; the hour hand snaps to
-// whole hours, the minute hand to whole minutes. When the hands show the true
-// hour and a minute within the tolerance (no wrap-around at the full hour)
-// they jump to the true time, the clock locks for the rest of its life and
-// signals solved; any other time shown clears the solved bits.
+// the last whole hour the pointer has passed (it does not follow the
+// minutes), the minute hand to the whole minute nearest the pointer. When
+// the hands show the true hour and a minute within the tolerance (no
+// wrap-around at the full hour) they jump to the true time, the clock locks
+// for the rest of its life and signals solved; any other time shown clears
+// the solved bits.
 //
 // Both hands are modelled pointing to 12 about the centre and turned
 // clockwise on the screen by their angle (SetRotationZ, y grows downwards).

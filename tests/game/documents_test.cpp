@@ -498,9 +498,11 @@ TEST_F(SampleDocumentLoad, TheSampleDocumentsLoadThroughTheLanguageFolders)
 
     for (int i = 0; i < langs->GetCount(); ++i) {
         const std::u16string folder = langs->GetAt(i)->m_strFolder.c_str();
+        // As the game finds them after a switch to the language.
         ClearSearchPaths();
         ASSERT_TRUE(AddSearchPath((root + u"/" + folder).c_str()));
-        ASSERT_TRUE(AddSearchPath((root + u"/StrategyGuide/English").c_str()));
+        ASSERT_TRUE(AddSearchPath((root + u"/StrategyGuide/" + folder).c_str()));
+        ASSERT_TRUE(AddSearchPath((root + u"/StrategyGuide/" + folder + u"/screens").c_str()));
         for (const char16_t* table : {u"strings.loc", u"fonts.loc", u"txt_hint.loc"})
             EXPECT_TRUE(std::filesystem::exists(qxplat::Utf16ToUtf8(root + u"/" + folder + u"/" + table)))
                 << Narrow(table);
@@ -512,16 +514,24 @@ TEST_F(SampleDocumentLoad, TheSampleDocumentsLoadThroughTheLanguageFolders)
         // Each language has its own story text.
         EXPECT_EQ(Narrow(book->GetText(0)), folder == u"French" ? "\r\n  La lampe brille de nouveau.\r\n"
                                                                 : "\r\n  The lamp burns again.\r\n");
-    }
-    auto guide = CRefPtr<CGStrategyGuideXML>::Adopt(new CGStrategyGuideXML);
-    ASSERT_TRUE(guide->Load());
-    ASSERT_EQ(guide->GetChapterCount(), 2);
-    guide->SetPosition(CGSGPosition(1, 0));
-    ASSERT_EQ(guide->GetImageCount(), 4);
-    for (int i = 0; i < guide->GetImageCount(); ++i) {
-        const std::string src = Narrow(guide->GetImageAttribute(i, u"src"));
-        EXPECT_TRUE(std::filesystem::exists(std::string(QX_SAMPLE_DATA_DIR) + "/StrategyGuide/English/screens/" + src))
-            << src;
+
+        // Each language has its own guide, in its words, with its screenshots beside it.
+        auto guide = CRefPtr<CGStrategyGuideXML>::Adopt(new CGStrategyGuideXML);
+        ASSERT_TRUE(guide->Load()) << Narrow(folder.c_str());
+        ASSERT_EQ(guide->GetChapterCount(), 2);
+        EXPECT_EQ(Narrow(guide->GetChapterTitle(1)), folder == u"French" ? "La tour" : "The tower");
+        guide->SetPosition(CGSGPosition(1, 0));
+        ASSERT_EQ(guide->GetTextCount(), 1);
+        EXPECT_EQ(Narrow(guide->GetText(0)), folder == u"French" ? "Allumez la lampe avec l'huile de la cave."
+                                                                 : "Light the lamp with the oil from the cellar.");
+        ASSERT_EQ(guide->GetImageCount(), 4);
+        for (int i = 0; i < guide->GetImageCount(); ++i) {
+            const char16_t* src = guide->GetImageAttribute(i, u"src");
+            ASSERT_NE(src, nullptr);
+            EXPECT_TRUE(std::filesystem::exists(
+                qxplat::Utf16ToUtf8(root + u"/StrategyGuide/" + folder + u"/screens/" + src)))
+                << Narrow(src);
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "objects/scene_objects.h"
 #include "platform/text_convert.h"
 #include "render/renderer_fixture.h"
+#include "support/puzzle_showcase.h"
 
 using namespace QX20;
 
@@ -69,6 +70,8 @@ protected:
     }
 
     CGLevel* m_level = nullptr;
+    // Outlives the level, which keeps a plain pointer to it.
+    qxtest::ShowcaseHandler m_handler;
 };
 
 } // namespace
@@ -82,12 +85,31 @@ TEST_F(MediaShowcaseTest, EveryMediaObjectDrawsAndEveryReportBecomesTrue)
     scene->LoadResources();
 
     const char16_t* visible[] = {u"smoke", u"strip", u"fx"};
+    m_level->SetUserHandler(&m_handler);
+    // The emitter's report is taken back in the tick that sets it, by the
+    // rule that starts the emitter again: that rule's runs show it.
+    const char16_t* reports[] = {u"strip.OnFrameMarker.tick", u"fx.OnComplete", u"fx.OnExtVarChanged.lit"};
     std::map<std::u16string, int> mostPixels;
+    std::map<std::u16string, bool> reported;
+    int smokeLater = 0;
     const float step = 1.0f / 30.0f;
     for (int tick = 0; tick < 90; ++tick) {
         m_level->OnTimeUpdate(step);
-        // The emitter lives about a second: look while all three run.
-        if (tick % 5 != 4 || tick > 30)
+        for (const char16_t* name : reports) {
+            auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(scene->FindVariable(name));
+            ASSERT_TRUE(variable) << qxplat::Utf16ToUtf8(name);
+            reported[name] = reported[name] || variable->GetValue();
+        }
+        if (tick % 5 != 4)
+            continue;
+        // The emitter lives about a second: look while all three run, and
+        // at the emitter again once its first puff has died.
+        if (tick >= 60) {
+            auto smoke = CRefPtr<CGLevelObject>::Adopt(scene->FindChild(u"smoke"));
+            ASSERT_TRUE(smoke);
+            smokeLater = std::max(smokeLater, PixelsDrawnBy(smoke.Get()));
+        }
+        if (tick > 30)
             continue;
         for (const char16_t* name : visible) {
             auto object = CRefPtr<CGLevelObject>::Adopt(scene->FindChild(name));
@@ -97,11 +119,8 @@ TEST_F(MediaShowcaseTest, EveryMediaObjectDrawsAndEveryReportBecomesTrue)
     }
     for (const char16_t* name : visible)
         EXPECT_GT(mostPixels[name], 0) << qxplat::Utf16ToUtf8(name) << " drew nothing";
-
-    for (const char16_t* name : {u"smoke.OnDead", u"strip.OnFrameMarker.tick", u"fx.OnComplete",
-                                 u"fx.OnExtVarChanged.lit"}) {
-        auto variable = CRefPtr<CGBasicLogicVariable>::Adopt(scene->FindVariable(name));
-        ASSERT_TRUE(variable) << qxplat::Utf16ToUtf8(name);
-        EXPECT_TRUE(variable->GetValue()) << qxplat::Utf16ToUtf8(name);
-    }
+    EXPECT_GT(smokeLater, 0) << "the emitter puffs again after it died";
+    EXPECT_GE(m_handler.CountRuns(u"smoke_again"), 2) << "smoke.OnDead, set at each death";
+    for (const char16_t* name : reports)
+        EXPECT_TRUE(reported[name]) << qxplat::Utf16ToUtf8(name);
 }

@@ -14,6 +14,7 @@
 #include "level/level_frame.h"
 #include "level/logic_variable.h"
 #include "motion_support.h"
+#include "support/puzzle_showcase.h"
 #include "objects/appear_effect_object.h"
 #include "objects/path_object.h"
 #include "objects/video_object.h"
@@ -82,6 +83,8 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
         GTEST_SKIP() << "showcase_media.dat is not among the built data";
     RendererWindow window;
     ASSERT_NE(window.Get(), nullptr);
+    // Declared before the level, which keeps a plain pointer to it.
+    qxtest::ShowcaseHandler handler;
     // As the program loads a level: from the folder the level lies in, which
     // also holds the files it names.
     const std::filesystem::path file = std::filesystem::path(QX_SAMPLE_DATA_DIR) / name;
@@ -121,13 +124,16 @@ TEST_F(MotionShowcase, TheVideoEndsThePathTurnsAndTheTemplateIsThere)
     // Tick the level that shows the objects, and the video system, at a fixed step.
     level->SetActiveFrame(frame);
     const float start = path->GetEntry(0)->m_fCurLength;
-    for (int i = 0; i < 60; ++i) {  // three seconds: past the clip's end and half the circle
+    // A rule plays the clip again each time it reports its end, and takes
+    // the report back in the same tick: its runs count the ends.
+    level->SetUserHandler(&handler);
+    for (int i = 0; i < 60; ++i) {  // three seconds: past the clip's end twice and half the circle
         VideoSystemUpdate(0.05f);
         video->GetClip()->WaitForFrames(qxplat::VideoManager::kDefaultPrecached, 2000);
         level->OnTimeUpdate(0.05f);
     }
-    EXPECT_TRUE(end->GetValue());
-    EXPECT_TRUE(video->IsEndReported());
+    EXPECT_GE(handler.CountRuns(u"video_again"), 2) << "the clip ends, plays again and ends again";
+    level->SetUserHandler(nullptr);
     EXPECT_GT(path->GetEntry(0)->m_fCurLength, start);
     EXPECT_GE(path->GetEntry(0)->m_nLastMarker, 0);  // the half-way marker was passed
     videoObject.Reset();

@@ -17,6 +17,7 @@
 #include "level/object_interfaces.h"
 #include "level/text_resources.h"
 #include "objects/balloon.h"
+#include "objects/edit_string.h"
 #include "objects/scene_objects.h"
 #include "platform/text_convert.h"
 #include "render/renderer_fixture.h"
@@ -180,6 +181,43 @@ TEST_F(TextShowcase, ObjectsReadTheirTextsAndFonts)
     for (const char16_t* name : {u"blmsg_default", u"blmsg_DefTextHint", u"str_ispy_default"})
         EXPECT_NE(CRefPtr<CGLevelObject>::Adopt(templates->FindChild(name)).Get(), nullptr);
     EXPECT_NE(number.Get(), nullptr);
+}
+
+TEST_F(TextShowcase, TheKeysTypeIntoTheFieldAndItsLineShowsWhileItIsRight)
+{
+    auto field = Object(u"show_edit");
+    auto* edit = dynamic_cast<CGEditStringLevelObject*>(field.Get());
+    ASSERT_NE(edit, nullptr);
+    auto done = Object(u"show_edit_done");
+    ASSERT_NE(done.Get(), nullptr);
+    // A key press as the player makes it, then a few ticks for the rules.
+    auto press = [&](const char16_t* key) {
+        auto button = Object(key);
+        ASSERT_NE(button.Get(), nullptr);
+        button->OnMouseLBtnDown(0.0f, 0.0f, 1);
+        button->OnMouseLBtnUp(0.0f, 0.0f, 0);
+        for (int i = 0; i < 4; ++i)
+            m_level->OnTimeUpdate(0.05f);
+    };
+    const struct {
+        const char16_t* key;
+        const char* shown;
+        bool right;
+    } steps[] = {
+        {u"show_key_clear", "", false}, {u"show_key_1", "1", false},   {u"show_key_2", "12", false},
+        {u"show_key_3", "123", false},  {u"show_key_4", "1234", true}, {u"show_key_4", "1234", true},  // cut to four
+        {u"show_key_clear", "", false}, {u"show_key_2", "2", false},   {u"show_key_1", "21", false},
+        {u"show_key_clear", "", false}, {u"show_key_1", "1", false},   {u"show_key_2", "12", false},
+        {u"show_key_3", "123", false},  {u"show_key_4", "1234", true},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key press " << ++n);
+        press(step.key);
+        EXPECT_EQ(qxplat::Utf16ToUtf8(edit->m_strValue.c_str() ? edit->m_strValue.c_str() : u""), step.shown);
+        EXPECT_NE(edit->m_nFlags & kFlagVisible, 0u) << "the field shows what is typed";
+        EXPECT_EQ((done->m_nFlags & kFlagVisible) != 0, step.right) << "the line says right only while it is";
+    }
 }
 
 TEST_F(TextShowcase, ModalDialogFromTheTemplateShowsAndClosesWithAClick)

@@ -27,6 +27,7 @@
 #include "level/level.h"
 #include "level/level_frame.h"
 #include "level/level_object.h"
+#include "level/logic_predicate.h"
 #include "level/text_resources.h"
 #include "level/user_handler.h"
 #include "platform/audio/audio.h"
@@ -54,7 +55,8 @@ inline std::vector<std::string> SampleShowcaseLevels()
     return names;
 }
 
-// Hears what the level reports: LevelComplete, and nothing else matters here.
+// Hears what the level reports: LevelComplete, and the names of the rules
+// that ran, in order.
 class ShowcaseHandler : public QX20::IUserHandler {
 public:
     void HandleEvent(QX20::CGEvent* event) override
@@ -65,9 +67,17 @@ public:
     }
     void OnHintInsideObject(QX20::CGLevelObject*, bool) override {}
     void OnMouseClick(uint32_t, float, float, uint32_t) override {}
-    void OnPredicateExecuted(QX20::CGLogicPredicate*) override {}
+    void OnPredicateExecuted(QX20::CGLogicPredicate* rule) override
+    {
+        m_arrRules.push_back(rule && rule->GetName() ? rule->GetName() : u"");
+    }
+    int CountRuns(const char16_t* rule) const
+    {
+        return static_cast<int>(std::count(m_arrRules.begin(), m_arrRules.end(), std::u16string(rule)));
+    }
 
     int m_nCompleted = 0;
+    std::vector<std::u16string> m_arrRules;
 };
 
 class PuzzleShowcaseTest : public objtest::SampleRendererTest {

@@ -1,6 +1,6 @@
 // The game's documents: the language list with a second language beside
 // English, a story book per language (the second one stored only under its
-// fallback name) and the English strategy guide with its screenshots.
+// fallback name) and a strategy guide per language with its screenshots.
 
 #include <cstdint>
 #include <string>
@@ -128,40 +128,66 @@ std::u16string Story(const StoryTexts& t)
     return s;
 }
 
-const char16_t kGuide[] =
-    u"<toc version=\"1\">\r\n"
-    u"\t<h2>Walkthrough</h2>\r\n"
-    u"\t<ul><li>The village</li><li>The tower</li></ul>\r\n"
-    u"</toc>\r\n"
-    u"<guide version=\"1\">\r\n"
-    u"<chapter id=\"village\">\r\n"
-    u"\t<h2>The village</h2>\r\n"
-    u"\t<page>\r\n"
-    u"\t\t<img src=\"village_1.png\" position=\"0\"/>\r\n"
-    u"\t\t<img src=\"village_2.png\" position=\"1\"></img>\r\n"
-    u"\t\t<ul><li>Take the key from under the third step.</li><li>Open the cellar.</li></ul>\r\n"
-    u"\t</page>\r\n"
-    u"\t<page>\r\n"
-    u"\t\t<ul><li>Talk to the smith twice.</li></ul>\r\n"
-    u"\t</page>\r\n"
-    u"</chapter>\r\n"
-    u"<chapter id=\"tower\">\r\n"
-    u"\t<h2>The tower</h2>\r\n"
-    u"\t<page>\r\n"
-    u"\t\t<img src=\"tower_1.png\" position=\"0\"/>\r\n"
-    u"\t\t<img src=\"tower_2.png\" position=\"1\"/>\r\n"
-    u"\t\t<img src=\"tower_3.png\" position=\"2\"/>\r\n"
-    u"\t\t<img src=\"tower_4.png\" position=\"3\"/>\r\n"
-    u"\t\t<ul><li>Light the lamp with the oil from the cellar.</li></ul>\r\n"
-    u"\t</page>\r\n"
-    u"</chapter>\r\n"
-    u"</guide>\r\n";
+// One language's texts of the strategy guide.
+struct GuideTexts {
+    const char16_t* heading;
+    const char16_t* village;
+    const char16_t* tower;
+    const char16_t* key;
+    const char16_t* cellar;
+    const char16_t* smith;
+    const char16_t* lamp;
+};
+
+const GuideTexts kEnglishGuide = {u"Walkthrough",
+                                  u"The village",
+                                  u"The tower",
+                                  u"Take the key from under the third step.",
+                                  u"Open the cellar.",
+                                  u"Talk to the smith twice.",
+                                  u"Light the lamp with the oil from the cellar."};
+const GuideTexts kFrenchGuide = {u"Solution",
+                                 u"Le village",
+                                 u"La tour",
+                                 u"Prenez la cl\u00e9 sous la troisi\u00e8me marche.",
+                                 u"Ouvrez la cave.",
+                                 u"Parlez deux fois au forgeron.",
+                                 u"Allumez la lampe avec l'huile de la cave."};
+
+// The document in its pieces, the language's texts between the tags. The
+// chapters' headings repeat the contents' entries, which they must equal.
+std::u16string Guide(const GuideTexts& t)
+{
+    const char16_t* pieces[] = {
+        u"<toc version=\"1\">\r\n\t<h2>", t.heading, u"</h2>\r\n\t<ul><li>", t.village, u"</li><li>", t.tower,
+        u"</li></ul>\r\n</toc>\r\n<guide version=\"1\">\r\n<chapter id=\"village\">\r\n\t<h2>", t.village,
+        u"</h2>\r\n"
+        u"\t<page>\r\n"
+        u"\t\t<img src=\"village_1.png\" position=\"0\"/>\r\n"
+        u"\t\t<img src=\"village_2.png\" position=\"1\"></img>\r\n"
+        u"\t\t<ul><li>",
+        t.key, u"</li><li>", t.cellar, u"</li></ul>\r\n\t</page>\r\n\t<page>\r\n\t\t<ul><li>", t.smith,
+        u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n<chapter id=\"tower\">\r\n\t<h2>", t.tower,
+        u"</h2>\r\n"
+        u"\t<page>\r\n"
+        u"\t\t<img src=\"tower_1.png\" position=\"0\"/>\r\n"
+        u"\t\t<img src=\"tower_2.png\" position=\"1\"/>\r\n"
+        u"\t\t<img src=\"tower_3.png\" position=\"2\"/>\r\n"
+        u"\t\t<img src=\"tower_4.png\" position=\"3\"/>\r\n"
+        u"\t\t<ul><li>",
+        t.lamp, u"</li></ul>\r\n\t</page>\r\n</chapter>\r\n</guide>\r\n"};
+    std::u16string s;
+    for (const char16_t* piece : pieces)
+        s += piece;
+    return s;
+}
 
 } // namespace
 
 bool WriteDocumentsData()
 {
-    if (!MakeFolder(u"French") || !MakeFolder(u"StrategyGuide\\English\\screens"))
+    if (!MakeFolder(u"French") || !MakeFolder(u"StrategyGuide\\English\\screens") ||
+        !MakeFolder(u"StrategyGuide\\French\\screens"))
         return false;
     for (const char16_t* table : {u"strings.loc", u"fonts.loc", u"txt_hint.loc"}) {
         const std::u16string from = std::u16string(u"English\\") + table;
@@ -174,16 +200,20 @@ bool WriteDocumentsData()
         uint32_t colour;
     } screens[] = {{u"village_1.png", 0xFF305080u}, {u"village_2.png", 0xFF406030u}, {u"tower_1.png", 0xFF603030u},
                    {u"tower_2.png", 0xFF605030u},   {u"tower_3.png", 0xFF303060u},   {u"tower_4.png", 0xFF306060u}};
-    for (const auto& s : screens) {
-        const std::u16string name = std::u16string(u"StrategyGuide\\English\\screens\\") + s.name;
-        if (!WriteScreen(name.c_str(), s.colour))
-            return false;
-    }
+    // Each language's guide finds its screenshots in its own folder.
+    for (const char16_t* language : {u"English", u"French"})
+        for (const auto& s : screens) {
+            const std::u16string name =
+                std::u16string(u"StrategyGuide\\") + language + u"\\screens\\" + s.name;
+            if (!WriteScreen(name.c_str(), s.colour))
+                return false;
+        }
     return WriteText(u"languages.xml", kLanguages) &&
            WriteText(u"English\\story.xml", Story(kEnglishStory)) &&
            // Only the fallback name: the loaders find it through the extension table.
            WriteText(u"French\\story.ctf", Story(kFrenchStory)) &&
-           WriteText(u"StrategyGuide\\English\\guide.xml", kGuide);
+           WriteText(u"StrategyGuide\\English\\guide.xml", Guide(kEnglishGuide)) &&
+           WriteText(u"StrategyGuide\\French\\guide.xml", Guide(kFrenchGuide));
 }
 
 } // namespace sampledata

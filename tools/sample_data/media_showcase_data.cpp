@@ -1,11 +1,14 @@
 // The media showcase level "showcase_media.dat" in Common/data: one scene
-// with a particle object (the puff emitter, which dies once), an animation
-// over a picture strip written here with one marker, a sound object playing
-// the chime and a sound palette, and an effect object whose small tree
-// completes and flips an External variable after half a second. The scene
-// holds a frame variable for each report; the motion part (video, path mover,
-// appear effect) is added by its own writer. Written, loaded and saved once,
-// so the shipped file is what a save of the loaded level gives.
+// with a particle object (the puff emitter, which dies after each puff), an
+// animation over a picture strip written here with one marker, a sound object
+// playing the chime and a sound palette, and an effect object whose small
+// tree completes and flips an External variable after half a second. The
+// scene holds a frame variable for each report; the motion part (video, path
+// mover, appear effect) is added by its own writer. Rules start the puff and
+// the clip again each time they report their end: each lasts about a second,
+// as long as the level's fade-in, and so they keep playing while the level is
+// looked at. Written, loaded and saved once, so the shipped file is what a
+// save of the loaded level gives.
 
 #include <cstdint>
 
@@ -22,8 +25,11 @@
 #include "effects/sprite_anim.h"
 #include "level/event.h"
 #include "level/level.h"
+#include "level/event_kinds.h"
 #include "level/level_frame.h"
 #include "level/level_object_factory.h"
+#include "level/logic_letter.h"
+#include "level/logic_predicate.h"
 #include "level/logic_variable.h"
 #include "objects/anim_object.h"
 #include "objects/effect_object.h"
@@ -221,6 +227,27 @@ bool AddMediaObjects(CGLevelFrame* scene, CQXRenderer* holder)
     return true;
 }
 
+// A rule that restarts an object each time its report variable turns true;
+// running takes the variable back to false, ready for the next report.
+void AddReplayRule(CGLevelFrame* scene, const char16_t* rule, const char16_t* report, const char16_t* object)
+{
+    auto* predicate = new CGLogicPredicate();
+    predicate->m_strPredicateName.Assign(rule);
+    auto* letter = new CGSimpleLetter();
+    letter->SetName(report);
+    predicate->AddLeft(letter);
+    auto* again = static_cast<CGAnimationEvent*>(CreateLevelEvent(EGLEID_AnimationEvent));
+    if (again) {
+        again->m_nFrameAddr = EGEFA_ToCurrent;
+        again->m_nEventHandler = EGEHT_ToLOID;
+        again->m_strLOID.Assign(object);
+        again->m_blAvailableForDisabledLO = true;
+        again->m_nCmdID = GAnim_Cmd_ResetAndPlay;
+        predicate->m_arrPredicateEvents.Adopt(again);
+    }
+    scene->AddPredicate(predicate);
+}
+
 // What each object is, under it, and the level's word that nothing here
 // waits for a click.
 bool AddMediaCaptions(CGLevelFrame* scene)
@@ -267,6 +294,8 @@ CGLevel* BuildMediaLevel(CQXRenderer* holder)
     // The motion part finds the templates through the level.
     const bool built = AddMediaObjects(scene.Get(), holder) && AddMotionShowcaseObjects(scene.Get(), holder) &&
                        AddMediaCaptions(scene.Get());
+    AddReplayRule(scene.Get(), u"smoke_again", u"smoke.OnDead", u"smoke");
+    AddReplayRule(scene.Get(), u"video_again", u"showcase_video.OnVideoEnd", u"showcase_video");
     level->InitLogic();
     level->SetActiveFrame(scene.Get());
     if (!built) {

@@ -226,8 +226,10 @@ bool WritePipesClockShowcaseData()
     if (!WritePipesClockPictures() || !WriteSolvedSignPicture())
         return false;
     return WritePuzzleShowcase(u"showcase_pipes_clock",
-                               {u"Set the clock to 4:20 and join every pipe",
-                                u"R\u00e9glez l'horloge sur 4:20 et reliez chaque tuyau"},
+                               // The hour hand keeps to whole hours: at 4:20 it lies on the 4.
+                               {u"Set the clock to 4:20 (the hour hand stays on the 4) and join every pipe",
+                                u"R\u00e9glez l'horloge sur 4:20 (la petite aiguille reste sur le 4) et reliez "
+                                u"chaque tuyau"},
                                [](PuzzleShowcase& s) {
         s.AddScenery(Face(s.Holder(), 250.0f, 330.0f), u"clock_face");
         s.AddPuzzle(Clock(s.Holder(), 250.0f, 330.0f), u"clock");

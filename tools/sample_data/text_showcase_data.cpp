@@ -4,7 +4,7 @@
 // scene, and the templates the rule engine clones for its dialogs, text hints
 // and the hidden-object test line. The edit string fills from command strings
 // only: a row of keys below it sends them (a digit each, and "cmd_clean"), and
-// a rule shows a line once it holds its true value.
+// rules show a line while it holds its true value.
 
 #include <algorithm>
 #include <cstdint>
@@ -163,8 +163,61 @@ CGTextStringLevelObject* AddLabel(CGLevelFrame* scene, const char16_t* name, flo
     return label;
 }
 
+// A letter of a rule: an object or a variable of the frame, negated or not.
+CGSimpleLetter* EditLetter(const char16_t* name, bool negated)
+{
+    auto* letter = new CGSimpleLetter();
+    letter->SetName(name);
+    letter->SetNegated(negated);
+    return letter;
+}
+
+// An event that sets a variable of the sender's frame.
+CGLevelEvent* SetEditVariable(const char16_t* name, bool value)
+{
+    auto* e = static_cast<CGLogicVarEvent*>(CreateLevelEvent(EGLEID_LogicVarEvent));
+    if (!e)
+        return nullptr;
+    e->m_strLOID.Assign(name);
+    e->m_nCmdID = EGLVO_Set;
+    e->m_blValue = value;
+    return e;
+}
+
+// The line under the keys follows the field: one rule shows it when the
+// field holds its true value, the other hides it once the field changes
+// (C, or a new entry). A rule that runs takes the solved and Visible bits of
+// the objects in its condition, so each gives the field back what it took,
+// and "edit_right" remembers that the line is shown.
+bool AddEditRules(CGLevelFrame* scene)
+{
+    auto right = CRefPtr<CGBasicLogicVariable>::Adopt(CreateLogicVariable(EGLVK_Plain));
+    right->SetName(u"edit_right");
+    right->SetValue(false);
+    if (!scene->AddVariable(right.Get()))
+        return false;
+
+    auto* solved = new CGLogicPredicate();
+    solved->m_strPredicateName.Assign(u"edit_solved");
+    solved->AddLeft(EditLetter(u"show_edit", false));
+    solved->AddLeft(EditLetter(u"edit_right", true));
+    solved->AddRight(EditLetter(u"show_edit", false));  // still right, and seen
+    solved->m_arrPredicateEvents.Adopt(SetEditVariable(u"edit_right", true));
+    solved->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit_done", true));
+    scene->AddPredicate(solved);
+
+    auto* changed = new CGLogicPredicate();
+    changed->m_strPredicateName.Assign(u"edit_changed");
+    changed->AddLeft(EditLetter(u"show_edit", true));
+    changed->AddLeft(EditLetter(u"edit_right", false));
+    changed->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit", true));
+    changed->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit_done", false));
+    scene->AddPredicate(changed);
+    return true;
+}
+
 // The keys under the edit string, each sending its command to it, and the
-// rule that shows a line when it holds its true value.
+// rules that show a line while it holds its true value.
 bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
 {
     const struct {
@@ -200,22 +253,7 @@ bool AddEditKeys(CGLevelFrame* scene, CQXRenderer* holder)
     // Narrower than the others: at this height the frame's sparks start at x 800.
     done->m_fTextWidth = 380.0f;
     done->m_nFlags = 0;
-    auto* rule = new CGLogicPredicate();
-    rule->m_strPredicateName.Assign(u"edit_solved");
-    auto* left = new CGSimpleLetter();
-    left->SetName(u"show_edit");
-    rule->AddLeft(left);
-    auto* show = static_cast<CGLogicEvent*>(CreateLevelEvent(EGLEID_LogicEvent));
-    if (show) {
-        show->m_nFrameAddr = EGEFA_ToCurrent;
-        show->m_nEventHandler = EGEHT_ToLOID;
-        show->m_strLOID.Assign(u"show_edit_done");
-        show->m_blAvailableForDisabledLO = true;  // a line is not enabled
-        show->m_nOn = static_cast<int32_t>(kFlagVisible);
-        rule->m_arrPredicateEvents.Adopt(show);
-    }
-    scene->AddPredicate(rule);
-    return true;
+    return AddEditRules(scene);
 }
 
 bool AddScene(CGLevelFrame* scene, CQXRenderer* holder)

@@ -43,8 +43,8 @@ CGVector2 At(float degrees, float radius)
     const float a = degrees * kClockPi / 180.0f;
     return {kCX + radius * std::sin(a), kCY - radius * std::cos(a)};
 }
-// Half a minute past minute m, or half a degree either side of an hour mark.
-CGVector2 Minute(float m) { return At((m + 0.5f) * 6.0f, 100); }
+// A third of a minute past minute m: closer to m than to the next minute.
+CGVector2 Minute(float m) { return At((m + 1.0f / 3.0f) * 6.0f, 100); }
 
 bool ClockSolved(const C& c) { return (c.m_nFlags & kSolvedStateBits) == kSolvedStateBits; }
 
@@ -135,6 +135,47 @@ TEST_F(PlacementTest, ClockHandsDraggedWithTheButtonHeldShowTheTimeAndTheTrueOne
         EXPECT_EQ(k->SolvedSignals(), c.wantSolved ? 1 : 0);
         EXPECT_EQ(taken, c.wantTaken);
         EXPECT_TRUE(k->IsUIActive());
+    }
+}
+
+TEST_F(PlacementTest, ClockMinuteHandTakesTheMinuteNearestThePointer)
+{
+    // A player who lets go on a mark may be a pixel short of it: the hand
+    // shows that minute, not the one before. Half a minute on, it moves on.
+    const struct {
+        const char* name;
+        float minutes;  // where the pointer is, in minutes from 12
+        float radius;
+        int32_t want;
+    } cases[] = {
+        {"on the 20-minute mark", 20.0f, 90, 20},
+        {"a pixel short of 20 at the hand's tip", 20.0f - 1.0f / (90 * 0.10471976f), 90, 20},
+        {"a pixel past 20", 20.0f + 1.0f / (90 * 0.10471976f), 90, 20},
+        {"two fifths of a minute short of 20, near the centre", 19.6f, 40, 20},
+        {"two fifths of a minute past 19", 19.4f, 130, 19},
+        {"a little short of 12 is 0", 59.8f, 90, 0},
+        {"a little past 12 is 0", 0.2f, 90, 0},
+        {"a little short of 3 is 15", 14.8f, 90, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto k = Clock();
+        k->m_nCurHour = 9;  // no minute solves at 9
+        ASSERT_TRUE(k->OnMouseLBtnDown(At(0, 90).x, At(0, 90).y, 1));
+        ASSERT_EQ(k->GetDragState(), C::kDragMinute);
+        const CGVector2 p = At(c.minutes * 6.0f, c.radius);
+        k->OnMouseMove(p.x, p.y, 1);
+        k->OnMouseLBtnUp(p.x, p.y, 0);
+        EXPECT_EQ(k->m_nCurMin, c.want);
+    }
+    // Every mark of the face, as the face draws it, reads its own minute.
+    for (int m = 0; m < 60; ++m) {
+        auto k = Clock();
+        k->m_nCurHour = 9;
+        k->OnMouseLBtnDown(At(0, 90).x, At(0, 90).y, 1);
+        const CGVector2 p = At(static_cast<float>(m) * 6.0f, 100);
+        k->OnMouseMove(p.x, p.y, 1);
+        EXPECT_EQ(k->m_nCurMin, m) << "the mark of minute " << m;
     }
 }
 
