@@ -25,6 +25,9 @@ void CGEffectContainer::Clear()
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->Clear();
     m_arrChildren.ReleaseAll();
+    m_nChildNodes = 0;
+    m_nChildParticles = 0;
+    RecountTreeShare();
     SetSoundPalette(nullptr);
     CGEffect::Clear();
 }
@@ -201,6 +204,8 @@ bool CGEffectContainer::InsertChild(int index, CGEffect* child)
         return false;
     child->SetParent(this);
     child->SetDevices(m_pRenderer, m_pSndManager);
+    AddChildShare(child, +1);
+    RecountTreeShare();
     return true;
 }
 
@@ -208,9 +213,14 @@ bool CGEffectContainer::RemoveChildAt(int index)
 {
     if (index < 0 || index >= GetChildCount())
         return false;
-    if (auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index)))
+    auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index));
+    if (child) {
+        AddChildShare(child, -1);
         child->SetParent(nullptr);
-    return m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
+    }
+    const bool removed = m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
+    RecountTreeShare();
+    return removed;
 }
 
 bool CGEffectContainer::RemoveChild(CGEffect* child)
@@ -444,7 +454,9 @@ bool CGEffectContainer::Serialize(CGRecord& r)
                 return r.Fail();
             }
             child->SetParent(this);
+            AddChildShare(child, +1);
         }
+        RecountTreeShare();
     }
     if (version >= 2 && !(r.Int32(m_nDeathMethod) && r.Bool8(m_blAlive)))
         return false;
