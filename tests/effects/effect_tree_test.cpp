@@ -960,4 +960,74 @@ TEST_F(EffectTreeTest, ACloneStormReadFromARecordStopsAtTheTreesNodeOrParticleBo
     ShutdownLog();
 }
 
+// Children that die in one update all go in that update, however many stand
+// between them: the living keep their order and their parent, each death
+// runs "OnEffectDead" first, and a handler that clones and sorts the list
+// meanwhile leaves no gap in it.
+TEST_F(EffectTreeTest, ManyChildrenDyingInOneUpdateAllGoAndTheLivingKeepTheirPlaces)
+{
+    constexpr int kPairs = 2000;
+    for (const bool sortsMeanwhile : {false, true}) {
+        SCOPED_TRACE(sortsMeanwhile ? "a handler clones and sorts meanwhile" : "nothing else happens");
+        RunLog runs;
+        auto* root = Root<Logged<CGEffectContainer>>(u"root");
+        root->m_pRuns = &runs;
+        root->SetFlags(root->GetFlags() | CGEffect::kFlagImmortal);
+        std::vector<CGEffect*> living, dying;
+        for (int i = 0; i < kPairs; ++i) {
+            auto* ps = Add<CGParticleEffect>(root, u"ps");
+            ps->SetSystem(StillSystem(1, 0.05f).Get());
+            Keep(ps);
+            dying.push_back(ps);
+            auto* still = Add<CGStaticEffect>(root, u"still");
+            still->m_vPos.z = static_cast<float>(i % 7);
+            living.push_back(still);
+        }
+        if (sortsMeanwhile) {
+            auto* mark = Add<CGStaticEffect>(root, u"mark");
+            mark->SetFlags(CGEffect::kFlagTemplate);
+            mark->m_vPos.z = 3.5f;
+            auto* request = new CGCloneEffectEvent;
+            request->m_strTemplateSrcID.Assign(u"mark");
+            request->m_nAddrType = CGEffectEvent::kAddrToSelf;
+            request->m_blSortEffectsByZ = true;
+            CGEffectEventHandler* dead = HandlerOf(root, u"OnEffectDead");
+            dead->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+            ASSERT_TRUE(dead->GetEvents()->Add(request));
+            root->UpdateFullID();
+        } else {
+            HandlerOf(root, u"OnEffectDead");
+        }
+        auto removed = [&] {
+            size_t n = 0;
+            for (CGEffect* ps : dying)
+                n += CRefPtr<CGEffect>::Adopt(ps->GetParent()) ? 0 : 1;
+            return n;
+        };
+        for (int i = 0; i < 10 && removed() < dying.size(); ++i) {
+            root->Update(0.05f);
+            EXPECT_EQ(Names(runs, "root"), std::vector<std::string>(removed(), "OnEffectDead"));
+        }
+        ASSERT_EQ(removed(), dying.size());
+        for (CGEffect* ps : dying)
+            EXPECT_EQ(root->IndexOfChild(ps), -1);
+        std::vector<CGEffect*> still;
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(root->GetChild(i));
+            ASSERT_TRUE(child) << "no gap at " << i;
+            EXPECT_EQ(CRefPtr<CGEffect>::Adopt(child->GetParent()).Get(), root);
+            if (Narrow(child->GetID()) == "still")
+                still.push_back(child.Get());
+            if (sortsMeanwhile && i > 0) {
+                auto before = CRefPtr<CGEffect>::Adopt(root->GetChild(i - 1));
+                EXPECT_GE(before->GetDepth(), child->GetDepth()) << "sorted, deepest first, at " << i;
+            }
+        }
+        // With the template and one clone per death beside the living when sorted.
+        EXPECT_EQ(root->GetChildCount(), sortsMeanwhile ? 2 * kPairs + 1 : kPairs);
+        if (!sortsMeanwhile)
+            EXPECT_EQ(still, living) << "the living keep their order";
+    }
+}
+
 } // namespace
