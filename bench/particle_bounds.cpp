@@ -3,8 +3,11 @@
 // then the slowest of the updates after it), one draw of 4,096 particles
 // whose quads each cover the whole target (wall time: the raster threads do
 // the work), the read of a tree of many long pre-warmed flames (with the
-// pre-warm bound and, for comparison, with every pre-warm run whole), and
-// 300 updates of a tree whose reset sends 256 clone events.
+// pre-warm bound and, for comparison, with every pre-warm run whole), 300
+// updates of a tree whose reset sends 256 clone events, the reset of a tree
+// whose reset asks for tens of thousands of clones of a template that adds
+// no particle record (an emitter with an empty pool, an empty container),
+// and the update in which tens of thousands of children die at once.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include "effects/effect_event.h"
 #include "effects/effect_event_handler.h"
 #include "effects/effect_particle.h"
+#include "effects/effect_static.h"
 #include "effects/particle_systems.h"
 #include "render/material.h"
 #include "render/renderer.h"
@@ -58,17 +62,15 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prew
     return ps;
 }
 
-// A container whose OnReset clones its visible "flame" template, which runs
-// `system`, `clones` times.
-CGEffectContainer* MakeCloningTree(CParticleSystem* system, int clones)
+// A container whose OnReset clones its child `tpl`, made a visible template
+// named "flame", `clones` times.
+CGEffectContainer* MakeCloningTree(CGEffect* tpl, int clones)
 {
     auto* box = new CGEffectContainer;
     box->SetID(u"box");
-    auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
-    flame->SetID(u"flame");
-    flame->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
-    flame->SetSystem(system);
-    box->AddChild(flame.Get());
+    tpl->SetID(u"flame");
+    tpl->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
+    box->AddChild(tpl);
     box->UpdateFullID();
     auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnReset"));
     handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
@@ -79,6 +81,14 @@ CGEffectContainer* MakeCloningTree(CParticleSystem* system, int clones)
         handler->GetEvents()->Add(clone);
     }
     return box;
+}
+
+// The same with an emitter template that runs `system`.
+CGEffectContainer* MakeCloningTree(CParticleSystem* system, int clones)
+{
+    auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+    flame->SetSystem(system);
+    return MakeCloningTree(flame.Get(), clones);
 }
 
 // The sample flame's emitter with a pool of 4,096 and a long pre-warm.
@@ -225,6 +235,90 @@ void UpdatesAfter256CloneEvents(benchmark::State& state)
     state.counters["live_particle_records"] = static_cast<double>(particles);
 }
 
+// The nodes of the tree, the root included.
+int64_t CountNodes(CGEffect* node)
+{
+    int64_t n = 1;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        auto child = CRefPtr<CGEffect>::Adopt(node->GetChild(i));
+        if (child)
+            n += CountNodes(child.Get());
+    }
+    return n;
+}
+
+// Arguments: the template (0: an emitter whose pool is empty, 1: an empty
+// container), the clone events the reset sends. The figures: the reset's
+// processor time, the nodes the tree ends with and the update after.
+void ResetOfACloneStorm(benchmark::State& state)
+{
+    const bool container = state.range(0) != 0;
+    const int clones = static_cast<int>(state.range(1));
+    int64_t nodes = 0;
+    double update = 0.0;
+    for (auto _ : state) {
+        CRefPtr<CGEffect> tpl;
+        if (container) {
+            tpl = CRefPtr<CGEffect>::Adopt(new CGEffectContainer);
+        } else {
+            auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+            ps->m_nParticlesCount = 0;
+            auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+            flame->SetSystem(ps.Get());
+            tpl = CRefPtr<CGEffect>::Adopt(flame.Detach());
+        }
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree(tpl.Get(), clones));
+        const double t0 = ThreadSeconds();
+        box->Reset();
+        state.SetIterationTime(ThreadSeconds() - t0);
+        nodes = CountNodes(box.Get());
+        const double t1 = ThreadSeconds();
+        box->Update(1.0f / 60.0f);
+        update = ThreadSeconds() - t1;
+        box->Clear();
+    }
+    state.counters["tree_nodes"] = static_cast<double>(nodes);
+    state.counters["update_after_ms"] = update * 1000.0;
+}
+
+// Arguments: children, 1 when every other one is a static effect that lives
+// on. The others are emitters of one particle that all die in the same
+// update; the figure is that update's processor time.
+void UpdateInWhichManyChildrenDie(benchmark::State& state)
+{
+    const int children = static_cast<int>(state.range(0));
+    const bool interleaved = state.range(1) != 0;
+    int64_t left = 0;
+    for (auto _ : state) {
+        auto box = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
+        box->SetFlags(box->GetFlags() | CGEffect::kFlagImmortal);
+        for (int i = 0; i < children; ++i) {
+            CRefPtr<CGEffect> child;
+            if (interleaved && i % 2) {
+                child = CRefPtr<CGEffect>::Adopt(new CGStaticEffect);
+            } else {
+                auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+                ps->m_nParticlesCount = 1;
+                ps->m_vBornWaiting = {0.0f, 0.0f};
+                ps->m_vLifeTime = {0.5f, 0.5f};
+                ps->m_nMaxLifeCycles = 1;
+                ps->Reset();
+                auto fx = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+                fx->SetSystem(ps.Get());
+                child = CRefPtr<CGEffect>::Adopt(fx.Detach());
+            }
+            box->AddChild(child.Get());
+        }
+        box->Update(0.01f);  // the particles are born
+        const double t0 = ThreadSeconds();
+        box->Update(1.0f);   // and all die
+        state.SetIterationTime(ThreadSeconds() - t0);
+        left = box->GetChildCount();
+        box->Clear();
+    }
+    state.counters["children_left"] = static_cast<double>(left);
+}
+
 BENCHMARK(CloneResetOfPreWarmedEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(DrawOfHugeQuads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ReadOfWarmFlameTree)
@@ -236,6 +330,24 @@ BENCHMARK(ReadOfWarmFlameTree)
     ->Args({8, 120, 0})
     ->Args({8, 120, 1});
 BENCHMARK(UpdatesAfter256CloneEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(ResetOfACloneStorm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Args({0, 4096})
+    ->Args({0, 16384})
+    ->Args({0, 65536})
+    ->Args({1, 4096})
+    ->Args({1, 16384})
+    ->Args({1, 65536});
+BENCHMARK(UpdateInWhichManyChildrenDie)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Args({16384, 0})
+    ->Args({65536, 0})
+    ->Args({16384, 1})
+    ->Args({65536, 1});
 
 } // namespace
 

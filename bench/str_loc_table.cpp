@@ -8,10 +8,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/str_loc_table.h"
 #include "game/documents/xml_text.h"
+#include "level/text_resources.h"
+#include "platform/text_convert.h"
 
 using namespace QX20;
 
@@ -95,6 +99,92 @@ void LongAttributeValueLoad(benchmark::State& state)
 }
 
 BENCHMARK(LongAttributeValueLoad)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keys key0000000, key0000002, ... (from 0) or key0000001, key0000003, ...
+// (from 1), as the UTF-16 little-endian bytes of a .loc file.
+std::string InterleavedTableBytes(int lines, int from)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(lines) * 40);
+    for (int i = 0; i < lines; ++i) {
+        char line[32];
+        const int n = std::snprintf(line, sizeof(line), "key%07d=%d\r\n", 2 * i + from, i);
+        for (int k = 0; k < n; ++k) {
+            bytes += line[k];
+            bytes += '\0';
+        }
+    }
+    return bytes;
+}
+
+// A folder of its own holding "a.loc" and "b.loc" with `lines` keys each.
+class MergeFiles {
+public:
+    explicit MergeFiles(int lines)
+    {
+        char name[] = "/tmp/qx_bench_loc_XXXXXX";
+        if (!mkdtemp(name))
+            return;
+        m_dir = name;
+        m_ok = Write("a.loc", InterleavedTableBytes(lines, 0)) && Write("b.loc", InterleavedTableBytes(lines, 1));
+    }
+    ~MergeFiles()
+    {
+        std::error_code ec;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ec);
+    }
+    bool Ok() const { return m_ok; }
+    std::u16string Folder() const { return qxplat::Utf8ToUtf16(m_dir + "/"); }
+
+private:
+    bool Write(const char* file, const std::string& bytes) const
+    {
+        std::FILE* f = std::fopen((m_dir + "/" + file).c_str(), "wb");
+        if (!f)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        return std::fclose(f) == 0 && ok;
+    }
+
+    std::string m_dir;
+    bool m_ok = false;
+};
+
+// Arguments: keys per file; 1 merges b.loc into a.loc's table, 0 loads the
+// two files each into an emptied table. Only the second load is timed.
+void MergedLanguageTableLoad(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const bool merge = state.range(1) != 0;
+    MergeFiles files(lines);
+    if (!files.Ok()) {
+        state.SkipWithError("the files could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* texts = new CGTextResources;
+        texts->Init(nullptr, files.Folder().c_str());
+        texts->LoadStringTable(u"a.loc", false);
+        state.ResumeTiming();
+        texts->LoadStringTable(u"b.loc", merge);
+        state.PauseTiming();
+        if (texts->PeekStringTable()->GetCount() != (merge ? 2 * lines : lines))
+            state.SkipWithError("pairs lost");
+        texts->Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+BENCHMARK(MergedLanguageTableLoad)
+    ->Args({160000, 0})
+    ->Args({160000, 1})
+    ->Args({320000, 0})
+    ->Args({320000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -76,6 +76,18 @@ bool CGPtrArray::RemoveAt(uint32_t i) {
     return true;
 }
 
+uint32_t CGPtrArray::RemoveEmptySlots() {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; m_pItems && i < m_nCount; ++i)
+        if (m_pItems[i])
+            m_pItems[kept++] = m_pItems[i];
+    const uint32_t gone = m_nCount - kept;
+    for (uint32_t i = kept; i < m_nCount; ++i)
+        m_pItems[i] = nullptr;
+    m_nCount = kept;
+    return gone;
+}
+
 bool CGPtrArray::Swap(uint32_t i, uint32_t j) {
     if (!m_pItems || i >= m_nCount || j >= m_nCount)
         return false;

@@ -30,6 +30,9 @@ public:
     bool AddItem(intptr_t value);
     bool InsertValueAt(uint32_t i, intptr_t value);
     bool RemoveAt(uint32_t i);
+    // Drops every null slot in one pass, the others keeping their order;
+    // answers how many went.
+    uint32_t RemoveEmptySlots();
     bool Swap(uint32_t i, uint32_t j);
     void AppendItems(const CGPtrArray& other);
     void ClearNoRelease();

@@ -154,7 +154,8 @@ bool CStrLocTable::Parse(CGFile& file, bool merge) {
 bool CStrLocTable::ParseBytes(const void* data, size_t size, bool merge) {
     if (!merge)
         Clear();
-    if (!data)
+    // An empty file is the one that is not read.
+    if (!data || size == 0)
         return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     // Editors save UTF-8 text with this mark; read as UTF-16 it would be
@@ -198,11 +199,10 @@ bool CStrLocTable::ParseText(const char16_t* text, size_t n, bool merge) {
     }
     std::vector<std::unique_ptr<CStrLocPair>> read;
     const bool ok = ReadPairs(text, len, read);
-    // Text in which no pair is found is not what the caller asked for (most
-    // likely not this form, or not this encoding): the table stays as it was.
-    const bool any = !read.empty();
+    // Text without a single pair is read all the same: a language whose table
+    // holds none still replaces the previous one's.
     AddPairs(read);
-    return ok && any;
+    return ok;
 }
 
 bool CStrLocTable::ReadPairs(const char16_t* text, size_t len, std::vector<std::unique_ptr<CStrLocPair>>& out) {

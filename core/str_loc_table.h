@@ -52,11 +52,13 @@ public:
     // the table is emptied first.
     bool Parse(CGFile& file, bool merge);
     // The text form from a whole file's bytes: UTF-16 little-endian, unless a
-    // leading mark says big-endian or UTF-8. False when no pair was read, the
-    // table then untouched but for the emptying without merge.
+    // leading mark says big-endian or UTF-8. False for no bytes at all (an
+    // empty file) and when memory runs out; text that yields no pair is read
+    // (true). Without merge the table is emptied either way.
     bool ParseBytes(const void* data, size_t size, bool merge);
-    // The same from text in memory (n units, or up to a zero unit). A leading
-    // byte-order mark is skipped; a swapped one reads the text as big-endian.
+    // The same from text in memory (n units, or up to a zero unit), empty
+    // text included. A leading byte-order mark is skipped; a swapped one
+    // reads the text as big-endian.
     bool ParseText(const char16_t* text, size_t n, bool merge);
     // Takes the pairs over (the list is emptied) as if each were set in turn:
     // a pair replaces the table's pair of an equal key, the later of equal

@@ -417,7 +417,7 @@ void CGEffect::CopyFrom(const CGEffect* source)
     m_fFadeInSpeed = source->m_fFadeInSpeed;
     m_fFadeOutSpeed = source->m_fFadeOutSpeed;
     m_nFadeState = source->m_nFadeState;
-    m_nFlags = source->m_nFlags & ~kFlagTemplate;
+    SetFlags(source->m_nFlags & ~kFlagTemplate);
     SetDevices(source->m_pRenderer, source->m_pSndManager);
     CloneEffectVariables(source->m_arrVariables, m_arrVariables);
     CloneEffectPredicates(source->m_arrPredicates, m_arrPredicates);

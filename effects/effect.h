@@ -191,6 +191,11 @@ public:
     // per tree). At this many an update stays within some 60 ms; clone
     // events that fire again and again otherwise pile up emitters without end.
     static constexpr int64_t kMaxTreeParticles = int64_t{1} << 18;
+    // The nodes one tree may hold, refused in the same way: clones of a
+    // template that adds no particle record (an emitter whose pool is empty,
+    // an empty container) are stopped here. Trees are tens of nodes; at this
+    // many an update stays within a few milliseconds.
+    static constexpr int64_t kMaxTreeNodes = int64_t{1} << 14;
 
     // Reacts to the Visible bit of the changed bits: starts a fade or runs
     // "OnVisibleOn" / "OnVisibleOff" at once. The caller stores the flags first.
@@ -228,10 +233,17 @@ public:
     bool IsImmortal() const { return (m_nFlags & kFlagImmortal) != 0; }
     int32_t GetKindID() const { return m_nKindID; }
     int32_t GetFlags() const { return m_nFlags; }
-    void SetFlags(int32_t flags) { m_nFlags = flags; }
+    // A change of Template is counted towards the tree's bounds at once.
+    void SetFlags(int32_t flags);
     IGEffectExternalHandler* GetExternalHandler() const { return m_pExternalHandler; }
     CQXRenderer* GetRenderer() const { return m_pRenderer; }
     CGSndManager* GetSoundManager() const { return m_pSndManager; }
+    // What this node and its descendants count towards the bounds of their
+    // tree: nodes (this one included), and the particle records of live
+    // emitters outside templates. Kept up to date as children come and go
+    // and emitters change, so that a clone request need not walk the tree.
+    int64_t GetTreeNodes() const { return m_nTreeNodes; }
+    int64_t GetTreeParticles() const { return m_nTreeParticles; }
     int32_t GetExecType() const { return m_nExecType; }
     void SetExecType(int32_t type) { m_nExecType = type; }
 
@@ -269,8 +281,15 @@ protected:
     bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
     // A clone of the template the event names, placed in this container.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
-    // Logs, once for the tree of that root, that the particle bound refused a clone.
-    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request);
+    // Logs, once for the tree of that root, that a bound refused a clone:
+    // the node bound, or the particle bound.
+    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes);
+    // Counts this node's share of the bounds again (its own emitter, its
+    // Template flag, its children's shares) and passes the change up
+    // through its ancestors. Each change to what a node counts calls it.
+    void RecountTreeShare();
+    // A child's share joins (+1) or leaves (-1) this node's, without the recount.
+    void AddChildShare(const CGEffect* child, int sign);
 
     const int32_t m_nKindID;
     CGString m_strID;
@@ -284,8 +303,13 @@ protected:
     PFNEffectExtVarCallback m_pfnExtVarCallback = nullptr;
     void* m_pExtVarUser = nullptr;
     int32_t m_nExecType = kExecOnlyFirst;
-    // A root's: the particle bound has refused a clone and said so.
+    // A root's: a bound has refused a clone and said so.
     bool m_blCloneBoundLogged = false;
+    // The share of the bounds as last counted, and the sum of the children's.
+    int64_t m_nTreeNodes = 1;
+    int64_t m_nTreeParticles = 0;
+    int64_t m_nChildNodes = 0;
+    int64_t m_nChildParticles = 0;
     CGPtrArray m_arrVariables{8};
     CGPtrArray m_arrPredicates{8};
     CGPtrArray m_arrHandlers{8};

@@ -25,6 +25,9 @@ void CGEffectContainer::Clear()
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->Clear();
     m_arrChildren.ReleaseAll();
+    m_nChildNodes = 0;
+    m_nChildParticles = 0;
+    RecountTreeShare();
     SetSoundPalette(nullptr);
     CGEffect::Clear();
 }
@@ -97,6 +100,7 @@ void CGEffectContainer::UpdateParams(float dt)
     auto self = CRefPtr<CGEffect>::Share(this);
     CGEffect::UpdateParams(dt);
     // Handlers may add or remove children meanwhile: an index past the end is skipped.
+    bool vacated = false;
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         if (i >= GetChildCount())
             continue;
@@ -106,10 +110,30 @@ void CGEffectContainer::UpdateParams(float dt)
         child->UpdateParams(dt);
         if (!child->IsAlive()) {
             ExecHandler(u"OnEffectDead", nullptr);
-            // The handler may have moved the child; remove it where it is now.
-            RemoveChild(child.Get());
+            // The handler may have moved the child; it leaves from where it is now.
+            vacated = VacateChild(child.Get(), i) || vacated;
         }
     }
+    // One pass for all that died: closing each gap at once moved the rest of
+    // the list every time, and tens of thousands of deaths took seconds.
+    if (vacated)
+        m_arrChildren.RemoveEmptySlots();
+}
+
+bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
+{
+    int index = hint;
+    if (index < 0 || index >= GetChildCount() || m_arrChildren.GetAt(static_cast<uint32_t>(index)) != child)
+        index = IndexOfChild(child);
+    if (index < 0)
+        return false;
+    // As RemoveChildAt does, but the slot stays empty for the end of the walk.
+    AddChildShare(child, -1);
+    child->SetParent(nullptr);
+    *m_arrChildren.GetItemPtr(static_cast<uint32_t>(index)) = nullptr;
+    child->Release();
+    RecountTreeShare();
+    return true;
 }
 
 void CGEffectContainer::UpdateLogic(float dt)
@@ -201,6 +225,8 @@ bool CGEffectContainer::InsertChild(int index, CGEffect* child)
         return false;
     child->SetParent(this);
     child->SetDevices(m_pRenderer, m_pSndManager);
+    AddChildShare(child, +1);
+    RecountTreeShare();
     return true;
 }
 
@@ -208,9 +234,14 @@ bool CGEffectContainer::RemoveChildAt(int index)
 {
     if (index < 0 || index >= GetChildCount())
         return false;
-    if (auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index)))
+    auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index));
+    if (child) {
+        AddChildShare(child, -1);
         child->SetParent(nullptr);
-    return m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
+    }
+    const bool removed = m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
+    RecountTreeShare();
+    return removed;
 }
 
 bool CGEffectContainer::RemoveChild(CGEffect* child)
@@ -303,6 +334,9 @@ CGEffect* CGEffectContainer::FindChildByPath(const char16_t* path, const char16_
 void CGEffectContainer::SortChildrenByZ(bool ascending)
 {
     // Trees are small: an insertion sort over the slots, with the comparators' rule.
+    // The slots of children that died in the running update go first: an
+    // empty slot would compare equal to every child and hold the sort up.
+    m_arrChildren.RemoveEmptySlots();
     auto compare = ascending ? &CompareEffectsByDepthAsc : &CompareEffectsByDepthDesc;
     void** items = m_arrChildren.GetItems();
     const uint32_t n = m_arrChildren.GetCount();
@@ -421,6 +455,8 @@ bool CGEffectContainer::Serialize(CGRecord& r)
 {
     if (!CGEffect::Serialize(r))
         return false;
+    // Slots left by children that died in the running update are no children.
+    m_arrChildren.RemoveEmptySlots();
     int32_t version = kVersion;
     int32_t count = GetChildCount();
     if (!r.Int32(version) || !r.Count(count, kMinEffectRecordBytes))
@@ -444,7 +480,9 @@ bool CGEffectContainer::Serialize(CGRecord& r)
                 return r.Fail();
             }
             child->SetParent(this);
+            AddChildShare(child, +1);
         }
+        RecountTreeShare();
     }
     if (version >= 2 && !(r.Int32(m_nDeathMethod) && r.Bool8(m_blAlive)))
         return false;

@@ -41,7 +41,9 @@ public:
     // Within its own transform: each child in list order.
     bool Draw() override;
     // Gates, base part, then the children from the last to the first; a
-    // child that dies in its own phase runs "OnEffectDead" here and is removed.
+    // child that dies in its own phase runs "OnEffectDead" here and is
+    // removed: it leaves the tree at once, and its empty slot goes with the
+    // others' in one pass once the walk is over.
     void UpdateParams(float dt) override;
     void ResetLogic() override;
     void UpdateLogic(float dt) override;
@@ -84,6 +86,10 @@ public:
 
 private:
     struct Access;
+
+    // Takes a child that died out of the list (looked for at the hint first),
+    // leaving its slot empty; false when it is no longer listed.
+    bool VacateChild(CGEffect* child, int hint);
 
     int32_t m_nDeathMethod = kDeathIfAllChildsDead;
     bool m_blAlive = true;

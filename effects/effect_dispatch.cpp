@@ -1,7 +1,11 @@
 // Event traffic of an effect tree: sending an event from a node, finding its
 // targets by address and full ID (nearest namespace first), applying the
-// commands every node knows, clone requests, and the built-in handler names
-// an editor may still define.
+// commands every node knows, clone requests within the tree's bounds (the
+// counts of nodes and particle records that every node keeps of its subtree
+// as the tree changes), and the built-in handler names an editor may still
+// define.
+
+#include <algorithm>
 
 #include "core/log.h"
 #include "core/ref_counter.h"
@@ -13,25 +17,6 @@
 namespace QX20 {
 
 namespace {
-
-// The particle records that the updates of the subtree walk: those of its
-// live emitters outside templates (a template is never updated).
-int64_t UpdatedParticles(CGEffect* node)
-{
-    if (!node || node->IsTemplate())
-        return 0;
-    int64_t count = 0;
-    if (node->GetKindID() == CGEffect::kKindParticle) {
-        const CParticleSystem* system = static_cast<CGParticleEffect*>(node)->GetSystem();
-        if (system && system->IsAlive())
-            count += system->GetParticleCount();
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        auto child = CRefPtr<CGEffect>::Adopt(node->GetChild(i));
-        count += UpdatedParticles(child.Get());
-    }
-    return count;
-}
 
 // Exact, unit by unit; a full ID never computed is empty.
 bool FullIDEquals(const CGEffect* node, const char16_t* id)
@@ -177,28 +162,83 @@ void CGEffect::ApplyEvent(CGEffectEvent* event, const CGEffectEventContext* cont
     event->SetProcessed(true);
 }
 
+void CGEffect::SetFlags(int32_t flags)
+{
+    const bool wasTemplate = IsTemplate();
+    m_nFlags = flags;
+    if (IsTemplate() != wasTemplate)
+        RecountTreeShare();
+}
+
+void CGEffect::AddChildShare(const CGEffect* child, int sign)
+{
+    if (!child)
+        return;
+    m_nChildNodes += sign * child->m_nTreeNodes;
+    m_nChildParticles += sign * child->m_nTreeParticles;
+}
+
+void CGEffect::RecountTreeShare()
+{
+    // Up the ancestors, as far as the change reaches: a clone request then
+    // reads the whole tree's counts at its root.
+    for (CGEffect* node = this; node;) {
+        int64_t particles = 0;
+        if (!node->IsTemplate()) {
+            particles = node->m_nChildParticles;
+            // Only emitters hold records themselves; only the live ones are updated.
+            if (node->GetKindID() == kKindParticle) {
+                const CParticleSystem* system = static_cast<const CGParticleEffect*>(node)->GetSystem();
+                if (system && system->IsAlive())
+                    particles += std::max(system->GetParticleCount(), 0);
+            }
+        }
+        const int64_t nodes = 1 + node->m_nChildNodes;
+        const int64_t moreNodes = nodes - node->m_nTreeNodes;
+        const int64_t moreParticles = particles - node->m_nTreeParticles;
+        if (moreNodes == 0 && moreParticles == 0)
+            return;
+        node->m_nTreeNodes = nodes;
+        node->m_nTreeParticles = particles;
+        node = node->m_pParent;
+        if (node) {
+            node->m_nChildNodes += moreNodes;
+            node->m_nChildParticles += moreParticles;
+        }
+    }
+}
+
 void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context)
 {
     auto* request = static_cast<CGCloneEffectEvent*>(event);
     auto self = CRefPtr<CGEffect>::Share(this);
+    auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+    // The counts are the tree's own, kept as it changes: a request costs the
+    // copy it makes, never a walk of the tree. A tree already at a bound
+    // refuses before the template is looked for.
+    const int64_t nodes = root->m_nTreeNodes;
+    const int64_t live = root->m_nTreeParticles;
+    if (nodes >= kMaxTreeNodes || live >= kMaxTreeParticles) {
+        RefuseCloneOverBound(root.Get(), request, nodes >= kMaxTreeNodes);
+        event->SetProcessed(true);
+        return;
+    }
     // A clone's emitters are reset, pre-warm and all, as they are copied.
     CPrewarmScope prewarm;
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
+    // A copy has the nodes of its source: one that cannot fit is not made.
+    if (source && nodes + source->m_nTreeNodes > kMaxTreeNodes) {
+        RefuseCloneOverBound(root.Get(), request, true);
+        source.Reset();
+    }
     if (source) {
-        auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
-        const int64_t live = UpdatedParticles(root.Get());
-        CRefPtr<CGEffect> clone;
-        if (live < kMaxTreeParticles)
-            clone = CRefPtr<CGEffect>::Adopt(source->Clone());
+        auto clone = CRefPtr<CGEffect>::Adopt(source->Clone());
         // The copy's emitters have been reset: their pools are what it adds.
-        const bool over = live >= kMaxTreeParticles ||
-                          (clone && live + UpdatedParticles(clone.Get()) > kMaxTreeParticles);
-        if (over) {
-            if (clone)
-                clone->Clear();
+        if (clone && (nodes + clone->m_nTreeNodes > kMaxTreeNodes || live + clone->m_nTreeParticles > kMaxTreeParticles)) {
+            RefuseCloneOverBound(root.Get(), request, nodes + clone->m_nTreeNodes > kMaxTreeNodes);
+            clone->Clear();
             clone.Reset();
-            RefuseCloneOverBound(root.Get(), request);
         }
         if (clone && AddChild(clone.Get())) {
             clone->SetPositionFrom(request->m_nPosSrc, request->m_vPos, context);
@@ -209,14 +249,19 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     event->SetProcessed(true);
 }
 
-void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request)
+void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes)
 {
     // Once per tree: a rule that clones every tick would hit this every tick.
     if (!root || root->m_blCloneBoundLogged)
         return;
     root->m_blCloneBoundLogged = true;
-    WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles",
-                 request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
+    if (nodes)
+        WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would hold more than %d nodes",
+                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeNodes));
+    else
+        WriteLogLine(nullptr,
+                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles",
+                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
 }
 
 bool CGEffect::CollectUnhandledEventNames(CGStringArray* names)

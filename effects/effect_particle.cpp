@@ -25,6 +25,7 @@ void CGParticleEffect::Clear()
 void CGParticleEffect::SetSystem(CParticleSystem* system)
 {
     AssignRef(m_pPS, system);
+    RecountTreeShare();
 }
 
 void CGParticleEffect::OnCreateResources(EDXResourceType type)
@@ -60,6 +61,8 @@ bool CGParticleEffect::Reset()
     CPrewarmScope prewarm;
     if (m_pPS)
         m_pPS->Reset();
+    // A system that had died lives again.
+    RecountTreeShare();
     return CGEffect::Reset();
 }
 
@@ -96,6 +99,8 @@ void CGParticleEffect::UpdateParams(float dt)
     system->SetEmitterPos(emitter);
     system->Update(dt, &OnParticleEvent, this);
     if (!system->IsAlive()) {
+        // A dead system's records are no longer updated.
+        RecountTreeShare();
         if (!m_blEditMode)
             Pause();
         CGEffectEventContext context;

@@ -77,7 +77,10 @@ public:
     static constexpr int64_t kMaxPrewarmParticleSteps = int64_t{1} << 24;
     static int MaxPrewarmSteps(int poolSize);
     // The particle updates that the pre-warms within one CPrewarmScope run
-    // at most (some 60 ms of work); one emitter's ordinary pre-warm fits.
+    // at most; one emitter's ordinary pre-warm fits. Some 0.2 s of work at
+    // about 50 ns a particle update (the benchmark's slowest update after
+    // reading a tree of long pre-warmed flames: 0.2 to 0.26 s): a stall of a
+    // few frames once, where running every pre-warm whole took seconds.
     static constexpr int64_t kPrewarmParticleStepsPerScope = int64_t{1} << 22;
     // Steps of the last reset's pre-warm still to run (CPrewarmScope): the
     // next updates run them first, as their scopes allow.

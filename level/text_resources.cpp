@@ -44,15 +44,10 @@ bool CGTextResources::LoadStringTable(const char16_t* name, bool keep)
     EnterRootFolder();
     if (!m_pStringTable)
         m_pStringTable = new CStrLocTable();
-    // Read into a scratch table so a missing file leaves the table as it was.
-    auto loaded = CRefPtr<CStrLocTable>::Adopt(new CStrLocTable());
-    if (!loaded->Load(name, false))
-        return false;
-    if (!keep)
-        m_pStringTable->Clear();
-    for (int i = 0; i < loaded->GetCount(); ++i)
-        m_pStringTable->SetValue(loaded->GetKeyAt(i), loaded->GetValueAt(i));
-    return true;
+    // Straight into the table: its reader merges a file with one sort, where
+    // setting pair by pair moves the rest of the table for each. A file that
+    // cannot be opened leaves the table as it was.
+    return m_pStringTable->Load(name, keep);
 }
 
 const char16_t* CGTextResources::GetLocString(const char16_t* id)

@@ -34,8 +34,9 @@ public:
     // Makes the root folder current (and the file layer's home) when it is not empty.
     void EnterRootFolder() const;
     // From the root folder (search folders, then the fallback name); keep
-    // adds to the table, otherwise it is emptied first. False, and the table
-    // as it was, when the file cannot be read.
+    // adds to the table, otherwise it is emptied first. A file without a
+    // single pair loads all the same. False when the file cannot be opened
+    // (the table as it was) or is empty (emptied all the same without keep).
     bool LoadStringTable(const char16_t* name, bool keep);
 
     // The text of the id; the id itself when missing (null for null).

@@ -62,11 +62,13 @@ TEST(StrLocTableText, LooseTextFormParsesAsTheFormatSays) {
         {"value of 1023 units", u"k=" + v1023, {{u"k", v1023}}},
         {"value of 1024 units dropped with its line", u"k=" + v1024 + u"\r\nn=2", {{u"n", u"2"}}},
         {"nothing to take", u"just text\r\n", {}},
+        {"empty text", u"", {}},
     };
     for (const auto& c : cases) {
+        // Text that yields no pair is read all the same: it empties an unmerged table.
         CStrLocTable t;
-        // Text that gives no pair is no success.
-        EXPECT_EQ(t.ParseText(c.text.data(), c.text.size(), false), !c.pairs.empty()) << c.what;
+        ASSERT_TRUE(t.SetValue(u"old", u"1"));
+        EXPECT_TRUE(t.ParseText(c.text.data(), c.text.size(), false)) << c.what;
         EXPECT_EQ(Contents(t), c.pairs) << c.what;
     }
 }
@@ -238,8 +240,9 @@ TEST_F(StrLocFiles, LoadSearchesFoldersThenTriesTheFallbackName) {
     EXPECT_EQ(Contents(merged), (Pairs{{u"y", u"2"}, {u"z", u"2"}}));
 }
 
-// Files that give no pair fail; a mark says the encoding.
-TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndFailWithoutAPair) {
+// A mark says the encoding. Only an empty file fails; one that yields no
+// pair is read, and without merge the table is emptied either way.
+TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndOnlyAnEmptyOneFails) {
     const struct {
         const char* what;
         std::string bytes;
@@ -270,7 +273,8 @@ TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndFailWithoutAPair) {
         Put("d.loc", c.bytes);
         CStrLocTable t;
         ASSERT_TRUE(t.SetValue(u"old", u"1"));
-        EXPECT_EQ(t.Load(u"d.loc", false), !c.pairs.empty()) << c.what;
+        const bool read = !c.bytes.empty();
+        EXPECT_EQ(t.Load(u"d.loc", false), read) << c.what;
         EXPECT_EQ(Contents(t), c.pairs) << c.what;
 
         // Merged, a file without pairs leaves the table as it was.
@@ -278,7 +282,7 @@ TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndFailWithoutAPair) {
         ASSERT_TRUE(merged.SetValue(u"old", u"1"));
         Pairs expected = c.pairs;
         expected.emplace(u"old", u"1");
-        EXPECT_EQ(merged.Load(u"d.loc", true), !c.pairs.empty()) << c.what;
+        EXPECT_EQ(merged.Load(u"d.loc", true), read) << c.what;
         EXPECT_EQ(Contents(merged), expected) << c.what;
 
         // The same bytes in memory, at an odd address too.
@@ -286,7 +290,7 @@ TEST_F(StrLocFiles, FilesAreReadInTheEncodingTheirMarkSaysAndFailWithoutAPair) {
             std::string copy(shift, '\0');
             copy += c.bytes;
             CStrLocTable fromBytes;
-            EXPECT_EQ(fromBytes.ParseBytes(copy.data() + shift, c.bytes.size(), false), !c.pairs.empty())
+            EXPECT_EQ(fromBytes.ParseBytes(copy.data() + shift, c.bytes.size(), false), read)
                 << c.what << " at +" << shift;
             EXPECT_EQ(Contents(fromBytes), c.pairs) << c.what << " at +" << shift;
         }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
 #include "platform/text_convert.h"
 #include "render/renderer.h"
 #include "support/temp_dir.h"
@@ -878,6 +880,154 @@ TEST_F(EffectTreeTest, CloneRequestsStopAtTheTreesParticleBoundWithOneLogLine)
     EXPECT_EQ(box->GetChildCount(), 2 + kFits - 1) << "one removed, one more in, then the bound again";
     EXPECT_EQ(LogLines().size(), 1u) << "once per tree";
     ShutdownLog();
+}
+
+// A reset that asks for tens of thousands of clones, as a small file can: a
+// handler that sends sixteen clone requests and runs itself twice more, until
+// the cap on handler runs stops it. The tree goes through its record first.
+// Clones of a template that adds no particle record stop at the tree's node
+// bound, clones of an emitter at its particle bound; one log line either way.
+TEST_F(EffectTreeTest, ACloneStormReadFromARecordStopsAtTheTreesNodeOrParticleBound)
+{
+    qxtest::TempDir logDir;
+    SetLogFolder(qxplat::Utf8ToUtf16(logDir.Path()).c_str());
+    LogLines().clear();
+    SetLogLineObserver([](const char16_t*, const char16_t* line) {
+        if (Narrow(line).find("clone of") != std::string::npos)
+            LogLines().push_back(Narrow(line));
+    });
+    constexpr int kPool = 4096;
+    const struct {
+        const char* what;
+        std::function<CRefPtr<CGEffect>()> make;
+        int64_t clones;
+    } cases[] = {
+        {"emitter with an empty pool",
+         [] {
+             auto fx = New<CGParticleEffect>(u"flame");
+             fx->SetSystem(StillSystem(0, 1000.0f).Get());
+             return CRefPtr<CGEffect>::Adopt(fx.Detach());
+         },
+         CGEffect::kMaxTreeNodes - 2},
+        {"empty container", [] { return CRefPtr<CGEffect>::Adopt(New<CGEffectContainer>(u"flame").Detach()); },
+         CGEffect::kMaxTreeNodes - 2},
+        {"emitter of 4,096 particles",
+         [] {
+             auto fx = New<CGParticleEffect>(u"flame");
+             fx->SetSystem(StillSystem(kPool, 1000.0f).Get());
+             return CRefPtr<CGEffect>::Adopt(fx.Detach());
+         },
+         CGEffect::kMaxTreeParticles / kPool},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogLines().clear();
+        CGMemBuffer bytes;
+        bytes.Reserve(4096);
+        bytes.SetSize(0);
+        {
+            auto box = New<CGEffectContainer>(u"box");
+            CRefPtr<CGEffect> tpl = c.make();
+            tpl->SetFlags(CGEffect::kFlagTemplate | CGEffect::kFlagVisible);
+            ASSERT_TRUE(box->AddChild(tpl.Get()));
+            CGEffectEventHandler* storm = HandlerOf(box.Get(), u"storm");
+            storm->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+            for (int i = 0; i < 16; ++i) {
+                auto* request = new CGCloneEffectEvent;
+                request->m_strTemplateSrcID.Assign(u"flame");
+                request->m_nAddrType = CGEffectEvent::kAddrToSelf;
+                ASSERT_TRUE(storm->GetEvents()->Add(request));
+            }
+            for (int i = 0; i < 2; ++i)
+                Sends(storm, u"again", CGCmdEffectEvent::kCmdExecHandler)->m_strArg1.Assign(u"storm");
+            Sends(HandlerOf(box.Get(), u"OnReset"), u"go", CGCmdEffectEvent::kCmdExecHandler)
+                ->m_strArg1.Assign(u"storm");
+            box->UpdateFullID();
+            CGRecord w(bytes, CGRecord::Mode::Write);
+            ASSERT_TRUE(box->Serialize(w));
+            box->Clear();
+        }
+        bytes.SetReadPos(0);
+        CGRecord r(bytes, CGRecord::Mode::Read);
+        auto tree = CRefPtr<CGEffect>::Adopt(ReadEffect(r));
+        ASSERT_TRUE(tree);
+        tree->Reset();
+        EXPECT_EQ(tree->GetChildCount(), 1 + c.clones);
+        ASSERT_EQ(LogLines().size(), 1u);
+        EXPECT_NE(LogLines()[0].find("flame"), std::string::npos);
+        tree->Clear();
+    }
+    ShutdownLog();
+}
+
+// Children that die in one update all go in that update, however many stand
+// between them: the living keep their order and their parent, each death
+// runs "OnEffectDead" first, and a handler that clones and sorts the list
+// meanwhile leaves no gap in it.
+TEST_F(EffectTreeTest, ManyChildrenDyingInOneUpdateAllGoAndTheLivingKeepTheirPlaces)
+{
+    constexpr int kPairs = 2000;
+    for (const bool sortsMeanwhile : {false, true}) {
+        SCOPED_TRACE(sortsMeanwhile ? "a handler clones and sorts meanwhile" : "nothing else happens");
+        RunLog runs;
+        auto* root = Root<Logged<CGEffectContainer>>(u"root");
+        root->m_pRuns = &runs;
+        root->SetFlags(root->GetFlags() | CGEffect::kFlagImmortal);
+        std::vector<CGEffect*> living, dying;
+        for (int i = 0; i < kPairs; ++i) {
+            auto* ps = Add<CGParticleEffect>(root, u"ps");
+            ps->SetSystem(StillSystem(1, 0.05f).Get());
+            Keep(ps);
+            dying.push_back(ps);
+            auto* still = Add<CGStaticEffect>(root, u"still");
+            still->m_vPos.z = static_cast<float>(i % 7);
+            living.push_back(still);
+        }
+        if (sortsMeanwhile) {
+            auto* mark = Add<CGStaticEffect>(root, u"mark");
+            mark->SetFlags(CGEffect::kFlagTemplate);
+            mark->m_vPos.z = 3.5f;
+            auto* request = new CGCloneEffectEvent;
+            request->m_strTemplateSrcID.Assign(u"mark");
+            request->m_nAddrType = CGEffectEvent::kAddrToSelf;
+            request->m_blSortEffectsByZ = true;
+            CGEffectEventHandler* dead = HandlerOf(root, u"OnEffectDead");
+            dead->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+            ASSERT_TRUE(dead->GetEvents()->Add(request));
+            root->UpdateFullID();
+        } else {
+            HandlerOf(root, u"OnEffectDead");
+        }
+        auto removed = [&] {
+            size_t n = 0;
+            for (CGEffect* ps : dying)
+                n += CRefPtr<CGEffect>::Adopt(ps->GetParent()) ? 0 : 1;
+            return n;
+        };
+        for (int i = 0; i < 10 && removed() < dying.size(); ++i) {
+            root->Update(0.05f);
+            EXPECT_EQ(Names(runs, "root"), std::vector<std::string>(removed(), "OnEffectDead"));
+        }
+        ASSERT_EQ(removed(), dying.size());
+        for (CGEffect* ps : dying)
+            EXPECT_EQ(root->IndexOfChild(ps), -1);
+        std::vector<CGEffect*> still;
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(root->GetChild(i));
+            ASSERT_TRUE(child) << "no gap at " << i;
+            EXPECT_EQ(CRefPtr<CGEffect>::Adopt(child->GetParent()).Get(), root);
+            if (Narrow(child->GetID()) == "still")
+                still.push_back(child.Get());
+            if (sortsMeanwhile && i > 0) {
+                auto before = CRefPtr<CGEffect>::Adopt(root->GetChild(i - 1));
+                EXPECT_GE(before->GetDepth(), child->GetDepth()) << "sorted, deepest first, at " << i;
+            }
+        }
+        // With the template and one clone per death beside the living when sorted.
+        EXPECT_EQ(root->GetChildCount(), sortsMeanwhile ? 2 * kPairs + 1 : kPairs);
+        if (!sortsMeanwhile)
+            EXPECT_EQ(still, living) << "the living keep their order";
+    }
 }
 
 } // namespace

@@ -297,6 +297,40 @@ TEST_F(GUIManager, ControlsReachTextsAndFontsThroughTheirWindow)
     EXPECT_NE(font->GetTexture(), nullptr);
 }
 
+// A language switch loads its first table without keep. A table that holds
+// no pair is still the new language's: the old texts go and the windows read
+// theirs again. Only a file that cannot be read, or an empty one, fails and
+// leaves the windows alone (an empty one still empties the table).
+TEST_F(GUIManager, ALanguageTableWithoutPairsStillReplacesTheOldOneAndRelocalises)
+{
+    StartManager();
+    Put("dlg.wnd", WindowFile(u"dlg.wnd", 0, {PanelRecord(u"p", {0, 0, 1, 1, 0}, 0xFFFFFFFFu)}));
+    CRecordingHandler* h = Open(0, u"dlg.wnd");
+    ASSERT_NE(h, nullptr);
+    const struct {
+        const char* file;  // not written when null
+        std::string bytes;
+        bool loaded;
+        const char16_t* hello;  // what the old language's key reads afterwards
+    } cases[] = {
+        {"nopairs.loc", qxtest::Utf16Bytes(u"just text\r\n"), true, u"hello"},
+        {"empty_values.loc", qxtest::Utf16Bytes(u"hello=\r\n"), true, u"hello"},
+        {"empty.loc", "", false, u"hello"},
+        {nullptr, "", false, u"Hello"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.file ? c.file : "missing file";
+        Put("old.loc", qxtest::Utf16Bytes(u"hello=Hello\r\n"));
+        ASSERT_TRUE(m_manager->LoadStringTable(u"old.loc", false)) << what;
+        if (c.file)
+            Put(c.file, c.bytes);
+        const int before = h->m_nRelocalised;
+        EXPECT_EQ(m_manager->LoadStringTable(c.file ? qxtest::Wide(c.file).c_str() : u"missing.loc", false), c.loaded) << what;
+        EXPECT_EQ(h->m_nRelocalised, before + (c.loaded ? 1 : 0)) << what;
+        EXPECT_EQ(std::u16string(m_manager->GetLocString(u"hello")), c.hello) << what;
+    }
+}
+
 TEST_F(GUIManager, AHandlerDestroyedWithItsWindowOpenClosesIt)
 {
     StartManager();
