@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "objects/text_string.h"
 #include "platform/text_convert.h"
@@ -17,6 +18,14 @@ namespace {
 using namespace QX20;
 
 std::string LinesName(const char16_t* s) { return s ? qxplat::Utf16ToUtf8(s) : std::string("(unnamed)"); }
+
+// The room kept clear on either side of a line's ink, in screen points.
+constexpr float kLinesGap = 5.0f;
+
+bool LinesCross(const CGRect& a, const CGRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 class ShowcaseRuleLines : public qxtest::PuzzleShowcaseTest {};
 
@@ -55,7 +64,8 @@ TEST_F(ShowcaseRuleLines, EachRuleThePictureDoesNotGiveStandsBesideItsPuzzle)
 // The lines a puzzle showcase shows beside its puzzles, in each language the
 // sample ships (a French line runs longer than its English one): each has
 // its own text, every wrapped line is as wide as its box at most and breaks
-// only at blanks, and the box lies clear of the frame.
+// only at blanks, the box lies clear of the frame, and no two lines' ink
+// runs into each other.
 class ShowcaseLinesFit : public qxtest::PuzzleShowcaseTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -75,8 +85,13 @@ protected:
 TEST_P(ShowcaseLinesFit, EveryLineBesideAPuzzleFitsItsBoxAndLiesClearOfTheFrame)
 {
     int lines = 0;
+    struct Ink {
+        std::string name;
+        CGRect rc;
+    };
     for (const std::string& level : qxtest::SampleShowcaseLevels()) {
         ASSERT_TRUE(OpenShowcase(level.c_str())) << level;
+        std::vector<Ink> inks;
         CGLevelFrame* scene = m_level->PeekActiveFrame();
         ASSERT_NE(scene, nullptr) << level;
         if (LinesName(scene->GetName()) != "Puzzles")
@@ -107,6 +122,25 @@ TEST_P(ShowcaseLinesFit, EveryLineBesideAPuzzleFitsItsBoxAndLiesClearOfTheFrame)
             const char* over = sampledata::ShowcaseFrameOver(rc);
             EXPECT_EQ(over, nullptr) << "at " << rc.left << "," << rc.top << " - " << rc.right << "," << rc.bottom
                                      << " it lies under " << (over ? over : "");
+            // Centred: the widest wrapped line about the box's middle, with
+            // a blank's room on either side so that two lines never read as one.
+            const float middle = (rc.left + rc.right) / 2.0f;
+            const float half = static_cast<float>(layout.GetWidestLine()) / 2.0f + kLinesGap;
+            const CGRect ink{middle - half, rc.top, middle + half, rc.bottom, rc.z};
+            for (const Ink& other : inks)
+                EXPECT_FALSE(LinesCross(ink, other.rc)) << "runs into " << other.name;
+            // Nor over a button a player clicks beside the puzzles (an arrow,
+            // the check); a puzzle's own rectangle may hold its lines.
+            for (int k = 0; k < scene->GetChildCount(); ++k) {
+                auto o = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(k));
+                CGRect orc;
+                if (!o || dynamic_cast<CGTextStringLevelObject*>(o.Get()) ||
+                    (o->m_nFlags & (kFlagVisible | kFlagEnable)) != (kFlagVisible | kFlagEnable) ||
+                    (o->m_nAvailableFlags & kSolvedStateBits) == kSolvedStateBits || !o->GetBoundingRect(orc, true))
+                    continue;
+                EXPECT_FALSE(LinesCross(ink, orc)) << "runs over " << LinesName(o->GetName());
+            }
+            inks.push_back({name, ink});
             ++lines;
         }
     }

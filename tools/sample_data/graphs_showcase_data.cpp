@@ -287,7 +287,7 @@ bool WriteGraphsShowcaseData()
             const char16_t* id;
             ShowcaseTask text;
             float x, width;
-        } sizes[] = {{u"graphs_bottle_8", {u"8 units: leave 4", u"8 unit\u00e9s : laissez 4"}, 345.0f, 220.0f},
+        } sizes[] = {{u"graphs_bottle_8", {u"8 units: leave 4", u"Gardez 4 sur 8"}, 330.0f, 220.0f},
                      {u"graphs_bottle_5", {u"5 units", u"5 unit\u00e9s"}, 480.0f, 110.0f},
                      {u"graphs_bottle_3", {u"3 units", u"3 unit\u00e9s"}, 610.0f, 110.0f}};
         for (const auto& b : sizes)
