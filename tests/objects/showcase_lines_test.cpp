@@ -71,14 +71,8 @@ protected:
     void SetUp() override
     {
         PuzzleShowcaseTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ClearSearchPaths();
-        AddSearchPath(qxplat::Utf8ToUtf16(std::string(QX_SAMPLE_DATA_DIR "/") + GetParam()).c_str());
-        m_texts = CRefPtr<CGTextResources>::Adopt(new CGTextResources);
-        m_texts->Init(m_r, qxplat::Utf8ToUtf16(QX_SAMPLE_DATA_DIR "/Common/data").c_str());
-        m_texts->LoadStringTable(u"strings.loc", false);
-        m_texts->LoadStringTable(u"fonts.loc", true);
+        if (!HasFatalFailure())
+            UseLanguage(GetParam());
     }
 };
 
