@@ -94,9 +94,16 @@ protected:
         QX20::RegisterLogicPuzzles();
         QX20::RegisterMemoryPuzzles();
         ASSERT_NE(StartOnSampleData(), nullptr);
-        // The language's folder holds the string and font tables, as the game sets it.
+        UseLanguage("English");
+    }
+
+    // The texts of a language of the sample (its folder's name): the folder
+    // holds the string and font tables, as the game sets it. A level opened
+    // after this shows them.
+    void UseLanguage(const char* folder)
+    {
         QX20::ClearSearchPaths();
-        QX20::AddSearchPath(Wide(QX_SAMPLE_DATA_DIR "/English").c_str());
+        QX20::AddSearchPath(Wide(std::string(QX_SAMPLE_DATA_DIR "/") + folder).c_str());
         m_texts = QX20::CRefPtr<QX20::CGTextResources>::Adopt(new QX20::CGTextResources);
         m_texts->Init(m_r, Wide(QX_SAMPLE_DATA_DIR "/Common/data").c_str());
         m_texts->LoadStringTable(u"strings.loc", false);

@@ -347,6 +347,14 @@ bool WriteBlocksShowcaseData()
         }
         s.AddPuzzle(NumberJumps(h), u"number_jumps");
         AddSolvedSign(s, u"number_jumps", 575.0f, 380.0f);
+        // The cubes roll by their own table, not as a real die does: the
+        // turns a player meets, and how long the way is.
+        s.AddLabel(u"blocks_cubes_rule",
+                   {u"Cubes: roll each into the gap until all show 5 and the gap is in the middle. Not real dice: "
+                    u"rolling up turns 6-1-5-2, rolling right 6-3-5-4. 36 rolls at the fewest.",
+                    u"Cubes : roulez-les dans le trou jusqu'\u00e0 ce que tous montrent 5, trou au centre. Pas de "
+                    u"vrais d\u00e9s : vers le haut 6-1-5-2, vers la droite 6-3-5-4. 36 coups au moins."},
+                   680.0f, 525.0f, 240.0f);
     });
 }
 

@@ -289,6 +289,19 @@ bool WriteCellsShowcaseData()
         AddSolvedSign(s, u"edge_tiles", 518.0f, 398.0f);
         s.AddPuzzle(CellsPipes(s.Holder()), u"number_pipes");
         AddSolvedSign(s, u"number_pipes", 622.0f, 97.0f);
+        // What makes a link of the chain, and what the pipes' numbers count.
+        s.AddLabel(u"cells_chain_rule",
+                   {u"Chain: from the marked cell, click one in its row or column with the same colour or the same "
+                    u"number of squares, until every cell is lit.",
+                    u"Cha\u00eene : depuis la case marqu\u00e9e, cliquez-en une de sa ligne ou colonne de m\u00eame "
+                    u"couleur ou au m\u00eame nombre de carr\u00e9s, jusqu'\u00e0 tout allumer."},
+                   770.0f, 437.0f, 460.0f);
+        s.AddLabel(u"cells_pipes_rule",
+                   {u"Pipes: click a cell's edge to lay or lift a pipe. Each number is the pipes round its cell; "
+                    u"all pipes make one closed loop.",
+                    u"Tuyaux : cliquez un bord pour poser ou \u00f4ter un tuyau. Chaque nombre compte les tuyaux de "
+                    u"sa case ; tous forment une seule boucle."},
+                   650.0f, 550.0f, 300.0f);
     });
 }
 

@@ -283,6 +283,20 @@ bool WriteDragShowcaseData()
         AddSolvedSign(s, u"anchored", 870.0f, 180.0f);
         s.AddPuzzle(Gears(s.Holder()), u"gears");
         AddSolvedSign(s, u"gears", 390.0f, 422.0f);
+        // The jigsaw's turn is the right button's, and a piece turned upright
+        // where it belongs locks only on its next drop; the two square homes
+        // of the blocks look alike.
+        s.AddLabel(u"drag_jigsaw_rule",
+                   {u"Jigsaw: right click turns a piece. Turned upright at its place, it locks when dropped there "
+                    u"again.",
+                    u"Puzzle : le clic droit tourne une pi\u00e8ce. Remise droite \u00e0 sa place, elle s'y fixe "
+                    u"une fois repos\u00e9e."},
+                   565.0f, 140.0f, 250.0f);
+        s.AddLabel(u"drag_anchored_rule",
+                   {u"Blocks: the red one to the left home, the blue one to the middle, the green one to the tall "
+                    u"one.",
+                    u"Blocs : le rouge \u00e0 gauche, le bleu au milieu, le vert dans la grande place."},
+                   670.0f, 500.0f, 400.0f);
     });
 }
 

@@ -287,11 +287,17 @@ bool WriteGraphsShowcaseData()
             const char16_t* id;
             ShowcaseTask text;
             float x, width;
-        } sizes[] = {{u"graphs_bottle_8", {u"8 units: leave 4", u"8 unit\u00e9s : laissez 4"}, 345.0f, 220.0f},
+        } sizes[] = {{u"graphs_bottle_8", {u"8 units: leave 4", u"Gardez 4 sur 8"}, 330.0f, 220.0f},
                      {u"graphs_bottle_5", {u"5 units", u"5 unit\u00e9s"}, 480.0f, 110.0f},
                      {u"graphs_bottle_3", {u"3 units", u"3 unit\u00e9s"}, 610.0f, 110.0f}};
         for (const auto& b : sizes)
             s.AddLabel(b.id, b.text, b.x, 362.0f, b.width);
+        // Which peg is the tower's goal, and what a ring may stand on.
+        s.AddLabel(u"graphs_tower_rule",
+                   {u"Tower: move all the rings onto the right peg, one at a time, never a ring on a smaller one.",
+                    u"Tour : mettez tous les anneaux sur le piquet de droite, un \u00e0 la fois, jamais sur un plus "
+                    u"petit."},
+                   830.0f, 480.0f, 280.0f);
     });
 }
 

@@ -274,6 +274,19 @@ bool WriteGridsShowcaseData()
         s.AddLabel(u"grids_rune_palette", {u"Runes", u"Runes"}, 369.0f, 370.0f, 100.0f);
         s.AddLabel(u"grids_mark_palette", {u"Notes", u"Notes"}, 369.0f, 526.0f, 100.0f);
         s.AddLabel(u"grids_rune_check", {u"Check", u"V\u00e9rifier"}, 260.0f, 604.0f, 100.0f);
+        // The path's clicks give a direction, not an end; the rune sudoku
+        // takes a cell first, then a rune.
+        s.AddLabel(u"grids_path_rule",
+                   {u"Path: click a cell to start, then one in line: the path runs that way until blocked. Fill "
+                    u"every cell.",
+                    u"Chemin : cliquez une case pour partir, puis une autre en ligne : il file jusqu'\u00e0 un "
+                    u"obstacle. Remplissez tout."},
+                   580.0f, 337.0f, 300.0f);
+        s.AddLabel(u"grids_rune_rule",
+                   {u"Runes: click an empty cell, then a rune to put in it, or a note to mark it. Then Check.",
+                    u"Runes : cliquez une case vide, puis une rune \u00e0 y mettre ou une note pour la marquer. "
+                    u"Puis V\u00e9rifier."},
+                   160.0f, 450.0f, 260.0f);
     });
 }
 

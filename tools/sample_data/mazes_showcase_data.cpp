@@ -426,6 +426,12 @@ bool WriteMazesShowcaseData()
                             {u"mouse_reset_btn", u"reset", 860.0f, 520.0f}};
         for (const auto& b : mouseButtons)
             s.AddScenery(MazesArrow(holder, b.x, b.y, b.word, u"mouse_hole", u"mouse_"), b.name);
+        // The arrows move the cheese, not the mouse: what the player steers.
+        s.AddLabel(u"mazes_mouse_rule",
+                   {u"Mouse: green arrows move the cheese; the mouse follows it when near. Lead it into the hole.",
+                    u"Souris : les fl\u00e8ches vertes bougent le fromage, que la souris suit de pr\u00e8s. "
+                    u"Menez-la au trou."},
+                   865.0f, 405.0f, 270.0f);
     });
 }
 

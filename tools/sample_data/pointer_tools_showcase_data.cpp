@@ -371,6 +371,11 @@ bool WritePointerToolsShowcaseData()
         s.AddScenery(goal, u"painting_goal");
         s.AddPuzzle(RubPicture(s.Holder()), u"rub");
         AddSolvedSign(s, u"rub", 625.0f, 584.0f);
+        // The two slots look alike: which block takes which.
+        s.AddLabel(u"pointer_construction_rule",
+                   {u"Blocks: the green one to the upper slot, the yellow one to the lower slot.",
+                    u"Blocs : le vert dans la place du haut, le jaune dans celle du bas."},
+                   490.0f, 380.0f, 190.0f);
     });
 }
 

@@ -211,6 +211,19 @@ bool WriteSlidesShowcaseData()
         AddSolvedSign(s, u"frog_jump", 750.0f, 481.0f);
         AddSolvedSign(s, u"frogs_toads", 815.0f, 560.0f);
         AddSolvedSign(s, u"gap_row", 935.0f, 200.0f);
+        // The ring starts in its own order one node round: where the tiles
+        // are to stand, and what the two rows of pieces may do.
+        s.AddLabel(u"slides_ring_rule",
+                   {u"Ring: slide the tiles until I is at the top, then II, III and IIII going clockwise.",
+                    u"Anneau : glissez les tuiles jusqu'\u00e0 avoir I en haut, puis II, III et IIII dans le sens "
+                    u"horaire."},
+                   565.0f, 272.0f, 360.0f);
+        s.AddLabel(u"slides_frogs_rule",
+                   {u"Frogs: swap the greens and the browns. Upper row: a frog steps or jumps over one into the gap, "
+                    u"either way. Lower row: greens go right only, browns left only.",
+                    u"Grenouilles : \u00e9changez vertes et brunes. En haut, un pas ou un saut vers le trou, dans les "
+                    u"deux sens. En bas, vertes vers la droite, brunes vers la gauche."},
+                   565.0f, 377.0f, 360.0f);
     });
 }
 
