@@ -16,9 +16,11 @@
 #include "game/documents/lang_list.h"
 #include "game/documents/strategy_guide.h"
 #include "game/frame_timer.h"
+#include "game/user_files.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
+#include "gui/gui_wnd.h"
 #include "hud/hud_register.h"
 #include "level/event.h"
 #include "objects/scene_objects.h"
@@ -71,6 +73,12 @@ void LogTimedStep(const char16_t* name, Work&& work) {
 constexpr int32_t kLowResBoxFlags = static_cast<int32_t>(0x80000017u);
 
 const char16_t* const kMenuMusic = u"Music\\main_menu.ogg";
+
+constexpr const char16_t* kSettingsFile = u"settings.cfg";
+// The name an unreadable settings file is kept under (a number follows when taken).
+constexpr const char16_t* kUnreadSettingsHead = u"settings.cfg.unread";
+// Centred, modal, topmost, shading the rest.
+constexpr int32_t kWriteFailedBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 
 // One relative path component: no separator, no drive, not "." or "..".
 bool IsPlainFolderName(std::u16string_view name) {
@@ -245,9 +253,13 @@ bool CAppServices::SaveSettings() {
     if (!m_pSettings)
         return false;
     m_pSettings->SetFloat(u"TotalPlayTime", m_fTotalPlayTime);
-    if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
+    // Without a folder the player was told at the start that nothing is
+    // saved; an unreadable file that could not be moved aside is left whole.
+    if (m_strUserFolder.empty() || m_blSettingsHeld)
         return false;
-    return m_pSettings->SaveSettings();
+    const bool written = SetCurrentFolder(m_strUserFolder.c_str(), true) && m_pSettings->SaveSettings();
+    NoteUserFileWrite(kUserFileSettings, written, kSettingsFile);
+    return written;
 }
 
 void CAppServices::SetLanguage(const char16_t* folder) {
@@ -438,18 +450,76 @@ bool CAppServices::LoadSettings() {
         return false;
     CGFile file;
     CGMemBuffer bytes;
-    if (!file.OpenNoSearch(u"settings.cfg", GENERIC_READ) || !file.ReadAll(bytes))
+    if (!file.OpenNoSearch(kSettingsFile, GENERIC_READ) || !file.ReadAll(bytes))
         return false;
+    file.Close();
     // The game saves the file scrambled, without a byte-order mark; a copy
-    // edited by hand carries the mark of the encoding it was saved in.
+    // edited by hand carries the mark of the encoding it was saved in. What
+    // was read decides, not the parser's answer: bytes that give no pair at
+    // all are no settings the game can use.
     auto* table = new CStrLocTable;
-    if (!table->ParseBytes(bytes.GetData(), bytes.GetSize(), false)) {
+    table->ParseBytes(bytes.GetData(), bytes.GetSize(), false);
+    if (table->GetCount() == 0) {
         table->Release();
+        KeepUnreadSettings();
         return false;
     }
     m_pSettings->Release();
     m_pSettings = table;
     return true;
+}
+
+void CAppServices::KeepUnreadSettings() {
+    // A free name: a copy kept at an earlier start stays as it is.
+    CGString kept;
+    if (MakeFreeFileName(CGString(kUnreadSettingsHead), u"", &kept) && MoveFileReplace(kSettingsFile, kept.c_str())) {
+        FlushFolderOf(kept.c_str());
+        m_strUnreadSettings = kept.c_str();
+        WriteLogLine(nullptr, u"No setting of settings.cfg can be read: the file is kept as <%s>, the settings start "
+                              u"at their defaults", kept.c_str());
+        return;
+    }
+    m_blSettingsHeld = true;
+    m_strUnreadSettings = kSettingsFile;
+    WriteLogLine(nullptr, u"No setting of settings.cfg can be read, and the file cannot be moved aside: the settings "
+                          u"start at their defaults and are not saved over it");
+}
+
+void CAppServices::NoteUserFileWrite(EUserFile kind, bool written, const char16_t* name) {
+    const auto failing = [this] {
+        return std::find(std::begin(m_arrUserWriteFailed), std::end(m_arrUserWriteFailed), true) !=
+               std::end(m_arrUserWriteFailed);
+    };
+    bool& failed = m_arrUserWriteFailed[kind];
+    if (written) {
+        if (failed)
+            WriteLogLine(nullptr, u"The player's file <%s> is written again", name ? name : u"");
+        failed = false;
+        if (!failing())
+            m_blWriteReportDue = false;
+        return;
+    }
+    if (failed || m_blNoUserFolder)
+        return;
+    // A failure of the other kind that still stands has been said, or is due.
+    const bool told = failing();
+    failed = true;
+    WriteLogLine(nullptr, u"The player's file <%s> could not be written: the game keeps what it holds and writes it "
+                          u"again at the next save", name ? name : u"");
+    if (!told)
+        m_blWriteReportDue = true;
+}
+
+void CAppServices::ShowDueWriteReport() {
+    // Said where the player acts and can read it, never over a fade.
+    const int state = GetGameState();
+    if (!m_blWriteReportDue || !m_blStarted || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded ||
+        (state != c_nGameState_MainMenu && state != c_nGameState_Level))
+        return;
+    m_blWriteReportDue = false;
+    // The box's layout is data; the failed write left the per-user folder current.
+    SetDataFolder();
+    MessageBox(u"msgProgressNotSaved", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kWriteFailedBoxFlags);
 }
 
 void CAppServices::SetEffectFolder(bool windowed) {
@@ -683,6 +753,18 @@ bool CAppServices::TakeNoUserFolderReport() {
     const bool report = m_blNoUserFolderReport;
     m_blNoUserFolderReport = false;
     return report;
+}
+
+bool CAppServices::TakeWriteFailedReport() {
+    const bool report = m_blWriteReportDue;
+    m_blWriteReportDue = false;
+    return report;
+}
+
+std::u16string CAppServices::TakeUnreadSettingsReport() {
+    std::u16string kept;
+    kept.swap(m_strUnreadSettings);
+    return kept;
 }
 
 bool CAppServices::TakeNoSoundCardReport() {

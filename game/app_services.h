@@ -68,10 +68,15 @@ public:
     const std::u16string& GetLangExtrasFolder() const override { return m_strLangExtrasFolder; }
 
     // "settings.cfg" of the per-user folder into a new table; an empty table
-    // (every key at its default) when there is no file: false then.
+    // (every key at its default) when there is no file: false then. A file of
+    // some bytes from which no pair reads (one saved by hand in an encoding
+    // without a mark, say) is false too: it is logged and kept beside under a
+    // free name ("settings.cfg.unread", else with "_" and a number), so the
+    // first save does not replace the player's edits, and the main menu says so.
     bool LoadSettings();
     // "TotalPlayTime" stored, then the table written to the per-user folder.
-    // False without a table or a folder, or when the file cannot be written.
+    // False without a table or a folder, or when the file cannot be written
+    // (said on screen as any failed write of the player's files is).
     bool SaveSettings();
     QX20::CStrLocTable* GetSettings() const { return m_pSettings; }
 
@@ -148,6 +153,21 @@ public:
     bool IsQuitting() const override { return m_blQuit; }
     bool TakeNoSoundCardReport() override;
     bool TakeNoUserFolderReport() override;
+    std::u16string TakeUnreadSettingsReport() override;
+
+    // The player's files whose failed writes are told: each kind on its own,
+    // so that one that keeps failing while the other works says nothing more.
+    enum EUserFile : int { kUserFileProfile = 0, kUserFileSettings = 1, kUserFileKinds = 2 };
+    // The outcome of a write of a player's file. The first failure of a kind
+    // is logged and becomes due to be said (once, while no other kind's
+    // failure stands told); a further failure of that kind says nothing; a
+    // success clears the kind and, with no kind failing, a report not yet said.
+    // Without a per-user folder nothing is said: the player knows already.
+    void NoteUserFileWrite(EUserFile kind, bool written, const char16_t* name);
+    // The due report of a failed write, in a state where the player acts (the
+    // main menu or a level) and no fade runs; kept due otherwise.
+    void ShowDueWriteReport();
+    bool TakeWriteFailedReport() override;
     CGStrategyGuideXML* GetStrategyGuide() override;
     CGStrategyGuideXML* PeekStrategyGuide() const override { return m_pStrategyGuide; }
 
@@ -180,6 +200,14 @@ public:
     // No per-user folder could be made: the game plays on and saves nothing.
     bool m_blNoUserFolder = false;
     bool m_blNoUserFolderReport = false;  // reported once by the main menu
+    // The kinds of player's file whose last write failed, and a failure not yet said.
+    bool m_arrUserWriteFailed[kUserFileKinds] = {};
+    bool m_blWriteReportDue = false;
+    // Where an unreadable "settings.cfg" was kept, reported once by the main
+    // menu; "settings.cfg" itself when it could not be moved aside, and then
+    // the settings are not written over it in this run.
+    std::u16string m_strUnreadSettings;
+    bool m_blSettingsHeld = false;
     // The message box that MessageBox runs now (the innermost), for Return.
     CGUIWndMessageBox* m_pShownBox = nullptr;
     float m_fDesktopWidth = 0.0f;
@@ -217,6 +245,9 @@ protected:
     virtual void RecreateGameResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) {
         (void)renderer, (void)type;
     }
+
+    // The unreadable "settings.cfg" of the current folder moved aside, or held.
+    void KeepUnreadSettings();
 
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;

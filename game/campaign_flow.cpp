@@ -196,7 +196,7 @@ int CCampaignFlow::RaiseBookPageLimit(int n)
         return -1;
     if (n >= m_pProfile->m_book.m_nEntryCount) {
         m_pProfile->m_book.m_nEntryCount = n;
-        m_pProfile->Save();
+        SaveProfile();
     }
     return m_pProfile->m_book.m_nEntryCount;
 }
@@ -215,7 +215,7 @@ int CCampaignFlow::NextScenarioStep()
             m_pProfile->m_nMainStep = 0;
         step = m_pProfile->m_nMainStep;
     }
-    m_pProfile->Save();
+    SaveProfile();
     return step;
 }
 
@@ -292,17 +292,17 @@ void CCampaignFlow::RunScenarioStep()
     case kStepSurveyComplete:
         if (m_pProfile) {
             m_pProfile->m_blMainCompleted = true;
-            m_pProfile->Save();
+            SaveProfile();
         }
         Quit();
         return;
     case kStepMainGameOver:
         if (m_pProfile) {
             m_pProfile->m_blMainCompleted = true;
-            m_pProfile->Save();
+            SaveProfile();
             if (!m_pProfile->m_blBonusOffered) {
                 m_pProfile->m_blBonusOffered = true;
-                m_pProfile->Save();
+                SaveProfile();
                 CGUIWndExtras extras(this);
                 extras.Run(m_pGUIManager, true);
                 if (extras.m_blPlayBonus) {
@@ -317,7 +317,7 @@ void CCampaignFlow::RunScenarioStep()
     case kStepBonusGameOver:
         if (m_pProfile) {
             m_pProfile->m_blBonusCompleted = true;
-            m_pProfile->Save();
+            SaveProfile();
         }
         ReturnToMainMenu(true);
         return;

@@ -83,6 +83,12 @@ public:
     virtual bool TakeNoSoundCardReport() { return false; }
     // The per-user folder that cannot be made or entered, reported once.
     virtual bool TakeNoUserFolderReport() { return false; }
+    // The name under which an unreadable "settings.cfg" was kept, reported
+    // once: empty when there is nothing to report.
+    virtual std::u16string TakeUnreadSettingsReport() { return {}; }
+    // A failed write of the player's files not yet said (one at the start,
+    // say), taken by the main menu to say it among the start's reports.
+    virtual bool TakeWriteFailedReport() { return false; }
 
     // ---- the screen, the sounds and the settings
     virtual void SetDataFolder() {}
@@ -138,6 +144,14 @@ public:
         (void)withWindow;
         return false;
     }
+    // After a damaged answer of ChooseProfile: no player's file holds the
+    // name the settings gave, and every one of them reads, so the fault lies
+    // with the settings, not with a player's file.
+    virtual bool IsLastPlayerUnknown() const { return false; }
+    // The current player's file written whole: false without a player or
+    // when the write failed, which the player is told of once until a write
+    // succeeds again.
+    virtual bool SaveProfile() { return false; }
     // Takes the profile (owned; null: none).
     virtual void SetCurrentProfile(CUserProfile* profile) { (void)profile; }
     virtual bool QueueAchievement(int32_t mask, float delay) {

@@ -87,7 +87,7 @@ void CMainLogic::OnGameExit() {
         WriteLogLine(nullptr, u"\n OnGameExit(): Level CleanUp() time = %f\n\n", GetTimeSeconds() - levelStart);
     }
     if (m_pProfile) {
-        m_pProfile->Save();
+        SaveProfile();  // a failure is logged: the program is on its way out
         delete m_pProfile;
         m_pProfile = nullptr;
         PumpMessagesNoAccel();

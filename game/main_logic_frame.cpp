@@ -25,6 +25,7 @@ void CMainLogic::UpdateState(float dt) {
     else
         UpdateOpening(dt);
     RunDueStep();
+    ShowDueWriteReport();
 }
 
 int CMainLogic::Update(float dt) {

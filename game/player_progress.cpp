@@ -114,9 +114,17 @@ bool CPlayerProgress::ChooseProfile(bool withWindow) {
     if (name && !*name)
         name = nullptr;
     bool damaged = false;
-    CUserProfile* profile = LoadUserProfile(name, &damaged);
+    CUserProfile* profile = LoadUserProfile(name, &damaged, &m_blLastPlayerUnknown);
     SetCurrentProfile(profile);
     return damaged;
+}
+
+bool CPlayerProgress::SaveProfile() {
+    if (!m_pProfile)
+        return false;
+    const bool written = m_pProfile->Save();
+    NoteUserFileWrite(kUserFileProfile, written, m_pProfile->m_strProfileFile.c_str());
+    return written;
 }
 
 void CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
@@ -141,7 +149,7 @@ bool CPlayerProgress::QueueAchievement(int32_t mask, float delay) {
         return false;
     if (!profile->AddPending(mask, delay))
         return false;
-    profile->Save();
+    SaveProfile();
     return true;
 }
 
@@ -155,7 +163,7 @@ bool CPlayerProgress::SetBookPages(const CGBookProgress& book) {
     if (!m_pProfile)
         return false;
     book.CopyTo(m_pProfile->m_book);
-    return m_pProfile->Save();
+    return SaveProfile();
 }
 
 void CPlayerProgress::UpdateProfileTime(float dt) {
@@ -241,11 +249,11 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
             profile->m_nSceneMisclicks = 0;
             profile->m_fSceneTime = 0.0f;
             profile->m_blSceneActive = true;
-            profile->Save();
+            SaveProfile();
         }
         if (Is(command, u"ispy_disable")) {
             profile->m_blSceneActive = false;
-            profile->Save();
+            SaveProfile();
             EndMisclickPenalty();
         }
         if (Is(command, u"ispy_complete")) {
@@ -254,7 +262,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
             else if (campaign == Campaign::Bonus)
                 ++profile->m_nBonusScenesDone;
             profile->m_blSceneActive = false;
-            profile->Save();
+            SaveProfile();
             EndMisclickPenalty();
             if (profile->m_fSceneTime <= kQuickSceneSeconds)
                 QueueAchievement(kAchievementHOQuick, kHandlerCommandDelay);
@@ -265,7 +273,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
                     ++profile->m_nMainHintFree;
                 else if (campaign == Campaign::Bonus)
                     ++profile->m_nBonusHintFree;
-                profile->Save();
+                SaveProfile();
                 QueueAchievement(kAchievementHONoHint1, kHandlerCommandDelay);
                 const int sum = profile->m_nMainHintFree + profile->m_nBonusHintFree;
                 if (sum == 5)
@@ -279,7 +287,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
         if (Is(command, u"mg_start")) {
             profile->m_blGameSkipped = false;
             profile->m_fSceneTime = 0.0f;
-            profile->Save();
+            SaveProfile();
         }
         if (Is(command, u"mg_complete")) {
             if (campaign == Campaign::Main)
@@ -293,7 +301,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
                     ++profile->m_nMainSkipFree;
                 else if (campaign == Campaign::Bonus)
                     ++profile->m_nBonusSkipFree;
-                profile->Save();
+                SaveProfile();
                 QueueAchievement(kAchievementMGNoSkip1, kHandlerCommandDelay);
                 const int sum = profile->m_nMainSkipFree + profile->m_nBonusSkipFree;
                 if (sum == 5)
@@ -304,7 +312,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
                     QueueAchievement(kAchievementMGNoSkipAll, kHandlerCommandDelay);
             } else {
                 // The count of games done reaches the file now, skipped or not.
-                profile->Save();
+                SaveProfile();
             }
             event->SetProcessed(true);
         }
@@ -316,7 +324,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
             profile->m_nAnimals |= 1 << i;
             if ((profile->m_nAnimals & 0xF) == 0xF)
                 QueueAchievement(kAchievementAnimals, kHandlerCommandDelay);
-            profile->Save();
+            SaveProfile();
         }
         if (Is(command, u"achieve_game_amulet_check") && !profile->m_blAmuletHint)
             QueueAchievement(kAchievementAmuletNoHint, kHandlerCommandDelay);
@@ -325,12 +333,12 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
                 profile->m_blMainDialogSkipped = true;
             else if (Is(level->m_strName, kBonusCampaignLevel))
                 profile->m_blBonusDialogSkipped = true;
-            profile->Save();
+            SaveProfile();
         }
         if (Is(command, u"achieve_dialog_check")) {
             if (!profile->m_blMainDialogSkipped) {
                 profile->m_blMainDialogPassed = true;
-                profile->Save();
+                SaveProfile();
             }
             if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
                 QueueAchievement(kAchievementDialogs, kHandlerCommandDelay);
@@ -338,7 +346,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
         if (Is(command, u"achieve_dialog_check_qz")) {
             if (!profile->m_blBonusDialogSkipped) {
                 profile->m_blBonusDialogPassed = true;
-                profile->Save();
+                SaveProfile();
             }
             if (profile->m_blMainDialogPassed && profile->m_blBonusDialogPassed)
                 QueueAchievement(kAchievementDialogs, kHandlerCommandDelay);
@@ -356,7 +364,7 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
         if (profile && ScanInt(argument.c_str(), &chapter) && chapter >= 0 && profile->m_book.AddChapter(chapter)) {
             if (note && ++profile->m_nNotes >= kNotesForAchievement)
                 QueueAchievement(kAchievementAllNotes, kHandlerCommandDelay);
-            profile->Save();
+            SaveProfile();
             m_wndBorder.PlayAddBookSheet();
         }
     }
@@ -384,7 +392,7 @@ void CPlayerProgress::OnHintInsideObject(CGLevelObject* object, bool autoHint)
     if (!m_pProfile || autoHint || !object || object->GetTypeID() != LOTID_GameScanner)
         return;
     m_pProfile->m_blAmuletHint = true;
-    m_pProfile->Save();
+    SaveProfile();
 }
 
 void CPlayerProgress::OnMouseClick(uint32_t result, float x, float y, uint32_t)
@@ -412,7 +420,7 @@ void CPlayerProgress::UpdateAchievements(bool flush, float dt)
         profile.m_arrPending.Clear();
         if ((profile.m_nAchievements & kAchievementAllButLast) == kAchievementAllButLast)
             profile.m_nAchievements |= kAchievementAll;
-        profile.Save();
+        SaveProfile();
         return;
     }
     if (!IsAchievementScene())
@@ -427,7 +435,7 @@ void CPlayerProgress::UpdateAchievements(bool flush, float dt)
         if ((mask & profile.m_nAchievements) == mask)
             continue;
         profile.m_nAchievements |= mask;
-        profile.Save();
+        SaveProfile();
         m_wndBorder.ShowAchievement(mask);
         break;
     }

@@ -40,8 +40,13 @@ public:
     void AdoptProfile(CUserProfile* profile);
     // The damaged flag: the named player's profile could not be read.
     bool ChooseProfile(bool withWindow) override;
+    bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
     // Takes the profile (owned; null: none) and stores its name as "CurUserProfile".
     void SetCurrentProfile(CUserProfile* profile) override;
+    // Every write of the current profile goes through here, so that a
+    // failure is told (NoteUserFileWrite); the profile in memory stays as it
+    // is and the next write carries it whole.
+    bool SaveProfile() override;
     QX20::CGLevel* PeekLevel() const override { return m_pLevel; }
 
     bool SetBookPages(const QX20::CGBookProgress& book) override;
@@ -100,4 +105,7 @@ protected:
     virtual void OnLevelCompleteCommand() {}
 
     CUserProfile* m_pProfile = nullptr;
+    // The last ChooseProfile found no player of the stored name, every
+    // player's file reading whole.
+    bool m_blLastPlayerUnknown = false;
 };

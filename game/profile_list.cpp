@@ -46,8 +46,10 @@ bool IsUserProfileNameFree(const char16_t* name)
 
 // The operations by name copy it first: the scan frees the entries, and a
 // caller may well pass an entry's own name.
-CUserProfile* CreateUserProfile(const char16_t* nameIn)
+CUserProfile* CreateUserProfile(const char16_t* nameIn, bool* written)
 {
+    if (written)
+        *written = false;
     const CGString copy(nameIn);
     const char16_t* name = nameIn ? copy.c_str() : nullptr;
     ScanUserProfiles();
@@ -65,22 +67,32 @@ CUserProfile* CreateUserProfile(const char16_t* nameIn)
     }
     if (!MakeFreeFileName(base, u".udt", &profile->m_strProfileFile))
         return nullptr;
-    profile->Save(profile->m_strProfileFile.c_str());
+    const bool saved = profile->Save(profile->m_strProfileFile.c_str());
+    if (written)
+        *written = saved;
     return profile.release();
 }
 
-CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged)
+CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged, bool* unknown)
 {
     if (damaged)
         *damaged = false;
+    if (unknown)
+        *unknown = false;
     if (!nameIn)
         return nullptr;
     const CGString name(nameIn);
-    ScanUserProfiles();
+    const int listed = ScanUserProfiles();
     if (const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str())) {
         auto profile = std::make_unique<CUserProfile>();
         if (profile->Load(entry->m_strFile.c_str()))
             return profile.release();
+    } else if (unknown) {
+        // The scan leaves out every file that does not read: with none left
+        // out, the name was never a player's here.
+        int files = 0;
+        ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
+        *unknown = files == listed;
     }
     if (damaged)
         *damaged = true;

@@ -11,7 +11,10 @@
 #include "gui/gui_handlers.h"
 #include "level/user_handler.h"
 
+#include "core/string.h"
+
 namespace QX20 {
+class CGUIControl3;
 class CGUIManager3;
 }
 
@@ -26,12 +29,17 @@ public:
     explicit CGUIWndMain(IGameApp* app) : m_pApp(app) {}
 
     // Opens the layout from the data folder, hooks the background level up,
-    // sets the texts, reports a failed sound start once, brings back the last
-    // player (or asks for one), and fades in when asked (messages held
-    // meanwhile). Answers 0.
+    // sets the texts, reports a failed sound start, a per-user folder that
+    // cannot be used and an unreadable settings file once each, brings back
+    // the last player (or asks for one; a player that cannot be brought back
+    // is reported with the file at fault), and fades in when asked (messages
+    // held meanwhile). Answers 0.
     int Run(QX20::CGUIManager3* manager, bool fadeIn);
     // Nothing without the window.
     void UpdateTexts();
+    // What the menu says of an unreadable settings file: the message in the
+    // language of the control's manager, then the name the file was kept under.
+    static QX20::CGString UnreadSettingsText(const QX20::CGUIControl3* control, const char16_t* kept);
     // The window's creation answers 1; the menu's buttons run their windows
     // (the play and bonus commands start the campaign state); the rest
     // answers 0, Escape too.

@@ -11,6 +11,7 @@
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
@@ -93,8 +94,13 @@ void CGUIWndPlayers::CreatePlayer() {
         if (!name.HasText()) {
             PlayersWarning(m_pApp, u"UserNotCreated");
         } else if (IsUserProfileNameFree(name.c_str())) {
-            if (CUserProfile* profile = CreateUserProfile(name.c_str())) {
+            bool written = false;
+            if (CUserProfile* profile = CreateUserProfile(name.c_str(), &written)) {
                 logic->SetCurrentProfile(profile);
+                // The new player plays on in memory; a second try that fails
+                // too is said on screen.
+                if (!written)
+                    logic->SaveProfile();
                 PostMessage(u"cmd_exit", c_nGUIMsg3_Command, 0, nullptr, 0);
             } else {
                 PlayersWarning(m_pApp, u"UserNotCreated");
@@ -131,12 +137,7 @@ void CGUIWndPlayers::OnOk() {
 }
 
 CGString CGUIWndPlayers::DeleteQuestion(const CGUIControl3* control, const char16_t* name) {
-    const char16_t* question = control ? control->GetLocString(u"DelUserConfirmation") : nullptr;
-    CGString text(question ? question : u"DelUserConfirmation");
-    text.Append(u" \"");
-    text.Append(name ? name : u"");
-    text.Append(u"\"?");
-    return text;
+    return LocTextWithQuotedName(control, u"DelUserConfirmation", name, u"?");
 }
 
 void CGUIWndPlayers::OnDelete() {

@@ -32,3 +32,14 @@ CRefPtr<CGUIWnd3> OpenShownWindow(CGUIManager3* manager, CGUIWndHandler3* handle
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     return wnd;
 }
+
+CGString LocTextWithQuotedName(const CGUIControl3* control, const char16_t* key, const char16_t* name,
+                               const char16_t* end) {
+    const char16_t* message = control ? control->GetLocString(key) : nullptr;
+    CGString text(message ? message : key);
+    text.Append(u" \"");
+    text.Append(name ? name : u"");
+    text.AppendChar(u'"');
+    text.Append(end);
+    return text;
+}

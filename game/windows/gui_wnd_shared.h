@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "core/ref_counter.h"
+#include "core/string.h"
 
 namespace QX20 {
 class CGEvent;
+class CGUIControl3;
 class CGUICtrlHandler3;
 class CGUIManager3;
 class CGUIWnd3;
@@ -22,3 +24,9 @@ void PostLevelCommandToWindow(QX20::CGUICtrlHandler3* window, QX20::CGEvent* eve
 // when the layout does not open or (closed again) holds no window on top.
 QX20::CRefPtr<QX20::CGUIWnd3> OpenShownWindow(QX20::CGUIManager3* manager, QX20::CGUIWndHandler3* handler,
                                               int32_t wndFlags, const char16_t* layout);
+
+// A message built around a name: the key's text in the language of the
+// control's manager (the key itself without one), a blank, the name in
+// double quotes, then `end` (a question mark or a full stop).
+QX20::CGString LocTextWithQuotedName(const QX20::CGUIControl3* control, const char16_t* key, const char16_t* name,
+                                     const char16_t* end);

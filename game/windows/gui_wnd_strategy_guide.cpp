@@ -79,7 +79,7 @@ int CGUIWndStrategyGuide::Run(CGUIManager3* manager) {
         if (CGStrategyGuideXML* shown = m_pApp->PeekStrategyGuide()) {
             if (CUserProfile* profile = m_pApp->PeekProfile()) {
                 profile->m_guidePosition = shown->GetPosition();
-                profile->Save();
+                m_pApp->SaveProfile();
             }
         }
     });

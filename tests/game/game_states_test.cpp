@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "game/main_logic.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_main.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
@@ -132,6 +135,21 @@ protected:
     bool MessageBoxOpen() const
     {
         return Manager() && QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+    }
+    // Every turn: `each` first, then a message box seen opening goes to
+    // `opened` and is answered with Escape.
+    void OnEachBox(std::function<void()> opened, std::function<void()> each = {})
+    {
+        m_onTurn = [this, opened = std::move(opened), each = std::move(each), open = false]() mutable {
+            if (each)
+                each();
+            const bool now = MessageBoxOpen();
+            if (now && !open) {
+                opened();
+                Key(VK_ESCAPE);
+            }
+            open = now;
+        };
     }
 };
 
@@ -372,6 +390,110 @@ TEST_F(GameStates, AfterAFailedSoundStartTheMenuSaysSoOnce)
     Turns(10);
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(Logic()->m_blNoSoundCard);
+}
+
+// At the start the player is told which of their files could not be read:
+// the player's own, the settings' name of a player no file holds, or the
+// settings file itself (kept beside under a new name).
+struct StartReportCase {
+    const char* name;
+    const char16_t* key;  // the message, or null: the kept settings' text
+};
+
+class GameStatesStartReports : public GameStates, public ::testing::WithParamInterface<StartReportCase> {
+protected:
+    // The box's text as it shows.
+    std::u16string ShownBoxText() const
+    {
+        auto box = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->FindWindow(CGUIWndMessageBox::kLayout));
+        auto label = QX20::CRefPtr<QX20::CGUIControl3>::Adopt(box ? box->FindChild(u"stext_msgbox") : nullptr);
+        const char16_t* text = label ? label->GetText() : nullptr;
+        return text ? text : u"";
+    }
+};
+
+TEST_P(GameStatesStartReports, TheStartSaysWhichFileCouldNotBeRead)
+{
+    const StartReportCase& c = GetParam();
+    const std::string mark = c.name;
+    const std::string settingsText = "CurUserProfile=Mira\r\nSoundFX=0.1\r\n";
+    ToMenu();
+    ASSERT_NE(MakeGameStatesPlayer(Logic(), u"Mira", 0), nullptr);
+    const std::string playerFile = qxplat::Utf16ToUtf8(Logic()->PeekProfile()->m_strProfileFile.c_str());
+    if (mark == "UnknownName")
+        Logic()->GetSettings()->SetValue(u"CurUserProfile", u"Mirx");  // the clean-up writes it
+    Stop();
+    if (mark == "DamagedPlayerFile")
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / playerFile, "broken", 6));
+    // Saved by hand as UTF-8 without a mark: not one pair reads.
+    if (mark == "UnreadableSettings")
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "settings.cfg", settingsText.data(), settingsText.size()));
+    Start();
+    std::vector<std::u16string> shown;
+    OnEachBox([&] { shown.push_back(ShownBoxText()); });
+    ToMenu();
+    Turns(10);
+    const std::u16string expected =
+        c.key ? std::u16string(Manager()->GetLocString(c.key))
+              : std::u16string(CGUIWndMain::UnreadSettingsText(Menu().Get(), u"settings.cfg.unread").c_str());
+    EXPECT_EQ(shown, std::vector<std::u16string>{expected});
+    if (mark == "UnreadableSettings") {
+        EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "settings.cfg.unread"), settingsText) << "the player's edits are kept";
+        EXPECT_TRUE(std::filesystem::exists(m_dir / "settings.cfg")) << "a new file of the settings in use";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameStates, GameStatesStartReports,
+                         ::testing::Values(StartReportCase{"DamagedPlayerFile", u"CorruptUserFile"},
+                                           StartReportCase{"UnknownName", u"msgLastPlayerUnknown"},
+                                           StartReportCase{"UnreadableSettings", nullptr}),
+                         [](const ::testing::TestParamInfo<StartReportCase>& info) { return std::string(info.param.name); });
+
+// The first player made where nothing can be written plays on, and is told
+// once, though both the profile and the settings fail.
+TEST_F(GameStates, AFirstPlayerMadeOnAFullDiskPlaysOnAndIsToldOnce)
+{
+    int boxes = 0;
+    bool full = false;
+    OnEachBox([&] { ++boxes; },
+              [&] {
+                  if (!full && IsWindowOpen(u"wnd_entername.wnd")) {
+                      full = true;
+                      qxplat::FileFaults faults;
+                      faults.writeBudget = 0;
+                      qxplat::SetFileFaults(faults);
+                  }
+              });
+    ToMenu();
+    Turns(30);
+    qxplat::ClearFileFaults();
+    EXPECT_TRUE(full);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(WelcomeText(), u"Rowan") << "the new player is current";
+    EXPECT_EQ(ScanUserProfiles(), 0) << "nothing reached the disk";
+    // The next write that works makes the player's file.
+    EXPECT_TRUE(Logic()->SaveProfile());
+    EXPECT_EQ(ScanUserProfiles(), 1);
+}
+
+// Writes that fail before the menu (the start stores the language) are said
+// among the menu's own reports, before the name entry opens over them.
+TEST_F(GameStates, AStartOnAFullDiskSaysSoBeforeTheNameEntry)
+{
+    Stop();
+    m_beforeStart = [] {
+        qxplat::FileFaults faults;
+        faults.writeBudget = 0;
+        qxplat::SetFileFaults(faults);
+    };
+    Start();
+    std::vector<bool> entryUnderBox;
+    OnEachBox([&] { entryUnderBox.push_back(IsWindowOpen(u"wnd_entername.wnd")); });
+    ToMenu();
+    Turns(30);
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(entryUnderBox, std::vector<bool>{false}) << "said once, and not hidden under the name entry";
+    EXPECT_EQ(WelcomeText(), u"Rowan");
 }
 
 TEST_F(GameStates, TheFiveHourAchievementIsQueuedOnlyInItsSecond)

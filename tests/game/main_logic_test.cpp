@@ -186,6 +186,68 @@ TEST_F(MainLogicTest, ASettingsFileEditedAsTextIsReadInTheEncodingItsMarkSays) {
     }
 }
 
+// A settings file from which not one pair reads is not replaced by the first
+// save: it is kept beside under a free name, logged and reported once.
+struct UnreadSettingsCase {
+    const char* name;
+    std::string bytes;
+    const char* earlier;  // a copy kept at an earlier start, or null
+    const char* kept;
+};
+
+class MainLogicUnreadSettings : public MainLogicTest, public testing::WithParamInterface<UnreadSettingsCase> {};
+
+TEST_P(MainLogicUnreadSettings, TheFileIsKeptBesideAndReportedOnce) {
+    const UnreadSettingsCase& c = GetParam();
+    ASSERT_TRUE(m_logic.StartupInit());
+    const std::filesystem::path user = m_dir / "user";
+    ASSERT_TRUE(qxtest::WriteFileBytes(user / "settings.cfg", c.bytes.data(), c.bytes.size()));
+    if (c.earlier)
+        ASSERT_TRUE(qxtest::WriteFileBytes(user / c.earlier, "earlier", 7));
+    Lines().clear();
+    EXPECT_FALSE(m_logic.LoadSettings());
+    ASSERT_NE(m_logic.GetSettings(), nullptr);
+    EXPECT_EQ(m_logic.GetSettings()->GetCount(), 0) << "every key at its default";
+    EXPECT_EQ(qxtest::ReadFileBytes(user / c.kept), c.bytes);
+    if (c.earlier)
+        EXPECT_EQ(qxtest::ReadFileBytes(user / c.earlier), "earlier") << "an earlier copy stays";
+    EXPECT_EQ(Utf16ToUtf8(m_logic.TakeUnreadSettingsReport()), c.kept);
+    EXPECT_EQ(m_logic.TakeUnreadSettingsReport(), u"") << "reported once";
+    EXPECT_TRUE(std::any_of(Lines().begin(), Lines().end(), [&](const std::string& line) {
+        return line.find("No setting of settings.cfg can be read") != std::string::npos &&
+               line.find(c.kept) != std::string::npos;
+    }));
+    // The settings in use are saved as a new file; the kept one stays.
+    EXPECT_TRUE(m_logic.SaveSettings());
+    EXPECT_TRUE(m_logic.LoadSettings());
+    EXPECT_EQ(qxtest::ReadFileBytes(user / c.kept), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainLogic, MainLogicUnreadSettings,
+    testing::Values(UnreadSettingsCase{"Utf8WithoutMark", "WindowedScreenMode=1\r\nCurUserProfile=Anna\r\n", nullptr,
+                                       "settings.cfg.unread"},
+                    UnreadSettingsCase{"NoText", std::string(64, '\xFF'), nullptr, "settings.cfg.unread"},
+                    UnreadSettingsCase{"AnEarlierCopyKept", "SoundFX=0.2\n", "settings.cfg.unread",
+                                       "settings.cfg.unread_1"}),
+    [](const testing::TestParamInfo<UnreadSettingsCase>& info) { return std::string(info.param.name); });
+
+// Where the file cannot be moved aside, it is not written over either.
+TEST_F(MainLogicTest, AnUnreadSettingsFileThatCannotBeMovedIsNotSavedOver) {
+    ASSERT_TRUE(m_logic.StartupInit());
+    const std::string bytes = "SoundMusic=0.9\r\n";
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "user/settings.cfg", bytes.data(), bytes.size()));
+    FileFaults faults;
+    faults.failRename = true;
+    SetFileFaults(faults);
+    EXPECT_FALSE(m_logic.LoadSettings());
+    ClearFileFaults();
+    EXPECT_EQ(m_logic.TakeUnreadSettingsReport(), u"settings.cfg");
+    EXPECT_FALSE(m_logic.SaveSettings());
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "user/settings.cfg"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg.unread"));
+}
+
 TEST_F(MainLogicTest, DeviceReadySetsTheStatesAndTheVirtualScreenProjection) {
     ASSERT_TRUE(m_logic.StartupInit());
     ASSERT_NE(Start(1920, 1080), nullptr);

@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "game/documents/lang_list.h"
 #include "game/windows/gui_wnd_enter_name.h"
+#include "game/windows/gui_wnd_main.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_edit_string.h"
@@ -43,6 +44,8 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"msgSaveLost"},
     {u"MsgBoxCap_warning", u"msgSaveRefused"},
     {u"MsgBoxCap_warning", u"msgLeaveSaveFailed"},
+    {u"MsgBoxCap_warning", u"msgProgressNotSaved"},
+    {u"MsgBoxCap_warning", u"msgLastPlayerUnknown"},
     {u"MsgBoxCap_warning", u"UserNotCreated"},
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},
     {u"MsgBoxCap_warning", u"CantDelUser"},
@@ -185,6 +188,11 @@ TEST_F(SampleMsgBoxFit, EveryMessageFitsTheBoxInEveryLanguage)
         const CGString question = CGUIWndPlayers::DeleteQuestion(wnd.Get(), name.c_str());
         ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_delete", question.c_str(), false,
                                               Narrow(language.c_str()) + " DelUserConfirmation"));
+        // The unreadable settings file under the longest name it is kept under.
+        const CGString unread = CGUIWndMain::UnreadSettingsText(wnd.Get(), u"settings.cfg.unread_1000");
+        ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_warning", unread.c_str(), false,
+                                              Narrow(language.c_str()) + " msgSettingsUnread"));
+        EXPECT_EQ(Narrow(unread.c_str()).find("msgSettingsUnread"), std::string::npos) << "not in the table";
     }
 }
 

@@ -76,6 +76,8 @@ struct ChooseProfileCase {
     bool damageBen;          // Ben's file is broken after the scan
     bool damaged;
     const char* current;
+    // The settings' name is at fault, not a player's file: no file holds it.
+    bool unknown = false;
 };
 
 class ChooseProfileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<ChooseProfileCase> {};
@@ -95,6 +97,7 @@ TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
     if (c.stored)
         m_logic.GetSettings()->SetValue(u"CurUserProfile", c.stored);
     EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
+    EXPECT_EQ(m_logic.IsLastPlayerUnknown(), c.unknown);
     EXPECT_EQ(CurrentName(), c.current);
     // A player that could not be taken leaves the key empty.
     EXPECT_EQ(StoredName(), std::string(c.current == std::string("(none)") ? "" : c.current));
@@ -112,10 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooseProfileCase{"NoKey", nullptr, false, false, "(none)"},
                       // What a deleted last player leaves behind is no damage.
                       ChooseProfileCase{"EmptyKey", u"", false, false, "(none)"},
-                      ChooseProfileCase{"Missing", u"Carl", false, true, "(none)"},
+                      ChooseProfileCase{"Missing", u"Carl", false, true, "(none)", true},
                       ChooseProfileCase{"Damaged", u"Ben", true, true, "(none)"},
+                      // Ben's broken file may be the one that held the name.
+                      ChooseProfileCase{"MissingBesideADamagedFile", u"Carl", true, true, "(none)"},
                       // Names match exactly: another case is another player.
-                      ChooseProfileCase{"OtherCase", u"anna", false, true, "(none)"}),
+                      ChooseProfileCase{"OtherCase", u"anna", false, true, "(none)", true}),
     [](const ::testing::TestParamInfo<ChooseProfileCase>& info) { return std::string(info.param.name); });
 
 // The welcome label follows the current player; the settings keep the name.

@@ -56,6 +56,12 @@ bool WriteAppShellTexts() {
                                                u"You stay in this level: make room, then leave again."},
                        {u"msgNoUserFolder", u"The folder for your saved games cannot be used: you can play, "
                                             u"but nothing will be saved."},
+                       {u"msgProgressNotSaved", u"Your progress could not be saved: the disk may be full or "
+                                                u"write-protected. The game tries again at the next save."},
+                       {u"msgLastPlayerUnknown", u"The last player named in settings.cfg was not found: please "
+                                                 u"choose a player."},
+                       {u"msgSettingsUnread", u"The settings file could not be read: the game starts with its "
+                                              u"default settings. Your file is kept as"},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Yes"},
@@ -83,6 +89,14 @@ bool WriteAppShellTexts() {
                                                u"puis quittez \u00E0 nouveau."},
                        {u"msgNoUserFolder", u"Le dossier de vos sauvegardes est inutilisable : vous pouvez jouer, "
                                             u"mais rien ne sera enregistr\u00E9."},
+                       {u"msgProgressNotSaved", u"Progression non enregistr\u00E9e : le disque est peut-\u00EAtre "
+                                                u"plein ou prot\u00E9g\u00E9. Le jeu r\u00E9essaiera au prochain "
+                                                u"enregistrement."},
+                       {u"msgLastPlayerUnknown", u"Le dernier joueur indiqu\u00E9 dans settings.cfg est introuvable : "
+                                                 u"choisissez un joueur."},
+                       {u"msgSettingsUnread", u"Le fichier des r\u00E9glages est illisible : le jeu d\u00E9marre avec "
+                                              u"ses r\u00E9glages par d\u00E9faut. Votre fichier est conserv\u00E9 "
+                                              u"sous le nom"},
                        {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Oui"},
