@@ -4,6 +4,7 @@
 
 #include "devhosts/developer_hosts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "devhosts/gui_sample_handler.h"
 #include "devhosts/movie_player.h"
 #include "game/app_main.h"
+#include "game/frame_loop.h"
 #include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "gui/gui_manager.h"
@@ -163,9 +165,23 @@ private:
 
 // The game itself with one level started at its first update, as a
 // scenario's level step starts it but with no player: state 12, the in-game
-// frame, a fresh start from the level file.
+// frame, a fresh start from the level file. Its completion runs the game's
+// countdown, but from a longer delay that a click or a key starts again: a
+// sample level has no closing scene of its own, and its finished look (the
+// solved boards, the bar's last text) is what the run is for, so it stays
+// while the player still looks at it. Once that end has faded out the run
+// ends: without a player there is no scenario step to go on with, and the
+// screen would stay black.
 class CLevelRunMainLogic final : public CMainLogic {
 public:
+    static constexpr float kEndDelay = 4.0f;
+
+    // A click or a key: a finished level waits the whole delay again.
+    void OnPlayerInput() {
+        if (m_pLevel && m_fLevelCompleteTimer > 0.0f)
+            m_fLevelCompleteTimer = std::max(m_fLevelCompleteTimer, kEndDelay);
+    }
+
     int Update(float dt) override {
         if (!m_blSetUp) {
             m_blSetUp = true;
@@ -175,7 +191,14 @@ public:
                 return 0;
             }
         }
-        return CMainLogic::Update(dt);
+        const int result = CMainLogic::Update(dt);
+        if (m_blPlaying && HasLevelEnded()) {
+            m_blPlaying = false;
+            QX20::WriteLogLine(nullptr, u"The level run ends: its level is complete");
+            // The clean-up is timed from the completion, as the game's is.
+            DestroyWindow(GetMainWindow());
+        }
+        return result;
     }
 
     // The first paint, the loading window and the fade-in draw before the
@@ -186,6 +209,12 @@ public:
         CMainLogic::Draw();
         if (!m_blPlaying)
             m_nFramesPresented = before;
+    }
+
+protected:
+    void OnLevelCompleteCommand() override {
+        if (m_nGameState == c_nGameState_Level)
+            OnLevelComplete(kEndDelay);
     }
 
 private:
@@ -212,7 +241,21 @@ private:
     bool m_blPlaying = false;
 };
 
-CMainLogic* CreateLevelRunMainLogic() { return new CLevelRunMainLogic; }
+CLevelRunMainLogic* g_pLevelRun = nullptr;
+
+CMainLogic* CreateLevelRunMainLogic() {
+    g_pLevelRun = new CLevelRunMainLogic;
+    return g_pLevelRun;
+}
+
+// The level run's window messages go on to the game; its input is noted
+// while its application object is the one that runs.
+bool LevelRunMessageFilter(UINT message, WPARAM, LPARAM) {
+    const bool input = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN;
+    if (input && g_pLevelRun && g_pMainLogic == g_pLevelRun)
+        g_pLevelRun->OnPlayerInput();
+    return false;
+}
 
 CHostMainLogic* g_pHostLogic = nullptr;
 
@@ -238,6 +281,7 @@ void InstallDeveloperHost(const CDeveloperHostRequest& request)
     g_blHostFailed = false;
     if (request.kind == DeveloperHostKind::Level) {
         SetMainLogicFactory(CreateLevelRunMainLogic);
+        SetMainWndMessageFilter(LevelRunMessageFilter);
     } else if (request.kind != DeveloperHostKind::None) {
         SetMainLogicFactory(CreateHostMainLogic);
         SetMainWndMessageFilter(HostMessageFilter);
@@ -249,6 +293,7 @@ bool RemoveDeveloperHost()
     SetMainWndMessageFilter(nullptr);
     SetMainLogicFactory(nullptr);
     g_pHostLogic = nullptr;
+    g_pLevelRun = nullptr;
     g_HostRequest = CDeveloperHostRequest{};
     return g_blHostFailed;
 }

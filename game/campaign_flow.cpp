@@ -446,6 +446,8 @@ bool CCampaignFlow::IsLevelEnding() const
     return m_pLevel && (m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow);
 }
 
+bool CCampaignFlow::HasLevelEnded() const { return !m_pLevel && m_fLevelCompleteTimer < kLevelEndedBelow; }
+
 bool CCampaignFlow::OnLevelComplete(float delay)
 {
     if (!m_pLevel || m_fLevelCompleteTimer > 0.0f || m_fLevelCompleteTimer < kLevelEndedBelow)

@@ -25,6 +25,9 @@ public:
     bool StartLevel(bool openLevelFile, const char16_t* levelFile);
     bool OnLevelComplete(float delay);
     bool IsLevelEnding() const override;
+    // The last level completed and its end has run: it is cleaned up and the
+    // next step is due.
+    bool HasLevelEnded() const;
     // Each frame of the level state: the completion countdown, the misclick
     // count, the autosaves and the achievement queue.
     void UpdateLevelFrame(float dt);

@@ -8,8 +8,9 @@
 #   #check log TEXT | pixel X Y RRGGBB [TOL] | file PATTERN | files N PATTERN
 # ("files N PATTERN": exactly N files of the per-user folder match.)
 # A condition not met within the limit, or a check that does not hold, fails
-# the run (status 1, the step's line on standard error); a program that ends
-# before its steps do fails it too.
+# the run (status 1, the step's line on standard error). Once the program has
+# ended, only plain waits (passed at once) and the waits and checks of the log
+# and the files (looked at as they stand) may be left: any other step fails.
 #
 #   play.sh [--size WxH] [--no-wm] [--windowed] [--out DIR] [--user DIR] [--limit S]
 #           --steps FILE -- PROGRAM [ARGS...]
@@ -170,7 +171,12 @@ while IFS= read -r raw || [ -n "$raw" ]; do
   fi
   [ $# -gt 0 ] || continue
   if ! kill -0 "$ppid" 2>/dev/null; then
-    echo "play.sh: line $n: the program has ended before this step: $body" >&2; failed=1; break
+    # What the ended program left can still be looked at; nothing else can be.
+    case "$1 ${cond%% *}" in
+      "wait ") continue;;
+      "wait log"|"wait file"|"wait files") ;;
+      *) echo "play.sh: line $n: the program has ended before this step: $body" >&2; failed=1; break;;
+    esac
   fi
   case "$1" in
     wait)

@@ -32,6 +32,9 @@ using namespace QX20;
 namespace {
 
 constexpr const char16_t* kSceneName = u"Puzzles";
+// The scene's path as the level names it: a completed level ends only in a
+// scene that "Achievements.loc" lists, where a queued achievement may show.
+constexpr const char16_t* kScenePath = u"Inventory\\Puzzles\\";
 // Set in the file, cleared by the rule it starts: the task is said once.
 constexpr const char16_t* kTaskDue = u"task_due";
 constexpr const char16_t* kSolvedText = u"showcase_solved";
@@ -227,7 +230,8 @@ bool WritePuzzleShowcase(const char16_t* level, const ShowcaseTask& task,
         AddToTable(u"English\\strings.loc",
                    {{taskId.c_str(), task.english}, {kSolvedText, u"Solved! Every puzzle here is done."}}) &&
         AddToTable(u"French\\strings.loc",
-                   {{taskId.c_str(), task.french}, {kSolvedText, u"R\u00e9solu ! Toutes les \u00e9nigmes sont faites."}});
+                   {{taskId.c_str(), task.french}, {kSolvedText, u"R\u00e9solu ! Toutes les \u00e9nigmes sont faites."}}) &&
+        AddToTable(u"Common\\data\\Achievements.loc", {{kScenePath, u"1"}});
     bool labels = true;
     for (const PuzzleShowcase::Label& label : showcase.Labels())
         labels = labels && AddToTable(u"English\\strings.loc", {{label.id, label.text.english}}) &&
