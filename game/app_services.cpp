@@ -511,10 +511,11 @@ void CAppServices::NoteUserFileWrite(EUserFile kind, bool written, const char16_
 }
 
 void CAppServices::ShowDueWriteReport() {
-    // Said where the player acts and can read it, never over a fade.
+    // Said where the player acts and can read it, never over a fade nor over
+    // another box, whose loop runs these updates too: it waits for that box.
     const int state = GetGameState();
     if (!m_blWriteReportDue || !m_blStarted || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded ||
-        (state != c_nGameState_MainMenu && state != c_nGameState_Level))
+        m_pShownBox || (state != c_nGameState_MainMenu && state != c_nGameState_Level))
         return;
     m_blWriteReportDue = false;
     // The box's layout is data; the failed write left the per-user folder current.

@@ -143,7 +143,7 @@ int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFi
                              slot->m_strSaveFile.c_str(), name);
                 if (gone) {
                     slot->DeleteFiles();
-                    profile->Save();
+                    logic.SaveProfile();
                 }
             }
         }
@@ -383,7 +383,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
             slot->SetSaveFile(nullptr);
             slot->SetIndexFile(nullptr);
         }
-        m_pProfile->Save();
+        SaveProfile();
         source = OpenLevelSource(*this, name.c_str(), true, file);
         if (source == kLevelSourceNone)
             break;

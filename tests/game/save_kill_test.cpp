@@ -359,6 +359,22 @@ INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
                                            SaveLostCase{"Refused", SaveBreak::Refused, true}),
                          [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
 
+// A save that is gone is forgotten by a write of the profile: where that write
+// fails too, the player hears of both, and the profile in memory forgets it.
+TEST_F(SaveKill, ALostSaveForgottenOnAWriteProtectedFolderIsSaidWithTheFailedWrite)
+{
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString save = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    fs::remove(m_dir / ScenarioNarrow(save.c_str()));
+    qxplat::FileFaults faults;
+    faults.readOnly = true;
+    qxplat::SetFileFaults(faults);
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    Frame();
+    EXPECT_EQ(m_nBoxesAnswered, 2) << "the lost save, then the profile that could not be written";
+    EXPECT_FALSE(Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText());
+}
+
 // ---------------------------------------------------------------- leaving a level
 
 // Leaving a level saves it first. A save that fails keeps the player in the
