@@ -70,6 +70,14 @@ QX20::CGLevelEvent* ShowEvent(const char16_t* objectName, bool show)
     return e;
 }
 
+QX20::CGSimpleLetter* SimpleLetter(const char16_t* name, bool negated)
+{
+    auto* letter = new QX20::CGSimpleLetter();
+    letter->SetName(name);
+    letter->SetNegated(negated);
+    return letter;
+}
+
 namespace {
 
 using namespace QX20;
@@ -133,12 +141,8 @@ void AddReport(CGLevelFrame* frame, const char16_t* rule, const char16_t* object
 {
     auto* predicate = new CGLogicPredicate();
     predicate->m_strPredicateName.Assign(rule);
-    auto* left = new CGSimpleLetter();
-    left->SetName(object);
-    predicate->AddLeft(left);
-    auto* right = new CGSimpleLetter();
-    right->SetName(variable);
-    predicate->AddRight(right);
+    predicate->AddLeft(SimpleLetter(object));
+    predicate->AddRight(SimpleLetter(variable));
     predicate->m_arrPredicateEvents.Adopt(ShowEvent(note, true));
     frame->AddPredicate(predicate);
 }

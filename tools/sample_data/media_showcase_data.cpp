@@ -233,9 +233,7 @@ void AddReplayRule(CGLevelFrame* scene, const char16_t* rule, const char16_t* re
 {
     auto* predicate = new CGLogicPredicate();
     predicate->m_strPredicateName.Assign(rule);
-    auto* letter = new CGSimpleLetter();
-    letter->SetName(report);
-    predicate->AddLeft(letter);
+    predicate->AddLeft(SimpleLetter(report));
     auto* again = static_cast<CGAnimationEvent*>(CreateLevelEvent(EGLEID_AnimationEvent));
     if (again) {
         again->m_nFrameAddr = EGEFA_ToCurrent;

@@ -275,12 +275,8 @@ bool AddAchievementLine(CGLevelFrame* shelf, int i)
     auto* rule = new CGLogicPredicate();
     rule->m_strPredicateName.Assign((u"ach_rule_" + number).c_str());
     rule->ModifyFlags(0, EGPF_OneTime);
-    auto* left = new CGSimpleLetter();
-    left->SetName(g_szAchievementVarNames[i]);
-    rule->AddLeft(left);
-    auto* kept = new CGSimpleLetter();
-    kept->SetName(g_szAchievementVarNames[i]);
-    rule->AddRight(kept);
+    rule->AddLeft(SimpleLetter(g_szAchievementVarNames[i]));
+    rule->AddRight(SimpleLetter(g_szAchievementVarNames[i]));
     AddShelfSwitch(rule, AchievementTitleKey(i), true);
     AddShelfSwitch(rule, u"ach_badge_" + number, true);
     AddShelfSwitch(rule, u"ach_goal_" + number, false);

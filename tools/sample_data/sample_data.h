@@ -13,6 +13,7 @@ namespace QX20 {
 class CGLevel;
 class CGLevelEvent;
 class CGLevelFrame;
+class CGSimpleLetter;
 class CGUIWnd3;
 class CGUIButton3;
 class CGUIStaticText3;
@@ -35,6 +36,9 @@ bool AddToTable(const char16_t* name, Pairs pairs);
 QX20::CGLevelEvent* CommandTo(const char16_t* objectName, const char16_t* text);
 // A logic event that shows (or hides) one object of the current frame, enabled or not.
 QX20::CGLevelEvent* ShowEvent(const char16_t* objectName, bool show);
+// A new letter of a rule (count 1): an object or a variable of the frame, by
+// name, negated or not.
+QX20::CGSimpleLetter* SimpleLetter(const char16_t* name, bool negated = false);
 
 // Writers, one per subsystem that loads data. Each answers false on any failure.
 // Seeds for the fuzz harnesses in folder (see fuzz_corpus.cpp); writeSample

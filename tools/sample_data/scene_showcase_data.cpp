@@ -122,9 +122,7 @@ CGLevel* BuildSceneShowcase(CQXRenderer* holder)
     // Clicking the apple flies it into the inventory.
     auto* rule = new CGLogicPredicate();
     rule->m_strPredicateName.Assign(u"take_apple");
-    auto* letter = new CGSimpleLetter();
-    letter->SetName(u"apple");
-    rule->AddLeft(letter);
+    rule->AddLeft(SimpleLetter(u"apple"));
     auto take = CRefPtr<CGAddToInventoryEvent>::Adopt(new CGAddToInventoryEvent);
     take->m_strFlyLOID.Assign(u"apple");
     take->m_strNewLOID.Assign(u"apple_icon");

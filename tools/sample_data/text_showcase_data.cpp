@@ -163,15 +163,6 @@ CGTextStringLevelObject* AddLabel(CGLevelFrame* scene, const char16_t* name, flo
     return label;
 }
 
-// A letter of a rule: an object or a variable of the frame, negated or not.
-CGSimpleLetter* EditLetter(const char16_t* name, bool negated)
-{
-    auto* letter = new CGSimpleLetter();
-    letter->SetName(name);
-    letter->SetNegated(negated);
-    return letter;
-}
-
 // An event that sets a variable of the sender's frame.
 CGLevelEvent* SetEditVariable(const char16_t* name, bool value)
 {
@@ -199,17 +190,17 @@ bool AddEditRules(CGLevelFrame* scene)
 
     auto* solved = new CGLogicPredicate();
     solved->m_strPredicateName.Assign(u"edit_solved");
-    solved->AddLeft(EditLetter(u"show_edit", false));
-    solved->AddLeft(EditLetter(u"edit_right", true));
-    solved->AddRight(EditLetter(u"show_edit", false));  // still right, and seen
+    solved->AddLeft(SimpleLetter(u"show_edit", false));
+    solved->AddLeft(SimpleLetter(u"edit_right", true));
+    solved->AddRight(SimpleLetter(u"show_edit", false));  // still right, and seen
     solved->m_arrPredicateEvents.Adopt(SetEditVariable(u"edit_right", true));
     solved->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit_done", true));
     scene->AddPredicate(solved);
 
     auto* changed = new CGLogicPredicate();
     changed->m_strPredicateName.Assign(u"edit_changed");
-    changed->AddLeft(EditLetter(u"show_edit", true));
-    changed->AddLeft(EditLetter(u"edit_right", false));
+    changed->AddLeft(SimpleLetter(u"show_edit", true));
+    changed->AddLeft(SimpleLetter(u"edit_right", false));
     changed->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit", true));
     changed->m_arrPredicateEvents.Adopt(ShowEvent(u"show_edit_done", false));
     scene->AddPredicate(changed);
