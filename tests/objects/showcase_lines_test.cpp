@@ -134,6 +134,14 @@ TEST_P(ShowcaseLinesFit, EveryLineBesideAPuzzleFitsItsBoxAndLiesClearOfTheFrame)
                     continue;
                 EXPECT_FALSE(LinesCross(ink, orc)) << "runs over " << LinesName(o->GetName());
             }
+            // Nor under a puzzle's solved sign, hidden until that puzzle is done.
+            for (int k = 0; k < scene->GetChildCount(); ++k) {
+                auto o = CRefPtr<CGLevelObject>::Adopt(scene->GetChild(k));
+                CGRect orc;
+                const std::string sign = o ? LinesName(o->GetName()) : std::string();
+                if (sign.size() > 5 && sign.ends_with("_done") && o->GetBoundingRect(orc, true))
+                    EXPECT_FALSE(LinesCross(ink, orc)) << "lies under the solved sign " << sign;
+            }
             inks.push_back({name, ink});
             ++lines;
         }

@@ -295,7 +295,7 @@ bool WriteCellsShowcaseData()
                     u"number of squares, until every cell is lit.",
                     u"Cha\u00eene : depuis la case marqu\u00e9e, cliquez-en une de sa ligne ou colonne de m\u00eame "
                     u"couleur ou au m\u00eame nombre de carr\u00e9s, jusqu'\u00e0 tout allumer."},
-                   770.0f, 437.0f, 460.0f);
+                   750.0f, 440.0f, 370.0f);
         s.AddLabel(u"cells_pipes_rule",
                    {u"Pipes: click a cell's edge to lay or lift a pipe. Each number is the pipes round its cell; "
                     u"all pipes make one closed loop.",
