@@ -87,7 +87,13 @@ if [ $wm = 1 ]; then openbox >/dev/null 2>&1 & pids+=($!); sleep 0.5; fi
 runtime="$out/runtime"; mkdir -p "$runtime"; chmod 700 "$runtime"
 # A sanitizer build: the display's own libraries' leaks are not the game's.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
-XDG_DATA_HOME="$user" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$@" >"$out/program.log" 2>&1 & ppid=$!
+# Its leak check runs at exit, after the display's libraries have unloaded the
+# GL driver: the library built beside such a program keeps them all loaded.
+preload=${LD_PRELOAD:-}
+keep="$(dirname "$1")/libqx-keep-loaded.so"
+[ -f "$keep" ] && preload="$keep${preload:+:$preload}"
+LD_PRELOAD="$preload" XDG_DATA_HOME="$user" XDG_RUNTIME_DIR="$runtime" SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+  "$@" >"$out/program.log" 2>&1 & ppid=$!
 pids=("$ppid" "${pids[@]}")
 
 # The point of the steps' full screen where it shows now: unchanged while the
