@@ -486,41 +486,52 @@ void CAppServices::KeepUnreadSettings() {
 }
 
 void CAppServices::NoteUserFileWrite(EUserFile kind, bool written, const char16_t* name) {
-    const auto failing = [this] {
-        return std::find(std::begin(m_arrUserWriteFailed), std::end(m_arrUserWriteFailed), true) !=
-               std::end(m_arrUserWriteFailed);
-    };
+    if (m_blNoUserFolder)
+        return;
     bool& failed = m_arrUserWriteFailed[kind];
+    m_blLastWriteFailed = !written;
     if (written) {
         if (failed)
             WriteLogLine(nullptr, u"The player's file <%s> is written again", name ? name : u"");
         failed = false;
-        if (!failing())
+        // A write that works re-arms the report, whichever file it was.
+        m_blWriteFailureTold = false;
+        if (std::find(std::begin(m_arrUserWriteFailed), std::end(m_arrUserWriteFailed), true) ==
+            std::end(m_arrUserWriteFailed))
             m_blWriteReportDue = false;
         return;
     }
-    if (failed || m_blNoUserFolder)
-        return;
-    // A failure of the other kind that still stands has been said, or is due.
-    const bool told = failing();
     failed = true;
     WriteLogLine(nullptr, u"The player's file <%s> could not be written: the game keeps what it holds and writes it "
                           u"again at the next save", name ? name : u"");
-    if (!told)
-        m_blWriteReportDue = true;
+    if (!m_blWriteFailureTold)
+        m_blWriteFailureTold = m_blWriteReportDue = true;
+}
+
+void CAppServices::RestartProfileWriteReport() {
+    m_arrUserWriteFailed[kUserFileProfile] = false;
+    m_blWriteFailureTold = false;
+}
+
+bool CAppServices::CanSayWriteReport() const {
+    const int state = GetGameState();
+    return state == c_nGameState_MainMenu || state == c_nGameState_Level;
 }
 
 void CAppServices::ShowDueWriteReport() {
-    // Said where the player acts and can read it, never over a fade nor over
-    // another box, whose loop runs these updates too: it waits for that box.
-    const int state = GetGameState();
+    // Never over a fade nor over another box, whose loop runs these updates
+    // too: it waits for that box.
     if (!m_blWriteReportDue || !m_blStarted || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded ||
-        m_pShownBox || (state != c_nGameState_MainMenu && state != c_nGameState_Level))
+        m_pShownBox || !CanSayWriteReport())
         return;
     m_blWriteReportDue = false;
+    SayWriteFailure(u"msgProgressNotSaved");
+}
+
+void CAppServices::SayWriteFailure(const char16_t* textKey) {
     // The box's layout is data; the failed write left the per-user folder current.
     SetDataFolder();
-    MessageBox(u"msgProgressNotSaved", u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kWriteFailedBoxFlags);
+    MessageBox(textKey, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kWriteFailedBoxFlags);
 }
 
 void CAppServices::SetEffectFolder(bool windowed) {

@@ -155,18 +155,25 @@ public:
     bool TakeNoUserFolderReport() override;
     std::u16string TakeUnreadSettingsReport() override;
 
-    // The player's files whose failed writes are told: each kind on its own,
-    // so that one that keeps failing while the other works says nothing more.
-    enum EUserFile : int { kUserFileProfile = 0, kUserFileSettings = 1, kUserFileKinds = 2 };
-    // The outcome of a write of a player's file. The first failure of a kind
-    // is logged and becomes due to be said (once, while no other kind's
-    // failure stands told); a further failure of that kind says nothing; a
-    // success clears the kind and, with no kind failing, a report not yet said.
-    // Without a per-user folder nothing is said: the player knows already.
+    // The player's files whose failed writes are told. All of them share one
+    // report: the first failure is logged and becomes due to be said, and
+    // every further failure is logged and says nothing more until a write of
+    // any of them has worked; then the next failure is said again.
+    enum EUserFile : int { kUserFileProfile = 0, kUserFileSettings = 1, kUserFileLevelSave = 2, kUserFileKinds = 3 };
+    // The outcome of a write of a player's file. A success also drops a
+    // report not yet said once no file's last write failed. Without a
+    // per-user folder nothing is logged nor said: the player knows already.
     void NoteUserFileWrite(EUserFile kind, bool written, const char16_t* name);
-    // The due report of a failed write, in a state where the player acts (the
-    // main menu or a level) and no fade runs; kept due otherwise.
+    // The current player's file is another player's from now on: a failure
+    // said of the player who went says nothing of the new one's.
+    void RestartProfileWriteReport();
+    // The last write of a player's file failed (the Leave question says so).
+    bool LastUserFileWriteFailed() const { return m_blLastWriteFailed; }
+    // The due report of a failed write, said where the player sees it and
+    // nothing moves on behind it (CanSayWriteReport); kept due otherwise.
     void ShowDueWriteReport();
+    // A failed write said now, in the warning box, by its text key.
+    void SayWriteFailure(const char16_t* textKey);
     bool TakeWriteFailedReport() override;
     CGStrategyGuideXML* GetStrategyGuide() override;
     CGStrategyGuideXML* PeekStrategyGuide() const override { return m_pStrategyGuide; }
@@ -200,9 +207,13 @@ public:
     // No per-user folder could be made: the game plays on and saves nothing.
     bool m_blNoUserFolder = false;
     bool m_blNoUserFolderReport = false;  // reported once by the main menu
-    // The kinds of player's file whose last write failed, and a failure not yet said.
+    // The kinds of player's file whose last write failed; a failure said (or
+    // due) with no write working since; a failure not yet said; and whether
+    // the last write of any kind failed.
     bool m_arrUserWriteFailed[kUserFileKinds] = {};
+    bool m_blWriteFailureTold = false;
     bool m_blWriteReportDue = false;
+    bool m_blLastWriteFailed = false;
     // Where an unreadable "settings.cfg" was kept, reported once by the main
     // menu; "settings.cfg" itself when it could not be moved aside, and then
     // the settings are not written over it in this run.
@@ -248,6 +259,9 @@ protected:
 
     // The unreadable "settings.cfg" of the current folder moved aside, or held.
     void KeepUnreadSettings();
+    // The screen the player acts in (the main menu or a level) shows, and a
+    // box said now would stop nothing that is under way.
+    virtual bool CanSayWriteReport() const;
 
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;

@@ -334,6 +334,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_blTearDown = false;
     m_nMisclicks = 0;
     m_blLeaveSaveFailed = false;
+    m_blKeptSaveRefused = false;
     if (!m_pRenderer || !m_pGUIManager || !levelFile)
         return false;
     const std::u16string name(levelFile);
@@ -395,6 +396,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     }
 
     m_pLevel = level;
+    m_blKeptSaveRefused = saveTrouble == SaveTrouble::Refused;
     // A puzzle lays out its start position when the level starts from its
     // file; a resumed level keeps the position it was saved with.
     if (source == kLevelSourceFile)
@@ -477,6 +479,15 @@ bool CCampaignFlow::OnLevelComplete(float delay)
 
 // ---------------------------------------------------------------- the level state
 
+bool CCampaignFlow::CanSayWriteReport() const
+{
+    if (m_blStepDue)
+        return false;
+    if (m_nGameState == c_nGameState_Level)
+        return m_pLevel && !m_blLevelLoading && !m_blLevelSaving && !IsLevelEnding();
+    return m_nGameState == c_nGameState_MainMenu;
+}
+
 void CCampaignFlow::UpdateLevelFrame(float dt)
 {
     if (m_blPenalty) {
@@ -484,7 +495,10 @@ void CCampaignFlow::UpdateLevelFrame(float dt)
         if (m_clickEffect.m_blEnded)
             EndMisclickPenalty();
     }
-    if (m_fLevelCompleteTimer > 0.0f) {
+    if (m_pShownBox) {
+        // A message box waits for its answer: the level's end, the autosaves
+        // and the achievements wait with it, so nothing moves on unseen.
+    } else if (m_fLevelCompleteTimer > 0.0f) {
         m_fLevelCompleteTimer -= dt;
         if (m_pProfile && m_pProfile->m_arrPending.GetCount() > 0) {
             // Everything queued is due at once; it still shows one per update.

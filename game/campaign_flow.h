@@ -38,6 +38,10 @@ public:
 protected:
     CCampaignFlow() = default;
 
+    // The main menu, or a level that plays: not while it loads, is saved or
+    // ends, nor while a step is due.
+    bool CanSayWriteReport() const override;
+
     // The game's start: "script.map" into the step table.
     void LoadScript();
     void OnLevelCompleteCommand() override;

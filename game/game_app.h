@@ -152,8 +152,10 @@ public:
     // when the write failed, which the player is told of once until a write
     // succeeds again.
     virtual bool SaveProfile() { return false; }
-    // Takes the profile (owned; null: none).
+    // Takes the profile (owned; null: none); the player who goes is written first.
     virtual void SetCurrentProfile(CUserProfile* profile) { (void)profile; }
+    // The current player's file is deleted: no player is current, and nothing is written.
+    virtual void ForgetCurrentProfile() {}
     virtual bool QueueAchievement(int32_t mask, float delay) {
         (void)mask, (void)delay;
         return false;
@@ -171,8 +173,11 @@ public:
     // fading in; a save that fails keeps the player in the level.
     virtual void LeaveLevelToMenu() {}
     // The text key of the question before leaving a level: it says whether
-    // the level is saved.
+    // the level is saved, and whether the last try to save failed.
     virtual const char16_t* LeaveLevelQuestion() const { return u"msgQuitLevel"; }
+    // The text key of what the question adds about the saved game that
+    // leaving replaces (one that could not be opened), or null.
+    virtual const char16_t* LeaveLevelNote() const { return nullptr; }
     virtual bool UserSaveCurLevel(bool showSavingWindow) {
         (void)showSavingWindow;
         return false;

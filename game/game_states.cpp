@@ -346,7 +346,13 @@ void CGameStates::LeaveLevelToMenu() {
 const char16_t* CGameStates::LeaveLevelQuestion() const {
     if (!CanSaveLevel())
         return u"msgQuitLevelUnsaved";
-    return m_blLeaveSaveFailed ? u"msgQuitLevelRetry" : u"msgQuitLevel";
+    if (m_blLeaveSaveFailed)
+        return u"msgQuitLevelRetry";
+    return LastUserFileWriteFailed() ? u"msgQuitLevelLastFailed" : u"msgQuitLevel";
+}
+
+const char16_t* CGameStates::LeaveLevelNote() const {
+    return CanSaveLevel() && m_blKeptSaveRefused ? u"msgQuitLevelKeptSave" : nullptr;
 }
 
 void CGameStates::OnProfileChanged() { m_wndMain.UpdateTexts(); }

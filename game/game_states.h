@@ -41,6 +41,7 @@ public:
     // room can be made; the next leave goes even when its save fails too.
     void LeaveLevelToMenu() override;
     const char16_t* LeaveLevelQuestion() const override;
+    const char16_t* LeaveLevelNote() const override;
     // Before the first state and after the exit.
     void ResetGameState() { m_nGameState = c_nGameState_None; }
 

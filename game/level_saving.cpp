@@ -94,7 +94,7 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
     // is deleted by the next save.
     m_pProfile->m_strPendingSave = newSave;
     m_pProfile->m_strPendingIndex = newIndex;
-    if (!m_pProfile->Save()) {
+    if (!SaveProfile()) {
         m_pProfile->m_strPendingSave.Clear();
         m_pProfile->m_strPendingIndex.Clear();
         return false;
@@ -111,7 +111,9 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
     } else {
         context.pfnProgress = &PumpWhileSaving;
     }
-    if (!EnterUserProfileFolder() || !WriteLevelSaveFile(level, newSave.c_str(), context))
+    const bool written = EnterUserProfileFolder() && WriteLevelSaveFile(level, newSave.c_str(), context);
+    NoteUserFileWrite(kUserFileLevelSave, written, newSave.c_str());
+    if (!written)
         return false;  // the pending names stay: the next save deletes what was written
 
     // The new files are whole and synced. The profile that names them replaces
@@ -123,7 +125,7 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
     slot.TakeFiles(newSave.c_str(), indexWritten ? newIndex.c_str() : nullptr);
     m_pProfile->m_strPendingSave = oldSave;
     m_pProfile->m_strPendingIndex = oldIndex;
-    if (!m_pProfile->Save()) {
+    if (!SaveProfile()) {
         // The profile on disk still names the old save: it stays, and the new
         // files, named there as pending, go.
         slot.TakeFiles(oldSave.c_str(), oldIndex.c_str());
@@ -172,11 +174,15 @@ bool CPlayerProgress::SaveCurLevel(bool showSavingWindow, const char16_t* failur
                 m_pGUIManager->EnableLevelUpdate(true);
             }
             // Without a per-user folder the player has been told once already
-            // that nothing is saved.
-            if (result)
+            // that nothing is saved. This box says the failed writes of the
+            // save: no report of them is left due.
+            if (result) {
                 m_blLeaveSaveFailed = false;
-            else if (!m_blNoUserFolder)
+                m_blKeptSaveRefused = false;
+            } else if (!m_blNoUserFolder) {
+                TakeWriteFailedReport();
                 MessageBox(failureKey, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kSaveFailedBoxFlags);
+            }
         }
         m_blLevelSaving = false;
     }

@@ -24,7 +24,9 @@ void CMainLogic::UpdateState(float dt) {
         UpdateLevelFrame(dt);
     else
         UpdateOpening(dt);
-    RunDueStep();
+    // A step runs its windows and fades: never under a message box's loop.
+    if (!m_pShownBox)
+        RunDueStep();
     ShowDueWriteReport();
 }
 

@@ -128,8 +128,23 @@ bool CPlayerProgress::SaveProfile() {
 }
 
 void CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
+    if (profile != m_pProfile && m_pProfile) {
+        // The player who goes keeps what was played: what the failed writes
+        // left in memory reaches the file now, or the player hears that it
+        // is lost while still the one who played it.
+        if (!SaveProfile() && !m_blNoUserFolder) {
+            TakeWriteFailedReport();
+            SayWriteFailure(u"msgPlayerLeftUnsaved");
+        }
+    }
+    ReplaceProfile(profile);
+}
+
+void CPlayerProgress::ForgetCurrentProfile() { ReplaceProfile(nullptr); }
+
+void CPlayerProgress::ReplaceProfile(CUserProfile* profile) {
+    const bool switched = profile != m_pProfile && m_pProfile;
     if (profile != m_pProfile) {
-        // The previous player is not saved here: the game saves at its own steps.
         if (m_pProfile) {
             m_pProfile->FreeLists();
             delete m_pProfile;
@@ -140,6 +155,9 @@ void CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
         m_pSettings->SetValue(u"CurUserProfile", m_pProfile ? m_pProfile->m_strPlayerName.c_str() : u"");
         SaveSettings();
     }
+    // What was said of the player who went says nothing of the next one.
+    if (switched)
+        RestartProfileWriteReport();
     OnProfileChanged();
 }
 

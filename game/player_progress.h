@@ -41,8 +41,13 @@ public:
     // The damaged flag: the named player's profile could not be read.
     bool ChooseProfile(bool withWindow) override;
     bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
-    // Takes the profile (owned; null: none) and stores its name as "CurUserProfile".
+    // Takes the profile (owned; null: none) and stores its name as
+    // "CurUserProfile". The player who goes is written first; a failure is
+    // said before the switch.
     void SetCurrentProfile(CUserProfile* profile) override;
+    // The current player's file was deleted: no player is current, and the
+    // one who goes is not written again.
+    void ForgetCurrentProfile() override;
     // Every write of the current profile goes through here, so that a
     // failure is told (NoteUserFileWrite); the profile in memory stays as it
     // is and the next write carries it whole.
@@ -81,6 +86,9 @@ public:
     bool m_blLevelSaving = false;
     // The save of leaving this level failed, and no save has worked since.
     bool m_blLeaveSaveFailed = false;
+    // This level started afresh beside a saved game of it that could not be
+    // opened, and no save of it has worked since: the next one replaces it.
+    bool m_blKeptSaveRefused = false;
     QX20::CGLevel* m_pLevel = nullptr;  // counted
     unsigned m_nMisclicks = 0;
     float m_fMisclickTimer = 0.0f;
@@ -99,6 +107,9 @@ protected:
     void ReleaseAchievementScenes();
     // Every frame: the profile's play time; the five-hour mark earns its achievement.
     void UpdateProfileTime(float dt);
+    // The profile made current (the old one destroyed unwritten), its name
+    // stored in the settings, the main menu told.
+    void ReplaceProfile(CUserProfile* profile);
     // The current player changed (the main menu greets the new one).
     virtual void OnProfileChanged() {}
     // The level's completion command: completed only while a level is played.

@@ -49,28 +49,28 @@ int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
     }
     if (m_pApp->TakeNoUserFolderReport())
         m_pApp->MessageBox(u"msgNoUserFolder", u"MsgBoxCap_warning", 1, kMainWarningFlags);
-    // Before the players window, which a posted command opens over any box shown later.
-    if (m_pApp->TakeWriteFailedReport())
-        m_pApp->MessageBox(u"msgProgressNotSaved", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     const std::u16string unreadSettings = m_pApp->TakeUnreadSettingsReport();
     if (!unreadSettings.empty()) {
         const CGString text = UnreadSettingsText(wnd.Get(), unreadSettings.c_str());
         m_pApp->MessageBox(text.c_str(), u"MsgBoxCap_warning", 1, kMainWarningFlags);
     }
-    if (restoring) {
-        // The player's file that does not read, or a name that no file holds.
-        if (damaged)
-            m_pApp->MessageBox(m_pApp->IsLastPlayerUnknown() ? u"msgLastPlayerUnknown" : u"CorruptUserFile",
-                               u"MsgBoxCap_warning", 1, kMainWarningFlags);
-        if (!m_pApp->PeekProfile())
-            PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);
-    }
+    // The player's file that does not read, or a name that no file holds.
+    if (restoring && damaged)
+        m_pApp->MessageBox(m_pApp->IsLastPlayerUnknown() ? u"msgLastPlayerUnknown" : u"CorruptUserFile",
+                           u"MsgBoxCap_warning", 1, kMainWarningFlags);
     g_FrameTimer.Restart();
     if (fadeIn) {
         wnd->SetHandlerMask(wnd->GetHandlerMask() | kMainHeldMessages);
         m_pApp->RunScreenFade(true, true);
         wnd->SetHandlerMask(wnd->GetHandlerMask() & ~kMainHeldMessages);
     }
+    // A failed write is said once the menu is in sight (after a level the
+    // screen was black until the fade-in), and before the players window,
+    // which the posted command opens over any box shown later.
+    if (m_pApp->TakeWriteFailedReport())
+        m_pApp->MessageBox(u"msgProgressNotSaved", u"MsgBoxCap_warning", 1, kMainWarningFlags);
+    if (restoring && !m_pApp->PeekProfile())
+        PostMessage(u"btn_player", c_nGUIMsg3_Command, 0, nullptr, 0);
     return 0;
 }
 

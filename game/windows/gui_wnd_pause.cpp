@@ -78,12 +78,26 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
         return 1;
     }
     if (id == u"btn_exit") {
-        if (logic->GetGameState() == c_nGameState_Level &&
-            logic->MessageBox(logic->LeaveLevelQuestion(), u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
-                              kPauseQuestionFlags) != CGUIWndMessageBox::kResultYes)
-            return 1;
+        if (logic->GetGameState() == c_nGameState_Level) {
+            const CGString question =
+                LeaveQuestionText(m_pControl, logic->LeaveLevelQuestion(), logic->LeaveLevelNote());
+            if (logic->MessageBox(question.c_str(), u"MsgBoxCap_Exit", CGUIWndMessageBox::kButtonsYesNo,
+                                  kPauseQuestionFlags) != CGUIWndMessageBox::kResultYes)
+                return 1;
+        }
         Answer(kResultExit);
         return 1;
     }
     return 0;
+}
+
+CGString CGUIWndPause::LeaveQuestionText(const CGUIControl3* control, const char16_t* question, const char16_t* note) {
+    if (!note)
+        return CGString(question);
+    const char16_t* first = control ? control->GetLocString(question) : nullptr;
+    const char16_t* second = control ? control->GetLocString(note) : nullptr;
+    CGString text(first ? first : question);
+    text.AppendChar(u' ');
+    text.Append(second ? second : note);
+    return text;
 }

@@ -2,9 +2,11 @@
 // The pause dialog of a running level: continue, the achievements, the
 // options and leaving the level (asked first while a level runs).
 
+#include "core/string.h"
 #include "gui/gui_handlers.h"
 
 namespace QX20 {
+class CGUIControl3;
 class CGUIManager3;
 }
 
@@ -27,6 +29,11 @@ public:
     // leaves, asked first while a level runs; "btn_options" and
     // "btn_achievements" run their windows over this one.
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+
+    // The Leave question as the box shows it: the question's key alone, or
+    // with a note its text and the note's after it.
+    static QX20::CGString LeaveQuestionText(const QX20::CGUIControl3* control, const char16_t* question,
+                                            const char16_t* note);
 
     int m_nResult = 0;
 

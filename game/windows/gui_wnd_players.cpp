@@ -123,6 +123,14 @@ void CGUIWndPlayers::OnOk() {
     // The name is copied: the load rescans, and the list may be refilled meanwhile.
     const CGString name = list ? list->GetCurSelString() : nullptr;
     CUserProfile* profile = nullptr;
+    const CUserProfile* current = m_pApp->PeekProfile();
+    if (current && name.HasText() && current->m_strPlayerName.Equals(name.c_str())) {
+        // The player who plays on keeps what is in memory: the file may be
+        // older when writes have failed.
+        m_blClosed = true;
+        ZoomOut(true);
+        return;
+    }
     if (name.HasText()) {
         bool damaged = false;
         profile = LoadUserProfile(name.c_str(), &damaged);
@@ -156,7 +164,7 @@ void CGUIWndPlayers::OnDelete() {
     }
     const CUserProfile* current = m_pApp->PeekProfile();
     if (current && current->m_strPlayerName.Equals(name.c_str()))
-        m_pApp->SetCurrentProfile(nullptr);
+        m_pApp->ForgetCurrentProfile();
     FillPlayerList();
     if (g_arrUserProfiles.GetCount() == 0) {
         m_pApp->SetCurrentProfile(nullptr);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "level/logic_variable.h"
 #include "level/logic_vm.h"
 #include "platform/file_api.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/messages.h"
 #include "platform/startup.h"
 #include "platform/text_convert.h"
@@ -323,15 +325,32 @@ protected:
     }
 
     // ---- what was seen on the way (m_answerWindows, every turn)
+    // Where the game stands, as far as a box must hold it still.
+    struct GameAt {
+        int state = 0;
+        const QX20::CGLevel* level = nullptr;  // compared only
+        bool ending = false;
+        bool stepDue = false;
+        bool operator==(const GameAt&) const = default;
+    };
+    GameAt Now() const
+    {
+        return {Logic()->m_nGameState, Level(), Logic()->IsLevelEnding(), Logic()->m_blStepDue};
+    }
     void Watch()
     {
         if (!Logic())
             return;
-        // Each message box once, with its text.
+        // Each message box once, with its text; while it shows, the game
+        // under it does not move on (no level ends or goes, no step runs).
         auto box = Wnd(u"wnd_msgbox.wnd");
         if (box && box.Get() != m_pSeenBox) {
             auto label = FindDeep(box.Get(), u"stext_msgbox");
             m_boxTexts.push_back(label && label->GetText() ? label->GetText() : u"");
+            m_boxOpenedAt = Now();
+        } else if (box && !(Now() == m_boxOpenedAt)) {
+            m_boxMoves.push_back(qxplat::Utf16ToUtf8(m_boxTexts.back().c_str()));
+            m_boxOpenedAt = Now();
         }
         m_pSeenBox = box.Get();
         auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
@@ -372,9 +391,37 @@ protected:
         }
     }
 
+    // The points of the last frame drawn, on a coarse grid around the
+    // centred message box, that are not black: the screen behind the box is
+    // in sight (a box over a faded screen stands on black).
+    int LitPointsAroundTheBox() const
+    {
+        using namespace qxplat;
+        QX20::CQXRenderer* renderer = Logic() ? Logic()->PeekRenderer() : nullptr;
+        GfxSurface* back = nullptr;
+        if (!renderer || FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+            return -1;
+        int lit = 0;
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            for (int y : {40, 200, 560, 720})
+                for (int x : {40, 160, 860, 980}) {
+                    const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+                    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+                    const uint32_t brightest = std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu});
+                    lit += brightest > 24;
+                }
+            back->UnlockRect();
+        }
+        back->Release();
+        return lit;
+    }
+
     qxtest::StepScript m_script;
     int m_nStill = 0;
     bool m_blAchievementSeen = false;
+    GameAt m_boxOpenedAt;
+    std::vector<std::string> m_boxMoves;  // the boxes under which the game moved on
     std::vector<std::u16string> m_boxTexts;
     const QX20::CGUIControl3* m_pSeenBox = nullptr;  // compared only
 };

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/file.h"
+#include "platform/file_api.h"
+#include "render/post_effect.h"
 #include "game/achievements.h"
 #include "game/profile_list.h"
 #include "game/user_profile.h"
@@ -276,6 +279,127 @@ TEST_F(PlayFromNewPlayer, FromANewPlayerToAResumedSave)
     ASSERT_TRUE(Play("the second run"));
     RunToQuit();
     ExpectCleanLog();
+}
+
+// The disk fills as the player goes, is freed and fills again: each failure
+// after a write that worked is said once more, where the player sees it (the
+// main menu after its fade-in, or a level that plays), never during a
+// level's end, a fade or a step, and nothing goes on under the box.
+class PlayOnAFillingDisk : public PlayFromNewPlayer {
+protected:
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        PlayFromNewPlayer::TearDown();
+    }
+    static void FillTheDisk()
+    {
+        qxplat::FileFaults faults;
+        faults.writeBudget = 0;
+        qxplat::SetFileFaults(faults);
+    }
+    bool ReportSettled() { return Settled(CGUIWndMessageBox::kLayout) && BoxSays(u"msgProgressNotSaved"); }
+    bool BoxSays(const char16_t* key) const
+    {
+        auto label = FindDeep(Wnd(CGUIWndMessageBox::kLayout).Get(), u"stext_msgbox");
+        const char16_t* text = label ? label->GetText() : nullptr;
+        return text && Manager() && std::u16string(text) == Manager()->GetLocString(key);
+    }
+    // The report stands over the screen named, in sight; its OK closes it.
+    void ReportSaid(const std::string& where, std::function<bool()> screen)
+    {
+        Then("said " + where, [this] { return ReportSettled(); },
+             [this, where, screen] {
+                 EXPECT_TRUE(screen()) << where << ": state " << Logic()->m_nGameState;
+                 EXPECT_GE(LitPointsAroundTheBox(), 8) << where << ": the screen behind the box is black";
+                 ++m_nSaid;
+                 Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+             });
+        Then("closed " + where, [this] { return !IsOpen(CGUIWndMessageBox::kLayout); });
+    }
+    // A level that plays: in, faded in, not ending.
+    bool Plays(const char16_t* level) const
+    {
+        return Level() && Level()->m_strName.Equals(level) && !Logic()->IsLevelEnding() &&
+               Logic()->m_nGameState == c_nGameState_Level;
+    }
+    // The close-up's last find, the disk filling as the level ends.
+    void FinishHuntAsTheDiskFills(const char16_t* level, int foundBefore)
+    {
+        FinishHunt(level, foundBefore);
+        Then("the disk fills as the level ends", [] { return true; }, [] { FillTheDisk(); });
+    }
+    void RoomMade()
+    {
+        Then("room made", [] { return true; }, [] { qxplat::ClearFileFaults(); });
+    }
+    void ReadTheBook()
+    {
+        Then("the story book", [this] { return Settled(u"wnd_story"); },
+             [this] {
+                 auto book = Wnd(u"wnd_story");
+                 for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
+                     auto ok = FindDeep(book.Get(), id);
+                     if (ok && IsShown(ok.Get())) {
+                         Press(book.Get(), id);
+                         return;
+                     }
+                 }
+                 ADD_FAILURE() << "the book shows no close button";
+             });
+        Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
+    }
+    int m_nSaid = 0;
+};
+
+TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNothingGoingOnUnderIt)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    // A find while the disk is full: said in the level.
+    Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel); }, [] { FillTheDisk(); });
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    ReportSaid("in the main level", [this] { return Plays(kPlayMainLevel); });
+    // Room made, the finds write their pages; the level ends as the disk
+    // fills again: said once the second level plays, after the fade, the
+    // book and the loading screen.
+    RoomMade();
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    FinishHuntAsTheDiskFills(kPlayMainLevel, 3);
+    ReadTheBook();
+    ReportSaid("in the second level", [this] { return Plays(kPlaySecondLevel); });
+    // Room made, the second level is left: its save works. Resumed, it ends
+    // as the disk fills a third time: the campaign's end and its bonus offer
+    // pass, and the menu says it once it has faded in.
+    RoomMade();
+    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+    Then("the pause window", [this] { return LevelTakesInput(kPlaySecondLevel); }, [this] { Key(VK_ESCAPE); });
+    PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
+    Then("the Leave question", [this] { return Settled(CGUIWndMessageBox::kLayout); },
+         [this] {
+             EXPECT_TRUE(BoxSays(u"msgQuitLevelLastFailed")) << "the last write failed, and the question says so";
+             Press(CGUIWndMessageBox::kLayout, u"btn_yes");
+         });
+    PressInMenu(u"btn_play");
+    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+    FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    PressWhenSettled(u"wnd_extras", u"btn_back");
+    // The menu's own reports come as its fade-in ends, before its state settles.
+    ReportSaid("in the main menu", [this] {
+        const int state = Logic()->m_nGameState;
+        return (state == c_nGameState_MainMenu || state == c_nGameState_MainMenuEnter) && !Level() &&
+               !Logic()->m_blScreenFaded && Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
+    });
+    RoomMade();
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("the run on a filling disk"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 3);
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
+    EXPECT_TRUE(Logic()->PeekProfile()->m_blBonusOffered);
 }
 
 // The profile as far as the damaged save must leave it.

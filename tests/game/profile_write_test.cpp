@@ -10,8 +10,10 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/book_progress.h"
+#include "core/log.h"
 #include "game/achievements.h"
 #include "level/event_kinds.h"
 #include "platform/file_api.h"
@@ -194,5 +196,120 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<ProfileWriteFault, ProfileWriter>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// ---------------------------------------------------------------- one report for every file
+
+// The player's files share one report: a failure is said once until a write
+// of any of them works, and then the next failure is said again, whichever
+// file each write was. Every failure is logged.
+enum class PlayerFileWrite { Profile, Settings, LevelSave };
+
+struct PlayerFileStep {
+    PlayerFileWrite write;
+    bool fails;
+};
+
+struct WriteReportCase {
+    const char* name;
+    std::vector<PlayerFileStep> steps;
+    int said;  // boxes at the end
+};
+
+void PrintTo(const WriteReportCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::u16string> g_profileWriteLogLines;
+
+void ProfileWriteLogObserver(const char16_t*, const char16_t* line)
+{
+    g_profileWriteLogLines.emplace_back(line ? line : u"");
+}
+
+class WriteReports : public ScenarioApp, public ::testing::WithParamInterface<WriteReportCase> {
+protected:
+    void SetUp() override
+    {
+        ScenarioApp::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The settings table the start makes, written to the per-user folder.
+        m_logic.LoadSettings();
+        ASSERT_NO_FATAL_FAILURE(StartHunt());
+        g_profileWriteLogLines.clear();
+        SetLogLineObserver(&ProfileWriteLogObserver);
+    }
+    void TearDown() override
+    {
+        SetLogLineObserver(nullptr);
+        qxplat::ClearFileFaults();
+        ScenarioApp::TearDown();
+    }
+    void Write(const PlayerFileStep& step)
+    {
+        if (step.fails) {
+            qxplat::FileFaults faults;
+            faults.writeBudget = 0;
+            qxplat::SetFileFaults(faults);
+        }
+        bool written = false;
+        switch (step.write) {
+        case PlayerFileWrite::Profile: written = m_logic.SaveProfile(); break;
+        case PlayerFileWrite::Settings: written = m_logic.SaveSettings(); break;
+        // Its own box says a failed level save.
+        case PlayerFileWrite::LevelSave: written = m_logic.UserSaveCurLevel(false); break;
+        }
+        qxplat::ClearFileFaults();
+        EXPECT_EQ(written, !step.fails);
+        Frame();
+    }
+    int FailureLines() const
+    {
+        int n = 0;
+        for (const std::u16string& line : g_profileWriteLogLines)
+            n += line.find(u"could not be written") != std::u16string::npos;
+        return n;
+    }
+};
+
+TEST_P(WriteReports, AFailureIsSaidAgainOnceAWriteOfAnyFileHasWorked)
+{
+    const WriteReportCase& c = GetParam();
+    int failures = 0;
+    for (const PlayerFileStep& step : c.steps) {
+        Write(step);
+        failures += step.fails && step.write != PlayerFileWrite::LevelSave;
+    }
+    EXPECT_EQ(m_nBoxesAnswered, c.said);
+    EXPECT_GE(FailureLines(), failures) << "every failed write is logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProfileWrites, WriteReports,
+    ::testing::Values(
+        WriteReportCase{"ProfileFailsTwice",
+                        {{PlayerFileWrite::Profile, true}, {PlayerFileWrite::Profile, true}}, 1},
+        WriteReportCase{"ProfileFailsThenWorksThenFails",
+                        {{PlayerFileWrite::Profile, true}, {PlayerFileWrite::Profile, false}, {PlayerFileWrite::Profile, true}},
+                        2},
+        // A level save (Leave) between two failures writes the profile too.
+        WriteReportCase{"LevelSaveWorksBetween",
+                        {{PlayerFileWrite::Profile, true}, {PlayerFileWrite::LevelSave, false}, {PlayerFileWrite::Profile, true}},
+                        2},
+        // The start's settings write fails; profile writes work, then fail.
+        WriteReportCase{"SettingsFailThenProfileWorks",
+                        {{PlayerFileWrite::Settings, true}, {PlayerFileWrite::Profile, false}, {PlayerFileWrite::Profile, true}},
+                        2},
+        WriteReportCase{"SettingsWorkBetweenProfileFailures",
+                        {{PlayerFileWrite::Profile, true}, {PlayerFileWrite::Settings, false}, {PlayerFileWrite::Profile, true}},
+                        2},
+        WriteReportCase{"SettingsAndProfileFailTogether",
+                        {{PlayerFileWrite::Settings, true}, {PlayerFileWrite::Profile, true}, {PlayerFileWrite::Profile, true}},
+                        1},
+        // A failed level save says so in its own box, and no report of its
+        // profile write is left to say it twice.
+        WriteReportCase{"LevelSaveFails", {{PlayerFileWrite::LevelSave, true}}, 1},
+        WriteReportCase{"LevelSaveFailsThenWorksThenProfileFails",
+                        {{PlayerFileWrite::LevelSave, true}, {PlayerFileWrite::LevelSave, false}, {PlayerFileWrite::Profile, true}},
+                        2}),
+    [](const ::testing::TestParamInfo<WriteReportCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_main.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "game/windows/gui_wnd_pause.h"
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_edit_string.h"
 #include "gui/gui_static_text.h"
@@ -46,6 +47,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"msgLeaveSaveFailed"},
     {u"MsgBoxCap_warning", u"msgProgressNotSaved"},
     {u"MsgBoxCap_warning", u"msgLastPlayerUnknown"},
+    {u"MsgBoxCap_warning", u"msgPlayerLeftUnsaved"},
     {u"MsgBoxCap_warning", u"UserNotCreated"},
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},
     {u"MsgBoxCap_warning", u"CantDelUser"},
@@ -61,6 +63,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_Exit", u"msgQuitLevel"},
     {u"MsgBoxCap_Exit", u"msgQuitLevelUnsaved"},
     {u"MsgBoxCap_Exit", u"msgQuitLevelRetry"},
+    {u"MsgBoxCap_Exit", u"msgQuitLevelLastFailed"},
     {u"MsgBoxCap_story", u"BookStory_closed"},
     {u"MsgBoxCap_wallpaper", u"msg_SetWallpaper"},
     {u"MsgBoxCap_Hint", u"msgNoHint"},
@@ -188,6 +191,13 @@ TEST_F(SampleMsgBoxFit, EveryMessageFitsTheBoxInEveryLanguage)
         const CGString question = CGUIWndPlayers::DeleteQuestion(wnd.Get(), name.c_str());
         ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_delete", question.c_str(), false,
                                               Narrow(language.c_str()) + " DelUserConfirmation"));
+        // Each Leave question with the note on the saved game it replaces.
+        for (const char16_t* question : {u"msgQuitLevel", u"msgQuitLevelRetry", u"msgQuitLevelLastFailed"}) {
+            const CGString text = CGUIWndPause::LeaveQuestionText(wnd.Get(), question, u"msgQuitLevelKeptSave");
+            EXPECT_EQ(Narrow(text.c_str()).find("msgQuit"), std::string::npos) << "not in the table";
+            ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_Exit", text.c_str(), false,
+                                                  Narrow(language.c_str()) + " " + Narrow(question) + " and its note"));
+        }
         // The unreadable settings file under the longest name it is kept under.
         const CGString unread = CGUIWndMain::UnreadSettingsText(wnd.Get(), u"settings.cfg.unread_1000");
         ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_warning", unread.c_str(), false,

@@ -465,6 +465,80 @@ TEST_F(SaveKill, ASaveThatWorksAgainAfterAFailedLeaveAsksThePlainQuestion)
     EXPECT_EQ(m_logic.m_nGameState, c_nGameState_Level);
 }
 
+// The Leave question says what leaving does: that the last try to save
+// failed (so this one may keep the player here), and that the save replaces
+// a saved game of the level that could not be opened.
+enum class LeaveState { Plain, LastWriteFailed, WriteWorkedAgain, KeptSave, KeptSaveSavedOver, KeptSaveLastFailed };
+
+struct LeaveQuestionCase {
+    const char* name;
+    LeaveState state;
+    const char* question;
+    const char* note;  // "(null)": none
+};
+
+void PrintTo(const LeaveQuestionCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveLeaveQuestion : public SaveKill, public ::testing::WithParamInterface<LeaveQuestionCase> {
+protected:
+    static bool RefuseSaves(const std::u16string& path, void*)
+    {
+        return path.find(u"/profile_game_") == std::u16string::npos || path.ends_with(u".gid");
+    }
+    void FailAProfileWrite()
+    {
+        qxplat::SetFileFaults(SaveFaults(0, false, false));
+        EXPECT_FALSE(m_logic.SaveProfile());
+        qxplat::ClearFileFaults();
+    }
+    // The level restarted beside its saved game, which refuses to open.
+    void KeepARefusedSave()
+    {
+        ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+        qxplat::FileFaults faults;
+        faults.pfnMayOpen = &SaveLeaveQuestion::RefuseSaves;
+        qxplat::SetFileFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+        qxplat::ClearFileFaults();
+    }
+};
+
+TEST_P(SaveLeaveQuestion, TheQuestionSaysWhatLeavingDoes)
+{
+    const LeaveQuestionCase& c = GetParam();
+    switch (c.state) {
+    case LeaveState::Plain: break;
+    case LeaveState::LastWriteFailed: FailAProfileWrite(); break;
+    case LeaveState::WriteWorkedAgain:
+        FailAProfileWrite();
+        EXPECT_TRUE(m_logic.SaveProfile());
+        break;
+    case LeaveState::KeptSave: ASSERT_NO_FATAL_FAILURE(KeepARefusedSave()); break;
+    case LeaveState::KeptSaveSavedOver:
+        ASSERT_NO_FATAL_FAILURE(KeepARefusedSave());
+        EXPECT_TRUE(m_logic.UserSaveCurLevel(false));
+        break;
+    case LeaveState::KeptSaveLastFailed:
+        ASSERT_NO_FATAL_FAILURE(KeepARefusedSave());
+        FailAProfileWrite();
+        break;
+    }
+    EXPECT_EQ(ScenarioNarrow(m_logic.LeaveLevelQuestion()), c.question);
+    EXPECT_EQ(ScenarioNarrow(m_logic.LeaveLevelNote()), c.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveKill, SaveLeaveQuestion,
+    ::testing::Values(
+        LeaveQuestionCase{"Plain", LeaveState::Plain, "msgQuitLevel", "(null)"},
+        LeaveQuestionCase{"LastWriteFailed", LeaveState::LastWriteFailed, "msgQuitLevelLastFailed", "(null)"},
+        LeaveQuestionCase{"WriteWorkedAgain", LeaveState::WriteWorkedAgain, "msgQuitLevel", "(null)"},
+        LeaveQuestionCase{"KeptSave", LeaveState::KeptSave, "msgQuitLevel", "msgQuitLevelKeptSave"},
+        LeaveQuestionCase{"KeptSaveSavedOver", LeaveState::KeptSaveSavedOver, "msgQuitLevel", "(null)"},
+        LeaveQuestionCase{"KeptSaveLastFailed", LeaveState::KeptSaveLastFailed, "msgQuitLevelLastFailed",
+                          "msgQuitLevelKeptSave"}),
+    [](const ::testing::TestParamInfo<LeaveQuestionCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- no per-user folder
 
 // Where the per-user folder cannot be entered, nothing of the player's is

@@ -132,7 +132,7 @@ public:
     }
 };
 
-TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWithoutSaving)
+TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeKeepsTheNameAndWritesThePlayerWhoGoes)
 {
     auto wnd = CRefPtr<CGUIWnd3>::Adopt(new CPlayersMenuWnd);
     wnd->SetID(u"wnd_mainmenu");
@@ -147,7 +147,7 @@ TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWith
     bool damaged = true;
     CUserProfile* anna = LoadUserProfile(u"Anna", &damaged);
     ASSERT_NE(anna, nullptr);
-    anna->m_nMainStep = 7;  // not saved: the switch must not write it
+    anna->m_nMainStep = 7;  // not saved yet: the switch writes it as Anna goes
     m_logic.SetCurrentProfile(anna);
     EXPECT_EQ(qxplat::Utf16ToUtf8(welcome->GetText()), "Anna");
     m_logic.SetCurrentProfile(LoadUserProfile(u"Ben", &damaged));
@@ -157,7 +157,7 @@ TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWith
     EXPECT_EQ(StoredName(), "");
     CUserProfile* again = LoadUserProfile(u"Anna", &damaged);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->m_nMainStep, 0);
+    EXPECT_EQ(again->m_nMainStep, 7);
     delete again;
 
     // The key is in the file written.
@@ -173,7 +173,82 @@ TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeAndKeepsTheNameWith
 }
 
 
+// A player picked in the list while the current one's writes fail: the one
+// who goes is written first, or told lost when the disk is still full; the
+// new player's own failure is said, whatever was said of the other. The
+// current player picked again stays as memory holds it.
+struct SwitchWhileFailingCase {
+    const char* name;
+    const char16_t* picked;
+    bool diskFullAtSwitch;
+    PlayersBoxes boxes;
+    int annaStepOnDisk;     // the step Anna's file holds afterwards
+    std::string current;
+    int currentStep;        // in memory
+};
+
+void PrintTo(const SwitchWhileFailingCase& c, std::ostream* out) { *out << c.name; }
+
+class PlayerSwitchWhileFailing : public PlayerWindowsTest,
+                                 public ::testing::WithParamInterface<SwitchWhileFailingCase> {
+protected:
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        PlayerWindowsTest::TearDown();
+    }
+    static void FillTheDisk()
+    {
+        qxplat::FileFaults faults;
+        faults.writeBudget = 0;
+        qxplat::SetFileFaults(faults);
+    }
+};
+
+TEST_P(PlayerSwitchWhileFailing, ThePlayerWhoGoesIsWrittenOrToldLost)
+{
+    const SwitchWhileFailingCase& c = GetParam();
+    MakePlayers({u"Anna", u"Ben"});
+    m_logic.LoadSettings();
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    FillTheDisk();
+    m_logic.PeekProfile()->m_nMainStep = 7;
+    EXPECT_FALSE(m_logic.SaveProfile());
+    EXPECT_TRUE(m_logic.TakeWriteFailedReport()) << "Anna's failure is said";
+    if (!c.diskFullAtSwitch)
+        qxplat::ClearFileFaults();
+    OnStill(kPlayersWnd, [&] {
+        ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(c.picked));
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, c.boxes);
+    EXPECT_EQ(CurrentName(), c.current);
+    EXPECT_EQ(m_logic.PeekProfile()->m_nMainStep, c.currentStep);
+
+    // The player now current is told of a failure of their own.
+    FillTheDisk();
+    EXPECT_FALSE(m_logic.SaveProfile());
+    EXPECT_EQ(m_logic.TakeWriteFailedReport(), c.current != "Anna")
+        << "a failure of a player now current is said; Anna's goes on unsaid";
+    qxplat::ClearFileFaults();
+    CUserProfile* anna = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->m_nMainStep, c.annaStepOnDisk);
+    delete anna;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerWindowsTest, PlayerSwitchWhileFailing,
+    ::testing::Values(SwitchWhileFailingCase{"RoomMadeBeforeTheSwitch", u"Ben", false, {}, 7, "Ben", 0},
+                      SwitchWhileFailingCase{"DiskStillFull", u"Ben", true, {"msgPlayerLeftUnsaved"}, 0, "Ben", 0},
+                      SwitchWhileFailingCase{"TheSamePlayerPickedAgain", u"Anna", true, {}, 0, "Anna", 7}),
+    [](const ::testing::TestParamInfo<SwitchWhileFailingCase>& info) { return std::string(info.param.name); });
+
 // ---- names
+
 
 struct PlayerNameCase {
     const char* name;

@@ -45,6 +45,9 @@ bool WriteAppShellTexts() {
                        {u"msgQuitLevelUnsaved", u"Leave this level? Nothing can be saved: your play in it is lost."},
                        {u"msgQuitLevelRetry", u"Leave this level? Your game could not be saved a moment ago: it is "
                                               u"tried once more, and you leave even if that fails."},
+                       {u"msgQuitLevelLastFailed", u"Leave this level? Saving failed a moment ago: it is tried "
+                                                   u"again now, and if it fails you stay here."},
+                       {u"msgQuitLevelKeptSave", u"The save replaces the one that would not open."},
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
                        {u"msgSaveFailed", u"Your game could not be saved: the disk may be full or write-protected. "
@@ -60,6 +63,8 @@ bool WriteAppShellTexts() {
                                                 u"write-protected. The game tries again at the next save."},
                        {u"msgLastPlayerUnknown", u"The last player named in settings.cfg was not found: please "
                                                  u"choose a player."},
+                       {u"msgPlayerLeftUnsaved", u"The progress of the player you are leaving could not be saved: "
+                                                 u"the disk may be full or write-protected. What was not saved is lost."},
                        {u"msgSettingsUnread", u"The settings file could not be read: the game starts with its "
                                               u"default settings. Your file is kept as"},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
@@ -76,6 +81,10 @@ bool WriteAppShellTexts() {
                                                 u"votre partie dans ce niveau est perdue."},
                        {u"msgQuitLevelRetry", u"Quitter ce niveau ? L'enregistrement vient d'\u00E9chouer : il est "
                                               u"tent\u00E9 encore une fois, et vous quittez m\u00EAme s'il \u00E9choue."},
+                       {u"msgQuitLevelLastFailed", u"Quitter ce niveau ? L'enregistrement a \u00E9chou\u00E9 il y a "
+                                                   u"un instant : il est retent\u00E9, et s'il \u00E9choue vous restez "
+                                                   u"ici."},
+                       {u"msgQuitLevelKeptSave", u"Cet enregistrement remplace la sauvegarde qui ne s'ouvrait pas."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
                        {u"msgSaveFailed", u"Partie non enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
@@ -94,6 +103,10 @@ bool WriteAppShellTexts() {
                                                 u"enregistrement."},
                        {u"msgLastPlayerUnknown", u"Le dernier joueur indiqu\u00E9 dans settings.cfg est introuvable : "
                                                  u"choisissez un joueur."},
+                       {u"msgPlayerLeftUnsaved", u"La progression du joueur que vous quittez n'a pas pu \u00EAtre "
+                                                 u"enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
+                                                 u"prot\u00E9g\u00E9. Ce qui n'a pas \u00E9t\u00E9 enregistr\u00E9 "
+                                                 u"est perdu."},
                        {u"msgSettingsUnread", u"Le fichier des r\u00E9glages est illisible : le jeu d\u00E9marre avec "
                                               u"ses r\u00E9glages par d\u00E9faut. Votre fichier est conserv\u00E9 "
                                               u"sous le nom"},
