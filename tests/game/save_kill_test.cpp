@@ -279,10 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A save the profile names that is gone, that no longer reads, or that is
 // there but refuses to open (its rights, which do not stop a test run as
-// root: the file layer's open hook refuses it instead): the level starts
+// root: the file layer's open hook refuses it instead), whose reads fail on
+// the device, or that is a link into a drive not mounted: the level starts
 // afresh, and the player is told why. Only a save that is gone or damaged is
-// forgotten; one that refuses to open is kept for when it opens again.
-enum class SaveBreak { Missing, Damaged, Refused };
+// forgotten; the others are kept for when they open again.
+enum class SaveBreak { Missing, Damaged, Refused, ReadFails, DanglingLink };
 
 struct SaveLostCase {
     const char* name;
@@ -316,15 +317,26 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
     switch (c.how) {
     case SaveBreak::Missing: fs::remove(m_dir / ScenarioNarrow(save.c_str())); break;
     case SaveBreak::Damaged: ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / ScenarioNarrow(save.c_str()), "not a saved level")); break;
-    case SaveBreak::Refused: {
+    case SaveBreak::Refused:
+    case SaveBreak::ReadFails: {
         m_strRefused = u"/";
         m_strRefused += save.c_str();
         qxplat::FileFaults faults;
-        faults.pfnMayOpen = &SaveLost::RefuseTheSave;
-        faults.pOpenContext = &m_strRefused;
+        if (c.how == SaveBreak::Refused) {
+            faults.pfnMayOpen = &SaveLost::RefuseTheSave;
+            faults.pOpenContext = &m_strRefused;
+        } else {
+            faults.pfnMayRead = &SaveLost::RefuseTheSave;
+            faults.pReadContext = &m_strRefused;
+        }
         qxplat::SetFileFaults(faults);
         break;
     }
+    case SaveBreak::DanglingLink:
+        // The save moves to a drive that is then taken away, a link left in its place.
+        fs::rename(m_dir / ScenarioNarrow(save.c_str()), m_dir / "away.sav");
+        fs::create_symlink(m_dir / ("drive/" + ScenarioNarrow(save.c_str())), m_dir / ScenarioNarrow(save.c_str()));
+        break;
     }
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 1);
@@ -343,12 +355,17 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
     }
     EXPECT_TRUE(slot->m_strSaveFile.Equals(save.c_str())) << "the save that did not open is still named";
     EXPECT_TRUE(slot->m_strIndexFile.Equals(index.c_str()));
-    EXPECT_TRUE(UserFile(save) == saveBytes) << "the save is changed";
     EXPECT_TRUE(UserFile(index) == indexBytes) << "its interface state is changed";
     // While it stays shut, every start says so; once it opens, the level resumes from it.
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 2);
     qxplat::ClearFileFaults();
+    if (c.how == SaveBreak::DanglingLink) {
+        EXPECT_TRUE(fs::is_symlink(m_dir / ScenarioNarrow(save.c_str()))) << "the link is unlinked";
+        fs::create_directories(m_dir / "drive");
+        fs::rename(m_dir / "away.sav", m_dir / ("drive/" + ScenarioNarrow(save.c_str())));
+    }
+    EXPECT_TRUE(UserFile(save) == saveBytes) << "the save is changed";
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 2) << "the kept save resumes";
 }
@@ -356,7 +373,9 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
                          ::testing::Values(SaveLostCase{"Missing", SaveBreak::Missing, false},
                                            SaveLostCase{"Damaged", SaveBreak::Damaged, false},
-                                           SaveLostCase{"Refused", SaveBreak::Refused, true}),
+                                           SaveLostCase{"Refused", SaveBreak::Refused, true},
+                                           SaveLostCase{"ReadFails", SaveBreak::ReadFails, true},
+                                           SaveLostCase{"DanglingLink", SaveBreak::DanglingLink, true}),
                          [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
 
 // A save that is gone is forgotten by a write of the profile: where that write
