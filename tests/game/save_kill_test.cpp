@@ -394,6 +394,121 @@ TEST_F(SaveKill, ALostSaveForgottenOnAWriteProtectedFolderIsSaidWithTheFailedWri
     EXPECT_FALSE(Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText());
 }
 
+// ---------------------------------------------------------------- files that will not go
+
+// A change refused by the system (a folder's rights, say) fails that call
+// alone: the tests name what is refused by the end of its path.
+struct SaveRefusal {
+    qxplat::FileChange change;
+    std::vector<std::u16string> endings;
+};
+
+bool SaveKillRefuseChange(qxplat::FileChange change, const std::u16string& path, void* context)
+{
+    const auto* refusal = static_cast<const SaveRefusal*>(context);
+    if (change != refusal->change)
+        return true;
+    for (const std::u16string& end : refusal->endings)
+        if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+            return false;
+    return true;
+}
+
+class SaveRefused : public SaveKill {
+protected:
+    void Refuse(qxplat::FileChange change, std::vector<std::u16string> endings)
+    {
+        m_refusal = {change, std::move(endings)};
+        qxplat::FileFaults faults;
+        faults.pfnMayChange = &SaveKillRefuseChange;
+        faults.pMayChangeContext = &m_refusal;
+        qxplat::SetFileFaults(faults);
+    }
+    static std::u16string InFolder(const CGString& name) { return u"/" + std::u16string(name.c_str()); }
+    std::string Logged(const char* head, const CGString& name, const char* tail) const
+    {
+        return std::string(head) + ScenarioNarrow(name.c_str()) + tail;
+    }
+    SaveRefusal m_refusal;
+};
+
+// The save pair that a new save replaced and that cannot be deleted stays
+// named in the profile, so the next save deletes it; where that fails too,
+// the next save still goes on and logs the file it leaves behind.
+struct UndeletedCase {
+    const char* name;
+    bool refusedAgain;
+};
+
+class SaveUndeleted : public SaveRefused, public ::testing::WithParamInterface<UndeletedCase> {};
+
+TEST_P(SaveUndeleted, AReplacedSaveThatCannotBeDeletedStaysNamedForTheNextSave)
+{
+    const UndeletedCase& c = GetParam();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString save1 = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    const CGString index1 = Profile().GetSaveSlot(kHuntLevel)->m_strIndexFile;
+    ASSERT_TRUE(index1.HasText());
+    Refuse(qxplat::FileChange::Delete, {InFolder(save1), InFolder(index1)});
+
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false)) << "the save itself works";
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+    const CGString save2 = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    EXPECT_FALSE(save2.Equals(save1.c_str()));
+    EXPECT_TRUE(UserFileExists(save1) && UserFileExists(index1));
+    EXPECT_TRUE(Profile().m_strPendingSave.Equals(save1.c_str())) << "the file left is named";
+    EXPECT_TRUE(Profile().m_strPendingIndex.Equals(index1.c_str()));
+    EXPECT_TRUE(LogHas(Logged("The file <", save1, "> of an earlier level save could not be deleted")));
+    EXPECT_TRUE(LogHas(Logged("The file <", index1, "> of an earlier level save could not be deleted")));
+    {
+        std::unique_ptr<CUserProfile> fresh = FreshStart();
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(fresh->m_strPendingSave.Equals(save1.c_str())) << "named on disk too";
+        EXPECT_TRUE(fresh->m_strPendingIndex.Equals(index1.c_str()));
+    }
+
+    if (!c.refusedAgain)
+        qxplat::ClearFileFaults();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+    EXPECT_EQ(UserFileExists(save1), c.refusedAgain);
+    EXPECT_EQ(UserFileExists(index1), c.refusedAgain);
+    EXPECT_EQ(LogHas(Logged("The file <", save1, "> of an earlier level save is left on disk")), c.refusedAgain);
+    EXPECT_FALSE(UserFileExists(save2)) << "the save this one replaced goes";
+    EXPECT_FALSE(Profile().m_strPendingSave.HasText());
+    EXPECT_FALSE(Profile().m_strPendingIndex.HasText());
+    const CLevelSaveSlot* now = Profile().GetSaveSlot(kHuntLevel);
+    for (const auto& [name, bytes] : Folder()) {
+        const std::u16string wide = qxplat::Utf8ToUtf16(name);
+        const bool named = now->m_strSaveFile.Equals(wide.c_str()) || now->m_strIndexFile.Equals(wide.c_str());
+        const bool left = c.refusedAgain && (save1.Equals(wide.c_str()) || index1.Equals(wide.c_str()));
+        EXPECT_TRUE(name.rfind("profile_game", 0) != 0 || named || left) << name << " is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveKill, SaveUndeleted,
+                         ::testing::Values(UndeletedCase{"DeletedByTheNextSave", false},
+                                           UndeletedCase{"RefusedAgainIsLoggedAsLeft", true}),
+                         [](const ::testing::TestParamInfo<UndeletedCase>& info) { return std::string(info.param.name); });
+
+// An interface state that cannot be written is logged; the level is saved
+// without it and resumes with the interface its layout gives.
+TEST_F(SaveRefused, AnInterfaceStateThatCannotBeWrittenIsLogged)
+{
+    Refuse(qxplat::FileChange::Create, {u".gid.tmp"});
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    qxplat::ClearFileFaults();
+    const CLevelSaveSlot* slot = Profile().GetSaveSlot(kHuntLevel);
+    EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));
+    EXPECT_FALSE(slot->m_strIndexFile.HasText());
+    const std::string log = LogText();
+    const size_t line = log.find("The interface state <profile_game_index");
+    ASSERT_NE(line, std::string::npos) << "the failed write is not logged";
+    EXPECT_NE(log.find("> of the level <sample_hunt.dat> could not be written", line), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+}
+
 // ---------------------------------------------------------------- leaving a level
 
 // Leaving a level saves it first. A save that fails keeps the player in the
