@@ -44,6 +44,7 @@ void CGFile::ResetStream() {
     m_nWindowStart = 0;
     m_nWindowLength = 0;
     m_blFilledOnce = false;
+    m_blReadFailed = false;
 }
 
 bool CGFile::Open(const char16_t* name, uint32_t access) {
@@ -238,7 +239,8 @@ bool CGFile::FillWindow() {
         return false;
     m_blFilledOnce = true;
     DWORD got = 0;
-    qxplat::ReadFile(m_hFile, m_pWindow.get(), want, &got);
+    if (!qxplat::ReadFile(m_hFile, m_pWindow.get(), want, &got))
+        m_blReadFailed = true;
     // A failed read moved the handle by what it delivered, like a short one.
     m_nWindowStart = m_nPos;
     m_nWindowLength = got;
@@ -250,7 +252,8 @@ uint32_t CGFile::ReadDirect(uint8_t* out, uint32_t n) {
     if (!SyncFilePosition())
         return 0;
     DWORD got = 0;
-    qxplat::ReadFile(m_hFile, out, n, &got);
+    if (!qxplat::ReadFile(m_hFile, out, n, &got))
+        m_blReadFailed = true;
     m_nPos += got;
     m_nFilePos = m_nPos;
     return got;

@@ -68,6 +68,10 @@ public:
     bool WriteScrambledHeader();
 
     bool IsOpen() const { return m_hFile != qxplat::INVALID_FILE_HANDLE; }
+    // A read of this open file failed on the device (not at the end of the
+    // file): what could not be read says nothing of the file's bytes. Kept
+    // until the file is closed or opened again.
+    bool HasReadFailed() const { return m_blReadFailed; }
     bool IsScrambled() const { return m_blScrambled; }
     // Set before Create to make a scrambled file.
     void SetScrambled(bool scrambled) { m_blScrambled = scrambled; }
@@ -132,6 +136,7 @@ private:
     qxplat::FileHandle m_hFile = qxplat::INVALID_FILE_HANDLE;
     bool m_blFoundInSearchPath = false;
     bool m_blWriteFailed = false;
+    bool m_blReadFailed = false;
     CGString m_strReplaceTarget;
     CGString m_strReplaceTemp;
 

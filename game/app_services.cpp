@@ -446,12 +446,20 @@ bool CAppServices::LoadSettings() {
     }
     // Every key has its default without a file, so the table always exists.
     m_pSettings = new CStrLocTable;
+    m_blSettingsHeld = false;
     if (m_strUserFolder.empty() || !SetCurrentFolder(m_strUserFolder.c_str(), true))
         return false;
     CGFile file;
     CGMemBuffer bytes;
-    if (!file.OpenNoSearch(kSettingsFile, GENERIC_READ) || !file.ReadAll(bytes))
+    const bool opened = file.OpenNoSearch(kSettingsFile, GENERIC_READ);
+    if (!opened || !file.ReadAll(bytes)) {
+        // No file is the first start. One that is there but does not open or
+        // read just now (its rights, a device error, a link to a drive not
+        // mounted) still holds the player's settings.
+        if (opened ? file.HasReadFailed() : !qxplat::IsMissingFile(kSettingsFile))
+            HoldUnopenedSettings();
         return false;
+    }
     file.Close();
     // The game saves the file scrambled, without a byte-order mark; a copy
     // edited by hand carries the mark of the encoding it was saved in. What
@@ -467,6 +475,13 @@ bool CAppServices::LoadSettings() {
     m_pSettings->Release();
     m_pSettings = table;
     return true;
+}
+
+void CAppServices::HoldUnopenedSettings() {
+    m_blSettingsHeld = true;
+    m_blSettingsRefusedReport = true;
+    WriteLogLine(nullptr, u"settings.cfg is there but cannot be opened or read just now: the settings start at their "
+                          u"defaults and are not saved over it in this run");
 }
 
 void CAppServices::KeepUnreadSettings() {
@@ -782,6 +797,12 @@ std::u16string CAppServices::TakeUnreadSettingsReport() {
 bool CAppServices::TakeNoSoundCardReport() {
     const bool report = m_blNoSoundCard;
     m_blNoSoundCard = false;
+    return report;
+}
+
+bool CAppServices::TakeRefusedSettingsReport() {
+    const bool report = m_blSettingsRefusedReport;
+    m_blSettingsRefusedReport = false;
     return report;
 }
 

@@ -73,6 +73,9 @@ public:
     // without a mark, say) is false too: it is logged and kept beside under a
     // free name ("settings.cfg.unread", else with "_" and a number), so the
     // first save does not replace the player's edits, and the main menu says so.
+    // A file that is there but does not open or read just now (its rights, a
+    // device error, a link to a drive not mounted) is false and held: not
+    // saved over in this run, logged, and said once by the main menu.
     bool LoadSettings();
     // "TotalPlayTime" stored, then the table written to the per-user folder.
     // False without a table or a folder, or when the file cannot be written
@@ -154,6 +157,7 @@ public:
     bool TakeNoSoundCardReport() override;
     bool TakeNoUserFolderReport() override;
     std::u16string TakeUnreadSettingsReport() override;
+    bool TakeRefusedSettingsReport() override;
 
     // The player's files whose failed writes are told. All of them share one
     // report: the first failure is logged and becomes due to be said, and
@@ -219,6 +223,8 @@ public:
     // the settings are not written over it in this run.
     std::u16string m_strUnreadSettings;
     bool m_blSettingsHeld = false;
+    // A "settings.cfg" held because it did not open or read, reported once by the main menu.
+    bool m_blSettingsRefusedReport = false;
     // The message box that MessageBox runs now (the innermost), for Return.
     CGUIWndMessageBox* m_pShownBox = nullptr;
     float m_fDesktopWidth = 0.0f;
@@ -259,6 +265,8 @@ protected:
 
     // The unreadable "settings.cfg" of the current folder moved aside, or held.
     void KeepUnreadSettings();
+    // The "settings.cfg" of the current folder that did not open or read, held.
+    void HoldUnopenedSettings();
     // The screen the player acts in (the main menu or a level) shows, and a
     // box said now would stop nothing that is under way.
     virtual bool CanSayWriteReport() const;

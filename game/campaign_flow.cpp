@@ -65,8 +65,8 @@ enum : int { kLevelSourceNone = 0, kLevelSourceFile = 1, kLevelSourceSave = 2 };
 // Why a level that has a saved game starts afresh.
 enum class SaveTrouble {
     None,
-    Gone,      // no file, or one that opened and could not be read: forgotten
-    Refused,   // a file that is there but did not open: kept
+    Gone,      // no file, or one whose bytes do not read: forgotten
+    Refused,   // a file that is there but did not open or read just now: kept
 };
 
 // The step command's words, tried in this order: a value that holds "level"
@@ -133,8 +133,8 @@ int OpenLevelSource(CCampaignFlow& logic, const char16_t* name, bool fresh, CGFi
             if (saveTrouble) {
                 // Only a file that is gone is forgotten, with the interface
                 // state that belonged to it. One that is there but refuses to
-                // open (its rights, a folder out of reach) may open another
-                // time: its files and names stay.
+                // open (its rights, a folder out of reach, a link to a drive
+                // not mounted) may open another time: its files and names stay.
                 const bool gone = entered && qxplat::IsMissingFile(slot->m_strSaveFile.c_str());
                 *saveTrouble = gone ? SaveTrouble::Gone : SaveTrouble::Refused;
                 WriteLogLine(nullptr,
@@ -367,6 +367,7 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
         context.pUserData = &loading;
         CGRecord r(file, CGRecord::Mode::Read, context);
         const bool loaded = level->Load(m_pGUIManager, r) && r.Ok();
+        const bool readFailed = file.HasReadFailed();
         WriteLogLine(nullptr, u"\n Level loading time = %f\n\n", GetTimeSeconds() - start);
         file.Close();
         if (loaded)
@@ -374,17 +375,27 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
         ReleaseLevel(level);
         if (source != kLevelSourceSave || !m_pProfile)
             break;
-        // A save that opens but cannot be read would keep the level from ever
-        // starting again: the slot forgets it and the level starts afresh.
         CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
-        WriteLogLine(nullptr, u"The saved level <%s> of <%s> cannot be read: it is dropped, the level starts afresh",
-                     slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
-        saveTrouble = SaveTrouble::Gone;
-        if (slot) {
-            slot->SetSaveFile(nullptr);
-            slot->SetIndexFile(nullptr);
+        if (readFailed) {
+            // The device failed, not the save's bytes: kept as a save that
+            // does not open is, for a start where it reads again.
+            WriteLogLine(nullptr,
+                         u"The saved level <%s> of <%s> cannot be read just now: it is kept, the level starts afresh",
+                         slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
+            saveTrouble = SaveTrouble::Refused;
+        } else {
+            // A save whose bytes do not read would keep the level from ever
+            // starting again: the slot forgets it and the level starts afresh.
+            WriteLogLine(nullptr,
+                         u"The saved level <%s> of <%s> cannot be read: it is dropped, the level starts afresh",
+                         slot ? slot->m_strSaveFile.c_str() : u"", name.c_str());
+            saveTrouble = SaveTrouble::Gone;
+            if (slot) {
+                slot->SetSaveFile(nullptr);
+                slot->SetIndexFile(nullptr);
+            }
+            SaveProfile();
         }
-        SaveProfile();
         source = OpenLevelSource(*this, name.c_str(), true, file);
         if (source == kLevelSourceNone)
             break;

@@ -86,6 +86,9 @@ public:
     // The name under which an unreadable "settings.cfg" was kept, reported
     // once: empty when there is nothing to report.
     virtual std::u16string TakeUnreadSettingsReport() { return {}; }
+    // A "settings.cfg" that is there but could not be opened or read, and is
+    // left as it is in this run, reported once.
+    virtual bool TakeRefusedSettingsReport() { return false; }
     // A failed write of the player's files not yet said (one at the start,
     // say), taken by the main menu to say it among the start's reports.
     virtual bool TakeWriteFailedReport() { return false; }

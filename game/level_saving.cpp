@@ -87,6 +87,12 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
     // Leftovers of a save that did not finish, or the files a finished one
     // replaced when the program stopped before it deleted them.
     m_pProfile->DeletePendingFiles();
+    // The profile names one leftover of each kind: one that would not go
+    // again is named no more once this save's names take its place.
+    for (const CGString* left : {&m_pProfile->m_strPendingSave, &m_pProfile->m_strPendingIndex})
+        if (left->HasText())
+            WriteLogLine(nullptr, u"The file <%s> of an earlier level save is left on disk, named no more: this "
+                                  u"save's names take its place", left->c_str());
     const CGString part = SaveNamePart(level.m_strName);
     const CGString newSave = NewSaveName(u"profile_game", part, u"");
     const CGString newIndex = NewSaveName(u"profile_game_index", part, u".gid");
@@ -101,8 +107,13 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
     }
 
     bool indexWritten = false;
-    if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd()))
+    if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd())) {
         indexWritten = EnterUserProfileFolder() && WriteInterfaceStateFile(window.Get(), newIndex.c_str());
+        // The level is saved on without it: it resumes with the interface as its layout has it.
+        if (!indexWritten)
+            WriteLogLine(nullptr, u"The interface state <%s> of the level <%s> could not be written", newIndex.c_str(),
+                         level.m_strName.c_str());
+    }
 
     CGRecordContext context{.pRenderer = m_pRenderer, .pSoundManager = m_pSndManager};
     if (saving && saving->PeekControl()) {

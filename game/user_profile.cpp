@@ -123,6 +123,38 @@ bool IsLevelSaveFileName(const char16_t* name) { return MatchesOwnName(name, u"p
 
 bool IsLevelIndexFileName(const char16_t* name) { return MatchesOwnName(name, u"profile_game_index", u".gid"); }
 
+namespace {
+
+// The name in the per-user folder.
+CGString UserFolderPath(const char16_t* name)
+{
+    CGString path(g_strUserProfileFolder.c_str());
+    path.AppendChar(u'/');
+    path.Append(name);
+    return path;
+}
+
+// A pending file of a level save deleted, its name cleared; one that could
+// not be deleted and is still there keeps its name, so that the next save
+// tries again instead of leaving it on disk named by nothing.
+void DeletePendingFile(CGString& name, bool index)
+{
+    if (!name.HasText())
+        return;
+    // Without a per-user folder, or for a name not of the game's making,
+    // there is nothing the next save could delete either.
+    const bool own = index ? IsLevelIndexFileName(name.c_str()) : IsLevelSaveFileName(name.c_str());
+    if (!DeleteLevelSaveFile(name.c_str(), index) && own && g_strUserProfileFolder.HasText() &&
+        !qxplat::IsMissingFile(UserFolderPath(name.c_str()).c_str())) {
+        WriteLogLine(nullptr, u"The file <%s> of an earlier level save could not be deleted: it stays named for the "
+                              u"next save to delete", name.c_str());
+        return;
+    }
+    name.Clear();
+}
+
+} // namespace
+
 bool DeleteLevelSaveFile(const char16_t* name, bool index)
 {
     if (!name || !*name)
@@ -134,10 +166,7 @@ bool DeleteLevelSaveFile(const char16_t* name, bool index)
     // Without a per-user folder the name would resolve wherever is current.
     if (!g_strUserProfileFolder.HasText())
         return false;
-    CGString path(g_strUserProfileFolder.c_str());
-    path.AppendChar(u'/');
-    path.Append(name);
-    return qxplat::DeleteFile(path.c_str());
+    return qxplat::DeleteFile(UserFolderPath(name).c_str());
 }
 
 // ---- Save slots ---------------------------------------------------------------
@@ -415,8 +444,6 @@ void CUserProfile::ResetBonusCampaign()
 
 void CUserProfile::DeletePendingFiles()
 {
-    DeleteLevelSaveFile(m_strPendingSave.c_str(), false);
-    m_strPendingSave.Clear();
-    DeleteLevelSaveFile(m_strPendingIndex.c_str(), true);
-    m_strPendingIndex.Clear();
+    DeletePendingFile(m_strPendingSave, false);
+    DeletePendingFile(m_strPendingIndex, true);
 }

@@ -109,7 +109,9 @@ public:
     // are deleted. Saving is the caller's.
     void ResetMainCampaign();
     void ResetBonusCampaign();
-    // Deletes the files of a level save that did not finish and clears their names.
+    // Deletes the files of a level save that did not finish, or that a
+    // finished one replaced, and clears their names. A file that cannot be
+    // deleted and is still there keeps its name (logged), for the next save.
     void DeletePendingFiles();
 
     // The record after the check value, version gates inline.

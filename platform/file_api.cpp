@@ -48,6 +48,8 @@ template <class PathOf>
 bool MayChange(FileChange change, PathOf path) {
     bool (*hook)(FileChange, const std::u16string&, void*) = nullptr;
     void* context = nullptr;
+    bool (*refuse)(FileChange, const std::u16string&, void*) = nullptr;
+    void* refuseContext = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_faultMutex);
         if (g_changesStopped || g_faults.readOnly) {
@@ -56,13 +58,20 @@ bool MayChange(FileChange change, PathOf path) {
         }
         hook = g_faults.pfnBeforeChange;
         context = g_faults.pChangeContext;
+        refuse = g_faults.pfnMayChange;
+        refuseContext = g_faults.pMayChangeContext;
     }
-    if (!hook || hook(change, Utf8ToUtf16(path()), context))
-        return true;
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_changesStopped = true;
-    errno = EIO;
-    return false;
+    if (hook && !hook(change, Utf8ToUtf16(path()), context)) {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        g_changesStopped = true;
+        errno = EIO;
+        return false;
+    }
+    if (refuse && !refuse(change, Utf8ToUtf16(path()), refuseContext)) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
 }
 
 bool MayOpen(const std::string& path) {
@@ -74,6 +83,21 @@ bool MayOpen(const std::string& path) {
         context = g_faults.pOpenContext;
     }
     return !hook || hook(Utf8ToUtf16(path), context);
+}
+
+std::string PathOfHandle(FileHandle h);
+
+// Whether a read of the open file may deliver; the path is only worked out
+// for the test hook.
+bool MayRead(FileHandle h) {
+    bool (*hook)(const std::u16string&, void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        hook = g_faults.pfnMayRead;
+        context = g_faults.pReadContext;
+    }
+    return !hook || hook(Utf8ToUtf16(PathOfHandle(h)), context);
 }
 
 std::string PathOfHandle(FileHandle h) {
@@ -350,6 +374,10 @@ bool ReadFile(FileHandle h, void* buffer, DWORD n, DWORD* bytesRead) {
         *bytesRead = 0;
     if (h < 0 || (!buffer && n))
         return false;
+    if (n > 0 && !MayRead(h)) {
+        errno = EIO;
+        return false;
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t r = ::read(ToFd(h), static_cast<char*>(buffer) + done, n - done);
@@ -521,8 +549,9 @@ DWORD GetFileAttributes(const char16_t* name) {
 bool IsMissingFile(const char16_t* name) {
     if (!name || !*name)
         return true;
+    // lstat: a link is an entry of its own, whether its target is there or not.
     struct stat st;
-    return ::stat(ResolveName(name).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return ::lstat(ResolveName(name).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 // ---- Current directory ------------------------------------------------------

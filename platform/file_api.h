@@ -74,7 +74,9 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributes(const char16_t* name);
 // The name surely names nothing: no entry of it, or a file on its way where a
 // folder should be. An entry the system will not show (a folder that may not
-// be searched) is not missing: a file that refuses to open is not gone.
+// be searched) is not missing: a file that refuses to open is not gone. The
+// entry itself counts, not what it leads to: a link whose target is absent
+// (a file on a drive not mounted just now) is not missing either.
 bool IsMissingFile(const char16_t* name);
 
 // The virtual current directory, a full path with slashes.
@@ -124,6 +126,17 @@ struct FileFaults {
     // refuse it (EACCES): the file stays there, unopened.
     bool (*pfnMayOpen)(const std::u16string& path, void* context) = nullptr;
     void* pOpenContext = nullptr;
+    // Called before each read of an open file, with its full path. Answering
+    // false fails that read as a device error does (EIO), nothing read: the
+    // file is there and opens, but its bytes do not arrive.
+    bool (*pfnMayRead)(const std::u16string& path, void* context) = nullptr;
+    void* pReadContext = nullptr;
+    // Called before each call that changes the disk, after pfnBeforeChange
+    // and with what it is told. Answering false fails that one call as a
+    // refusal of the system does (EACCES), touching nothing; the calls after
+    // it go on as usual.
+    bool (*pfnMayChange)(FileChange change, const std::u16string& path, void* context) = nullptr;
+    void* pMayChangeContext = nullptr;
 };
 void SetFileFaults(const FileFaults& faults);
 void ClearFileFaults();

@@ -54,6 +54,8 @@ int CGUIWndMain::Run(CGUIManager3* manager, bool fadeIn) {
         const CGString text = UnreadSettingsText(wnd.Get(), unreadSettings.c_str());
         m_pApp->MessageBox(text.c_str(), u"MsgBoxCap_warning", 1, kMainWarningFlags);
     }
+    if (m_pApp->TakeRefusedSettingsReport())
+        m_pApp->MessageBox(u"msgSettingsRefused", u"MsgBoxCap_warning", 1, kMainWarningFlags);
     // The player's file that does not read, or a name that no file holds.
     if (restoring && damaged)
         m_pApp->MessageBox(m_pApp->IsLastPlayerUnknown() ? u"msgLastPlayerUnknown" : u"CorruptUserFile",

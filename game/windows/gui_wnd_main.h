@@ -30,10 +30,10 @@ public:
 
     // Opens the layout from the data folder, hooks the background level up,
     // sets the texts, reports a failed sound start, a per-user folder that
-    // cannot be used and an unreadable settings file once each, brings back
-    // the last player (or asks for one; a player that cannot be brought back
-    // is reported with the file at fault), and fades in when asked (messages
-    // held meanwhile). Answers 0.
+    // cannot be used and a settings file that does not read or open once
+    // each, brings back the last player (or asks for one; a player that
+    // cannot be brought back is reported with the file at fault), and fades
+    // in when asked (messages held meanwhile). Answers 0.
     int Run(QX20::CGUIManager3* manager, bool fadeIn);
     // Nothing without the window.
     void UpdateTexts();

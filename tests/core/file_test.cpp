@@ -11,6 +11,7 @@
 #include "core/record.h"
 #include "core/ref_counter.h"
 #include "core/scramble.h"
+#include "platform/file_api.h"
 #include "platform/text_convert.h"
 #include "support/core_records.h"
 #include "support/temp_dir.h"
@@ -202,6 +203,50 @@ TEST_F(FileLayer, ReadAllGivesTheDataAndFourZeroBytes) {
     ASSERT_GE(all.GetCapacity(), 10u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(all.GetData()), 10), std::string("abcdef\0\0\0\0", 10));
     EXPECT_FLOAT_EQ(f.GetReadProgress(), 1.0f);
+}
+
+// A read the device fails is told apart from the end of the file, through
+// the window and past it, until the file is opened again.
+bool FileTestMayRead(const std::u16string&, void* context) { return !*static_cast<bool*>(context); }
+
+TEST_F(FileLayer, AFailedReadIsToldApartFromTheEndOfTheFile) {
+    Put("big.bin", std::string(40000, 'x'));
+    bool failing = false;
+    qxplat::FileFaults faults;
+    faults.pfnMayRead = &FileTestMayRead;
+    faults.pReadContext = &failing;
+    qxplat::SetFileFaults(faults);
+    const struct {
+        const char* what;
+        int64_t at;
+        uint32_t n;
+    } cases[] = {
+        {"a field past the first window", 8000, 4},
+        {"a block read past the window", 20000, 20000},
+    };
+    std::string buffer(50000, '\0');
+    for (const auto& c : cases) {
+        CGFile f;
+        failing = false;
+        ASSERT_TRUE(f.Open(u"big.bin"));
+        EXPECT_EQ(f.Read(50000, buffer.data()), 40000u) << c.what << ": the end is no failure";
+        EXPECT_FALSE(f.HasReadFailed()) << c.what;
+        f.Seek(0, static_cast<int32_t>(c.at));
+        failing = true;
+        EXPECT_EQ(f.Read(c.n, buffer.data()), 0u) << c.what;
+        EXPECT_TRUE(f.HasReadFailed()) << c.what;
+        failing = false;
+        EXPECT_EQ(f.Read(c.n, buffer.data()), c.n) << c.what;
+        EXPECT_TRUE(f.HasReadFailed()) << c.what << ": the failure sticks";
+        ASSERT_TRUE(f.Open(u"big.bin"));
+        EXPECT_FALSE(f.HasReadFailed()) << c.what << ": opened again";
+    }
+    CGFile whole;
+    CGMemBuffer all;
+    failing = true;
+    ASSERT_TRUE(whole.Open(u"big.bin"));
+    EXPECT_FALSE(whole.ReadAll(all));
+    EXPECT_TRUE(whole.HasReadFailed());
 }
 
 TEST_F(FileLayer, PositionSizeAndClosedFiles) {

@@ -394,7 +394,8 @@ TEST_F(GameStates, AfterAFailedSoundStartTheMenuSaysSoOnce)
 
 // At the start the player is told which of their files could not be read:
 // the player's own, the settings' name of a player no file holds, or the
-// settings file itself (kept beside under a new name).
+// settings file itself (kept beside under a new name, or, where it is there
+// but does not open just now, left as it is through the whole run).
 struct StartReportCase {
     const char* name;
     const char16_t* key;  // the message, or null: the kept settings' text
@@ -402,6 +403,11 @@ struct StartReportCase {
 
 class GameStatesStartReports : public GameStates, public ::testing::WithParamInterface<StartReportCase> {
 protected:
+    static bool RefuseSettings(const std::u16string& path, void*)
+    {
+        const std::u16string end = u"/settings.cfg";
+        return path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0;
+    }
     // The box's text as it shows.
     std::u16string ShownBoxText() const
     {
@@ -428,6 +434,14 @@ TEST_P(GameStatesStartReports, TheStartSaysWhichFileCouldNotBeRead)
     // Saved by hand as UTF-8 without a mark: not one pair reads.
     if (mark == "UnreadableSettings")
         ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "settings.cfg", settingsText.data(), settingsText.size()));
+    const std::filesystem::path settings = m_dir / "settings.cfg";
+    const std::string settingsBytes = qxtest::ReadFileBytes(settings);
+    // Its rights taken away (the other ways a file stays shut are the settings' own tests).
+    if (mark == "SettingsRefused") {
+        qxplat::FileFaults faults;
+        faults.pfnMayOpen = &GameStatesStartReports::RefuseSettings;
+        qxplat::SetFileFaults(faults);
+    }
     Start();
     std::vector<std::u16string> shown;
     OnEachBox([&] { shown.push_back(ShownBoxText()); });
@@ -441,12 +455,20 @@ TEST_P(GameStatesStartReports, TheStartSaysWhichFileCouldNotBeRead)
         EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "settings.cfg.unread"), settingsText) << "the player's edits are kept";
         EXPECT_TRUE(std::filesystem::exists(m_dir / "settings.cfg")) << "a new file of the settings in use";
     }
+    if (mark == "SettingsRefused") {
+        // The run ends, its clean-up storing the play time, and the file is as it was.
+        Stop();
+        qxplat::ClearFileFaults();
+        EXPECT_FALSE(settingsBytes.empty());
+        EXPECT_TRUE(qxtest::ReadFileBytes(settings) == settingsBytes) << "the player's settings are written over";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameStates, GameStatesStartReports,
                          ::testing::Values(StartReportCase{"DamagedPlayerFile", u"CorruptUserFile"},
                                            StartReportCase{"UnknownName", u"msgLastPlayerUnknown"},
-                                           StartReportCase{"UnreadableSettings", nullptr}),
+                                           StartReportCase{"UnreadableSettings", nullptr},
+                                           StartReportCase{"SettingsRefused", u"msgSettingsRefused"}),
                          [](const ::testing::TestParamInfo<StartReportCase>& info) { return std::string(info.param.name); });
 
 // The first player made where nothing can be written plays on, and is told

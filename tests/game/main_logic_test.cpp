@@ -248,6 +248,84 @@ TEST_F(MainLogicTest, AnUnreadSettingsFileThatCannotBeMovedIsNotSavedOver) {
     EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg.unread"));
 }
 
+// A settings file that is there but does not open or read just now (its
+// rights, which do not stop a test run as root: the file layer's hooks stand
+// in; a device error; a link into a drive not mounted) is no first start: it
+// is held, not written over in this run, logged and reported once, and reads
+// as it was once it opens again. Only a file that is not there starts afresh.
+enum class SettingsBreak { Missing, OpenRefused, ReadFails, DanglingLink };
+
+struct HeldSettingsCase {
+    const char* name;
+    SettingsBreak how;
+    bool held;
+};
+
+bool MainLogicRefuseSettings(const std::u16string& path, void*) {
+    const std::u16string end = u"/settings.cfg";
+    return path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0;
+}
+
+class MainLogicHeldSettings : public MainLogicTest, public testing::WithParamInterface<HeldSettingsCase> {};
+
+TEST_P(MainLogicHeldSettings, ASettingsFileThatDoesNotOpenIsKeptAsItIs) {
+    const HeldSettingsCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteSettings({{u"WindowedScreenMode", 1}, {u"CustomMouseCursor", 1}}));
+    const std::filesystem::path file = m_dir / "user/settings.cfg";
+    const std::string bytes = qxtest::ReadFileBytes(file);
+    ASSERT_FALSE(bytes.empty());
+    FileFaults faults;
+    switch (c.how) {
+    case SettingsBreak::Missing: std::filesystem::remove(file); break;
+    case SettingsBreak::OpenRefused: faults.pfnMayOpen = &MainLogicRefuseSettings; break;
+    case SettingsBreak::ReadFails: faults.pfnMayRead = &MainLogicRefuseSettings; break;
+    case SettingsBreak::DanglingLink:
+        std::filesystem::rename(file, m_dir / "away.cfg");
+        std::filesystem::create_symlink(m_dir / "drive/settings.cfg", file);
+        break;
+    }
+    SetFileFaults(faults);
+    Lines().clear();
+    EXPECT_FALSE(m_logic.LoadSettings());
+    ASSERT_NE(m_logic.GetSettings(), nullptr);
+    EXPECT_EQ(m_logic.GetSettings()->GetCount(), 0) << "every key at its default";
+    EXPECT_EQ(m_logic.TakeRefusedSettingsReport(), c.held);
+    EXPECT_FALSE(m_logic.TakeRefusedSettingsReport()) << "reported once";
+    EXPECT_EQ(m_logic.TakeUnreadSettingsReport(), u"");
+    EXPECT_EQ(std::any_of(Lines().begin(), Lines().end(),
+                          [](const std::string& line) { return line.find("cannot be opened or read") != std::string::npos; }),
+              c.held);
+    // Every write of the settings goes through this one.
+    EXPECT_EQ(m_logic.SaveSettings(), !c.held);
+    ClearFileFaults();
+    if (!c.held) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << "a first start writes its settings at once";
+        return;
+    }
+    EXPECT_FALSE(m_logic.SaveSettings()) << "held for the whole run";
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg.unread"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "user/settings.cfg.tmp"));
+    if (c.how == SettingsBreak::DanglingLink) {
+        EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link is replaced";
+        std::filesystem::create_directories(m_dir / "drive");
+        std::filesystem::rename(m_dir / "away.cfg", m_dir / "drive/settings.cfg");
+    }
+    EXPECT_TRUE(qxtest::ReadFileBytes(file) == bytes) << "the player's settings are written over";
+    // Once it opens again, the player's settings are back.
+    EXPECT_TRUE(m_logic.LoadSettings());
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"WindowedScreenMode", 0), 1);
+    EXPECT_EQ(m_logic.GetSettings()->GetInt(u"CustomMouseCursor", 0), 1);
+    EXPECT_TRUE(m_logic.SaveSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainLogic, MainLogicHeldSettings,
+    testing::Values(HeldSettingsCase{"Missing", SettingsBreak::Missing, false},
+                    HeldSettingsCase{"OpenRefused", SettingsBreak::OpenRefused, true},
+                    HeldSettingsCase{"ReadFails", SettingsBreak::ReadFails, true},
+                    HeldSettingsCase{"DanglingLink", SettingsBreak::DanglingLink, true}),
+    [](const testing::TestParamInfo<HeldSettingsCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MainLogicTest, DeviceReadySetsTheStatesAndTheVirtualScreenProjection) {
     ASSERT_TRUE(m_logic.StartupInit());
     ASSERT_NE(Start(1920, 1080), nullptr);

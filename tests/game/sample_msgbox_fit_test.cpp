@@ -48,6 +48,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"msgProgressNotSaved"},
     {u"MsgBoxCap_warning", u"msgLastPlayerUnknown"},
     {u"MsgBoxCap_warning", u"msgPlayerLeftUnsaved"},
+    {u"MsgBoxCap_warning", u"msgSettingsRefused"},
     {u"MsgBoxCap_warning", u"UserNotCreated"},
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},
     {u"MsgBoxCap_warning", u"CantDelUser"},

@@ -279,10 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A save the profile names that is gone, that no longer reads, or that is
 // there but refuses to open (its rights, which do not stop a test run as
-// root: the file layer's open hook refuses it instead): the level starts
+// root: the file layer's open hook refuses it instead), whose reads fail on
+// the device, or that is a link into a drive not mounted: the level starts
 // afresh, and the player is told why. Only a save that is gone or damaged is
-// forgotten; one that refuses to open is kept for when it opens again.
-enum class SaveBreak { Missing, Damaged, Refused };
+// forgotten; the others are kept for when they open again.
+enum class SaveBreak { Missing, Damaged, Refused, ReadFails, DanglingLink };
 
 struct SaveLostCase {
     const char* name;
@@ -316,15 +317,26 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
     switch (c.how) {
     case SaveBreak::Missing: fs::remove(m_dir / ScenarioNarrow(save.c_str())); break;
     case SaveBreak::Damaged: ASSERT_NO_FATAL_FAILURE(PutFile(m_dir / ScenarioNarrow(save.c_str()), "not a saved level")); break;
-    case SaveBreak::Refused: {
+    case SaveBreak::Refused:
+    case SaveBreak::ReadFails: {
         m_strRefused = u"/";
         m_strRefused += save.c_str();
         qxplat::FileFaults faults;
-        faults.pfnMayOpen = &SaveLost::RefuseTheSave;
-        faults.pOpenContext = &m_strRefused;
+        if (c.how == SaveBreak::Refused) {
+            faults.pfnMayOpen = &SaveLost::RefuseTheSave;
+            faults.pOpenContext = &m_strRefused;
+        } else {
+            faults.pfnMayRead = &SaveLost::RefuseTheSave;
+            faults.pReadContext = &m_strRefused;
+        }
         qxplat::SetFileFaults(faults);
         break;
     }
+    case SaveBreak::DanglingLink:
+        // The save moves to a drive that is then taken away, a link left in its place.
+        fs::rename(m_dir / ScenarioNarrow(save.c_str()), m_dir / "away.sav");
+        fs::create_symlink(m_dir / ("drive/" + ScenarioNarrow(save.c_str())), m_dir / ScenarioNarrow(save.c_str()));
+        break;
     }
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 1);
@@ -343,12 +355,17 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
     }
     EXPECT_TRUE(slot->m_strSaveFile.Equals(save.c_str())) << "the save that did not open is still named";
     EXPECT_TRUE(slot->m_strIndexFile.Equals(index.c_str()));
-    EXPECT_TRUE(UserFile(save) == saveBytes) << "the save is changed";
     EXPECT_TRUE(UserFile(index) == indexBytes) << "its interface state is changed";
     // While it stays shut, every start says so; once it opens, the level resumes from it.
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 2);
     qxplat::ClearFileFaults();
+    if (c.how == SaveBreak::DanglingLink) {
+        EXPECT_TRUE(fs::is_symlink(m_dir / ScenarioNarrow(save.c_str()))) << "the link is unlinked";
+        fs::create_directories(m_dir / "drive");
+        fs::rename(m_dir / "away.sav", m_dir / ("drive/" + ScenarioNarrow(save.c_str())));
+    }
+    EXPECT_TRUE(UserFile(save) == saveBytes) << "the save is changed";
     ASSERT_NO_FATAL_FAILURE(StartHunt(false));
     EXPECT_EQ(m_nBoxesAnswered, 2) << "the kept save resumes";
 }
@@ -356,7 +373,9 @@ TEST_P(SaveLost, TheLevelStartsAfreshAndSaysSo)
 INSTANTIATE_TEST_SUITE_P(SaveKill, SaveLost,
                          ::testing::Values(SaveLostCase{"Missing", SaveBreak::Missing, false},
                                            SaveLostCase{"Damaged", SaveBreak::Damaged, false},
-                                           SaveLostCase{"Refused", SaveBreak::Refused, true}),
+                                           SaveLostCase{"Refused", SaveBreak::Refused, true},
+                                           SaveLostCase{"ReadFails", SaveBreak::ReadFails, true},
+                                           SaveLostCase{"DanglingLink", SaveBreak::DanglingLink, true}),
                          [](const ::testing::TestParamInfo<SaveLostCase>& info) { return std::string(info.param.name); });
 
 // A save that is gone is forgotten by a write of the profile: where that write
@@ -373,6 +392,121 @@ TEST_F(SaveKill, ALostSaveForgottenOnAWriteProtectedFolderIsSaidWithTheFailedWri
     Frame();
     EXPECT_EQ(m_nBoxesAnswered, 2) << "the lost save, then the profile that could not be written";
     EXPECT_FALSE(Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile.HasText());
+}
+
+// ---------------------------------------------------------------- files that will not go
+
+// A change refused by the system (a folder's rights, say) fails that call
+// alone: the tests name what is refused by the end of its path.
+struct SaveRefusal {
+    qxplat::FileChange change;
+    std::vector<std::u16string> endings;
+};
+
+bool SaveKillRefuseChange(qxplat::FileChange change, const std::u16string& path, void* context)
+{
+    const auto* refusal = static_cast<const SaveRefusal*>(context);
+    if (change != refusal->change)
+        return true;
+    for (const std::u16string& end : refusal->endings)
+        if (path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0)
+            return false;
+    return true;
+}
+
+class SaveRefused : public SaveKill {
+protected:
+    void Refuse(qxplat::FileChange change, std::vector<std::u16string> endings)
+    {
+        m_refusal = {change, std::move(endings)};
+        qxplat::FileFaults faults;
+        faults.pfnMayChange = &SaveKillRefuseChange;
+        faults.pMayChangeContext = &m_refusal;
+        qxplat::SetFileFaults(faults);
+    }
+    static std::u16string InFolder(const CGString& name) { return u"/" + std::u16string(name.c_str()); }
+    std::string Logged(const char* head, const CGString& name, const char* tail) const
+    {
+        return std::string(head) + ScenarioNarrow(name.c_str()) + tail;
+    }
+    SaveRefusal m_refusal;
+};
+
+// The save pair that a new save replaced and that cannot be deleted stays
+// named in the profile, so the next save deletes it; where that fails too,
+// the next save still goes on and logs the file it leaves behind.
+struct UndeletedCase {
+    const char* name;
+    bool refusedAgain;
+};
+
+class SaveUndeleted : public SaveRefused, public ::testing::WithParamInterface<UndeletedCase> {};
+
+TEST_P(SaveUndeleted, AReplacedSaveThatCannotBeDeletedStaysNamedForTheNextSave)
+{
+    const UndeletedCase& c = GetParam();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    const CGString save1 = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    const CGString index1 = Profile().GetSaveSlot(kHuntLevel)->m_strIndexFile;
+    ASSERT_TRUE(index1.HasText());
+    Refuse(qxplat::FileChange::Delete, {InFolder(save1), InFolder(index1)});
+
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false)) << "the save itself works";
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+    const CGString save2 = Profile().GetSaveSlot(kHuntLevel)->m_strSaveFile;
+    EXPECT_FALSE(save2.Equals(save1.c_str()));
+    EXPECT_TRUE(UserFileExists(save1) && UserFileExists(index1));
+    EXPECT_TRUE(Profile().m_strPendingSave.Equals(save1.c_str())) << "the file left is named";
+    EXPECT_TRUE(Profile().m_strPendingIndex.Equals(index1.c_str()));
+    EXPECT_TRUE(LogHas(Logged("The file <", save1, "> of an earlier level save could not be deleted")));
+    EXPECT_TRUE(LogHas(Logged("The file <", index1, "> of an earlier level save could not be deleted")));
+    {
+        std::unique_ptr<CUserProfile> fresh = FreshStart();
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(fresh->m_strPendingSave.Equals(save1.c_str())) << "named on disk too";
+        EXPECT_TRUE(fresh->m_strPendingIndex.Equals(index1.c_str()));
+    }
+
+    if (!c.refusedAgain)
+        qxplat::ClearFileFaults();
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    EXPECT_EQ(m_nBoxesAnswered, 0);
+    EXPECT_EQ(UserFileExists(save1), c.refusedAgain);
+    EXPECT_EQ(UserFileExists(index1), c.refusedAgain);
+    EXPECT_EQ(LogHas(Logged("The file <", save1, "> of an earlier level save is left on disk")), c.refusedAgain);
+    EXPECT_FALSE(UserFileExists(save2)) << "the save this one replaced goes";
+    EXPECT_FALSE(Profile().m_strPendingSave.HasText());
+    EXPECT_FALSE(Profile().m_strPendingIndex.HasText());
+    const CLevelSaveSlot* now = Profile().GetSaveSlot(kHuntLevel);
+    for (const auto& [name, bytes] : Folder()) {
+        const std::u16string wide = qxplat::Utf8ToUtf16(name);
+        const bool named = now->m_strSaveFile.Equals(wide.c_str()) || now->m_strIndexFile.Equals(wide.c_str());
+        const bool left = c.refusedAgain && (save1.Equals(wide.c_str()) || index1.Equals(wide.c_str()));
+        EXPECT_TRUE(name.rfind("profile_game", 0) != 0 || named || left) << name << " is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveKill, SaveUndeleted,
+                         ::testing::Values(UndeletedCase{"DeletedByTheNextSave", false},
+                                           UndeletedCase{"RefusedAgainIsLoggedAsLeft", true}),
+                         [](const ::testing::TestParamInfo<UndeletedCase>& info) { return std::string(info.param.name); });
+
+// An interface state that cannot be written is logged; the level is saved
+// without it and resumes with the interface its layout gives.
+TEST_F(SaveRefused, AnInterfaceStateThatCannotBeWrittenIsLogged)
+{
+    Refuse(qxplat::FileChange::Create, {u".gid.tmp"});
+    ASSERT_TRUE(m_logic.UserSaveCurLevel(false));
+    qxplat::ClearFileFaults();
+    const CLevelSaveSlot* slot = Profile().GetSaveSlot(kHuntLevel);
+    EXPECT_TRUE(UserFileExists(slot->m_strSaveFile));
+    EXPECT_FALSE(slot->m_strIndexFile.HasText());
+    const std::string log = LogText();
+    const size_t line = log.find("The interface state <profile_game_index");
+    ASSERT_NE(line, std::string::npos) << "the failed write is not logged";
+    EXPECT_NE(log.find("> of the level <sample_hunt.dat> could not be written", line), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(StartHunt(false));
+    EXPECT_EQ(m_nBoxesAnswered, 0);
 }
 
 // ---------------------------------------------------------------- leaving a level

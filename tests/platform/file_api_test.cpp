@@ -261,6 +261,8 @@ bool RefuseLockedOpen(const std::u16string& path, void*) {
 TEST_F(FileApi, ARefusedOpenLeavesAFileThatIsNotMissing) {
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "locked.sav", "L", 1));
     ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "open.sav", "O", 1));
+    // A link into a drive that is not mounted: its entry is there.
+    std::filesystem::create_symlink(m_dir / "unmounted/far.sav", m_dir / "Linked.sav");
     FileFaults faults;
     faults.pfnMayOpen = &RefuseLockedOpen;
     SetFileFaults(faults);
@@ -272,6 +274,7 @@ TEST_F(FileApi, ARefusedOpenLeavesAFileThatIsNotMissing) {
         {u"locked.sav", false, false},
         {u"LOCKED.SAV", false, false},
         {u"open.sav", true, false},
+        {u"linked.sav", false, false},
         {u"gone.sav", false, true},
         {u"open.sav/inside.sav", false, true},
         {u"nofolder/gone.sav", false, true},
@@ -291,6 +294,74 @@ TEST_F(FileApi, ARefusedOpenLeavesAFileThatIsNotMissing) {
     FileHandle h = CreateFile(u"locked.sav", GENERIC_READ, 0, OPEN_EXISTING);
     EXPECT_NE(h, INVALID_FILE_HANDLE) << "the rights are back";
     CloseHandle(h);
+}
+
+// The read hook fails the reads of the files it names as a device error:
+// they open and report their size, but no byte arrives, and the call says
+// it failed (a read at the end of a file does not).
+bool FailBadRead(const std::u16string& path, void*) {
+    return path.find(u"bad") == std::u16string::npos;
+}
+
+TEST_F(FileApi, AFailedReadIsAnErrorAndNotTheEndOfTheFile) {
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "bad.bin", "abcd", 4));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "good.bin", "abcd", 4));
+    FileFaults faults;
+    faults.pfnMayRead = &FailBadRead;
+    SetFileFaults(faults);
+    const struct {
+        const char16_t* name;
+        DWORD ask;
+        bool ok;
+        DWORD got;
+    } cases[] = {
+        {u"bad.bin", 4, false, 0},
+        {u"BAD.BIN", 2, false, 0},
+        {u"good.bin", 4, true, 4},
+        {u"good.bin", 9, true, 4},  // short at the end: no error
+    };
+    for (const auto& c : cases) {
+        FileHandle h = CreateFile(c.name, GENERIC_READ, 0, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_FILE_HANDLE) << Utf16ToUtf8(c.name);
+        EXPECT_EQ(GetFileSize(h), 4);
+        char buffer[16] = {};
+        DWORD got = 99;
+        EXPECT_EQ(ReadFile(h, buffer, c.ask, &got), c.ok) << Utf16ToUtf8(c.name);
+        EXPECT_EQ(got, c.got) << Utf16ToUtf8(c.name);
+        CloseHandle(h);
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(ReadWholeFile(u"bad.bin", 16, &bytes));
+    ClearFileFaults();
+    EXPECT_TRUE(ReadWholeFile(u"bad.bin", 16, &bytes));
+}
+
+// The one-call refusal fails only the changes it names and stops nothing:
+// a file whose deletion is refused stays, and later changes go on.
+bool RefuseKeptChange(FileChange change, const std::u16string& path, void* context) {
+    ++*static_cast<int*>(context);
+    return change != FileChange::Delete || path.find(u"kept") == std::u16string::npos;
+}
+
+TEST_F(FileApi, ARefusedChangeFailsThatCallAlone) {
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "kept.sav", "K", 1));
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "other.sav", "O", 1));
+    int asked = 0;
+    FileFaults faults;
+    faults.pfnMayChange = &RefuseKeptChange;
+    faults.pMayChangeContext = &asked;
+    SetFileFaults(faults);
+    EXPECT_FALSE(DeleteFile(u"kept.sav"));
+    EXPECT_FALSE(IsMissingFile(u"kept.sav"));
+    EXPECT_TRUE(DeleteFile(u"other.sav"));
+    EXPECT_TRUE(IsMissingFile(u"other.sav"));
+    EXPECT_TRUE(MoveFileReplace(u"kept.sav", u"kept2.sav")) << "a rename is no deletion";
+    EXPECT_FALSE(DeleteFile(u"kept2.sav"));
+    Put(u"new.sav", "N");
+    EXPECT_EQ(Slurp(u"new.sav"), "N");
+    EXPECT_GE(asked, 5);
+    ClearFileFaults();
+    EXPECT_TRUE(DeleteFile(u"kept2.sav"));
 }
 
 } // namespace

@@ -67,6 +67,9 @@ bool WriteAppShellTexts() {
                                                  u"the disk may be full or write-protected. What was not saved is lost."},
                        {u"msgSettingsUnread", u"The settings file could not be read: the game starts with its "
                                               u"default settings. Your file is kept as"},
+                       {u"msgSettingsRefused", u"The settings file cannot be opened just now: the game starts with "
+                                               u"its default settings and leaves your file as it is. Settings "
+                                               u"changed now are not saved."},
                        {u"WELCOME_GUEST", u"Welcome, guest!"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Yes"},
@@ -110,6 +113,10 @@ bool WriteAppShellTexts() {
                        {u"msgSettingsUnread", u"Le fichier des r\u00E9glages est illisible : le jeu d\u00E9marre avec "
                                               u"ses r\u00E9glages par d\u00E9faut. Votre fichier est conserv\u00E9 "
                                               u"sous le nom"},
+                       {u"msgSettingsRefused", u"Le fichier des r\u00E9glages ne peut pas \u00EAtre ouvert pour "
+                                               u"l'instant : le jeu d\u00E9marre avec ses r\u00E9glages par "
+                                               u"d\u00E9faut et laisse votre fichier tel quel, sans rien y "
+                                               u"enregistrer."},
                        {u"WELCOME_GUEST", u"Bienvenue, invit\u00E9 !"},
                        {u"msgbox_ok", u"OK"},
                        {u"msgbox_yes", u"Oui"},
