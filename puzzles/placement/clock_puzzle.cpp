@@ -133,8 +133,9 @@ bool CGGameClockLevelObject::OnMouseMove(float x, float y, uint32_t flags)
     if (!std::isfinite(e))
         return false;
     if (m_nDragState == kDragHour) {
-        // Cut toward zero: the hour hand moves on only once the pointer has passed the mark.
-        m_nCurHour = 3 + static_cast<int32_t>(e / kHourAngle);
+        // Cut toward zero: the hour hand moves on only once the pointer has
+        // passed the mark, or lies on it within kHourMarkSlack.
+        m_nCurHour = 3 + static_cast<int32_t>((e + kHourMarkSlack) / kHourAngle);
         if (m_nCurHour > 12)
             m_nCurHour -= 12;
     } else {

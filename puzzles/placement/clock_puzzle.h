@@ -1,12 +1,12 @@
 #pragma once
 // The clock: an hour and a minute hand that the player drags about their
 // common centre m_vPos with the left button held; the hour hand snaps to
-// the last whole hour the pointer has passed (it does not follow the
-// minutes), the minute hand to the whole minute nearest the pointer. When
-// the hands show the true hour and a minute within the tolerance (no
-// wrap-around at the full hour) they jump to the true time, the clock locks
-// for the rest of its life and signals solved; any other time shown clears
-// the solved bits.
+// the last whole hour the pointer has passed or lies on within a pixel or
+// two (it does not follow the minutes), the minute hand to the whole minute
+// nearest the pointer. When the hands show the true hour and a minute within
+// the tolerance (no wrap-around at the full hour) they jump to the true time,
+// the clock locks for the rest of its life and signals solved; any other time
+// shown clears the solved bits.
 //
 // Both hands are modelled pointing to 12 about the centre and turned
 // clockwise on the screen by their angle (SetRotationZ, y grows downwards).
@@ -34,6 +34,12 @@ public:
     static constexpr float kFullTurn = 6.2831855f;
     static constexpr float kHourAngle = 0.5235988f;
     static constexpr float kMinuteAngle = 0.10471976f;
+    // How far short of an hour mark the pointer may lie and the hour hand
+    // still take it: 1.5 degrees, one pixel at 38 units from the centre and
+    // two at 76, where players hold a hand. A pointer let go on a mark lies on
+    // the nearest pixel, up to 0.7 of one aside; further short it keeps the
+    // hour before.
+    static constexpr float kHourMarkSlack = 0.02617994f;
 
     enum : int32_t {
         kDragIdle = 1,

@@ -98,8 +98,8 @@ TEST_F(PlacementTest, ClockHandsDraggedWithTheButtonHeldShowTheTimeAndTheTrueOne
          1},
         {"just past 12 shows 12", 1, 5, 2, 3, 30, {HourAt(90), MoveTo(At(0.5f, 80))}, 12, 30, C::kDragHour, false,
          1},
-        {"just before 12 shows 11", 1, 5, 2, 3, 30, {HourAt(90), MoveTo(At(-0.5f, 80))}, 11, 30, C::kDragHour, false,
-         1},
+        {"clearly before 12 shows 11", 1, 5, 2, 3, 30, {HourAt(90), MoveTo(At(-2.0f, 80))}, 11, 30, C::kDragHour,
+         false, 1},
         {"a move without the button changes nothing", 1, 5, 2, 3, 30, {HourAt(90), MoveTo(At(200, 80), 0)}, 3, 30,
          C::kDragHour, false, 1},
         {"a released hand no longer follows", 1, 5, 2, 3, 30, {HourAt(90), Up(), MoveTo(At(200, 80))}, 3, 30,
@@ -176,6 +176,64 @@ TEST_F(PlacementTest, ClockMinuteHandTakesTheMinuteNearestThePointer)
         const CGVector2 p = At(static_cast<float>(m) * 6.0f, 100);
         k->OnMouseMove(p.x, p.y, 1);
         EXPECT_EQ(k->m_nCurMin, m) << "the mark of minute " << m;
+    }
+}
+
+TEST_F(PlacementTest, ClockHourHandLetGoOnAMarkShowsThatHour)
+{
+    // The hour hand keeps the last hour the pointer has passed, but a pointer
+    // let go on a mark, which the screen's pixels put a little short of it,
+    // shows that mark. Each case is tried at every mark of the face.
+    constexpr float kDegreesPerRadian = 180.0f / kClockPi;
+    const struct {
+        const char* name;
+        float degrees;  // from the mark, clockwise
+        float radius;
+        bool wantHourBefore;
+    } cases[] = {
+        {"on the mark", 0.0f, 80, false},
+        {"a tenth of a degree short, as a pointer on the mark rounds", -0.1f, 80, false},
+        {"a pixel short halfway along the hand", -1.0f / 45 * kDegreesPerRadian, 45, false},
+        {"a pixel and a half short at the marks' radius", -1.5f / 80 * kDegreesPerRadian, 80, false},
+        {"just past the mark", 0.5f, 80, false},
+        {"nearly at the next mark", 28.0f, 80, false},
+        {"two degrees short, beyond any rounding", -2.0f, 80, true},
+        {"three pixels short at the hand's tip", -3.0f / 95 * kDegreesPerRadian, 95, true},
+        {"a fifth of an hour short", -6.0f, 60, true},
+    };
+    auto dragHourTo = [](CGVector2 p) {
+        auto k = Clock();
+        k->m_nCurHour = 6;
+        k->m_nCurMin = 30;  // no hour solves at half past
+        EXPECT_TRUE(k->OnMouseLBtnDown(At(180, 30).x, At(180, 30).y, 1));
+        EXPECT_EQ(k->GetDragState(), C::kDragHour);
+        k->OnMouseMove(p.x, p.y, 1);
+        k->OnMouseLBtnUp(p.x, p.y, 0);
+        return k->m_nCurHour;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t hour = 1; hour <= 12; ++hour) {
+            const int32_t want = !c.wantHourBefore ? hour : hour == 1 ? 12 : hour - 1;
+            EXPECT_EQ(dragHourTo(At(static_cast<float>(hour) * 30.0f + c.degrees, c.radius)), want)
+                << "at the mark of " << hour;
+        }
+    }
+    // Each mark's point as a screen's pixel grid leaves it: the 1024 x 768
+    // window's and the 1920 x 1080 full screen's (x at 240 + 1.40625 x).
+    const struct {
+        float scale, left;
+    } screens[] = {{1.0f, 0.0f}, {1.40625f, 240.0f}};
+    for (const auto& s : screens) {
+        for (float radius : {30.0f, 45.0f, 60.0f, 80.0f, 95.0f}) {
+            for (int32_t hour = 1; hour <= 12; ++hour) {
+                const CGVector2 mark = At(static_cast<float>(hour) * 30.0f, radius);
+                const CGVector2 onScreen = {(std::round(s.left + mark.x * s.scale) - s.left) / s.scale,
+                                            std::round(mark.y * s.scale) / s.scale};
+                EXPECT_EQ(dragHourTo(onScreen), hour)
+                    << "the mark of " << hour << " at radius " << radius << ", screen scale " << s.scale;
+            }
+        }
     }
 }
 
