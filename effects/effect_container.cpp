@@ -24,9 +24,17 @@ void CGEffectContainer::Clear()
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->Clear();
+    // Each child leaves the list before it is let go: its last release must
+    // not count itself out of a container that no longer lists it.
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            ForgetChildListing(child);
     m_arrChildren.ReleaseAll();
     m_nChildNodes = 0;
     m_nChildParticles = 0;
+    m_nChildPools = 0;
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
     RecountTreeShare();
     SetSoundPalette(nullptr);
     CGEffect::Clear();
@@ -128,12 +136,30 @@ bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
     if (index < 0)
         return false;
     // As RemoveChildAt does, but the slot stays empty for the end of the walk.
-    AddChildShare(child, -1);
-    child->SetParent(nullptr);
     *m_arrChildren.GetItemPtr(static_cast<uint32_t>(index)) = nullptr;
-    child->Release();
+    AddChildShare(child, -1);
     RecountTreeShare();
+    child->SetParent(nullptr);
+    child->Release();
     return true;
+}
+
+void CGEffectContainer::RecountChildHeight()
+{
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        const auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+        if (!child)
+            continue;
+        const int32_t height = child->GetTreeHeight();
+        if (height > m_nChildHeight) {
+            m_nChildHeight = height;
+            m_nTallestChildren = 1;
+        } else if (height == m_nChildHeight) {
+            ++m_nTallestChildren;
+        }
+    }
 }
 
 void CGEffectContainer::UpdateLogic(float dt)
@@ -219,7 +245,10 @@ bool CGEffectContainer::AddChild(CGEffect* child)
 
 bool CGEffectContainer::InsertChild(int index, CGEffect* child)
 {
-    if (!child || child == this || index < 0 || index > GetChildCount())
+    // A node that is in a tree already leaves its container through
+    // RemoveChild first: listed twice, it would be updated and drawn twice,
+    // and the container it left unasked would count it on.
+    if (!CanTakeChild(child) || index < 0 || index > GetChildCount())
         return false;
     if (!m_arrChildren.InsertObject(static_cast<uint32_t>(index), child))
         return false;
@@ -234,13 +263,15 @@ bool CGEffectContainer::RemoveChildAt(int index)
 {
     if (index < 0 || index >= GetChildCount())
         return false;
-    auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index));
-    if (child) {
-        AddChildShare(child, -1);
+    auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index)));
+    if (child)
         child->SetParent(nullptr);
-    }
     const bool removed = m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
-    RecountTreeShare();
+    // Counted out once it is no longer listed.
+    if (child) {
+        AddChildShare(child.Get(), -1);
+        RecountTreeShare();
+    }
     return removed;
 }
 

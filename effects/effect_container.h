@@ -90,6 +90,7 @@ private:
     // Takes a child that died out of the list (looked for at the hint first),
     // leaving its slot empty; false when it is no longer listed.
     bool VacateChild(CGEffect* child, int hint);
+    void RecountChildHeight() override;
 
     int32_t m_nDeathMethod = kDeathIfAllChildsDead;
     bool m_blAlive = true;

@@ -170,42 +170,95 @@ void CGEffect::SetFlags(int32_t flags)
         RecountTreeShare();
 }
 
-void CGEffect::AddChildShare(const CGEffect* child, int sign)
+void CGEffect::AddChildShare(CGEffect* child, int sign)
 {
     if (!child)
         return;
     m_nChildNodes += sign * child->m_nTreeNodes;
     m_nChildParticles += sign * child->m_nTreeParticles;
+    m_nChildPools += sign * child->m_nTreePools;
+    const int32_t height = child->m_nTreeHeight;
+    if (sign > 0) {
+        child->m_pListedIn = this;
+        if (height > m_nChildHeight) {
+            m_nChildHeight = height;
+            m_nTallestChildren = 1;
+        } else if (height == m_nChildHeight) {
+            ++m_nTallestChildren;
+        }
+    } else {
+        child->m_pListedIn = nullptr;
+        // Only when the last of the tallest goes are the others asked again:
+        // children that leave one by one cost one look each, not a walk.
+        if (height == m_nChildHeight && --m_nTallestChildren <= 0)
+            RecountChildHeight();
+    }
+}
+
+void CGEffect::RecountChildHeight()
+{
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
 }
 
 void CGEffect::RecountTreeShare()
 {
-    // Up the ancestors, as far as the change reaches: a clone request then
-    // reads the whole tree's counts at its root.
+    // Up the containers that list the nodes, as far as the change reaches: a
+    // clone request then reads the whole tree's counts at its top.
     for (CGEffect* node = this; node;) {
+        const CParticleSystem* system =
+            node->GetKindID() == kKindParticle ? static_cast<const CGParticleEffect*>(node)->GetSystem() : nullptr;
+        const int64_t pool = system ? std::max(system->GetParticleCount(), 0) : 0;
         int64_t particles = 0;
         if (!node->IsTemplate()) {
             particles = node->m_nChildParticles;
             // Only emitters hold records themselves; only the live ones are updated.
-            if (node->GetKindID() == kKindParticle) {
-                const CParticleSystem* system = static_cast<const CGParticleEffect*>(node)->GetSystem();
-                if (system && system->IsAlive())
-                    particles += std::max(system->GetParticleCount(), 0);
-            }
+            if (system && system->IsAlive())
+                particles += pool;
         }
+        const int64_t pools = node->m_nChildPools + pool;
         const int64_t nodes = 1 + node->m_nChildNodes;
+        const int32_t height = 1 + node->m_nChildHeight;
         const int64_t moreNodes = nodes - node->m_nTreeNodes;
         const int64_t moreParticles = particles - node->m_nTreeParticles;
-        if (moreNodes == 0 && moreParticles == 0)
+        const int64_t morePools = pools - node->m_nTreePools;
+        const int32_t oldHeight = node->m_nTreeHeight;
+        if (moreNodes == 0 && moreParticles == 0 && morePools == 0 && height == oldHeight)
             return;
         node->m_nTreeNodes = nodes;
         node->m_nTreeParticles = particles;
-        node = node->m_pParent;
-        if (node) {
-            node->m_nChildNodes += moreNodes;
-            node->m_nChildParticles += moreParticles;
+        node->m_nTreePools = pools;
+        node->m_nTreeHeight = height;
+        CGEffect* up = node->m_pListedIn;
+        if (up) {
+            up->m_nChildNodes += moreNodes;
+            up->m_nChildParticles += moreParticles;
+            up->m_nChildPools += morePools;
+            if (height != oldHeight) {
+                // The new height joins before the old one leaves, so that a
+                // recount of the container's children sees this one as it is now.
+                if (height > up->m_nChildHeight) {
+                    up->m_nChildHeight = height;
+                    up->m_nTallestChildren = 1;
+                } else if (height == up->m_nChildHeight) {
+                    ++up->m_nTallestChildren;
+                }
+                if (oldHeight == up->m_nChildHeight && --up->m_nTallestChildren <= 0)
+                    up->RecountChildHeight();
+            }
         }
+        node = up;
     }
+}
+
+bool CGEffect::CanTakeChild(const CGEffect* child) const
+{
+    if (!child || child->m_pListedIn || child->m_pParent)
+        return false;
+    for (const CGEffect* up = this; up; up = up->m_pListedIn)
+        if (up == child)
+            return false;
+    return true;
 }
 
 void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context)
