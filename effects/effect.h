@@ -287,11 +287,18 @@ protected:
     // The gates of the container, particle and animation kinds' parameter
     // phase: a Template node, or a paused one with no fade running, does nothing.
     bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
-    // A clone of the template the event names, placed in this container.
+    // A clone of the template the event names, placed in this container,
+    // unless the tree would pass a bound: its nodes, its live particle
+    // records, or the levels its reader takes (kMaxEffectTreeDepth), so that
+    // a tree its rules have grown still writes and reads back.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
-    // Logs, once for the tree of that root, that a bound refused a clone:
-    // the node bound, or the particle bound.
-    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes);
+    // The bounds a clone request may run into.
+    enum class ECloneBound { Nodes, Particles, Depth };
+    // Logs, once for the tree of that root, that a bound refused a clone.
+    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, ECloneBound bound);
+    // The top of the lists this node is in (itself when it is in none) with
+    // a new reference, and this node's level below it (the top is level 1).
+    CGEffect* GetListTop(int& level);
     // Counts this node's share of the bounds again (its own emitter, its
     // Template flag, its children's shares and heights) and passes the
     // change up through the containers that list it. Each change to what a
@@ -358,6 +365,8 @@ CGEffect* CreateEffect(int kind);
 // The deepest effect tree a file may hold (the root is level 1); a deeper one
 // fails the read with a log line.
 inline constexpr int kMaxEffectTreeDepth = CGRecordDepth::kMaxEffects;
+// The line a write logs when it refuses a tree deeper than that.
+inline constexpr const char16_t* kTooDeepToWriteLog = u"Effect tree deeper than %d levels: the %s fails";
 // A whole tree: the kind, the node's record, then the full IDs; the devices
 // and the building come from the record's context. Null, and the record
 // failed, when the kind is unknown or the record cannot be read whole (what

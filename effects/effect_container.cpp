@@ -493,11 +493,16 @@ bool CGEffectContainer::Serialize(CGRecord& r)
     if (!r.Int32(version) || !r.Count(count, kMinEffectRecordBytes))
         return false;
     if (r.IsWriting()) {
-        for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        // The children are one level down: each refuses to be written below
+        // the deepest level the reader takes.
+        CGRecordDepth below(r, ERecordNesting::Effects, kTooDeepToWriteLog);
+        for (uint32_t i = 0; !below.TooDeep() && i < m_arrChildren.GetCount(); ++i) {
             auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
             if (!child || !child->Serialize(r))
                 return r.Fail();
         }
+        if (below.TooDeep())
+            return false;
     } else {
         for (int32_t i = 0; i < count; ++i) {
             // A child that cannot be read (an unknown kind among them) leaves

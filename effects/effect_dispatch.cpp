@@ -1,11 +1,12 @@
 // Event traffic of an effect tree: sending an event from a node, finding its
 // targets by address and full ID (nearest namespace first), applying the
 // commands every node knows, clone requests within the tree's bounds (the
-// counts of nodes and particle records that every node keeps of its subtree
-// as the tree changes), and the built-in handler names an editor may still
-// define.
+// counts of nodes, particle records and levels that every node keeps of its
+// subtree as the tree changes), and the built-in handler names an editor may
+// still define.
 
 #include <algorithm>
+#include <optional>
 
 #include "core/log.h"
 #include "core/ref_counter.h"
@@ -261,18 +262,34 @@ bool CGEffect::CanTakeChild(const CGEffect* child) const
     return true;
 }
 
+CGEffect* CGEffect::GetListTop(int& level)
+{
+    CGEffect* top = this;
+    level = 1;
+    while (top->m_pListedIn) {
+        top = top->m_pListedIn;
+        ++level;
+    }
+    top->AddRef();
+    return top;
+}
+
 void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context)
 {
     auto* request = static_cast<CGCloneEffectEvent*>(event);
     auto self = CRefPtr<CGEffect>::Share(this);
-    auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+    int level = 1;
+    auto root = CRefPtr<CGEffect>::Adopt(GetListTop(level));
     // The counts are the tree's own, kept as it changes: a request costs the
     // copy it makes, never a walk of the tree. A tree already at a bound
     // refuses before the template is looked for.
     const int64_t nodes = root->m_nTreeNodes;
     const int64_t live = root->m_nTreeParticles;
-    if (nodes >= kMaxTreeNodes || live >= kMaxTreeParticles) {
-        RefuseCloneOverBound(root.Get(), request, nodes >= kMaxTreeNodes);
+    if (nodes >= kMaxTreeNodes || live >= kMaxTreeParticles || level >= kMaxEffectTreeDepth) {
+        RefuseCloneOverBound(root.Get(), request,
+                             nodes >= kMaxTreeNodes        ? ECloneBound::Nodes
+                             : live >= kMaxTreeParticles ? ECloneBound::Particles
+                                                         : ECloneBound::Depth);
         event->SetProcessed(true);
         return;
     }
@@ -280,18 +297,32 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     CPrewarmScope prewarm;
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
-    // A copy has the nodes of its source: one that cannot fit is not made.
-    if (source && nodes + source->m_nTreeNodes > kMaxTreeNodes) {
-        RefuseCloneOverBound(root.Get(), request, true);
-        source.Reset();
+    // A copy has the nodes and levels of its source: one that cannot fit is
+    // not made. The copy goes one level below this container.
+    auto over = [&](int64_t moreNodes, int64_t moreParticles, int32_t height) -> std::optional<ECloneBound> {
+        if (nodes + moreNodes > kMaxTreeNodes)
+            return ECloneBound::Nodes;
+        if (live + moreParticles > kMaxTreeParticles)
+            return ECloneBound::Particles;
+        if (level + height > kMaxEffectTreeDepth)
+            return ECloneBound::Depth;
+        return std::nullopt;
+    };
+    if (source) {
+        if (const auto bound = over(source->m_nTreeNodes, 0, source->m_nTreeHeight)) {
+            RefuseCloneOverBound(root.Get(), request, *bound);
+            source.Reset();
+        }
     }
     if (source) {
         auto clone = CRefPtr<CGEffect>::Adopt(source->Clone());
         // The copy's emitters have been reset: their pools are what it adds.
-        if (clone && (nodes + clone->m_nTreeNodes > kMaxTreeNodes || live + clone->m_nTreeParticles > kMaxTreeParticles)) {
-            RefuseCloneOverBound(root.Get(), request, nodes + clone->m_nTreeNodes > kMaxTreeNodes);
-            clone->Clear();
-            clone.Reset();
+        if (clone) {
+            if (const auto bound = over(clone->m_nTreeNodes, clone->m_nTreeParticles, clone->m_nTreeHeight)) {
+                RefuseCloneOverBound(root.Get(), request, *bound);
+                clone->Clear();
+                clone.Reset();
+            }
         }
         if (clone && AddChild(clone.Get())) {
             clone->SetPositionFrom(request->m_nPosSrc, request->m_vPos, context);
@@ -302,19 +333,29 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     event->SetProcessed(true);
 }
 
-void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes)
+void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, ECloneBound bound)
 {
-    // Once per tree: a rule that clones every tick would hit this every tick.
+    // Once per tree: a rule that clones every tick would hit this every time.
     if (!root || root->m_blCloneBoundLogged)
         return;
     root->m_blCloneBoundLogged = true;
-    if (nodes)
-        WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would hold more than %d nodes",
-                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeNodes));
-    else
+    const char16_t* id = request->m_strTemplateSrcID.c_str();
+    switch (bound) {
+    case ECloneBound::Nodes:
+        WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would hold more than %d nodes", id,
+                     m_strFullID.c_str(), static_cast<int>(kMaxTreeNodes));
+        break;
+    case ECloneBound::Particles:
         WriteLogLine(nullptr,
-                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles",
-                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
+                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles", id,
+                     m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
+        break;
+    case ECloneBound::Depth:
+        WriteLogLine(nullptr,
+                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would be deeper than %d levels", id,
+                     m_strFullID.c_str(), kMaxEffectTreeDepth);
+        break;
+    }
 }
 
 bool CGEffect::CollectUnhandledEventNames(CGStringArray* names)
