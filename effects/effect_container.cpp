@@ -140,6 +140,11 @@ bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
     AddChildShare(child, -1);
     RecountTreeShare();
     child->SetParent(nullptr);
+    // The update is the last holder of a child that died in it: a container's
+    // own children, skipped as dead, would otherwise keep it and themselves
+    // alive through their parent links.
+    if (child->IsContainer())
+        child->Clear();
     child->Release();
     return true;
 }

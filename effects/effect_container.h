@@ -88,7 +88,8 @@ private:
     struct Access;
 
     // Takes a child that died out of the list (looked for at the hint first),
-    // leaving its slot empty; false when it is no longer listed.
+    // leaving its slot empty, and lets it go, a container cleared first;
+    // false when it is no longer listed.
     bool VacateChild(CGEffect* child, int hint);
     void RecountChildHeight() override;
 

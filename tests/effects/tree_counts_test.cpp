@@ -2,7 +2,7 @@
 // records, every emitter's pool, levels) against a walk of the tree, on every
 // path that changes a pool or a list: the editor's setters, shared and
 // replaced emitters, nodes moved, cleared or inserted where they cannot go,
-// deaths in an update.
+// deaths in an update; and what a container that dies in an update lets go of.
 
 #include <gtest/gtest.h>
 
@@ -326,6 +326,30 @@ TEST(EffectTreeCounts, EveryPathThatChangesAnEmittersPoolReachesTheTreesCounts)
         EXPECT_EQ(root->GetTreePools(), TreeCountsWalk(root.Get()).pools);
         root->Clear();
     }
+}
+
+// A container that dies in its parent's update while it still holds a
+// child that the update skips (one dead from the start) is let go whole:
+// the child no longer holds it, so neither stays alive (the leak check of
+// the test run sees the rest).
+TEST(EffectTreeCounts, AContainerThatDiesHoldingSkippedChildrenIsLetGoWhole)
+{
+    auto root = New<CGEffectContainer>(u"root");
+    root->SetFlags(root->GetFlags() | CGEffect::kFlagImmortal);
+    CRefPtr<CGEffect> skipped;
+    {
+        auto* box = Add<CGEffectContainer>(root.Get(), u"box");
+        // Dead from the start: no children, so it is skipped and never removed.
+        skipped = CRefPtr<CGEffect>::Share(Add<CGEffectContainer>(box, u"empty"));
+        Add<CGParticleEffect>(box, u"ps")->SetSystem(StillSystem(1, 0.05f).Get());
+    }
+    for (int i = 0; i < 5 && root->GetChildCount() > 0; ++i)
+        root->Update(0.05f);
+    ASSERT_EQ(root->GetChildCount(), 0) << "the box died with its emitter and went";
+    EXPECT_EQ(CRefPtr<CGEffect>::Adopt(skipped->GetParent()).Get(), nullptr)
+        << "the skipped child no longer links back to the box";
+    EXPECT_EQ(skipped->GetListedIn(), nullptr);
+    root->Clear();
 }
 
 } // namespace
