@@ -7,7 +7,9 @@
 // updates of a tree whose reset sends 256 clone events, the reset of a tree
 // whose reset asks for tens of thousands of clones of a template that adds
 // no particle record (an emitter with an empty pool, an empty container),
-// and the update in which tens of thousands of children die at once.
+// the update in which tens of thousands of children die at once, and the
+// reset of a tree held one record short of its particle bound that asks for
+// 65,536 clones of an emitter (each refused).
 
 #include <benchmark/benchmark.h>
 
@@ -319,6 +321,46 @@ void UpdateInWhichManyChildrenDie(benchmark::State& state)
     state.counters["children_left"] = static_cast<double>(left);
 }
 
+// Arguments: the clone requests of the reset. The tree holds a template
+// emitter of 4,096 particles and live emitters of one record fewer than its
+// particle bound, so that every request is refused; the figure is the
+// reset's processor time.
+void ResetOfRefusedCloneStorm(benchmark::State& state)
+{
+    const int requests = static_cast<int>(state.range(0));
+    int64_t clones = 0, particles = 0;
+    for (auto _ : state) {
+        auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+        auto tpl = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+        flame->SetSystem(tpl.Get());
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree(flame.Get(), requests));
+        const int full = static_cast<int>(CGEffect::kMaxTreeParticles / kPool) - 1;
+        for (int i = 0; i <= full; ++i) {
+            auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+            ps->m_vLifeTime = {1000.0f, 1000.0f};
+            ps->m_nParticlesCount = i < full ? kPool : kPool - 1;
+            auto live = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+            live->SetID(u"live");
+            live->SetSystem(ps.Get());
+            box->AddChild(live.Get());
+        }
+        const int before = box->GetChildCount();
+        const double t0 = ThreadSeconds();
+        box->Reset();
+        state.SetIterationTime(ThreadSeconds() - t0);
+        clones = box->GetChildCount() - before;
+        particles = 0;
+        for (int i = 0; i < box->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(box->GetChild(i));
+            if (auto* system = static_cast<CGParticleEffect*>(child.Get())->GetSystem(); system && !child->IsTemplate())
+                particles += system->GetParticleCount();
+        }
+        box->Clear();
+    }
+    state.counters["clones_made"] = static_cast<double>(clones);
+    state.counters["live_particle_records"] = static_cast<double>(particles);
+}
+
 BENCHMARK(CloneResetOfPreWarmedEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(DrawOfHugeQuads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ReadOfWarmFlameTree)
@@ -348,6 +390,7 @@ BENCHMARK(UpdateInWhichManyChildrenDie)
     ->Args({65536, 0})
     ->Args({16384, 1})
     ->Args({65536, 1});
+BENCHMARK(ResetOfRefusedCloneStorm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(65536);
 
 } // namespace
 

@@ -290,7 +290,8 @@ protected:
     // A clone of the template the event names, placed in this container,
     // unless the tree would pass a bound: its nodes, its live particle
     // records, or the levels its reader takes (kMaxEffectTreeDepth), so that
-    // a tree its rules have grown still writes and reads back.
+    // a tree its rules have grown still writes and reads back. A refusal is
+    // decided before the template is copied.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
     // The bounds a clone request may run into.
     enum class ECloneBound { Nodes, Particles, Depth };

@@ -297,8 +297,9 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     CPrewarmScope prewarm;
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
-    // A copy has the nodes and levels of its source: one that cannot fit is
-    // not made. The copy goes one level below this container.
+    // A copy has the nodes and levels of its source, and its emitters, reset,
+    // hold their pools: one that cannot fit is not made, so a refusal costs
+    // no copy. The copy goes one level below this container.
     auto over = [&](int64_t moreNodes, int64_t moreParticles, int32_t height) -> std::optional<ECloneBound> {
         if (nodes + moreNodes > kMaxTreeNodes)
             return ECloneBound::Nodes;
@@ -309,14 +310,15 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
         return std::nullopt;
     };
     if (source) {
-        if (const auto bound = over(source->m_nTreeNodes, 0, source->m_nTreeHeight)) {
+        if (const auto bound = over(source->m_nTreeNodes, source->m_nTreePools, source->m_nTreeHeight)) {
             RefuseCloneOverBound(root.Get(), request, *bound);
             source.Reset();
         }
     }
     if (source) {
         auto clone = CRefPtr<CGEffect>::Adopt(source->Clone());
-        // The copy's emitters have been reset: their pools are what it adds.
+        // What the copy holds, counted as it was made: a pool its source had
+        // not built yet counts now.
         if (clone) {
             if (const auto bound = over(clone->m_nTreeNodes, clone->m_nTreeParticles, clone->m_nTreeHeight)) {
                 RefuseCloneOverBound(root.Get(), request, *bound);

@@ -1,10 +1,11 @@
-// Clone requests at the bounds of an effect tree: a tree whose rules clone it
-// into itself stops where the reader still takes it, and so still writes and
-// reads back.
+// Clone requests at the bounds of an effect tree: a refused request copies
+// nothing, and a tree whose rules clone it into itself stops where the
+// reader still takes it, and so still writes and reads back.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ using namespace QX20;
 using namespace efftest;
 
 namespace {
+
+// A node of kind Base that counts the copies made of it.
+template <class Base>
+class CloneBoundsCounted : public Base {
+public:
+    int* m_pCopies = nullptr;
+
+    Base* Clone() const override
+    {
+        ++*m_pCopies;
+        return Base::Clone();
+    }
+};
 
 std::vector<std::string>& CloneBoundsLog()
 {
@@ -82,6 +96,79 @@ CRefPtr<CGEffect> CloneBoundsRead(const std::string& bytes)
     buffer.SetReadPos(0);
     CGRecord r(buffer, CGRecord::Mode::Read);
     return CRefPtr<CGEffect>::Adopt(ReadEffect(r));
+}
+
+// Each bound refuses a request before the template is copied: the copy the
+// tree could not take is never made. One log line for the tree.
+TEST(EffectCloneBounds, ARefusedRequestCopiesNothing)
+{
+    constexpr int kPool = 4096;
+    const struct {
+        const char* what;
+        // Builds the tree in the box around a counted template named "tpl";
+        // answers the node that asks for the clones.
+        std::function<CGEffect*(CGEffectContainer* box, int* copies)> build;
+        const char* logged;
+    } cases[] = {
+        {"particles: the tree one record short of the bound, the template an emitter of 4,096",
+         [](CGEffectContainer* box, int* copies) {
+             auto tpl = New<CloneBoundsCounted<CGParticleEffect>>(u"tpl");
+             tpl->m_pCopies = copies;
+             tpl->SetSystem(StillSystem(kPool, 1000.0f).Get());
+             tpl->SetFlags(CGEffect::kFlagTemplate);
+             EXPECT_TRUE(box->AddChild(tpl.Get()));
+             constexpr int kFull = static_cast<int>(CGEffect::kMaxTreeParticles / kPool) - 1;
+             for (int i = 0; i <= kFull; ++i)
+                 Add<CGParticleEffect>(box, u"live")->SetSystem(StillSystem(i < kFull ? kPool : kPool - 1, 1000.0f).Get());
+             EXPECT_EQ(box->GetTreeParticles(), CGEffect::kMaxTreeParticles - 1);
+             return box;
+         },
+         "particles"},
+        {"depth: the request from the 31st level, the template two levels high",
+         [](CGEffectContainer* box, int* copies) {
+             auto tpl = New<CloneBoundsCounted<CGEffectContainer>>(u"tpl");
+             tpl->m_pCopies = copies;
+             Add<CGStaticEffect>(tpl.Get(), u"pic");
+             EXPECT_TRUE(box->AddChild(tpl.Get()));
+             CGEffect* at = box;
+             for (int level = 2; level <= kMaxEffectTreeDepth - 1; ++level)
+                 at = Add<CGEffectContainer>(at, u"n");
+             return at;
+         },
+         "levels"},
+        {"nodes: the tree a node short of the bound, the template three nodes",
+         [](CGEffectContainer* box, int* copies) {
+             auto tpl = New<CloneBoundsCounted<CGEffectContainer>>(u"tpl");
+             tpl->m_pCopies = copies;
+             Add<CGStaticEffect>(tpl.Get(), u"a");
+             Add<CGStaticEffect>(tpl.Get(), u"b");
+             EXPECT_TRUE(box->AddChild(tpl.Get()));
+             while (box->GetTreeNodes() < CGEffect::kMaxTreeNodes - 1)
+                 Add<CGStaticEffect>(box, u"s");
+             return box;
+         },
+         "nodes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloneBoundsLogScope log;
+        int copies = 0;
+        auto box = New<CGEffectContainer>(u"box");
+        CGEffect* asker = c.build(box.Get(), &copies);
+        box->UpdateFullID();
+        const int64_t nodes = box->GetTreeNodes();
+        auto request = CRefPtr<CGCloneEffectEvent>::Adopt(CloneBoundsRequest(u"tpl"));
+        for (int i = 0; i < 3; ++i) {
+            request->SetProcessed(false);
+            asker->ApplyEvent(request.Get(), nullptr);
+            EXPECT_TRUE(request->IsProcessed());
+        }
+        EXPECT_EQ(copies, 0) << "no copy made to be thrown away";
+        EXPECT_EQ(box->GetTreeNodes(), nodes);
+        ASSERT_EQ(CloneBoundsLog().size(), 1u) << "once for the tree";
+        EXPECT_NE(CloneBoundsLog()[0].find(c.logged), std::string::npos) << CloneBoundsLog()[0];
+        box->Clear();
+    }
 }
 
 // The deepest node of a chain of twelve containers clones the chain's root
