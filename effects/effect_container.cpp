@@ -1,5 +1,6 @@
 #include "effects/effect_container.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/record.h"
@@ -108,6 +109,7 @@ void CGEffectContainer::UpdateParams(float dt)
     auto self = CRefPtr<CGEffect>::Share(this);
     CGEffect::UpdateParams(dt);
     // Handlers may add or remove children meanwhile: an index past the end is skipped.
+    ++m_nParamWalks;
     bool vacated = false;
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         if (i >= GetChildCount())
@@ -122,10 +124,16 @@ void CGEffectContainer::UpdateParams(float dt)
             vacated = VacateChild(child.Get(), i) || vacated;
         }
     }
+    --m_nParamWalks;
     // One pass for all that died: closing each gap at once moved the rest of
     // the list every time, and tens of thousands of deaths took seconds.
     if (vacated)
         m_arrChildren.RemoveEmptySlots();
+    // Sorts asked for during the walk, once, now that it is over.
+    if (m_nParamWalks == 0 && m_blSortPending) {
+        m_blSortPending = false;
+        SortChildrenByZ(m_blSortAscending);
+    }
 }
 
 bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
@@ -369,22 +377,26 @@ CGEffect* CGEffectContainer::FindChildByPath(const char16_t* path, const char16_
 
 void CGEffectContainer::SortChildrenByZ(bool ascending)
 {
-    // Trees are small: an insertion sort over the slots, with the comparators' rule.
+    // Asked for within this container's own parameter phase (a death handler
+    // that clones with the sort flag, once per death), the sort waits for
+    // the walk to end and runs once: sorting at every death cost a pass over
+    // the list each time, and moved children under the walk, so that some
+    // were updated twice and others not at all.
+    if (m_nParamWalks > 0) {
+        m_blSortPending = true;
+        m_blSortAscending = ascending;
+        return;
+    }
     // The slots of children that died in the running update go first: an
     // empty slot would compare equal to every child and hold the sort up.
     m_arrChildren.RemoveEmptySlots();
+    // A stable merge sort with the comparators' rule: what an insertion sort
+    // gives, without its square cost for many children out of place.
     auto compare = ascending ? &CompareEffectsByDepthAsc : &CompareEffectsByDepthDesc;
     void** items = m_arrChildren.GetItems();
     const uint32_t n = m_arrChildren.GetCount();
-    for (uint32_t i = 1; items && i < n; ++i) {
-        void* moving = items[i];
-        uint32_t j = i;
-        while (j > 0 && compare(&items[j - 1], &moving) > 0) {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
+    if (items)
+        std::stable_sort(items, items + n, [compare](void* a, void* b) { return compare(&a, &b) < 0; });
     for (uint32_t i = 0; i < n; ++i)
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->SortChildrenByZ(ascending);

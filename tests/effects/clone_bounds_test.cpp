@@ -1,6 +1,8 @@
 // Clone requests at the bounds of an effect tree: a refused request copies
-// nothing, and a tree whose rules clone it into itself stops where the
-// reader still takes it, and so still writes and reads back.
+// nothing, a tree whose rules clone it into itself stops one level short of
+// what the reader takes and so still writes and reads back, and a death
+// handler that clones with the sort flag sorts once the walk of the
+// children is over.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,18 @@ public:
     {
         ++*m_pCopies;
         return Base::Clone();
+    }
+};
+
+// A picture that counts its parameter phases.
+class CloneBoundsStill : public CGStaticEffect {
+public:
+    int m_nUpdates = 0;
+
+    void UpdateParams(float dt) override
+    {
+        ++m_nUpdates;
+        CGStaticEffect::UpdateParams(dt);
     }
 };
 
@@ -219,6 +233,44 @@ TEST(EffectCloneBounds, ATreeThatClonesItselfDeeperStopsWhereItStillReadsBack)
     }
     EXPECT_EQ(CloneBoundsLog().size(), 4u) << "once for each tree: the one read first and the three read back";
     tree->Clear();
+}
+
+// A death handler that clones with the sort flag: the walk of the children
+// in which the deaths happen updates each child once, and the children are
+// sorted, deepest first, when it is over.
+TEST(EffectCloneBounds, ASortAskedForByADeathHandlerWaitsForTheWalkOfTheChildren)
+{
+    auto root = New<CGEffectContainer>(u"root");
+    root->SetFlags(root->GetFlags() | CGEffect::kFlagImmortal);
+    auto* tpl = Add<CGStaticEffect>(root.Get(), u"tpl");
+    tpl->SetFlags(CGEffect::kFlagTemplate);
+    tpl->m_vPos.z = 7.0f;
+    auto* low = Add<CloneBoundsStill>(root.Get(), u"low");
+    auto* ps = Add<CGParticleEffect>(root.Get(), u"ps");
+    ps->SetSystem(StillSystem(1, 0.05f).Get());
+    ps->m_vPos.z = 5.0f;
+    auto* high = Add<CloneBoundsStill>(root.Get(), u"high");
+    high->m_vPos.z = 9.0f;
+    CGCloneEffectEvent* request = CloneBoundsRequest(u"tpl");
+    request->m_blSortEffectsByZ = true;
+    request->m_nPosSrc = CGCloneEffectEvent::kPosDefault;  // the clone stays at the template's depth
+    CGEffectEventHandler* dead = HandlerOf(root.Get(), u"OnEffectDead");
+    dead->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+    ASSERT_TRUE(dead->GetEvents()->Add(request));
+    root->UpdateFullID();
+    for (int i = 0; i < 10 && root->IndexOfChild(ps) >= 0; ++i) {
+        const int before = low->m_nUpdates;
+        ASSERT_EQ(high->m_nUpdates, before);
+        root->Update(0.05f);
+        EXPECT_EQ(low->m_nUpdates, before + 1) << "each child once an update";
+        EXPECT_EQ(high->m_nUpdates, before + 1);
+    }
+    ASSERT_EQ(root->IndexOfChild(ps), -1);
+    std::vector<float> depths;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        depths.push_back(CRefPtr<CGEffect>::Adopt(root->GetChild(i))->GetDepth());
+    EXPECT_EQ(depths, (std::vector<float>{9.0f, 7.0f, 7.0f, 0.0f}));
+    root->Clear();
 }
 
 } // namespace
