@@ -7,7 +7,11 @@
 // updates of a tree whose reset sends 256 clone events, the reset of a tree
 // whose reset asks for tens of thousands of clones of a template that adds
 // no particle record (an emitter with an empty pool, an empty container),
-// and the update in which tens of thousands of children die at once.
+// the update in which tens of thousands of children die at once, the reset
+// of a tree held one record short of its particle bound that asks for
+// 65,536 clones of an emitter (each refused), and the update in which
+// thousands of children die and a death handler clones for each, sorting
+// the children by depth or not.
 
 #include <benchmark/benchmark.h>
 
@@ -319,6 +323,99 @@ void UpdateInWhichManyChildrenDie(benchmark::State& state)
     state.counters["children_left"] = static_cast<double>(left);
 }
 
+// Arguments: the clone requests of the reset. The tree holds a template
+// emitter of 4,096 particles and live emitters of one record fewer than its
+// particle bound, so that every request is refused; the figure is the
+// reset's processor time.
+void ResetOfRefusedCloneStorm(benchmark::State& state)
+{
+    const int requests = static_cast<int>(state.range(0));
+    int64_t clones = 0, particles = 0;
+    for (auto _ : state) {
+        auto flame = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+        auto tpl = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+        flame->SetSystem(tpl.Get());
+        auto box = CRefPtr<CGEffectContainer>::Adopt(MakeCloningTree(flame.Get(), requests));
+        const int full = static_cast<int>(CGEffect::kMaxTreeParticles / kPool) - 1;
+        for (int i = 0; i <= full; ++i) {
+            auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+            ps->m_vLifeTime = {1000.0f, 1000.0f};
+            ps->m_nParticlesCount = i < full ? kPool : kPool - 1;
+            auto live = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+            live->SetID(u"live");
+            live->SetSystem(ps.Get());
+            box->AddChild(live.Get());
+        }
+        const int before = box->GetChildCount();
+        const double t0 = ThreadSeconds();
+        box->Reset();
+        state.SetIterationTime(ThreadSeconds() - t0);
+        clones = box->GetChildCount() - before;
+        particles = 0;
+        for (int i = 0; i < box->GetChildCount(); ++i) {
+            auto child = CRefPtr<CGEffect>::Adopt(box->GetChild(i));
+            if (auto* system = static_cast<CGParticleEffect*>(child.Get())->GetSystem(); system && !child->IsTemplate())
+                particles += system->GetParticleCount();
+        }
+        box->Clear();
+    }
+    state.counters["clones_made"] = static_cast<double>(clones);
+    state.counters["live_particle_records"] = static_cast<double>(particles);
+}
+
+// Arguments: emitters of one particle that all die in the same update
+// (between them as many static effects that live on), 1 when the clone
+// request that the container's "OnEffectDead" sends for each death asks for
+// the children to be sorted by depth. The figure is that update's
+// processor time.
+void UpdateInWhichDeathsCloneAndSort(benchmark::State& state)
+{
+    const int deaths = static_cast<int>(state.range(0));
+    const bool sort = state.range(1) != 0;
+    int64_t left = 0;
+    for (auto _ : state) {
+        auto box = CRefPtr<CGEffectContainer>::Adopt(new CGEffectContainer);
+        box->SetID(u"box");
+        box->SetFlags(box->GetFlags() | CGEffect::kFlagImmortal);
+        // The template first, so that finding it costs nothing.
+        auto mark = CRefPtr<CGStaticEffect>::Adopt(new CGStaticEffect);
+        mark->SetID(u"mark");
+        mark->SetFlags(CGEffect::kFlagTemplate);
+        mark->m_vPos.z = 3.5f;
+        box->AddChild(mark.Get());
+        for (int i = 0; i < deaths; ++i) {
+            auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+            ps->m_nParticlesCount = 1;
+            ps->m_vBornWaiting = {0.0f, 0.0f};
+            ps->m_vLifeTime = {0.5f, 0.5f};
+            ps->m_nMaxLifeCycles = 1;
+            ps->Reset();
+            auto fx = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+            fx->SetSystem(ps.Get());
+            box->AddChild(fx.Get());
+            auto still = CRefPtr<CGStaticEffect>::Adopt(new CGStaticEffect);
+            still->m_vPos.z = static_cast<float>(i % 7);
+            box->AddChild(still.Get());
+        }
+        box->UpdateFullID();
+        auto handler = CRefPtr<CGEffectEventHandler>::Adopt(box->GetOrCreateHandler(u"OnEffectDead"));
+        handler->m_nFieldMask |= CGEffectEventHandler::kSendEvents;
+        auto* clone = new CGCloneEffectEvent;
+        clone->m_strTemplateSrcID.Assign(u"mark");
+        clone->m_nAddrType = CGEffectEvent::kAddrToSelf;
+        clone->m_nPosSrc = CGCloneEffectEvent::kPosDefault;
+        clone->m_blSortEffectsByZ = sort;
+        handler->GetEvents()->Add(clone);
+        box->Update(0.01f);  // the particles are born
+        const double t0 = ThreadSeconds();
+        box->Update(1.0f);   // and all die
+        state.SetIterationTime(ThreadSeconds() - t0);
+        left = box->GetChildCount();
+        box->Clear();
+    }
+    state.counters["children_left"] = static_cast<double>(left);
+}
+
 BENCHMARK(CloneResetOfPreWarmedEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(DrawOfHugeQuads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ReadOfWarmFlameTree)
@@ -348,6 +445,15 @@ BENCHMARK(UpdateInWhichManyChildrenDie)
     ->Args({65536, 0})
     ->Args({16384, 1})
     ->Args({65536, 1});
+BENCHMARK(ResetOfRefusedCloneStorm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(65536);
+BENCHMARK(UpdateInWhichDeathsCloneAndSort)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({8000, 0})
+    ->Args({8000, 1});
 
 } // namespace
 

@@ -94,8 +94,17 @@ void CGEffect::SetDevices(CQXRenderer* renderer, CGSndManager* soundManager)
 
 bool CGEffect::Serialize(CGRecord& r)
 {
-    if (r.IsReading())
+    if (r.IsReading()) {
         SetDevices(r.Renderer(), r.SoundManager());
+    } else {
+        // The reader refuses a tree deeper than kMaxEffectTreeDepth levels
+        // (ReadEffect counts each node as one): a node below that level is
+        // not written, and the write fails, so that every tree written reads
+        // back. Code can build such a tree; clone requests do not.
+        CGRecordDepth level(r, ERecordNesting::Effects, kTooDeepToWriteLog);
+        if (level.TooDeep())
+            return false;
+    }
     KindWordOnWrite(r, m_nKindID);
     // A vector is one field: its three floats move in one call.
     int32_t version = kRecordVersion;

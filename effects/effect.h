@@ -244,6 +244,14 @@ public:
     // and emitters change, so that a clone request need not walk the tree.
     int64_t GetTreeNodes() const { return m_nTreeNodes; }
     int64_t GetTreeParticles() const { return m_nTreeParticles; }
+    // The particle records of every emitter of the subtree, templates and
+    // dead ones too: what a copy, whose emitters are reset, would hold.
+    int64_t GetTreePools() const { return m_nTreePools; }
+    // The levels of the subtree: 1 for a node without children.
+    int32_t GetTreeHeight() const { return m_nTreeHeight; }
+    // The container whose list holds this node and counts its share; not
+    // counted, and kept when Clear drops the parent, as the list keeps the node.
+    CGEffect* GetListedIn() const { return m_pListedIn; }
     int32_t GetExecType() const { return m_nExecType; }
     void SetExecType(int32_t type) { m_nExecType = type; }
 
@@ -279,17 +287,38 @@ protected:
     // The gates of the container, particle and animation kinds' parameter
     // phase: a Template node, or a paused one with no fade running, does nothing.
     bool IsParamPhaseGated() const { return IsTemplate() || (IsPaused() && m_nFadeState == kFadeNone); }
-    // A clone of the template the event names, placed in this container.
+    // A clone of the template the event names, placed in this container,
+    // unless the tree would pass a bound: its nodes, its live particle
+    // records, or the levels its reader takes (kMaxEffectTreeDepth), so that
+    // a tree its rules have grown still writes and reads back. A refusal is
+    // decided before the template is copied.
     void PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context);
-    // Logs, once for the tree of that root, that a bound refused a clone:
-    // the node bound, or the particle bound.
-    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes);
+    // The bounds a clone request may run into.
+    enum class ECloneBound { Nodes, Particles, Depth };
+    // Logs, once for the tree of that root, that a bound refused a clone.
+    void RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, ECloneBound bound);
+    // The top of the lists this node is in (itself when it is in none) with
+    // a new reference, and this node's level below it (the top is level 1).
+    CGEffect* GetListTop(int& level);
     // Counts this node's share of the bounds again (its own emitter, its
-    // Template flag, its children's shares) and passes the change up
-    // through its ancestors. Each change to what a node counts calls it.
+    // Template flag, its children's shares and heights) and passes the
+    // change up through the containers that list it. Each change to what a
+    // node counts calls it.
     void RecountTreeShare();
-    // A child's share joins (+1) or leaves (-1) this node's, without the recount.
-    void AddChildShare(const CGEffect* child, int sign);
+    // A child joins (+1) or leaves (-1) this node's list: its share is added
+    // or taken away and it is marked as listed here or nowhere, without the
+    // recount. A child that leaves is out of the list already.
+    void AddChildShare(CGEffect* child, int sign);
+    // The child is listed nowhere, the sums left alone: for a container that
+    // lets go of all its children and zeroes its sums itself.
+    static void ForgetChildListing(CGEffect* child) { child->m_pListedIn = nullptr; }
+    // Whether this container may list the node: one in a list or with a
+    // parent stays where it is (its container counts it), and this node or
+    // a container above it would close a loop.
+    bool CanTakeChild(const CGEffect* child) const;
+    // The tallest listed child's height and how many are that tall, from the
+    // children themselves; a node without children has none.
+    virtual void RecountChildHeight();
 
     const int32_t m_nKindID;
     CGString m_strID;
@@ -305,11 +334,18 @@ protected:
     int32_t m_nExecType = kExecOnlyFirst;
     // A root's: a bound has refused a clone and said so.
     bool m_blCloneBoundLogged = false;
+    CGEffect* m_pListedIn = nullptr;         // not counted
     // The share of the bounds as last counted, and the sum of the children's.
     int64_t m_nTreeNodes = 1;
     int64_t m_nTreeParticles = 0;
+    int64_t m_nTreePools = 0;
     int64_t m_nChildNodes = 0;
     int64_t m_nChildParticles = 0;
+    int64_t m_nChildPools = 0;
+    // The height as last counted; the tallest child's and how many are that tall.
+    int32_t m_nTreeHeight = 1;
+    int32_t m_nChildHeight = 0;
+    int32_t m_nTallestChildren = 0;
     CGPtrArray m_arrVariables{8};
     CGPtrArray m_arrPredicates{8};
     CGPtrArray m_arrHandlers{8};
@@ -330,6 +366,8 @@ CGEffect* CreateEffect(int kind);
 // The deepest effect tree a file may hold (the root is level 1); a deeper one
 // fails the read with a log line.
 inline constexpr int kMaxEffectTreeDepth = CGRecordDepth::kMaxEffects;
+// The line a write logs when it refuses a tree deeper than that.
+inline constexpr const char16_t* kTooDeepToWriteLog = u"Effect tree deeper than %d levels: the %s fails";
 // A whole tree: the kind, the node's record, then the full IDs; the devices
 // and the building come from the record's context. Null, and the record
 // failed, when the kind is unknown or the record cannot be read whole (what

@@ -1,5 +1,6 @@
 #include "effects/effect_container.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/record.h"
@@ -24,9 +25,17 @@ void CGEffectContainer::Clear()
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->Clear();
+    // Each child leaves the list before it is let go: its last release must
+    // not count itself out of a container that no longer lists it.
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            ForgetChildListing(child);
     m_arrChildren.ReleaseAll();
     m_nChildNodes = 0;
     m_nChildParticles = 0;
+    m_nChildPools = 0;
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
     RecountTreeShare();
     SetSoundPalette(nullptr);
     CGEffect::Clear();
@@ -100,6 +109,7 @@ void CGEffectContainer::UpdateParams(float dt)
     auto self = CRefPtr<CGEffect>::Share(this);
     CGEffect::UpdateParams(dt);
     // Handlers may add or remove children meanwhile: an index past the end is skipped.
+    ++m_nParamWalks;
     bool vacated = false;
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         if (i >= GetChildCount())
@@ -114,10 +124,16 @@ void CGEffectContainer::UpdateParams(float dt)
             vacated = VacateChild(child.Get(), i) || vacated;
         }
     }
+    --m_nParamWalks;
     // One pass for all that died: closing each gap at once moved the rest of
     // the list every time, and tens of thousands of deaths took seconds.
     if (vacated)
         m_arrChildren.RemoveEmptySlots();
+    // Sorts asked for during the walk, once, now that it is over.
+    if (m_nParamWalks == 0 && m_blSortPending) {
+        m_blSortPending = false;
+        SortChildrenByZ(m_blSortAscending);
+    }
 }
 
 bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
@@ -128,12 +144,35 @@ bool CGEffectContainer::VacateChild(CGEffect* child, int hint)
     if (index < 0)
         return false;
     // As RemoveChildAt does, but the slot stays empty for the end of the walk.
-    AddChildShare(child, -1);
-    child->SetParent(nullptr);
     *m_arrChildren.GetItemPtr(static_cast<uint32_t>(index)) = nullptr;
-    child->Release();
+    AddChildShare(child, -1);
     RecountTreeShare();
+    child->SetParent(nullptr);
+    // The update is the last holder of a child that died in it: a container's
+    // own children, skipped as dead, would otherwise keep it and themselves
+    // alive through their parent links.
+    if (child->IsContainer())
+        child->Clear();
+    child->Release();
     return true;
+}
+
+void CGEffectContainer::RecountChildHeight()
+{
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        const auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
+        if (!child)
+            continue;
+        const int32_t height = child->GetTreeHeight();
+        if (height > m_nChildHeight) {
+            m_nChildHeight = height;
+            m_nTallestChildren = 1;
+        } else if (height == m_nChildHeight) {
+            ++m_nTallestChildren;
+        }
+    }
 }
 
 void CGEffectContainer::UpdateLogic(float dt)
@@ -219,7 +258,10 @@ bool CGEffectContainer::AddChild(CGEffect* child)
 
 bool CGEffectContainer::InsertChild(int index, CGEffect* child)
 {
-    if (!child || child == this || index < 0 || index > GetChildCount())
+    // A node that is in a tree already leaves its container through
+    // RemoveChild first: listed twice, it would be updated and drawn twice,
+    // and the container it left unasked would count it on.
+    if (!CanTakeChild(child) || index < 0 || index > GetChildCount())
         return false;
     if (!m_arrChildren.InsertObject(static_cast<uint32_t>(index), child))
         return false;
@@ -234,13 +276,15 @@ bool CGEffectContainer::RemoveChildAt(int index)
 {
     if (index < 0 || index >= GetChildCount())
         return false;
-    auto* child = m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index));
-    if (child) {
-        AddChildShare(child, -1);
+    auto child = CRefPtr<CGEffect>::Share(m_arrChildren.ObjectAt<CGEffect>(static_cast<uint32_t>(index)));
+    if (child)
         child->SetParent(nullptr);
-    }
     const bool removed = m_arrChildren.RemoveObjectAt(static_cast<uint32_t>(index));
-    RecountTreeShare();
+    // Counted out once it is no longer listed.
+    if (child) {
+        AddChildShare(child.Get(), -1);
+        RecountTreeShare();
+    }
     return removed;
 }
 
@@ -333,22 +377,26 @@ CGEffect* CGEffectContainer::FindChildByPath(const char16_t* path, const char16_
 
 void CGEffectContainer::SortChildrenByZ(bool ascending)
 {
-    // Trees are small: an insertion sort over the slots, with the comparators' rule.
+    // Asked for within this container's own parameter phase (a death handler
+    // that clones with the sort flag, once per death), the sort waits for
+    // the walk to end and runs once: sorting at every death cost a pass over
+    // the list each time, and moved children under the walk, so that some
+    // were updated twice and others not at all.
+    if (m_nParamWalks > 0) {
+        m_blSortPending = true;
+        m_blSortAscending = ascending;
+        return;
+    }
     // The slots of children that died in the running update go first: an
     // empty slot would compare equal to every child and hold the sort up.
     m_arrChildren.RemoveEmptySlots();
+    // A stable merge sort with the comparators' rule: what an insertion sort
+    // gives, without its square cost for many children out of place.
     auto compare = ascending ? &CompareEffectsByDepthAsc : &CompareEffectsByDepthDesc;
     void** items = m_arrChildren.GetItems();
     const uint32_t n = m_arrChildren.GetCount();
-    for (uint32_t i = 1; items && i < n; ++i) {
-        void* moving = items[i];
-        uint32_t j = i;
-        while (j > 0 && compare(&items[j - 1], &moving) > 0) {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
+    if (items)
+        std::stable_sort(items, items + n, [compare](void* a, void* b) { return compare(&a, &b) < 0; });
     for (uint32_t i = 0; i < n; ++i)
         if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
             child->SortChildrenByZ(ascending);
@@ -462,11 +510,16 @@ bool CGEffectContainer::Serialize(CGRecord& r)
     if (!r.Int32(version) || !r.Count(count, kMinEffectRecordBytes))
         return false;
     if (r.IsWriting()) {
-        for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        // The children are one level down: each refuses to be written below
+        // the deepest level the reader takes.
+        CGRecordDepth below(r, ERecordNesting::Effects, kTooDeepToWriteLog);
+        for (uint32_t i = 0; !below.TooDeep() && i < m_arrChildren.GetCount(); ++i) {
             auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
             if (!child || !child->Serialize(r))
                 return r.Fail();
         }
+        if (below.TooDeep())
+            return false;
     } else {
         for (int32_t i = 0; i < count; ++i) {
             // A child that cannot be read (an unknown kind among them) leaves

@@ -43,7 +43,8 @@ public:
     // Gates, base part, then the children from the last to the first; a
     // child that dies in its own phase runs "OnEffectDead" here and is
     // removed: it leaves the tree at once, and its empty slot goes with the
-    // others' in one pass once the walk is over.
+    // others' in one pass once the walk is over. A sort of the children
+    // asked for meanwhile runs then too, once.
     void UpdateParams(float dt) override;
     void ResetLogic() override;
     void UpdateLogic(float dt) override;
@@ -62,6 +63,7 @@ public:
     CGEffect* FindChildByID(const char16_t* id) override;
     CGEffect* ChildFromPoint(float x, float y) override;
     CGEffect* FindChildByPath(const char16_t* path, const char16_t* childID) override;
+    // By depth, stable; within this container's parameter phase, once it is over.
     void SortChildrenByZ(bool ascending) override;
     bool HitTest(float x, float y, float* depth) override;
     bool GetBoundingRect(CGRect& out, bool world) override;
@@ -88,11 +90,18 @@ private:
     struct Access;
 
     // Takes a child that died out of the list (looked for at the hint first),
-    // leaving its slot empty; false when it is no longer listed.
+    // leaving its slot empty, and lets it go, a container cleared first;
+    // false when it is no longer listed.
     bool VacateChild(CGEffect* child, int hint);
+    void RecountChildHeight() override;
 
     int32_t m_nDeathMethod = kDeathIfAllChildsDead;
     bool m_blAlive = true;
+    // Parameter-phase walks of the children under way, and a sort asked for
+    // meanwhile, which runs when the walk is over.
+    int m_nParamWalks = 0;
+    bool m_blSortPending = false;
+    bool m_blSortAscending = false;
     CGPtrArray m_arrChildren{8};                  // counted
     CGSoundPalette* m_pArrSndPalette = nullptr;  // counted
 };

@@ -1,11 +1,12 @@
 // Event traffic of an effect tree: sending an event from a node, finding its
 // targets by address and full ID (nearest namespace first), applying the
 // commands every node knows, clone requests within the tree's bounds (the
-// counts of nodes and particle records that every node keeps of its subtree
-// as the tree changes), and the built-in handler names an editor may still
-// define.
+// counts of nodes, particle records and levels that every node keeps of its
+// subtree as the tree changes), and the built-in handler names an editor may
+// still define.
 
 #include <algorithm>
+#include <optional>
 
 #include "core/log.h"
 #include "core/ref_counter.h"
@@ -170,56 +171,125 @@ void CGEffect::SetFlags(int32_t flags)
         RecountTreeShare();
 }
 
-void CGEffect::AddChildShare(const CGEffect* child, int sign)
+void CGEffect::AddChildShare(CGEffect* child, int sign)
 {
     if (!child)
         return;
     m_nChildNodes += sign * child->m_nTreeNodes;
     m_nChildParticles += sign * child->m_nTreeParticles;
+    m_nChildPools += sign * child->m_nTreePools;
+    const int32_t height = child->m_nTreeHeight;
+    if (sign > 0) {
+        child->m_pListedIn = this;
+        if (height > m_nChildHeight) {
+            m_nChildHeight = height;
+            m_nTallestChildren = 1;
+        } else if (height == m_nChildHeight) {
+            ++m_nTallestChildren;
+        }
+    } else {
+        child->m_pListedIn = nullptr;
+        // Only when the last of the tallest goes are the others asked again:
+        // children that leave one by one cost one look each, not a walk.
+        if (height == m_nChildHeight && --m_nTallestChildren <= 0)
+            RecountChildHeight();
+    }
+}
+
+void CGEffect::RecountChildHeight()
+{
+    m_nChildHeight = 0;
+    m_nTallestChildren = 0;
 }
 
 void CGEffect::RecountTreeShare()
 {
-    // Up the ancestors, as far as the change reaches: a clone request then
-    // reads the whole tree's counts at its root.
+    // Up the containers that list the nodes, as far as the change reaches: a
+    // clone request then reads the whole tree's counts at its top.
     for (CGEffect* node = this; node;) {
+        const CParticleSystem* system =
+            node->GetKindID() == kKindParticle ? static_cast<const CGParticleEffect*>(node)->GetSystem() : nullptr;
+        const int64_t pool = system ? std::max(system->GetParticleCount(), 0) : 0;
         int64_t particles = 0;
         if (!node->IsTemplate()) {
             particles = node->m_nChildParticles;
             // Only emitters hold records themselves; only the live ones are updated.
-            if (node->GetKindID() == kKindParticle) {
-                const CParticleSystem* system = static_cast<const CGParticleEffect*>(node)->GetSystem();
-                if (system && system->IsAlive())
-                    particles += std::max(system->GetParticleCount(), 0);
-            }
+            if (system && system->IsAlive())
+                particles += pool;
         }
+        const int64_t pools = node->m_nChildPools + pool;
         const int64_t nodes = 1 + node->m_nChildNodes;
+        const int32_t height = 1 + node->m_nChildHeight;
         const int64_t moreNodes = nodes - node->m_nTreeNodes;
         const int64_t moreParticles = particles - node->m_nTreeParticles;
-        if (moreNodes == 0 && moreParticles == 0)
+        const int64_t morePools = pools - node->m_nTreePools;
+        const int32_t oldHeight = node->m_nTreeHeight;
+        if (moreNodes == 0 && moreParticles == 0 && morePools == 0 && height == oldHeight)
             return;
         node->m_nTreeNodes = nodes;
         node->m_nTreeParticles = particles;
-        node = node->m_pParent;
-        if (node) {
-            node->m_nChildNodes += moreNodes;
-            node->m_nChildParticles += moreParticles;
+        node->m_nTreePools = pools;
+        node->m_nTreeHeight = height;
+        CGEffect* up = node->m_pListedIn;
+        if (up) {
+            up->m_nChildNodes += moreNodes;
+            up->m_nChildParticles += moreParticles;
+            up->m_nChildPools += morePools;
+            if (height != oldHeight) {
+                // The new height joins before the old one leaves, so that a
+                // recount of the container's children sees this one as it is now.
+                if (height > up->m_nChildHeight) {
+                    up->m_nChildHeight = height;
+                    up->m_nTallestChildren = 1;
+                } else if (height == up->m_nChildHeight) {
+                    ++up->m_nTallestChildren;
+                }
+                if (oldHeight == up->m_nChildHeight && --up->m_nTallestChildren <= 0)
+                    up->RecountChildHeight();
+            }
         }
+        node = up;
     }
+}
+
+bool CGEffect::CanTakeChild(const CGEffect* child) const
+{
+    if (!child || child->m_pListedIn || child->m_pParent)
+        return false;
+    for (const CGEffect* up = this; up; up = up->m_pListedIn)
+        if (up == child)
+            return false;
+    return true;
+}
+
+CGEffect* CGEffect::GetListTop(int& level)
+{
+    CGEffect* top = this;
+    level = 1;
+    while (top->m_pListedIn) {
+        top = top->m_pListedIn;
+        ++level;
+    }
+    top->AddRef();
+    return top;
 }
 
 void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventContext* context)
 {
     auto* request = static_cast<CGCloneEffectEvent*>(event);
     auto self = CRefPtr<CGEffect>::Share(this);
-    auto root = CRefPtr<CGEffect>::Adopt(GetRoot());
+    int level = 1;
+    auto root = CRefPtr<CGEffect>::Adopt(GetListTop(level));
     // The counts are the tree's own, kept as it changes: a request costs the
     // copy it makes, never a walk of the tree. A tree already at a bound
     // refuses before the template is looked for.
     const int64_t nodes = root->m_nTreeNodes;
     const int64_t live = root->m_nTreeParticles;
-    if (nodes >= kMaxTreeNodes || live >= kMaxTreeParticles) {
-        RefuseCloneOverBound(root.Get(), request, nodes >= kMaxTreeNodes);
+    if (nodes >= kMaxTreeNodes || live >= kMaxTreeParticles || level >= kMaxEffectTreeDepth) {
+        RefuseCloneOverBound(root.Get(), request,
+                             nodes >= kMaxTreeNodes        ? ECloneBound::Nodes
+                             : live >= kMaxTreeParticles ? ECloneBound::Particles
+                                                         : ECloneBound::Depth);
         event->SetProcessed(true);
         return;
     }
@@ -227,18 +297,34 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     CPrewarmScope prewarm;
     auto source = CRefPtr<CGEffect>::Adopt(
         GetByAddress(request->m_nTemplateSrcAddrType, request->m_strTemplateSrcID.GetBuffer()));
-    // A copy has the nodes of its source: one that cannot fit is not made.
-    if (source && nodes + source->m_nTreeNodes > kMaxTreeNodes) {
-        RefuseCloneOverBound(root.Get(), request, true);
-        source.Reset();
+    // A copy has the nodes and levels of its source, and its emitters, reset,
+    // hold their pools: one that cannot fit is not made, so a refusal costs
+    // no copy. The copy goes one level below this container.
+    auto over = [&](int64_t moreNodes, int64_t moreParticles, int32_t height) -> std::optional<ECloneBound> {
+        if (nodes + moreNodes > kMaxTreeNodes)
+            return ECloneBound::Nodes;
+        if (live + moreParticles > kMaxTreeParticles)
+            return ECloneBound::Particles;
+        if (level + height > kMaxEffectTreeDepth)
+            return ECloneBound::Depth;
+        return std::nullopt;
+    };
+    if (source) {
+        if (const auto bound = over(source->m_nTreeNodes, source->m_nTreePools, source->m_nTreeHeight)) {
+            RefuseCloneOverBound(root.Get(), request, *bound);
+            source.Reset();
+        }
     }
     if (source) {
         auto clone = CRefPtr<CGEffect>::Adopt(source->Clone());
-        // The copy's emitters have been reset: their pools are what it adds.
-        if (clone && (nodes + clone->m_nTreeNodes > kMaxTreeNodes || live + clone->m_nTreeParticles > kMaxTreeParticles)) {
-            RefuseCloneOverBound(root.Get(), request, nodes + clone->m_nTreeNodes > kMaxTreeNodes);
-            clone->Clear();
-            clone.Reset();
+        // What the copy holds, counted as it was made: a pool its source had
+        // not built yet counts now.
+        if (clone) {
+            if (const auto bound = over(clone->m_nTreeNodes, clone->m_nTreeParticles, clone->m_nTreeHeight)) {
+                RefuseCloneOverBound(root.Get(), request, *bound);
+                clone->Clear();
+                clone.Reset();
+            }
         }
         if (clone && AddChild(clone.Get())) {
             clone->SetPositionFrom(request->m_nPosSrc, request->m_vPos, context);
@@ -249,19 +335,29 @@ void CGEffect::PerformCloneRequest(CGEffectEvent* event, const CGEffectEventCont
     event->SetProcessed(true);
 }
 
-void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, bool nodes)
+void CGEffect::RefuseCloneOverBound(CGEffect* root, const CGCloneEffectEvent* request, ECloneBound bound)
 {
-    // Once per tree: a rule that clones every tick would hit this every tick.
+    // Once per tree: a rule that clones every tick would hit this every time.
     if (!root || root->m_blCloneBoundLogged)
         return;
     root->m_blCloneBoundLogged = true;
-    if (nodes)
-        WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would hold more than %d nodes",
-                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeNodes));
-    else
+    const char16_t* id = request->m_strTemplateSrcID.c_str();
+    switch (bound) {
+    case ECloneBound::Nodes:
+        WriteLogLine(nullptr, u"Effect clone of \"%s\" in \"%s\" refused: the tree would hold more than %d nodes", id,
+                     m_strFullID.c_str(), static_cast<int>(kMaxTreeNodes));
+        break;
+    case ECloneBound::Particles:
         WriteLogLine(nullptr,
-                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles",
-                     request->m_strTemplateSrcID.c_str(), m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
+                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would update more than %d particles", id,
+                     m_strFullID.c_str(), static_cast<int>(kMaxTreeParticles));
+        break;
+    case ECloneBound::Depth:
+        WriteLogLine(nullptr,
+                     u"Effect clone of \"%s\" in \"%s\" refused: the tree would be deeper than %d levels", id,
+                     m_strFullID.c_str(), kMaxEffectTreeDepth);
+        break;
+    }
 }
 
 bool CGEffect::CollectUnhandledEventNames(CGStringArray* names)

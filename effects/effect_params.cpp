@@ -353,13 +353,24 @@ namespace {
 constexpr int32_t kSystemKindIDs[] = {nEPSK_General, nEPSK_3State, nEPSK_Ext};
 constexpr CEditKindTable kSystemKinds = {kSystemKindIDs, nullptr, 3, nullptr};
 
+// The emitter goes through the node's own setter, which the tree's counts follow.
+bool ParamSetSystem(CEditParams* self, const CEditParamDesc&, const CEditParamValue& in)
+{
+    CEditParams* given = in.PeekObject();
+    auto* system = given ? dynamic_cast<CParticleSystem*>(given) : nullptr;
+    if (given && !system)
+        return false;  // an object of a foreign class would be misread later
+    static_cast<CGParticleEffect*>(self)->SetSystem(system);
+    return true;
+}
+
 } // namespace
 
 constinit const CEditParamDesc CGParticleEffect::s_arrEditParams[] = {
     EditParamMarker(u"PS Effect", nEPT_GroupBegin),
     EditParam<&CGParticleEffect::m_blEditMode>(u"m_blEditMode", u"Edit Mode"),
     EditParam<&CGParticleEffect::m_blMoveEmitterPos>(u"m_blMoveEmitterPos", u"Move Emitter Position"),
-    EditParamObject<&CGParticleEffect::m_pPS>(u"m_pPS", u"Emitter params", 1, &kSystemKinds),
+    EditParamObject<&CGParticleEffect::m_pPS>(u"m_pPS", u"Emitter params", 1, &kSystemKinds).WithSet(&ParamSetSystem),
     EditParamMarker(u"__PS Effect", nEPT_GroupEnd),
 };
 QX_DEFINE_EDIT_PARAMS(CGParticleEffect, &CGEffect::s_EditParams);

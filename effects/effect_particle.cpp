@@ -24,8 +24,20 @@ void CGParticleEffect::Clear()
 
 void CGParticleEffect::SetSystem(CParticleSystem* system)
 {
+    if (m_pPS)
+        m_pPS->RemoveWatcher(this);
     AssignRef(m_pPS, system);
+    // Whoever changes the system's pool or alive flag from now on (the
+    // editor's setters among them), the tree's counts follow.
+    if (m_pPS)
+        m_pPS->AddWatcher(this);
     RecountTreeShare();
+}
+
+void CGParticleEffect::OnParticleSystemChanged(CParticleSystem* system)
+{
+    if (system == m_pPS)
+        RecountTreeShare();
 }
 
 void CGParticleEffect::OnCreateResources(EDXResourceType type)
@@ -61,8 +73,6 @@ bool CGParticleEffect::Reset()
     CPrewarmScope prewarm;
     if (m_pPS)
         m_pPS->Reset();
-    // A system that had died lives again.
-    RecountTreeShare();
     return CGEffect::Reset();
 }
 
@@ -99,8 +109,6 @@ void CGParticleEffect::UpdateParams(float dt)
     system->SetEmitterPos(emitter);
     system->Update(dt, &OnParticleEvent, this);
     if (!system->IsAlive()) {
-        // A dead system's records are no longer updated.
-        RecountTreeShare();
         if (!m_blEditMode)
             Pause();
         CGEffectEventContext context;

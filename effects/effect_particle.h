@@ -13,13 +13,11 @@
 #include <cstdint>
 
 #include "effects/effect.h"
+#include "effects/particle_system.h"
 
 namespace QX20 {
 
-class CParticleSystem;
-struct CGParticleEventRecord;
-
-class CGParticleEffect : public CGEffect {
+class CGParticleEffect : public CGEffect, private IGParticleSystemWatcher {
 public:
     static constexpr int32_t kVersion = 1;
 
@@ -61,6 +59,8 @@ public:
 
 private:
     static void OnParticleEvent(const CGParticleEventRecord& event, void* user);
+    // The system's pool or alive flag changed: the tree's counts again.
+    void OnParticleSystemChanged(CParticleSystem* system) override;
 
     CParticleSystem* m_pPS = nullptr;  // counted
 };

@@ -36,6 +36,40 @@ void CParticleSystem::Clear()
 {
     m_nPrewarmStepsLeft = 0;
     SetBornRegion(nullptr);
+    // The kinds have freed their pool.
+    NotifyWatchers();
+}
+
+void CParticleSystem::AddWatcher(IGParticleSystemWatcher* watcher)
+{
+    for (uint32_t i = 0; i < m_arrWatchers.GetCount(); ++i)
+        if (m_arrWatchers.GetAt(i) == watcher)
+            return;
+    if (watcher)
+        m_arrWatchers.Add(watcher);
+}
+
+void CParticleSystem::RemoveWatcher(IGParticleSystemWatcher* watcher)
+{
+    for (uint32_t i = 0; i < m_arrWatchers.GetCount(); ++i)
+        if (m_arrWatchers.GetAt(i) == watcher) {
+            m_arrWatchers.RemoveAt(i);
+            return;
+        }
+}
+
+void CParticleSystem::NotifyWatchers()
+{
+    for (uint32_t i = 0; i < m_arrWatchers.GetCount(); ++i)
+        static_cast<IGParticleSystemWatcher*>(m_arrWatchers.GetAt(i))->OnParticleSystemChanged(this);
+}
+
+void CParticleSystem::SetAliveFlag(bool alive)
+{
+    if (alive == m_blAlive)
+        return;
+    m_blAlive = alive;
+    NotifyWatchers();
 }
 
 void CParticleSystem::RollEmission()
@@ -94,6 +128,8 @@ void CParticleSystem::Reset()
         const int steps = n >= 2147483647.0 ? 2147483647 : static_cast<int>(n);
         RunPrewarm(std::min(steps, MaxPrewarmSteps(GetParticleCount())));
     }
+    // The kinds have rebuilt their pool; the pre-warm may have ended the system.
+    NotifyWatchers();
 }
 
 void CParticleSystem::RunPrewarm(int steps)
@@ -130,7 +166,7 @@ bool CParticleSystem::CopyFrom(const CParticleSystem* other)
 {
     if (!other)
         return false;
-    m_blAlive = other->m_blAlive;
+    SetAliveFlag(other->m_blAlive);
     m_fOnResetForceTimeUpdateTime = other->m_fOnResetForceTimeUpdateTime;
     m_vColor = other->m_vColor;
     m_vEmitterPos = other->m_vEmitterPos;
@@ -185,7 +221,9 @@ bool CParticleSystem::Serialize(CGRecord& r)
     if (version >= 4) {
         r.Bool8(m_blSaveDynamicParams);
         if (m_blSaveDynamicParams) {
-            r.Bool8(m_blAlive);
+            bool alive = m_blAlive;
+            r.Bool8(alive);
+            SetAliveFlag(alive);
             r.Bytes(&m_vEmitterPos, sizeof(m_vEmitterPos));
             r.Bytes(&m_vColor, sizeof(m_vColor));
             r.Bool8(m_blEnableParticleBorn);

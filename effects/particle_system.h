@@ -19,13 +19,27 @@
 
 #include "core/edit_params.h"
 #include "core/math.h"
+#include "core/ptr_array.h"
 #include "render/render_callback.h"
 
 namespace QX20 {
 
 class CGRecord;
 class CGPSBornRegion;
+class CParticleSystem;
 class CQXRenderer;
+
+// A holder that keeps counts of a system's pool and alive flag (an effect
+// node and its tree) hears of every change to them, whoever made it: a
+// reset, the editor's setters, an update in which the system dies, a read.
+// Watchers are not counted: each stops watching before it lets go.
+class IGParticleSystemWatcher {
+public:
+    virtual void OnParticleSystemChanged(CParticleSystem* system) = 0;
+
+protected:
+    ~IGParticleSystemWatcher() = default;
+};
 
 enum EGParticleSystemKind : int32_t {
     nEPSK_General = 0,
@@ -136,6 +150,11 @@ public:
 
     static const char16_t* GetBornRegionKindName(int kind);
 
+    // A watcher is told after each change to the pool or the alive flag;
+    // adding one twice keeps one entry.
+    void AddWatcher(IGParticleSystemWatcher* watcher);
+    void RemoveWatcher(IGParticleSystemWatcher* watcher);
+
     // "m_pBornRegion": the current region is dropped and one of the kind made
     // (none for "Spline"); always false, as the editor expects.
     bool CreateParamObject(const char16_t* name, int kind) override;
@@ -148,6 +167,9 @@ protected:
     void ContinuePrewarm();
     // The kind's own record after the base record.
     virtual bool SerializeKind(CGRecord& r) = 0;
+    // The alive flag, the watchers told when it changes.
+    void SetAliveFlag(bool alive);
+    void NotifyWatchers();
 
     int32_t m_nClassID = -1;
     CQXRenderer* m_pRenderer = nullptr;  // counted
@@ -170,6 +192,7 @@ private:
     void RunPrewarm(int steps);
 
     int m_nPrewarmStepsLeft = 0;
+    CGPtrArray m_arrWatchers{2};  // not counted
 };
 
 // The pre-warm work of one update of an effect tree: resets within the

@@ -259,7 +259,7 @@ bool CGParticleSystemKind::UpdatePool(float dt, PSBornDeadCallback callback, voi
             }
         }
     }
-    m_blAlive = m_blDeadIfNoAliveParticles ? survivors > 0 : !allDead;
+    SetAliveFlag(m_blDeadIfNoAliveParticles ? survivors > 0 : !allDead);
     return allDead;
 }
 

@@ -307,7 +307,7 @@ bool CExtParticleSystem::Update(float dt, PSBornDeadCallback callback, void* use
             }
         }
     }
-    m_blAlive = !allDead;
+    SetAliveFlag(!allDead);
     return allDead;
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/mem_buffer.h"
+#include "core/record.h"
 #include "effects/effect_dyn_param_proc.h"
 #include "platform/file_api.h"
 #include "render/sound/sound_palette.h"
@@ -433,23 +435,38 @@ TEST_F(EffectFileTest, TreesDeeperThanTheBoundFailWithALogLineAndTheBoundItselfR
         Add<CGStaticEffect>(at, u"leaf");
         return root;
     };
-    for (const int depth : {kMaxEffectTreeDepth, kMaxEffectTreeDepth + 1}) {
-        SCOPED_TRACE(depth);
-        auto tree = chain(depth);
-        const std::string bytes = Write(tree.Get());
-        tree->Clear();
-        const std::string log = Get("log.txt");
-        CGEffect* back = ReadKept(bytes);
-        const bool refused = Get("log.txt").size() > log.size();
-        if (depth <= kMaxEffectTreeDepth) {
-            ASSERT_NE(back, nullptr);
-            EXPECT_EQ(Write(back), bytes);
-            EXPECT_FALSE(refused);
-        } else {
-            EXPECT_EQ(back, nullptr);
-            EXPECT_TRUE(refused) << "the refusal is logged";
-        }
+    // One container more around a tree's record, written by hand.
+    auto wrapped = [](const std::string& child) { return Base(0, u"n").I(3).I(1).Raw(child).I(0).B(1).I(0).bytes; };
+
+    auto tree = chain(kMaxEffectTreeDepth);
+    const std::string bytes = Write(tree.Get());
+    tree->Clear();
+    auto shorter = chain(kMaxEffectTreeDepth - 1);
+    EXPECT_EQ(wrapped(Write(shorter.Get())), bytes) << "the hand-made level is the writer's";
+    shorter->Clear();
+    std::string log = Get("log.txt");
+    CGEffect* back = ReadKept(bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Write(back), bytes);
+    EXPECT_EQ(Get("log.txt"), log) << "the bound itself is no refusal";
+
+    // One level more: the writer refuses the tree, so that what it writes
+    // reads back, and says so once ...
+    auto deeper = chain(kMaxEffectTreeDepth + 1);
+    CGMemBuffer out;
+    out.Reserve(4096);
+    out.SetSize(0);
+    {
+        CGRecord w(out, CGRecord::Mode::Write);
+        EXPECT_FALSE(deeper->Serialize(w) && w.Ok());
     }
+    deeper->Clear();
+    EXPECT_GT(Get("log.txt").size(), log.size()) << "the refusal is logged";
+    // ... and the reader refuses such a record, made by hand.
+    log = Get("log.txt");
+    EXPECT_EQ(ReadKept(wrapped(bytes)), nullptr);
+    EXPECT_GT(Get("log.txt").size(), log.size()) << "the refusal is logged";
+
     // The bound is per read: a tree read after a refusal reads whole.
     auto shallow = chain(3);
     EXPECT_NE(ReadKept(Write(shallow.Get())), nullptr);
