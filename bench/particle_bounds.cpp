@@ -66,6 +66,21 @@ CGeneralParticleSystem* MakeSystem(CQXRenderer* renderer, float size, float prew
     return ps;
 }
 
+// An emitter node of one particle, born at once, that dies after half a
+// second: a child that dies in the update that follows it.
+CRefPtr<CGParticleEffect> MakeOneShotEmitter()
+{
+    auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
+    ps->m_nParticlesCount = 1;
+    ps->m_vBornWaiting = {0.0f, 0.0f};
+    ps->m_vLifeTime = {0.5f, 0.5f};
+    ps->m_nMaxLifeCycles = 1;
+    ps->Reset();
+    auto fx = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
+    fx->SetSystem(ps.Get());
+    return fx;
+}
+
 // A container whose OnReset clones its child `tpl`, made a visible template
 // named "flame", `clones` times.
 CGEffectContainer* MakeCloningTree(CGEffect* tpl, int clones)
@@ -298,19 +313,10 @@ void UpdateInWhichManyChildrenDie(benchmark::State& state)
         box->SetFlags(box->GetFlags() | CGEffect::kFlagImmortal);
         for (int i = 0; i < children; ++i) {
             CRefPtr<CGEffect> child;
-            if (interleaved && i % 2) {
+            if (interleaved && i % 2)
                 child = CRefPtr<CGEffect>::Adopt(new CGStaticEffect);
-            } else {
-                auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
-                ps->m_nParticlesCount = 1;
-                ps->m_vBornWaiting = {0.0f, 0.0f};
-                ps->m_vLifeTime = {0.5f, 0.5f};
-                ps->m_nMaxLifeCycles = 1;
-                ps->Reset();
-                auto fx = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
-                fx->SetSystem(ps.Get());
-                child = CRefPtr<CGEffect>::Adopt(fx.Detach());
-            }
+            else
+                child = CRefPtr<CGEffect>::Adopt(MakeOneShotEmitter().Detach());
             box->AddChild(child.Get());
         }
         box->Update(0.01f);  // the particles are born
@@ -384,15 +390,7 @@ void UpdateInWhichDeathsCloneAndSort(benchmark::State& state)
         mark->m_vPos.z = 3.5f;
         box->AddChild(mark.Get());
         for (int i = 0; i < deaths; ++i) {
-            auto ps = CRefPtr<CGeneralParticleSystem>::Adopt(MakeSystem(nullptr, 4.0f, 0.0f));
-            ps->m_nParticlesCount = 1;
-            ps->m_vBornWaiting = {0.0f, 0.0f};
-            ps->m_vLifeTime = {0.5f, 0.5f};
-            ps->m_nMaxLifeCycles = 1;
-            ps->Reset();
-            auto fx = CRefPtr<CGParticleEffect>::Adopt(new CGParticleEffect);
-            fx->SetSystem(ps.Get());
-            box->AddChild(fx.Get());
+            box->AddChild(MakeOneShotEmitter().Get());
             auto still = CRefPtr<CGStaticEffect>::Adopt(new CGStaticEffect);
             still->m_vPos.z = static_cast<float>(i % 7);
             box->AddChild(still.Get());

@@ -91,18 +91,7 @@ protected:
                  m_pageBefore = BookPage();
                  Press(book.Get(), turn);
              });
-        Then("the page turned", [this] { return BookPage() != m_pageBefore; },
-             [this] {
-                 auto book = Wnd(u"wnd_story");
-                 for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
-                     auto ok = FindDeep(book.Get(), id);
-                     if (ok && IsShown(ok.Get())) {
-                         Press(book.Get(), id);
-                         return;
-                     }
-                 }
-                 ADD_FAILURE() << "the book shows no close button";
-             });
+        Then("the page turned", [this] { return BookPage() != m_pageBefore; }, [this] { CloseTheBook(); });
         Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
         // The loading screen's step draws its window once and goes on.
         Then("the second level", [this] { return LevelTakesInput(kPlaySecondLevel); },
@@ -124,6 +113,19 @@ protected:
         for (uint32_t i = 0; i < profile->m_arrPending.GetCount(); ++i)
             earned |= static_cast<uint32_t>(profile->m_arrPending.GetAt(i)->m_nMask);
         EXPECT_EQ(earned & kPlayGameAchievements, kAchievementMGNoSkip1) << std::hex << earned;
+    }
+    // The close button the book's page shows.
+    void CloseTheBook()
+    {
+        auto book = Wnd(u"wnd_story");
+        for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
+            auto ok = FindDeep(book.Get(), id);
+            if (ok && IsShown(ok.Get())) {
+                Press(book.Get(), id);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the book shows no close button";
     }
     // The page the book shows: its chapter's sheet and title, and where the turning buttons stand.
     std::u16string BookPage() const
@@ -335,18 +337,7 @@ protected:
     }
     void ReadTheBook()
     {
-        Then("the story book", [this] { return Settled(u"wnd_story"); },
-             [this] {
-                 auto book = Wnd(u"wnd_story");
-                 for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
-                     auto ok = FindDeep(book.Get(), id);
-                     if (ok && IsShown(ok.Get())) {
-                         Press(book.Get(), id);
-                         return;
-                     }
-                 }
-                 ADD_FAILURE() << "the book shows no close button";
-             });
+        Then("the story book", [this] { return Settled(u"wnd_story"); }, [this] { CloseTheBook(); });
         Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
     }
     int m_nSaid = 0;
