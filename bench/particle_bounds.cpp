@@ -300,6 +300,20 @@ void ResetOfACloneStorm(benchmark::State& state)
     state.counters["update_after_ms"] = update * 1000.0;
 }
 
+// Two updates of the box: in the first its one-shot emitters' particles are
+// born, in the second they all die; that one's processor time is the
+// iteration's. Answers the children left, the box cleared.
+int64_t TimeTheDeaths(benchmark::State& state, CGEffectContainer& box)
+{
+    box.Update(0.01f);
+    const double t0 = ThreadSeconds();
+    box.Update(1.0f);
+    state.SetIterationTime(ThreadSeconds() - t0);
+    const int64_t left = box.GetChildCount();
+    box.Clear();
+    return left;
+}
+
 // Arguments: children, 1 when every other one is a static effect that lives
 // on. The others are emitters of one particle that all die in the same
 // update; the figure is that update's processor time.
@@ -319,12 +333,7 @@ void UpdateInWhichManyChildrenDie(benchmark::State& state)
                 child = CRefPtr<CGEffect>::Adopt(MakeOneShotEmitter().Detach());
             box->AddChild(child.Get());
         }
-        box->Update(0.01f);  // the particles are born
-        const double t0 = ThreadSeconds();
-        box->Update(1.0f);   // and all die
-        state.SetIterationTime(ThreadSeconds() - t0);
-        left = box->GetChildCount();
-        box->Clear();
+        left = TimeTheDeaths(state, *box);
     }
     state.counters["children_left"] = static_cast<double>(left);
 }
@@ -404,12 +413,7 @@ void UpdateInWhichDeathsCloneAndSort(benchmark::State& state)
         clone->m_nPosSrc = CGCloneEffectEvent::kPosDefault;
         clone->m_blSortEffectsByZ = sort;
         handler->GetEvents()->Add(clone);
-        box->Update(0.01f);  // the particles are born
-        const double t0 = ThreadSeconds();
-        box->Update(1.0f);   // and all die
-        state.SetIterationTime(ThreadSeconds() - t0);
-        left = box->GetChildCount();
-        box->Clear();
+        left = TimeTheDeaths(state, *box);
     }
     state.counters["children_left"] = static_cast<double>(left);
 }

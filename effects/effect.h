@@ -319,6 +319,9 @@ protected:
     // The tallest listed child's height and how many are that tall, from the
     // children themselves; a node without children has none.
     virtual void RecountChildHeight();
+    // A child of that height joins or leaves the tallest children's count.
+    void CountChildHeight(int32_t height);
+    void UncountChildHeight(int32_t height);
 
     const int32_t m_nKindID;
     CGString m_strID;

@@ -22,14 +22,14 @@ CGEffectContainer::~CGEffectContainer()
 
 void CGEffectContainer::Clear()
 {
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
-        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
-            child->Clear();
     // Each child leaves the list before it is let go: its last release must
     // not count itself out of a container that no longer lists it.
-    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i)
-        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+    for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
+        if (auto* child = m_arrChildren.ObjectAt<CGEffect>(i)) {
+            child->Clear();
             ForgetChildListing(child);
+        }
+    }
     m_arrChildren.ReleaseAll();
     m_nChildNodes = 0;
     m_nChildParticles = 0;
@@ -162,16 +162,8 @@ void CGEffectContainer::RecountChildHeight()
     m_nChildHeight = 0;
     m_nTallestChildren = 0;
     for (uint32_t i = 0; i < m_arrChildren.GetCount(); ++i) {
-        const auto* child = m_arrChildren.ObjectAt<CGEffect>(i);
-        if (!child)
-            continue;
-        const int32_t height = child->GetTreeHeight();
-        if (height > m_nChildHeight) {
-            m_nChildHeight = height;
-            m_nTallestChildren = 1;
-        } else if (height == m_nChildHeight) {
-            ++m_nTallestChildren;
-        }
+        if (const auto* child = m_arrChildren.ObjectAt<CGEffect>(i))
+            CountChildHeight(child->GetTreeHeight());
     }
 }
 

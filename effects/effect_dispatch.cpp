@@ -178,22 +178,29 @@ void CGEffect::AddChildShare(CGEffect* child, int sign)
     m_nChildNodes += sign * child->m_nTreeNodes;
     m_nChildParticles += sign * child->m_nTreeParticles;
     m_nChildPools += sign * child->m_nTreePools;
-    const int32_t height = child->m_nTreeHeight;
-    if (sign > 0) {
-        child->m_pListedIn = this;
-        if (height > m_nChildHeight) {
-            m_nChildHeight = height;
-            m_nTallestChildren = 1;
-        } else if (height == m_nChildHeight) {
-            ++m_nTallestChildren;
-        }
-    } else {
-        child->m_pListedIn = nullptr;
-        // Only when the last of the tallest goes are the others asked again:
-        // children that leave one by one cost one look each, not a walk.
-        if (height == m_nChildHeight && --m_nTallestChildren <= 0)
-            RecountChildHeight();
+    child->m_pListedIn = sign > 0 ? this : nullptr;
+    if (sign > 0)
+        CountChildHeight(child->m_nTreeHeight);
+    else
+        UncountChildHeight(child->m_nTreeHeight);
+}
+
+void CGEffect::CountChildHeight(int32_t height)
+{
+    if (height > m_nChildHeight) {
+        m_nChildHeight = height;
+        m_nTallestChildren = 1;
+    } else if (height == m_nChildHeight) {
+        ++m_nTallestChildren;
     }
+}
+
+void CGEffect::UncountChildHeight(int32_t height)
+{
+    // Only when the last of the tallest goes are the others asked again:
+    // children that leave one by one cost one look each, not a walk.
+    if (height == m_nChildHeight && --m_nTallestChildren <= 0)
+        RecountChildHeight();
 }
 
 void CGEffect::RecountChildHeight()
@@ -238,14 +245,8 @@ void CGEffect::RecountTreeShare()
             if (height != oldHeight) {
                 // The new height joins before the old one leaves, so that a
                 // recount of the container's children sees this one as it is now.
-                if (height > up->m_nChildHeight) {
-                    up->m_nChildHeight = height;
-                    up->m_nTallestChildren = 1;
-                } else if (height == up->m_nChildHeight) {
-                    ++up->m_nTallestChildren;
-                }
-                if (oldHeight == up->m_nChildHeight && --up->m_nTallestChildren <= 0)
-                    up->RecountChildHeight();
+                up->CountChildHeight(height);
+                up->UncountChildHeight(oldHeight);
             }
         }
         node = up;

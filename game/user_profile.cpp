@@ -125,27 +125,34 @@ bool IsLevelIndexFileName(const char16_t* name) { return MatchesOwnName(name, u"
 
 namespace {
 
-// The name in the per-user folder.
-CGString UserFolderPath(const char16_t* name)
+// Where a level save file of the game's own naming lies in the per-user
+// folder; false (logged for a foreign name) for any other name, and without
+// a folder, where the name would resolve wherever is current.
+bool LevelSaveFilePath(const char16_t* name, bool index, CGString* path)
 {
-    CGString path(g_strUserProfileFolder.c_str());
-    path.AppendChar(u'/');
-    path.Append(name);
-    return path;
+    if (!name || !*name)
+        return false;
+    if (!(index ? IsLevelIndexFileName(name) : IsLevelSaveFileName(name))) {
+        WriteLogLine(nullptr, u"Refused level save file name <%s>", name);
+        return false;
+    }
+    if (!g_strUserProfileFolder.HasText())
+        return false;
+    path->Assign(g_strUserProfileFolder.c_str());
+    path->AppendChar(u'/');
+    path->Append(name);
+    return true;
 }
 
 // A pending file of a level save deleted, its name cleared; one that could
 // not be deleted and is still there keeps its name, so that the next save
-// tries again instead of leaving it on disk named by nothing.
+// tries again instead of leaving it on disk named by nothing. A name with no
+// place (foreign, or no folder) is cleared: no save could delete it either.
 void DeletePendingFile(CGString& name, bool index)
 {
-    if (!name.HasText())
-        return;
-    // Without a per-user folder, or for a name not of the game's making,
-    // there is nothing the next save could delete either.
-    const bool own = index ? IsLevelIndexFileName(name.c_str()) : IsLevelSaveFileName(name.c_str());
-    if (!DeleteLevelSaveFile(name.c_str(), index) && own && g_strUserProfileFolder.HasText() &&
-        !qxplat::IsMissingFile(UserFolderPath(name.c_str()).c_str())) {
+    CGString path;
+    if (LevelSaveFilePath(name.c_str(), index, &path) && !qxplat::DeleteFile(path.c_str()) &&
+        !qxplat::IsMissingFile(path.c_str())) {
         WriteLogLine(nullptr, u"The file <%s> of an earlier level save could not be deleted: it stays named for the "
                               u"next save to delete", name.c_str());
         return;
@@ -157,16 +164,8 @@ void DeletePendingFile(CGString& name, bool index)
 
 bool DeleteLevelSaveFile(const char16_t* name, bool index)
 {
-    if (!name || !*name)
-        return false;
-    if (!(index ? IsLevelIndexFileName(name) : IsLevelSaveFileName(name))) {
-        WriteLogLine(nullptr, u"Refused level save file name <%s>", name);
-        return false;
-    }
-    // Without a per-user folder the name would resolve wherever is current.
-    if (!g_strUserProfileFolder.HasText())
-        return false;
-    return qxplat::DeleteFile(UserFolderPath(name).c_str());
+    CGString path;
+    return LevelSaveFilePath(name, index, &path) && qxplat::DeleteFile(path.c_str());
 }
 
 // ---- Save slots ---------------------------------------------------------------

@@ -74,30 +74,23 @@ bool MayChange(FileChange change, PathOf path) {
     return true;
 }
 
-bool MayOpen(const std::string& path) {
-    bool (*hook)(const std::u16string&, void*) = nullptr;
+// A test hook's answer for the path one call touches (true without a hook);
+// path() is only worked out when a hook is set.
+using PathHook = bool (*)(const std::u16string&, void*);
+template <class PathOf>
+bool PathHookAllows(PathHook FileFaults::*hookField, void* FileFaults::*contextField, PathOf path) {
+    PathHook hook = nullptr;
     void* context = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_faultMutex);
-        hook = g_faults.pfnMayOpen;
-        context = g_faults.pOpenContext;
+        hook = g_faults.*hookField;
+        context = g_faults.*contextField;
     }
-    return !hook || hook(Utf8ToUtf16(path), context);
+    return !hook || hook(Utf8ToUtf16(path()), context);
 }
 
-std::string PathOfHandle(FileHandle h);
-
-// Whether a read of the open file may deliver; the path is only worked out
-// for the test hook.
-bool MayRead(FileHandle h) {
-    bool (*hook)(const std::u16string&, void*) = nullptr;
-    void* context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_faultMutex);
-        hook = g_faults.pfnMayRead;
-        context = g_faults.pReadContext;
-    }
-    return !hook || hook(Utf8ToUtf16(PathOfHandle(h)), context);
+bool MayOpen(const std::string& path) {
+    return PathHookAllows(&FileFaults::pfnMayOpen, &FileFaults::pOpenContext, [&] { return path; });
 }
 
 std::string PathOfHandle(FileHandle h) {
@@ -106,6 +99,11 @@ std::string PathOfHandle(FileHandle h) {
     std::vector<char> target(4096);
     const ssize_t n = ::readlink(link, target.data(), target.size() - 1);
     return n > 0 ? std::string(target.data(), static_cast<size_t>(n)) : std::string();
+}
+
+// Whether a read of the open file may deliver.
+bool MayRead(FileHandle h) {
+    return PathHookAllows(&FileFaults::pfnMayRead, &FileFaults::pReadContext, [&] { return PathOfHandle(h); });
 }
 
 // ---- Letter case ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "game/windows/gui_wnd_achievements.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_options.h"
+#include "game/windows/gui_wnd_shared.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
@@ -94,10 +95,8 @@ int CGUIWndPause::OnGUIMessage(const CGUIMsg3& msg) {
 CGString CGUIWndPause::LeaveQuestionText(const CGUIControl3* control, const char16_t* question, const char16_t* note) {
     if (!note)
         return CGString(question);
-    const char16_t* first = control ? control->GetLocString(question) : nullptr;
-    const char16_t* second = control ? control->GetLocString(note) : nullptr;
-    CGString text(first ? first : question);
+    CGString text(LocText(control, question));
     text.AppendChar(u' ');
-    text.Append(second ? second : note);
+    text.Append(LocText(control, note));
     return text;
 }

@@ -122,24 +122,21 @@ void CGUIWndPlayers::OnOk() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
     // The name is copied: the load rescans, and the list may be refilled meanwhile.
     const CGString name = list ? list->GetCurSelString() : nullptr;
-    CUserProfile* profile = nullptr;
+    // The player who plays on keeps what is in memory: the file may be older
+    // when writes have failed.
     const CUserProfile* current = m_pApp->PeekProfile();
-    if (current && name.HasText() && current->m_strPlayerName.Equals(name.c_str())) {
-        // The player who plays on keeps what is in memory: the file may be
-        // older when writes have failed.
-        m_blClosed = true;
-        ZoomOut(true);
-        return;
-    }
-    if (name.HasText()) {
-        bool damaged = false;
-        profile = LoadUserProfile(name.c_str(), &damaged);
-        if (!profile) {
-            PlayersWarning(m_pApp, u"CorruptUserFile");
-            return;
+    if (!current || !name.HasText() || !current->m_strPlayerName.Equals(name.c_str())) {
+        CUserProfile* profile = nullptr;
+        if (name.HasText()) {
+            bool damaged = false;
+            profile = LoadUserProfile(name.c_str(), &damaged);
+            if (!profile) {
+                PlayersWarning(m_pApp, u"CorruptUserFile");
+                return;
+            }
         }
+        m_pApp->SetCurrentProfile(profile);
     }
-    m_pApp->SetCurrentProfile(profile);
     m_blClosed = true;
     ZoomOut(true);
 }

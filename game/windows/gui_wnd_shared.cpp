@@ -33,10 +33,14 @@ CRefPtr<CGUIWnd3> OpenShownWindow(CGUIManager3* manager, CGUIWndHandler3* handle
     return wnd;
 }
 
+const char16_t* LocText(const CGUIControl3* control, const char16_t* key) {
+    const char16_t* message = control ? control->GetLocString(key) : nullptr;
+    return message ? message : key;
+}
+
 CGString LocTextWithQuotedName(const CGUIControl3* control, const char16_t* key, const char16_t* name,
                                const char16_t* end) {
-    const char16_t* message = control ? control->GetLocString(key) : nullptr;
-    CGString text(message ? message : key);
+    CGString text(LocText(control, key));
     text.Append(u" \"");
     text.Append(name ? name : u"");
     text.AppendChar(u'"');

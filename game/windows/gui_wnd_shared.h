@@ -25,6 +25,10 @@ void PostLevelCommandToWindow(QX20::CGUICtrlHandler3* window, QX20::CGEvent* eve
 QX20::CRefPtr<QX20::CGUIWnd3> OpenShownWindow(QX20::CGUIManager3* manager, QX20::CGUIWndHandler3* handler,
                                               int32_t wndFlags, const char16_t* layout);
 
+// The key's text in the language of the control's manager; the key itself
+// without one (the label that shows it looks it up as it stands).
+const char16_t* LocText(const QX20::CGUIControl3* control, const char16_t* key);
+
 // A message built around a name: the key's text in the language of the
 // control's manager (the key itself without one), a blank, the name in
 // double quotes, then `end` (a question mark or a full stop).
