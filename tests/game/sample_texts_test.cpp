@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -144,6 +145,31 @@ TEST(SampleTexts, TheLevelsTextsAreFrenchInFrench)
         EXPECT_NE(std::u16string(fr), std::u16string(english.GetValueAt(i))) << qxplat::Utf16ToUtf8(key);
     }
     EXPECT_GT(checked, 0) << "the sample names its level texts as this test expects";
+}
+
+// The Leave question after a failed write is asked whenever the player
+// leaves, which may be long after the failure (one at the start, say): it
+// must not say when the failure was.
+TEST(SampleTexts, TheLeaveQuestionsAfterAFailureSayNoTimeTheyCannotKnow)
+{
+    const std::u16string root = qxtest::Wide(QX_SAMPLE_DATA_DIR);
+    struct Language {
+        const char16_t* folder;
+        std::initializer_list<const char16_t*> times;
+    };
+    for (const Language& language : {Language{u"English", {u"moment", u"just now", u"recently"}},
+                                     Language{u"French", {u"instant", u"vient d", u"tout \u00E0 l'heure"}}}) {
+        CStrLocTable table;
+        ASSERT_TRUE(table.Load((root + u"/" + language.folder + u"/strings.loc").c_str(), false));
+        for (const char16_t* key : {u"msgQuitLevelLastFailed", u"msgQuitLevelRetry"}) {
+            const char16_t* text = table.GetValue(key);
+            ASSERT_NE(text, nullptr) << qxplat::Utf16ToUtf8(key);
+            for (const char16_t* time : language.times)
+                EXPECT_EQ(std::u16string(text).find(time), std::u16string::npos)
+                    << qxplat::Utf16ToUtf8(language.folder) << " " << qxplat::Utf16ToUtf8(key) << ": "
+                    << qxplat::Utf16ToUtf8(text);
+        }
+    }
 }
 
 } // namespace

@@ -43,10 +43,10 @@ bool WriteAppShellTexts() {
                        {u"msgLowResError", u"The desktop is too small for a window: the game stays full screen."},
                        {u"msgQuitLevel", u"Leave this level? Your progress is saved."},
                        {u"msgQuitLevelUnsaved", u"Leave this level? Nothing can be saved: your play in it is lost."},
-                       {u"msgQuitLevelRetry", u"Leave this level? Your game could not be saved a moment ago: it is "
-                                              u"tried once more, and you leave even if that fails."},
-                       {u"msgQuitLevelLastFailed", u"Leave this level? Saving failed a moment ago: it is tried "
-                                                   u"again now, and if it fails you stay here."},
+                       {u"msgQuitLevelRetry", u"Leave this level? The last save failed: it is tried once more, and "
+                                              u"you leave even if that fails."},
+                       {u"msgQuitLevelLastFailed", u"Leave this level? The last save failed: it is tried again now, "
+                                                   u"and if it fails you stay here."},
                        {u"msgQuitLevelKeptSave", u"The save replaces the one that would not open."},
                        {u"guimsg_NoSoundCard", u"No sound output was found: the game runs silent."},
                        {u"UserMustExist", u"Please choose or create a player first."},
@@ -82,11 +82,10 @@ bool WriteAppShellTexts() {
                        {u"msgQuitLevel", u"Quitter ce niveau ? Votre progression est enregistr\u00E9e."},
                        {u"msgQuitLevelUnsaved", u"Quitter ce niveau ? Rien ne peut \u00EAtre enregistr\u00E9 : "
                                                 u"votre partie dans ce niveau est perdue."},
-                       {u"msgQuitLevelRetry", u"Quitter ce niveau ? L'enregistrement vient d'\u00E9chouer : il est "
-                                              u"tent\u00E9 encore une fois, et vous quittez m\u00EAme s'il \u00E9choue."},
-                       {u"msgQuitLevelLastFailed", u"Quitter ce niveau ? L'enregistrement a \u00E9chou\u00E9 il y a "
-                                                   u"un instant : il est retent\u00E9, et s'il \u00E9choue vous restez "
-                                                   u"ici."},
+                       {u"msgQuitLevelRetry", u"Quitter ce niveau ? Le dernier enregistrement a \u00E9chou\u00E9 : il "
+                                              u"est retent\u00E9, et vous quittez m\u00EAme s'il \u00E9choue."},
+                       {u"msgQuitLevelLastFailed", u"Quitter ce niveau ? Le dernier enregistrement a \u00E9chou\u00E9 : "
+                                                   u"il est retent\u00E9, et s'il \u00E9choue vous restez ici."},
                        {u"msgQuitLevelKeptSave", u"Cet enregistrement remplace la sauvegarde qui ne s'ouvrait pas."},
                        {u"guimsg_NoSoundCard", u"Aucune sortie son trouv\u00E9e : le jeu reste muet."},
                        {u"UserMustExist", u"Choisissez ou cr\u00E9ez d'abord un joueur."},
