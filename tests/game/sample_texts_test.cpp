@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/file.h"
@@ -170,6 +171,32 @@ TEST(SampleTexts, TheLeaveQuestionsAfterAFailureSayNoTimeTheyCannotKnow)
                     << qxplat::Utf16ToUtf8(text);
         }
     }
+}
+
+// The README walks a new player through the main menu by its buttons' labels:
+// a label it names differently is a button the reader looks for in vain.
+TEST(SampleTexts, TheReadmeNamesEveryMainMenuButtonAsItReads)
+{
+    const std::string readme = qxtest::ReadFileBytes(QX_README_PATH);
+    const size_t start = readme.find("- **Menus.**");
+    ASSERT_NE(start, std::string::npos) << "the README's paragraph on the menus";
+    const std::string menus = readme.substr(start, readme.find("\n- **", start + 1) - start);
+    std::string flat;  // the paragraph's lines joined, so that a label may wrap
+    for (const char c : menus)
+        if (c != '\n' || (!flat.empty() && flat.back() != ' '))
+            flat += c == '\n' ? ' ' : c;
+    const std::u16string root = qxtest::Wide(QX_SAMPLE_DATA_DIR);
+    CStrLocTable english;
+    ASSERT_TRUE(english.Load((root + u"/English/strings.loc").c_str(), false));
+    int labels = 0;
+    for (int i = 0; i < english.GetCount(); ++i) {
+        if (!std::u16string_view(english.GetKeyAt(i)).starts_with(u"mainmenu_"))
+            continue;
+        ++labels;
+        const std::string label = qxplat::Utf16ToUtf8(english.GetValueAt(i));
+        EXPECT_NE(flat.find(label), std::string::npos) << "the README's menus do not name \"" << label << "\"";
+    }
+    EXPECT_GT(labels, 0) << "the sample names its menu labels as this test expects";
 }
 
 } // namespace
