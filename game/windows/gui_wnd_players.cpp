@@ -142,6 +142,10 @@ void CGUIWndPlayers::OnOk() {
         // The player who goes chose to stay: the list stays open to choose again.
         if (!m_pApp->SetCurrentProfile(profile))
             return;
+    } else {
+        // Stored and written again: a settings write that failed (a switch
+        // on a full disk) names the player who plays once it works.
+        m_pApp->SetCurrentProfile(m_pApp->PeekProfile());
     }
     m_blClosed = true;
     ZoomOut(true);

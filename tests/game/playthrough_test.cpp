@@ -520,6 +520,38 @@ TEST_F(PlayersOnAFillingDisk, PickingAnotherPlayerAsksAndStayingKeepsTheCampaign
     EXPECT_EQ(std::u16string(current ? current : u""), u"Anna");
 }
 
+// No kill point lets the file layer change anything more.
+bool PlayKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
+
+TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKilledGameStartsWith)
+{
+    BorisThenAnna();
+    // On a full disk Anna picks Boris and switches all the same: the
+    // settings still name Anna.
+    Then("the disk fills", [this] { return MenuIdle(); }, [] { FillTheDisk(); });
+    PickInTheMenu(u"Boris");
+    Then("the question", [this] { return QuestionSettled(); },
+         [this] { Press(CGUIWndMessageBox::kLayout, u"btn_no"); });
+    Then("Boris plays", [this] { return MenuIdle() && CurrentPlayer() == u"Boris"; });
+    // Room made, Boris picked again: OK on his own row.
+    RoomMade();
+    PickInTheMenu(u"Boris");
+    Then("Boris in the menu", [this] { return MenuIdle(); },
+         [this] { EXPECT_EQ(Welcome(), u"Boris"); });
+    ASSERT_TRUE(Play("a switch on a full disk"));
+    // Killed: not one more change reaches the disk, the clean exit's included.
+    qxplat::FileFaults killed;
+    killed.pfnBeforeChange = &PlayKilledHere;
+    qxplat::SetFileFaults(killed);
+    Stop();
+    qxplat::ClearFileFaults();
+
+    Start();
+    BackInMenu(u"Boris");
+    Then("greeted", [] { return true; }, [this] { EXPECT_EQ(Welcome(), u"Boris"); });
+    ASSERT_TRUE(Play("the start after the kill"));
+}
+
 // The profile as far as the damaged save must leave it.
 struct PlayProfileFacts {
     int32_t mainStep, difficulty, notes, entries;

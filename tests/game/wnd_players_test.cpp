@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/mem_buffer.h"
+#include "core/str_loc_table.h"
 #include "game/documents/lang_list.h"
 #include "game/windows/gui_wnd_about.h"
 #include "game/windows/gui_wnd_advanced_mode.h"
@@ -232,6 +234,19 @@ protected:
             Press(kPlayersWnd, u"btn_ok");
         });
     }
+    // "CurUserProfile" as settings.cfg holds it on disk.
+    std::string StoredOnDisk() const
+    {
+        CGFile file;
+        CGMemBuffer bytes;
+        if (!file.OpenNoSearch(qxtest::Wide(m_dir / "settings.cfg").c_str(), qxplat::GENERIC_READ) ||
+            !file.ReadAll(bytes))
+            return "(no file)";
+        auto table = CRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
+        table->ParseBytes(bytes.GetData(), bytes.GetSize(), false);
+        const char16_t* value = table->GetValue(u"CurUserProfile");
+        return value ? qxplat::Utf16ToUtf8(value) : std::string("(absent)");
+    }
     std::u16string m_annasFile;
 };
 
@@ -324,6 +339,29 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchWhileFailingCase{"TheSamePlayerPickedAgain", SwitchBy::Pick, u"Anna", SwitchFault::DiskFull, 0, {},
                                false, "Anna", 7, 0, 2}),
     [](const ::testing::TestParamInfo<SwitchWhileFailingCase>& info) { return std::string(info.param.name); });
+
+// A switch on a full disk leaves settings.cfg naming the player who went;
+// once there is room, picking the player who plays again writes it.
+TEST_F(PlayerSwitchFaults, ThePlayerPickedAgainWritesTheSettingsAFailedSwitchLeft)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    m_logic.LoadSettings();
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    FillTheDisk();
+    m_logic.m_answers = {CGUIWndMessageBox::kResultNo};
+    PickInTheList(u"Ben");
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_EQ(CurrentName(), "Ben");
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(StoredOnDisk(), "Anna") << "the switch's settings write failed";
+
+    PickInTheList(u"Ben");
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Ben");
+    EXPECT_EQ(StoredOnDisk(), "Ben");
+}
 
 // ---- names
 
