@@ -540,13 +540,13 @@ void CAppServices::ShowDueWriteReport() {
         m_pShownBox || !CanSayWriteReport())
         return;
     m_blWriteReportDue = false;
-    SayWriteFailure(u"msgProgressNotSaved");
+    SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
 }
 
-void CAppServices::SayWriteFailure(const char16_t* textKey) {
+int CAppServices::SayWriteFailure(const char16_t* textKey, int buttons) {
     // The box's layout is data; the failed write left the per-user folder current.
     SetDataFolder();
-    MessageBox(textKey, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kWriteFailedBoxFlags);
+    return MessageBox(textKey, u"MsgBoxCap_warning", buttons, kWriteFailedBoxFlags);
 }
 
 void CAppServices::SetEffectFolder(bool windowed) {

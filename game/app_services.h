@@ -176,8 +176,9 @@ public:
     // The due report of a failed write, said where the player sees it and
     // nothing moves on behind it (CanSayWriteReport); kept due otherwise.
     void ShowDueWriteReport();
-    // A failed write said now, in the warning box, by its text key.
-    void SayWriteFailure(const char16_t* textKey);
+    // A failed write said now, in the warning box, by its text key, with
+    // the buttons given (OK alone, or Yes and No to ask): the answer.
+    int SayWriteFailure(const char16_t* textKey, int buttons);
     bool TakeWriteFailedReport() override;
     CGStrategyGuideXML* GetStrategyGuide() override;
     CGStrategyGuideXML* PeekStrategyGuide() const override { return m_pStrategyGuide; }

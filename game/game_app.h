@@ -155,8 +155,25 @@ public:
     // when the write failed, which the player is told of once until a write
     // succeeds again.
     virtual bool SaveProfile() { return false; }
-    // Takes the profile (owned; null: none); the player who goes is written first.
-    virtual void SetCurrentProfile(CUserProfile* profile) { (void)profile; }
+    // Before another player, or none, takes over: the current player's file
+    // is written. When that fails the player is asked whether to stay with
+    // that player, whose progress stays in memory for the next write that
+    // works (the default answer), or to switch and lose what was not saved.
+    // True: the switch goes on; false: the player stays.
+    virtual bool LeaveCurrentProfile() { return true; }
+    // Takes the profile (owned; null: none) and stores its player in the
+    // settings, written at once. The player who goes is left first
+    // (LeaveCurrentProfile): when the player stays, the profile given is
+    // freed and the answer is false. The current profile given again is
+    // stored and written again, nothing more.
+    virtual bool SetCurrentProfile(CUserProfile* profile) {
+        (void)profile;
+        return false;
+    }
+    // SetCurrentProfile for a caller that has left the player who goes
+    // itself (LeaveCurrentProfile answered true): nothing of that player is
+    // written again nor asked.
+    virtual void TakeProfile(CUserProfile* profile) { (void)profile; }
     // The current player's file is deleted: no player is current, and nothing is written.
     virtual void ForgetCurrentProfile() {}
     virtual bool QueueAchievement(int32_t mask, float delay) {

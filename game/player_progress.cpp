@@ -14,6 +14,7 @@
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_movie.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_manager.h"
 #include "level/event_kinds.h"
@@ -127,18 +128,28 @@ bool CPlayerProgress::SaveProfile() {
     return written;
 }
 
-void CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
-    if (profile != m_pProfile && m_pProfile) {
-        // The player who goes keeps what was played: what the failed writes
-        // left in memory reaches the file now, or the player hears that it
-        // is lost while still the one who played it.
-        if (!SaveProfile() && !m_blNoUserFolder) {
-            TakeWriteFailedReport();
-            SayWriteFailure(u"msgPlayerLeftUnsaved");
-        }
+bool CPlayerProgress::LeaveCurrentProfile() {
+    // The player who goes keeps what was played: what the failed writes left
+    // in memory reaches the file now, or the player, still the one who
+    // played it, chooses between staying and losing it. Anything but No
+    // stays: nothing is lost unless asked for.
+    if (!m_pProfile || SaveProfile() || m_blNoUserFolder)
+        return true;
+    // The question says the failure.
+    TakeWriteFailedReport();
+    return SayWriteFailure(u"msgPlayerLeaveUnsaved", CGUIWndMessageBox::kButtonsYesNo) == CGUIWndMessageBox::kResultNo;
+}
+
+bool CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
+    if (profile != m_pProfile && !LeaveCurrentProfile()) {
+        delete profile;
+        return false;
     }
     ReplaceProfile(profile);
+    return true;
 }
+
+void CPlayerProgress::TakeProfile(CUserProfile* profile) { ReplaceProfile(profile); }
 
 void CPlayerProgress::ForgetCurrentProfile() { ReplaceProfile(nullptr); }
 

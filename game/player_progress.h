@@ -41,10 +41,13 @@ public:
     // The damaged flag: the named player's profile could not be read.
     bool ChooseProfile(bool withWindow) override;
     bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
+    // The player who goes is written; a failure asks whether to stay.
+    bool LeaveCurrentProfile() override;
     // Takes the profile (owned; null: none) and stores its name as
-    // "CurUserProfile". The player who goes is written first; a failure is
-    // said before the switch.
-    void SetCurrentProfile(CUserProfile* profile) override;
+    // "CurUserProfile", the player who goes left first: false when that
+    // player stays (the profile given is freed).
+    bool SetCurrentProfile(CUserProfile* profile) override;
+    void TakeProfile(CUserProfile* profile) override;
     // The current player's file was deleted: no player is current, and the
     // one who goes is not written again.
     void ForgetCurrentProfile() override;

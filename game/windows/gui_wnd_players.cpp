@@ -95,8 +95,12 @@ void CGUIWndPlayers::CreatePlayer() {
             PlayersWarning(m_pApp, u"UserNotCreated");
         } else if (IsUserProfileNameFree(name.c_str())) {
             bool written = false;
-            if (CUserProfile* profile = CreateUserProfile(name.c_str(), &written)) {
-                logic->SetCurrentProfile(profile);
+            // The player who goes is written before the new file takes room
+            // on the disk; a player who stays leaves nothing made.
+            if (!logic->LeaveCurrentProfile()) {
+                // Stays: the list is as it was.
+            } else if (CUserProfile* profile = CreateUserProfile(name.c_str(), &written)) {
+                logic->TakeProfile(profile);
                 // The new player plays on in memory; a second try that fails
                 // too is said on screen.
                 if (!written)
@@ -135,7 +139,13 @@ void CGUIWndPlayers::OnOk() {
                 return;
             }
         }
-        m_pApp->SetCurrentProfile(profile);
+        // The player who goes chose to stay: the list stays open to choose again.
+        if (!m_pApp->SetCurrentProfile(profile))
+            return;
+    } else {
+        // Stored and written again: a settings write that failed (a switch
+        // on a full disk) names the player who plays once it works.
+        m_pApp->SetCurrentProfile(m_pApp->PeekProfile());
     }
     m_blClosed = true;
     ZoomOut(true);
@@ -163,10 +173,10 @@ void CGUIWndPlayers::OnDelete() {
     if (current && current->m_strPlayerName.Equals(name.c_str()))
         m_pApp->ForgetCurrentProfile();
     FillPlayerList();
-    if (g_arrUserProfiles.GetCount() == 0) {
-        m_pApp->SetCurrentProfile(nullptr);
+    // No player is listed: the current one, who may play on without a file
+    // of their own, is left too (and may stay), then a new one is asked for.
+    if (g_arrUserProfiles.GetCount() == 0 && m_pApp->SetCurrentProfile(nullptr))
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
-    }
 }
 
 void CGUIWndPlayers::OnNew() {

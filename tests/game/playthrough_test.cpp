@@ -215,6 +215,46 @@ protected:
         return shown("ach_title_" + n) && !shown("ach_goal_" + n);
     }
 
+    // A click on the player's line of the players window's list.
+    void PickPlayer(const char16_t* name)
+    {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        ASSERT_NE(strings, nullptr);
+        int row = -1;
+        for (int i = 0; i < strings->GetCount(); ++i)
+            if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
+                row = i;
+        ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
+        const float h = static_cast<float>(strings->GetRowHeight());
+        QX20::CGRect r{strings->m_rcListArea.left, strings->m_rcListArea.top + h * static_cast<float>(row),
+                       strings->m_rcListArea.right, strings->m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
+        QX20::CGMatrix world;
+        strings->GetWorldTransform(world);
+        r.Transform(world);
+        ClickRect(r);
+    }
+    // The row the players window's list has selected.
+    std::u16string PickedPlayer() const
+    {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
+        return picked ? picked : u"";
+    }
+    std::u16string CurrentPlayer() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile ? profile->m_strPlayerName.c_str() : u"(none)";
+    }
+    // What the main menu's welcome says.
+    std::u16string Welcome() const
+    {
+        auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
+        auto label = FindDeep(menu.Get(), u"stext_welcome");
+        return label && label->GetText() ? label->GetText() : u"";
+    }
+
     std::u16string m_pageBefore;
     QX20::CGString m_profileFile;
     QX20::CGString m_saveFile;
@@ -393,6 +433,125 @@ TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNoth
     EXPECT_TRUE(Logic()->PeekProfile()->m_blBonusOffered);
 }
 
+// Two players on a disk that fills: a switch away from the player whose
+// writes fail asks whether to stay.
+class PlayersOnAFillingDisk : public PlayOnAFillingDisk {
+protected:
+    // Boris is the first player; Anna joins through the players window and plays.
+    void BorisThenAnna()
+    {
+        NewPlayer(u"Boris");
+        PressInMenu(u"btn_player");
+        PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+        Then("Anna's name", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this] {
+                 Type(u"Anna");
+                 Key(VK_RETURN);
+             });
+        Then("Anna plays", [this] { return MenuIdle() && CurrentPlayer() == u"Anna"; });
+    }
+    // The players window opened from the menu, the player's row clicked, then OK.
+    void PickInTheMenu(const char16_t* player)
+    {
+        PressInMenu(u"btn_player");
+        Then(qxplat::Utf16ToUtf8(player) + "'s row", [this] { return Settled(u"wnd_players.wnd"); },
+             [this, player] { PickPlayer(player); });
+        Then(qxplat::Utf16ToUtf8(player) + " picked", [this, player] { return PickedPlayer() == player; },
+             [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    }
+    bool QuestionSettled() { return Settled(CGUIWndMessageBox::kLayout) && BoxSays(u"msgPlayerLeaveUnsaved"); }
+};
+
+TEST_F(PlayersOnAFillingDisk, PickingAnotherPlayerAsksAndStayingKeepsTheCampaignPlayedOnAFullDisk)
+{
+    BorisThenAnna();
+    StartCampaign();
+    // Anna plays the whole campaign on a full disk: it lives in memory only.
+    Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel); }, [] { FillTheDisk(); });
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    ReportSaid("in the main level", [this] { return Plays(kPlayMainLevel); });
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    FinishHunt(kPlayMainLevel, 3);
+    ReadTheBook();
+    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+    FinishHunt(kPlaySecondLevel, 3);
+    PressWhenSettled(u"wnd_extras", u"btn_back");
+    // Boris picked: the question stands over the players window; Escape stays.
+    PickInTheMenu(u"Boris");
+    Then("the question", [this] { return QuestionSettled(); },
+         [this] {
+             EXPECT_TRUE(IsOpen(u"wnd_players.wnd")) << "the question stands over the players window";
+             Key(VK_ESCAPE);
+         });
+    Then("the players window again", [this] { return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_EQ(CurrentPlayer(), u"Anna") << "Escape stays with Anna";
+             EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted) << "with her campaign in memory";
+             Key(VK_ESCAPE);
+         });
+    Then("Anna in the menu", [this] { return MenuIdle(); },
+         [this] {
+             EXPECT_EQ(CurrentPlayer(), u"Anna");
+             EXPECT_EQ(Welcome(), u"Anna");
+         });
+    // Room made, the quit's write carries the campaign.
+    RoomMade();
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("Anna's campaign on a full disk"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
+    ASSERT_EQ(m_boxTexts.size(), 3u) << "the report, the question and the exit question";
+    EXPECT_EQ(m_boxTexts[1], Manager()->GetLocString(u"msgPlayerLeaveUnsaved"));
+    const QX20::CGString annasFile = Logic()->PeekProfile()->m_strProfileFile;
+    Stop();
+
+    Start();
+    CUserProfile stored;
+    ASSERT_TRUE(stored.Load(annasFile.c_str()));
+    EXPECT_EQ(std::u16string(stored.m_strPlayerName.c_str()), u"Anna");
+    EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign reached Anna's file";
+    EXPECT_TRUE(stored.m_blBonusOffered);
+    const char16_t* current = Logic()->GetSettings()->GetValue(u"CurUserProfile");
+    EXPECT_EQ(std::u16string(current ? current : u""), u"Anna");
+}
+
+// No kill point lets the file layer change anything more.
+bool PlayKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
+
+TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKilledGameStartsWith)
+{
+    BorisThenAnna();
+    // On a full disk Anna picks Boris and switches all the same: the
+    // settings still name Anna.
+    Then("the disk fills", [this] { return MenuIdle(); }, [] { FillTheDisk(); });
+    PickInTheMenu(u"Boris");
+    Then("the question", [this] { return QuestionSettled(); },
+         [this] { Press(CGUIWndMessageBox::kLayout, u"btn_no"); });
+    Then("Boris plays", [this] { return MenuIdle() && CurrentPlayer() == u"Boris"; });
+    // Room made, Boris picked again: OK on his own row.
+    RoomMade();
+    PickInTheMenu(u"Boris");
+    Then("Boris in the menu", [this] { return MenuIdle(); },
+         [this] { EXPECT_EQ(Welcome(), u"Boris"); });
+    ASSERT_TRUE(Play("a switch on a full disk"));
+    // Killed: not one more change reaches the disk, the clean exit's included.
+    qxplat::FileFaults killed;
+    killed.pfnBeforeChange = &PlayKilledHere;
+    qxplat::SetFileFaults(killed);
+    Stop();
+    qxplat::ClearFileFaults();
+
+    Start();
+    BackInMenu(u"Boris");
+    Then("greeted", [] { return true; }, [this] { EXPECT_EQ(Welcome(), u"Boris"); });
+    ASSERT_TRUE(Play("the start after the kill"));
+}
+
 // The profile as far as the damaged save must leave it.
 struct PlayProfileFacts {
     int32_t mainStep, difficulty, notes, entries;
@@ -445,28 +604,7 @@ TEST_F(PlayFromNewPlayer, ADamagedSaveStartsTheLevelAfreshAndKeepsTheRest)
     ExpectCleanLog({"cannot be read: it is dropped"});
 }
 
-class PlayTwoPlayers : public PlayFromNewPlayer {
-protected:
-    // A click on the player's line of the players window's list.
-    void PickPlayer(const char16_t* name)
-    {
-        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
-        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
-        ASSERT_NE(strings, nullptr);
-        int row = -1;
-        for (int i = 0; i < strings->GetCount(); ++i)
-            if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
-                row = i;
-        ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
-        const float h = static_cast<float>(strings->GetRowHeight());
-        QX20::CGRect r{strings->m_rcListArea.left, strings->m_rcListArea.top + h * static_cast<float>(row),
-                       strings->m_rcListArea.right, strings->m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
-        QX20::CGMatrix world;
-        strings->GetWorldTransform(world);
-        r.Transform(world);
-        ClickRect(r);
-    }
-};
+class PlayTwoPlayers : public PlayFromNewPlayer {};
 
 TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
 {

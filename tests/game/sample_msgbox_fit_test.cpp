@@ -47,7 +47,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"msgLeaveSaveFailed"},
     {u"MsgBoxCap_warning", u"msgProgressNotSaved"},
     {u"MsgBoxCap_warning", u"msgLastPlayerUnknown"},
-    {u"MsgBoxCap_warning", u"msgPlayerLeftUnsaved"},
+    {u"MsgBoxCap_warning", u"msgPlayerLeaveUnsaved"},
     {u"MsgBoxCap_warning", u"msgSettingsRefused"},
     {u"MsgBoxCap_warning", u"UserNotCreated"},
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/mem_buffer.h"
+#include "core/str_loc_table.h"
 #include "game/documents/lang_list.h"
 #include "game/windows/gui_wnd_about.h"
 #include "game/windows/gui_wnd_advanced_mode.h"
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_language.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_container.h"
@@ -173,24 +176,33 @@ TEST_F(PlayerWindowsTest, SwitchingThePlayerRenamesTheWelcomeKeepsTheNameAndWrit
 }
 
 
-// A player picked in the list while the current one's writes fail: the one
-// who goes is written first, or told lost when the disk is still full; the
-// new player's own failure is said, whatever was said of the other. The
+// A switch away from a player whose writes fail, by a player picked in the
+// list or a new one made: the one who goes is written first, and when the
+// disk is still full the player is asked. Staying (Yes, Escape: anything
+// but No) keeps that player with what memory holds and the list open, and
+// leaves nothing made; No switches and loses what was not saved. The new
+// player's own failure is said, whatever was said of the other. The
 // current player picked again stays as memory holds it.
+enum class SwitchBy { Pick, New };
+enum class SwitchFault { None, DiskFull, AnnasFileOnly };
+
 struct SwitchWhileFailingCase {
     const char* name;
-    const char16_t* picked;
-    bool diskFullAtSwitch;
+    SwitchBy by;
+    const char16_t* player;  // the row picked, or the new player's name
+    SwitchFault fault;       // at the switch
+    int answer;              // to the question, when one is asked
     PlayersBoxes boxes;
-    int annaStepOnDisk;     // the step Anna's file holds afterwards
+    bool listStaysOpen;
     std::string current;
-    int currentStep;        // in memory
+    int currentStep;         // in memory
+    int annaStepOnDisk;      // the step Anna's file holds afterwards
+    int playersOnDisk;       // files once room is made, before the next write
 };
 
 void PrintTo(const SwitchWhileFailingCase& c, std::ostream* out) { *out << c.name; }
 
-class PlayerSwitchWhileFailing : public PlayerWindowsTest,
-                                 public ::testing::WithParamInterface<SwitchWhileFailingCase> {
+class PlayerSwitchFaults : public PlayerWindowsTest {
 protected:
     void TearDown() override
     {
@@ -203,9 +215,45 @@ protected:
         faults.writeBudget = 0;
         qxplat::SetFileFaults(faults);
     }
+    // Only Anna's file refuses its changes, as a file of its own would.
+    void RefuseAnnasFile()
+    {
+        ScanUserProfiles();
+        m_annasFile = FindUserProfileEntry(u"Anna")->m_strFile.c_str();
+        qxplat::FileFaults faults;
+        faults.pfnMayChange = [](qxplat::FileChange, const std::u16string& path, void* context) {
+            return path.find(*static_cast<std::u16string*>(context)) == std::u16string::npos;
+        };
+        faults.pMayChangeContext = &m_annasFile;
+        qxplat::SetFileFaults(faults);
+    }
+    void PickInTheList(const char16_t* player)
+    {
+        OnStill(kPlayersWnd, [this, player] {
+            ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(player));
+            Press(kPlayersWnd, u"btn_ok");
+        });
+    }
+    // "CurUserProfile" as settings.cfg holds it on disk.
+    std::string StoredOnDisk() const
+    {
+        CGFile file;
+        CGMemBuffer bytes;
+        if (!file.OpenNoSearch(qxtest::Wide(m_dir / "settings.cfg").c_str(), qxplat::GENERIC_READ) ||
+            !file.ReadAll(bytes))
+            return "(no file)";
+        auto table = CRefPtr<CStrLocTable>::Adopt(new CStrLocTable);
+        table->ParseBytes(bytes.GetData(), bytes.GetSize(), false);
+        const char16_t* value = table->GetValue(u"CurUserProfile");
+        return value ? qxplat::Utf16ToUtf8(value) : std::string("(absent)");
+    }
+    std::u16string m_annasFile;
 };
 
-TEST_P(PlayerSwitchWhileFailing, ThePlayerWhoGoesIsWrittenOrToldLost)
+class PlayerSwitchWhileFailing : public PlayerSwitchFaults,
+                                 public ::testing::WithParamInterface<SwitchWhileFailingCase> {};
+
+TEST_P(PlayerSwitchWhileFailing, ThePlayerWhoGoesIsWrittenOrAskedAboutAndStayingIsTheDefault)
 {
     const SwitchWhileFailingCase& c = GetParam();
     MakePlayers({u"Anna", u"Ben"});
@@ -216,14 +264,28 @@ TEST_P(PlayerSwitchWhileFailing, ThePlayerWhoGoesIsWrittenOrToldLost)
     m_logic.PeekProfile()->m_nMainStep = 7;
     EXPECT_FALSE(m_logic.SaveProfile());
     EXPECT_TRUE(m_logic.TakeWriteFailedReport()) << "Anna's failure is said";
-    if (!c.diskFullAtSwitch)
+    if (c.fault == SwitchFault::None)
         qxplat::ClearFileFaults();
-    OnStill(kPlayersWnd, [&] {
-        ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(c.picked));
-        Press(kPlayersWnd, u"btn_ok");
-    });
+    else if (c.fault == SwitchFault::AnnasFileOnly)
+        RefuseAnnasFile();
+    if (c.answer)
+        m_logic.m_answers = {c.answer};
+    if (c.by == SwitchBy::Pick) {
+        PickInTheList(c.player);
+    } else {
+        OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); });
+        OnStill(kEntryWnd, [&] { TypeName(c.player); });
+    }
+    bool stayedOpen = false;
+    if (c.listStaysOpen)
+        Then([&] { return !m_logic.m_boxes.empty() && IsStill(kPlayersWnd); },
+             [&] {
+                 stayedOpen = true;
+                 Key(qxplat::VK_ESCAPE);
+             });
     EXPECT_FALSE(m_logic.ChooseProfile(true));
     EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(stayedOpen, c.listStaysOpen);
     EXPECT_EQ(m_logic.m_boxes, c.boxes);
     EXPECT_EQ(CurrentName(), c.current);
     EXPECT_EQ(m_logic.PeekProfile()->m_nMainStep, c.currentStep);
@@ -238,14 +300,68 @@ TEST_P(PlayerSwitchWhileFailing, ThePlayerWhoGoesIsWrittenOrToldLost)
     ASSERT_NE(anna, nullptr);
     EXPECT_EQ(anna->m_nMainStep, c.annaStepOnDisk);
     delete anna;
+    EXPECT_EQ(ScanUserProfiles(), c.playersOnDisk) << "a player who stays leaves no new file";
+
+    // The next write that works carries what the player who stayed played.
+    EXPECT_TRUE(m_logic.SaveProfile());
+    anna = LoadUserProfile(u"Anna", &damaged);
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->m_nMainStep, c.current == "Anna" ? 7 : c.annaStepOnDisk);
+    delete anna;
 }
+
+constexpr int kSwitchYes = CGUIWndMessageBox::kResultYes;
+constexpr int kSwitchNo = CGUIWndMessageBox::kResultNo;
+constexpr int kSwitchEscape = CGUIWndMessageBox::kResultEscape;
+const PlayersBoxes kSwitchAsked{"msgPlayerLeaveUnsaved"};
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerWindowsTest, PlayerSwitchWhileFailing,
-    ::testing::Values(SwitchWhileFailingCase{"RoomMadeBeforeTheSwitch", u"Ben", false, {}, 7, "Ben", 0},
-                      SwitchWhileFailingCase{"DiskStillFull", u"Ben", true, {"msgPlayerLeftUnsaved"}, 0, "Ben", 0},
-                      SwitchWhileFailingCase{"TheSamePlayerPickedAgain", u"Anna", true, {}, 0, "Anna", 7}),
+    ::testing::Values(
+        SwitchWhileFailingCase{"RoomMadeBeforeThePick", SwitchBy::Pick, u"Ben", SwitchFault::None, 0, {}, false,
+                               "Ben", 0, 7, 2},
+        SwitchWhileFailingCase{"PickStaysWithYes", SwitchBy::Pick, u"Ben", SwitchFault::DiskFull, kSwitchYes,
+                               kSwitchAsked, true, "Anna", 7, 0, 2},
+        SwitchWhileFailingCase{"PickStaysWithEscape", SwitchBy::Pick, u"Ben", SwitchFault::DiskFull, kSwitchEscape,
+                               kSwitchAsked, true, "Anna", 7, 0, 2},
+        SwitchWhileFailingCase{"PickSwitchesWithNo", SwitchBy::Pick, u"Ben", SwitchFault::DiskFull, kSwitchNo,
+                               kSwitchAsked, false, "Ben", 0, 0, 2},
+        SwitchWhileFailingCase{"RoomMadeBeforeTheNewPlayer", SwitchBy::New, u"Carl", SwitchFault::None, 0, {}, false,
+                               "Carl", 0, 7, 3},
+        SwitchWhileFailingCase{"NewPlayerStaysWithEscape", SwitchBy::New, u"Carl", SwitchFault::DiskFull,
+                               kSwitchEscape, kSwitchAsked, true, "Anna", 7, 0, 2},
+        // The new player's file would have room: asked before it is made, it is not.
+        SwitchWhileFailingCase{"NewPlayerStaysWhereOnlyTheOldFileFails", SwitchBy::New, u"Carl",
+                               SwitchFault::AnnasFileOnly, kSwitchYes, kSwitchAsked, true, "Anna", 7, 0, 2},
+        // On a full disk the new player plays in memory only.
+        SwitchWhileFailingCase{"NewPlayerSwitchesWithNo", SwitchBy::New, u"Carl", SwitchFault::DiskFull, kSwitchNo,
+                               kSwitchAsked, false, "Carl", 0, 0, 2},
+        SwitchWhileFailingCase{"TheSamePlayerPickedAgain", SwitchBy::Pick, u"Anna", SwitchFault::DiskFull, 0, {},
+                               false, "Anna", 7, 0, 2}),
     [](const ::testing::TestParamInfo<SwitchWhileFailingCase>& info) { return std::string(info.param.name); });
+
+// A switch on a full disk leaves settings.cfg naming the player who went;
+// once there is room, picking the player who plays again writes it.
+TEST_F(PlayerSwitchFaults, ThePlayerPickedAgainWritesTheSettingsAFailedSwitchLeft)
+{
+    MakePlayers({u"Anna", u"Ben"});
+    m_logic.LoadSettings();
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    FillTheDisk();
+    m_logic.m_answers = {CGUIWndMessageBox::kResultNo};
+    PickInTheList(u"Ben");
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_EQ(CurrentName(), "Ben");
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(StoredOnDisk(), "Anna") << "the switch's settings write failed";
+
+    PickInTheList(u"Ben");
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(CurrentName(), "Ben");
+    EXPECT_EQ(StoredOnDisk(), "Ben");
+}
 
 // ---- names
 

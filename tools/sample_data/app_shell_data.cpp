@@ -63,8 +63,9 @@ bool WriteAppShellTexts() {
                                                 u"write-protected. The game tries again at the next save."},
                        {u"msgLastPlayerUnknown", u"The last player named in settings.cfg was not found: please "
                                                  u"choose a player."},
-                       {u"msgPlayerLeftUnsaved", u"The progress of the player you are leaving could not be saved: "
-                                                 u"the disk may be full or write-protected. What was not saved is lost."},
+                       {u"msgPlayerLeaveUnsaved", u"The player you are leaving could not be saved: the disk may be "
+                                                  u"full. Stay with that player? Their game is kept and saved once "
+                                                  u"saving works. No switches and loses what is unsaved."},
                        {u"msgSettingsUnread", u"The settings file could not be read: the game starts with its "
                                               u"default settings. Your file is kept as"},
                        {u"msgSettingsRefused", u"The settings file cannot be opened just now: the game starts with "
@@ -105,10 +106,9 @@ bool WriteAppShellTexts() {
                                                 u"enregistrement."},
                        {u"msgLastPlayerUnknown", u"Le dernier joueur indiqu\u00E9 dans settings.cfg est introuvable : "
                                                  u"choisissez un joueur."},
-                       {u"msgPlayerLeftUnsaved", u"La progression du joueur que vous quittez n'a pas pu \u00EAtre "
-                                                 u"enregistr\u00E9e : le disque est peut-\u00EAtre plein ou "
-                                                 u"prot\u00E9g\u00E9. Ce qui n'a pas \u00E9t\u00E9 enregistr\u00E9 "
-                                                 u"est perdu."},
+                       {u"msgPlayerLeaveUnsaved", u"Le joueur que vous quittez n'est pas enregistr\u00E9 : disque "
+                                                  u"plein ? Rester avec lui ? Sa partie sera enregistr\u00E9e plus tard. "
+                                                  u"Non change de joueur et perd ce qui n'a pu l'\u00EAtre."},
                        {u"msgSettingsUnread", u"Le fichier des r\u00E9glages est illisible : le jeu d\u00E9marre avec "
                                               u"ses r\u00E9glages par d\u00E9faut. Votre fichier est conserv\u00E9 "
                                               u"sous le nom"},
