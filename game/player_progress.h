@@ -29,6 +29,10 @@ public:
     // achievements the second.
     static constexpr const char16_t* kMainCampaignLevel = u"Level0_Prague.dat";
     static constexpr const char16_t* kBonusCampaignLevel = u"Level1_QZ.dat";
+    // The settings' keys of the last player: the name, as ever, and beside
+    // it the profile's file, which tells two players of one name apart.
+    static constexpr const char16_t* kLastPlayerKey = u"CurUserProfile";
+    static constexpr const char16_t* kLastPlayerFileKey = u"CurUserProfileFile";
 
     ~CPlayerProgress() override;
 
@@ -42,8 +46,9 @@ public:
     bool ChooseProfile(bool withWindow) override;
     bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
     // Takes the profile (owned; null: none) and stores its name as
-    // "CurUserProfile". The player who goes is written first; a failure is
-    // said before the switch.
+    // "CurUserProfile" and its file beside it (none current: both empty).
+    // The player who goes is written first; a failure is said before the
+    // switch.
     void SetCurrentProfile(CUserProfile* profile) override;
     // The current player's file was deleted: no player is current, and the
     // one who goes is not written again.
