@@ -46,9 +46,10 @@ public:
     bool ChooseProfile(bool withWindow) override;
     bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
     // Takes the profile (owned; null: none) and stores its name as
-    // "CurUserProfile" and its file beside it (none current: both empty).
-    // The player who goes is written first; a failure is said before the
-    // switch.
+    // "CurUserProfile" and its file beside it (none current: both empty,
+    // unless the last player's file did not read at the start and no other
+    // player has been current since). The player who goes is written first;
+    // a failure is said before the switch.
     void SetCurrentProfile(CUserProfile* profile) override;
     // The current player's file was deleted: no player is current, and the
     // one who goes is not written again.
@@ -124,4 +125,8 @@ protected:
     // The last ChooseProfile found no player of the stored name, every
     // player's file reading whole.
     bool m_blLastPlayerUnknown = false;
+    // The last ChooseProfile found the last player's file there but not
+    // readable, and no player has been current since: the settings keep
+    // naming that player.
+    bool m_blKeepLastPlayer = false;
 };

@@ -800,4 +800,89 @@ TEST_F(PlayUnreadPlayer, ANamesakeMadeWhileTheFileDidNotReadIsAPlayerOfHerOwn)
     ExpectCleanLog({"Refused profile file"});
 }
 
+// A start that cannot read the last player's file leaves her the last
+// player: once the file reads again she is greeted by name, unless another
+// player was chosen or made in that run.
+struct UnreadLastPlayerCase {
+    const char* name;
+    bool refuseOpen;  // else the read fails
+    bool another;     // Anna is there too: the players window shows her, and is closed without a choice
+};
+
+class PlayUnreadLastPlayer : public PlayUnreadPlayer, public ::testing::WithParamInterface<UnreadLastPlayerCase> {};
+
+TEST_P(PlayUnreadLastPlayer, SheIsGreetedOnceHerFileReadsAgain)
+{
+    const UnreadLastPlayerCase& c = GetParam();
+    if (c.another) {
+        NewPlayer(u"Anna");
+        PressInMenu(u"btn_player");
+        PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this] {
+                 Type(u"Peggy");
+                 Key(VK_RETURN);
+             });
+        QuitFromMenu();
+    } else {
+        NamedAndGone(u"Peggy");
+    }
+    ASSERT_TRUE(Play("Peggy's run"));
+    RunToQuit();
+    const QX20::CGString peggy = Logic()->PeekProfile()->m_strProfileFile;
+    ASSERT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), u"Peggy");
+    Stop();
+
+    // Her file does not read: the box, then the window that asks for a player,
+    // left without one.
+    ShutOut(peggy, c.refuseOpen);
+    Start();
+    SkipOpening();
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
+    if (c.another) {
+        Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+             [this] {
+                 EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Anna"});
+                 Key(VK_ESCAPE);
+             });
+        Then("the menu without a player", [this] { return MenuIdle() && !Logic()->PeekProfile(); });
+        QuitFromMenu();
+    } else {
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    }
+    ASSERT_TRUE(Play("the run without her"));
+    RunToQuit();
+    Stop();
+    qxplat::ClearFileFaults();
+
+    // It reads again: Peggy is greeted, nothing asks for a player.
+    m_boxTexts.clear();
+    Start();
+    SkipOpening();
+    Then("the menu", [this] { return MenuIdle(); },
+         [this, peggy] {
+             EXPECT_EQ(CurrentFile(), peggy.c_str());
+             EXPECT_EQ(WelcomeShown(), u"Peggy");
+         });
+    Then("a while on", [this] { return MenuIdle(); },
+         [this] {
+             EXPECT_FALSE(IsOpen(u"wnd_players.wnd"));
+             EXPECT_EQ(WelcomeShown(), u"Peggy");
+         });
+    QuitFromMenu();
+    ASSERT_TRUE(Play("her run"));
+    RunToQuit();
+    EXPECT_EQ(m_boxTexts, std::vector<std::u16string>{Manager() ? Manager()->GetLocString(u"msgExitQuestion") : u""})
+        << "only the quit's question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayUnreadLastPlayer,
+                         ::testing::Values(UnreadLastPlayerCase{"ReadFails", false, false},
+                                           UnreadLastPlayerCase{"OpenRefused", true, false},
+                                           UnreadLastPlayerCase{"AnotherPlayerLeftUnchosen", false, true}),
+                         [](const ::testing::TestParamInfo<UnreadLastPlayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

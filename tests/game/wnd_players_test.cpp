@@ -102,8 +102,11 @@ TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
     EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
     EXPECT_EQ(m_logic.IsLastPlayerUnknown(), c.unknown);
     EXPECT_EQ(CurrentName(), c.current);
-    // A player that could not be taken leaves the key empty.
-    EXPECT_EQ(StoredName(), std::string(c.current == std::string("(none)") ? "" : c.current));
+    // A player whose file is there but does not read stays the one the key
+    // names; a name no file holds leaves the key empty, as does no key.
+    const bool kept = c.damaged && !c.unknown;
+    EXPECT_EQ(StoredName(), kept ? qxplat::Utf16ToUtf8(c.stored)
+                                 : std::string(c.current == std::string("(none)") ? "" : c.current));
     // With a player current nothing is looked up again.
     if (m_logic.PeekProfile()) {
         m_logic.GetSettings()->SetValue(u"CurUserProfile", u"Nobody");
@@ -170,6 +173,9 @@ TEST_P(StoredFileAtStart, TheStoredFilePicksAmongNamesakes)
     const CUserProfile* current = m_logic.PeekProfile();
     if (c.current == 0) {
         EXPECT_EQ(current, nullptr);
+        // The player whose file did not read stays the last one, file and all.
+        EXPECT_EQ(StoredName(), qxplat::Utf16ToUtf8(c.stored));
+        EXPECT_EQ(StoredFile(), qxplat::Utf16ToUtf8(file.c_str()));
         return;
     }
     ASSERT_NE(current, nullptr);
