@@ -111,11 +111,15 @@ bool CPlayerProgress::ChooseProfile(bool withWindow) {
     if (m_pProfile)
         return false;
     // An empty name is the "no player" a deletion stores: nothing to report.
-    const char16_t* name = m_pSettings ? m_pSettings->GetValue(u"CurUserProfile") : nullptr;
+    const char16_t* name = m_pSettings ? m_pSettings->GetValue(kLastPlayerKey) : nullptr;
     if (name && !*name)
         name = nullptr;
+    const char16_t* file = m_pSettings ? m_pSettings->GetValue(kLastPlayerFileKey) : nullptr;
     bool damaged = false;
-    CUserProfile* profile = LoadUserProfile(name, &damaged, &m_blLastPlayerUnknown);
+    CUserProfile* profile = LoadLastUserProfile(name, file, &damaged, &m_blLastPlayerUnknown);
+    // A file that does not read just now keeps its player the last one, as
+    // the settings name them, until another player is chosen or made.
+    m_blKeepLastPlayer = !profile && damaged && !m_blLastPlayerUnknown;
     SetCurrentProfile(profile);
     return damaged;
 }
@@ -162,8 +166,13 @@ void CPlayerProgress::ReplaceProfile(CUserProfile* profile) {
         }
         m_pProfile = profile;
     }
+    if (m_pProfile)
+        m_blKeepLastPlayer = false;
     if (m_pSettings) {
-        m_pSettings->SetValue(u"CurUserProfile", m_pProfile ? m_pProfile->m_strPlayerName.c_str() : u"");
+        if (!m_blKeepLastPlayer) {
+            m_pSettings->SetValue(kLastPlayerKey, m_pProfile ? m_pProfile->m_strPlayerName.c_str() : u"");
+            m_pSettings->SetValue(kLastPlayerFileKey, m_pProfile ? m_pProfile->m_strProfileFile.c_str() : u"");
+        }
         SaveSettings();
     }
     // What was said of the player who went says nothing of the next one.

@@ -29,6 +29,10 @@ public:
     // achievements the second.
     static constexpr const char16_t* kMainCampaignLevel = u"Level0_Prague.dat";
     static constexpr const char16_t* kBonusCampaignLevel = u"Level1_QZ.dat";
+    // The settings' keys of the last player: the name, as ever, and beside
+    // it the profile's file, which tells two players of one name apart.
+    static constexpr const char16_t* kLastPlayerKey = u"CurUserProfile";
+    static constexpr const char16_t* kLastPlayerFileKey = u"CurUserProfileFile";
 
     ~CPlayerProgress() override;
 
@@ -44,8 +48,10 @@ public:
     // The player who goes is written; a failure asks whether to stay.
     bool LeaveCurrentProfile() override;
     // Takes the profile (owned; null: none) and stores its name as
-    // "CurUserProfile", the player who goes left first: false when that
-    // player stays (the profile given is freed).
+    // "CurUserProfile" and its file beside it (none current: both empty,
+    // unless the last player's file did not read at the start and no other
+    // player has been current since). The player who goes is left first:
+    // false when that player stays (the profile given is freed).
     bool SetCurrentProfile(CUserProfile* profile) override;
     void TakeProfile(CUserProfile* profile) override;
     // The current player's file was deleted: no player is current, and the
@@ -122,4 +128,8 @@ protected:
     // The last ChooseProfile found no player of the stored name, every
     // player's file reading whole.
     bool m_blLastPlayerUnknown = false;
+    // The last ChooseProfile found the last player's file there but not
+    // readable, and no player has been current since: the settings keep
+    // naming that player.
+    bool m_blKeepLastPlayer = false;
 };

@@ -20,6 +20,7 @@ int ScanUserProfiles()
         auto* entry = new CUserProfileEntry;
         entry->m_strName = profile.m_strPlayerName;
         entry->m_strFile.Assign(file);
+        qxplat::GetFileLastWriteTime(file, &entry->m_nLastWrite);
         if (!g_arrUserProfiles.Add(entry))
             delete entry;
     });
@@ -32,6 +33,16 @@ CUserProfileEntry* FindUserProfileEntry(const char16_t* name)
         return nullptr;
     for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
         if (g_arrUserProfiles.PtrAt(i)->m_strName.Equals(name))
+            return g_arrUserProfiles.PtrAt(i);
+    return nullptr;
+}
+
+CUserProfileEntry* FindUserProfileFile(const char16_t* file)
+{
+    if (!file || !*file)
+        return nullptr;
+    for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
+        if (g_arrUserProfiles.PtrAt(i)->m_strFile.Equals(file))
             return g_arrUserProfiles.PtrAt(i);
     return nullptr;
 }
@@ -99,6 +110,53 @@ CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged, bool* unkno
     return nullptr;
 }
 
+CUserProfile* LoadUserProfileFile(const char16_t* fileIn, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
+    if (!fileIn || !*fileIn)
+        return nullptr;
+    const CGString file(fileIn);
+    ScanUserProfiles();
+    if (const CUserProfileEntry* entry = FindUserProfileFile(file.c_str())) {
+        auto profile = std::make_unique<CUserProfile>();
+        if (profile->Load(entry->m_strFile.c_str()))
+            return profile.release();
+    }
+    if (damaged)
+        *damaged = true;
+    return nullptr;
+}
+
+CUserProfile* LoadLastUserProfile(const char16_t* nameIn, const char16_t* fileIn, bool* damaged, bool* unknown)
+{
+    if (damaged)
+        *damaged = false;
+    if (unknown)
+        *unknown = false;
+    if (!nameIn || !fileIn || !*fileIn)
+        return LoadUserProfile(nameIn, damaged, unknown);
+    const CGString name(nameIn);
+    const CGString file(fileIn);
+    ScanUserProfiles();
+    // A file listed under another name is a key left from before: the name decides.
+    const CUserProfileEntry* entry = FindUserProfileFile(file.c_str());
+    if (entry && entry->m_strName.Equals(name.c_str()))
+        return LoadUserProfileFile(file.c_str(), damaged);
+    if (!entry) {
+        // Compared with the names the folder lists, so the settings' text
+        // itself never reaches the disk.
+        bool there = false;
+        ForEachUserFile(u"*.udt", [&](const char16_t* found) { there = there || file.Equals(found); });
+        if (there) {
+            if (damaged)
+                *damaged = true;
+            return nullptr;
+        }
+    }
+    return LoadUserProfile(name.c_str(), damaged, unknown);
+}
+
 bool DeleteUserProfile(const char16_t* nameIn)
 {
     if (!nameIn)
@@ -106,6 +164,19 @@ bool DeleteUserProfile(const char16_t* nameIn)
     const CGString name(nameIn);
     ScanUserProfiles();
     const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str());
+    if (!entry)
+        return false;
+    const CGString file = entry->m_strFile;
+    return DeleteUserProfileFile(file.c_str());
+}
+
+bool DeleteUserProfileFile(const char16_t* fileIn)
+{
+    if (!fileIn)
+        return false;
+    const CGString fileName(fileIn);
+    ScanUserProfiles();
+    const CUserProfileEntry* entry = FindUserProfileFile(fileName.c_str());
     if (!entry)
         return false;
     CGString file = entry->m_strFile;

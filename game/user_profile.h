@@ -46,6 +46,9 @@ bool DeleteLevelSaveFile(const char16_t* name, bool index);
 struct CUserProfileEntry {
     QX20::CGString m_strName;  // the player's name
     QX20::CGString m_strFile;  // the profile's file in the per-user folder
+    // When the file was last written (the player last played), in the
+    // platform's file-time units; 0 when unknown.
+    uint64_t m_nLastWrite = 0;
 };
 extern QX20::CGOwnedArray<CUserProfileEntry> g_arrUserProfiles;
 void FreeUserProfileList();

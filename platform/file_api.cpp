@@ -544,6 +544,17 @@ DWORD GetFileAttributes(const char16_t* name) {
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime) {
+    struct stat st;
+    if (!name || !*name || !fileTime || ::stat(ResolveName(name).c_str(), &st) != 0 || st.st_mtim.tv_sec < 0)
+        return false;
+    // Seconds from 1601 to 1970.
+    constexpr uint64_t kUnixEpochSeconds = 11644473600ull;
+    *fileTime = (static_cast<uint64_t>(st.st_mtim.tv_sec) + kUnixEpochSeconds) * 10000000ull +
+                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    return true;
+}
+
 bool IsMissingFile(const char16_t* name) {
     if (!name || !*name)
         return true;

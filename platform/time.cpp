@@ -120,6 +120,18 @@ void GetLocalTime(SYSTEMTIME* time) { SystemTime(true, time); }
 
 void GetSystemTime(SYSTEMTIME* time) { SystemTime(false, time); }
 
+bool FileTimeToLocalTime(uint64_t fileTime, SYSTEMTIME* local) {
+    constexpr uint64_t kUnixEpoch = 11644473600ull * 10000000ull;
+    if (!local || fileTime < kUnixEpoch)
+        return false;
+    const uint64_t since = fileTime - kUnixEpoch;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(since / 10000000ull);
+    ts.tv_nsec = static_cast<long>(since % 10000000ull) * 100;
+    FillSystemTime(ts, true, local);
+    return true;
+}
+
 namespace {
 
 // The main thread's set before its first change; 0 until then.

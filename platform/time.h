@@ -48,6 +48,10 @@ void AdvanceManualClock(uint64_t nanoseconds);
 
 void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);  // UTC
+// A file's time (100 ns units since 1601-01-01 UTC, as GetFileLastWriteTime
+// gives it) in the local calendar; false for a time before 1970. The manual
+// clock plays no part: the time is the disk's.
+bool FileTimeToLocalTime(uint64_t fileTime, SYSTEMTIME* local);
 
 // Processor masks cover the first 64 processors. GetProcessAffinityMask gives
 // the set the process may run on and the set the system has; FALSE when the

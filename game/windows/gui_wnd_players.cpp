@@ -1,5 +1,6 @@
 #include "game/windows/gui_wnd_players.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "core/gui_message_array.h"
@@ -15,6 +16,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
+#include "platform/time.h"
 
 using namespace QX20;
 
@@ -27,7 +29,66 @@ void PlayersWarning(IGameApp* app, const char16_t* key) {
         app->MessageBox(key, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kPlayersFlags);
 }
 
+// When the player last played, language-neutral: "2026-12-16 14:03", with
+// ":27" when asked; empty when the time is not known.
+CGString PlayersLastPlayed(uint64_t fileTime, bool seconds) {
+    qxplat::SYSTEMTIME t;
+    CGString text;
+    if (!fileTime || !qxplat::FileTimeToLocalTime(fileTime, &t))
+        return text;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%04u-%02u-%02u %02u:%02u", unsigned{t.wYear}, unsigned{t.wMonth},
+                  unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute});
+    text.AppendAnsi(digits);
+    if (seconds) {
+        std::snprintf(digits, sizeof digits, ":%02u", unsigned{t.wSecond});
+        text.AppendAnsi(digits);
+    }
+    return text;
+}
+
 } // namespace
+
+std::vector<CGString> CGUIWndPlayers::RowTexts() {
+    const uint32_t count = g_arrUserProfiles.GetCount();
+    auto entry = [](uint32_t i) { return g_arrUserProfiles.PtrAt(i); };
+    std::vector<CGString> rows(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        rows[i] = entry(i)->m_strName;
+        bool namesake = false, sameMinute = false;
+        const CGString minute = PlayersLastPlayed(entry(i)->m_nLastWrite, false);
+        for (uint32_t j = 0; j < count; ++j) {
+            if (j == i || !entry(j)->m_strName.Equals(entry(i)->m_strName.c_str()))
+                continue;
+            namesake = true;
+            sameMinute = sameMinute || PlayersLastPlayed(entry(j)->m_nLastWrite, false).Equals(minute.c_str());
+        }
+        if (!namesake)
+            continue;
+        const CGString when = PlayersLastPlayed(entry(i)->m_nLastWrite, sameMinute);
+        if (when.HasText()) {
+            rows[i].Append(u" (");
+            rows[i].Append(when.c_str());
+            rows[i].AppendChar(u')');
+        }
+    }
+    // Rows alike even so are numbered, each of them.
+    std::vector<CGString> alike = rows;
+    for (uint32_t i = 0; i < count; ++i) {
+        int number = 0, others = 0;
+        for (uint32_t j = 0; j < count; ++j) {
+            if (j == i || !alike[j].Equals(alike[i].c_str()))
+                continue;
+            ++others;
+            number += j < i;
+        }
+        if (others > 0) {
+            rows[i].Append(u" #");
+            rows[i].AppendInt(number + 1);
+        }
+    }
+    return rows;
+}
 
 CGUIStrList3* CGUIWndPlayers::GetList() const {
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
@@ -47,10 +108,12 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     FillPlayerList();
+    // The current player's own row, whatever the other rows are called.
     if (const CUserProfile* profile = m_pApp->PeekProfile()) {
         CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
-        if (list)
-            list->SelectString(profile->m_strPlayerName.c_str());
+        for (size_t row = 0; list && row < m_arrRowFiles.size(); ++row)
+            if (m_arrRowFiles[row].Equals(profile->m_strProfileFile.c_str()))
+                list->SetCurSel(static_cast<int32_t>(row));
     }
     // A first player must exist: cancelling the entry repeats it. One made
     // where nothing can be saved is on no list, but exists.
@@ -72,11 +135,14 @@ void CGUIWndPlayers::FillPlayerList() {
     const int32_t selected = list ? list->GetCurSel() : -1;
     if (list)
         list->RemoveAllStrings();
+    m_arrRowFiles.clear();
     ScanUserProfiles();
     if (!list)
         return;
+    const std::vector<CGString> rows = RowTexts();
     for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
-        list->AddString(g_arrUserProfiles.PtrAt(i)->m_strName.c_str());
+        if (list->AddString(rows[i].c_str()))
+            m_arrRowFiles.push_back(g_arrUserProfiles.PtrAt(i)->m_strFile);
     if (list->GetCount() > 0)
         list->SetCurSel(selected);
 }
@@ -122,18 +188,24 @@ void CGUIWndPlayers::CreatePlayer() {
     }
 }
 
-void CGUIWndPlayers::OnOk() {
+CGString CGUIWndPlayers::SelectedFile() const {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
-    // The name is copied: the load rescans, and the list may be refilled meanwhile.
-    const CGString name = list ? list->GetCurSelString() : nullptr;
+    const int32_t row = list && list->GetCurSelString() ? list->GetCurSel() : -1;
+    return row >= 0 && static_cast<size_t>(row) < m_arrRowFiles.size() ? m_arrRowFiles[static_cast<size_t>(row)]
+                                                                         : CGString();
+}
+
+void CGUIWndPlayers::OnOk() {
+    // The row's own file: a namesake's is another.
+    const CGString file = SelectedFile();
     // The player who plays on keeps what is in memory: the file may be older
     // when writes have failed.
     const CUserProfile* current = m_pApp->PeekProfile();
-    if (!current || !name.HasText() || !current->m_strPlayerName.Equals(name.c_str())) {
+    if (!current || !file.HasText() || !current->m_strProfileFile.Equals(file.c_str())) {
         CUserProfile* profile = nullptr;
-        if (name.HasText()) {
+        if (file.HasText()) {
             bool damaged = false;
-            profile = LoadUserProfile(name.c_str(), &damaged);
+            profile = LoadUserProfileFile(file.c_str(), &damaged);
             if (!profile) {
                 PlayersWarning(m_pApp, u"CorruptUserFile");
                 return;
@@ -157,20 +229,22 @@ CGString CGUIWndPlayers::DeleteQuestion(const CGUIControl3* control, const char1
 
 void CGUIWndPlayers::OnDelete() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+    // The question names the row as it shows; the row's file alone goes.
     const CGString name = list ? list->GetCurSelString() : nullptr;
-    if (!name.HasText())
+    const CGString file = SelectedFile();
+    if (!name.HasText() || !file.HasText())
         return;
     CRefPtr<CGUIWnd3> wnd = CRefPtr<CGUIWnd3>::Adopt(GetWnd());
     const CGString text = DeleteQuestion(wnd.Get(), name.c_str());
     if (m_pApp->MessageBox(text.c_str(), u"MsgBoxCap_delete", CGUIWndMessageBox::kButtonsYesNo, kPlayersFlags) !=
         CGUIWndMessageBox::kResultYes)
         return;
-    if (!DeleteUserProfile(name.c_str())) {
+    if (!DeleteUserProfileFile(file.c_str())) {
         PlayersWarning(m_pApp, u"CantDelUser");
         return;
     }
     const CUserProfile* current = m_pApp->PeekProfile();
-    if (current && current->m_strPlayerName.Equals(name.c_str()))
+    if (current && current->m_strProfileFile.Equals(file.c_str()))
         m_pApp->ForgetCurrentProfile();
     FillPlayerList();
     // No player is listed: the current one, who may play on without a file

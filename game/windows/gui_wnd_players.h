@@ -4,6 +4,8 @@
 // entry repeats until a player exists or the program quits; the new player
 // becomes current and the window closes unseen.
 
+#include <vector>
+
 #include "core/string.h"
 #include "gui/gui_handlers.h"
 
@@ -25,8 +27,14 @@ public:
     int Run(QX20::CGUIManager3* manager);
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
 
-    // The list rebuilt from the profile files, the selected row kept.
+    // The list rebuilt from the profile files, the selected row kept. Each
+    // row stands for its own file: picking and deleting go by the row's file.
     void FillPlayerList();
+    // What the rows show for the listed profiles (g_arrUserProfiles, in
+    // order): each player's name; where a name repeats, with when each of
+    // those players last played ("Peggy (2026-12-16 14:03)", the seconds
+    // where the minute is shared, a number where even they are).
+    static std::vector<QX20::CGString> RowTexts();
     // The name entry, then the new profile made current; a refusal is
     // explained (a duplicate opens the entry again).
     void CreatePlayer();
@@ -39,9 +47,14 @@ public:
 private:
     // Counted, or null.
     QX20::CGUIStrList3* GetList() const;
+    // The profile file of the selected row; empty for none.
+    QX20::CGString SelectedFile() const;
     void OnOk();
     void OnDelete();
     void OnNew();
+
+    // The profile file of each row, as the list was filled.
+    std::vector<QX20::CGString> m_arrRowFiles;
 
 protected:
     IGameApp* m_pApp;

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/file.h"
 #include "platform/file_api.h"
@@ -21,6 +24,7 @@
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_str_list.h"
+#include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "hud/gui_level.h"
 #include "playthrough_fixture.h"
@@ -215,33 +219,52 @@ protected:
         return shown("ach_title_" + n) && !shown("ach_goal_" + n);
     }
 
+    // The players window's list, held.
+    QX20::CRefPtr<QX20::CGUIStrList3> PlayersList() const
+    {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        return QX20::CRefPtr<QX20::CGUIStrList3>::Share(dynamic_cast<QX20::CGUIStrList3*>(list.Get()));
+    }
+    // The list's rows as it shows them.
+    std::vector<std::u16string> Rows() const
+    {
+        std::vector<std::u16string> rows;
+        auto list = PlayersList();
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            rows.emplace_back(list->GetString(i) ? list->GetString(i) : u"");
+        return rows;
+    }
+    // Where the row lies on the screen.
+    QX20::CGRect RowRect(QX20::CGUIStrList3& strings, int row) const
+    {
+        const float h = static_cast<float>(strings.GetRowHeight());
+        QX20::CGRect r{strings.m_rcListArea.left, strings.m_rcListArea.top + h * static_cast<float>(row),
+                       strings.m_rcListArea.right, strings.m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
+        QX20::CGMatrix world;
+        strings.GetWorldTransform(world);
+        r.Transform(world);
+        return r;
+    }
     // A click on the player's line of the players window's list.
     void PickPlayer(const char16_t* name)
     {
-        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
-        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
-        ASSERT_NE(strings, nullptr);
+        auto strings = PlayersList();
+        ASSERT_NE(strings.Get(), nullptr);
         int row = -1;
         for (int i = 0; i < strings->GetCount(); ++i)
             if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
                 row = i;
         ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
-        const float h = static_cast<float>(strings->GetRowHeight());
-        QX20::CGRect r{strings->m_rcListArea.left, strings->m_rcListArea.top + h * static_cast<float>(row),
-                       strings->m_rcListArea.right, strings->m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
-        QX20::CGMatrix world;
-        strings->GetWorldTransform(world);
-        r.Transform(world);
-        ClickRect(r);
+        ClickRect(RowRect(*strings, row));
     }
     // The row the players window's list has selected.
     std::u16string PickedPlayer() const
     {
-        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
-        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        auto strings = PlayersList();
         const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
         return picked ? picked : u"";
     }
+    bool Picked(const char16_t* name) const { return PickedPlayer() == name; }
     std::u16string CurrentPlayer() const
     {
         const CUserProfile* profile = Logic()->PeekProfile();
@@ -658,12 +681,7 @@ TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
              EXPECT_EQ(Logic()->PeekProfile(), nullptr) << "no player is current";
              PickPlayer(u"Anna");
          });
-    Then("Anna picked", [this] {
-        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
-        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
-        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
-        return picked && std::u16string(picked) == u"Anna";
-    }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    Then("Anna picked", [this] { return Picked(u"Anna"); }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
     BackInMenu(u"Anna");
     PressInMenu(u"btn_play");
     Then("Anna's level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
@@ -679,5 +697,324 @@ TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
     EXPECT_EQ(qxtest::ReadFileBytes(damaged), cut) << "the damaged file stays as it was";
     ExpectCleanLog({"Refused profile file"});
 }
+
+
+// A player's file that cannot be read at one start: its bytes do not arrive
+// (a device error), or it does not open at all (its rights taken away).
+class PlayUnreadPlayer : public PlayTwoPlayers {
+protected:
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        PlayTwoPlayers::TearDown();
+    }
+    static bool MayTouch(const std::u16string& path, void* context)
+    {
+        const std::u16string end = u"/" + *static_cast<const std::u16string*>(context);
+        return path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0;
+    }
+    void ShutOut(const QX20::CGString& file, bool refuseOpen)
+    {
+        m_shutOut = file.c_str();
+        qxplat::FileFaults faults;
+        if (refuseOpen) {
+            faults.pfnMayOpen = &MayTouch;
+            faults.pOpenContext = &m_shutOut;
+        } else {
+            faults.pfnMayRead = &MayTouch;
+            faults.pReadContext = &m_shutOut;
+        }
+        qxplat::SetFileFaults(faults);
+    }
+    // The first start, the player named, then the quit from the menu.
+    void NamedAndGone(const std::u16string& name)
+    {
+        NewPlayer(name);
+        QuitFromMenu();
+    }
+    void QuitFromMenu()
+    {
+        PressInMenu(u"btn_exit");
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    }
+    // The pause window's way back to the menu.
+    void LeaveToMenu(const char16_t* level)
+    {
+        Then("the pause window", [this, level] { return LevelTakesInput(level); }, [this] { Key(VK_ESCAPE); });
+        PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    }
+    std::u16string CurrentFile() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile ? profile->m_strProfileFile.c_str() : u"(none)";
+    }
+    std::u16string WelcomeShown() const
+    {
+        auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
+        auto label = FindDeep(menu.Get(), u"stext_welcome");
+        return label && label->GetText() ? label->GetText() : u"";
+    }
+    // The file's last write put at a local time.
+    void LastPlayed(const QX20::CGString& file, int year, int month, int day, int hour, int minute)
+    {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_isdst = -1;
+        using namespace std::chrono;
+        std::filesystem::last_write_time(UserPath(file),
+                                         file_clock::from_sys(system_clock::from_time_t(std::mktime(&t))));
+    }
+    // The row's ink in the last frame drawn: which of its points inside the
+    // selection's frame are lit (the back is dark, every text colour bright).
+    std::vector<bool> RowInk(int row) const
+    {
+        using namespace qxplat;
+        std::vector<bool> ink;
+        auto strings = PlayersList();
+        QX20::CQXRenderer* renderer = Logic() ? Logic()->PeekRenderer() : nullptr;
+        GfxSurface* back = nullptr;
+        if (!strings || !renderer ||
+            FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
+            return ink;
+        const QX20::CGRect r = RowRect(*strings, row);
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            constexpr int kFrame = 3;
+            for (int y = static_cast<int>(r.top) + kFrame; y < static_cast<int>(r.bottom) - kFrame; ++y) {
+                const auto* line = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
+                for (int x = static_cast<int>(r.left) + kFrame; x < static_cast<int>(r.right) - kFrame; ++x) {
+                    const uint32_t argb = reinterpret_cast<const uint32_t*>(line)[x];
+                    ink.push_back(std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu}) > 0x80u);
+                }
+            }
+            back->UnlockRect();
+        }
+        back->Release();
+        return ink;
+    }
+    std::u16string m_shutOut;
+};
+
+// Peggy's file does not read at one start, and the player makes Peggy again:
+// from then on each Peggy has her own row, told apart on screen by when she
+// last played; each row plays its own Peggy, and deleting one leaves the
+// other with her saved level.
+TEST_F(PlayUnreadPlayer, ANamesakeMadeWhileTheFileDidNotReadIsAPlayerOfHerOwn)
+{
+    // Peggy plays into the main level and closes the window there.
+    NewPlayer(u"Peggy");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(Play("Peggy's run"));
+    RunToQuit();
+    const QX20::CGString first = Logic()->PeekProfile()->m_strProfileFile;
+    CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
+    const QX20::CGString save = slot->m_strSaveFile, index = slot->m_strIndexFile;
+    Stop();
+    ASSERT_TRUE(UserFileExists(save) && UserFileExists(index));
+
+    // Her file does not read: the start says so, and the player names Peggy again.
+    ShutOut(first, false);
+    Start();
+    SkipOpening();
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
+    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Peggy");
+             Key(VK_RETURN);
+         });
+    Then("the new Peggy", [this, first] { return MenuIdle() && Logic()->PeekProfile() && CurrentFile() != first.c_str(); });
+    QuitFromMenu();
+    ASSERT_TRUE(Play("the new Peggy's run"));
+    RunToQuit();
+    const QX20::CGString second = Logic()->PeekProfile()->m_strProfileFile;
+    Stop();
+    qxplat::ClearFileFaults();
+    ASSERT_FALSE(m_boxTexts.empty());
+    ASSERT_EQ(m_boxTexts[0], u"The last player's file could not be read.");
+
+    // Days pass between the plays: each row shows its own day.
+    const std::u16string firstRow = u"Peggy (2025-03-04 05:06)", secondRow = u"Peggy (2025-08-09 10:11)";
+    auto daysPass = [this, first, second] {
+        Then("days pass", [this] { return MenuIdle(); },
+             [this, first, second] {
+                 LastPlayed(first, 2025, 3, 4, 5, 6);
+                 LastPlayed(second, 2025, 8, 9, 10, 11);
+             });
+    };
+    // A row picked in the players window, then OK.
+    auto pick = [this](const std::u16string& row) {
+        PressInMenu(u"btn_player");
+        Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+             [this, row] { PickPlayer(row.c_str()); });
+        Then("picked", [this, row] { return Picked(row.c_str()); }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    };
+
+    // The file reads again: the new Peggy is the last player; the list has
+    // a row for each Peggy, and the rows look unlike.
+    Start();
+    BackInMenu(u"Peggy");
+    Then("the new Peggy is back", [] { return true; },
+         [this, second] { EXPECT_EQ(CurrentFile(), second.c_str()) << "the last player is the file last played"; });
+    daysPass();
+    PressInMenu(u"btn_player");
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+         [this, firstRow, secondRow] {
+             std::vector<std::u16string> rows = Rows();
+             std::sort(rows.begin(), rows.end());
+             EXPECT_EQ(rows, (std::vector<std::u16string>{firstRow, secondRow}));
+             ASSERT_EQ(Rows().size(), 2u);
+             const std::vector<bool> ink0 = RowInk(0), ink1 = RowInk(1);
+             EXPECT_GT(std::count(ink0.begin(), ink0.end(), true), 0) << "the row shows nothing";
+             EXPECT_NE(ink0, ink1) << "the two rows look alike on screen";
+             EXPECT_TRUE(Picked(secondRow.c_str())) << "the current Peggy's own row is selected";
+             Key(VK_ESCAPE);
+         });
+    // The first Peggy's row plays her: her level resumes where she left it.
+    pick(firstRow);
+    Then("the first Peggy", [this, first] { return MenuIdle() && CurrentFile() == first.c_str(); });
+    PressInMenu(u"btn_play");
+    Then("her level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_FALSE(ObjectShown(u"it_key_1")) << "the item is still found";
+             EXPECT_EQ(FoundCount(), 1);
+         });
+    LeaveToMenu(kPlayMainLevel);
+    // The second row plays the new Peggy, from the start.
+    daysPass();
+    pick(secondRow);
+    Then("the new Peggy", [this, second] { return MenuIdle() && CurrentFile() == second.c_str(); });
+    StartCampaign();
+    Then("her level from its start", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_TRUE(ObjectShown(u"it_key_1"));
+             EXPECT_EQ(FoundCount(), 0);
+         });
+    LeaveToMenu(kPlayMainLevel);
+    // The new Peggy deleted: the first keeps her file and her saved level.
+    daysPass();
+    PressInMenu(u"btn_player");
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+         [this, secondRow] { PickPlayer(secondRow.c_str()); });
+    Then("picked", [this, secondRow] { return Picked(secondRow.c_str()); },
+         [this] { Press(u"wnd_players.wnd", u"btn_del"); });
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    Then("one Peggy left", [this] { return Settled(u"wnd_players.wnd") && Rows().size() == 1; },
+         [this] {
+             EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Peggy"}) << "a name of her own shows alone";
+             PickPlayer(u"Peggy");
+         });
+    Then("picked", [this] { return Picked(u"Peggy"); }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    Then("the first Peggy", [this, first] { return MenuIdle() && CurrentFile() == first.c_str(); });
+    PressInMenu(u"btn_play");
+    Then("her level resumed again", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_FALSE(ObjectShown(u"it_key_1"));
+             EXPECT_EQ(FoundCount(), 1);
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the two Peggys"));
+    RunToQuit();
+    EXPECT_TRUE(UserFileExists(first));
+    EXPECT_FALSE(UserFileExists(second));
+    CUserProfile kept;
+    ASSERT_TRUE(kept.Load(first.c_str()));
+    EXPECT_TRUE(UserFileExists(kept.GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "her level is saved";
+    ASSERT_GE(m_boxTexts.size(), 2u);
+    EXPECT_EQ(m_boxTexts[m_boxTexts.size() - 1], u"Delete the player \"" + secondRow + u"\"?");
+    ExpectCleanLog({"Refused profile file"});
+}
+
+// A start that cannot read the last player's file leaves her the last
+// player: once the file reads again she is greeted by name, unless another
+// player was chosen or made in that run.
+struct UnreadLastPlayerCase {
+    const char* name;
+    bool refuseOpen;  // else the read fails
+    bool another;     // Anna is there too: the players window shows her, and is closed without a choice
+};
+
+class PlayUnreadLastPlayer : public PlayUnreadPlayer, public ::testing::WithParamInterface<UnreadLastPlayerCase> {};
+
+TEST_P(PlayUnreadLastPlayer, SheIsGreetedOnceHerFileReadsAgain)
+{
+    const UnreadLastPlayerCase& c = GetParam();
+    if (c.another) {
+        NewPlayer(u"Anna");
+        PressInMenu(u"btn_player");
+        PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this] {
+                 Type(u"Peggy");
+                 Key(VK_RETURN);
+             });
+        QuitFromMenu();
+    } else {
+        NamedAndGone(u"Peggy");
+    }
+    ASSERT_TRUE(Play("Peggy's run"));
+    RunToQuit();
+    const QX20::CGString peggy = Logic()->PeekProfile()->m_strProfileFile;
+    ASSERT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), u"Peggy");
+    Stop();
+
+    // Her file does not read: the box, then the window that asks for a player,
+    // left without one.
+    ShutOut(peggy, c.refuseOpen);
+    Start();
+    SkipOpening();
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
+    if (c.another) {
+        Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+             [this] {
+                 EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Anna"});
+                 Key(VK_ESCAPE);
+             });
+        Then("the menu without a player", [this] { return MenuIdle() && !Logic()->PeekProfile(); });
+        QuitFromMenu();
+    } else {
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    }
+    ASSERT_TRUE(Play("the run without her"));
+    RunToQuit();
+    Stop();
+    qxplat::ClearFileFaults();
+
+    // It reads again: Peggy is greeted, nothing asks for a player.
+    m_boxTexts.clear();
+    Start();
+    SkipOpening();
+    Then("the menu", [this] { return MenuIdle(); },
+         [this, peggy] {
+             EXPECT_EQ(CurrentFile(), peggy.c_str());
+             EXPECT_EQ(WelcomeShown(), u"Peggy");
+         });
+    Then("a while on", [this] { return MenuIdle(); },
+         [this] {
+             EXPECT_FALSE(IsOpen(u"wnd_players.wnd"));
+             EXPECT_EQ(WelcomeShown(), u"Peggy");
+         });
+    QuitFromMenu();
+    ASSERT_TRUE(Play("her run"));
+    RunToQuit();
+    EXPECT_EQ(m_boxTexts, std::vector<std::u16string>{Manager() ? Manager()->GetLocString(u"msgExitQuestion") : u""})
+        << "only the quit's question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayUnreadLastPlayer,
+                         ::testing::Values(UnreadLastPlayerCase{"ReadFails", false, false},
+                                           UnreadLastPlayerCase{"OpenRefused", true, false},
+                                           UnreadLastPlayerCase{"AnotherPlayerLeftUnchosen", false, true}),
+                         [](const ::testing::TestParamInfo<UnreadLastPlayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

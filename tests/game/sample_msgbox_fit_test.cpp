@@ -16,7 +16,9 @@
 #include "game/windows/gui_wnd_pause.h"
 #include "game/windows/gui_wnd_players.h"
 #include "gui/gui_edit_string.h"
+#include "game/user_profile.h"
 #include "gui/gui_static_text.h"
+#include "gui/gui_str_list.h"
 #include "platform/name_chars.h"
 #include "render/img_font_r.h"
 #include "support/gui_window.h"
@@ -204,6 +206,63 @@ TEST_F(SampleMsgBoxFit, EveryMessageFitsTheBoxInEveryLanguage)
         ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_warning", unread.c_str(), false,
                                               Narrow(language.c_str()) + " msgSettingsUnread"));
         EXPECT_EQ(Narrow(unread.c_str()).find("msgSettingsUnread"), std::string::npos) << "not in the table";
+    }
+}
+
+// Two players of the longest name whose times share even the second, and a
+// third of that name in the same minute: their rows carry the seconds and a
+// number, the longest a row gets. Each row fits the players list's width, its
+// digits each the widest one of the font, and the delete question about
+// such a row fits the box, in every language.
+TEST_F(SampleMsgBoxFit, TheLongestRowOfANameFitsTheListAndTheDeleteQuestion)
+{
+    const std::vector<std::u16string> languages = Languages();
+    ASSERT_FALSE(languages.empty());
+    Open(CGUIWndMessageBox::kLayout);
+    for (const std::u16string& language : languages) {
+        m_logic.SetLanguage(language.c_str());
+        CGUIWndHandler3 players;
+        ASSERT_TRUE(Manager()->OpenWindow(0, &players, CGUIWndPlayers::kLayout));
+        auto wnd = CRefPtr<CGUIWnd3>::Adopt(players.GetWnd());
+        auto found = CRefPtr<CGUIControl3>::Adopt(wnd ? wnd->FindChild(u"strlist_players") : nullptr);
+        auto* list = dynamic_cast<CGUIStrList3*>(found.Get());
+        ASSERT_TRUE(list && list->PeekFont());
+        CGImgFontR* font = list->PeekFont();
+        const std::u16string name = LongestName(font);
+        // A day of 2025, then 50 s later.
+        const uint64_t t = 133800000000000000ull, later = t + 500000000ull;
+        for (uint64_t time : {t, t, later}) {
+            auto* entry = new CUserProfileEntry;
+            entry->m_strName.Assign(name.c_str());
+            entry->m_nLastWrite = time;
+            ASSERT_TRUE(g_arrUserProfiles.Add(entry));
+        }
+        const std::vector<CGString> rows = CGUIWndPlayers::RowTexts();
+        FreeUserProfileList();
+        char16_t widest = u'0';
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            if (font->GetCharWidth(d) > font->GetCharWidth(widest))
+                widest = d;
+        const float width = list->m_rcListArea.right - list->m_rcListArea.left;
+        std::u16string longest;
+        for (const CGString& row : rows) {
+            std::u16string text = row.c_str();
+            for (char16_t& ch : text)
+                if (ch >= u'0' && ch <= u'9')
+                    ch = widest;
+            EXPECT_LE(static_cast<float>(font->GetTextWidth(text.c_str(), 0)), width)
+                << Narrow(language.c_str()) << ": \"" << Narrow(text.c_str()) << "\"";
+            if (text.size() > longest.size())
+                longest = text;
+        }
+        EXPECT_NE(longest.find(u" #"), std::u16string::npos) << "the rows are not the longest kind";
+        Manager()->CloseWindow(wnd.Get());
+        players.Detach();
+
+        auto box = CRefPtr<CGUIWnd3>::Adopt(m_handler.GetWnd());
+        const CGString question = CGUIWndPlayers::DeleteQuestion(box.Get(), longest.c_str());
+        ASSERT_NO_FATAL_FAILURE(ExpectBoxFits(u"MsgBoxCap_delete", question.c_str(), false,
+                                              Narrow(language.c_str()) + " DelUserConfirmation of a row"));
     }
 }
 

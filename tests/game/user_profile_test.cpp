@@ -654,6 +654,52 @@ TEST_F(Profiles, TheListFindsCreatesAndRefusesNames)
     EXPECT_EQ(di->GetBonusSlotCount(), 1);
 }
 
+// Two players of one name are two files: the operations by file reach each,
+// and only a file the list holds; a name of another file of the folder, a
+// path or a file that does not read loads and deletes nothing.
+TEST_F(Profiles, TheOperationsByFileReachOnlyAListedProfile)
+{
+    std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+    ASSERT_TRUE(ann);
+    CUserProfile other;
+    other.m_strPlayerName.Assign(u"Ann");
+    other.m_nMainStep = 5;
+    ASSERT_TRUE(EnterUserProfileFolder());
+    ASSERT_TRUE(other.Save(u"Profile_zz.udt"));
+    PutUser("Profile_bad.udt", "broken");
+    PutUser("settings.cfg", "kept");
+    ASSERT_EQ(ScanUserProfiles(), 2);
+    const std::string annFile = qxplat::Utf16ToUtf8(ann->m_strProfileFile.c_str());
+    EXPECT_TRUE(FindUserProfileFile(u"Profile_zz.udt"));
+    EXPECT_EQ(FindUserProfileFile(u"PROFILE_ZZ.UDT"), nullptr);
+    EXPECT_EQ(FindUserProfileFile(u""), nullptr);
+
+    bool damaged = true;
+    std::unique_ptr<CUserProfile> second(LoadUserProfileFile(u"Profile_zz.udt", &damaged));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(second->m_nMainStep, 5);
+    EXPECT_TRUE(second->m_strProfileFile.Equals(u"Profile_zz.udt"));
+    EXPECT_EQ(LoadUserProfileFile(nullptr, &damaged), nullptr);
+    EXPECT_FALSE(damaged);
+    const std::u16string path = Wide(User("Profile_zz.udt"));
+    for (const char16_t* file : {u"settings.cfg", u"Profile_bad.udt", u"..\\user\\Profile_zz.udt", path.c_str()}) {
+        EXPECT_EQ(LoadUserProfileFile(file, &damaged), nullptr) << qxplat::Utf16ToUtf8(file);
+        EXPECT_TRUE(damaged);
+        EXPECT_FALSE(DeleteUserProfileFile(file)) << qxplat::Utf16ToUtf8(file);
+    }
+    EXPECT_EQ(GetUser("settings.cfg"), "kept");
+    EXPECT_EQ(GetUser("Profile_bad.udt"), "broken");
+    EXPECT_TRUE(Exists(User("Profile_zz.udt")));
+
+    // The second Ann deleted: the first stays, and the name finds her.
+    EXPECT_TRUE(DeleteUserProfileFile(u"Profile_zz.udt"));
+    EXPECT_FALSE(Exists(User("Profile_zz.udt")));
+    EXPECT_TRUE(Exists(User(annFile)));
+    ASSERT_TRUE(FindUserProfileEntry(u"Ann"));
+    EXPECT_TRUE(FindUserProfileEntry(u"Ann")->m_strFile.Equals(ann->m_strProfileFile.c_str()));
+}
+
 // The profile list and the leftover sweep walk the per-user folder alike: its
 // files to the last name listed, never a folder of a matching name, and
 // nothing at all, not even the current folder, when the folder is missing.

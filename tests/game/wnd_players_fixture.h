@@ -177,10 +177,20 @@ protected:
         const CUserProfile* p = m_logic.PeekProfile();
         return p ? qxplat::Utf16ToUtf8(p->m_strPlayerName.c_str()) : std::string("(none)");
     }
-    std::string StoredName() const
+    std::string StoredName(const char16_t* key = u"CurUserProfile") const
     {
-        const char16_t* v = m_logic.GetSettings() ? m_logic.GetSettings()->GetValue(u"CurUserProfile") : nullptr;
+        const char16_t* v = m_logic.GetSettings() ? m_logic.GetSettings()->GetValue(key) : nullptr;
         return v ? qxplat::Utf16ToUtf8(v) : std::string("(absent)");
+    }
+    std::string StoredFile() const { return StoredName(u"CurUserProfileFile"); }
+    // A player of a name that may be taken already, as a start that could not
+    // read the other's file makes it; the file's name is the caller's.
+    void MakeNamesake(const char16_t* name, const char16_t* file)
+    {
+        CUserProfile profile;
+        profile.m_strPlayerName.Assign(name);
+        ASSERT_TRUE(EnterUserProfileFolder());
+        ASSERT_TRUE(profile.Save(file));
     }
 
     // The fixture's own application object hosts the window: it hides the harness's.

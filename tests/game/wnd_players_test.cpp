@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,8 +105,11 @@ TEST_P(ChooseProfileAtStart, TheStoredPlayerBecomesCurrentOrIsReported)
     EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
     EXPECT_EQ(m_logic.IsLastPlayerUnknown(), c.unknown);
     EXPECT_EQ(CurrentName(), c.current);
-    // A player that could not be taken leaves the key empty.
-    EXPECT_EQ(StoredName(), std::string(c.current == std::string("(none)") ? "" : c.current));
+    // A player whose file is there but does not read stays the one the key
+    // names; a name no file holds leaves the key empty, as does no key.
+    const bool kept = c.damaged && !c.unknown;
+    EXPECT_EQ(StoredName(), kept ? qxplat::Utf16ToUtf8(c.stored)
+                                 : std::string(c.current == std::string("(none)") ? "" : c.current));
     // With a player current nothing is looked up again.
     if (m_logic.PeekProfile()) {
         m_logic.GetSettings()->SetValue(u"CurUserProfile", u"Nobody");
@@ -125,6 +131,71 @@ INSTANTIATE_TEST_SUITE_P(
                       // Names match exactly: another case is another player.
                       ChooseProfileCase{"OtherCase", u"anna", false, true, "(none)", true}),
     [](const ::testing::TestParamInfo<ChooseProfileCase>& info) { return std::string(info.param.name); });
+
+// The settings' file of the last player tells two players of one name apart;
+// a file that does not read is not taken for its namesake; a file listed under
+// another name, one no longer there, or a text that names no file of the
+// folder leaves the choice to the name.
+struct StoredFileCase {
+    const char* name;
+    const char16_t* stored;  // "CurUserProfile"
+    int fileOf;              // "CurUserProfileFile": 1 Ben's, 2 the other Ben's, 3 Anna's, 0 one not there, -1 the other Ben's full path
+    bool damageBen;          // the first Ben's file is broken
+    bool damaged;
+    int current;  // the player now current, as above; 0 none
+};
+
+class StoredFileAtStart : public PlayerWindowsTest, public ::testing::WithParamInterface<StoredFileCase> {};
+
+TEST_P(StoredFileAtStart, TheStoredFilePicksAmongNamesakes)
+{
+    const StoredFileCase& c = GetParam();
+    MakePlayers({u"Anna", u"Ben"});
+    // Listed after the first Ben: the name alone finds him first.
+    MakeNamesake(u"Ben", u"Profile_zz.udt");
+    ScanUserProfiles();
+    ASSERT_FALSE(FindUserProfileEntry(u"Ben")->m_strFile.Equals(u"Profile_zz.udt"));
+    const CGString bens = FindUserProfileEntry(u"Ben")->m_strFile;
+    const CGString anna = FindUserProfileEntry(u"Anna")->m_strFile;
+    auto fileOf = [&](int n) -> std::u16string {
+        switch (n) {
+        case 1: return bens.c_str();
+        case 2: return u"Profile_zz.udt";
+        case 3: return anna.c_str();
+        case -1: return qxtest::Wide(m_dir / "Profile_zz.udt");
+        default: return u"Profile_gone.udt";
+        }
+    };
+    if (c.damageBen)
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / qxplat::Utf16ToUtf8(bens.c_str()), "broken", 6));
+    const std::u16string file = fileOf(c.fileOf);
+    m_logic.GetSettings()->SetValue(u"CurUserProfile", c.stored);
+    m_logic.GetSettings()->SetValue(u"CurUserProfileFile", file.c_str());
+    EXPECT_EQ(m_logic.ChooseProfile(false), c.damaged);
+    EXPECT_FALSE(m_logic.IsLastPlayerUnknown());
+    const CUserProfile* current = m_logic.PeekProfile();
+    if (c.current == 0) {
+        EXPECT_EQ(current, nullptr);
+        // The player whose file did not read stays the last one, file and all.
+        EXPECT_EQ(StoredName(), qxplat::Utf16ToUtf8(c.stored));
+        EXPECT_EQ(StoredFile(), qxplat::Utf16ToUtf8(file.c_str()));
+        return;
+    }
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(current->m_strProfileFile.c_str()), qxplat::Utf16ToUtf8(fileOf(c.current).c_str()));
+    EXPECT_EQ(StoredName(), CurrentName());
+    EXPECT_EQ(StoredFile(), qxplat::Utf16ToUtf8(current->m_strProfileFile.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, StoredFileAtStart,
+    ::testing::Values(StoredFileCase{"TheOtherBen", u"Ben", 2, false, false, 2},
+                      StoredFileCase{"TheFirstBen", u"Ben", 1, false, false, 1},
+                      StoredFileCase{"ADamagedBenIsNotTakenForHisNamesake", u"Ben", 1, true, true, 0},
+                      StoredFileCase{"AFileOfAnotherNameIsLeftFromBefore", u"Anna", 2, false, false, 3},
+                      StoredFileCase{"AFileNoLongerThere", u"Ben", 0, false, false, 1},
+                      StoredFileCase{"APathIsNoFileOfTheFolder", u"Ben", -1, false, false, 1}),
+    [](const ::testing::TestParamInfo<StoredFileCase>& info) { return std::string(info.param.name); });
 
 // The welcome label follows the current player; the settings keep the name.
 class CPlayersMenuWnd : public CGUIWnd3 {
@@ -528,6 +599,142 @@ TEST_F(PlayerWindowsTest, PickingAPlayerMakesItCurrent)
     EXPECT_EQ(CurrentName(), "Ben");
     EXPECT_EQ(StoredName(), "Ben");
     EXPECT_TRUE(m_logic.m_boxes.empty());
+}
+
+// A local calendar time as the platform counts file times.
+uint64_t PlayersFileTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return (static_cast<uint64_t>(std::mktime(&t)) + 11644473600ull) * 10000000ull;
+}
+
+// The file's last write put at that file time.
+void PlayersTouch(const std::string& path, uint64_t fileTime)
+{
+    using namespace std::chrono;
+    const auto seconds = static_cast<time_t>(fileTime / 10000000ull - 11644473600ull);
+    std::filesystem::last_write_time(path, file_clock::from_sys(system_clock::from_time_t(seconds)));
+}
+
+// Rows of one name are told apart by when each last played: to the minute,
+// to the second where two share the minute, and numbered where even that,
+// or the time itself, is alike. A name of its own shows alone.
+TEST(PlayerWindows, NamesakeRowsSayWhenEachLastPlayed)
+{
+    const uint64_t t = PlayersFileTime(2025, 3, 4, 5, 6, 7);
+    const uint64_t later = PlayersFileTime(2025, 3, 4, 5, 6, 50);
+    const uint64_t other = PlayersFileTime(2025, 8, 9, 10, 11, 12);
+    const struct {
+        const char16_t* name;
+        uint64_t time;
+        const char* row;
+    } rows[] = {
+        {u"Anna", t, "Anna"},
+        {u"Peggy", t, "Peggy (2025-03-04 05:06)"},
+        {u"Peggy", other, "Peggy (2025-08-09 10:11)"},
+        {u"Ben", t, "Ben (2025-03-04 05:06:07)"},
+        {u"Ben", later, "Ben (2025-03-04 05:06:50)"},
+        {u"Cleo", t, "Cleo (2025-03-04 05:06:07) #1"},
+        {u"Cleo", t, "Cleo (2025-03-04 05:06:07) #2"},
+        {u"Cleo", other, "Cleo (2025-08-09 10:11)"},
+        {u"Dan", 0, "Dan #1"},
+        {u"Dan", 0, "Dan #2"},
+        // Names match exactly, as the players see them.
+        {u"dan", t, "dan"},
+    };
+    for (const auto& r : rows) {
+        auto* entry = new CUserProfileEntry;
+        entry->m_strName.Assign(r.name);
+        entry->m_nLastWrite = r.time;
+        ASSERT_TRUE(g_arrUserProfiles.Add(entry));
+    }
+    const std::vector<CGString> texts = CGUIWndPlayers::RowTexts();
+    FreeUserProfileList();
+    ASSERT_EQ(texts.size(), std::size(rows));
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), rows[i].row) << "row " << i;
+}
+
+// Two players of one name, as a start that could not read the first one's
+// file leaves them: each row stands for its own file. The current one's own
+// row is selected when the list opens; OK takes the row's player, Delete
+// deletes the row's file and its saves and no other.
+TEST_F(PlayerWindowsTest, EachRowOfANameStandsForItsOwnFile)
+{
+    MakePlayers({u"Anna"});
+    // Each Peggy has a saved level; both are listed after Anna.
+    const char16_t* saves[2][2] = {{u"profile_game_1_Level0_Prague.dat", u"profile_game_index_1_Level0_Prague.dat.gid"},
+                                   {u"profile_game_2_Level0_Prague.dat", u"profile_game_index_2_Level0_Prague.dat.gid"}};
+    const char16_t* files[2] = {u"Profile_p1.udt", u"Profile_p2.udt"};
+    const uint64_t played[2] = {PlayersFileTime(2025, 3, 4, 5, 6, 7), PlayersFileTime(2025, 8, 9, 10, 11, 12)};
+    for (int i = 0; i < 2; ++i) {
+        CUserProfile peggy;
+        peggy.m_strPlayerName.Assign(u"Peggy");
+        peggy.m_nMainStep = 3 + i;
+        CLevelSaveSlot* slot = peggy.GetSaveSlot(u"Level0_Prague.dat");
+        slot->m_strSaveFile.Assign(saves[i][0]);
+        slot->m_strIndexFile.Assign(saves[i][1]);
+        ASSERT_TRUE(EnterUserProfileFolder());
+        ASSERT_TRUE(peggy.Save(files[i]));
+        for (const char16_t* save : saves[i])
+            ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / qxplat::Utf16ToUtf8(save), "save", 4));
+        PlayersTouch(m_dir / qxplat::Utf16ToUtf8(files[i]), played[i]);
+    }
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfileFile(files[1], &damaged));
+    auto rows = [&] {
+        std::vector<std::string> out;
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            out.push_back(qxplat::Utf16ToUtf8(list->GetString(i)));
+        return out;
+    };
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_EQ(rows(), (std::vector<std::string>{"Anna", "Peggy (2025-03-04 05:06)", "Peggy (2025-08-09 10:11)"}));
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        EXPECT_EQ(list->GetCurSel(), 2) << "the current Peggy's own row";
+        list->SetCurSel(1);
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    ASSERT_NE(m_logic.PeekProfile(), nullptr);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(m_logic.PeekProfile()->m_strProfileFile.c_str()), "Profile_p1.udt");
+    EXPECT_EQ(m_logic.PeekProfile()->m_nMainStep, 3);
+    EXPECT_EQ(StoredName(), "Peggy");
+    EXPECT_EQ(StoredFile(), "Profile_p1.udt");
+
+    // The other Peggy deleted: her file and saves go, the current one's stay.
+    // (The switch wrote her file as she went: her time is put back.)
+    PlayersTouch(m_dir / "Profile_p2.udt", played[1]);
+    m_logic.m_answers = {2};
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_EQ(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->GetCurSel(), 1) << "the current Peggy's own row";
+        Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SetCurSel(2);
+        Press(kPlayersWnd, u"btn_del");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        // A name of its own again shows alone.
+        EXPECT_EQ(rows(), (std::vector<std::string>{"Anna", "Peggy"}));
+        Key(qxplat::VK_ESCAPE);
+    }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"Delete the player \"Peggy (2025-08-09 10:11)\"?"});
+    EXPECT_EQ(qxplat::Utf16ToUtf8(m_logic.PeekProfile()->m_strProfileFile.c_str()), "Profile_p1.udt");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "Profile_p1.udt"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Profile_p2.udt"));
+    for (int i = 0; i < 2; ++i)
+        for (const char16_t* save : saves[i])
+            EXPECT_EQ(std::filesystem::exists(m_dir / qxplat::Utf16ToUtf8(save)), i == 0) << qxplat::Utf16ToUtf8(save);
 }
 
 TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)

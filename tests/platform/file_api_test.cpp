@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "platform/time.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -193,6 +196,41 @@ TEST_F(FileApi, DeleteRenameAndCreateDirectory) {
     Put(u"plain", "x");
     EXPECT_FALSE(CreateDirectoryTree(u"plain"));      // a file is no folder
     EXPECT_FALSE(CreateDirectoryTree(u""));
+}
+
+// When a file was last written, as Win32 counts file times (100 ns since
+// 1601 UTC), and that time in the local calendar: the disk's time, whatever
+// the manual clock says.
+TEST_F(FileApi, ALastWriteIsTheDisksTimeInFileTimeUnits) {
+    ASSERT_TRUE(CreateDirectory(u"saves"));
+    Put(u"saves\\a.dat", "x");
+    using namespace std::chrono;
+    const time_t written = 1741064767;  // 2025-03-04 05:06:07 UTC
+    std::filesystem::last_write_time(m_dir / "saves/a.dat",
+                                     file_clock::from_sys(system_clock::from_time_t(written) + milliseconds(500)));
+    uint64_t fileTime = 0;
+    ASSERT_TRUE(GetFileLastWriteTime(u"SAVES\\A.DAT", &fileTime));
+    EXPECT_EQ(fileTime, (1741064767ull + 11644473600ull) * 10000000ull + 5000000ull);
+    EXPECT_FALSE(GetFileLastWriteTime(u"saves\\none.dat", &fileTime));
+    EXPECT_FALSE(GetFileLastWriteTime(u"", &fileTime));
+
+    std::tm local{};
+    localtime_r(&written, &local);
+    SetManualClock(true, 0);
+    SYSTEMTIME t;
+    const bool converted = FileTimeToLocalTime(fileTime, &t);
+    SetManualClock(false);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(t.wYear, local.tm_year + 1900);
+    EXPECT_EQ(t.wMonth, local.tm_mon + 1);
+    EXPECT_EQ(t.wDay, local.tm_mday);
+    EXPECT_EQ(t.wHour, local.tm_hour);
+    EXPECT_EQ(t.wMinute, local.tm_min);
+    EXPECT_EQ(t.wSecond, 7);
+    EXPECT_EQ(t.wMilliseconds, 500);
+    // Before 1970 the calendar is not asked.
+    EXPECT_FALSE(FileTimeToLocalTime(11644473600ull * 10000000ull - 1, &t));
+    EXPECT_TRUE(FileTimeToLocalTime(11644473600ull * 10000000ull, &t));
 }
 
 TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {

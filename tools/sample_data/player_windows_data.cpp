@@ -84,12 +84,14 @@ CRefPtr<CGUIStrList3> PlayersStrList(const char16_t* id, int32_t maxCount, float
 
 bool WritePlayersWindow()
 {
-    CRefPtr<CGUIWnd3> wnd = PlayersPanel(u"wnd_players.wnd", 480, 360, u"guiplayers_title");
+    // Wide enough for two players of the longest name told apart by when
+    // each last played.
+    CRefPtr<CGUIWnd3> wnd = PlayersPanel(u"wnd_players.wnd", 560, 360, u"guiplayers_title");
     // A small maximum, so a full list is met early.
-    return wnd && wnd->AddChild(PlayersStrList(u"strlist_players", 5, 60, 70, 360, 200).Get()) &&
-           AddPlayersButton(wnd.Get(), u"btn_new", u"guiplayers_btn_new", 30, 300) &&
-           AddPlayersButton(wnd.Get(), u"btn_del", u"guiplayers_btn_del", 176, 300) &&
-           AddPlayersButton(wnd.Get(), u"btn_ok", u"gui_btn_ok", 322, 300) &&
+    return wnd && wnd->AddChild(PlayersStrList(u"strlist_players", 5, 40, 70, 480, 200).Get()) &&
+           AddPlayersButton(wnd.Get(), u"btn_new", u"guiplayers_btn_new", 44, 300) &&
+           AddPlayersButton(wnd.Get(), u"btn_del", u"guiplayers_btn_del", 216, 300) &&
+           AddPlayersButton(wnd.Get(), u"btn_ok", u"gui_btn_ok", 388, 300) &&
            WritePlayersWindowFile(wnd.Get(), u"wnd_players.wnd");
 }
 
