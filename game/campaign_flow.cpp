@@ -494,8 +494,11 @@ bool CCampaignFlow::CanSayWriteReport() const
 {
     if (m_blStepDue)
         return false;
+    // A movie or the pause window over the level holds the report as it
+    // holds the achievements: the box would stand over them, the movie
+    // playing on behind it.
     if (m_nGameState == c_nGameState_Level)
-        return m_pLevel && !m_blLevelLoading && !m_blLevelSaving && !IsLevelEnding();
+        return m_pLevel && !m_blLevelLoading && !m_blLevelSaving && !IsLevelEnding() && !m_wndBorder.CoversLevel();
     return m_nGameState == c_nGameState_MainMenu;
 }
 

@@ -39,7 +39,7 @@ protected:
     CCampaignFlow() = default;
 
     // The main menu, or a level that plays: not while it loads, is saved or
-    // ends, nor while a step is due.
+    // ends, nor while a movie or a dialog covers it, nor while a step is due.
     bool CanSayWriteReport() const override;
 
     // The game's start: "script.map" into the step table.

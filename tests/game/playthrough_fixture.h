@@ -353,6 +353,10 @@ protected:
             m_boxOpenedAt = Now();
         }
         m_pSeenBox = box.Get();
+        // A box over a movie stands while the movie plays on behind it.
+        if (box && IsOpen(u"wnd_movie.wnd") &&
+            (m_boxesOverMovies.empty() || m_boxesOverMovies.back() != m_boxTexts.back()))
+            m_boxesOverMovies.push_back(m_boxTexts.back());
         auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
         if (auto panel = FindDeep(border.Get(), u"hidepanel_achievements"); panel && IsShown(panel.Get()))
             m_blAchievementSeen = true;
@@ -423,6 +427,7 @@ protected:
     GameAt m_boxOpenedAt;
     std::vector<std::string> m_boxMoves;  // the boxes under which the game moved on
     std::vector<std::u16string> m_boxTexts;
+    std::vector<std::u16string> m_boxesOverMovies;  // the boxes seen while a movie's window was open
     const QX20::CGUIControl3* m_pSeenBox = nullptr;  // compared only
 };
 

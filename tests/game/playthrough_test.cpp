@@ -23,6 +23,9 @@
 #include "gui/gui_str_list.h"
 #include "gui/gui_tab_control.h"
 #include "hud/gui_level.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/logic_predicate.h"
 #include "playthrough_fixture.h"
 
 namespace {
@@ -340,6 +343,25 @@ protected:
         Then("the story book", [this] { return Settled(u"wnd_story"); }, [this] { CloseTheBook(); });
         Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
     }
+    // The scene's rule of that name also plays the movie in the level's
+    // frame when it fires, after its own commands, as a level's script does.
+    void PlayMovieOnRule(const char16_t* rule, const char16_t* movie)
+    {
+        auto scene = QX20::CRefPtr<QX20::CGLevelFrame>::Adopt(Level()->PeekRootFrame()->FindFrame(u"Inventory\\Scene"));
+        QX20::CGLogicPredicate* predicate = scene ? scene->FindPredicate(rule) : nullptr;
+        ASSERT_NE(predicate, nullptr) << qxplat::Utf16ToUtf8(rule);
+        auto event = QX20::CRefPtr<QX20::CGCmdStringEvent>::Adopt(new QX20::CGCmdStringEvent());
+        event->m_nFrameAddr = QX20::EGEFA_ToUserHandler;
+        event->m_strCmdID.Assign(u"play_movie");
+        event->m_strSecondCmdID.Assign(movie);
+        predicate->m_arrPredicateEvents.Add(event.Get());
+    }
+    // Every achievement queued so far has shown (and its write is done).
+    bool NothingQueued() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile && profile->m_arrPending.GetCount() == 0;
+    }
     int m_nSaid = 0;
 };
 
@@ -391,6 +413,36 @@ TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNoth
     EXPECT_EQ(m_nSaid, 3);
     EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
     EXPECT_TRUE(Logic()->PeekProfile()->m_blBonusOffered);
+}
+
+// A movie that the level plays inside its frame holds the report as it holds
+// the achievements: the box waits for the movie's end and shows over the
+// level, which takes the player's clicks again once it is answered.
+TEST_F(PlayOnAFillingDisk, AFailureAsALevelPlaysAMovieIsSaidOnceTheMovieIsOver)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    Then("the gem's find plays a movie", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PlayMovieOnRule(u"find_it_gem_1", u"m0.vs"); });
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    // The gem's find writes its page of the book, which fails, then plays the movie.
+    Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel) && NothingQueued(); },
+         [] { FillTheDisk(); });
+    Then("it_gem_1", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { ClickObject(u"it_gem_1"); });
+    Then("the level's movie", [this] { return IsOpen(u"wnd_movie.wnd"); },
+         [this] { EXPECT_TRUE(Logic()->m_wndBorder.m_blMovieShown); });
+    ReportSaid("after the level's movie", [this] {
+        return Plays(kPlayMainLevel) && !IsOpen(u"wnd_movie.wnd") && !Logic()->m_wndBorder.m_blMovieShown;
+    });
+    RoomMade();
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(Play("the run through the level's movie"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_EQ(m_boxesOverMovies, std::vector<std::u16string>{}) << "a box stood over the movie";
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
 }
 
 // The profile as far as the damaged save must leave it.
