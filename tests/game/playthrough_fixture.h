@@ -337,6 +337,16 @@ protected:
     {
         return {Logic()->m_nGameState, Level(), Logic()->IsLevelEnding(), Logic()->m_blStepDue};
     }
+    // A window other than the one given scales or fades in or out.
+    bool AWindowMoves(const QX20::CGUIControl3* except) const
+    {
+        for (int i = 0; Manager() && i < Manager()->GetWindowCount(); ++i) {
+            auto window = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->GetWindow(i));
+            if (window && window.Get() != except && window->GetFadeKind() != QX20::nGUIFade_None)
+                return true;
+        }
+        return false;
+    }
     void Watch()
     {
         if (!Logic())
@@ -348,6 +358,8 @@ protected:
             auto label = FindDeep(box.Get(), u"stext_msgbox");
             m_boxTexts.push_back(label && label->GetText() ? label->GetText() : u"");
             m_boxOpenedAt = Now();
+            if (AWindowMoves(box.Get()))
+                m_boxesOverMovingWindows.push_back(m_boxTexts.back());
         } else if (box && !(Now() == m_boxOpenedAt)) {
             m_boxMoves.push_back(qxplat::Utf16ToUtf8(m_boxTexts.back().c_str()));
             m_boxOpenedAt = Now();
@@ -395,9 +407,10 @@ protected:
         }
     }
 
-    // The points of the last frame drawn, on a coarse grid around the
-    // centred message box, that are not black: the screen behind the box is
-    // in sight (a box over a faded screen stands on black).
+    // The points of the last frame drawn, on an 8-pixel grid outside the
+    // middle of the screen where the centred message box stands, that are
+    // not black: the screen behind the box is in sight (a box over a faded
+    // screen stands on black). A dark window shows its texts and buttons.
     int LitPointsAroundTheBox() const
     {
         using namespace qxplat;
@@ -408,13 +421,17 @@ protected:
         int lit = 0;
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            for (int y : {40, 200, 560, 720})
-                for (int x : {40, 160, 860, 980}) {
-                    const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
-                    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+            for (int y = 0; y < CMainLogic::kVirtualHeight; y += 8) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    static_cast<ptrdiff_t>(y) * locked.Pitch);
+                for (int x = 0; x < CMainLogic::kVirtualWidth; x += 8) {
+                    if (x >= 256 && x < 768 && y >= 224 && y < 544)
+                        continue;
+                    const uint32_t argb = row[x];
                     const uint32_t brightest = std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu});
                     lit += brightest > 24;
                 }
+            }
             back->UnlockRect();
         }
         back->Release();
@@ -428,6 +445,7 @@ protected:
     std::vector<std::string> m_boxMoves;  // the boxes under which the game moved on
     std::vector<std::u16string> m_boxTexts;
     std::vector<std::u16string> m_boxesOverMovies;  // the boxes seen while a movie's window was open
+    std::vector<std::u16string> m_boxesOverMovingWindows;  // the boxes that opened as another window scaled or faded
     const QX20::CGUIControl3* m_pSeenBox = nullptr;  // compared only
 };
 
