@@ -77,8 +77,11 @@ const char16_t* const kMenuMusic = u"Music\\main_menu.ogg";
 constexpr const char16_t* kSettingsFile = u"settings.cfg";
 // The name an unreadable settings file is kept under (a number follows when taken).
 constexpr const char16_t* kUnreadSettingsHead = u"settings.cfg.unread";
-// Centred, modal, topmost, shading the rest.
-constexpr int32_t kWriteFailedBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+// Centred, modal, topmost, shading the rest, above the system layer too: a
+// failed write may be said over the options, the pause window or the story
+// book, which stand in that layer.
+constexpr int32_t kWriteFailedBoxFlags =
+    kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
 
 // The log line of a failed write said as the game closes.
 constexpr const char16_t* kReportBeforeClosing = u"CMainLogic: the unsaved progress is told before the game closes";

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "game/user_profile.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -436,6 +438,44 @@ protected:
         }
         back->Release();
         return lit;
+    }
+
+    // The message box stands on top: points of its panel, above its caption,
+    // beside its text and between its text and its buttons, show the panel's
+    // own colour in the last frame drawn (no window drawn later covers them).
+    bool BoxStandsOnTop() const
+    {
+        using namespace qxplat;
+        auto back = FindDeep(Wnd(u"wnd_msgbox.wnd").Get(), u"rc_back");
+        auto* panel = dynamic_cast<QX20::CGUIRect3*>(back.Get());
+        QX20::CGRect r;
+        QX20::CQXRenderer* renderer = Logic() ? Logic()->PeekRenderer() : nullptr;
+        GfxSurface* surface = nullptr;
+        if (!panel || !ScreenRect(panel, r) || !renderer ||
+            FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)) || !surface)
+            return false;
+        const float midX = (r.left + r.right) / 2.0f, midY = (r.top + r.bottom) / 2.0f;
+        const float points[][2] = {{midX, r.top + 9.0f}, {r.left + 12.0f, midY}, {r.right - 12.0f, midY},
+                                   {midX, r.top + 157.0f}};
+        bool onTop = true;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            surface->Release();
+            return false;
+        }
+        for (const auto& p : points) {
+            const int x = static_cast<int>(p[0]), y = static_cast<int>(p[1]);
+            const uint32_t argb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    static_cast<ptrdiff_t>(y) * locked.Pitch)[x];
+            for (int shift : {16, 8, 0}) {
+                const int have = static_cast<int>((argb >> shift) & 0xFFu);
+                const int want = static_cast<int>((panel->m_dwColor >> shift) & 0xFFu);
+                onTop = onTop && std::abs(have - want) <= 12;
+            }
+        }
+        surface->UnlockRect();
+        surface->Release();
+        return onTop;
     }
 
     qxtest::StepScript m_script;

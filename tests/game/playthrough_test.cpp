@@ -337,6 +337,7 @@ protected:
              [this, where, screen] {
                  EXPECT_TRUE(screen()) << where << ": state " << Logic()->m_nGameState;
                  EXPECT_GE(LitPointsAroundTheBox(), 200) << where << ": the screen behind the box is black";
+                 EXPECT_TRUE(BoxStandsOnTop()) << where << ": a window covers the box";
                  ++m_nSaid;
                  Press(CGUIWndMessageBox::kLayout, u"btn_ok");
              });
@@ -546,6 +547,30 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsALevelClosesIsSaidBeforeTheClosingF
     CUserProfile* profile = Logic()->PeekProfile();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(UserFileExists(profile->GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "the level was saved";
+}
+
+// The menu's options window, whose panel stands above the other windows:
+// the custom cursor chosen while the disk is full is said over it, and the
+// window then takes the player's OK as before.
+TEST_F(PlayOnAFillingDisk, AFailureInTheMenusOptionsIsSaidOverThem)
+{
+    NewPlayer(u"Anna");
+    PressInMenu(u"btn_options");
+    Then("the custom cursor as the disk fills", [this] { return Settled(u"wnd_options.wnd"); },
+         [this] {
+             FillTheDisk();
+             Press(u"wnd_options.wnd", u"chkbox_cursor");
+         });
+    ReportSaid("over the options", [this] {
+        return Logic()->m_nGameState == c_nGameState_MainMenu && IsOpen(u"wnd_options.wnd");
+    });
+    RoomMade();
+    PressWhenSettled(u"wnd_options.wnd", u"btn_ok");
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("the options on a full disk"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
 }
 
 // Another player chosen while settings.cfg cannot be written: the players
