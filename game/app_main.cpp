@@ -147,8 +147,12 @@ void HandleClose(CMainLogic* logic, HWND hwnd) {
             logic->m_wndBorder.RunExit();
         return;
     }
-    if (!logic->m_blLevelSaving)
-        DestroyWindow(hwnd);
+    if (logic->m_blLevelSaving)
+        return;
+    // A failed write not yet said is said before the game goes.
+    if (logic->HoldCloseForReport())
+        return;
+    DestroyWindow(hwnd);
 }
 
 } // namespace

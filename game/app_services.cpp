@@ -77,8 +77,14 @@ const char16_t* const kMenuMusic = u"Music\\main_menu.ogg";
 constexpr const char16_t* kSettingsFile = u"settings.cfg";
 // The name an unreadable settings file is kept under (a number follows when taken).
 constexpr const char16_t* kUnreadSettingsHead = u"settings.cfg.unread";
-// Centred, modal, topmost, shading the rest.
-constexpr int32_t kWriteFailedBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
+// Centred, modal, topmost, shading the rest, above the system layer too: a
+// failed write may be said over the options, the pause window or the story
+// book, which stand in that layer.
+constexpr int32_t kWriteFailedBoxFlags =
+    kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther | kGUIWnd_SystemTopmost;
+
+// The log line of a failed write said as the game closes.
+constexpr const char16_t* kReportBeforeClosing = u"CMainLogic: the unsaved progress is told before the game closes";
 
 // One relative path component: no separator, no drive, not "." or "..".
 bool IsPlainFolderName(std::u16string_view name) {
@@ -181,6 +187,14 @@ void CAppServices::RunScreenFade(bool fadeIn, bool restartTimer) {
 }
 
 void CAppServices::Quit() {
+    // A failure not said yet is said while the screen still shows, before it
+    // goes dark: the player leaves knowing.
+    if (m_blWriteReportDue && ReportCanShow() && ShowsAPlace()) {
+        m_blWriteReportDue = false;
+        WriteLogLine(nullptr, kReportBeforeClosing);
+        SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
+    }
+    m_blCloseAfterReport = false;
     m_blClosing = true;
     FadeOutMusic();
     RunScreenFade(false, true);
@@ -533,14 +547,55 @@ bool CAppServices::CanSayWriteReport() const {
     return state == c_nGameState_MainMenu || state == c_nGameState_Level;
 }
 
-void CAppServices::ShowDueWriteReport() {
+bool CAppServices::ReportCanShow() const {
     // Never over a fade nor over another box, whose loop runs these updates
     // too: it waits for that box.
-    if (!m_blWriteReportDue || !m_blStarted || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded ||
-        m_pShownBox || !CanSayWriteReport())
+    if (!m_blStarted || !m_blAppActive || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded || m_pShownBox)
+        return false;
+    // Nor under a window that scales or fades in or out, nor over one that
+    // has scaled or faded out to nothing and is about to close: the box
+    // would open over a window not yet (or no longer) standing, or be
+    // covered by it.
+    for (int i = 0; i < m_pGUIManager->GetWindowCount(); ++i) {
+        auto window = CRefPtr<CGUIWnd3>::Adopt(m_pGUIManager->GetWindow(i));
+        if (!window)
+            continue;
+        if (window->GetFadeKind() != nGUIFade_None)
+            return false;
+        if ((window->GetGUICtrlFlags() & kGUICtrl_Visible) &&
+            (window->GetZoomValue() < 1.0f || window->GetFadeValue() < 1.0f))
+            return false;
+    }
+    return true;
+}
+
+void CAppServices::ShowDueWriteReport() {
+    if (!ReportCanShow())
         return;
-    m_blWriteReportDue = false;
-    SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
+    // A close waiting for the report says it wherever the player is.
+    const bool leaving = m_blCloseAfterReport && ShowsAPlace();
+    if (m_blWriteReportDue && (leaving || CanSayWriteReport())) {
+        m_blWriteReportDue = false;
+        if (leaving)
+            WriteLogLine(nullptr, kReportBeforeClosing);
+        SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
+    }
+    // The box answered (or the report taken by another box), the close goes on.
+    if (leaving && !m_blQuit) {
+        m_blCloseAfterReport = false;
+        PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+    }
+}
+
+bool CAppServices::HoldCloseForReport() {
+    // A second request, or one while the window is not active (it draws and
+    // updates nothing then), closes at once.
+    if (!m_blWriteReportDue || m_blCloseAfterReport || !m_blAppActive || !m_blStarted || m_blQuit) {
+        m_blCloseAfterReport = false;
+        return false;
+    }
+    m_blCloseAfterReport = true;
+    return true;
 }
 
 int CAppServices::SayWriteFailure(const char16_t* textKey, int buttons) {

@@ -106,7 +106,8 @@ public:
     QX20::CGSndManager* StartSound(HWND window, const std::u16string& audioFolder);
     QX20::CGSndManager* PeekSoundManager() const { return m_pSndManager; }
 
-    // Quitting: the screen fades to black in nested frames (the window may be
+    // Quitting: a report still due is said first while the screen shows;
+    // then the screen fades to black in nested frames (the window may be
     // inactive: the closing flag keeps the updates going), stays black, and
     // the quit message is posted with the quit flag set.
     void Quit() override;
@@ -175,7 +176,15 @@ public:
     bool LastUserFileWriteFailed() const { return m_blLastWriteFailed; }
     // The due report of a failed write, said where the player sees it and
     // nothing moves on behind it (CanSayWriteReport); kept due otherwise.
+    // A close held for it (HoldCloseForReport) says it wherever the player
+    // is, once the screen shows, and then closes again.
     void ShowDueWriteReport();
+    // A close request that would end the game at once while a report is due:
+    // true when it is held, the report to be said first by the frame update
+    // as soon as the screen shows (no fade, zoom or box), which then posts
+    // the close again. A second request, or one while the window is not
+    // active, is not held.
+    bool HoldCloseForReport();
     // A failed write said now, in the warning box, by its text key, with
     // the buttons given (OK alone, or Yes and No to ask): the answer.
     int SayWriteFailure(const char16_t* textKey, int buttons);
@@ -219,6 +228,8 @@ public:
     bool m_blWriteFailureTold = false;
     bool m_blWriteReportDue = false;
     bool m_blLastWriteFailed = false;
+    // A close request waits for the due report to be said (HoldCloseForReport).
+    bool m_blCloseAfterReport = false;
     // Where an unreadable "settings.cfg" was kept, reported once by the main
     // menu; "settings.cfg" itself when it could not be moved aside, and then
     // the settings are not written over it in this run.
@@ -271,6 +282,13 @@ protected:
     // The screen the player acts in (the main menu or a level) shows, and a
     // box said now would stop nothing that is under way.
     virtual bool CanSayWriteReport() const;
+    // The screen shows one of the game's places (a menu, a window the
+    // player uses, a level), not the black between two of them: a report
+    // may be said there as the game closes.
+    virtual bool ShowsAPlace() const { return true; }
+    // A box said now is in sight and stands alone: the game runs active, the
+    // screen is not faded, no other box is open and no window scales or fades.
+    bool ReportCanShow() const;
 
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;

@@ -304,7 +304,9 @@ void CCampaignFlow::RunScenarioStep()
                 m_pProfile->m_blBonusOffered = true;
                 SaveProfile();
                 CGUIWndExtras extras(this);
+                m_blOfferingBonus = true;
                 extras.Run(m_pGUIManager, true);
+                m_blOfferingBonus = false;
                 if (extras.m_blPlayBonus) {
                     m_pProfile->m_blBonusCampaign = true;
                     EnterCampaignStart();
@@ -490,13 +492,26 @@ bool CCampaignFlow::OnLevelComplete(float delay)
 
 // ---------------------------------------------------------------- the level state
 
-bool CCampaignFlow::CanSayWriteReport() const
+bool CCampaignFlow::ShowsAPlace() const
 {
     if (m_blStepDue)
         return false;
-    if (m_nGameState == c_nGameState_Level)
-        return m_pLevel && !m_blLevelLoading && !m_blLevelSaving && !IsLevelEnding();
-    return m_nGameState == c_nGameState_MainMenu;
+    // A level that has ended leaves its state to the next step's screen: black.
+    return m_nGameState != c_nGameState_Level || m_pLevel || m_blOfferingBonus;
+}
+
+bool CCampaignFlow::CanSayWriteReport() const
+{
+    if (!ShowsAPlace())
+        return false;
+    // A movie or the pause window over the level holds the report as it
+    // holds the achievements: the box would stand over them, the movie
+    // playing on behind it.
+    if (m_nGameState == c_nGameState_Level && m_pLevel)
+        return !m_blLevelLoading && !m_blLevelSaving && !IsLevelEnding() && !m_wndBorder.CoversLevel();
+    // The extras window that offers the bonus campaign at the main
+    // campaign's end is where the player is, as the menu and its windows are.
+    return m_nGameState == c_nGameState_MainMenu || m_blOfferingBonus;
 }
 
 void CCampaignFlow::UpdateLevelFrame(float dt)

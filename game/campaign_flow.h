@@ -34,13 +34,19 @@ public:
 
     QX20::CStrLocTable* m_pScript = nullptr;  // counted, "script.map"
     float m_fLevelCompleteTimer = -1.0f;
+    // The extras window runs offering the bonus campaign at the main campaign's end.
+    bool m_blOfferingBonus = false;
 
 protected:
     CCampaignFlow() = default;
 
-    // The main menu, or a level that plays: not while it loads, is saved or
-    // ends, nor while a step is due.
+    // The main menu, the bonus offer at the main campaign's end, or a level
+    // that plays: not while it loads, is saved or ends, nor while a movie or
+    // a dialog covers it, nor while a step is due.
     bool CanSayWriteReport() const override;
+    // Not while a step is due, nor after a level's end until the next step
+    // (but for the bonus offer at the main campaign's end).
+    bool ShowsAPlace() const override;
 
     // The game's start: "script.map" into the step table.
     void LoadScript();

@@ -121,7 +121,7 @@ void CGUIWndGameBorder::ShowAchievement(uint32_t mask)
 
 bool CGUIWndGameBorder::CanShowAchievement() const
 {
-    if (!PeekControl() || m_blDialogOpen || m_blMovieShown)
+    if (!PeekControl() || CoversLevel())
         return false;
     for (const char16_t* id : {kAchievementPanel, u"hidepanel_big_achievements", u"hidepanel_black_btm"}) {
         auto panel = CRefPtr<CGUIControl3>::Adopt(FindControl(id));

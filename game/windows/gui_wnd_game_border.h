@@ -32,8 +32,11 @@ public:
     void SetFillButtonsRunning(bool running);
     // The achievement panel with the sheet of the mask's lowest bit, sliding in.
     void ShowAchievement(uint32_t mask);
-    // Open, no dialog or movie over the level and none of the panels showing.
+    // Open, the level not covered and none of the panels showing.
     bool CanShowAchievement() const;
+    // A dialog (the pause window) or a movie runs over the level: what would
+    // show over the level waits for it.
+    bool CoversLevel() const { return m_blDialogOpen || m_blMovieShown; }
     void PlayAddBookSheet();
     // The hint message box over the level (text null: "msgNoHint"); nothing
     // while the level ends.

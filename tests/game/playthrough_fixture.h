@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "game/user_profile.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_pictures.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -337,6 +339,16 @@ protected:
     {
         return {Logic()->m_nGameState, Level(), Logic()->IsLevelEnding(), Logic()->m_blStepDue};
     }
+    // A window other than the one given scales or fades in or out.
+    bool AWindowMoves(const QX20::CGUIControl3* except) const
+    {
+        for (int i = 0; Manager() && i < Manager()->GetWindowCount(); ++i) {
+            auto window = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Manager()->GetWindow(i));
+            if (window && window.Get() != except && window->GetFadeKind() != QX20::nGUIFade_None)
+                return true;
+        }
+        return false;
+    }
     void Watch()
     {
         if (!Logic())
@@ -348,11 +360,17 @@ protected:
             auto label = FindDeep(box.Get(), u"stext_msgbox");
             m_boxTexts.push_back(label && label->GetText() ? label->GetText() : u"");
             m_boxOpenedAt = Now();
+            if (AWindowMoves(box.Get()))
+                m_boxesOverMovingWindows.push_back(m_boxTexts.back());
         } else if (box && !(Now() == m_boxOpenedAt)) {
             m_boxMoves.push_back(qxplat::Utf16ToUtf8(m_boxTexts.back().c_str()));
             m_boxOpenedAt = Now();
         }
         m_pSeenBox = box.Get();
+        // A box over a movie stands while the movie plays on behind it.
+        if (box && IsOpen(u"wnd_movie.wnd") &&
+            (m_boxesOverMovies.empty() || m_boxesOverMovies.back() != m_boxTexts.back()))
+            m_boxesOverMovies.push_back(m_boxTexts.back());
         auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
         if (auto panel = FindDeep(border.Get(), u"hidepanel_achievements"); panel && IsShown(panel.Get()))
             m_blAchievementSeen = true;
@@ -391,9 +409,10 @@ protected:
         }
     }
 
-    // The points of the last frame drawn, on a coarse grid around the
-    // centred message box, that are not black: the screen behind the box is
-    // in sight (a box over a faded screen stands on black).
+    // The points of the last frame drawn, on an 8-pixel grid outside the
+    // middle of the screen where the centred message box stands, that are
+    // not black: the screen behind the box is in sight (a box over a faded
+    // screen stands on black). A dark window shows its texts and buttons.
     int LitPointsAroundTheBox() const
     {
         using namespace qxplat;
@@ -404,17 +423,59 @@ protected:
         int lit = 0;
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            for (int y : {40, 200, 560, 720})
-                for (int x : {40, 160, 860, 980}) {
-                    const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
-                    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+            for (int y = 0; y < CMainLogic::kVirtualHeight; y += 8) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    static_cast<ptrdiff_t>(y) * locked.Pitch);
+                for (int x = 0; x < CMainLogic::kVirtualWidth; x += 8) {
+                    if (x >= 256 && x < 768 && y >= 224 && y < 544)
+                        continue;
+                    const uint32_t argb = row[x];
                     const uint32_t brightest = std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu});
                     lit += brightest > 24;
                 }
+            }
             back->UnlockRect();
         }
         back->Release();
         return lit;
+    }
+
+    // The message box stands on top: points of its panel, above its caption,
+    // beside its text and between its text and its buttons, show the panel's
+    // own colour in the last frame drawn (no window drawn later covers them).
+    bool BoxStandsOnTop() const
+    {
+        using namespace qxplat;
+        auto back = FindDeep(Wnd(u"wnd_msgbox.wnd").Get(), u"rc_back");
+        auto* panel = dynamic_cast<QX20::CGUIRect3*>(back.Get());
+        QX20::CGRect r;
+        QX20::CQXRenderer* renderer = Logic() ? Logic()->PeekRenderer() : nullptr;
+        GfxSurface* surface = nullptr;
+        if (!panel || !ScreenRect(panel, r) || !renderer ||
+            FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)) || !surface)
+            return false;
+        const float midX = (r.left + r.right) / 2.0f, midY = (r.top + r.bottom) / 2.0f;
+        const float points[][2] = {{midX, r.top + 9.0f}, {r.left + 12.0f, midY}, {r.right - 12.0f, midY},
+                                   {midX, r.top + 157.0f}};
+        bool onTop = true;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            surface->Release();
+            return false;
+        }
+        for (const auto& p : points) {
+            const int x = static_cast<int>(p[0]), y = static_cast<int>(p[1]);
+            const uint32_t argb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    static_cast<ptrdiff_t>(y) * locked.Pitch)[x];
+            for (int shift : {16, 8, 0}) {
+                const int have = static_cast<int>((argb >> shift) & 0xFFu);
+                const int want = static_cast<int>((panel->m_dwColor >> shift) & 0xFFu);
+                onTop = onTop && std::abs(have - want) <= 12;
+            }
+        }
+        surface->UnlockRect();
+        surface->Release();
+        return onTop;
     }
 
     qxtest::StepScript m_script;
@@ -423,6 +484,8 @@ protected:
     GameAt m_boxOpenedAt;
     std::vector<std::string> m_boxMoves;  // the boxes under which the game moved on
     std::vector<std::u16string> m_boxTexts;
+    std::vector<std::u16string> m_boxesOverMovies;  // the boxes seen while a movie's window was open
+    std::vector<std::u16string> m_boxesOverMovingWindows;  // the boxes that opened as another window scaled or faded
     const QX20::CGUIControl3* m_pSeenBox = nullptr;  // compared only
 };
 

@@ -27,6 +27,9 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
 #include "hud/gui_level.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
+#include "level/logic_predicate.h"
 #include "playthrough_fixture.h"
 
 namespace {
@@ -376,7 +379,8 @@ protected:
         Then("said " + where, [this] { return ReportSettled(); },
              [this, where, screen] {
                  EXPECT_TRUE(screen()) << where << ": state " << Logic()->m_nGameState;
-                 EXPECT_GE(LitPointsAroundTheBox(), 8) << where << ": the screen behind the box is black";
+                 EXPECT_GE(LitPointsAroundTheBox(), 200) << where << ": the screen behind the box is black";
+                 EXPECT_TRUE(BoxStandsOnTop()) << where << ": a window covers the box";
                  ++m_nSaid;
                  Press(CGUIWndMessageBox::kLayout, u"btn_ok");
              });
@@ -403,6 +407,41 @@ protected:
         Then("the story book", [this] { return Settled(u"wnd_story"); }, [this] { CloseTheBook(); });
         Then("the book closed", [this] { return !IsOpen(u"wnd_story"); });
     }
+    // The scene's rule of that name also plays the movie in the level's
+    // frame when it fires, after its own commands, as a level's script does.
+    void PlayMovieOnRule(const char16_t* rule, const char16_t* movie)
+    {
+        auto scene = QX20::CRefPtr<QX20::CGLevelFrame>::Adopt(Level()->PeekRootFrame()->FindFrame(u"Inventory\\Scene"));
+        QX20::CGLogicPredicate* predicate = scene ? scene->FindPredicate(rule) : nullptr;
+        ASSERT_NE(predicate, nullptr) << qxplat::Utf16ToUtf8(rule);
+        auto event = QX20::CRefPtr<QX20::CGCmdStringEvent>::Adopt(new QX20::CGCmdStringEvent());
+        event->m_nFrameAddr = QX20::EGEFA_ToUserHandler;
+        event->m_strCmdID.Assign(u"play_movie");
+        event->m_strSecondCmdID.Assign(movie);
+        predicate->m_arrPredicateEvents.Add(event.Get());
+    }
+    // settings.cfg is refused every change, as a file of its own made
+    // read-only; the player's other files are written.
+    static void RefuseTheSettings()
+    {
+        qxplat::FileFaults faults;
+        faults.pfnMayChange = [](qxplat::FileChange, const std::u16string& path, void*) {
+            return path.find(u"settings.cfg") == std::u16string::npos;
+        };
+        qxplat::SetFileFaults(faults);
+    }
+    // The extras window offers the bonus campaign at the campaign's end, faded in.
+    bool OffersTheBonus() const
+    {
+        return IsOpen(u"wnd_extras") && Logic()->m_nGameState == c_nGameState_Level && !Level() &&
+               !Logic()->m_blScreenFaded && Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
+    }
+    // Every achievement queued so far has shown (and its write is done).
+    bool NothingQueued() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile && profile->m_arrPending.GetCount() == 0;
+    }
     int m_nSaid = 0;
 };
 
@@ -424,8 +463,9 @@ TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNoth
     ReadTheBook();
     ReportSaid("in the second level", [this] { return Plays(kPlaySecondLevel); });
     // Room made, the second level is left: its save works. Resumed, it ends
-    // as the disk fills a third time: the campaign's end and its bonus offer
-    // pass, and the menu says it once it has faded in.
+    // as the disk fills a third time: the campaign's end is said over the
+    // extras window that offers the bonus campaign, once it has faded in, and
+    // the window then takes the player's Back as before.
     RoomMade();
     FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
     Then("the pause window", [this] { return LevelTakesInput(kPlaySecondLevel); }, [this] { Key(VK_ESCAPE); });
@@ -439,13 +479,8 @@ TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNoth
     FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
     FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
     FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    ReportSaid("over the bonus offer", [this] { return OffersTheBonus(); });
     PressWhenSettled(u"wnd_extras", u"btn_back");
-    // The menu's own reports come as its fade-in ends, before its state settles.
-    ReportSaid("in the main menu", [this] {
-        const int state = Logic()->m_nGameState;
-        return (state == c_nGameState_MainMenu || state == c_nGameState_MainMenuEnter) && !Level() &&
-               !Logic()->m_blScreenFaded && Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
-    });
     RoomMade();
     PressInMenu(u"btn_exit");
     PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
@@ -573,6 +608,168 @@ TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKil
     BackInMenu(u"Boris");
     Then("greeted", [] { return true; }, [this] { EXPECT_EQ(Welcome(), u"Boris"); });
     ASSERT_TRUE(Play("the start after the kill"));
+}
+
+// A movie that the level plays inside its frame holds the report as it holds
+// the achievements: the box waits for the movie's end and shows over the
+// level, which takes the player's clicks again once it is answered.
+TEST_F(PlayOnAFillingDisk, AFailureAsALevelPlaysAMovieIsSaidOnceTheMovieIsOver)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    Then("the gem's find plays a movie", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PlayMovieOnRule(u"find_it_gem_1", u"m0.vs"); });
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    // The gem's find writes its page of the book, which fails, then plays the movie.
+    Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel) && NothingQueued(); },
+         [] { FillTheDisk(); });
+    Then("it_gem_1", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { ClickObject(u"it_gem_1"); });
+    Then("the level's movie", [this] { return IsOpen(u"wnd_movie.wnd"); },
+         [this] { EXPECT_TRUE(Logic()->m_wndBorder.m_blMovieShown); });
+    ReportSaid("after the level's movie", [this] {
+        return Plays(kPlayMainLevel) && !IsOpen(u"wnd_movie.wnd") && !Logic()->m_wndBorder.m_blMovieShown;
+    });
+    RoomMade();
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(Play("the run through the level's movie"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_EQ(m_boxesOverMovies, std::vector<std::u16string>{}) << "a box stood over the movie";
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
+}
+
+// The window closed while the campaign's end, not saved, is still to be
+// said (the extras window offering the bonus campaign fades in): the box is
+// said over that window once it shows, and then the game goes.
+TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameGoes)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    PlayMainLevel();
+    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+    FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    // Room made, so that the log takes its lines again; nothing is written
+    // before the close, and the report stays due.
+    Then("the window closed as the bonus offer fades in", [this] { return IsOpen(u"wnd_extras"); },
+         [this] {
+             EXPECT_TRUE(Logic()->m_blScreenFaded) << "the offer is still fading in";
+             EXPECT_TRUE(Logic()->m_blWriteReportDue);
+             qxplat::ClearFileFaults();
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ReportSaid("as the game closes", [this] { return OffersTheBonus() && !Logic()->m_blQuit; });
+    ASSERT_TRUE(Play("the run to the close"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    const std::string log = Log();
+    const size_t told = log.find("the unsaved progress is told before the game closes");
+    EXPECT_NE(told, std::string::npos) << log;
+    EXPECT_LT(told, log.find("OnGameExit")) << "told before the game's exit";
+}
+
+// A failure held while the pause window is over the level (the custom
+// cursor chosen in its options while the disk is full) and still due as the
+// window closes: the level is saved, and the box is said over the level
+// before the closing fade.
+TEST_F(PlayOnAFillingDisk, AFailureStillDueAsALevelClosesIsSaidBeforeTheClosingFade)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    Then("the pause window", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { Key(VK_ESCAPE); });
+    PressWhenSettled(u"wnd_pause.wnd", u"btn_options");
+    Then("the custom cursor as the disk fills", [this] { return Settled(u"wnd_options.wnd"); },
+         [this] {
+             FillTheDisk();
+             Press(u"wnd_options.wnd", u"chkbox_cursor");
+         });
+    // Room made: the level's save on the way out works, the settings' failure stays to be said.
+    Then("the options left", [this] { return Logic()->m_blWriteReportDue; },
+         [this] {
+             qxplat::ClearFileFaults();
+             Press(u"wnd_options.wnd", u"btn_ok");
+         });
+    Then("the window closed", [this] { return Settled(u"wnd_pause.wnd") && !IsOpen(u"wnd_options.wnd"); },
+         [this] {
+             EXPECT_EQ(m_nSaid, 0) << "the pause window held the report";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ReportSaid("before the closing fade", [this] {
+        return Logic()->m_blClosing && Plays(kPlayMainLevel) && !Logic()->m_blScreenFaded &&
+               Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
+    });
+    ASSERT_TRUE(Play("the run to the close"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_TRUE(Logic()->m_blScreenFaded) << "the closing fade";
+    EXPECT_NE(Log().find("the unsaved progress is told before the game closes"), std::string::npos);
+    CUserProfile* profile = Logic()->PeekProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(UserFileExists(profile->GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "the level was saved";
+}
+
+// The menu's options window, whose panel stands above the other windows:
+// the custom cursor chosen while the disk is full is said over it, and the
+// window then takes the player's OK as before.
+TEST_F(PlayOnAFillingDisk, AFailureInTheMenusOptionsIsSaidOverThem)
+{
+    NewPlayer(u"Anna");
+    PressInMenu(u"btn_options");
+    Then("the custom cursor as the disk fills", [this] { return Settled(u"wnd_options.wnd"); },
+         [this] {
+             FillTheDisk();
+             Press(u"wnd_options.wnd", u"chkbox_cursor");
+         });
+    ReportSaid("over the options", [this] {
+        return Logic()->m_nGameState == c_nGameState_MainMenu && IsOpen(u"wnd_options.wnd");
+    });
+    RoomMade();
+    PressWhenSettled(u"wnd_options.wnd", u"btn_ok");
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("the options on a full disk"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+}
+
+// Another player chosen while settings.cfg cannot be written: the players
+// window scales out as the failure comes, and the box waits for it to be
+// gone; it shows over the menu, which then goes on as before.
+TEST_F(PlayOnAFillingDisk, AFailureAsAWindowScalesOutIsSaidOnceItHasGone)
+{
+    NewPlayer(u"Anna");
+    PressInMenu(u"btn_player");
+    PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Boris");
+             Key(VK_RETURN);
+         });
+    PressInMenu(u"btn_player");
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); }, [this] { PickPlayer(u"Anna"); });
+    Then("Anna picked as settings.cfg is refused", [this] {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        auto* strings = dynamic_cast<QX20::CGUIStrList3*>(list.Get());
+        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
+        return picked && std::u16string(picked) == u"Anna";
+    }, [this] {
+        RefuseTheSettings();
+        Press(u"wnd_players.wnd", u"btn_ok");
+    });
+    ReportSaid("once the players window has gone", [this] {
+        return Logic()->m_nGameState == c_nGameState_MainMenu && !IsOpen(u"wnd_players.wnd") &&
+               std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()) == u"Anna";
+    });
+    RoomMade();
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("the switch of players"));
+    RunToQuit();
+    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_EQ(m_boxesOverMovingWindows, std::vector<std::u16string>{}) << "a box opened as a window scaled";
 }
 
 // The profile as far as the damaged save must leave it.
