@@ -946,12 +946,6 @@ protected:
         const CUserProfile* profile = Logic()->PeekProfile();
         return profile ? profile->m_strProfileFile.c_str() : u"(none)";
     }
-    std::u16string WelcomeShown() const
-    {
-        auto menu = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndMain.GetWnd());
-        auto label = FindDeep(menu.Get(), u"stext_welcome");
-        return label && label->GetText() ? label->GetText() : u"";
-    }
     // The file's last write put at a local time.
     void LastPlayed(const QX20::CGString& file, int year, int month, int day, int hour, int minute)
     {
@@ -1192,12 +1186,12 @@ TEST_P(PlayUnreadLastPlayer, SheIsGreetedOnceHerFileReadsAgain)
     Then("the menu", [this] { return MenuIdle(); },
          [this, peggy] {
              EXPECT_EQ(CurrentFile(), peggy.c_str());
-             EXPECT_EQ(WelcomeShown(), u"Peggy");
+             EXPECT_EQ(Welcome(), u"Peggy");
          });
     Then("a while on", [this] { return MenuIdle(); },
          [this] {
              EXPECT_FALSE(IsOpen(u"wnd_players.wnd"));
-             EXPECT_EQ(WelcomeShown(), u"Peggy");
+             EXPECT_EQ(Welcome(), u"Peggy");
          });
     QuitFromMenu();
     ASSERT_TRUE(Play("her run"));
