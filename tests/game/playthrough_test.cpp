@@ -824,18 +824,25 @@ TEST_F(PlayFromNewPlayer, ADamagedSaveStartsTheLevelAfreshAndKeepsTheRest)
     ExpectCleanLog({"cannot be read: it is dropped"});
 }
 
-class PlayTwoPlayers : public PlayFromNewPlayer {};
+class PlayTwoPlayers : public PlayFromNewPlayer {
+protected:
+    // A new player plays into the main level (the key found) and closes the
+    // window there: the level is saved.
+    void IntoTheMainLevelAndClosed(const char16_t* name)
+    {
+        NewPlayer(name);
+        StartCampaign();
+        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+        Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+             [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+        ASSERT_TRUE(Play(qxplat::Utf16ToUtf8(name) + "'s run"));
+        RunToQuit();
+    }
+};
 
 TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
 {
-    // Anna plays into the main level and closes the window there.
-    NewPlayer(u"Anna");
-    StartCampaign();
-    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
-         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
-    ASSERT_TRUE(Play("Anna's run"));
-    RunToQuit();
+    ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(u"Anna"));
     Stop();
 
     // Boris joins through the players window, becomes the current player and leaves.
@@ -997,14 +1004,7 @@ protected:
 // other with her saved level.
 TEST_F(PlayUnreadPlayer, ANamesakeMadeWhileTheFileDidNotReadIsAPlayerOfHerOwn)
 {
-    // Peggy plays into the main level and closes the window there.
-    NewPlayer(u"Peggy");
-    StartCampaign();
-    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
-         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
-    ASSERT_TRUE(Play("Peggy's run"));
-    RunToQuit();
+    ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(u"Peggy"));
     const QX20::CGString first = Logic()->PeekProfile()->m_strProfileFile;
     CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
     const QX20::CGString save = slot->m_strSaveFile, index = slot->m_strIndexFile;
