@@ -84,6 +84,49 @@ CUserProfile* CreateUserProfile(const char16_t* nameIn, bool* written)
     return profile.release();
 }
 
+namespace {
+
+// The profile of a listed entry, loaded; null when there is none or it does
+// not read (damaged set then).
+CUserProfile* LoadListedEntry(const CUserProfileEntry* entry, bool* damaged)
+{
+    if (entry) {
+        auto profile = std::make_unique<CUserProfile>();
+        if (profile->Load(entry->m_strFile.c_str()))
+            return profile.release();
+    }
+    if (damaged)
+        *damaged = true;
+    return nullptr;
+}
+
+// Deletes a listed entry's saved levels of both campaigns, then its file.
+bool DeleteListedEntry(const CUserProfileEntry* entry)
+{
+    if (!entry)
+        return false;
+    const CGString file = entry->m_strFile;
+    if (!EnterUserProfileFolder())
+        return false;
+    {
+        CUserProfile profile;
+        if (profile.Load(file.c_str())) {
+            for (int i = 0; i < profile.GetMainSlotCount(); ++i)
+                profile.GetMainSlot(i)->DeleteFiles();
+            for (int i = 0; i < profile.GetBonusSlotCount(); ++i)
+                profile.GetBonusSlot(i)->DeleteFiles();
+            // Leftovers of a save that did not finish belong to the profile too.
+            profile.DeletePendingFiles();
+        }
+    }
+    if (!EnterUserProfileFolder() || !qxplat::DeleteFile(file.c_str()))
+        return false;
+    ScanUserProfiles();
+    return true;
+}
+
+} // namespace
+
 CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged, bool* unknown)
 {
     if (damaged)
@@ -94,20 +137,15 @@ CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged, bool* unkno
         return nullptr;
     const CGString name(nameIn);
     const int listed = ScanUserProfiles();
-    if (const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str())) {
-        auto profile = std::make_unique<CUserProfile>();
-        if (profile->Load(entry->m_strFile.c_str()))
-            return profile.release();
-    } else if (unknown) {
+    const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str());
+    if (!entry && unknown) {
         // The scan leaves out every file that does not read: with none left
         // out, the name was never a player's here.
         int files = 0;
         ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
         *unknown = files == listed;
     }
-    if (damaged)
-        *damaged = true;
-    return nullptr;
+    return LoadListedEntry(entry, damaged);
 }
 
 CUserProfile* LoadUserProfileFile(const char16_t* fileIn, bool* damaged)
@@ -118,14 +156,7 @@ CUserProfile* LoadUserProfileFile(const char16_t* fileIn, bool* damaged)
         return nullptr;
     const CGString file(fileIn);
     ScanUserProfiles();
-    if (const CUserProfileEntry* entry = FindUserProfileFile(file.c_str())) {
-        auto profile = std::make_unique<CUserProfile>();
-        if (profile->Load(entry->m_strFile.c_str()))
-            return profile.release();
-    }
-    if (damaged)
-        *damaged = true;
-    return nullptr;
+    return LoadListedEntry(FindUserProfileFile(file.c_str()), damaged);
 }
 
 CUserProfile* LoadLastUserProfile(const char16_t* nameIn, const char16_t* fileIn, bool* damaged, bool* unknown)
@@ -142,7 +173,7 @@ CUserProfile* LoadLastUserProfile(const char16_t* nameIn, const char16_t* fileIn
     // A file listed under another name is a key left from before: the name decides.
     const CUserProfileEntry* entry = FindUserProfileFile(file.c_str());
     if (entry && entry->m_strName.Equals(name.c_str()))
-        return LoadUserProfileFile(file.c_str(), damaged);
+        return LoadListedEntry(entry, damaged);
     if (!entry) {
         // Compared with the names the folder lists, so the settings' text
         // itself never reaches the disk.
@@ -163,38 +194,14 @@ bool DeleteUserProfile(const char16_t* nameIn)
         return false;
     const CGString name(nameIn);
     ScanUserProfiles();
-    const CUserProfileEntry* entry = FindUserProfileEntry(name.c_str());
-    if (!entry)
-        return false;
-    const CGString file = entry->m_strFile;
-    return DeleteUserProfileFile(file.c_str());
+    return DeleteListedEntry(FindUserProfileEntry(name.c_str()));
 }
 
 bool DeleteUserProfileFile(const char16_t* fileIn)
 {
     if (!fileIn)
         return false;
-    const CGString fileName(fileIn);
+    const CGString file(fileIn);
     ScanUserProfiles();
-    const CUserProfileEntry* entry = FindUserProfileFile(fileName.c_str());
-    if (!entry)
-        return false;
-    CGString file = entry->m_strFile;
-    if (!EnterUserProfileFolder())
-        return false;
-    {
-        CUserProfile profile;
-        if (profile.Load(file.c_str())) {
-            for (int i = 0; i < profile.GetMainSlotCount(); ++i)
-                profile.GetMainSlot(i)->DeleteFiles();
-            for (int i = 0; i < profile.GetBonusSlotCount(); ++i)
-                profile.GetBonusSlot(i)->DeleteFiles();
-            // Leftovers of a save that did not finish belong to the profile too.
-            profile.DeletePendingFiles();
-        }
-    }
-    if (!EnterUserProfileFolder() || !qxplat::DeleteFile(file.c_str()))
-        return false;
-    ScanUserProfiles();
-    return true;
+    return DeleteListedEntry(FindUserProfileFile(file.c_str()));
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/text_convert.h"
+#include "platform/time.h"
 
 namespace qxplat {
 
@@ -548,9 +549,7 @@ bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime) {
     struct stat st;
     if (!name || !*name || !fileTime || ::stat(ResolveName(name).c_str(), &st) != 0 || st.st_mtim.tv_sec < 0)
         return false;
-    // Seconds from 1601 to 1970.
-    constexpr uint64_t kUnixEpochSeconds = 11644473600ull;
-    *fileTime = (static_cast<uint64_t>(st.st_mtim.tv_sec) + kUnixEpochSeconds) * 10000000ull +
+    *fileTime = kFileTimeUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ull +
                 static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
     return true;
 }

@@ -121,10 +121,9 @@ void GetLocalTime(SYSTEMTIME* time) { SystemTime(true, time); }
 void GetSystemTime(SYSTEMTIME* time) { SystemTime(false, time); }
 
 bool FileTimeToLocalTime(uint64_t fileTime, SYSTEMTIME* local) {
-    constexpr uint64_t kUnixEpoch = 11644473600ull * 10000000ull;
-    if (!local || fileTime < kUnixEpoch)
+    if (!local || fileTime < kFileTimeUnixEpoch)
         return false;
-    const uint64_t since = fileTime - kUnixEpoch;
+    const uint64_t since = fileTime - kFileTimeUnixEpoch;
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(since / 10000000ull);
     ts.tv_nsec = static_cast<long>(since % 10000000ull) * 100;

@@ -48,6 +48,8 @@ void AdvanceManualClock(uint64_t nanoseconds);
 
 void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);  // UTC
+// 1970-01-01 UTC in file-time units (100 ns since 1601-01-01 UTC).
+inline constexpr uint64_t kFileTimeUnixEpoch = 11644473600ull * 10000000ull;
 // A file's time (100 ns units since 1601-01-01 UTC, as GetFileLastWriteTime
 // gives it) in the local calendar; false for a time before 1970. The manual
 // clock plays no part: the time is the disk's.
