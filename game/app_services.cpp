@@ -189,11 +189,8 @@ void CAppServices::RunScreenFade(bool fadeIn, bool restartTimer) {
 void CAppServices::Quit() {
     // A failure not said yet is said while the screen still shows, before it
     // goes dark: the player leaves knowing.
-    if (m_blWriteReportDue && ReportCanShow() && ShowsAPlace()) {
-        m_blWriteReportDue = false;
-        WriteLogLine(nullptr, kReportBeforeClosing);
-        SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
-    }
+    if (m_blWriteReportDue && ReportCanShow() && ShowsAPlace())
+        SayDueReport(true);
     m_blCloseAfterReport = false;
     m_blClosing = true;
     FadeOutMusic();
@@ -574,17 +571,20 @@ void CAppServices::ShowDueWriteReport() {
         return;
     // A close waiting for the report says it wherever the player is.
     const bool leaving = m_blCloseAfterReport && ShowsAPlace();
-    if (m_blWriteReportDue && (leaving || CanSayWriteReport())) {
-        m_blWriteReportDue = false;
-        if (leaving)
-            WriteLogLine(nullptr, kReportBeforeClosing);
-        SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
-    }
+    if (m_blWriteReportDue && (leaving || CanSayWriteReport()))
+        SayDueReport(leaving);
     // The box answered (or the report taken by another box), the close goes on.
     if (leaving && !m_blQuit) {
         m_blCloseAfterReport = false;
         PostMessage(m_hWnd, WM_CLOSE, 0, 0);
     }
+}
+
+void CAppServices::SayDueReport(bool closing) {
+    m_blWriteReportDue = false;
+    if (closing)
+        WriteLogLine(nullptr, kReportBeforeClosing);
+    SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
 }
 
 bool CAppServices::HoldCloseForReport() {

@@ -289,6 +289,8 @@ protected:
     // A box said now is in sight and stands alone: the game runs active, the
     // screen is not faded, no other box is open and no window scales or fades.
     bool ReportCanShow() const;
+    // The due report said now, logged as said before the game closes when it is.
+    void SayDueReport(bool closing);
 
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;
