@@ -20,8 +20,11 @@
 #include "gui/gui_data_block.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_wnd.h"
+#include "level/event.h"
+#include "level/event_kinds.h"
 #include "level/level.h"
 #include "level/level_frame.h"
+#include "level/logic_predicate.h"
 #include "platform/file_api.h"
 #include "game/frame_timer.h"
 #include "render/renderer.h"
@@ -50,6 +53,8 @@ constexpr float kLevelEnded = -1000.0f;
 constexpr float kLevelEndedBelow = -10.0f;
 constexpr float kCompletionWaitForAchievements = 3.0f;
 constexpr float kCompletionRetry = 1.0f;
+// The level's completion command waits this long before the countdown's end.
+constexpr float kLevelCompleteDelay = 0.75f;
 // The step that makes every queued achievement due at once.
 constexpr float kCompletionQueueStep = 100.0f;
 constexpr float kCompletionAchievementDelay = 0.1f;
@@ -100,6 +105,30 @@ std::u16string StepKey(const CUserProfile& profile, const char16_t* suffix)
 bool Contains(const char16_t* text, const char16_t* word)
 {
     return std::u16string_view(text).find(word) != std::u16string_view::npos;
+}
+
+// A rule that completes the level once and has fired: a one-time rule that
+// sends the level's completion, spent. A level saved after its end had begun
+// holds one, and nothing in it would complete the level again.
+bool HasSpentCompletionRule(const CGLevelFrame* frame, int depth = 0)
+{
+    if (!frame || depth > CGLevelFrame::kMaxDepth)
+        return false;
+    for (int i = 0; i < frame->GetPredicateCount(); ++i) {
+        const CGLogicPredicate* rule = frame->GetPredicate(i);
+        if (!rule || !(rule->m_nPredicateFlags & EGPF_OneTime) || rule->IsEnabled())
+            continue;
+        for (int e = 0; e < rule->m_arrPredicateEvents.GetCount(); ++e) {
+            const CGLevelEvent* event = rule->m_arrPredicateEvents.GetAt(e);
+            if (event && event->GetEventID() == EGLEID_CmdEvent &&
+                static_cast<const CGCmdEvent*>(event)->m_nCmdID == EGCEC_LevelComplete)
+                return true;
+        }
+    }
+    for (int i = 0; i < frame->GetFrameCount(); ++i)
+        if (HasSpentCompletionRule(frame->PeekFrame(i), depth + 1))
+            return true;
+    return false;
 }
 
 // Keeps the window answering while a level goes.
@@ -451,6 +480,12 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     if (saveTrouble != SaveTrouble::None)
         MessageBox(saveTrouble == SaveTrouble::Gone ? u"msgSaveLost" : u"msgSaveRefused", u"MsgBoxCap_warning", 1,
                    kFatalBoxFlags);
+    // A save made after the level's end had begun (the game closed during
+    // it) comes back with everything done: its end runs again.
+    if (source == kLevelSourceSave && m_pLevel && HasSpentCompletionRule(m_pLevel->PeekRootFrame())) {
+        WriteLogLine(nullptr, u"The saved level <%s> was saved as it ended: it ends again", name.c_str());
+        OnLevelComplete(kLevelCompleteDelay);
+    }
     return true;
 }
 
@@ -581,5 +616,19 @@ void CCampaignFlow::LoadScript()
 void CCampaignFlow::OnLevelCompleteCommand()
 {
     if (m_nGameState == c_nGameState_Level)
-        OnLevelComplete(0.75f);
+        OnLevelComplete(kLevelCompleteDelay);
+}
+
+bool CCampaignFlow::PassLevelEnd()
+{
+    // Only a countdown still running: once it has run out the end itself goes on.
+    if (!m_pLevel || m_fLevelCompleteTimer <= 0.0f)
+        return true;
+    WriteLogLine(nullptr, u"The level <%s> is left during its end: it counts as ended, the next step is due",
+                 m_pLevel->m_strName.c_str());
+    m_fLevelCompleteTimer = kLevelEnded;
+    // As the end does: every queued achievement earned, the scenario on.
+    UpdateAchievements(true, 0.0f);
+    NextScenarioStep();
+    return !LastUserFileWriteFailed();
 }

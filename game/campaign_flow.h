@@ -51,4 +51,5 @@ protected:
     // The game's start: "script.map" into the step table.
     void LoadScript();
     void OnLevelCompleteCommand() override;
+    bool PassLevelEnd() override;
 };

@@ -27,9 +27,6 @@ using namespace QX20;
 
 namespace {
 
-// Centred, modal, topmost, shading the rest.
-constexpr int32_t kSaveFailedBoxFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
-
 int32_t PumpWhileSaving(float, void*)
 {
     PumpMessagesNoAccel();
@@ -157,13 +154,22 @@ bool CPlayerProgress::UserSaveCurLevel(bool showSavingWindow)
 bool CPlayerProgress::SaveCurLevel(bool showSavingWindow, const char16_t* failureKey)
 {
     const double start = GetTimeSeconds();
+    if (!m_pProfile || !m_pLevel || m_blLevelLoading || m_blLevelSaving) {
+        WriteLogLine(nullptr, u"\n\n UserSaveCurLevel() time = %f\n\n", GetTimeSeconds() - start);
+        return false;
+    }
+    bool tried = false;
     bool result = false;
-    if (m_pProfile && m_pLevel && !m_blLevelLoading && !m_blLevelSaving) {
-        m_blLevelSaving = true;
+    m_blLevelSaving = true;
+    if (IsLevelEnding()) {
+        tried = true;
+        result = PassLevelEnd();
+    } else {
         // Held for the save: the nested pumps may run a handler that lets go of it.
         CRefPtr<CGLevel> level = CRefPtr<CGLevel>::Share(m_pLevel);
         const CGString levelName(level->m_strName.c_str());
         if (CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(levelName.c_str())) {
+            tried = true;
             if (m_pGUIManager) {
                 m_pGUIManager->EnableGUIInput(false);
                 m_pGUIManager->EnableLevelInput(false);
@@ -184,19 +190,20 @@ bool CPlayerProgress::SaveCurLevel(bool showSavingWindow, const char16_t* failur
                 m_pGUIManager->EnableLevelInput(true);
                 m_pGUIManager->EnableLevelUpdate(true);
             }
-            // Without a per-user folder the player has been told once already
-            // that nothing is saved. This box says the failed writes of the
-            // save: no report of them is left due.
-            if (result) {
-                m_blLeaveSaveFailed = false;
-                m_blKeptSaveRefused = false;
-            } else if (!m_blNoUserFolder) {
-                TakeWriteFailedReport();
-                MessageBox(failureKey, u"MsgBoxCap_warning", CGUIWndMessageBox::kButtonsOk, kSaveFailedBoxFlags);
-            }
         }
-        m_blLevelSaving = false;
     }
+    m_blLevelSaving = false;
     WriteLogLine(nullptr, u"\n\n UserSaveCurLevel() time = %f\n\n", GetTimeSeconds() - start);
+    if (tried && result) {
+        m_blLeaveSaveFailed = false;
+        m_blKeptSaveRefused = false;
+    } else if (tried && failureKey && !m_blNoUserFolder) {
+        // Without a per-user folder the player has been told once already
+        // that nothing is saved. This box says the failed writes of the
+        // save: no report of them is left due. It comes once the save is
+        // over, so that a close is heard while it stands.
+        TakeWriteFailedReport();
+        SayWriteFailure(failureKey, CGUIWndMessageBox::kButtonsOk);
+    }
     return result;
 }

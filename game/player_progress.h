@@ -123,6 +123,10 @@ protected:
     virtual void OnProfileChanged() {}
     // The level's completion command: completed only while a level is played.
     virtual void OnLevelCompleteCommand() {}
+    // A save asked for once the level's end has begun: the level is done, and
+    // what its end does for the player is done now in place of the save, so
+    // that the next Play goes on past it. Whether the player's file took it.
+    virtual bool PassLevelEnd() { return true; }
 
     CUserProfile* m_pProfile = nullptr;
     // The last ChooseProfile found no player of the stored name, every

@@ -772,6 +772,88 @@ TEST_F(PlayOnAFillingDisk, AFailureAsAWindowScalesOutIsSaidOnceItHasGone)
     EXPECT_EQ(m_boxesOverMovingWindows, std::vector<std::u16string>{}) << "a box opened as a window scaled";
 }
 
+// The window closed in the seconds after the main level's last find, while
+// its end waits for its achievements: the level counts as ended, its queued
+// achievements as earned, and the next start's Play goes on past it.
+TEST_F(PlayFromNewPlayer, AWindowClosedAsTheLevelEndsGoesOnPastItAtTheNextPlay)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    FinishHunt(kPlayMainLevel, 3);
+    Then("the window closed as the level ends", [this] { return Logic()->IsLevelEnding(); },
+         [this] {
+             ASSERT_GT(Logic()->PeekProfile()->m_arrPending.GetCount(), 0u) << "achievements still wait to show";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the close as the level ends"));
+    RunToQuit();
+    EXPECT_TRUE(Logic()->m_blScreenFaded) << "the closing fade";
+    Stop();
+    ExpectCleanLog();
+
+    Start();
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("the story book", [this] { return Settled(u"wnd_story"); },
+         [this] {
+             EXPECT_EQ(Level(), nullptr) << "the ended level is not played again";
+             ExpectOneCloseUpSolved();
+             EXPECT_EQ(Logic()->PeekProfile()->m_arrPending.GetCount(), 0u) << "the queued achievements are earned";
+             CloseTheBook();
+         });
+    Then("the second level", [this] { return LevelTakesInput(kPlaySecondLevel); },
+         [this] {
+             EXPECT_FALSE(UserFileExists(Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel)->m_strSaveFile))
+                 << "nothing of the ended level was saved to come back to";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the next start"));
+    RunToQuit();
+}
+
+// A level saved after its end had begun, as an older build saved it on a
+// close: every find done and its completing rule spent. Resumed, it ends
+// again and the campaign goes on.
+TEST_F(PlayFromNewPlayer, ALevelSavedAsItEndedEndsAgainWhenResumed)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+    FinishHunt(kPlayMainLevel, 3);
+    Then("saved as it ends", [this] { return Logic()->IsLevelEnding(); },
+         [this] {
+             // The countdown set aside for the save, as the older build did not look at it.
+             const float countdown = Logic()->m_fLevelCompleteTimer;
+             Logic()->m_fLevelCompleteTimer = -1.0f;
+             EXPECT_TRUE(Logic()->UserSaveCurLevel(false));
+             Logic()->m_fLevelCompleteTimer = countdown;
+         });
+    ASSERT_TRUE(Play("the level saved as it ends"));
+    // Killed: not one more change reaches the disk.
+    qxplat::FileFaults killed;
+    killed.pfnBeforeChange = &PlayKilledHere;
+    qxplat::SetFileFaults(killed);
+    Stop();
+    qxplat::ClearFileFaults();
+
+    Start();
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("the level resumed as it ended", [this] { return Level() && Level()->m_strName.Equals(kPlayMainLevel); },
+         [this] { EXPECT_EQ(FoundCount(), 6) << "every object was found"; });
+    Then("the story book", [this] { return Settled(u"wnd_story"); }, [this] { CloseTheBook(); });
+    Then("the second level", [this] { return LevelTakesInput(kPlaySecondLevel); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    ASSERT_TRUE(Play("the resumed start"));
+    RunToQuit();
+    EXPECT_NE(Log().find("was saved as it ended: it ends again"), std::string::npos);
+}
+
 // The profile as far as the damaged save must leave it.
 struct PlayProfileFacts {
     int32_t mainStep, difficulty, notes, entries;
