@@ -136,14 +136,24 @@ void InitFolders(CMainLogic* logic) {
 
 void HandleClose(CMainLogic* logic, HWND hwnd) {
     logic->m_dTimeStamp = GetTimeSeconds();
+    // No one sees the window (inactive, minimised): nothing may wait on the player.
+    const bool seen = logic->IsSeen();
     if (logic->m_pLevel && !logic->m_blLevelLoading) {
-        if (logic->m_blLevelSaving || logic->m_wndBorder.m_blExitRequested)
+        if (logic->m_blLevelSaving || logic->m_wndBorder.m_blExitRequested) {
+            // A further close while this close's own box stands (its failed
+            // save, what it could not save), or while no one sees the
+            // window, ends the game at once, as a session's end or a process
+            // manager expects.
+            if (logic->m_wndBorder.m_blExitRequested && (logic->m_pShownBox || !seen))
+                DestroyWindow(hwnd);
             return;
-        // The in-game window saves the level, then quits. Without its window
-        // nothing would take the command and no later close would be heard:
-        // the same sequence runs from here.
+        }
+        // The in-game window saves the level, then quits. Without its window,
+        // or while the window is not seen (it updates nothing then), nothing
+        // would take the command and no later close would be heard: the same
+        // sequence runs from here.
         logic->m_wndBorder.m_blExitRequested = true;
-        if (!logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0))
+        if (!seen || !logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0))
             logic->m_wndBorder.RunExit();
         return;
     }

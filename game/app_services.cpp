@@ -17,6 +17,7 @@
 #include "game/documents/strategy_guide.h"
 #include "game/frame_timer.h"
 #include "game/user_files.h"
+#include "game/windows/gui_wnd_movie.h"
 #include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_register.h"
@@ -187,10 +188,13 @@ void CAppServices::RunScreenFade(bool fadeIn, bool restartTimer) {
 }
 
 void CAppServices::Quit() {
-    // A failure not said yet is said while the screen still shows, before it
-    // goes dark: the player leaves knowing.
-    if (m_blWriteReportDue && ReportCanShow() && ShowsAPlace())
-        SayDueReport(true);
+    // What could not be saved is said while the screen still shows, before
+    // it goes dark: the player leaves knowing.
+    if (!m_blClosingReportSaid && ReportCanShow() && ShowsAPlace()) {
+        RetryUnsavedProgress();
+        if (m_blWriteReportDue || HasUnsavedProgress())
+            SayClosingReport();
+    }
     m_blCloseAfterReport = false;
     m_blClosing = true;
     FadeOutMusic();
@@ -205,11 +209,26 @@ int CAppServices::MessageBox(const char16_t* textKey, const char16_t* captionKey
     if (!textKey)
         return 0;
     m_blGUIInput = true;
+    // A movie under the box waits for the answer: its window stands still
+    // and the sound pauses, so that nothing plays on behind the box.
+    auto movie = CRefPtr<CGUIWnd3>::Adopt(m_pGUIManager ? m_pGUIManager->FindWindow(CGUIWndMovie::kLayout) : nullptr);
+    if (movie && (movie->GetGUICtrlFlags() & kGUICtrl_WantTU)) {
+        movie->ModifyGUICtrlFlags(kGUICtrl_WantTU, 0);
+        if (m_pSndManager)
+            m_pSndManager->SetActive(false);
+    } else {
+        movie.Reset();
+    }
     CGUIWndMessageBox box;
     CGUIWndMessageBox* outer = m_pShownBox;
     m_pShownBox = &box;
     box.Run(wndFlags, m_pGUIManager, captionKey, textKey, buttons, false);
     m_pShownBox = outer;
+    if (movie) {
+        movie->ModifyGUICtrlFlags(0, kGUICtrl_WantTU);
+        if (m_pSndManager && m_blAppActive)
+            m_pSndManager->SetActive(true);
+    }
     return box.m_nResult;
 }
 
@@ -544,10 +563,12 @@ bool CAppServices::CanSayWriteReport() const {
     return state == c_nGameState_MainMenu || state == c_nGameState_Level;
 }
 
+bool CAppServices::IsSeen() const { return m_blAppActive && !(m_hWnd && IsIconic(m_hWnd)); }
+
 bool CAppServices::ReportCanShow() const {
     // Never over a fade nor over another box, whose loop runs these updates
     // too: it waits for that box.
-    if (!m_blStarted || !m_blAppActive || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded || m_pShownBox)
+    if (!m_blStarted || !IsSeen() || m_blQuit || !m_pGUIManager || !m_blGUIInput || m_blScreenFaded || m_pShownBox)
         return false;
     // Nor under a window that scales or fades in or out, nor over one that
     // has scaled or faded out to nothing and is about to close: the box
@@ -571,31 +592,39 @@ void CAppServices::ShowDueWriteReport() {
         return;
     // A close waiting for the report says it wherever the player is.
     const bool leaving = m_blCloseAfterReport && ShowsAPlace();
-    if (m_blWriteReportDue && (leaving || CanSayWriteReport()))
-        SayDueReport(leaving);
-    // The box answered (or the report taken by another box), the close goes on.
+    if (leaving)
+        SayClosingReport();
+    else if (m_blWriteReportDue && CanSayWriteReport())
+        SayDueReport();
+    // The box answered, the close goes on.
     if (leaving && !m_blQuit) {
         m_blCloseAfterReport = false;
         PostMessage(m_hWnd, WM_CLOSE, 0, 0);
     }
 }
 
-void CAppServices::SayDueReport(bool closing) {
+void CAppServices::SayDueReport() {
     m_blWriteReportDue = false;
-    if (closing)
-        WriteLogLine(nullptr, kReportBeforeClosing);
     SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
 }
 
+void CAppServices::SayClosingReport() {
+    m_blClosingReportSaid = true;
+    m_blWriteReportDue = false;
+    WriteLogLine(nullptr, kReportBeforeClosing);
+    SayWriteFailure(HasUnsavedProgress() ? u"msgQuitUnsaved" : u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
+}
+
 bool CAppServices::HoldCloseForReport() {
-    // A second request, or one while the window is not active (it draws and
-    // updates nothing then), closes at once.
-    if (!m_blWriteReportDue || m_blCloseAfterReport || !m_blAppActive || !m_blStarted || m_blQuit) {
+    // A second request, one after the closing report, or one while no one
+    // sees the window (it would wait on a box never seen), closes at once.
+    if (m_blCloseAfterReport || m_blClosingReportSaid || !IsSeen() || !m_blStarted || m_blQuit) {
         m_blCloseAfterReport = false;
         return false;
     }
-    m_blCloseAfterReport = true;
-    return true;
+    RetryUnsavedProgress();
+    m_blCloseAfterReport = m_blWriteReportDue || HasUnsavedProgress();
+    return m_blCloseAfterReport;
 }
 
 int CAppServices::SayWriteFailure(const char16_t* textKey, int buttons) {

@@ -179,12 +179,16 @@ public:
     // A close held for it (HoldCloseForReport) says it wherever the player
     // is, once the screen shows, and then closes again.
     void ShowDueWriteReport();
-    // A close request that would end the game at once while a report is due:
-    // true when it is held, the report to be said first by the frame update
-    // as soon as the screen shows (no fade, zoom or box), which then posts
-    // the close again. A second request, or one while the window is not
-    // active, is not held.
+    // A close request that would end the game at once while a report is due
+    // or the player's progress is not on disk (its file tried once more
+    // first): true when it is held, the closing report to be said first by
+    // the frame update as soon as the screen shows (no fade, zoom or box),
+    // which then posts the close again. A second request, one once the
+    // closing report was said, or one while no one sees the window, is not
+    // held.
     bool HoldCloseForReport();
+    // The window is active and not minimised: a box shown now is seen.
+    bool IsSeen() const;
     // A failed write said now, in the warning box, by its text key, with
     // the buttons given (OK alone, or Yes and No to ask): the answer.
     int SayWriteFailure(const char16_t* textKey, int buttons);
@@ -230,6 +234,9 @@ public:
     bool m_blLastWriteFailed = false;
     // A close request waits for the due report to be said (HoldCloseForReport).
     bool m_blCloseAfterReport = false;
+    // What the game could not save was said as it closes: no close or quit
+    // says it again.
+    bool m_blClosingReportSaid = false;
     // Where an unreadable "settings.cfg" was kept, reported once by the main
     // menu; "settings.cfg" itself when it could not be moved aside, and then
     // the settings are not written over it in this run.
@@ -289,8 +296,18 @@ protected:
     // A box said now is in sight and stands alone: the game runs active, the
     // screen is not faded, no other box is open and no window scales or fades.
     bool ReportCanShow() const;
-    // The due report said now, logged as said before the game closes when it is.
-    void SayDueReport(bool closing);
+    // The due report said now.
+    void SayDueReport();
+    // As the game closes: what could not be saved said now, logged. A
+    // player's progress not on disk is lost with the game: the box says so;
+    // a failure of the other files, the due report.
+    void SayClosingReport();
+    // Before a close or a quit: the current player's file written again
+    // when its last write failed (room may have been made since).
+    virtual void RetryUnsavedProgress() {}
+    // The current player's progress is not on disk: the last write of the
+    // player's file failed, and nothing written since.
+    virtual bool HasUnsavedProgress() const { return false; }
 
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;

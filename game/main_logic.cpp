@@ -119,7 +119,12 @@ void CMainLogic::ExitFromLevel() {
     m_blClosing = true;
     m_dTimeStamp = GetTimeSeconds();
     WriteLogLine(nullptr, u"\n\n******************* OnExit() *******************\n\n");
-    UserSaveCurLevel(true);
+    // A window no one sees shows no saving window and waits on no box: a
+    // failure is only logged. One seen says a failed save as what the close
+    // loses, and the quit says nothing more.
+    const bool seen = IsSeen();
+    if (!SaveCurLevel(seen, seen ? u"msgQuitUnsaved" : nullptr) && seen)
+        m_blClosingReportSaid = true;
     Quit();
 }
 

@@ -51,7 +51,9 @@ public:
     // first), the GUI manager, the renderer, the sound manager, the languages
     // and the file layer's shared state go. Its log section.
     void ExitCleanUp();
-    // Closing the program during a level: logged, the level saved with the saving window, then Quit.
+    // Closing the program during a level: logged, the level saved with the
+    // saving window (its failure said as what the close loses), then Quit;
+    // while no one sees the window, saved with no window or box.
     void ExitFromLevel() override;
 
     // ---- the frame and the input (main_logic_frame.cpp)

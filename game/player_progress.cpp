@@ -149,8 +149,21 @@ bool CPlayerProgress::SetCurrentProfile(CUserProfile* profile) {
         delete profile;
         return false;
     }
+    // The player picked again, whose progress the disk refused, is written
+    // now that it may take it: memory still holds what was promised.
+    if (profile && profile == m_pProfile)
+        RetryUnsavedProgress();
     ReplaceProfile(profile);
     return true;
+}
+
+void CPlayerProgress::RetryUnsavedProgress() {
+    if (HasUnsavedProgress())
+        SaveProfile();
+}
+
+bool CPlayerProgress::HasUnsavedProgress() const {
+    return m_pProfile && !m_blNoUserFolder && m_arrUserWriteFailed[kUserFileProfile];
 }
 
 void CPlayerProgress::TakeProfile(CUserProfile* profile) { ReplaceProfile(profile); }

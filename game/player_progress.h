@@ -47,11 +47,15 @@ public:
     bool IsLastPlayerUnknown() const override { return m_blLastPlayerUnknown; }
     // The player who goes is written; a failure asks whether to stay.
     bool LeaveCurrentProfile() override;
+    void RetryUnsavedProgress() override;
+    bool HasUnsavedProgress() const override;
     // Takes the profile (owned; null: none) and stores its name as
     // "CurUserProfile" and its file beside it (none current: both empty,
     // unless the last player's file did not read at the start and no other
     // player has been current since). The player who goes is left first:
-    // false when that player stays (the profile given is freed).
+    // false when that player stays (the profile given is freed). The current
+    // player given again is written too when the last write of that file
+    // failed.
     bool SetCurrentProfile(CUserProfile* profile) override;
     void TakeProfile(CUserProfile* profile) override;
     // The current player's file was deleted: no player is current, and the

@@ -415,29 +415,37 @@ protected:
     // screen stands on black). A dark window shows its texts and buttons.
     int LitPointsAroundTheBox() const
     {
+        const std::vector<uint32_t> points = PointsAroundTheBox();
+        if (points.empty())
+            return -1;
+        int lit = 0;
+        for (const uint32_t argb : points)
+            lit += std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu}) > 24;
+        return lit;
+    }
+    // The colours (ARGB) of those points in the last frame drawn; empty when
+    // the frame cannot be read.
+    std::vector<uint32_t> PointsAroundTheBox() const
+    {
         using namespace qxplat;
+        std::vector<uint32_t> points;
         QX20::CQXRenderer* renderer = Logic() ? Logic()->PeekRenderer() : nullptr;
         GfxSurface* back = nullptr;
         if (!renderer || FAILED(renderer->GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back)
-            return -1;
-        int lit = 0;
+            return points;
         D3DLOCKED_RECT locked{};
         if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
             for (int y = 0; y < CMainLogic::kVirtualHeight; y += 8) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
                                                                     static_cast<ptrdiff_t>(y) * locked.Pitch);
-                for (int x = 0; x < CMainLogic::kVirtualWidth; x += 8) {
-                    if (x >= 256 && x < 768 && y >= 224 && y < 544)
-                        continue;
-                    const uint32_t argb = row[x];
-                    const uint32_t brightest = std::max({(argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu});
-                    lit += brightest > 24;
-                }
+                for (int x = 0; x < CMainLogic::kVirtualWidth; x += 8)
+                    if (!(x >= 256 && x < 768 && y >= 224 && y < 544))
+                        points.push_back(row[x]);
             }
             back->UnlockRect();
         }
         back->Release();
-        return lit;
+        return points;
     }
 
     // The message box stands on top: points of its panel, above its caption,

@@ -366,7 +366,10 @@ protected:
         faults.writeBudget = 0;
         qxplat::SetFileFaults(faults);
     }
-    bool ReportSettled() { return Settled(CGUIWndMessageBox::kLayout) && BoxSays(u"msgProgressNotSaved"); }
+    bool ReportSettled(const char16_t* key = u"msgProgressNotSaved")
+    {
+        return Settled(CGUIWndMessageBox::kLayout) && BoxSays(key);
+    }
     bool BoxSays(const char16_t* key) const
     {
         auto label = FindDeep(Wnd(CGUIWndMessageBox::kLayout).Get(), u"stext_msgbox");
@@ -374,9 +377,10 @@ protected:
         return text && Manager() && std::u16string(text) == Manager()->GetLocString(key);
     }
     // The report stands over the screen named, in sight; its OK closes it.
-    void ReportSaid(const std::string& where, std::function<bool()> screen)
+    void ReportSaid(const std::string& where, std::function<bool()> screen,
+                    const char16_t* key = u"msgProgressNotSaved")
     {
-        Then("said " + where, [this] { return ReportSettled(); },
+        Then("said " + where, [this, key] { return ReportSettled(key); },
              [this, where, screen] {
                  EXPECT_TRUE(screen()) << where << ": state " << Logic()->m_nGameState;
                  EXPECT_GE(LitPointsAroundTheBox(), 200) << where << ": the screen behind the box is black";
@@ -430,6 +434,16 @@ protected:
         };
         qxplat::SetFileFaults(faults);
     }
+    // The players' files are refused every change, as files of their own made
+    // read-only; the log and the settings are written.
+    static void RefuseThePlayersFiles()
+    {
+        qxplat::FileFaults faults;
+        faults.pfnMayChange = [](qxplat::FileChange, const std::u16string& path, void*) {
+            return path.find(u".udt") == std::u16string::npos;
+        };
+        qxplat::SetFileFaults(faults);
+    }
     // The extras window offers the bonus campaign at the campaign's end, faded in.
     bool OffersTheBonus() const
     {
@@ -443,6 +457,7 @@ protected:
         return profile && profile->m_arrPending.GetCount() == 0;
     }
     int m_nSaid = 0;
+    std::vector<uint32_t> m_movieUnderTheBox;
 };
 
 TEST_F(PlayOnAFillingDisk, EachFailureAfterAWriteThatWorkedIsSaidInSightWithNothingGoingOnUnderIt)
@@ -518,43 +533,54 @@ protected:
              [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
     }
     bool QuestionSettled() { return Settled(CGUIWndMessageBox::kLayout) && BoxSays(u"msgPlayerLeaveUnsaved"); }
+    // Anna, after Boris, plays the whole campaign on a full disk: it lives in
+    // memory only, and is said once in the main level.
+    void AnnaPlaysTheCampaignOnAFullDisk()
+    {
+        BorisThenAnna();
+        StartCampaign();
+        Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel); }, [] { FillTheDisk(); });
+        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+        ReportSaid("in the main level", [this] { return Plays(kPlayMainLevel); });
+        FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+        FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
+        FinishHunt(kPlayMainLevel, 3);
+        ReadTheBook();
+        FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+        FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+        FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+        FinishHunt(kPlaySecondLevel, 3);
+        PressWhenSettled(u"wnd_extras", u"btn_back");
+    }
+    // Boris picked: the question stands over the players window; Escape stays
+    // with Anna, and Escape leaves the players window to the menu.
+    void AnnaStaysAsBorisIsPicked()
+    {
+        PickInTheMenu(u"Boris");
+        Then("the question", [this] { return QuestionSettled(); },
+             [this] {
+                 EXPECT_TRUE(IsOpen(u"wnd_players.wnd")) << "the question stands over the players window";
+                 Key(VK_ESCAPE);
+             });
+        Then("the players window again",
+             [this] { return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd"); },
+             [this] {
+                 EXPECT_EQ(CurrentPlayer(), u"Anna") << "Escape stays with Anna";
+                 EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted) << "with her campaign in memory";
+                 Key(VK_ESCAPE);
+             });
+        Then("Anna in the menu", [this] { return MenuIdle(); },
+             [this] {
+                 EXPECT_EQ(CurrentPlayer(), u"Anna");
+                 EXPECT_EQ(Welcome(), u"Anna");
+             });
+    }
 };
 
 TEST_F(PlayersOnAFillingDisk, PickingAnotherPlayerAsksAndStayingKeepsTheCampaignPlayedOnAFullDisk)
 {
-    BorisThenAnna();
-    StartCampaign();
-    // Anna plays the whole campaign on a full disk: it lives in memory only.
-    Then("the disk fills", [this] { return LevelTakesInput(kPlayMainLevel); }, [] { FillTheDisk(); });
-    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-    ReportSaid("in the main level", [this] { return Plays(kPlayMainLevel); });
-    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
-    FinishHunt(kPlayMainLevel, 3);
-    ReadTheBook();
-    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
-    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
-    FinishHunt(kPlaySecondLevel, 3);
-    PressWhenSettled(u"wnd_extras", u"btn_back");
-    // Boris picked: the question stands over the players window; Escape stays.
-    PickInTheMenu(u"Boris");
-    Then("the question", [this] { return QuestionSettled(); },
-         [this] {
-             EXPECT_TRUE(IsOpen(u"wnd_players.wnd")) << "the question stands over the players window";
-             Key(VK_ESCAPE);
-         });
-    Then("the players window again", [this] { return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd"); },
-         [this] {
-             EXPECT_EQ(CurrentPlayer(), u"Anna") << "Escape stays with Anna";
-             EXPECT_TRUE(Logic()->PeekProfile()->m_blMainCompleted) << "with her campaign in memory";
-             Key(VK_ESCAPE);
-         });
-    Then("Anna in the menu", [this] { return MenuIdle(); },
-         [this] {
-             EXPECT_EQ(CurrentPlayer(), u"Anna");
-             EXPECT_EQ(Welcome(), u"Anna");
-         });
+    AnnaPlaysTheCampaignOnAFullDisk();
+    AnnaStaysAsBorisIsPicked();
     // Room made, the quit's write carries the campaign.
     RoomMade();
     PressInMenu(u"btn_exit");
@@ -610,6 +636,75 @@ TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKil
     ASSERT_TRUE(Play("the start after the kill"));
 }
 
+// Anna stayed, her campaign in memory only, the disk still full: a close, or
+// Exit and Yes, says before the game ends that what was not saved is lost
+// with it; a second close while that box stands ends the game at once.
+enum class PlayLeavingWay { Close, Exit, CloseTwice };
+struct PlayLeaving {
+    const char* name;
+    PlayLeavingWay way;
+};
+
+class PlayersLeavingUnsaved : public PlayersOnAFillingDisk, public ::testing::WithParamInterface<PlayLeaving> {};
+
+TEST_P(PlayersLeavingUnsaved, TheGameSaysWhatItLosesBeforeItEnds)
+{
+    AnnaPlaysTheCampaignOnAFullDisk();
+    AnnaStaysAsBorisIsPicked();
+    if (GetParam().way == PlayLeavingWay::Exit) {
+        PressInMenu(u"btn_exit");
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    } else {
+        Then("the window closed", [this] { return MenuIdle(); }, [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    }
+    // The exit question may still scale out as the report opens: the report's own box stands first.
+    Then("the report's box", [this] { return BoxSays(u"msgQuitUnsaved"); });
+    Then("said as the game ends", [this] { return ReportSettled(u"msgQuitUnsaved"); },
+         [this] {
+             EXPECT_TRUE(BoxStandsOnTop());
+             EXPECT_GE(LitPointsAroundTheBox(), 200) << "the menu is in sight behind the box";
+             if (GetParam().way == PlayLeavingWay::CloseTwice)
+                 PostMessage(Window(), WM_CLOSE, 0, 0);
+             else
+                 Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    ASSERT_TRUE(Play("Anna leaving unsaved"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60)) << "the game ends at once";
+    EXPECT_EQ(m_boxTexts.back(), Manager()->GetLocString(u"msgQuitUnsaved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayersLeavingUnsaved,
+                         ::testing::Values(PlayLeaving{"Close", PlayLeavingWay::Close},
+                                           PlayLeaving{"Exit", PlayLeavingWay::Exit},
+                                           PlayLeaving{"CloseTwice", PlayLeavingWay::CloseTwice}),
+                         [](const ::testing::TestParamInfo<PlayLeaving>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Anna stayed, then room was made: OK on her own row writes her file, not
+// only settings.cfg, so that a game killed right after keeps her campaign.
+TEST_F(PlayersOnAFillingDisk, HerOwnRowPickedOnceThereIsRoomWritesWhatStayingKept)
+{
+    AnnaPlaysTheCampaignOnAFullDisk();
+    AnnaStaysAsBorisIsPicked();
+    RoomMade();
+    PickInTheMenu(u"Anna");
+    Then("Anna in the menu", [this] { return MenuIdle(); }, [this] { EXPECT_EQ(Welcome(), u"Anna"); });
+    ASSERT_TRUE(Play("Anna's own row after room was made"));
+    const QX20::CGString annasFile = Logic()->PeekProfile()->m_strProfileFile;
+    // Killed: not one more change reaches the disk, the clean exit's included.
+    qxplat::FileFaults killed;
+    killed.pfnBeforeChange = &PlayKilledHere;
+    qxplat::SetFileFaults(killed);
+    Stop();
+    qxplat::ClearFileFaults();
+
+    Start();
+    CUserProfile stored;
+    ASSERT_TRUE(stored.Load(annasFile.c_str()));
+    EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign reached Anna's file";
+}
+
 // A movie that the level plays inside its frame holds the report as it holds
 // the achievements: the box waits for the movie's end and shows over the
 // level, which takes the player's clicks again once it is answered.
@@ -641,8 +736,9 @@ TEST_F(PlayOnAFillingDisk, AFailureAsALevelPlaysAMovieIsSaidOnceTheMovieIsOver)
 }
 
 // The window closed while the campaign's end, not saved, is still to be
-// said (the extras window offering the bonus campaign fades in): the box is
-// said over that window once it shows, and then the game goes.
+// said (the extras window offering the bonus campaign fades in) and the
+// player's file still refuses it: said over that window once it shows, as
+// lost with the game, and then the game goes.
 TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameGoes)
 {
     NewPlayer(u"Anna");
@@ -652,16 +748,16 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameG
     FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
     FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
     FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
-    // Room made, so that the log takes its lines again; nothing is written
-    // before the close, and the report stays due.
+    // The log takes its lines again; the player's file is still refused, and
+    // the report stays due.
     Then("the window closed as the bonus offer fades in", [this] { return IsOpen(u"wnd_extras"); },
          [this] {
              EXPECT_TRUE(Logic()->m_blScreenFaded) << "the offer is still fading in";
              EXPECT_TRUE(Logic()->m_blWriteReportDue);
-             qxplat::ClearFileFaults();
+             RefuseThePlayersFiles();
              PostMessage(Window(), WM_CLOSE, 0, 0);
          });
-    ReportSaid("as the game closes", [this] { return OffersTheBonus() && !Logic()->m_blQuit; });
+    ReportSaid("as the game closes", [this] { return OffersTheBonus() && !Logic()->m_blQuit; }, u"msgQuitUnsaved");
     ASSERT_TRUE(Play("the run to the close"));
     RunToQuit();
     EXPECT_EQ(m_nSaid, 1);
@@ -669,6 +765,38 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameG
     const size_t told = log.find("the unsaved progress is told before the game closes");
     EXPECT_NE(told, std::string::npos) << log;
     EXPECT_LT(told, log.find("OnGameExit")) << "told before the game's exit";
+}
+
+// The same close once room has been made: the player's file is written
+// first, nothing is lost and nothing is said; the game goes at once.
+TEST_F(PlayOnAFillingDisk, AFailureRepairedBeforeTheCloseIsWrittenAndNotSaid)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    PlayMainLevel();
+    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
+    FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    Then("the window closed as the bonus offer fades in", [this] { return IsOpen(u"wnd_extras"); },
+         [this] {
+             qxplat::ClearFileFaults();
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the run to the close"));
+    RunToQuit();
+    EXPECT_EQ(m_boxTexts, std::vector<std::u16string>{}) << "nothing was lost: nothing to say";
+    const QX20::CGString file = Logic()->PeekProfile()->m_strProfileFile;
+    // Killed: the exit's own writes do not count.
+    qxplat::FileFaults killed;
+    killed.pfnBeforeChange = &PlayKilledHere;
+    qxplat::SetFileFaults(killed);
+    Stop();
+    qxplat::ClearFileFaults();
+    Start();
+    CUserProfile stored;
+    ASSERT_TRUE(stored.Load(file.c_str()));
+    EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign's end reached the file before the game went";
 }
 
 // A failure held while the pause window is over the level (the custom
@@ -710,6 +838,155 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsALevelClosesIsSaidBeforeTheClosingF
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(UserFileExists(profile->GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "the level was saved";
 }
+
+// The window closed on a full disk while a window stands over the level
+// (the pause window, its options or achievements, the frame's story book):
+// the level's save fails, and the box saying what the close loses stands
+// above that window; a second close while it stands ends the game at once.
+struct PlayWindowOverTheLevel {
+    const char* name;
+    const char16_t* open;    // the border's button that opens it, or null: Escape, the pause window
+    const char16_t* inPause;  // the pause window's button that opens it over the pause, or null
+    const char16_t* window;   // the window that stands on top
+};
+
+class PlayClosingOverAWindow : public PlayOnAFillingDisk,
+                               public ::testing::WithParamInterface<PlayWindowOverTheLevel> {};
+
+TEST_P(PlayClosingOverAWindow, TheBoxStandsAboveItAndASecondCloseEndsTheGame)
+{
+    const PlayWindowOverTheLevel& over = GetParam();
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    Then("the window over the level", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this, over] {
+             if (over.open)
+                 Press(Wnd(u"wnd_border.wnd").Get(), over.open);
+             else
+                 Key(VK_ESCAPE);
+         });
+    if (over.inPause)
+        PressWhenSettled(u"wnd_pause.wnd", over.inPause);
+    Then("the disk fills and the window is closed", [this, over] { return Settled(over.window); },
+         [this] {
+             FillTheDisk();
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    Then("the save's failure", [this] { return BoxSays(u"msgQuitUnsaved"); });
+    Then("said above the window", [this] { return ReportSettled(u"msgQuitUnsaved"); },
+         [this, over] {
+             EXPECT_TRUE(IsOpen(over.window)) << "the box stands over that window";
+             EXPECT_TRUE(BoxStandsOnTop()) << "the window covers the box";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the close over the window"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60)) << "the second close ends the game";
+    EXPECT_EQ(m_boxTexts.size(), 1u) << "one box, the close's own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayClosingOverAWindow,
+                         ::testing::Values(PlayWindowOverTheLevel{"Pause", nullptr, nullptr, u"wnd_pause.wnd"},
+                                           PlayWindowOverTheLevel{"Options", nullptr, u"btn_options",
+                                                                  u"wnd_options.wnd"},
+                                           PlayWindowOverTheLevel{"Achievements", nullptr, u"btn_achievements",
+                                                                  u"wnd_achievements.wnd"},
+                                           PlayWindowOverTheLevel{"Book", u"btn_book", nullptr, u"wnd_story"}),
+                         [](const ::testing::TestParamInfo<PlayWindowOverTheLevel>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The window closed during the intro movie while a failed write is still to
+// be said: the box stands over the movie, which waits for its answer (the
+// pictures around the box stay as they are), and then the game goes.
+TEST_F(PlayOnAFillingDisk, ACloseDuringTheIntroMovieIsSaidOverTheMovieWhichWaits)
+{
+    NewPlayer(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("casual as the disk fills", [this] { return Settled(u"wnd_mode.wnd"); },
+         [this] {
+             FillTheDisk();
+             Press(u"wnd_mode.wnd", u"btn_ok");
+         });
+    Then("the window closed as the intro movie plays",
+         [this] { return Settled(u"wnd_movie.wnd") && Logic()->m_blWriteReportDue; },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    Then("the report's box", [this] { return BoxSays(u"msgQuitUnsaved"); });
+    Then("said over the movie", [this] { return ReportSettled(u"msgQuitUnsaved"); },
+         [this] {
+             EXPECT_TRUE(IsOpen(u"wnd_movie.wnd"));
+             EXPECT_GE(LitPointsAroundTheBox(), 200) << "the movie is in sight behind the box";
+             m_movieUnderTheBox = PointsAroundTheBox();
+             m_nStill = 0;
+         });
+    Then("two seconds of the box", [this] { return ++m_nStill >= 20; },
+         [this] {
+             EXPECT_EQ(PointsAroundTheBox(), m_movieUnderTheBox) << "the movie played on behind the box";
+             Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    ASSERT_TRUE(Play("the close during the intro movie"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60));
+    EXPECT_EQ(m_boxTexts.size(), 1u);
+}
+
+// The window closed while no one sees it (minimised by the window manager,
+// or made inactive): the game ends whatever step plays, with no box to wait
+// on; in a level the level is saved first when it can be.
+struct PlayUnseenClose {
+    const char* name;
+    bool inLevel;      // else during the intro movie, a failed write due
+    bool diskFull;
+    bool deactivated;  // else only minimised
+};
+
+class PlayClosingUnseen : public PlayOnAFillingDisk, public ::testing::WithParamInterface<PlayUnseenClose> {};
+
+TEST_P(PlayClosingUnseen, TheGameEndsWithNoBoxToWaitOn)
+{
+    const PlayUnseenClose& close = GetParam();
+    NewPlayer(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("casual", [this] { return Settled(u"wnd_mode.wnd"); },
+         [this, close] {
+             if (!close.inLevel)
+                 FillTheDisk();
+             Press(u"wnd_mode.wnd", u"btn_ok");
+         });
+    if (close.inLevel) {
+        Then("the intro movie skipped", [this] { return Settled(u"wnd_movie.wnd"); },
+             [this] { Press(u"wnd_movie.wnd", u"btn_x"); });
+        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    }
+    Then("minimised and closed",
+         [this, close] {
+             return close.inLevel ? LevelTakesInput(kPlayMainLevel)
+                                  : Settled(u"wnd_movie.wnd") && Logic()->m_blWriteReportDue;
+         },
+         [this, close] {
+             if (close.diskFull)
+                 FillTheDisk();
+             if (close.deactivated)
+                 ShowWindow(Window(), SW_MINIMIZE);
+             else
+                 qxplat::OnSystemMinimized(Window(), true);
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the unseen close"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 100)) << "the game ends";
+    EXPECT_EQ(m_boxTexts, std::vector<std::u16string>{}) << "a box no one could see";
+    if (close.inLevel && !close.diskFull)
+        EXPECT_TRUE(UserFileExists(Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel)->m_strSaveFile))
+            << "the level was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayClosingUnseen,
+                         ::testing::Values(PlayUnseenClose{"MovieMinimised", false, true, false},
+                                           PlayUnseenClose{"MovieInactive", false, true, true},
+                                           PlayUnseenClose{"LevelMinimised", true, false, false},
+                                           PlayUnseenClose{"LevelInactiveOnAFullDisk", true, true, true}),
+                         [](const ::testing::TestParamInfo<PlayUnseenClose>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The menu's options window, whose panel stands above the other windows:
 // the custom cursor chosen while the disk is full is said over it, and the

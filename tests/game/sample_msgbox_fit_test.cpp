@@ -48,6 +48,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"msgSaveRefused"},
     {u"MsgBoxCap_warning", u"msgLeaveSaveFailed"},
     {u"MsgBoxCap_warning", u"msgProgressNotSaved"},
+    {u"MsgBoxCap_warning", u"msgQuitUnsaved"},
     {u"MsgBoxCap_warning", u"msgLastPlayerUnknown"},
     {u"MsgBoxCap_warning", u"msgPlayerLeaveUnsaved"},
     {u"MsgBoxCap_warning", u"msgSettingsRefused"},

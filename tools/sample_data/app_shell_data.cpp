@@ -61,6 +61,8 @@ bool WriteAppShellTexts() {
                                             u"but nothing will be saved."},
                        {u"msgProgressNotSaved", u"Your progress could not be saved: the disk may be full or "
                                                 u"write-protected. The game tries again at the next save."},
+                       {u"msgQuitUnsaved", u"Your progress could not be saved: the disk may be full or "
+                                           u"write-protected. What was not saved is lost as the game closes."},
                        {u"msgLastPlayerUnknown", u"The last player named in settings.cfg was not found: please "
                                                  u"choose a player."},
                        {u"msgPlayerLeaveUnsaved", u"The player you are leaving could not be saved: the disk may be "
@@ -104,6 +106,9 @@ bool WriteAppShellTexts() {
                        {u"msgProgressNotSaved", u"Progression non enregistr\u00E9e : le disque est peut-\u00EAtre "
                                                 u"plein ou prot\u00E9g\u00E9. Le jeu r\u00E9essaiera au prochain "
                                                 u"enregistrement."},
+                       {u"msgQuitUnsaved", u"Progression non enregistr\u00E9e : le disque est peut-\u00EAtre "
+                                           u"plein ou prot\u00E9g\u00E9. Ce qui n'a pu \u00EAtre enregistr\u00E9 "
+                                           u"est perdu \u00E0 la fermeture du jeu."},
                        {u"msgLastPlayerUnknown", u"Le dernier joueur indiqu\u00E9 dans settings.cfg est introuvable : "
                                                  u"choisissez un joueur."},
                        {u"msgPlayerLeaveUnsaved", u"Le joueur que vous quittez n'est pas enregistr\u00E9 : disque "
