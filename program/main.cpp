@@ -2,6 +2,12 @@
 //
 //   vesk-brimmel [--level NAME | --gui NAME | --movie NAME] [--frames N] [--shot FILE.bmp] [--click X Y]
 //                [--steps FILE [--out DIR] [--screen WxH]] [--fixed-seeds] [--raster-figures N]
+//   vesk-brimmel --help | -h
+//
+// Every argument is read before anything starts (developer_options.h): an
+// unknown one, an option without its value or a value that does not read as
+// a number where one belongs is refused with one line naming it and the
+// options, status 2; --help prints the options, status 0.
 //
 // With --frames N the run stops by itself after N frames (0 = run until
 // closed) and prints the count; every frame steps a fixed 1/60 s of a manual
@@ -32,10 +38,7 @@
 // bands and tiles it drew, and the tiles whose pixels went to the window
 // (bench/still_screens compares runs with QX_GFX_CHANGES=0).
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,83 +51,72 @@
 #include "platform/startup.h"
 #include "platform/text_convert.h"
 #include "platform/window.h"
+#include "program/developer_options.h"
 
 using namespace qxplat;
 
 int main(int argc, char** argv) {
+    // Every argument is read before anything starts: an unknown one, or an
+    // option without its value, starts nothing.
+    CDeveloperOptions options;
+    std::string message;
+    const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+    switch (ReadDeveloperOptions(args, &options, &message)) {
+    case DeveloperOptionsRead::Help:
+        std::fputs(message.c_str(), stdout);
+        return 0;
+    case DeveloperOptionsRead::Refused:
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return 2;
+    case DeveloperOptionsRead::Run:
+        break;
+    }
     CDeveloperRun run;
     CDeveloperHostRequest host;
-    const char* shot = nullptr;
-    const char* stepsFile = nullptr;
-    const char* stepsOut = nullptr;
-    int screenWidth = 1920, screenHeight = 1080;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--click") == 0 && i + 2 < argc) {
-            run.clickX = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-            run.clickY = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        } else if (std::strcmp(arg, "--frames") == 0 && hasValue) {
-            run.frames = std::strtol(argv[++i], nullptr, 10);
-        } else if (std::strcmp(arg, "--steps") == 0 && hasValue) {
-            stepsFile = argv[++i];
-        } else if (std::strcmp(arg, "--out") == 0 && hasValue) {
-            stepsOut = argv[++i];
-        } else if (std::strcmp(arg, "--screen") == 0 && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &screenWidth, &screenHeight) != 2 || screenWidth < 640 ||
-                screenHeight < 480 || screenWidth > 16384 || screenHeight > 16384) {
-                std::fprintf(stderr, "vesk-brimmel: --screen takes WIDTHxHEIGHT\n");
-                return 2;
-            }
-        } else if (std::strcmp(arg, "--raster-figures") == 0 && hasValue) {
-            run.rasterFrames = std::max(0L, std::strtol(argv[++i], nullptr, 10));
-        } else if (std::strcmp(arg, "--fixed-seeds") == 0) {
-            run.fixedSeeds = true;
-        } else if (std::strcmp(arg, "--shot") == 0 && hasValue) {
-            shot = argv[++i];
-        } else if ((std::strcmp(arg, "--level") == 0 || std::strcmp(arg, "--gui") == 0 ||
-                    std::strcmp(arg, "--movie") == 0) &&
-                   hasValue) {
-            host.kind = arg[2] == 'l' ? DeveloperHostKind::Level : arg[2] == 'g' ? DeveloperHostKind::GUI : DeveloperHostKind::Movie;
-            const char* name = argv[++i];
-            host.name = Utf8ToUtf16(name, std::strlen(name));
-        }
-    }
-    if (run.frames < 0)
-        run.frames = 0;
+    run.frames = options.frames;
+    run.clickX = options.clickX;
+    run.clickY = options.clickY;
+    run.fixedSeeds = options.fixedSeeds;
+    run.rasterFrames = options.rasterFrames;
+    host.kind = options.host;
+    host.name = Utf8ToUtf16(options.hostName.c_str(), options.hostName.size());
+    const bool hasShot = options.shot.has_value();
+    const bool hasSteps = options.steps.has_value();
     // A relative picture name is the caller's: resolved before anything here
     // makes another folder current.
-    if (shot)
-        run.shot = GetFullPathName(Utf8ToUtf16(shot, std::strlen(shot)).c_str());
-    if (stepsFile) {
-        std::ifstream in(stepsFile, std::ios::binary);
+    if (hasShot)
+        run.shot = GetFullPathName(Utf8ToUtf16(options.shot->c_str(), options.shot->size()).c_str());
+    if (hasSteps) {
+        const char* stepsName = options.steps->c_str();
+        std::ifstream in(stepsName, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         std::vector<CInputStep> steps;
         std::string error;
         if (!in || !ParseInputSteps(text.str(), &steps, &error)) {
-            std::fprintf(stderr, "vesk-brimmel: the steps %s cannot be played: %s\n", stepsFile,
+            std::fprintf(stderr, "vesk-brimmel: the steps %s cannot be played: %s\n", stepsName,
                          in ? error.c_str() : "it cannot be read");
             return 2;
         }
         run.steps = text.str();
         if (run.steps.empty())
             run.steps = "\n";
-        run.stepsFolder = GetFullPathName(Utf8ToUtf16(stepsOut ? stepsOut : ".", std::strlen(stepsOut ? stepsOut : ".")).c_str());
+        const std::string out = options.out.value_or(".");
+        run.stepsFolder = GetFullPathName(Utf8ToUtf16(out.c_str(), out.size()).c_str());
     }
     host.shot = run.shot;
-    host.fixedSeeds = run.frames > 0 || stepsFile || run.fixedSeeds;
+    host.fixedSeeds = run.frames > 0 || hasSteps || run.fixedSeeds;
 
     if (!InitPlatform())
         return 1;
     // Headless, a script's screen points fall on a screen of the size it was
     // written for, the game full screen on it.
-    if (stepsFile && IsHeadlessVideo())
-        SetDesktopSizeOverride(screenWidth, screenHeight);
+    if (hasSteps && IsHeadlessVideo())
+        SetDesktopSizeOverride(options.screenWidth, options.screenHeight);
     InstallDeveloperHost(host);
     // A copy already running is raised by WinMain; a run asked for frames,
     // a picture or a host cannot give them, and says so.
-    const bool asked = run.frames > 0 || shot || host.kind != DeveloperHostKind::None || run.clickX >= 0 || stepsFile;
+    const bool asked = run.frames > 0 || hasShot || host.kind != DeveloperHostKind::None || run.clickX >= 0 || hasSteps;
     const int code = WinMain(nullptr, nullptr, u"", SW_SHOWDEFAULT, &run);
     const bool hostFailed = RemoveDeveloperHost();
     ShutdownPlatform();
