@@ -1,7 +1,9 @@
 #include "game/windows/gui_wnd_players.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
@@ -72,20 +74,30 @@ std::vector<CGString> CGUIWndPlayers::RowTexts() {
             rows[i].AppendChar(u')');
         }
     }
-    // Rows alike even so are numbered, each of them.
-    std::vector<CGString> alike = rows;
+    // Rows alike even so are numbered, each of them. A name may hold any
+    // text (a file written by hand), " #1" too: a number that would give
+    // another row's label is passed over, so every label stays unique.
+    std::unordered_set<std::u16string> taken;
+    std::vector<bool> alike(count, false);
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = 0; j < count && !alike[i]; ++j)
+            alike[i] = j != i && rows[j].Equals(rows[i].c_str());
+    for (uint32_t i = 0; i < count; ++i)
+        if (!alike[i])
+            taken.insert(rows[i].c_str());
     for (uint32_t i = 0; i < count; ++i) {
-        int number = 0, others = 0;
-        for (uint32_t j = 0; j < count; ++j) {
-            if (j == i || !alike[j].Equals(alike[i].c_str()))
-                continue;
-            ++others;
-            number += j < i;
+        if (!alike[i])
+            continue;
+        CGString label;
+        for (int number = 1;; ++number) {
+            label = rows[i];
+            label.Append(u" #");
+            label.AppendInt(number);
+            if (!taken.contains(label.c_str()))
+                break;
         }
-        if (others > 0) {
-            rows[i].Append(u" #");
-            rows[i].AppendInt(number + 1);
-        }
+        taken.insert(label.c_str());
+        rows[i] = label;
     }
     return rows;
 }

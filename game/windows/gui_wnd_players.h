@@ -33,7 +33,8 @@ public:
     // What the rows show for the listed profiles (g_arrUserProfiles, in
     // order): each player's name; where a name repeats, with when each of
     // those players last played ("Peggy (2026-12-16 14:03)", the seconds
-    // where the minute is shared, a number where even they are).
+    // where the minute is shared, a number where even they are). Every
+    // label is unique: a number another row's label holds is passed over.
     static std::vector<QX20::CGString> RowTexts();
     // The name entry, then the new profile made current; a refusal is
     // explained (a duplicate opens the entry again).

@@ -662,6 +662,55 @@ TEST(PlayerWindows, NamesakeRowsSayWhenEachLastPlayed)
         EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), rows[i].row) << "row " << i;
 }
 
+// A name may hold any text (a file written or copied by hand), a number or
+// a time too: every row's label is unique all the same. Labels unique as
+// they are stay as they are; a number that another row's label holds is
+// passed over.
+TEST(PlayerWindows, EveryRowLabelIsUniqueWhateverTheNames)
+{
+    const uint64_t t = PlayersFileTime(2025, 3, 4, 5, 6, 7);
+    const uint64_t other = PlayersFileTime(2025, 8, 9, 10, 11, 12);
+    struct Row {
+        const char16_t* name;
+        uint64_t time;
+        const char* label;
+    };
+    const std::vector<std::vector<Row>> sets = {
+        // A name that reads like another row's number.
+        {{u"Dan #1", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}},
+        {{u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}, {u"Dan #1", 0, "Dan #1"}},
+        {{u"Dan", 0, "Dan #1"}, {u"Dan #2", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}},
+        // Numbered rows of two names, and a third name that holds the first number of one of them.
+        {{u"Dan #1", 0, "Dan #1 #2"}, {u"Dan #1", 0, "Dan #1 #3"}, {u"Dan", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"},
+         {u"Dan #1 #1", 0, "Dan #1 #1"}},
+        // A name that reads like a namesake's time, and one like a time and a number.
+        {{u"Peggy (2025-03-04 05:06)", t, "Peggy (2025-03-04 05:06) #1"}, {u"Peggy", t, "Peggy (2025-03-04 05:06) #2"},
+         {u"Peggy", other, "Peggy (2025-08-09 10:11)"}},
+        {{u"Cleo", t, "Cleo (2025-03-04 05:06:07) #2"}, {u"Cleo", t, "Cleo (2025-03-04 05:06:07) #3"},
+         {u"Cleo (2025-03-04 05:06:07) #1", 0, "Cleo (2025-03-04 05:06:07) #1"}},
+        // Names without text.
+        {{u"", 0, " #2"}, {u" #1", 0, " #1"}, {u"", 0, " #3"}},
+        // Unique as they are: kept.
+        {{u"Dan", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan #1", 0, "Dan #1 #1"}, {u"Dan #1", 0, "Dan #1 #2"}},
+    };
+    for (size_t s = 0; s < sets.size(); ++s) {
+        for (const Row& r : sets[s]) {
+            auto* entry = new CUserProfileEntry;
+            entry->m_strName.Assign(r.name);
+            entry->m_nLastWrite = r.time;
+            ASSERT_TRUE(g_arrUserProfiles.Add(entry));
+        }
+        const std::vector<CGString> texts = CGUIWndPlayers::RowTexts();
+        FreeUserProfileList();
+        ASSERT_EQ(texts.size(), sets[s].size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), sets[s][i].label) << "set " << s << ", row " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(texts[i].Equals(texts[j].c_str())) << "set " << s << ": rows " << j << " and " << i;
+        }
+    }
+}
+
 // Two players of one name, as a start that could not read the first one's
 // file leaves them: each row stands for its own file. The current one's own
 // row is selected when the list opens; OK takes the row's player, Delete
