@@ -274,7 +274,9 @@ void CGUIWndPlayers::OnNew() {
     list.Reset();
     CreatePlayer();
     FillPlayerList();
-    if (g_arrUserProfiles.GetCount() == 0)
+    // Only while nobody plays: a current player who stays (or a cancel)
+    // closes the entry for good.
+    if (g_arrUserProfiles.GetCount() == 0 && !m_pApp->PeekProfile())
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
 }
 

@@ -1208,4 +1208,69 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayUnreadLastPlayer,
                              return std::string(info.param.name);
                          });
 
+
+// ---- a player made on a full disk, and the players window's New.
+
+// The first player is made on a full disk: she plays without a file, so the
+// players window has no row for her. New, and the question about her going
+// answered Yes (stay): the name entry does not open again. New again, the
+// entry cancelled: it does not open again either.
+TEST_F(PlayersOnAFillingDisk, StayingWithAPlayerMadeOnAFullDiskOpensNoFurtherNameEntry)
+{
+    SkipOpening();
+    Then("Anna's name on a full disk", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             FillTheDisk();
+             Type(u"Anna");
+             Key(VK_RETURN);
+         });
+    ReportSaid("in the menu", [this] { return Logic()->m_nGameState == c_nGameState_MainMenu; });
+    Then("Anna plays", [this] { return MenuIdle() && CurrentPlayer() == u"Anna"; });
+    PressInMenu(u"btn_player");
+    Then("no row", [this] { return Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_EQ(Rows(), std::vector<std::u16string>{});
+             Press(u"wnd_players.wnd", u"btn_new");
+         });
+    Then("Boris's name", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Boris");
+             Key(VK_RETURN);
+         });
+    Then("the question", [this] { return QuestionSettled(); },
+         [this] { Press(CGUIWndMessageBox::kLayout, u"btn_yes"); });
+    // The players window stands for a while: no entry opens over it.
+    bool entryAgain = false;
+    auto windowStands = [this, &entryAgain] {
+        entryAgain = entryAgain || IsOpen(u"wnd_entername.wnd");
+        return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd");
+    };
+    Then("stayed", windowStands,
+         [this, &entryAgain] {
+             EXPECT_FALSE(entryAgain) << "the name entry opened again after the stay";
+             EXPECT_EQ(CurrentPlayer(), u"Anna");
+             Press(u"wnd_players.wnd", u"btn_new");
+         });
+    Then("the name entry cancelled", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] { Press(u"wnd_entername.wnd", u"btn_no"); });
+    Then("the name entry gone", [this] { return !IsOpen(u"wnd_entername.wnd"); }, [&entryAgain] { entryAgain = false; });
+    Then("cancelled", windowStands,
+         [this, &entryAgain] {
+             EXPECT_FALSE(entryAgain) << "the name entry opened again after the cancel";
+             Key(VK_ESCAPE);
+         });
+    Then("Anna in the menu", [this] { return MenuIdle(); },
+         [this] {
+             EXPECT_EQ(CurrentPlayer(), u"Anna");
+             EXPECT_EQ(Welcome(), u"Anna");
+         });
+    RoomMade();
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("a player made on a full disk"));
+    RunToQuit();
+    EXPECT_EQ(std::count(m_boxTexts.begin(), m_boxTexts.end(), Manager()->GetLocString(u"msgPlayerLeaveUnsaved")), 1);
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
+}
+
 } // namespace
