@@ -11,6 +11,7 @@
 #include "game/frame_loop.h"
 #include "game/game_app.h"
 #include "game/profile_list.h"
+#include "game/user_files.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_msgbox.h"
@@ -23,6 +24,9 @@
 using namespace QX20;
 
 namespace {
+
+// The list is full, counting players whose files show no row.
+constexpr const char16_t* kTooManyUnshown = u"TooManyUsersNotShown";
 
 constexpr int32_t kPlayersFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 
@@ -120,16 +124,20 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     FillPlayerList();
-    // The current player's own row, whatever the other rows are called.
+    // The current player's own row, whatever the other rows are called. A
+    // player without a row (more files than rows, or none written) selects
+    // none, so OK keeps her rather than taking whoever stands first.
     if (const CUserProfile* profile = m_pApp->PeekProfile()) {
         CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+        if (list)
+            list->ResetCurSel();
         for (size_t row = 0; list && row < m_arrRowFiles.size(); ++row)
             if (m_arrRowFiles[row].Equals(profile->m_strProfileFile.c_str()))
                 list->SetCurSel(static_cast<int32_t>(row));
     }
     // A first player must exist: cancelling the entry repeats it. One made
     // where nothing can be saved is on no list, but exists.
-    while (g_arrUserProfiles.GetCount() == 0 && !m_pApp->PeekProfile() && !m_pApp->IsQuitting()) {
+    while (FirstPlayerDue() && !m_pApp->IsQuitting()) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
@@ -155,8 +163,21 @@ void CGUIWndPlayers::FillPlayerList() {
     for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
         if (list->AddString(rows[i].c_str()))
             m_arrRowFiles.push_back(g_arrUserProfiles.PtrAt(i)->m_strFile);
-    if (list->GetCount() > 0)
+    // No row selected stays so: a refill never picks a player by itself.
+    if (selected < 0)
+        list->ResetCurSel();
+    else if (list->GetCount() > 0)
         list->SetCurSel(selected);
+}
+
+bool CGUIWndPlayers::FirstPlayerDue() const {
+    return g_arrUserProfiles.GetCount() == 0 && m_pApp && !m_pApp->PeekProfile();
+}
+
+int CGUIWndPlayers::CountProfileFiles() {
+    int files = 0;
+    ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
+    return files;
 }
 
 void CGUIWndPlayers::CreatePlayer() {
@@ -211,9 +232,10 @@ void CGUIWndPlayers::OnOk() {
     // The row's own file: a namesake's is another.
     const CGString file = SelectedFile();
     // The player who plays on keeps what is in memory: the file may be older
-    // when writes have failed.
+    // when writes have failed. No row selected (the current player has none)
+    // keeps her too.
     const CUserProfile* current = m_pApp->PeekProfile();
-    if (!current || !file.HasText() || !current->m_strProfileFile.Equals(file.c_str())) {
+    if (!current || (file.HasText() && !current->m_strProfileFile.Equals(file.c_str()))) {
         CUserProfile* profile = nullptr;
         if (file.HasText()) {
             bool damaged = false;
@@ -267,8 +289,16 @@ void CGUIWndPlayers::OnDelete() {
 
 void CGUIWndPlayers::OnNew() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
-    if (!list || !list->CanAddString()) {
+    if (!list) {
         PlayersWarning(m_pApp, u"TooManyUsers");
+        return;
+    }
+    // Every profile file counts, those that do not read just now too: once
+    // they read again, a player beyond the rows would have none. The first
+    // player is always made, so nobody is locked out.
+    const int files = CountProfileFiles();
+    if (!FirstPlayerDue() && (!list->CanAddString() || files >= list->m_nMaxStrCount)) {
+        PlayersWarning(m_pApp, list->GetCount() < files ? kTooManyUnshown : u"TooManyUsers");
         return;
     }
     list.Reset();
@@ -276,7 +306,7 @@ void CGUIWndPlayers::OnNew() {
     FillPlayerList();
     // Only while nobody plays: a current player who stays (or a cancel)
     // closes the entry for good.
-    if (g_arrUserProfiles.GetCount() == 0 && !m_pApp->PeekProfile())
+    if (FirstPlayerDue())
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
 }
 
