@@ -1,7 +1,9 @@
 #include "game/windows/gui_wnd_players.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/gui_message_array.h"
 #include "core/ref_counter.h"
@@ -9,6 +11,7 @@
 #include "game/frame_loop.h"
 #include "game/game_app.h"
 #include "game/profile_list.h"
+#include "game/user_files.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_msgbox.h"
@@ -21,6 +24,9 @@
 using namespace QX20;
 
 namespace {
+
+// The list is full, counting players whose files show no row.
+constexpr const char16_t* kTooManyUnshown = u"TooManyUsersNotShown";
 
 constexpr int32_t kPlayersFlags = kGUIWnd_ScreenCentered | kGUIWnd_ModalMode | kGUIWnd_Topmost | kGUIWnd_ShadeOther;
 
@@ -72,20 +78,30 @@ std::vector<CGString> CGUIWndPlayers::RowTexts() {
             rows[i].AppendChar(u')');
         }
     }
-    // Rows alike even so are numbered, each of them.
-    std::vector<CGString> alike = rows;
+    // Rows alike even so are numbered, each of them. A name may hold any
+    // text (a file written by hand), " #1" too: a number that would give
+    // another row's label is passed over, so every label stays unique.
+    std::unordered_set<std::u16string> taken;
+    std::vector<bool> alike(count, false);
+    for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t j = 0; j < count && !alike[i]; ++j)
+            alike[i] = j != i && rows[j].Equals(rows[i].c_str());
+    for (uint32_t i = 0; i < count; ++i)
+        if (!alike[i])
+            taken.insert(rows[i].c_str());
     for (uint32_t i = 0; i < count; ++i) {
-        int number = 0, others = 0;
-        for (uint32_t j = 0; j < count; ++j) {
-            if (j == i || !alike[j].Equals(alike[i].c_str()))
-                continue;
-            ++others;
-            number += j < i;
+        if (!alike[i])
+            continue;
+        CGString label;
+        for (int number = 1;; ++number) {
+            label = rows[i];
+            label.Append(u" #");
+            label.AppendInt(number);
+            if (!taken.contains(label.c_str()))
+                break;
         }
-        if (others > 0) {
-            rows[i].Append(u" #");
-            rows[i].AppendInt(number + 1);
-        }
+        taken.insert(label.c_str());
+        rows[i] = label;
     }
     return rows;
 }
@@ -108,16 +124,20 @@ int CGUIWndPlayers::Run(CGUIManager3* manager) {
     wnd->m_nGUICtrlFlags |= kGUICtrl_Visible;
     m_blClosed = false;
     FillPlayerList();
-    // The current player's own row, whatever the other rows are called.
+    // The current player's own row, whatever the other rows are called. A
+    // player without a row (more files than rows, or none written) selects
+    // none, so OK keeps her rather than taking whoever stands first.
     if (const CUserProfile* profile = m_pApp->PeekProfile()) {
         CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
+        if (list)
+            list->ResetCurSel();
         for (size_t row = 0; list && row < m_arrRowFiles.size(); ++row)
             if (m_arrRowFiles[row].Equals(profile->m_strProfileFile.c_str()))
                 list->SetCurSel(static_cast<int32_t>(row));
     }
     // A first player must exist: cancelling the entry repeats it. One made
     // where nothing can be saved is on no list, but exists.
-    while (g_arrUserProfiles.GetCount() == 0 && !m_pApp->PeekProfile() && !m_pApp->IsQuitting()) {
+    while (FirstPlayerDue() && !m_pApp->IsQuitting()) {
         wnd->m_nGUICtrlFlags &= ~kGUICtrl_Visible;
         CreatePlayer();
     }
@@ -143,8 +163,21 @@ void CGUIWndPlayers::FillPlayerList() {
     for (uint32_t i = 0; i < g_arrUserProfiles.GetCount(); ++i)
         if (list->AddString(rows[i].c_str()))
             m_arrRowFiles.push_back(g_arrUserProfiles.PtrAt(i)->m_strFile);
-    if (list->GetCount() > 0)
+    // No row selected stays so: a refill never picks a player by itself.
+    if (selected < 0)
+        list->ResetCurSel();
+    else if (list->GetCount() > 0)
         list->SetCurSel(selected);
+}
+
+bool CGUIWndPlayers::FirstPlayerDue() const {
+    return g_arrUserProfiles.GetCount() == 0 && m_pApp && !m_pApp->PeekProfile();
+}
+
+int CGUIWndPlayers::CountProfileFiles() {
+    int files = 0;
+    ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
+    return files;
 }
 
 void CGUIWndPlayers::CreatePlayer() {
@@ -199,9 +232,10 @@ void CGUIWndPlayers::OnOk() {
     // The row's own file: a namesake's is another.
     const CGString file = SelectedFile();
     // The player who plays on keeps what is in memory: the file may be older
-    // when writes have failed.
+    // when writes have failed. No row selected (the current player has none)
+    // keeps her too.
     const CUserProfile* current = m_pApp->PeekProfile();
-    if (!current || !file.HasText() || !current->m_strProfileFile.Equals(file.c_str())) {
+    if (!current || (file.HasText() && !current->m_strProfileFile.Equals(file.c_str()))) {
         CUserProfile* profile = nullptr;
         if (file.HasText()) {
             bool damaged = false;
@@ -255,14 +289,24 @@ void CGUIWndPlayers::OnDelete() {
 
 void CGUIWndPlayers::OnNew() {
     CRefPtr<CGUIStrList3> list = CRefPtr<CGUIStrList3>::Adopt(GetList());
-    if (!list || !list->CanAddString()) {
+    if (!list) {
         PlayersWarning(m_pApp, u"TooManyUsers");
+        return;
+    }
+    // Every profile file counts, those that do not read just now too: once
+    // they read again, a player beyond the rows would have none. The first
+    // player is always made, so nobody is locked out.
+    const int files = CountProfileFiles();
+    if (!FirstPlayerDue() && (!list->CanAddString() || files >= list->m_nMaxStrCount)) {
+        PlayersWarning(m_pApp, list->GetCount() < files ? kTooManyUnshown : u"TooManyUsers");
         return;
     }
     list.Reset();
     CreatePlayer();
     FillPlayerList();
-    if (g_arrUserProfiles.GetCount() == 0)
+    // Only while nobody plays: a current player who stays (or a cancel)
+    // closes the entry for good.
+    if (FirstPlayerDue())
         PostMessage(u"btn_new", c_nGUIMsg3_Command, 0, nullptr, 0);
 }
 

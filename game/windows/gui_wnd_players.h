@@ -27,13 +27,15 @@ public:
     int Run(QX20::CGUIManager3* manager);
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
 
-    // The list rebuilt from the profile files, the selected row kept. Each
-    // row stands for its own file: picking and deleting go by the row's file.
+    // The list rebuilt from the profile files, the selected row kept (none
+    // stays none). Each row stands for its own file: picking and deleting go
+    // by the row's file. Files beyond the list's rows have none.
     void FillPlayerList();
     // What the rows show for the listed profiles (g_arrUserProfiles, in
     // order): each player's name; where a name repeats, with when each of
     // those players last played ("Peggy (2026-12-16 14:03)", the seconds
-    // where the minute is shared, a number where even they are).
+    // where the minute is shared, a number where even they are). Every
+    // label is unique: a number another row's label holds is passed over.
     static std::vector<QX20::CGString> RowTexts();
     // The name entry, then the new profile made current; a refusal is
     // explained (a duplicate opens the entry again).
@@ -51,7 +53,13 @@ private:
     QX20::CGString SelectedFile() const;
     void OnOk();
     void OnDelete();
+    // Refused while the folder holds as many profile files as the list has
+    // rows, readable or not; the first player is always let through.
     void OnNew();
+    // No player listed and none current: one must be made.
+    bool FirstPlayerDue() const;
+    // The "*.udt" files of the per-user folder, whether they read or not.
+    static int CountProfileFiles();
 
     // The profile file of each row, as the list was filled.
     std::vector<QX20::CGString> m_arrRowFiles;

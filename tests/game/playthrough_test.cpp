@@ -1567,4 +1567,178 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayUnreadLastPlayer,
                              return std::string(info.param.name);
                          });
 
+
+// ---- more profile files than the players window has rows, and a player
+// made on a full disk: the window keeps the current player and lets no
+// player be made who would find no row.
+
+// The profile files of the per-user folder, whether they read or not.
+int PlayProfileFiles(const std::string& dir)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file() && entry.path().extension() == ".udt";
+    return files;
+}
+
+class PlayersBeyondTheRows : public PlayUnreadPlayer {
+protected:
+    // Another player named through the players window's New, from the menu.
+    void NewInTheMenu(const std::u16string& name)
+    {
+        PressInMenu(u"btn_player");
+        PressWhenSettled(u"wnd_players.wnd", u"btn_new");
+        Then(qxplat::Utf16ToUtf8(name.c_str()) + "'s name", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this, name] {
+                 Type(name);
+                 Key(VK_RETURN);
+             });
+        Then(qxplat::Utf16ToUtf8(name.c_str()) + " plays",
+             [this, name] { return MenuIdle() && CurrentPlayer() == name; });
+    }
+    // No profile file reads at this start (a device error on each).
+    static void ShutOutEveryProfile()
+    {
+        qxplat::FileFaults faults;
+        faults.pfnMayRead = [](const std::u16string& path, void*) { return !path.ends_with(u".udt"); };
+        qxplat::SetFileFaults(faults);
+    }
+    std::u16string BoxText() const
+    {
+        auto label = FindDeep(Wnd(CGUIWndMessageBox::kLayout).Get(), u"stext_msgbox");
+        return label && label->GetText() ? label->GetText() : u"";
+    }
+};
+
+// Five players; at one start none of their files reads, so the first player
+// is made all the same: Peggy, the sixth file. Next start she is greeted, and
+// the players window shows the five older rows, none of them selected: OK
+// keeps her. New is refused, saying that some files are not shown, and makes
+// no file.
+TEST_F(PlayersBeyondTheRows, OkOnTheWindowAsItOpensKeepsThePlayerWithoutARow)
+{
+    NewPlayer(u"Bob");
+    for (const char16_t* name : {u"Carol", u"Dave", u"Eve", u"Frank"})
+        NewInTheMenu(name);
+    QuitFromMenu();
+    ASSERT_TRUE(Play("five players"));
+    RunToQuit();
+    Stop();
+    ASSERT_EQ(PlayProfileFiles(m_dir.Path()), 5);
+
+    ShutOutEveryProfile();
+    Start();
+    SkipOpening();
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
+    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Peggy");
+             Key(VK_RETURN);
+         });
+    Then("Peggy plays", [this] { return MenuIdle() && CurrentPlayer() == u"Peggy"; });
+    QuitFromMenu();
+    ASSERT_TRUE(Play("Peggy made while no file read"));
+    RunToQuit();
+    const std::u16string peggy = CurrentFile();
+    Stop();
+    qxplat::ClearFileFaults();
+    ASSERT_EQ(PlayProfileFiles(m_dir.Path()), 6);
+
+    m_boxTexts.clear();
+    Start();
+    BackInMenu(u"Peggy");
+    PressInMenu(u"btn_player");
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Bob", u"Carol", u"Dave", u"Eve", u"Frank"}));
+             EXPECT_EQ(PickedPlayer(), u"") << "a row is selected for Peggy, who has none";
+             Press(u"wnd_players.wnd", u"btn_new");
+         });
+    Then("the refusal", [this] { return Settled(CGUIWndMessageBox::kLayout); },
+         [this] {
+             EXPECT_EQ(BoxText(), Manager()->GetLocString(u"TooManyUsersNotShown"));
+             Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    Then("the players window again",
+         [this] { return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_FALSE(IsOpen(u"wnd_entername.wnd"));
+             EXPECT_EQ(PickedPlayer(), u"");
+             Press(u"wnd_players.wnd", u"btn_ok");
+         });
+    Then("Peggy kept", [this] { return MenuIdle(); },
+         [this, peggy] {
+             EXPECT_EQ(CurrentFile(), peggy);
+             EXPECT_EQ(Welcome(), u"Peggy");
+         });
+    QuitFromMenu();
+    ASSERT_TRUE(Play("the window beyond its rows"));
+    RunToQuit();
+    EXPECT_EQ(PlayProfileFiles(m_dir.Path()), 6) << "the refused New made a file";
+    const char16_t* stored = Logic()->GetSettings()->GetValue(u"CurUserProfileFile");
+    EXPECT_EQ(std::u16string(stored ? stored : u""), peggy);
+}
+
+// The first player is made on a full disk: she plays without a file, so the
+// players window has no row for her. New, and the question about her going
+// answered Yes (stay): the name entry does not open again. New again, the
+// entry cancelled: it does not open again either.
+TEST_F(PlayersOnAFillingDisk, StayingWithAPlayerMadeOnAFullDiskOpensNoFurtherNameEntry)
+{
+    SkipOpening();
+    Then("Anna's name on a full disk", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             FillTheDisk();
+             Type(u"Anna");
+             Key(VK_RETURN);
+         });
+    ReportSaid("in the menu", [this] { return Logic()->m_nGameState == c_nGameState_MainMenu; });
+    Then("Anna plays", [this] { return MenuIdle() && CurrentPlayer() == u"Anna"; });
+    PressInMenu(u"btn_player");
+    Then("no row", [this] { return Settled(u"wnd_players.wnd"); },
+         [this] {
+             EXPECT_EQ(Rows(), std::vector<std::u16string>{});
+             Press(u"wnd_players.wnd", u"btn_new");
+         });
+    Then("Boris's name", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] {
+             Type(u"Boris");
+             Key(VK_RETURN);
+         });
+    Then("the question", [this] { return QuestionSettled(); },
+         [this] { Press(CGUIWndMessageBox::kLayout, u"btn_yes"); });
+    // The players window stands for a while: no entry opens over it.
+    bool entryAgain = false;
+    auto windowStands = [this, &entryAgain] {
+        entryAgain = entryAgain || IsOpen(u"wnd_entername.wnd");
+        return !IsOpen(CGUIWndMessageBox::kLayout) && Settled(u"wnd_players.wnd");
+    };
+    Then("stayed", windowStands,
+         [this, &entryAgain] {
+             EXPECT_FALSE(entryAgain) << "the name entry opened again after the stay";
+             EXPECT_EQ(CurrentPlayer(), u"Anna");
+             Press(u"wnd_players.wnd", u"btn_new");
+         });
+    Then("the name entry cancelled", [this] { return Settled(u"wnd_entername.wnd"); },
+         [this] { Press(u"wnd_entername.wnd", u"btn_no"); });
+    Then("the name entry gone", [this] { return !IsOpen(u"wnd_entername.wnd"); }, [&entryAgain] { entryAgain = false; });
+    Then("cancelled", windowStands,
+         [this, &entryAgain] {
+             EXPECT_FALSE(entryAgain) << "the name entry opened again after the cancel";
+             Key(VK_ESCAPE);
+         });
+    Then("Anna in the menu", [this] { return MenuIdle(); },
+         [this] {
+             EXPECT_EQ(CurrentPlayer(), u"Anna");
+             EXPECT_EQ(Welcome(), u"Anna");
+         });
+    RoomMade();
+    PressInMenu(u"btn_exit");
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    ASSERT_TRUE(Play("a player made on a full disk"));
+    RunToQuit();
+    EXPECT_EQ(std::count(m_boxTexts.begin(), m_boxTexts.end(), Manager()->GetLocString(u"msgPlayerLeaveUnsaved")), 1);
+    EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
+}
+
 } // namespace

@@ -56,6 +56,7 @@ constexpr MsgBoxFitCase kMsgBoxFitCases[] = {
     {u"MsgBoxCap_warning", u"guiplayers_msg_DuplicatedName"},
     {u"MsgBoxCap_warning", u"CantDelUser"},
     {u"MsgBoxCap_warning", u"TooManyUsers"},
+    {u"MsgBoxCap_warning", u"TooManyUsersNotShown"},
     {u"MsgBoxCap_warning", u"guiname_msg_EmptyName"},
     {u"MsgBoxCap_warning", u"guiname_msg_NonAlphanumChars"},
     {u"MsgBoxCap_warning", u"Fatal error! Level not found!", false},

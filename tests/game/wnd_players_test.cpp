@@ -662,6 +662,55 @@ TEST(PlayerWindows, NamesakeRowsSayWhenEachLastPlayed)
         EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), rows[i].row) << "row " << i;
 }
 
+// A name may hold any text (a file written or copied by hand), a number or
+// a time too: every row's label is unique all the same. Labels unique as
+// they are stay as they are; a number that another row's label holds is
+// passed over.
+TEST(PlayerWindows, EveryRowLabelIsUniqueWhateverTheNames)
+{
+    const uint64_t t = PlayersFileTime(2025, 3, 4, 5, 6, 7);
+    const uint64_t other = PlayersFileTime(2025, 8, 9, 10, 11, 12);
+    struct Row {
+        const char16_t* name;
+        uint64_t time;
+        const char* label;
+    };
+    const std::vector<std::vector<Row>> sets = {
+        // A name that reads like another row's number.
+        {{u"Dan #1", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}},
+        {{u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}, {u"Dan #1", 0, "Dan #1"}},
+        {{u"Dan", 0, "Dan #1"}, {u"Dan #2", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}},
+        // Numbered rows of two names, and a third name that holds the first number of one of them.
+        {{u"Dan #1", 0, "Dan #1 #2"}, {u"Dan #1", 0, "Dan #1 #3"}, {u"Dan", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"},
+         {u"Dan #1 #1", 0, "Dan #1 #1"}},
+        // A name that reads like a namesake's time, and one like a time and a number.
+        {{u"Peggy (2025-03-04 05:06)", t, "Peggy (2025-03-04 05:06) #1"}, {u"Peggy", t, "Peggy (2025-03-04 05:06) #2"},
+         {u"Peggy", other, "Peggy (2025-08-09 10:11)"}},
+        {{u"Cleo", t, "Cleo (2025-03-04 05:06:07) #2"}, {u"Cleo", t, "Cleo (2025-03-04 05:06:07) #3"},
+         {u"Cleo (2025-03-04 05:06:07) #1", 0, "Cleo (2025-03-04 05:06:07) #1"}},
+        // Names without text.
+        {{u"", 0, " #2"}, {u" #1", 0, " #1"}, {u"", 0, " #3"}},
+        // Unique as they are: kept.
+        {{u"Dan", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan #1", 0, "Dan #1 #1"}, {u"Dan #1", 0, "Dan #1 #2"}},
+    };
+    for (size_t s = 0; s < sets.size(); ++s) {
+        for (const Row& r : sets[s]) {
+            auto* entry = new CUserProfileEntry;
+            entry->m_strName.Assign(r.name);
+            entry->m_nLastWrite = r.time;
+            ASSERT_TRUE(g_arrUserProfiles.Add(entry));
+        }
+        const std::vector<CGString> texts = CGUIWndPlayers::RowTexts();
+        FreeUserProfileList();
+        ASSERT_EQ(texts.size(), sets[s].size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), sets[s][i].label) << "set " << s << ", row " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(texts[i].Equals(texts[j].c_str())) << "set " << s << ": rows " << j << " and " << i;
+        }
+    }
+}
+
 // Two players of one name, as a start that could not read the first one's
 // file leaves them: each row stands for its own file. The current one's own
 // row is selected when the list opens; OK takes the row's player, Delete
@@ -750,6 +799,139 @@ TEST_F(PlayerWindowsTest, AFullListTakesNoNewPlayer)
     EXPECT_TRUE(ScriptDone());
     EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{"TooManyUsers"});
     EXPECT_EQ(ScanUserProfiles(), 5);
+}
+
+// The profile files of the per-user folder, whether they read or not.
+int PlayersProfileFiles(const std::string& dir)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file() && entry.path().extension() == ".udt";
+    return files;
+}
+
+// Six players, the current one made last: the list shows the first five and
+// selects none of them. Delete has no row to delete; OK keeps the current
+// player, who has no row, rather than switching to the first row's.
+TEST_F(PlayerWindowsTest, ACurrentPlayerWithoutARowIsSelectedNowhereAndKeptByOk)
+{
+    MakePlayers({u"Anna", u"Ben", u"Cleo", u"Dan", u"Eve", u"Fay"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Fay", &damaged));
+    const std::string fays = qxplat::Utf16ToUtf8(m_logic.PeekProfile()->m_strProfileFile.c_str());
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetCount(), 5);
+        for (int i = 0; i < list->GetCount(); ++i)
+            EXPECT_NE(qxplat::Utf16ToUtf8(list->GetString(i)), "Fay") << "Fay has a row";
+        EXPECT_EQ(list->GetCurSel(), -1) << "a row is selected for a player who has none";
+        EXPECT_EQ(list->GetCurSelString(), nullptr);
+        Press(kPlayersWnd, u"btn_del");
+    });
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_ok"); }, false);
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, PlayersBoxes{}) << "Delete asked about a row nobody chose";
+    EXPECT_FALSE(IsOpen(kPlayersWnd));
+    ASSERT_NE(m_logic.PeekProfile(), nullptr);
+    EXPECT_EQ(qxplat::Utf16ToUtf8(m_logic.PeekProfile()->m_strProfileFile.c_str()), fays);
+    EXPECT_EQ(StoredName(), "Fay");
+    EXPECT_EQ(StoredFile(), fays);
+    EXPECT_EQ(PlayersProfileFiles(m_dir.Path()), 6);
+}
+
+// Five profile files, Eve's unreadable just now: four rows show, and New is
+// refused all the same, saying why, since once Eve's file reads again a new
+// player would have no row. A row deleted, New makes the player.
+TEST_F(PlayerSwitchFaults, NewCountsTheProfileFilesThatDoNotRead)
+{
+    MakePlayers({u"Anna", u"Ben", u"Cleo", u"Dan", u"Eve"});
+    bool damaged = false;
+    m_logic.SetCurrentProfile(LoadUserProfile(u"Anna", &damaged));
+    ScanUserProfiles();
+    m_annasFile = FindUserProfileEntry(u"Eve")->m_strFile.c_str();  // the file shut out
+    qxplat::FileFaults faults;
+    faults.pfnMayRead = [](const std::u16string& path, void* context) {
+        return path.find(*static_cast<std::u16string*>(context)) == std::u16string::npos;
+    };
+    faults.pReadContext = &m_annasFile;
+    qxplat::SetFileFaults(faults);
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_EQ(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->GetCount(), 4);
+        Press(kPlayersWnd, u"btn_new");
+    });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        EXPECT_FALSE(IsOpen(kEntryWnd)) << "the name entry opened";
+        EXPECT_EQ(PlayersProfileFiles(m_dir.Path()), 5) << "a file was made";
+        m_logic.m_answers = {CGUIWndMessageBox::kResultYes};
+        ASSERT_TRUE(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->SelectString(u"Ben"));
+        Press(kPlayersWnd, u"btn_del");
+    }, false);
+    Then([&] { return m_logic.m_boxes.size() == 2; }, [] {});
+    OnStill(kPlayersWnd, [&] { Press(kPlayersWnd, u"btn_new"); }, false);
+    OnStill(kEntryWnd, [&] { TypeName(u"Fay"); });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(m_logic.m_boxes, (PlayersBoxes{"TooManyUsersNotShown", "Delete the player \"Ben\"?"}));
+    EXPECT_EQ(CurrentName(), "Fay");
+    EXPECT_EQ(PlayersProfileFiles(m_dir.Path()), 5);
+    qxplat::ClearFileFaults();
+    EXPECT_EQ(ScanUserProfiles(), 5) << "Eve's file reads again: every player has a row";
+}
+
+// The current player was made on a full disk and has no file, so no row;
+// another player is listed. New, then the question about the player who
+// goes answered Yes (stay); New again, the entry cancelled. The list,
+// refilled each time, still selects nobody (not the first row), the entry
+// opens no more than asked, and OK keeps her.
+TEST_F(PlayerSwitchFaults, TheListRefilledAfterAStayOrACancelSelectsNobody)
+{
+    MakePlayers({u"Ben"});
+    m_logic.LoadSettings();
+    FillTheDisk();
+    bool written = true;
+    CUserProfile* anna = CreateUserProfile(u"Anna", &written);
+    ASSERT_NE(anna, nullptr);
+    EXPECT_FALSE(written);
+    m_logic.TakeProfile(anna);
+    EXPECT_EQ(ScanUserProfiles(), 1);
+    int entries = 0;
+    bool entryOpen = false;
+    m_onTurn = [&] {
+        const bool open = IsOpen(kEntryWnd);
+        entries += open && !entryOpen;
+        entryOpen = open;
+    };
+    auto noneSelected = [&] {
+        EXPECT_EQ(Child<CGUIStrList3>(kPlayersWnd, u"strlist_players")->GetCurSel(), -1) << "a row is selected";
+    };
+    m_logic.m_answers = {CGUIWndMessageBox::kResultYes};
+    OnStill(kPlayersWnd, [&] {
+        CRefPtr<CGUIStrList3> list = Child<CGUIStrList3>(kPlayersWnd, u"strlist_players");
+        ASSERT_EQ(list->GetCount(), 1);
+        EXPECT_EQ(qxplat::Utf16ToUtf8(list->GetString(0)), "Ben");
+        noneSelected();
+        Press(kPlayersWnd, u"btn_new");
+    });
+    OnStill(kEntryWnd, [&] { TypeName(u"Carl"); });
+    Then([&] { return !m_logic.m_boxes.empty(); }, [] {});
+    OnStill(kPlayersWnd, [&] {
+        noneSelected();
+        Press(kPlayersWnd, u"btn_new");
+    }, false);
+    OnStill(kEntryWnd, [&] { Press(kEntryWnd, u"btn_no"); });
+    OnStill(kPlayersWnd, [&] {
+        noneSelected();
+        Press(kPlayersWnd, u"btn_ok");
+    });
+    EXPECT_FALSE(m_logic.ChooseProfile(true));
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(entries, 2) << "the name entry opened again";
+    EXPECT_EQ(m_logic.m_boxes, kSwitchAsked);
+    EXPECT_EQ(CurrentName(), "Anna");
+    EXPECT_EQ(ScanUserProfiles(), 1) << "a player who stays leaves nothing made";
 }
 
 

@@ -184,6 +184,8 @@ bool WritePlayerWindowTexts()
                        {u"UserNotCreated", u"The player could not be created."},
                        {u"CantDelUser", u"The player could not be deleted."},
                        {u"TooManyUsers", u"The list is full: delete a player first."},
+                       {u"TooManyUsersNotShown", u"The list is full: some players' files are not shown "
+                                                 u"(one may not read just now). Delete a player first."},
                        {u"CorruptUserFile", u"This player's file is damaged and cannot be read."}}) &&
            AddToTable(u"French\\strings.loc",
                       {{u"guiplayers_title", u"Joueurs"},
@@ -210,6 +212,9 @@ bool WritePlayerWindowTexts()
                        {u"UserNotCreated", u"Le joueur n'a pas pu \u00EAtre cr\u00E9\u00E9."},
                        {u"CantDelUser", u"Le joueur n'a pas pu \u00EAtre supprim\u00E9."},
                        {u"TooManyUsers", u"La liste est pleine : supprimez d'abord un joueur."},
+                       {u"TooManyUsersNotShown", u"La liste est pleine : des joueurs n'y figurent pas (un "
+                                                 u"fichier est peut-\u00EAtre illisible). Supprimez d'abord un "
+                                                 u"joueur."},
                        {u"CorruptUserFile", u"Le fichier de ce joueur est endommag\u00E9 et illisible."}});
 }
 
