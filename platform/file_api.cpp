@@ -549,8 +549,14 @@ bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime) {
     struct stat st;
     if (!name || !*name || !fileTime || ::stat(ResolveName(name).c_str(), &st) != 0 || st.st_mtim.tv_sec < 0)
         return false;
-    *fileTime = kFileTimeUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ull +
-                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    // A stamp far enough ahead would wrap round to a time near 1970.
+    const uint64_t seconds = static_cast<uint64_t>(st.st_mtim.tv_sec);
+    if (seconds > (kMaxFileTime - kFileTimeUnixEpoch) / 10000000ull)
+        return false;
+    const uint64_t time = kFileTimeUnixEpoch + seconds * 10000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    if (time > kMaxFileTime)
+        return false;
+    *fileTime = time;
     return true;
 }
 

@@ -73,7 +73,8 @@ bool FlushFolderOf(const char16_t* name);
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributes(const char16_t* name);
 // When the file was last written, in 100 ns units since 1601-01-01 UTC as
-// Win32 counts file times; false when the path does not exist.
+// Win32 counts file times; false when the path does not exist or its time is
+// before 1970 or past kMaxFileTime (platform/time.h).
 bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime);
 // The name surely names nothing: no entry of it, or a file on its way where a
 // folder should be. An entry the system will not show (a folder that may not

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/text_convert.h"
 #include "platform/time.h"
 #include "support/temp_dir.h"
@@ -231,6 +234,102 @@ TEST_F(FileApi, ALastWriteIsTheDisksTimeInFileTimeUnits) {
     // Before 1970 the calendar is not asked.
     EXPECT_FALSE(FileTimeToLocalTime(11644473600ull * 10000000ull - 1, &t));
     EXPECT_TRUE(FileTimeToLocalTime(11644473600ull * 10000000ull, &t));
+}
+
+// A folder whose file system keeps a last write as far ahead as 64-bit
+// seconds reach: the test's own folder when it does, else one made in the
+// shared-memory file system (most disk file systems stop at the year 2446).
+class FarStampFolder {
+public:
+    explicit FarStampFolder(const std::string& preferred) {
+        if (Holds(preferred)) {
+            m_path = preferred;
+            return;
+        }
+        std::string pattern = "/dev/shm/qxtest-stamp-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            m_made = pattern;
+            if (Holds(m_made))
+                m_path = m_made;
+        }
+    }
+    ~FarStampFolder() {
+        std::error_code ec;
+        if (!m_made.empty())
+            std::filesystem::remove_all(m_made, ec);
+    }
+    FarStampFolder(const FarStampFolder&) = delete;
+    FarStampFolder& operator=(const FarStampFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }  // empty when no folder keeps such a stamp
+    // The file's last write set to the second and nanosecond given; false when the folder changes it.
+    static bool Stamp(const std::string& file, int64_t seconds, long nanoseconds) {
+        const timespec at{static_cast<time_t>(seconds), nanoseconds};
+        const timespec times[2] = {at, at};
+        struct stat st;
+        return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0 && ::stat(file.c_str(), &st) == 0 &&
+               st.st_mtim.tv_sec == seconds && st.st_mtim.tv_nsec == nanoseconds;
+    }
+
+private:
+    static bool Holds(const std::string& folder) {
+        const std::string probe = folder + "/stamp-probe";
+        const bool held = qxtest::WriteFileBytes(probe, "p", 1) && Stamp(probe, int64_t{1} << 62, 0);
+        std::error_code ec;
+        std::filesystem::remove(probe, ec);
+        return held;
+    }
+
+    std::string m_path;
+    std::string m_made;
+};
+
+// A last write past the latest file time is refused, never wrapped round to
+// a time near 1970; the latest one itself is a time, up to its last 100 ns.
+TEST_F(FileApi, ALastWritePastTheLatestFileTimeIsRefused) {
+    const FarStampFolder folder(m_dir.Path());
+    if (folder.Path().empty())
+        GTEST_SKIP() << "no file system here keeps a last write past the year 30828";
+    const std::string file = folder.Path() + "/far.dat";
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, "x", 1));
+    const std::u16string name = U16(file);
+    // The whole seconds and 100 ns units from 1970 to the latest file time.
+    const int64_t lastSecond = static_cast<int64_t>((kMaxFileTime - kFileTimeUnixEpoch) / 10000000ull);
+    const long lastNanoseconds = static_cast<long>((kMaxFileTime - kFileTimeUnixEpoch) % 10000000ull) * 100;
+    const struct {
+        const char* what;
+        int64_t seconds;
+        long nanoseconds;
+        bool accepted;
+    } cases[] = {
+        {"the latest file time", lastSecond, lastNanoseconds, true},
+        {"100 ns past it", lastSecond, lastNanoseconds + 100, false},
+        {"a second past it", lastSecond + 1, 0, false},
+        {"far enough to wrap round to 1970", 1844674407371, 0, false},
+        {"as far as 64-bit seconds go", int64_t{1} << 62, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FarStampFolder::Stamp(file, c.seconds, c.nanoseconds));
+        uint64_t fileTime = 1;
+        EXPECT_EQ(GetFileLastWriteTime(name.c_str(), &fileTime), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(fileTime, kMaxFileTime);
+        else
+            EXPECT_EQ(fileTime, 1u) << "the time is left as it was";
+    }
+
+    // The calendar takes the latest file time and nothing past it.
+    SYSTEMTIME t;
+    ASSERT_TRUE(FileTimeToLocalTime(kMaxFileTime, &t));
+    EXPECT_GE(t.wYear, 30828);
+    EXPECT_LE(t.wYear, 30829);
+    for (uint64_t past : {kMaxFileTime + 1, ~uint64_t{0}}) {
+        SYSTEMTIME untouched;
+        untouched.wYear = 7;
+        EXPECT_FALSE(FileTimeToLocalTime(past, &untouched)) << past;
+        EXPECT_EQ(untouched.wYear, 7) << past;
+    }
 }
 
 TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {
