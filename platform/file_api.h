@@ -92,7 +92,10 @@ bool SetCurrentDirectory(const char16_t* path);
 std::u16string GetFullPathName(const char16_t* name);
 
 // Finding files: the pattern's last component may hold * and ?, matched
-// without regard to case; "." and ".." are not reported.
+// without regard to case; "." and ".." are not reported, nor is a name that
+// no file call could reach by its UTF-16 form: one that holds a backslash
+// (every call reads it as a separator) or whose bytes are not UTF-8 (its
+// UTF-16 form stands for other bytes, or for several names at once).
 struct FindData {
     DWORD dwFileAttributes = 0;
     uint64_t nFileSize = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -362,6 +363,55 @@ TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {
         }
         EXPECT_EQ(got, c.names) << Utf16ToUtf8(c.pattern);
     }
+}
+
+// A directory entry is listed only when the file calls reach it by the
+// UTF-16 name listed: not one whose name holds a backslash (the calls read a
+// separator there: "..\\x.txt" is the folder above's "x.txt"), nor one whose
+// bytes are not UTF-8 (two such names would both be listed as the same
+// U+FFFD name, which opens one of them); nor does a lookup by a U+FFFD name
+// take such an entry for it.
+TEST_F(FileApi, FindFilesListsOnlyNamesThatStandForThemselves) {
+    std::filesystem::create_directories(m_dir / "Dir");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "x.txt", "outside", 7));
+    const struct {
+        const char* bytes;
+        bool listed;
+    } entries[] = {
+        {"..\\x.txt", false},
+        {"a\\b.txt", false},
+        {"bad\xFE.txt", false},
+        {"bad\xFF.txt", false},
+        {"cut\xC3.txt", false},
+        {"good\xC3\xA9.txt", true},  // "goodé.txt"
+        {"plain.txt", true},
+    };
+    std::vector<std::u16string> expected;
+    for (const auto& e : entries) {
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Dir" + "/" + e.bytes, e.bytes, std::strlen(e.bytes)));
+        if (e.listed)
+            expected.push_back(U16(e.bytes));
+    }
+    for (const char16_t* pattern : {u"dir\\*", u"DIR\\*.TXT"}) {
+        std::vector<std::u16string> got;
+        FindData fd;
+        FindHandle h = FindFirstFile(pattern, &fd);
+        if (h != INVALID_FIND_HANDLE) {
+            do
+                got.push_back(fd.cFileName);
+            while (FindNextFile(h, &fd));
+            EXPECT_TRUE(FindClose(h));
+        }
+        EXPECT_EQ(got, expected) << Utf16ToUtf8(pattern);
+    }
+
+    // A new file of a U+FFFD name is a file of its own, not one of those.
+    EXPECT_TRUE(IsMissingFile(u"dir\\bad\uFFFD.txt"));
+    Put(u"dir\\bad\uFFFD.txt", "new", CREATE_NEW);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Dir/bad\xEF\xBF\xBD.txt"), "new");
+    for (const auto& e : entries)
+        EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Dir" + "/" + e.bytes), e.bytes);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "x.txt"), "outside");
 }
 
 TEST_F(FileApi, FakeFailuresShortenWritesAndRefuseCreates) {
