@@ -20,8 +20,6 @@ namespace {
 
 CGString g_strUserProfileFolder;
 
-bool IsBareNameUnit(char16_t c) { return c >= 0x20 && c != u'/' && c != u'\\' && c != u':'; }
-
 // prefix, "_" and at least one digit, "_", then at least one unit of a bare
 // name; the name must end with suffix (which the level part cannot be alone).
 bool MatchesOwnName(const char16_t* name, const char16_t* prefix, const char16_t* suffix)

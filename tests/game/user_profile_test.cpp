@@ -734,6 +734,74 @@ TEST_F(Profiles, TheFolderWalksSeeEveryFileAndNoFolderOrOtherPlace)
     EXPECT_EQ(LogLinesNaming("profile_game_1_L.tmp"), 0);
 }
 
+// A file of the per-user folder whose name is no bare name of it is never
+// listed, and so never loaded, written or deleted: its name leads elsewhere
+// ("..\\victim.udt" is the folder above's victim.udt) or stands for other
+// bytes (two names that are not UTF-8 both read as one U+FFFD name).
+TEST_F(Profiles, AFileNamedOtherThanByABareNameIsNeverReached)
+{
+    // The player outside the folder, and a temporary beside her.
+    CUserProfile victim;
+    victim.m_strPlayerName.Assign(u"Victim");
+    ASSERT_TRUE(SetCurrentFolder(Wide(m_dir.Path()).c_str(), false));
+    ASSERT_TRUE(victim.Save(u"victim.udt"));
+    const std::string victimBytes = qxtest::ReadFileBytes(m_dir / "victim.udt");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "victim.udt.tmp", "cut", 3));
+    auto stamp = [this](const char* name) {
+        std::error_code gone;
+        return fs::last_write_time(m_dir / name, gone);
+    };
+    const auto victimStamp = stamp("victim.udt"), tmpStamp = stamp("victim.udt.tmp");
+
+    std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+    ASSERT_TRUE(ann);
+    // Profiles whose names are no bare names, each whole as a profile.
+    auto profileBytes = [this](const char16_t* player) {
+        CUserProfile p;
+        p.m_strPlayerName.Assign(player);
+        EXPECT_TRUE(SetCurrentFolder(Wide(m_dir.Path()).c_str(), false));
+        EXPECT_TRUE(p.Save(u"made.bin"));
+        return qxtest::ReadFileBytes(m_dir / "made.bin");
+    };
+    const std::vector<std::pair<std::string, std::string>> strays = {
+        {"..\\victim.udt", victimBytes},
+        {"a\\..\\..\\victim.udt", victimBytes},
+        {"..\\victim.udt.tmp", "cut"},
+        {"Pro:file.udt", profileBytes(u"Colon")},
+        {"Profile\x01.udt", profileBytes(u"Control")},
+        {"Profile_\xFE.udt", profileBytes(u"Ivy")},
+        {"Profile_\xFF.udt", profileBytes(u"Jo")},
+    };
+    for (const auto& [name, bytes] : strays)
+        PutUser(name, bytes);
+
+    // The list: Ann alone. Every player listed deleted, then a start.
+    std::vector<std::u16string> names;
+    for (int i = 0; i < ScanUserProfiles(); ++i)
+        names.emplace_back(g_arrUserProfiles.PtrAt(static_cast<uint32_t>(i))->m_strName.c_str());
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Ann"});
+    for (int turn = 0; turn < 10 && ScanUserProfiles() > 0; ++turn)
+        EXPECT_TRUE(DeleteUserProfileFile(CGString(g_arrUserProfiles.PtrAt(0)->m_strFile).c_str()));
+    EXPECT_EQ(ScanUserProfiles(), 0);
+    EXPECT_EQ(DeleteLeftoverTemporaries(), 0);
+    bool damaged = false, unknown = false;
+    for (const char16_t* file : {u"..\\victim.udt", u"a\\..\\..\\victim.udt", u"Pro:file.udt"}) {
+        std::unique_ptr<CUserProfile> last(LoadLastUserProfile(u"Victim", file, &damaged, &unknown));
+        EXPECT_EQ(last, nullptr) << qxplat::Utf16ToUtf8(file);
+    }
+    for (const char16_t* name : {u"Victim", u"Colon", u"Control", u"Ivy", u"Jo"}) {
+        std::unique_ptr<CUserProfile> loaded(LoadUserProfile(name, &damaged));
+        EXPECT_EQ(loaded, nullptr) << qxplat::Utf16ToUtf8(name);
+    }
+
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "victim.udt"), victimBytes);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "victim.udt.tmp"), "cut");
+    EXPECT_EQ(stamp("victim.udt"), victimStamp) << "the file outside was written";
+    EXPECT_EQ(stamp("victim.udt.tmp"), tmpStamp);
+    for (const auto& [name, bytes] : strays)
+        EXPECT_EQ(GetUser(name), bytes) << name;
+}
+
 TEST(Achievements, NamesByTheirLowestBit)
 {
     struct Case {
