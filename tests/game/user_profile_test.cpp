@@ -476,6 +476,162 @@ TEST_F(Profiles, DeletingAProfileRemovesBothCampaignsFilesThenItsOwn)
     EXPECT_EQ(left, expected);
 }
 
+// A profile file copied by hand names the same saved levels as the original.
+// Whatever the copy does to let go of one (the copy deleted, a new save of
+// its level, a save it drops, a campaign reset), a file the original still
+// names stays and only the copy drops the name; the same done by the
+// original, once no other profile that reads names them, deletes them.
+enum class ProfileLetGo { Delete, NewSave, Drop, ResetMain, ResetBonus };
+
+struct SharedSaveCase {
+    const char* what;
+    ProfileLetGo how;
+    std::vector<std::string> files;  // the files it lets go of
+};
+
+// The files WithSaves gives Ann, and a leftover of a save that did not finish.
+constexpr const char* kSharedMainSave = "profile_game_11_Level0_Prague.dat";
+constexpr const char* kSharedMainIndex = "profile_game_index_11_Level0_Prague.dat.gid";
+constexpr const char* kSharedBonusSave = "profile_game_12_Level1_QZ.dat";
+constexpr const char* kSharedBonusIndex = "profile_game_index_12_Level1_QZ.dat.gid";
+constexpr const char* kSharedPending = "profile_game_9_Level0_Prague.dat";
+
+void PrintTo(const SharedSaveCase& c, std::ostream* os) { *os << c.what; }
+
+class SharedSaves : public Profiles, public ::testing::WithParamInterface<SharedSaveCase> {
+protected:
+    // Ann with a save in each campaign and a pending leftover, and her file
+    // copied by hand under another profile name; answers her file's name.
+    std::u16string AnnAndHerCopy()
+    {
+        std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+        EXPECT_TRUE(ann);
+        if (!ann)
+            return {};
+        auto saves = WithSaves(u"Ann", m_user, "1");
+        saves->m_strProfileFile = ann->m_strProfileFile;
+        saves->m_strPendingSave.Assign(qxplat::Utf8ToUtf16(kSharedPending).c_str());
+        PutUser(kSharedPending, "p");
+        EXPECT_TRUE(saves->Save());
+        fs::copy_file(User(qxplat::Utf16ToUtf8(ann->m_strProfileFile.c_str())), User("Profile_copy.udt"));
+        return ann->m_strProfileFile.c_str();
+    }
+
+    // The profile of the file lets go of its files as the game does, and is saved.
+    void LetGo(ProfileLetGo how, const char16_t* file, const std::string& tag)
+    {
+        if (how == ProfileLetGo::Delete) {
+            EXPECT_TRUE(DeleteUserProfileFile(file));
+            return;
+        }
+        bool damaged = false;
+        std::unique_ptr<CUserProfile> p(LoadUserProfileFile(file, &damaged));
+        ASSERT_TRUE(p);
+        CLevelSaveSlot* slot = p->GetSaveSlot(u"Level0_Prague.dat");
+        switch (how) {
+        case ProfileLetGo::NewSave: {
+            // The level save's order: leftovers first, then the new files
+            // named, the old ones pending until the profile is in place.
+            p->DeletePendingFiles();
+            const std::string save = "profile_game_" + tag + "_Level0_Prague.dat";
+            const std::string index = "profile_game_index_" + tag + "_Level0_Prague.dat.gid";
+            PutUser(save, "n");
+            PutUser(index, "n");
+            const CGString oldSave = slot->m_strSaveFile, oldIndex = slot->m_strIndexFile;
+            slot->TakeFiles(Wide(save).c_str(), Wide(index).c_str());
+            p->m_strPendingSave = oldSave;
+            p->m_strPendingIndex = oldIndex;
+            ASSERT_TRUE(p->Save());
+            p->DeletePendingFiles();
+            break;
+        }
+        case ProfileLetGo::Drop:
+            // As the level start drops a save that does not read.
+            slot->SetSaveFile(nullptr);
+            slot->SetIndexFile(nullptr);
+            break;
+        case ProfileLetGo::ResetMain: p->ResetMainCampaign(); break;
+        case ProfileLetGo::ResetBonus: p->ResetBonusCampaign(); break;
+        case ProfileLetGo::Delete: break;
+        }
+        ASSERT_TRUE(p->Save());
+    }
+
+    // Every level file the profile of that file names.
+    std::vector<std::string> NamedBy(const char16_t* file)
+    {
+        std::vector<std::string> names;
+        CUserProfile p;
+        if (!EnterUserProfileFolder() || !p.Load(file))
+            return names;
+        auto note = [&](const CGString& name) {
+            if (name.HasText())
+                names.push_back(qxplat::Utf16ToUtf8(name.c_str()));
+        };
+        for (int i = 0; i < p.GetMainSlotCount(); ++i) {
+            note(p.GetMainSlot(i)->m_strSaveFile);
+            note(p.GetMainSlot(i)->m_strIndexFile);
+        }
+        for (int i = 0; i < p.GetBonusSlotCount(); ++i) {
+            note(p.GetBonusSlot(i)->m_strSaveFile);
+            note(p.GetBonusSlot(i)->m_strIndexFile);
+        }
+        note(p.m_strPendingSave);
+        note(p.m_strPendingIndex);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool Holds(const std::vector<std::string>& names, const std::string& name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+};
+
+TEST_P(SharedSaves, AFileTheOtherProfileNamesStaysAndOnlyTheNameGoes)
+{
+    const SharedSaveCase& c = GetParam();
+    const std::u16string ann = AnnAndHerCopy();
+    ASSERT_FALSE(ann.empty());
+    // A second copy, cut short: it names her files in bytes alone, and only a
+    // profile that reads whole keeps a file.
+    const std::string whole = GetUser("Profile_copy.udt");
+    PutUser("Profile_cut.udt", whole.substr(0, whole.size() - 1));
+    const std::vector<std::string> all = {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex,
+                                          kSharedPending};
+    const std::vector<std::string> annNames = NamedBy(ann.c_str());
+    ASSERT_EQ(annNames.size(), all.size());
+    ASSERT_EQ(NamedBy(u"Profile_copy.udt"), annNames);
+
+    // The copy lets go: every file stays, the copy names none of those it let go of.
+    g_LogLines.clear();
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, u"Profile_copy.udt", "31"));
+    for (const std::string& name : all)
+        EXPECT_EQ(GetUser(name).size(), 1u) << name << " went, though Ann still names it";
+    const std::vector<std::string> copyNames = NamedBy(u"Profile_copy.udt");
+    for (const std::string& name : c.files) {
+        EXPECT_FALSE(Holds(copyNames, name)) << "the copy still names " << name;
+        EXPECT_GE(LogLinesNaming(name), 1) << "no line says why " << name << " stays";
+    }
+    // Ann resumes with all of hers.
+    EXPECT_EQ(NamedBy(ann.c_str()), annNames);
+
+    // Ann lets go the same way: named by no other profile that reads, they go.
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, ann.c_str(), "32"));
+    for (const std::string& name : all)
+        EXPECT_EQ(Exists(User(name)), !Holds(c.files, name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SharedSaves,
+    ::testing::Values(
+        SharedSaveCase{"Delete", ProfileLetGo::Delete,
+                       {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex, kSharedPending}},
+        SharedSaveCase{"NewSave", ProfileLetGo::NewSave, {kSharedMainSave, kSharedMainIndex, kSharedPending}},
+        SharedSaveCase{"Drop", ProfileLetGo::Drop, {kSharedMainSave, kSharedMainIndex}},
+        SharedSaveCase{"ResetMain", ProfileLetGo::ResetMain, {kSharedMainSave, kSharedMainIndex}},
+        SharedSaveCase{"ResetBonus", ProfileLetGo::ResetBonus, {kSharedBonusSave, kSharedBonusIndex}}),
+    [](const ::testing::TestParamInfo<SharedSaveCase>& info) { return std::string(info.param.what); });
+
 TEST_F(Profiles, ResetsKeepAchievementsAndTheOtherCampaign)
 {
     auto p = WithSaves(u"Ann", m_user, "1");
