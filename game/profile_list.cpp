@@ -109,15 +109,11 @@ bool DeleteListedEntry(const CUserProfileEntry* entry)
     if (!EnterUserProfileFolder())
         return false;
     {
+        // Leftovers of a save that did not finish belong to the profile too;
+        // a file that another profile names stays for that one.
         CUserProfile profile;
-        if (profile.Load(file.c_str())) {
-            for (int i = 0; i < profile.GetMainSlotCount(); ++i)
-                profile.GetMainSlot(i)->DeleteFiles();
-            for (int i = 0; i < profile.GetBonusSlotCount(); ++i)
-                profile.GetBonusSlot(i)->DeleteFiles();
-            // Leftovers of a save that did not finish belong to the profile too.
-            profile.DeletePendingFiles();
-        }
+        if (profile.Load(file.c_str()))
+            profile.DeleteLevelFiles();
     }
     if (!EnterUserProfileFolder() || !qxplat::DeleteFile(file.c_str()))
         return false;

@@ -34,7 +34,8 @@ CUserProfile* LoadUserProfileFile(const char16_t* file, bool* damaged);
 // does not read, that file, reported damaged (a namesake is never taken for
 // it); else the player of that name (LoadUserProfile).
 CUserProfile* LoadLastUserProfile(const char16_t* name, const char16_t* file, bool* damaged, bool* unknown);
-// Deletes the profile's saved levels of both campaigns, then its file.
+// Deletes the profile's saved levels of both campaigns, then its file; a
+// saved level that another profile file still names stays for that one.
 bool DeleteUserProfile(const char16_t* name);
 // The same for the profile of that listed file, and no other.
 bool DeleteUserProfileFile(const char16_t* file);

@@ -18,6 +18,18 @@ bool MakeFreeFileName(const QX20::CGString& head, const char16_t* tail, QX20::CG
     return false;
 }
 
+bool IsBareNameUnit(char16_t c) { return c >= 0x20 && c != u'/' && c != u'\\' && c != u':'; }
+
+bool IsBareFileName(const char16_t* name)
+{
+    if (!name || !*name)
+        return false;
+    for (; *name; ++name)
+        if (!IsBareNameUnit(*name))
+            return false;
+    return true;
+}
+
 bool ForEachUserFile(const char16_t* pattern, const std::function<void(const char16_t* name)>& visit)
 {
     if (!EnterUserProfileFolder())
@@ -27,7 +39,7 @@ bool ForEachUserFile(const char16_t* pattern, const std::function<void(const cha
     if (find == qxplat::INVALID_FIND_HANDLE)
         return true;
     do {
-        if (!(data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY))
+        if (!(data.dwFileAttributes & qxplat::FILE_ATTRIBUTE_DIRECTORY) && IsBareFileName(data.cFileName))
             visit(data.cFileName);
     } while (qxplat::FindNextFile(find, &data));
     qxplat::FindClose(find);

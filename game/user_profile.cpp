@@ -1,6 +1,8 @@
 #include "game/user_profile.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/file.h"
 #include "core/log.h"
@@ -19,8 +21,6 @@ void FreeUserProfileList() { g_arrUserProfiles.DeleteAll(); }
 namespace {
 
 CGString g_strUserProfileFolder;
-
-bool IsBareNameUnit(char16_t c) { return c >= 0x20 && c != u'/' && c != u'\\' && c != u':'; }
 
 // prefix, "_" and at least one digit, "_", then at least one unit of a bare
 // name; the name must end with suffix (which the level part cannot be alone).
@@ -56,7 +56,7 @@ void KeepOwnName(CGString& name, bool index)
     name.Clear();
 }
 
-bool SlotList(CGRecord& r, CGOwnedArray<CLevelSaveSlot>& list)
+bool SlotList(CGRecord& r, CGOwnedArray<CLevelSaveSlot>& list, const CUserProfile* owner)
 {
     // Three string records of at least their count each.
     int32_t k = static_cast<int32_t>(list.GetCount());
@@ -70,19 +70,13 @@ bool SlotList(CGRecord& r, CGOwnedArray<CLevelSaveSlot>& list)
     }
     for (int32_t i = 0; i < k; ++i) {
         auto* slot = new CLevelSaveSlot;
+        slot->m_pOwner = owner;
         if (!slot->Serialize(r) || !list.Add(slot)) {
             delete slot;
             return r.Fail();
         }
     }
     return true;
-}
-
-void DeleteSlotFiles(CGOwnedArray<CLevelSaveSlot>& list)
-{
-    for (uint32_t i = 0; i < list.GetCount(); ++i)
-        list.PtrAt(i)->DeleteFiles();
-    list.DeleteAll();
 }
 
 } // namespace
@@ -144,15 +138,111 @@ bool LevelSaveFilePath(const char16_t* name, bool index, CGString* path)
     return true;
 }
 
-// A pending file of a level save deleted, its name cleared; one that could
+// The level files that the other profile files of the per-user folder name,
+// in a slot of either campaign or as pending, read once when first asked for.
+// A profile copied by hand names the same files as the original, and each of
+// the two must be able to let go of them without taking them from the other.
+class CNamedElsewhere {
+public:
+    // Without a profile nothing is read and nothing is named elsewhere.
+    explicit CNamedElsewhere(const CUserProfile* profile) : m_pProfile(profile) {}
+    // The profile file that names the level file; null when none does.
+    const CGString* FindNamer(const char16_t* name)
+    {
+        if (!m_pProfile)
+            return nullptr;
+        if (!m_blRead)
+            Read();
+        for (const Named& named : m_arrNamed)
+            if (named.level.CompareNoCase(name) == 0)  // a name in other letter case may open the same file
+                return &named.profile;
+        return nullptr;
+    }
+
+private:
+    struct Named {
+        CGString level;
+        CGString profile;
+    };
+
+    void Read()
+    {
+        m_blRead = true;
+        // The walk enters the per-user folder; the caller's current folder comes back.
+        const std::u16string current = qxplat::GetCurrentDirectory();
+        ForEachUserFile(u"*.udt", [this](const char16_t* file) {
+            if (m_pProfile->m_strProfileFile.Equals(file))
+                return;
+            // Only a profile that reads whole names anything; the scan reports the others.
+            CUserProfile other;
+            CGFile stream;
+            if (!stream.OpenNoSearch(file, qxplat::GENERIC_READ) || !other.Read(stream))
+                return;
+            auto note = [&](const CGString& level) {
+                if (level.HasText())
+                    m_arrNamed.push_back({level, CGString(file)});
+            };
+            for (int i = 0; i < other.GetMainSlotCount(); ++i) {
+                note(other.GetMainSlot(i)->m_strSaveFile);
+                note(other.GetMainSlot(i)->m_strIndexFile);
+            }
+            for (int i = 0; i < other.GetBonusSlotCount(); ++i) {
+                note(other.GetBonusSlot(i)->m_strSaveFile);
+                note(other.GetBonusSlot(i)->m_strIndexFile);
+            }
+            note(other.m_strPendingSave);
+            note(other.m_strPendingIndex);
+        });
+        SetCurrentFolder(current.c_str(), false);
+    }
+
+    const CUserProfile* m_pProfile;
+    bool m_blRead = false;
+    std::vector<Named> m_arrNamed;
+};
+
+// A level file a profile lets go of, deleted unless another profile names it
+// (it stays then, logged). False only when it is a file of the game's own
+// that could not be deleted and is still there.
+bool LetGoOfLevelFile(const char16_t* name, bool index, CNamedElsewhere& others)
+{
+    CGString path;
+    if (!LevelSaveFilePath(name, index, &path) || qxplat::IsMissingFile(path.c_str()))
+        return true;
+    if (const CGString* namer = others.FindNamer(name)) {
+        WriteLogLine(nullptr, u"The level save file <%s> stays: the player file <%s> names it too", name,
+                     namer->c_str());
+        return true;
+    }
+    return qxplat::DeleteFile(path.c_str()) || qxplat::IsMissingFile(path.c_str());
+}
+
+// The slot's file let go of and its name replaced.
+void ReplaceSlotFile(CGString& slotName, const char16_t* name, bool index, CNamedElsewhere& others)
+{
+    if (slotName.HasText()) {
+        LetGoOfLevelFile(slotName.c_str(), index, others);
+        slotName.Clear();
+    }
+    slotName.Assign(name ? name : u"");
+    KeepOwnName(slotName, index);
+}
+
+void DeleteSlotFiles(CGOwnedArray<CLevelSaveSlot>& list, CNamedElsewhere& others)
+{
+    for (uint32_t i = 0; i < list.GetCount(); ++i) {
+        ReplaceSlotFile(list.PtrAt(i)->m_strSaveFile, nullptr, false, others);
+        ReplaceSlotFile(list.PtrAt(i)->m_strIndexFile, nullptr, true, others);
+    }
+}
+
+// A pending file of a level save let go of, its name cleared; one that could
 // not be deleted and is still there keeps its name, so that the next save
 // tries again instead of leaving it on disk named by nothing. A name with no
 // place (foreign, or no folder) is cleared: no save could delete it either.
-void DeletePendingFile(CGString& name, bool index)
+void DeletePendingFile(CGString& name, bool index, CNamedElsewhere& others)
 {
-    CGString path;
-    if (LevelSaveFilePath(name.c_str(), index, &path) && !qxplat::DeleteFile(path.c_str()) &&
-        !qxplat::IsMissingFile(path.c_str())) {
+    if (!LetGoOfLevelFile(name.c_str(), index, others)) {
         WriteLogLine(nullptr, u"The file <%s> of an earlier level save could not be deleted: it stays named for the "
                               u"next save to delete", name.c_str());
         return;
@@ -172,28 +262,21 @@ bool DeleteLevelSaveFile(const char16_t* name, bool index)
 
 void CLevelSaveSlot::SetSaveFile(const char16_t* name)
 {
-    if (m_strSaveFile.HasText()) {
-        DeleteLevelSaveFile(m_strSaveFile.c_str(), false);
-        m_strSaveFile.Clear();
-    }
-    m_strSaveFile.Assign(name ? name : u"");
-    KeepOwnName(m_strSaveFile, false);
+    CNamedElsewhere others(m_pOwner);
+    ReplaceSlotFile(m_strSaveFile, name, false, others);
 }
 
 void CLevelSaveSlot::SetIndexFile(const char16_t* name)
 {
-    if (m_strIndexFile.HasText()) {
-        DeleteLevelSaveFile(m_strIndexFile.c_str(), true);
-        m_strIndexFile.Clear();
-    }
-    m_strIndexFile.Assign(name ? name : u"");
-    KeepOwnName(m_strIndexFile, true);
+    CNamedElsewhere others(m_pOwner);
+    ReplaceSlotFile(m_strIndexFile, name, true, others);
 }
 
 void CLevelSaveSlot::DeleteFiles()
 {
-    SetSaveFile(nullptr);
-    SetIndexFile(nullptr);
+    CNamedElsewhere others(m_pOwner);
+    ReplaceSlotFile(m_strSaveFile, nullptr, false, others);
+    ReplaceSlotFile(m_strIndexFile, nullptr, true, others);
 }
 
 void CLevelSaveSlot::TakeFiles(const char16_t* save, const char16_t* index)
@@ -298,10 +381,10 @@ bool CUserProfile::Serialize(CGRecord& r)
         r.Bool8(m_blBonusCampaign);
         r.Bool8(m_blBonusCompleted);
         r.Bool8(m_blBonusOffered);
-        if (!r.Ok() || !SlotList(r, m_arrBonusSlots))
+        if (!r.Ok() || !SlotList(r, m_arrBonusSlots, this))
             return false;
     }
-    if (!SlotList(r, m_arrMainSlots))
+    if (!SlotList(r, m_arrMainSlots, this))
         return false;
     if (version >= 4) {
         if (!r.String(m_strPendingSave) || !r.String(m_strPendingIndex))
@@ -407,6 +490,7 @@ CLevelSaveSlot* CUserProfile::GetSaveSlot(const char16_t* level)
             return list.PtrAt(i);
     auto* slot = new CLevelSaveSlot;
     slot->m_strLevel.Assign(level ? level : u"");
+    slot->m_pOwner = this;
     if (!list.Add(slot)) {
         delete slot;
         return nullptr;
@@ -426,7 +510,9 @@ void CUserProfile::ResetMainCampaign()
     m_nGameDifficulty = 0;
     m_blChooseDifficulty = true;
     m_blSceneActive = false;
-    DeleteSlotFiles(m_arrMainSlots);
+    CNamedElsewhere others(this);
+    DeleteSlotFiles(m_arrMainSlots, others);
+    m_arrMainSlots.DeleteAll();
 }
 
 void CUserProfile::ResetBonusCampaign()
@@ -438,11 +524,24 @@ void CUserProfile::ResetBonusCampaign()
     m_guidePosition = CGSGPosition();
     m_blBonusCompleted = false;
     m_blSceneActive = false;
-    DeleteSlotFiles(m_arrBonusSlots);
+    CNamedElsewhere others(this);
+    DeleteSlotFiles(m_arrBonusSlots, others);
+    m_arrBonusSlots.DeleteAll();
 }
 
 void CUserProfile::DeletePendingFiles()
 {
-    DeletePendingFile(m_strPendingSave, false);
-    DeletePendingFile(m_strPendingIndex, true);
+    CNamedElsewhere others(this);
+    DeletePendingFile(m_strPendingSave, false, others);
+    DeletePendingFile(m_strPendingIndex, true, others);
+}
+
+void CUserProfile::DeleteLevelFiles()
+{
+    // One reading of the other profiles for all of the files.
+    CNamedElsewhere others(this);
+    DeleteSlotFiles(m_arrMainSlots, others);
+    DeleteSlotFiles(m_arrBonusSlots, others);
+    DeletePendingFile(m_strPendingSave, false, others);
+    DeletePendingFile(m_strPendingIndex, true, others);
 }

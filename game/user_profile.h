@@ -59,12 +59,16 @@ struct CProfilePendingAchievement {
     float m_fDelay = 3.0f;
 };
 
+class CUserProfile;
+
 class CLevelSaveSlot {
 public:
-    // Deletes the file the slot names, then keeps the new name.
+    // Deletes the file the slot names, then keeps the new name. A slot of a
+    // profile leaves a file that another profile file of the per-user folder
+    // still names (a profile copied by hand shares its saves): only the name goes.
     void SetSaveFile(const char16_t* name);
     void SetIndexFile(const char16_t* name);
-    // Deletes both files and clears the names.
+    // Deletes both files, as above, and clears the names.
     void DeleteFiles();
     // Names the files of a new save, leaving the old ones on disk: they go
     // only once a profile that names the new ones is safely in place.
@@ -77,6 +81,10 @@ public:
     QX20::CGString m_strLevel;      // the level file name: the slot's key
     QX20::CGString m_strSaveFile;   // empty when none
     QX20::CGString m_strIndexFile;  // empty when none
+    // The profile whose slot list holds the slot (set as it is added; not
+    // counted: the profile owns its slots). Null for a slot of no profile,
+    // whose files go whatever names them.
+    const CUserProfile* m_pOwner = nullptr;
 };
 
 class CUserProfile {
@@ -108,6 +116,11 @@ public:
 
     // The current campaign's slot of the level, appended when missing.
     CLevelSaveSlot* GetSaveSlot(const char16_t* level);
+    // Every deletion of a level file below leaves a file that another
+    // profile file of the per-user folder (one that reads whole, other than
+    // m_strProfileFile) still names, in a slot or as pending; this profile
+    // drops the name all the same.
+
     // Back to the start of one campaign, achievements kept; the slots' files
     // are deleted. Saving is the caller's.
     void ResetMainCampaign();
@@ -116,6 +129,9 @@ public:
     // finished one replaced, and clears their names. A file that cannot be
     // deleted and is still there keeps its name (logged), for the next save.
     void DeletePendingFiles();
+    // Deletes the files of every slot of both campaigns and the pending ones:
+    // the profile is going. The slots stay, without names.
+    void DeleteLevelFiles();
 
     // The record after the check value, version gates inline.
     bool Serialize(QX20::CGRecord& r);

@@ -128,6 +128,10 @@ char16_t FoldUnit(char16_t c) {
     return c;
 }
 
+// Whether a directory entry's name comes back as the same bytes from its
+// UTF-16 form, the only form the engine names files by.
+bool IsUtf8Name(const std::string& name) { return Utf16ToUtf8(Utf8ToUtf16(name)) == name; }
+
 std::u16string Fold(const std::string& utf8) {
     std::u16string s = Utf8ToUtf16(utf8);
     for (char16_t& c : s)
@@ -231,9 +235,11 @@ Listing ReadListing(const std::string& dir, const struct timespec& mtime) {
     listing.racy = now.tv_sec - mtime.tv_sec < 3;
     if (DIR* d = ::opendir(dir.c_str())) {
         std::vector<std::string> names;
+        // A name that is not UTF-8 is left out: the name a lookup would
+        // find it by stands for other bytes, which a new file must get.
         while (struct dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
-            if (n != "." && n != "..")
+            if (n != "." && n != ".." && IsUtf8Name(n))
                 names.push_back(n);
         }
         ::closedir(d);
@@ -549,8 +555,14 @@ bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime) {
     struct stat st;
     if (!name || !*name || !fileTime || ::stat(ResolveName(name).c_str(), &st) != 0 || st.st_mtim.tv_sec < 0)
         return false;
-    *fileTime = kFileTimeUnixEpoch + static_cast<uint64_t>(st.st_mtim.tv_sec) * 10000000ull +
-                static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    // A stamp far enough ahead would wrap round to a time near 1970.
+    const uint64_t seconds = static_cast<uint64_t>(st.st_mtim.tv_sec);
+    if (seconds > (kMaxFileTime - kFileTimeUnixEpoch) / 10000000ull)
+        return false;
+    const uint64_t time = kFileTimeUnixEpoch + seconds * 10000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    if (time > kMaxFileTime)
+        return false;
+    *fileTime = time;
     return true;
 }
 
@@ -634,7 +646,8 @@ FindHandle FindFirstFile(const char16_t* pattern, FindData* data) {
     std::vector<std::string> names;
     while (struct dirent* e = ::readdir(d)) {
         const std::string n = e->d_name;
-        if (n != "." && n != ".." && WildcardMatch(foldedMask, Fold(n)))
+        if (n != "." && n != ".." && n.find('\\') == std::string::npos && IsUtf8Name(n) &&
+            WildcardMatch(foldedMask, Fold(n)))
             names.push_back(n);
     }
     ::closedir(d);

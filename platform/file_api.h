@@ -73,7 +73,8 @@ bool FlushFolderOf(const char16_t* name);
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 DWORD GetFileAttributes(const char16_t* name);
 // When the file was last written, in 100 ns units since 1601-01-01 UTC as
-// Win32 counts file times; false when the path does not exist.
+// Win32 counts file times; false when the path does not exist or its time is
+// before 1970 or past kMaxFileTime (platform/time.h).
 bool GetFileLastWriteTime(const char16_t* name, uint64_t* fileTime);
 // The name surely names nothing: no entry of it, or a file on its way where a
 // folder should be. An entry the system will not show (a folder that may not
@@ -91,7 +92,10 @@ bool SetCurrentDirectory(const char16_t* path);
 std::u16string GetFullPathName(const char16_t* name);
 
 // Finding files: the pattern's last component may hold * and ?, matched
-// without regard to case; "." and ".." are not reported.
+// without regard to case; "." and ".." are not reported, nor is a name that
+// no file call could reach by its UTF-16 form: one that holds a backslash
+// (every call reads it as a separator) or whose bytes are not UTF-8 (its
+// UTF-16 form stands for other bytes, or for several names at once).
 struct FindData {
     DWORD dwFileAttributes = 0;
     uint64_t nFileSize = 0;

@@ -25,13 +25,13 @@ int64_t MonotonicNanoseconds() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void FillSystemTime(const timespec& ts, bool local, SYSTEMTIME* out) {
+// False, *out untouched, for a time the calendar or a SYSTEMTIME cannot hold.
+bool FillSystemTime(const timespec& ts, bool local, SYSTEMTIME* out) {
     tm parts{};
     const time_t seconds = ts.tv_sec;
-    if (local)
-        localtime_r(&seconds, &parts);
-    else
-        gmtime_r(&seconds, &parts);
+    if (!(local ? localtime_r(&seconds, &parts) : gmtime_r(&seconds, &parts)) || parts.tm_year < -1900 ||
+        parts.tm_year > 0xFFFF - 1900)
+        return false;
     out->wYear = static_cast<WORD>(parts.tm_year + 1900);
     out->wMonth = static_cast<WORD>(parts.tm_mon + 1);
     out->wDayOfWeek = static_cast<WORD>(parts.tm_wday);
@@ -41,6 +41,7 @@ void FillSystemTime(const timespec& ts, bool local, SYSTEMTIME* out) {
     // A leap second reads as 59, as Windows never shows 60.
     out->wSecond = static_cast<WORD>(parts.tm_sec > 59 ? 59 : parts.tm_sec);
     out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
+    return true;
 }
 
 void SystemTime(bool local, SYSTEMTIME* out) {
@@ -121,14 +122,13 @@ void GetLocalTime(SYSTEMTIME* time) { SystemTime(true, time); }
 void GetSystemTime(SYSTEMTIME* time) { SystemTime(false, time); }
 
 bool FileTimeToLocalTime(uint64_t fileTime, SYSTEMTIME* local) {
-    if (!local || fileTime < kFileTimeUnixEpoch)
+    if (!local || fileTime < kFileTimeUnixEpoch || fileTime > kMaxFileTime)
         return false;
     const uint64_t since = fileTime - kFileTimeUnixEpoch;
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(since / 10000000ull);
     ts.tv_nsec = static_cast<long>(since % 10000000ull) * 100;
-    FillSystemTime(ts, true, local);
-    return true;
+    return FillSystemTime(ts, true, local);
 }
 
 namespace {

@@ -50,9 +50,13 @@ void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);  // UTC
 // 1970-01-01 UTC in file-time units (100 ns since 1601-01-01 UTC).
 inline constexpr uint64_t kFileTimeUnixEpoch = 11644473600ull * 10000000ull;
+// The latest file time, in the year 30828: Win32 keeps file times as signed
+// 64-bit counts.
+inline constexpr uint64_t kMaxFileTime = 0x7FFFFFFFFFFFFFFFull;
 // A file's time (100 ns units since 1601-01-01 UTC, as GetFileLastWriteTime
-// gives it) in the local calendar; false for a time before 1970. The manual
-// clock plays no part: the time is the disk's.
+// gives it) in the local calendar; false for a time before 1970, past
+// kMaxFileTime, or that the calendar cannot hold. The manual clock plays no
+// part: the time is the disk's.
 bool FileTimeToLocalTime(uint64_t fileTime, SYSTEMTIME* local);
 
 // Processor masks cover the first 64 processors. GetProcessAffinityMask gives

@@ -1741,4 +1741,78 @@ TEST_F(PlayersOnAFillingDisk, StayingWithAPlayerMadeOnAFullDiskOpensNoFurtherNam
     EXPECT_EQ(m_boxMoves, std::vector<std::string>{}) << "the game went on under these boxes";
 }
 
+// A player's file copied by hand under another profile name shares her saved
+// level: the copy played and its level left, then the copy's row deleted,
+// leave the original her save; she resumes her level where she left it, and
+// no box says her save could not be read.
+class PlayCopiedPlayer : public PlayUnreadPlayer {};
+
+TEST_F(PlayCopiedPlayer, APlayerFileCopiedByHandLeavesTheOriginalHerSave)
+{
+    ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(u"Anna"));
+    const QX20::CGString first = Logic()->PeekProfile()->m_strProfileFile;
+    CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
+    const QX20::CGString save = slot->m_strSaveFile, index = slot->m_strIndexFile;
+    Stop();
+    ASSERT_TRUE(UserFileExists(save) && UserFileExists(index));
+    const QX20::CGString copy(u"Profile_copy.udt");
+    std::filesystem::copy_file(UserPath(first), UserPath(copy));
+
+    // The two files' rows told apart by when each last played.
+    const std::u16string firstRow = u"Anna (2025-03-04 05:06)", copyRow = u"Anna (2025-08-09 10:11)";
+    auto playersWindow = [this, first, copy] {
+        Then("days pass", [this] { return MenuIdle(); },
+             [this, first, copy] {
+                 LastPlayed(first, 2025, 3, 4, 5, 6);
+                 LastPlayed(copy, 2025, 8, 9, 10, 11);
+             });
+        PressInMenu(u"btn_player");
+    };
+    Start();
+    BackInMenu(u"Anna");
+    // The copy played: its level resumes from the save they share, and is left.
+    playersWindow();
+    Then("the players window", [this] { return Settled(u"wnd_players.wnd"); },
+         [this, copyRow] { PickPlayer(copyRow.c_str()); });
+    Then("the copy picked", [this, copyRow] { return Picked(copyRow.c_str()); },
+         [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    Then("the copy", [this, copy] { return MenuIdle() && CurrentFile() == copy.c_str(); });
+    PressInMenu(u"btn_play");
+    Then("the copy's level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { EXPECT_EQ(FoundCount(), 1); });
+    LeaveToMenu(kPlayMainLevel);
+    // The copy's row deleted; the original picked from the one row left.
+    playersWindow();
+    Then("the players window again", [this] { return Settled(u"wnd_players.wnd"); },
+         [this, copyRow] { PickPlayer(copyRow.c_str()); });
+    Then("the copy picked again", [this, copyRow] { return Picked(copyRow.c_str()); },
+         [this] { Press(u"wnd_players.wnd", u"btn_del"); });
+    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    Then("one Anna left", [this] { return Settled(u"wnd_players.wnd") && Rows().size() == 1; },
+         [this] {
+             EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Anna"});
+             PickPlayer(u"Anna");
+         });
+    Then("Anna picked", [this] { return Picked(u"Anna"); }, [this] { Press(u"wnd_players.wnd", u"btn_ok"); });
+    Then("the original Anna", [this, first] { return MenuIdle() && CurrentFile() == first.c_str(); });
+    PressInMenu(u"btn_play");
+    Then("her level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_FALSE(ObjectShown(u"it_key_1")) << "the item is still found";
+             EXPECT_EQ(FoundCount(), 1) << "the level started afresh";
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    EXPECT_TRUE(Play("the copy and the original"));
+    const std::u16string lost = Manager() ? Manager()->GetLocString(u"msgSaveLost") : u"";
+    RunToQuit();
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(std::count(m_boxTexts.begin(), m_boxTexts.end(), lost), 0) << "a box said the save could not be read";
+    EXPECT_NE(std::count(m_boxTexts.begin(), m_boxTexts.end(), u"Delete the player \"" + copyRow + u"\"?"), 0);
+    EXPECT_FALSE(UserFileExists(copy));
+    CUserProfile kept;
+    ASSERT_TRUE(kept.Load(first.c_str()));
+    EXPECT_TRUE(UserFileExists(kept.GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "her level is saved";
+    ExpectCleanLog();
+}
+
 } // namespace

@@ -476,6 +476,162 @@ TEST_F(Profiles, DeletingAProfileRemovesBothCampaignsFilesThenItsOwn)
     EXPECT_EQ(left, expected);
 }
 
+// A profile file copied by hand names the same saved levels as the original.
+// Whatever the copy does to let go of one (the copy deleted, a new save of
+// its level, a save it drops, a campaign reset), a file the original still
+// names stays and only the copy drops the name; the same done by the
+// original, once no other profile that reads names them, deletes them.
+enum class ProfileLetGo { Delete, NewSave, Drop, ResetMain, ResetBonus };
+
+struct SharedSaveCase {
+    const char* what;
+    ProfileLetGo how;
+    std::vector<std::string> files;  // the files it lets go of
+};
+
+// The files WithSaves gives Ann, and a leftover of a save that did not finish.
+constexpr const char* kSharedMainSave = "profile_game_11_Level0_Prague.dat";
+constexpr const char* kSharedMainIndex = "profile_game_index_11_Level0_Prague.dat.gid";
+constexpr const char* kSharedBonusSave = "profile_game_12_Level1_QZ.dat";
+constexpr const char* kSharedBonusIndex = "profile_game_index_12_Level1_QZ.dat.gid";
+constexpr const char* kSharedPending = "profile_game_9_Level0_Prague.dat";
+
+void PrintTo(const SharedSaveCase& c, std::ostream* os) { *os << c.what; }
+
+class SharedSaves : public Profiles, public ::testing::WithParamInterface<SharedSaveCase> {
+protected:
+    // Ann with a save in each campaign and a pending leftover, and her file
+    // copied by hand under another profile name; answers her file's name.
+    std::u16string AnnAndHerCopy()
+    {
+        std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+        EXPECT_TRUE(ann);
+        if (!ann)
+            return {};
+        auto saves = WithSaves(u"Ann", m_user, "1");
+        saves->m_strProfileFile = ann->m_strProfileFile;
+        saves->m_strPendingSave.Assign(qxplat::Utf8ToUtf16(kSharedPending).c_str());
+        PutUser(kSharedPending, "p");
+        EXPECT_TRUE(saves->Save());
+        fs::copy_file(User(qxplat::Utf16ToUtf8(ann->m_strProfileFile.c_str())), User("Profile_copy.udt"));
+        return ann->m_strProfileFile.c_str();
+    }
+
+    // The profile of the file lets go of its files as the game does, and is saved.
+    void LetGo(ProfileLetGo how, const char16_t* file, const std::string& tag)
+    {
+        if (how == ProfileLetGo::Delete) {
+            EXPECT_TRUE(DeleteUserProfileFile(file));
+            return;
+        }
+        bool damaged = false;
+        std::unique_ptr<CUserProfile> p(LoadUserProfileFile(file, &damaged));
+        ASSERT_TRUE(p);
+        CLevelSaveSlot* slot = p->GetSaveSlot(u"Level0_Prague.dat");
+        switch (how) {
+        case ProfileLetGo::NewSave: {
+            // The level save's order: leftovers first, then the new files
+            // named, the old ones pending until the profile is in place.
+            p->DeletePendingFiles();
+            const std::string save = "profile_game_" + tag + "_Level0_Prague.dat";
+            const std::string index = "profile_game_index_" + tag + "_Level0_Prague.dat.gid";
+            PutUser(save, "n");
+            PutUser(index, "n");
+            const CGString oldSave = slot->m_strSaveFile, oldIndex = slot->m_strIndexFile;
+            slot->TakeFiles(Wide(save).c_str(), Wide(index).c_str());
+            p->m_strPendingSave = oldSave;
+            p->m_strPendingIndex = oldIndex;
+            ASSERT_TRUE(p->Save());
+            p->DeletePendingFiles();
+            break;
+        }
+        case ProfileLetGo::Drop:
+            // As the level start drops a save that does not read.
+            slot->SetSaveFile(nullptr);
+            slot->SetIndexFile(nullptr);
+            break;
+        case ProfileLetGo::ResetMain: p->ResetMainCampaign(); break;
+        case ProfileLetGo::ResetBonus: p->ResetBonusCampaign(); break;
+        case ProfileLetGo::Delete: break;
+        }
+        ASSERT_TRUE(p->Save());
+    }
+
+    // Every level file the profile of that file names.
+    std::vector<std::string> NamedBy(const char16_t* file)
+    {
+        std::vector<std::string> names;
+        CUserProfile p;
+        if (!EnterUserProfileFolder() || !p.Load(file))
+            return names;
+        auto note = [&](const CGString& name) {
+            if (name.HasText())
+                names.push_back(qxplat::Utf16ToUtf8(name.c_str()));
+        };
+        for (int i = 0; i < p.GetMainSlotCount(); ++i) {
+            note(p.GetMainSlot(i)->m_strSaveFile);
+            note(p.GetMainSlot(i)->m_strIndexFile);
+        }
+        for (int i = 0; i < p.GetBonusSlotCount(); ++i) {
+            note(p.GetBonusSlot(i)->m_strSaveFile);
+            note(p.GetBonusSlot(i)->m_strIndexFile);
+        }
+        note(p.m_strPendingSave);
+        note(p.m_strPendingIndex);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static bool Holds(const std::vector<std::string>& names, const std::string& name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+};
+
+TEST_P(SharedSaves, AFileTheOtherProfileNamesStaysAndOnlyTheNameGoes)
+{
+    const SharedSaveCase& c = GetParam();
+    const std::u16string ann = AnnAndHerCopy();
+    ASSERT_FALSE(ann.empty());
+    // A second copy, cut short: it names her files in bytes alone, and only a
+    // profile that reads whole keeps a file.
+    const std::string whole = GetUser("Profile_copy.udt");
+    PutUser("Profile_cut.udt", whole.substr(0, whole.size() - 1));
+    const std::vector<std::string> all = {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex,
+                                          kSharedPending};
+    const std::vector<std::string> annNames = NamedBy(ann.c_str());
+    ASSERT_EQ(annNames.size(), all.size());
+    ASSERT_EQ(NamedBy(u"Profile_copy.udt"), annNames);
+
+    // The copy lets go: every file stays, the copy names none of those it let go of.
+    g_LogLines.clear();
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, u"Profile_copy.udt", "31"));
+    for (const std::string& name : all)
+        EXPECT_EQ(GetUser(name).size(), 1u) << name << " went, though Ann still names it";
+    const std::vector<std::string> copyNames = NamedBy(u"Profile_copy.udt");
+    for (const std::string& name : c.files) {
+        EXPECT_FALSE(Holds(copyNames, name)) << "the copy still names " << name;
+        EXPECT_GE(LogLinesNaming(name), 1) << "no line says why " << name << " stays";
+    }
+    // Ann resumes with all of hers.
+    EXPECT_EQ(NamedBy(ann.c_str()), annNames);
+
+    // Ann lets go the same way: named by no other profile that reads, they go.
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, ann.c_str(), "32"));
+    for (const std::string& name : all)
+        EXPECT_EQ(Exists(User(name)), !Holds(c.files, name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SharedSaves,
+    ::testing::Values(
+        SharedSaveCase{"Delete", ProfileLetGo::Delete,
+                       {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex, kSharedPending}},
+        SharedSaveCase{"NewSave", ProfileLetGo::NewSave, {kSharedMainSave, kSharedMainIndex, kSharedPending}},
+        SharedSaveCase{"Drop", ProfileLetGo::Drop, {kSharedMainSave, kSharedMainIndex}},
+        SharedSaveCase{"ResetMain", ProfileLetGo::ResetMain, {kSharedMainSave, kSharedMainIndex}},
+        SharedSaveCase{"ResetBonus", ProfileLetGo::ResetBonus, {kSharedBonusSave, kSharedBonusIndex}}),
+    [](const ::testing::TestParamInfo<SharedSaveCase>& info) { return std::string(info.param.what); });
+
 TEST_F(Profiles, ResetsKeepAchievementsAndTheOtherCampaign)
 {
     auto p = WithSaves(u"Ann", m_user, "1");
@@ -732,6 +888,74 @@ TEST_F(Profiles, TheFolderWalksSeeEveryFileAndNoFolderOrOtherPlace)
     EXPECT_FALSE(Exists(User("Profile_z.udt.tmp")));
     EXPECT_TRUE(Exists(User("profile_game_1_L.tmp/inner")));
     EXPECT_EQ(LogLinesNaming("profile_game_1_L.tmp"), 0);
+}
+
+// A file of the per-user folder whose name is no bare name of it is never
+// listed, and so never loaded, written or deleted: its name leads elsewhere
+// ("..\\victim.udt" is the folder above's victim.udt) or stands for other
+// bytes (two names that are not UTF-8 both read as one U+FFFD name).
+TEST_F(Profiles, AFileNamedOtherThanByABareNameIsNeverReached)
+{
+    // The player outside the folder, and a temporary beside her.
+    CUserProfile victim;
+    victim.m_strPlayerName.Assign(u"Victim");
+    ASSERT_TRUE(SetCurrentFolder(Wide(m_dir.Path()).c_str(), false));
+    ASSERT_TRUE(victim.Save(u"victim.udt"));
+    const std::string victimBytes = qxtest::ReadFileBytes(m_dir / "victim.udt");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "victim.udt.tmp", "cut", 3));
+    auto stamp = [this](const char* name) {
+        std::error_code gone;
+        return fs::last_write_time(m_dir / name, gone);
+    };
+    const auto victimStamp = stamp("victim.udt"), tmpStamp = stamp("victim.udt.tmp");
+
+    std::unique_ptr<CUserProfile> ann(CreateUserProfile(u"Ann"));
+    ASSERT_TRUE(ann);
+    // Profiles whose names are no bare names, each whole as a profile.
+    auto profileBytes = [this](const char16_t* player) {
+        CUserProfile p;
+        p.m_strPlayerName.Assign(player);
+        EXPECT_TRUE(SetCurrentFolder(Wide(m_dir.Path()).c_str(), false));
+        EXPECT_TRUE(p.Save(u"made.bin"));
+        return qxtest::ReadFileBytes(m_dir / "made.bin");
+    };
+    const std::vector<std::pair<std::string, std::string>> strays = {
+        {"..\\victim.udt", victimBytes},
+        {"a\\..\\..\\victim.udt", victimBytes},
+        {"..\\victim.udt.tmp", "cut"},
+        {"Pro:file.udt", profileBytes(u"Colon")},
+        {"Profile\x01.udt", profileBytes(u"Control")},
+        {"Profile_\xFE.udt", profileBytes(u"Ivy")},
+        {"Profile_\xFF.udt", profileBytes(u"Jo")},
+    };
+    for (const auto& [name, bytes] : strays)
+        PutUser(name, bytes);
+
+    // The list: Ann alone. Every player listed deleted, then a start.
+    std::vector<std::u16string> names;
+    for (int i = 0; i < ScanUserProfiles(); ++i)
+        names.emplace_back(g_arrUserProfiles.PtrAt(static_cast<uint32_t>(i))->m_strName.c_str());
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Ann"});
+    for (int turn = 0; turn < 10 && ScanUserProfiles() > 0; ++turn)
+        EXPECT_TRUE(DeleteUserProfileFile(CGString(g_arrUserProfiles.PtrAt(0)->m_strFile).c_str()));
+    EXPECT_EQ(ScanUserProfiles(), 0);
+    EXPECT_EQ(DeleteLeftoverTemporaries(), 0);
+    bool damaged = false, unknown = false;
+    for (const char16_t* file : {u"..\\victim.udt", u"a\\..\\..\\victim.udt", u"Pro:file.udt"}) {
+        std::unique_ptr<CUserProfile> last(LoadLastUserProfile(u"Victim", file, &damaged, &unknown));
+        EXPECT_EQ(last, nullptr) << qxplat::Utf16ToUtf8(file);
+    }
+    for (const char16_t* name : {u"Victim", u"Colon", u"Control", u"Ivy", u"Jo"}) {
+        std::unique_ptr<CUserProfile> loaded(LoadUserProfile(name, &damaged));
+        EXPECT_EQ(loaded, nullptr) << qxplat::Utf16ToUtf8(name);
+    }
+
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "victim.udt"), victimBytes);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "victim.udt.tmp"), "cut");
+    EXPECT_EQ(stamp("victim.udt"), victimStamp) << "the file outside was written";
+    EXPECT_EQ(stamp("victim.udt.tmp"), tmpStamp);
+    for (const auto& [name, bytes] : strays)
+        EXPECT_EQ(GetUser(name), bytes) << name;
 }
 
 TEST(Achievements, NamesByTheirLowestBit)

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/text_convert.h"
 #include "platform/time.h"
@@ -233,6 +237,102 @@ TEST_F(FileApi, ALastWriteIsTheDisksTimeInFileTimeUnits) {
     EXPECT_TRUE(FileTimeToLocalTime(11644473600ull * 10000000ull, &t));
 }
 
+// A folder whose file system keeps a last write as far ahead as 64-bit
+// seconds reach: the test's own folder when it does, else one made in the
+// shared-memory file system (most disk file systems stop at the year 2446).
+class FarStampFolder {
+public:
+    explicit FarStampFolder(const std::string& preferred) {
+        if (Holds(preferred)) {
+            m_path = preferred;
+            return;
+        }
+        std::string pattern = "/dev/shm/qxtest-stamp-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            m_made = pattern;
+            if (Holds(m_made))
+                m_path = m_made;
+        }
+    }
+    ~FarStampFolder() {
+        std::error_code ec;
+        if (!m_made.empty())
+            std::filesystem::remove_all(m_made, ec);
+    }
+    FarStampFolder(const FarStampFolder&) = delete;
+    FarStampFolder& operator=(const FarStampFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }  // empty when no folder keeps such a stamp
+    // The file's last write set to the second and nanosecond given; false when the folder changes it.
+    static bool Stamp(const std::string& file, int64_t seconds, long nanoseconds) {
+        const timespec at{static_cast<time_t>(seconds), nanoseconds};
+        const timespec times[2] = {at, at};
+        struct stat st;
+        return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0 && ::stat(file.c_str(), &st) == 0 &&
+               st.st_mtim.tv_sec == seconds && st.st_mtim.tv_nsec == nanoseconds;
+    }
+
+private:
+    static bool Holds(const std::string& folder) {
+        const std::string probe = folder + "/stamp-probe";
+        const bool held = qxtest::WriteFileBytes(probe, "p", 1) && Stamp(probe, int64_t{1} << 62, 0);
+        std::error_code ec;
+        std::filesystem::remove(probe, ec);
+        return held;
+    }
+
+    std::string m_path;
+    std::string m_made;
+};
+
+// A last write past the latest file time is refused, never wrapped round to
+// a time near 1970; the latest one itself is a time, up to its last 100 ns.
+TEST_F(FileApi, ALastWritePastTheLatestFileTimeIsRefused) {
+    const FarStampFolder folder(m_dir.Path());
+    if (folder.Path().empty())
+        GTEST_SKIP() << "no file system here keeps a last write past the year 30828";
+    const std::string file = folder.Path() + "/far.dat";
+    ASSERT_TRUE(qxtest::WriteFileBytes(file, "x", 1));
+    const std::u16string name = U16(file);
+    // The whole seconds and 100 ns units from 1970 to the latest file time.
+    const int64_t lastSecond = static_cast<int64_t>((kMaxFileTime - kFileTimeUnixEpoch) / 10000000ull);
+    const long lastNanoseconds = static_cast<long>((kMaxFileTime - kFileTimeUnixEpoch) % 10000000ull) * 100;
+    const struct {
+        const char* what;
+        int64_t seconds;
+        long nanoseconds;
+        bool accepted;
+    } cases[] = {
+        {"the latest file time", lastSecond, lastNanoseconds, true},
+        {"100 ns past it", lastSecond, lastNanoseconds + 100, false},
+        {"a second past it", lastSecond + 1, 0, false},
+        {"far enough to wrap round to 1970", 1844674407371, 0, false},
+        {"as far as 64-bit seconds go", int64_t{1} << 62, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FarStampFolder::Stamp(file, c.seconds, c.nanoseconds));
+        uint64_t fileTime = 1;
+        EXPECT_EQ(GetFileLastWriteTime(name.c_str(), &fileTime), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(fileTime, kMaxFileTime);
+        else
+            EXPECT_EQ(fileTime, 1u) << "the time is left as it was";
+    }
+
+    // The calendar takes the latest file time and nothing past it.
+    SYSTEMTIME t;
+    ASSERT_TRUE(FileTimeToLocalTime(kMaxFileTime, &t));
+    EXPECT_GE(t.wYear, 30828);
+    EXPECT_LE(t.wYear, 30829);
+    for (uint64_t past : {kMaxFileTime + 1, ~uint64_t{0}}) {
+        SYSTEMTIME untouched;
+        untouched.wYear = 7;
+        EXPECT_FALSE(FileTimeToLocalTime(past, &untouched)) << past;
+        EXPECT_EQ(untouched.wYear, 7) << past;
+    }
+}
+
 TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {
     std::filesystem::create_directories(m_dir / "Loc/Sub");
     for (const char* n : {"Loc/b.Loc", "Loc/A.LOC", "Loc/readme", "Loc/c.txt"})
@@ -263,6 +363,55 @@ TEST_F(FileApi, FindFilesMatchesPatternsWithoutCase) {
         }
         EXPECT_EQ(got, c.names) << Utf16ToUtf8(c.pattern);
     }
+}
+
+// A directory entry is listed only when the file calls reach it by the
+// UTF-16 name listed: not one whose name holds a backslash (the calls read a
+// separator there: "..\\x.txt" is the folder above's "x.txt"), nor one whose
+// bytes are not UTF-8 (two such names would both be listed as the same
+// U+FFFD name, which opens one of them); nor does a lookup by a U+FFFD name
+// take such an entry for it.
+TEST_F(FileApi, FindFilesListsOnlyNamesThatStandForThemselves) {
+    std::filesystem::create_directories(m_dir / "Dir");
+    ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "x.txt", "outside", 7));
+    const struct {
+        const char* bytes;
+        bool listed;
+    } entries[] = {
+        {"..\\x.txt", false},
+        {"a\\b.txt", false},
+        {"bad\xFE.txt", false},
+        {"bad\xFF.txt", false},
+        {"cut\xC3.txt", false},
+        {"good\xC3\xA9.txt", true},  // "goodé.txt"
+        {"plain.txt", true},
+    };
+    std::vector<std::u16string> expected;
+    for (const auto& e : entries) {
+        ASSERT_TRUE(qxtest::WriteFileBytes(m_dir / "Dir" + "/" + e.bytes, e.bytes, std::strlen(e.bytes)));
+        if (e.listed)
+            expected.push_back(U16(e.bytes));
+    }
+    for (const char16_t* pattern : {u"dir\\*", u"DIR\\*.TXT"}) {
+        std::vector<std::u16string> got;
+        FindData fd;
+        FindHandle h = FindFirstFile(pattern, &fd);
+        if (h != INVALID_FIND_HANDLE) {
+            do
+                got.push_back(fd.cFileName);
+            while (FindNextFile(h, &fd));
+            EXPECT_TRUE(FindClose(h));
+        }
+        EXPECT_EQ(got, expected) << Utf16ToUtf8(pattern);
+    }
+
+    // A new file of a U+FFFD name is a file of its own, not one of those.
+    EXPECT_TRUE(IsMissingFile(u"dir\\bad\uFFFD.txt"));
+    Put(u"dir\\bad\uFFFD.txt", "new", CREATE_NEW);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Dir/bad\xEF\xBF\xBD.txt"), "new");
+    for (const auto& e : entries)
+        EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "Dir" + "/" + e.bytes), e.bytes);
+    EXPECT_EQ(qxtest::ReadFileBytes(m_dir / "x.txt"), "outside");
 }
 
 TEST_F(FileApi, FakeFailuresShortenWritesAndRefuseCreates) {
