@@ -43,8 +43,29 @@ constexpr uint32_t kPlayVideoAchievement = 0x800;
 constexpr uint32_t kPlayGameAchievements =
     kAchievementMGNoSkip1 | kAchievementMGNoSkip5 | kAchievementMGNoSkip10 | kAchievementMGNoSkipAll;
 
+// A case's name as its row gives it.
+template <class Case>
+std::string PlayCaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+// No kill point lets the file layer change anything more.
+bool PlayKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
+
 class PlayFromNewPlayer : public playtest::Playthrough {
 protected:
+    // The game killed where it stands (not one more change reaches the disk,
+    // the clean exit's included), then started again.
+    void KilledAndStartedAgain()
+    {
+        qxplat::FileFaults killed;
+        killed.pfnBeforeChange = &PlayKilledHere;
+        qxplat::SetFileFaults(killed);
+        Stop();
+        qxplat::ClearFileFaults();
+        Start();
+    }
     // The first start: the opening skipped and the first player named.
     void NewPlayer(const std::u16string& name)
     {
@@ -73,13 +94,23 @@ protected:
                  EXPECT_TRUE(queued) << "a watched intro earns var_Video";
              });
     }
+    // The three items of the level's scene, found one after the other.
+    void FindTheItems(const char16_t* level)
+    {
+        FindItem(level, u"it_key_1", u"key_icon");
+        FindItem(level, u"it_gem_1", u"gem_icon");
+        FindItem(level, u"it_coin_1", u"coin_icon");
+    }
+    // The level played through to its completion.
+    void HuntThrough(const char16_t* level)
+    {
+        FindTheItems(level);
+        FinishHunt(level, 3);
+    }
     // The main level from its start to the second level's start.
     void PlayMainLevel()
     {
-        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-        FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
-        FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
-        FinishHunt(kPlayMainLevel, 3);
+        HuntThrough(kPlayMainLevel);
         // The countdown and the fade; the book step opens the story book.
         Then("the story book", [this] { return Settled(u"wnd_story"); },
              [this] {
@@ -402,6 +433,15 @@ protected:
         FinishHunt(level, foundBefore);
         Then("the disk fills as the level ends", [] { return true; }, [] { FillTheDisk(); });
     }
+    // Anna's first campaign played through, the disk filling as its last level ends.
+    void ToTheCampaignsEndAsTheDiskFills()
+    {
+        NewPlayer(u"Anna");
+        StartCampaign();
+        PlayMainLevel();
+        FindTheItems(kPlaySecondLevel);
+        FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    }
     void RoomMade()
     {
         Then("room made", [] { return true; }, [] { qxplat::ClearFileFaults(); });
@@ -546,10 +586,7 @@ protected:
         FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
         FinishHunt(kPlayMainLevel, 3);
         ReadTheBook();
-        FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
-        FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
-        FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
-        FinishHunt(kPlaySecondLevel, 3);
+        HuntThrough(kPlaySecondLevel);
         PressWhenSettled(u"wnd_extras", u"btn_back");
     }
     // Boris picked: the question stands over the players window; Escape stays
@@ -604,9 +641,6 @@ TEST_F(PlayersOnAFillingDisk, PickingAnotherPlayerAsksAndStayingKeepsTheCampaign
     EXPECT_EQ(std::u16string(current ? current : u""), u"Anna");
 }
 
-// No kill point lets the file layer change anything more.
-bool PlayKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
-
 TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKilledGameStartsWith)
 {
     BorisThenAnna();
@@ -623,14 +657,7 @@ TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKil
     Then("Boris in the menu", [this] { return MenuIdle(); },
          [this] { EXPECT_EQ(Welcome(), u"Boris"); });
     ASSERT_TRUE(Play("a switch on a full disk"));
-    // Killed: not one more change reaches the disk, the clean exit's included.
-    qxplat::FileFaults killed;
-    killed.pfnBeforeChange = &PlayKilledHere;
-    qxplat::SetFileFaults(killed);
-    Stop();
-    qxplat::ClearFileFaults();
-
-    Start();
+    KilledAndStartedAgain();
     BackInMenu(u"Boris");
     Then("greeted", [] { return true; }, [this] { EXPECT_EQ(Welcome(), u"Boris"); });
     ASSERT_TRUE(Play("the start after the kill"));
@@ -677,9 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayersLeavingUnsaved,
                          ::testing::Values(PlayLeaving{"Close", PlayLeavingWay::Close},
                                            PlayLeaving{"Exit", PlayLeavingWay::Exit},
                                            PlayLeaving{"CloseTwice", PlayLeavingWay::CloseTwice}),
-                         [](const ::testing::TestParamInfo<PlayLeaving>& info) {
-                             return std::string(info.param.name);
-                         });
+                         PlayCaseName<PlayLeaving>);
 
 // Anna stayed, then room was made: OK on her own row writes her file, not
 // only settings.cfg, so that a game killed right after keeps her campaign.
@@ -692,14 +717,7 @@ TEST_F(PlayersOnAFillingDisk, HerOwnRowPickedOnceThereIsRoomWritesWhatStayingKep
     Then("Anna in the menu", [this] { return MenuIdle(); }, [this] { EXPECT_EQ(Welcome(), u"Anna"); });
     ASSERT_TRUE(Play("Anna's own row after room was made"));
     const QX20::CGString annasFile = Logic()->PeekProfile()->m_strProfileFile;
-    // Killed: not one more change reaches the disk, the clean exit's included.
-    qxplat::FileFaults killed;
-    killed.pfnBeforeChange = &PlayKilledHere;
-    qxplat::SetFileFaults(killed);
-    Stop();
-    qxplat::ClearFileFaults();
-
-    Start();
+    KilledAndStartedAgain();
     CUserProfile stored;
     ASSERT_TRUE(stored.Load(annasFile.c_str()));
     EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign reached Anna's file";
@@ -741,13 +759,7 @@ TEST_F(PlayOnAFillingDisk, AFailureAsALevelPlaysAMovieIsSaidOnceTheMovieIsOver)
 // lost with the game, and then the game goes.
 TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameGoes)
 {
-    NewPlayer(u"Anna");
-    StartCampaign();
-    PlayMainLevel();
-    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
-    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
-    FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    ToTheCampaignsEndAsTheDiskFills();
     // The log takes its lines again; the player's file is still refused, and
     // the report stays due.
     Then("the window closed as the bonus offer fades in", [this] { return IsOpen(u"wnd_extras"); },
@@ -771,13 +783,7 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsTheWindowClosesIsSaidBeforeTheGameG
 // first, nothing is lost and nothing is said; the game goes at once.
 TEST_F(PlayOnAFillingDisk, AFailureRepairedBeforeTheCloseIsWrittenAndNotSaid)
 {
-    NewPlayer(u"Anna");
-    StartCampaign();
-    PlayMainLevel();
-    FindItem(kPlaySecondLevel, u"it_key_1", u"key_icon");
-    FindItem(kPlaySecondLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlaySecondLevel, u"it_coin_1", u"coin_icon");
-    FinishHuntAsTheDiskFills(kPlaySecondLevel, 3);
+    ToTheCampaignsEndAsTheDiskFills();
     Then("the window closed as the bonus offer fades in", [this] { return IsOpen(u"wnd_extras"); },
          [this] {
              qxplat::ClearFileFaults();
@@ -787,13 +793,7 @@ TEST_F(PlayOnAFillingDisk, AFailureRepairedBeforeTheCloseIsWrittenAndNotSaid)
     RunToQuit();
     EXPECT_EQ(m_boxTexts, std::vector<std::u16string>{}) << "nothing was lost: nothing to say";
     const QX20::CGString file = Logic()->PeekProfile()->m_strProfileFile;
-    // Killed: the exit's own writes do not count.
-    qxplat::FileFaults killed;
-    killed.pfnBeforeChange = &PlayKilledHere;
-    qxplat::SetFileFaults(killed);
-    Stop();
-    qxplat::ClearFileFaults();
-    Start();
+    KilledAndStartedAgain();
     CUserProfile stored;
     ASSERT_TRUE(stored.Load(file.c_str()));
     EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign's end reached the file before the game went";
@@ -892,9 +892,7 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayClosingOverAWindow,
                                            PlayWindowOverTheLevel{"Achievements", nullptr, u"btn_achievements",
                                                                   u"wnd_achievements.wnd"},
                                            PlayWindowOverTheLevel{"Book", u"btn_book", nullptr, u"wnd_story"}),
-                         [](const ::testing::TestParamInfo<PlayWindowOverTheLevel>& info) {
-                             return std::string(info.param.name);
-                         });
+                         PlayCaseName<PlayWindowOverTheLevel>);
 
 // The window closed during the intro movie while a failed write is still to
 // be said: the box stands over the movie, which waits for its answer (the
@@ -984,9 +982,7 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayClosingUnseen,
                                            PlayUnseenClose{"MovieInactive", false, true, true},
                                            PlayUnseenClose{"LevelMinimised", true, false, false},
                                            PlayUnseenClose{"LevelInactiveOnAFullDisk", true, true, true}),
-                         [](const ::testing::TestParamInfo<PlayUnseenClose>& info) {
-                             return std::string(info.param.name);
-                         });
+                         PlayCaseName<PlayUnseenClose>);
 
 // The menu's options window, whose panel stands above the other windows:
 // the custom cursor chosen while the disk is full is said over it, and the
@@ -1056,10 +1052,7 @@ TEST_F(PlayFromNewPlayer, AWindowClosedAsTheLevelEndsGoesOnPastItAtTheNextPlay)
 {
     NewPlayer(u"Anna");
     StartCampaign();
-    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
-    FinishHunt(kPlayMainLevel, 3);
+    HuntThrough(kPlayMainLevel);
     Then("the window closed as the level ends", [this] { return Logic()->IsLevelEnding(); },
          [this] {
              ASSERT_GT(Logic()->PeekProfile()->m_arrPending.GetCount(), 0u) << "achievements still wait to show";
@@ -1098,10 +1091,7 @@ TEST_F(PlayFromNewPlayer, ALevelSavedAsItEndedEndsAgainWhenResumed)
 {
     NewPlayer(u"Anna");
     StartCampaign();
-    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
-    FindItem(kPlayMainLevel, u"it_coin_1", u"coin_icon");
-    FinishHunt(kPlayMainLevel, 3);
+    HuntThrough(kPlayMainLevel);
     Then("saved as it ends", [this] { return Logic()->IsLevelEnding(); },
          [this] {
              // The countdown set aside for the save, as the older build did not look at it.
@@ -1111,14 +1101,7 @@ TEST_F(PlayFromNewPlayer, ALevelSavedAsItEndedEndsAgainWhenResumed)
              Logic()->m_fLevelCompleteTimer = countdown;
          });
     ASSERT_TRUE(Play("the level saved as it ends"));
-    // Killed: not one more change reaches the disk.
-    qxplat::FileFaults killed;
-    killed.pfnBeforeChange = &PlayKilledHere;
-    qxplat::SetFileFaults(killed);
-    Stop();
-    qxplat::ClearFileFaults();
-
-    Start();
+    KilledAndStartedAgain();
     BackInMenu(u"Anna");
     PressInMenu(u"btn_play");
     Then("the level resumed as it ended", [this] { return Level() && Level()->m_strName.Equals(kPlayMainLevel); },
@@ -1354,7 +1337,31 @@ protected:
         back->Release();
         return ink;
     }
+    // A start whose last player does not read: its warning answered, a player named in the entry that follows.
+    void UnreadAtTheStartNamed(const std::u16string& name)
+    {
+        SkipOpening();
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this, name] {
+                 Type(name);
+                 Key(VK_RETURN);
+             });
+    }
+    // The player's run into the main level, closed there, and the game
+    // stopped: her file and her saved level's two files, on disk.
+    void SavedInTheMainLevel(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(name));
+        m_savedProfile = Logic()->PeekProfile()->m_strProfileFile;
+        CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
+        m_savedLevel = slot->m_strSaveFile;
+        m_savedIndex = slot->m_strIndexFile;
+        Stop();
+        ASSERT_TRUE(UserFileExists(m_savedLevel) && UserFileExists(m_savedIndex));
+    }
     std::u16string m_shutOut;
+    QX20::CGString m_savedProfile, m_savedLevel, m_savedIndex;
 };
 
 // Peggy's file does not read at one start, and the player makes Peggy again:
@@ -1363,23 +1370,13 @@ protected:
 // other with her saved level.
 TEST_F(PlayUnreadPlayer, ANamesakeMadeWhileTheFileDidNotReadIsAPlayerOfHerOwn)
 {
-    ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(u"Peggy"));
-    const QX20::CGString first = Logic()->PeekProfile()->m_strProfileFile;
-    CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
-    const QX20::CGString save = slot->m_strSaveFile, index = slot->m_strIndexFile;
-    Stop();
-    ASSERT_TRUE(UserFileExists(save) && UserFileExists(index));
+    ASSERT_NO_FATAL_FAILURE(SavedInTheMainLevel(u"Peggy"));
+    const QX20::CGString first = m_savedProfile, save = m_savedLevel, index = m_savedIndex;
 
     // Her file does not read: the start says so, and the player names Peggy again.
     ShutOut(first, false);
     Start();
-    SkipOpening();
-    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
-    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
-         [this] {
-             Type(u"Peggy");
-             Key(VK_RETURN);
-         });
+    UnreadAtTheStartNamed(u"Peggy");
     Then("the new Peggy", [this, first] { return MenuIdle() && Logic()->PeekProfile() && CurrentFile() != first.c_str(); });
     QuitFromMenu();
     ASSERT_TRUE(Play("the new Peggy's run"));
@@ -1563,9 +1560,7 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayUnreadLastPlayer,
                          ::testing::Values(UnreadLastPlayerCase{"ReadFails", false, false},
                                            UnreadLastPlayerCase{"OpenRefused", true, false},
                                            UnreadLastPlayerCase{"AnotherPlayerLeftUnchosen", false, true}),
-                         [](const ::testing::TestParamInfo<UnreadLastPlayerCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         PlayCaseName<UnreadLastPlayerCase>);
 
 
 // ---- more profile files than the players window has rows, and a player
@@ -1628,13 +1623,7 @@ TEST_F(PlayersBeyondTheRows, OkOnTheWindowAsItOpensKeepsThePlayerWithoutARow)
 
     ShutOutEveryProfile();
     Start();
-    SkipOpening();
-    PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_ok");
-    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
-         [this] {
-             Type(u"Peggy");
-             Key(VK_RETURN);
-         });
+    UnreadAtTheStartNamed(u"Peggy");
     Then("Peggy plays", [this] { return MenuIdle() && CurrentPlayer() == u"Peggy"; });
     QuitFromMenu();
     ASSERT_TRUE(Play("Peggy made while no file read"));
@@ -1749,12 +1738,8 @@ class PlayCopiedPlayer : public PlayUnreadPlayer {};
 
 TEST_F(PlayCopiedPlayer, APlayerFileCopiedByHandLeavesTheOriginalHerSave)
 {
-    ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(u"Anna"));
-    const QX20::CGString first = Logic()->PeekProfile()->m_strProfileFile;
-    CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
-    const QX20::CGString save = slot->m_strSaveFile, index = slot->m_strIndexFile;
-    Stop();
-    ASSERT_TRUE(UserFileExists(save) && UserFileExists(index));
+    ASSERT_NO_FATAL_FAILURE(SavedInTheMainLevel(u"Anna"));
+    const QX20::CGString first = m_savedProfile, save = m_savedLevel, index = m_savedIndex;
     const QX20::CGString copy(u"Profile_copy.udt");
     std::filesystem::copy_file(UserPath(first), UserPath(copy));
 

@@ -623,6 +623,30 @@ void PlayersTouch(const std::string& path, uint64_t fileTime)
     std::filesystem::last_write_time(path, file_clock::from_sys(system_clock::from_time_t(seconds)));
 }
 
+// A listed profile as the players window reads it, and the label its row should show.
+struct PlayersRow {
+    const char16_t* name;
+    uint64_t time;
+    const char* label;
+};
+
+// The labels of the rows, as the players window shows them for those listed profiles.
+std::vector<std::string> PlayersRowLabels(const std::vector<PlayersRow>& rows)
+{
+    for (const PlayersRow& r : rows) {
+        auto* entry = new CUserProfileEntry;
+        entry->m_strName.Assign(r.name);
+        entry->m_nLastWrite = r.time;
+        if (!g_arrUserProfiles.Add(entry))
+            delete entry;
+    }
+    std::vector<std::string> labels;
+    for (const CGString& text : CGUIWndPlayers::RowTexts())
+        labels.push_back(qxplat::Utf16ToUtf8(text.c_str()));
+    FreeUserProfileList();
+    return labels;
+}
+
 // Rows of one name are told apart by when each last played: to the minute,
 // to the second where two share the minute, and numbered where even that,
 // or the time itself, is alike. A name of its own shows alone.
@@ -631,11 +655,7 @@ TEST(PlayerWindows, NamesakeRowsSayWhenEachLastPlayed)
     const uint64_t t = PlayersFileTime(2025, 3, 4, 5, 6, 7);
     const uint64_t later = PlayersFileTime(2025, 3, 4, 5, 6, 50);
     const uint64_t other = PlayersFileTime(2025, 8, 9, 10, 11, 12);
-    const struct {
-        const char16_t* name;
-        uint64_t time;
-        const char* row;
-    } rows[] = {
+    const std::vector<PlayersRow> rows = {
         {u"Anna", t, "Anna"},
         {u"Peggy", t, "Peggy (2025-03-04 05:06)"},
         {u"Peggy", other, "Peggy (2025-08-09 10:11)"},
@@ -649,17 +669,10 @@ TEST(PlayerWindows, NamesakeRowsSayWhenEachLastPlayed)
         // Names match exactly, as the players see them.
         {u"dan", t, "dan"},
     };
-    for (const auto& r : rows) {
-        auto* entry = new CUserProfileEntry;
-        entry->m_strName.Assign(r.name);
-        entry->m_nLastWrite = r.time;
-        ASSERT_TRUE(g_arrUserProfiles.Add(entry));
-    }
-    const std::vector<CGString> texts = CGUIWndPlayers::RowTexts();
-    FreeUserProfileList();
-    ASSERT_EQ(texts.size(), std::size(rows));
-    for (size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), rows[i].row) << "row " << i;
+    const std::vector<std::string> labels = PlayersRowLabels(rows);
+    ASSERT_EQ(labels.size(), rows.size());
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i], rows[i].label) << "row " << i;
 }
 
 // A name may hold any text (a file written or copied by hand), a number or
@@ -670,12 +683,7 @@ TEST(PlayerWindows, EveryRowLabelIsUniqueWhateverTheNames)
 {
     const uint64_t t = PlayersFileTime(2025, 3, 4, 5, 6, 7);
     const uint64_t other = PlayersFileTime(2025, 8, 9, 10, 11, 12);
-    struct Row {
-        const char16_t* name;
-        uint64_t time;
-        const char* label;
-    };
-    const std::vector<std::vector<Row>> sets = {
+    const std::vector<std::vector<PlayersRow>> sets = {
         // A name that reads like another row's number.
         {{u"Dan #1", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}},
         {{u"Dan", 0, "Dan #2"}, {u"Dan", 0, "Dan #3"}, {u"Dan #1", 0, "Dan #1"}},
@@ -694,19 +702,12 @@ TEST(PlayerWindows, EveryRowLabelIsUniqueWhateverTheNames)
         {{u"Dan", 0, "Dan #1"}, {u"Dan", 0, "Dan #2"}, {u"Dan #1", 0, "Dan #1 #1"}, {u"Dan #1", 0, "Dan #1 #2"}},
     };
     for (size_t s = 0; s < sets.size(); ++s) {
-        for (const Row& r : sets[s]) {
-            auto* entry = new CUserProfileEntry;
-            entry->m_strName.Assign(r.name);
-            entry->m_nLastWrite = r.time;
-            ASSERT_TRUE(g_arrUserProfiles.Add(entry));
-        }
-        const std::vector<CGString> texts = CGUIWndPlayers::RowTexts();
-        FreeUserProfileList();
-        ASSERT_EQ(texts.size(), sets[s].size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(qxplat::Utf16ToUtf8(texts[i].c_str()), sets[s][i].label) << "set " << s << ", row " << i;
+        const std::vector<std::string> labels = PlayersRowLabels(sets[s]);
+        ASSERT_EQ(labels.size(), sets[s].size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i], sets[s][i].label) << "set " << s << ", row " << i;
             for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(texts[i].Equals(texts[j].c_str())) << "set " << s << ": rows " << j << " and " << i;
+                EXPECT_NE(labels[i], labels[j]) << "set " << s << ": rows " << j << " and " << i;
         }
     }
 }
