@@ -27,6 +27,13 @@ int ScanUserProfiles()
     return static_cast<int>(g_arrUserProfiles.GetCount());
 }
 
+int CountUserProfileFiles()
+{
+    int files = 0;
+    ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
+    return files;
+}
+
 CUserProfileEntry* FindUserProfileEntry(const char16_t* name)
 {
     if (!name)
@@ -137,9 +144,7 @@ CUserProfile* LoadUserProfile(const char16_t* nameIn, bool* damaged, bool* unkno
     if (!entry && unknown) {
         // The scan leaves out every file that does not read: with none left
         // out, the name was never a player's here.
-        int files = 0;
-        ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
-        *unknown = files == listed;
+        *unknown = CountUserProfileFiles() == listed;
     }
     return LoadListedEntry(entry, damaged);
 }

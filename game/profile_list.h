@@ -9,6 +9,8 @@
 // Lists every "*.udt" file of the per-user folder that reads whole as a
 // profile; each one that does not is logged and left out. Answers the count.
 int ScanUserProfiles();
+// The "*.udt" files of the per-user folder, whether they read or not.
+int CountUserProfileFiles();
 // The first entry of exactly this name; null when none.
 CUserProfileEntry* FindUserProfileEntry(const char16_t* name);
 // The entry of exactly this file name; null when none. Only a listed file is

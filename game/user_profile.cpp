@@ -178,20 +178,7 @@ private:
             CGFile stream;
             if (!stream.OpenNoSearch(file, qxplat::GENERIC_READ) || !other.Read(stream))
                 return;
-            auto note = [&](const CGString& level) {
-                if (level.HasText())
-                    m_arrNamed.push_back({level, CGString(file)});
-            };
-            for (int i = 0; i < other.GetMainSlotCount(); ++i) {
-                note(other.GetMainSlot(i)->m_strSaveFile);
-                note(other.GetMainSlot(i)->m_strIndexFile);
-            }
-            for (int i = 0; i < other.GetBonusSlotCount(); ++i) {
-                note(other.GetBonusSlot(i)->m_strSaveFile);
-                note(other.GetBonusSlot(i)->m_strIndexFile);
-            }
-            note(other.m_strPendingSave);
-            note(other.m_strPendingIndex);
+            other.ForEachLevelFile([&](const CGString& level) { m_arrNamed.push_back({level, CGString(file)}); });
         });
         SetCurrentFolder(current.c_str(), false);
     }
@@ -534,6 +521,18 @@ void CUserProfile::DeletePendingFiles()
     CNamedElsewhere others(this);
     DeletePendingFile(m_strPendingSave, false, others);
     DeletePendingFile(m_strPendingIndex, true, others);
+}
+
+void CUserProfile::ForEachLevelFile(const std::function<void(const CGString& name)>& visit) const
+{
+    for (const CGOwnedArray<CLevelSaveSlot>* list : {&m_arrMainSlots, &m_arrBonusSlots})
+        for (uint32_t i = 0; i < list->GetCount(); ++i)
+            for (const CGString* name : {&list->PtrAt(i)->m_strSaveFile, &list->PtrAt(i)->m_strIndexFile})
+                if (name->HasText())
+                    visit(*name);
+    for (const CGString* name : {&m_strPendingSave, &m_strPendingIndex})
+        if (name->HasText())
+            visit(*name);
 }
 
 void CUserProfile::DeleteLevelFiles()

@@ -6,6 +6,7 @@
 // scrambled file in the per-user folder, always written whole.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/book_progress.h"
 #include "core/guide_position.h"
@@ -132,6 +133,10 @@ public:
     // Deletes the files of every slot of both campaigns and the pending ones:
     // the profile is going. The slots stay, without names.
     void DeleteLevelFiles();
+    // Hands `visit` every level file the profile names: the save and
+    // interface-state files of each slot of both campaigns, then the pending
+    // ones; empty names are passed over.
+    void ForEachLevelFile(const std::function<void(const QX20::CGString& name)>& visit) const;
 
     // The record after the check value, version gates inline.
     bool Serialize(QX20::CGRecord& r);

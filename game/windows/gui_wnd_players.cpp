@@ -11,7 +11,6 @@
 #include "game/frame_loop.h"
 #include "game/game_app.h"
 #include "game/profile_list.h"
-#include "game/user_files.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_enter_name.h"
 #include "game/windows/gui_wnd_msgbox.h"
@@ -174,12 +173,6 @@ bool CGUIWndPlayers::FirstPlayerDue() const {
     return g_arrUserProfiles.GetCount() == 0 && m_pApp && !m_pApp->PeekProfile();
 }
 
-int CGUIWndPlayers::CountProfileFiles() {
-    int files = 0;
-    ForEachUserFile(u"*.udt", [&files](const char16_t*) { ++files; });
-    return files;
-}
-
 void CGUIWndPlayers::CreatePlayer() {
     IGameApp* logic = m_pApp;
     if (!logic)
@@ -296,7 +289,7 @@ void CGUIWndPlayers::OnNew() {
     // Every profile file counts, those that do not read just now too: once
     // they read again, a player beyond the rows would have none. The first
     // player is always made, so nobody is locked out.
-    const int files = CountProfileFiles();
+    const int files = CountUserProfileFiles();
     if (!FirstPlayerDue() && (!list->CanAddString() || files >= list->m_nMaxStrCount)) {
         PlayersWarning(m_pApp, list->GetCount() < files ? kTooManyUnshown : u"TooManyUsers");
         return;

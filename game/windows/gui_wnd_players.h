@@ -58,8 +58,6 @@ private:
     void OnNew();
     // No player listed and none current: one must be made.
     bool FirstPlayerDue() const;
-    // The "*.udt" files of the per-user folder, whether they read or not.
-    static int CountProfileFiles();
 
     // The profile file of each row, as the list was filled.
     std::vector<QX20::CGString> m_arrRowFiles;

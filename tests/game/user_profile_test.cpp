@@ -564,20 +564,7 @@ protected:
         CUserProfile p;
         if (!EnterUserProfileFolder() || !p.Load(file))
             return names;
-        auto note = [&](const CGString& name) {
-            if (name.HasText())
-                names.push_back(qxplat::Utf16ToUtf8(name.c_str()));
-        };
-        for (int i = 0; i < p.GetMainSlotCount(); ++i) {
-            note(p.GetMainSlot(i)->m_strSaveFile);
-            note(p.GetMainSlot(i)->m_strIndexFile);
-        }
-        for (int i = 0; i < p.GetBonusSlotCount(); ++i) {
-            note(p.GetBonusSlot(i)->m_strSaveFile);
-            note(p.GetBonusSlot(i)->m_strIndexFile);
-        }
-        note(p.m_strPendingSave);
-        note(p.m_strPendingIndex);
+        p.ForEachLevelFile([&](const CGString& name) { names.push_back(qxplat::Utf16ToUtf8(name.c_str())); });
         std::sort(names.begin(), names.end());
         return names;
     }
