@@ -544,6 +544,11 @@ void CAppServices::NoteUserFileWrite(EUserFile kind, bool written, const char16_
         if (std::find(std::begin(m_arrUserWriteFailed), std::end(m_arrUserWriteFailed), true) ==
             std::end(m_arrUserWriteFailed))
             m_blWriteReportDue = false;
+        // There is room again: the player's progress that the disk refused
+        // (kept when staying with that player) is written with it, so that a
+        // kill after this write loses nothing.
+        if (kind != kUserFileProfile)
+            RetryUnsavedProgress();
         return;
     }
     failed = true;

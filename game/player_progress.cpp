@@ -181,6 +181,10 @@ void CPlayerProgress::ReplaceProfile(CUserProfile* profile) {
     }
     if (m_pProfile)
         m_blKeepLastPlayer = false;
+    // The failed write of the player who went is no failure of the next
+    // one's file: the settings' write below retries nothing for it.
+    if (switched)
+        m_arrUserWriteFailed[kUserFileProfile] = false;
     if (m_pSettings) {
         if (!m_blKeepLastPlayer) {
             m_pSettings->SetValue(kLastPlayerKey, m_pProfile ? m_pProfile->m_strPlayerName.c_str() : u"");

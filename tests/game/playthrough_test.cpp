@@ -706,22 +706,44 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayersLeavingUnsaved,
                                            PlayLeaving{"CloseTwice", PlayLeavingWay::CloseTwice}),
                          PlayCaseName<PlayLeaving>);
 
-// Anna stayed, then room was made: OK on her own row writes her file, not
-// only settings.cfg, so that a game killed right after keeps her campaign.
-TEST_F(PlayersOnAFillingDisk, HerOwnRowPickedOnceThereIsRoomWritesWhatStayingKept)
+// Anna stayed, then room was made: the first write that works after it (OK
+// on her own row, or an option changed, each writing settings.cfg) writes
+// her file too, so that a game killed right after keeps her campaign.
+enum class PlayWriteAfterRoom { OwnRow, Option };
+struct PlayRoomMadeWrite {
+    const char* name;
+    PlayWriteAfterRoom write;
+};
+
+class PlayersWritingOnceThereIsRoom : public PlayersOnAFillingDisk,
+                                      public ::testing::WithParamInterface<PlayRoomMadeWrite> {};
+
+TEST_P(PlayersWritingOnceThereIsRoom, TheFirstWriteThatWorksKeepsWhatStayingKept)
 {
     AnnaPlaysTheCampaignOnAFullDisk();
     AnnaStaysAsBorisIsPicked();
     RoomMade();
-    PickInTheMenu(u"Anna");
+    if (GetParam().write == PlayWriteAfterRoom::OwnRow) {
+        PickInTheMenu(u"Anna");
+    } else {
+        PressInMenu(u"btn_options");
+        Then("the custom cursor", [this] { return Settled(u"wnd_options.wnd"); },
+             [this] { Press(u"wnd_options.wnd", u"chkbox_cursor"); });
+        PressWhenSettled(u"wnd_options.wnd", u"btn_ok");
+    }
     Then("Anna in the menu", [this] { return MenuIdle(); }, [this] { EXPECT_EQ(Welcome(), u"Anna"); });
-    ASSERT_TRUE(Play("Anna's own row after room was made"));
+    ASSERT_TRUE(Play("a write once room was made"));
     const QX20::CGString annasFile = Logic()->PeekProfile()->m_strProfileFile;
     KilledAndStartedAgain();
     CUserProfile stored;
     ASSERT_TRUE(stored.Load(annasFile.c_str()));
     EXPECT_TRUE(stored.m_blMainCompleted) << "the campaign reached Anna's file";
 }
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayersWritingOnceThereIsRoom,
+                         ::testing::Values(PlayRoomMadeWrite{"OwnRow", PlayWriteAfterRoom::OwnRow},
+                                           PlayRoomMadeWrite{"Option", PlayWriteAfterRoom::Option}),
+                         PlayCaseName<PlayRoomMadeWrite>);
 
 // A movie that the level plays inside its frame holds the report as it holds
 // the achievements: the box waits for the movie's end and shows over the
