@@ -209,13 +209,16 @@ int CAppServices::MessageBox(const char16_t* textKey, const char16_t* captionKey
     if (!textKey)
         return 0;
     m_blGUIInput = true;
-    // A movie under the box waits for the answer: its window stands still
-    // and the sound pauses, so that nothing plays on behind the box.
+    // A movie under the box waits for the answer: its window stands still,
+    // its video clips' clock stops and the sound pauses, so that nothing
+    // plays on behind the box.
     auto movie = CRefPtr<CGUIWnd3>::Adopt(m_pGUIManager ? m_pGUIManager->FindWindow(CGUIWndMovie::kLayout) : nullptr);
     if (movie && (movie->GetGUICtrlFlags() & kGUICtrl_WantTU)) {
         movie->ModifyGUICtrlFlags(kGUICtrl_WantTU, 0);
-        if (m_pSndManager)
-            m_pSndManager->SetActive(false);
+        ++m_nMovieHolds;
+        ApplySoundActivity();
+        if (m_pRenderer)
+            m_pRenderer->HoldVideoClock(true);
     } else {
         movie.Reset();
     }
@@ -226,8 +229,10 @@ int CAppServices::MessageBox(const char16_t* textKey, const char16_t* captionKey
     m_pShownBox = outer;
     if (movie) {
         movie->ModifyGUICtrlFlags(0, kGUICtrl_WantTU);
-        if (m_pSndManager && m_blAppActive)
-            m_pSndManager->SetActive(true);
+        --m_nMovieHolds;
+        ApplySoundActivity();
+        if (m_pRenderer)
+            m_pRenderer->HoldVideoClock(false);
     }
     return box.m_nResult;
 }
@@ -235,14 +240,20 @@ int CAppServices::MessageBox(const char16_t* textKey, const char16_t* captionKey
 void CAppServices::OnActivateApp(bool active) {
     if (active != m_blAppActive) {
         m_blAppActive = active;
-        if (m_pGUIManager) {
-            if (CGSndManager* sound = m_pGUIManager->GetSoundManager()) {
-                sound->SetActive(active);
-                sound->Release();
-            }
-        }
+        ApplySoundActivity();
     }
     g_FrameTimer.Restart();
+}
+
+void CAppServices::ApplySoundActivity() {
+    // Both reasons to pause are counted here alone: an activation while a
+    // box holds a movie leaves its sound paused until the box is answered.
+    if (!m_pGUIManager)
+        return;
+    if (CGSndManager* sound = m_pGUIManager->GetSoundManager()) {
+        sound->SetActive(m_blAppActive && m_nMovieHolds == 0);
+        sound->Release();
+    }
 }
 
 void CAppServices::SetFolders(const std::u16string& data, const std::u16string& effects, const std::u16string& user) {

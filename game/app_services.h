@@ -246,6 +246,9 @@ public:
     bool m_blSettingsRefusedReport = false;
     // The message box that MessageBox runs now (the innermost), for Return.
     CGUIWndMessageBox* m_pShownBox = nullptr;
+    // Boxes that hold a movie under them now: its sound stays paused while
+    // any does, whatever the window's activation does meanwhile.
+    int m_nMovieHolds = 0;
     float m_fDesktopWidth = 0.0f;
     float m_fDesktopHeight = 0.0f;
     CGStrategyGuideXML* m_pStrategyGuide = nullptr;  // counted, loaded on first use
@@ -305,6 +308,9 @@ protected:
     // Before a close or a quit: the current player's file written again
     // when its last write failed (room may have been made since).
     virtual void RetryUnsavedProgress() {}
+    // The sound output runs while the window is active and no box holds a
+    // movie; paused otherwise.
+    void ApplySoundActivity();
     // The current player's progress is not on disk: the last write of the
     // player's file failed, and nothing written since.
     virtual bool HasUnsavedProgress() const { return false; }

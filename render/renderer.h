@@ -120,6 +120,10 @@ public:
     HRESULT EndScene();
     HRESULT Present(bool showFps);
     void Update(float dt);
+    // While held (counted: each hold is let go once), the video clips' clock
+    // stands still: a clip shows the frame it stood at and goes on from there.
+    void HoldVideoClock(bool hold);
+    bool IsVideoClockHeld() const { return m_nVideoClockHolds > 0; }
     // The frames-per-second counter restarts at "000" in the bottom-right corner;
     // nothing happens without an FPS font.
     void ResetFpsCounter();
@@ -385,6 +389,7 @@ private:
     float m_fViewportHeight = 0.0f;
     float m_fTotalTime = 0.0f;
     float m_fLastStep = 0.0f;
+    int m_nVideoClockHolds = 0;
     qxplat::GfxSystem* m_pD3D9 = nullptr;
     qxplat::GfxDevice* m_pD3DDevice = nullptr;
     qxplat::D3DPRESENT_PARAMETERS m_d3dpp;

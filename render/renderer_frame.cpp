@@ -63,8 +63,15 @@ void CQXRenderer::Update(float dt) {
     m_fTotalTime += dt;
     m_fLastStep = dt;
     AdvanceCursorAnimation(dt);
-    if (GetVideoManager())
+    if (GetVideoManager() && m_nVideoClockHolds == 0)
         VideoSystemUpdate(dt);
+}
+
+void CQXRenderer::HoldVideoClock(bool hold) {
+    if (hold)
+        ++m_nVideoClockHolds;
+    else if (m_nVideoClockHolds > 0)
+        --m_nVideoClockHolds;
 }
 
 namespace {

@@ -183,6 +183,12 @@ bool AudioPause() {
     return Ok();
 }
 
+bool AudioIsPaused() {
+    Mixer& m = TheMixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    return m.initialised && m.paused;
+}
+
 int32_t AudioErrorGetCode() { return t_error; }
 
 double AudioDataSeconds(const void* data, uint64_t length) {

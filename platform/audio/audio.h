@@ -79,6 +79,7 @@ bool AudioRender(float* out, uint32_t frames);
 bool AudioFree();    // frees every sample and stream and closes the device
 bool AudioStart();   // resumes the whole output
 bool AudioPause();   // pauses the whole output; channels keep their state
+bool AudioIsPaused();  // the whole output is paused (false when not initialised)
 int32_t AudioErrorGetCode();  // of the calling thread's last call
 
 // Test switch: the next AudioInit calls fail as if there were no device.

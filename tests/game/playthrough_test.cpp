@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "platform/audio/audio.h"
 #include "platform/file_api.h"
 #include "render/post_effect.h"
 #include "game/achievements.h"
@@ -945,6 +946,50 @@ TEST_F(PlayOnAFillingDisk, ACloseDuringTheIntroMovieIsSaidOverTheMovieWhichWaits
              Press(CGUIWndMessageBox::kLayout, u"btn_ok");
          });
     ASSERT_TRUE(Play("the close during the intro movie"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60));
+    EXPECT_EQ(m_boxTexts.size(), 1u);
+}
+
+// The window closed as the level plays a movie whose second part runs a
+// video clip, the disk full: the close's box stands over the movie, which
+// waits for its answer, its pictures and its clip's clock held and its sound
+// paused, even when the window is made inactive and active again meanwhile.
+TEST_F(PlayOnAFillingDisk, ACloseOverALevelsMovieHoldsItsClipAndSoundWhateverTheActivation)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    Then("the gem's find plays the clip's movie", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] { PlayMovieOnRule(u"find_it_gem_1", u"showcase_movie.vs"); });
+    Then("it_gem_1", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { ClickObject(u"it_gem_1"); });
+    Then("the movie's clip", [this] { return Settled(u"wnd_movie.wnd"); }, [this] { Key(VK_ESCAPE); });
+    Then("the disk fills and the window is closed", [this] { return ++m_nStill >= 10; },
+         [this] {
+             FillTheDisk();
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    Then("said over the movie", [this] { return ReportSettled(u"msgQuitUnsaved"); },
+         [this] {
+             EXPECT_TRUE(IsOpen(u"wnd_movie.wnd"));
+             EXPECT_TRUE(qxplat::AudioIsPaused()) << "the movie's sound plays on behind the box";
+             EXPECT_TRUE(Logic()->PeekRenderer()->IsVideoClockHeld()) << "the clip's clock runs on behind the box";
+             m_movieUnderTheBox = PointsAroundTheBox();
+             PostMessage(Window(), WM_ACTIVATEAPP, 0, 0);
+             m_nStill = 0;
+         });
+    Then("active again", [this] { return ++m_nStill >= 3; },
+         [this] {
+             PostMessage(Window(), WM_ACTIVATEAPP, 1, 0);
+             m_nStill = 0;
+         });
+    Then("two seconds of the box", [this] { return ++m_nStill >= 20; },
+         [this] {
+             EXPECT_TRUE(Logic()->m_blAppActive);
+             EXPECT_TRUE(qxplat::AudioIsPaused()) << "the activation gave the movie its sound back";
+             EXPECT_EQ(PointsAroundTheBox(), m_movieUnderTheBox) << "the movie played on behind the box";
+             EXPECT_TRUE(Logic()->PeekRenderer()->IsVideoClockHeld());
+             Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    ASSERT_TRUE(Play("the close over the level's movie"));
     ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60));
     EXPECT_EQ(m_boxTexts.size(), 1u);
 }

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 
+#include "core/file.h"
 #include "platform/cursor.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/time.h"
+#include "platform/video/video_encode.h"
+#include "render/video/video_system.h"
 
 namespace rendertest {
 namespace {
@@ -362,6 +365,41 @@ TEST_F(RendererTest, DepthFormatFallsBackAlongTheListOfItsBitDepth) {
     EXPECT_EQ(m_r->FindDepthStencilFormat(D3DFMT_D15S1, D3DFMT_X8R8G8B8), D3DFMT_D16);
     EXPECT_EQ(m_r->FindDepthStencilFormat(D3DFMT_D24X4S4, D3DFMT_X8R8G8B8), D3DFMT_D32);
     EXPECT_EQ(m_r->FindDepthStencilFormat(D3DFMT_D32, D3DFMT_R5G6B5), D3DFMT_UNKNOWN);
+}
+
+// The clips advance on the renderer's frames, except while the clock is held
+// (a box over a movie): a held clip goes on from where it stood.
+TEST_F(RendererTest, TheVideoClipsClockStandsWhileHeld) {
+    ASSERT_NE(Start(1920, 1080), nullptr);
+    VideoEncodeSettings settings;
+    settings.width = 16;
+    settings.height = 16;
+    settings.fpsNumerator = 10;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeTheoraClip(settings, 20, [](int, uint8_t* rgb) { std::fill(rgb, rgb + 16 * 16 * 3, 90); },
+                                 &bytes));
+    ASSERT_TRUE(SetCurrentDirectory(Utf8ToUtf16(m_dir.Path()).c_str()));
+    CGFile file;
+    ASSERT_TRUE(file.Create(u"held.ogv"));
+    ASSERT_TRUE(file.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    file.Close();
+    VideoClipInfo info;
+    ASSERT_TRUE(VideoClipOpen(&info, u"held.ogv", false));
+    ASSERT_TRUE(VideoClipPlay(info.clip));
+    m_r->Update(0.25f);
+    EXPECT_NEAR(info.clip->GetTimePosition(), 0.25, 1e-6);
+    m_r->HoldVideoClock(true);
+    m_r->HoldVideoClock(true);
+    m_r->Update(0.5f);
+    m_r->HoldVideoClock(false);
+    m_r->Update(0.5f);
+    EXPECT_NEAR(info.clip->GetTimePosition(), 0.25, 1e-6) << "a hold is let go once for each time it was taken";
+    m_r->HoldVideoClock(false);
+    m_r->HoldVideoClock(false);
+    EXPECT_FALSE(m_r->IsVideoClockHeld());
+    m_r->Update(0.5f);
+    EXPECT_NEAR(info.clip->GetTimePosition(), 0.75, 1e-6);
+    EXPECT_TRUE(VideoClipClose(info.clip));
 }
 
 } // namespace
