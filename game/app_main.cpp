@@ -134,37 +134,6 @@ void InitFolders(CMainLogic* logic) {
     logic->SetAudioFolder(root + u"/Common/audio");
 }
 
-void HandleClose(CMainLogic* logic, HWND hwnd) {
-    logic->m_dTimeStamp = GetTimeSeconds();
-    // No one sees the window (inactive, minimised): nothing may wait on the player.
-    const bool seen = logic->IsSeen();
-    if (logic->m_pLevel && !logic->m_blLevelLoading) {
-        if (logic->m_blLevelSaving || logic->m_wndBorder.m_blExitRequested) {
-            // A further close while this close's own box stands (its failed
-            // save, what it could not save), or while no one sees the
-            // window, ends the game at once, as a session's end or a process
-            // manager expects.
-            if (logic->m_wndBorder.m_blExitRequested && (logic->m_pShownBox || !seen))
-                DestroyWindow(hwnd);
-            return;
-        }
-        // The in-game window saves the level, then quits. Without its window,
-        // or while the window is not seen (it updates nothing then), nothing
-        // would take the command and no later close would be heard: the same
-        // sequence runs from here.
-        logic->m_wndBorder.m_blExitRequested = true;
-        if (!seen || !logic->m_wndBorder.PostMessage(u"btn_exit", QX20::c_nGUIMsg3_Command, 0, nullptr, 0))
-            logic->m_wndBorder.RunExit();
-        return;
-    }
-    if (logic->m_blLevelSaving)
-        return;
-    // A failed write not yet said is said before the game goes.
-    if (logic->HoldCloseForReport())
-        return;
-    DestroyWindow(hwnd);
-}
-
 } // namespace
 
 void SetMainLogicFactory(MainLogicFactory factory) { g_Entry.pLogicFactory = factory; }
@@ -269,7 +238,7 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ValidateRect(hwnd, nullptr);
         return 0;
     case WM_CLOSE:
-        HandleClose(logic, hwnd);
+        logic->OnCloseRequest();
         return 0;
     case WM_QUIT:
         return 0;

@@ -190,13 +190,11 @@ void CAppServices::RunScreenFade(bool fadeIn, bool restartTimer) {
 void CAppServices::Quit() {
     // What could not be saved is said while the screen still shows, before
     // it goes dark: the player leaves knowing.
-    if (!m_blClosingReportSaid && ReportCanShow() && ShowsAPlace()) {
-        RetryUnsavedProgress();
-        if (m_blWriteReportDue || HasUnsavedProgress())
-            SayClosingReport();
-    }
+    if (!m_blClosingReportSaid && ReportCanShow() && ShowsAPlace())
+        SayClosingReport();
     m_blCloseAfterReport = false;
     m_blClosing = true;
+    m_eCloseStep = ECloseStep::Ending;
     FadeOutMusic();
     RunScreenFade(false, true);
     // The screen stays black until the program ends.
@@ -606,13 +604,14 @@ bool CAppServices::ReportCanShow() const {
 void CAppServices::ShowDueWriteReport() {
     if (!ReportCanShow())
         return;
-    // A close waiting for the report says it wherever the player is.
+    // A close waiting for the report says it wherever the player is, when
+    // something is still lost with it.
     const bool leaving = m_blCloseAfterReport && ShowsAPlace();
     if (leaving)
         SayClosingReport();
     else if (m_blWriteReportDue && CanSayWriteReport())
         SayDueReport();
-    // The box answered, the close goes on.
+    // The box answered (or nothing left to say), the close goes on.
     if (leaving && !m_blQuit) {
         m_blCloseAfterReport = false;
         PostMessage(m_hWnd, WM_CLOSE, 0, 0);
@@ -624,11 +623,29 @@ void CAppServices::SayDueReport() {
     SayWriteFailure(u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
 }
 
-void CAppServices::SayClosingReport() {
+bool CAppServices::SayClosingReport() {
+    // Room may have been made since: what can be written now is not lost.
+    if (m_arrUserWriteFailed[kUserFileSettings])
+        SaveSettings();
+    RetryUnsavedProgress();
+    if (!m_blWriteReportDue && !HasUnsavedProgress())
+        return false;
     m_blClosingReportSaid = true;
     m_blWriteReportDue = false;
     WriteLogLine(nullptr, kReportBeforeClosing);
-    SayWriteFailure(HasUnsavedProgress() ? u"msgQuitUnsaved" : u"msgProgressNotSaved", CGUIWndMessageBox::kButtonsOk);
+    // The game is closing: there is no later save to promise.
+    SayForTheClose(u"msgQuitUnsaved");
+    return true;
+}
+
+int CAppServices::SayForTheClose(const char16_t* textKey) {
+    const ECloseStep outer = m_eCloseStep;
+    m_eCloseStep = ECloseStep::Saying;
+    const int answer = SayWriteFailure(textKey, CGUIWndMessageBox::kButtonsOk);
+    // A further close may have ended the game meanwhile: that step stays.
+    if (m_eCloseStep == ECloseStep::Saying)
+        m_eCloseStep = outer;
+    return answer;
 }
 
 bool CAppServices::HoldCloseForReport() {
@@ -644,6 +661,8 @@ bool CAppServices::HoldCloseForReport() {
 }
 
 int CAppServices::SayWriteFailure(const char16_t* textKey, int buttons) {
+    if (m_eCloseStep == ECloseStep::Saving)
+        return SayForTheClose(textKey);
     // The box's layout is data; the failed write left the per-user folder current.
     SetDataFolder();
     return MessageBox(textKey, u"MsgBoxCap_warning", buttons, kWriteFailedBoxFlags);

@@ -187,10 +187,17 @@ public:
     // closing report was said, or one while no one sees the window, is not
     // held.
     bool HoldCloseForReport();
+    // Where a close of the program stands, the one state every close request
+    // reads (in a level and in the menu alike): none under way; the level
+    // being saved for it (asked of the in-game window, or writing); a box of
+    // its own standing (its failed save, what it could not save); the
+    // closing fade or the window's end.
+    enum class ECloseStep { None, Saving, Saying, Ending };
     // The window is active and not minimised: a box shown now is seen.
     bool IsSeen() const;
     // A failed write said now, in the warning box, by its text key, with
-    // the buttons given (OK alone, or Yes and No to ask): the answer.
+    // the buttons given (OK alone, or Yes and No to ask): the answer. Said
+    // while a close saves the level, it is that close's own box.
     int SayWriteFailure(const char16_t* textKey, int buttons);
     bool TakeWriteFailedReport() override;
     CGStrategyGuideXML* GetStrategyGuide() override;
@@ -301,13 +308,18 @@ protected:
     bool ReportCanShow() const;
     // The due report said now.
     void SayDueReport();
-    // As the game closes: what could not be saved said now, logged. A
-    // player's progress not on disk is lost with the game: the box says so;
-    // a failure of the other files, the due report.
-    void SayClosingReport();
+    // As the game closes: the player's files whose last write failed are
+    // written again first; what is still not on disk then (the player's
+    // progress, a failure not yet said) is said now, logged, as lost with the
+    // game (no box at a close promises a later try). True when said; nothing
+    // is said once everything is on disk.
+    bool SayClosingReport();
     // Before a close or a quit: the current player's file written again
     // when its last write failed (room may have been made since).
     virtual void RetryUnsavedProgress() {}
+    // A box of the close's own, said as the close's step: a further close
+    // while it stands ends the game.
+    int SayForTheClose(const char16_t* textKey);
     // The sound output runs while the window is active and no box holds a
     // movie; paused otherwise.
     void ApplySoundActivity();
@@ -315,6 +327,7 @@ protected:
     // player's file failed, and nothing written since.
     virtual bool HasUnsavedProgress() const { return false; }
 
+    ECloseStep m_eCloseStep = ECloseStep::None;
     QX20::CQXRFadePostEffect* m_pFade = nullptr;
     CLangXmlParser* m_pLanguages = nullptr;
     QX20::CGSndManager* m_pSndManager = nullptr;

@@ -115,7 +115,60 @@ void CMainLogic::ExitCleanUp() {
     WriteLogLine(nullptr, kSectionEnd);
 }
 
+void CMainLogic::OnCloseRequest() {
+    m_dTimeStamp = GetTimeSeconds();
+    // No one sees the window (inactive, minimised): nothing may wait on the player.
+    const bool seen = IsSeen();
+    switch (m_eCloseStep) {
+    case ECloseStep::Saying:
+    case ECloseStep::Ending:
+        // A box of the close's own stands (its failed save, what it could
+        // not save), or only the closing fade is left: a further close ends
+        // the game at once, as a session's end or a process manager expects.
+        EndAtOnce();
+        return;
+    case ECloseStep::Saving:
+        // The level is saved for the close, or about to be: a further close
+        // never cuts that short; the game ends once it is over. Asked of the
+        // in-game window while no one sees it (it takes no command then),
+        // the save runs now.
+        if (!seen && !m_blClosing && !m_blLevelSaving)
+            ExitFromLevel();
+        return;
+    case ECloseStep::None:
+        break;
+    }
+    if (m_pLevel && !m_blLevelLoading) {
+        // The Leave's save or an autosave: a close then is not heard.
+        if (m_blLevelSaving)
+            return;
+        // The in-game window saves the level, then quits. Without its window,
+        // or while the window is not seen (it updates nothing then), nothing
+        // would take the command: the same sequence runs from here.
+        m_eCloseStep = ECloseStep::Saving;
+        m_wndBorder.m_blExitRequested = true;
+        if (!seen || !m_wndBorder.PostMessage(u"btn_exit", c_nGUIMsg3_Command, 0, nullptr, 0))
+            ExitFromLevel();
+        return;
+    }
+    if (m_blLevelSaving)
+        return;
+    // A failed write not yet said is said before the game goes.
+    if (HoldCloseForReport())
+        return;
+    EndAtOnce();
+}
+
+void CMainLogic::EndAtOnce() {
+    m_eCloseStep = ECloseStep::Ending;
+    qxplat::DestroyWindow(m_hWnd);
+}
+
 void CMainLogic::ExitFromLevel() {
+    // Once: a close that ran it directly leaves the in-game window's command nothing to do.
+    if (m_blClosing)
+        return;
+    m_eCloseStep = ECloseStep::Saving;
     m_blClosing = true;
     m_dTimeStamp = GetTimeSeconds();
     WriteLogLine(nullptr, u"\n\n******************* OnExit() *******************\n\n");

@@ -55,6 +55,12 @@ public:
     // saving window (its failure said as what the close loses), then Quit;
     // while no one sees the window, saved with no window or box.
     void ExitFromLevel() override;
+    // A request to close the program window (its close button, Alt+F4,
+    // SIGTERM, SIGINT), decided by where a close stands: in a level the level
+    // is saved first (a further close is not heard until a box of the close's
+    // own stands, which it then ends at once); in the menu a failure not yet
+    // said is said first; else the window goes at once.
+    void OnCloseRequest();
 
     // ---- the frame and the input (main_logic_frame.cpp)
     // One frame: the renderer, the GUI manager and, while the screen is faded,
@@ -85,6 +91,8 @@ protected:
     void RecreateGameResources(QX20::CQXRenderer* renderer, QX20::EDXResourceType type) override;
 
 private:
+    // The window destroyed: the quit message follows, with no fade.
+    void EndAtOnce();
     // The state's work of a frame.
     void UpdateState(float dt);
     bool AcceptsMouse() const;

@@ -33,6 +33,7 @@
 #include "level/logic_predicate.h"
 #include "playthrough_fixture.h"
 
+
 namespace {
 
 using namespace qxplat;
@@ -664,6 +665,29 @@ TEST_F(PlayersOnAFillingDisk, ThePlayerPickedAgainAfterAFailedSwitchIsTheOneAKil
     ASSERT_TRUE(Play("the start after the kill"));
 }
 
+// The window closed while the switch question stands (the disk full), then
+// No: Anna's unsaved game goes as asked. The close then goes on, saying only
+// what it loses (settings.cfg, which names Boris, refused too), never that
+// the game tries again at a next save.
+TEST_F(PlayersOnAFillingDisk, NoToTheQuestionWithACloseHeldPromisesNoLaterSave)
+{
+    BorisThenAnna();
+    Then("the disk fills", [this] { return MenuIdle(); }, [] { FillTheDisk(); });
+    PickInTheMenu(u"Boris");
+    Then("the window closed over the question", [this] { return QuestionSettled(); },
+         [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
+    Then("No", [this] { return QuestionSettled(); }, [this] { Press(CGUIWndMessageBox::kLayout, u"btn_no"); });
+    Then("the close's box", [this] { return ReportSettled(u"msgQuitUnsaved"); },
+         [this] {
+             EXPECT_EQ(CurrentPlayer(), u"Boris");
+             Press(CGUIWndMessageBox::kLayout, u"btn_ok");
+         });
+    ASSERT_TRUE(Play("No with a close held"));
+    ASSERT_TRUE(RunUntil([this] { return Logic()->m_blQuit; }, "the game's end", 60));
+    for (const std::u16string& text : m_boxTexts)
+        EXPECT_NE(text, Manager()->GetLocString(u"msgProgressNotSaved")) << "a box at a close promised a later save";
+}
+
 // Anna stayed, her campaign in memory only, the disk still full: a close, or
 // Exit and Yes, says before the game ends that what was not saved is lost
 // with it; a second close while that box stands ends the game at once.
@@ -824,10 +848,21 @@ TEST_F(PlayOnAFillingDisk, AFailureRepairedBeforeTheCloseIsWrittenAndNotSaid)
 
 // A failure held while the pause window is over the level (the custom
 // cursor chosen in its options while the disk is full) and still due as the
-// window closes: the level is saved, and the box is said over the level
-// before the closing fade.
-TEST_F(PlayOnAFillingDisk, AFailureStillDueAsALevelClosesIsSaidBeforeTheClosingFade)
+// window closes: the level is saved, and settings.cfg is written again. When
+// that works, nothing is lost and the close says nothing; when the file is
+// still refused, the box says over the level, before the closing fade, that
+// what was not saved is lost: a close never promises a later save.
+struct PlaySettingsAtTheClose {
+    const char* name;
+    bool stillRefused;
+};
+
+class PlayClosingWithASettingsFailureDue : public PlayOnAFillingDisk,
+                                           public ::testing::WithParamInterface<PlaySettingsAtTheClose> {};
+
+TEST_P(PlayClosingWithASettingsFailureDue, TheCloseSaysOnlyWhatItLoses)
 {
+    const bool refused = GetParam().stillRefused;
     NewPlayer(u"Anna");
     StartCampaign();
     Then("the pause window", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { Key(VK_ESCAPE); });
@@ -837,30 +872,46 @@ TEST_F(PlayOnAFillingDisk, AFailureStillDueAsALevelClosesIsSaidBeforeTheClosingF
              FillTheDisk();
              Press(u"wnd_options.wnd", u"chkbox_cursor");
          });
-    // Room made: the level's save on the way out works, the settings' failure stays to be said.
+    // Room made for the level's save on the way out; settings.cfg still refused, or not.
     Then("the options left", [this] { return Logic()->m_blWriteReportDue; },
-         [this] {
-             qxplat::ClearFileFaults();
+         [this, refused] {
+             if (refused)
+                 RefuseTheSettings();
+             else
+                 qxplat::ClearFileFaults();
              Press(u"wnd_options.wnd", u"btn_ok");
          });
+    std::u16string chosen;
     Then("the window closed", [this] { return Settled(u"wnd_pause.wnd") && !IsOpen(u"wnd_options.wnd"); },
-         [this] {
+         [this, &chosen] {
              EXPECT_EQ(m_nSaid, 0) << "the pause window held the report";
+             const char16_t* cursor = Logic()->GetSettings()->GetValue(u"CustomMouseCursor");
+             chosen = cursor ? cursor : u"";
              PostMessage(Window(), WM_CLOSE, 0, 0);
          });
-    ReportSaid("before the closing fade", [this] {
-        return Logic()->m_blClosing && Plays(kPlayMainLevel) && !Logic()->m_blScreenFaded &&
-               Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
-    });
+    if (refused)
+        ReportSaid("before the closing fade", [this] {
+            return Logic()->m_blClosing && Plays(kPlayMainLevel) && !Logic()->m_blScreenFaded &&
+                   Logic()->PeekFade()->GetState() == QX20::kQXRFadeIdle;
+        }, u"msgQuitUnsaved");
     ASSERT_TRUE(Play("the run to the close"));
     RunToQuit();
-    EXPECT_EQ(m_nSaid, 1);
+    EXPECT_EQ(m_boxTexts.size(), refused ? 1u : 0u) << "only what is lost is said";
+    EXPECT_EQ(m_nSaid, refused ? 1 : 0);
     EXPECT_TRUE(Logic()->m_blScreenFaded) << "the closing fade";
-    EXPECT_NE(Log().find("the unsaved progress is told before the game closes"), std::string::npos);
+    EXPECT_EQ(Log().find("the unsaved progress is told before the game closes") != std::string::npos, refused);
     CUserProfile* profile = Logic()->PeekProfile();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(UserFileExists(profile->GetSaveSlot(kPlayMainLevel)->m_strSaveFile)) << "the level was saved";
+    KilledAndStartedAgain();
+    const char16_t* cursor = Logic()->GetSettings()->GetValue(u"CustomMouseCursor");
+    EXPECT_EQ(std::u16string(cursor ? cursor : u"") == chosen, !refused) << "the cursor chosen reached settings.cfg";
 }
+
+INSTANTIATE_TEST_SUITE_P(Play, PlayClosingWithASettingsFailureDue,
+                         ::testing::Values(PlaySettingsAtTheClose{"RoomMade", false},
+                                           PlaySettingsAtTheClose{"StillRefused", true}),
+                         PlayCaseName<PlaySettingsAtTheClose>);
 
 // The window closed on a full disk while a window stands over the level
 // (the pause window, its options or achievements, the frame's story book):
@@ -916,6 +967,67 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayClosingOverAWindow,
                                                                   u"wnd_achievements.wnd"},
                                            PlayWindowOverTheLevel{"Book", u"btn_book", nullptr, u"wnd_story"}),
                          PlayCaseName<PlayWindowOverTheLevel>);
+
+// The window closed while the Leave question stands over the level: the
+// level is saved for the close. A further close (the window manager's again,
+// or SIGTERM) as the save file is made is no second close: the save
+// finishes, the game ends, and the next start's Play resumes every find.
+class PlayClosingOverTheLeaveQuestion : public PlayFromNewPlayer {
+protected:
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        PlayFromNewPlayer::TearDown();
+    }
+    // Posts a close as the level's save file (not its interface state) is created, once.
+    static bool CloseAsTheSaveIsMade(qxplat::FileChange change, const std::u16string& path, void* context)
+    {
+        auto* self = static_cast<PlayClosingOverTheLeaveQuestion*>(context);
+        const size_t name = path.find_last_of(u"/\\") + 1;
+        if (change == qxplat::FileChange::Create && !self->m_blPosted &&
+            path.compare(name, 12, u"profile_game") == 0 && path.find(u"profile_game_index") == std::u16string::npos) {
+            self->m_blPosted = true;
+            PostMessage(self->Window(), WM_CLOSE, 0, 0);
+        }
+        return true;
+    }
+    bool m_blPosted = false;
+};
+
+TEST_F(PlayClosingOverTheLeaveQuestion, AFurtherCloseAsTheSaveIsMadeNeverCutsItShort)
+{
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
+    Then("the pause window", [this] { return LevelTakesInput(kPlayMainLevel); }, [this] { Key(VK_ESCAPE); });
+    PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
+    Then("the window closed over the Leave question", [this] { return Settled(CGUIWndMessageBox::kLayout); },
+         [this] {
+             qxplat::FileFaults faults;
+             faults.pfnBeforeChange = &CloseAsTheSaveIsMade;
+             faults.pChangeContext = this;
+             qxplat::SetFileFaults(faults);
+             PostMessage(Window(), WM_CLOSE, 0, 0);
+         });
+    ASSERT_TRUE(Play("the closes over the Leave question"));
+    RunToQuit();
+    EXPECT_TRUE(m_blPosted) << "no level save was made";
+    EXPECT_EQ(Log().find("could not be saved"), std::string::npos) << "the save was cut short";
+    EXPECT_EQ(m_boxTexts.size(), 1u) << "the Leave question alone";
+    qxplat::ClearFileFaults();
+    Stop();
+    Start();
+    BackInMenu(u"Anna");
+    PressInMenu(u"btn_play");
+    Then("the level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
+         [this] {
+             EXPECT_EQ(FoundCount(), 2) << "every find came back";
+             EXPECT_FALSE(ObjectShown(u"it_gem_1"));
+             EXPECT_TRUE(ObjectShown(u"gem_icon"));
+         });
+    ASSERT_TRUE(Play("the next start"));
+}
 
 // The window closed during the intro movie while a failed write is still to
 // be said: the box stands over the movie, which waits for its answer (the
