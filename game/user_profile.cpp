@@ -158,6 +158,17 @@ public:
                 return &named.profile;
         return nullptr;
     }
+    // A profile file that is there but could not be opened or read just now,
+    // and so may name any level file; null when every other one was read or
+    // its bytes are damaged (those name nothing).
+    const CGString* FindUnread()
+    {
+        if (!m_pProfile)
+            return nullptr;
+        if (!m_blRead)
+            Read();
+        return m_strUnread.HasText() ? &m_strUnread : nullptr;
+    }
 
 private:
     struct Named {
@@ -174,10 +185,21 @@ private:
             if (m_pProfile->m_strProfileFile.Equals(file))
                 return;
             // Only a profile that reads whole names anything; the scan reports the others.
+            // One refused rather than gone (its rights, a drive out of reach),
+            // or whose bytes did not arrive (a device error), is told apart
+            // as a saved level is: it may read at another start.
             CUserProfile other;
             CGFile stream;
-            if (!stream.OpenNoSearch(file, qxplat::GENERIC_READ) || !other.Read(stream))
+            if (!stream.OpenNoSearch(file, qxplat::GENERIC_READ)) {
+                if (!m_strUnread.HasText() && !qxplat::IsMissingFile(file))
+                    m_strUnread.Assign(file);
                 return;
+            }
+            if (!other.Read(stream)) {
+                if (!m_strUnread.HasText() && stream.HasReadFailed())
+                    m_strUnread.Assign(file);
+                return;
+            }
             other.ForEachLevelFile([&](const CGString& level) { m_arrNamed.push_back({level, CGString(file)}); });
         });
         SetCurrentFolder(current.c_str(), false);
@@ -186,11 +208,13 @@ private:
     const CUserProfile* m_pProfile;
     bool m_blRead = false;
     std::vector<Named> m_arrNamed;
+    CGString m_strUnread;  // the first profile file that is there and did not read
 };
 
-// A level file a profile lets go of, deleted unless another profile names it
-// (it stays then, logged). False only when it is a file of the game's own
-// that could not be deleted and is still there.
+// A level file a profile lets go of, deleted unless another profile names it,
+// or another profile file that may name it cannot be read just now (it stays
+// then, logged). False only when it is a file of the game's own that could
+// not be deleted and is still there.
 bool LetGoOfLevelFile(const char16_t* name, bool index, CNamedElsewhere& others)
 {
     CGString path;
@@ -201,10 +225,20 @@ bool LetGoOfLevelFile(const char16_t* name, bool index, CNamedElsewhere& others)
                      namer->c_str());
         return true;
     }
+    // A save deleted on the guess that the unread file does not name it would
+    // be gone for her once it reads again.
+    if (const CGString* unread = others.FindUnread()) {
+        WriteLogLine(nullptr, u"The level save file <%s> stays: the player file <%s> cannot be read just now and "
+                              u"may name it", name, unread->c_str());
+        return true;
+    }
     return qxplat::DeleteFile(path.c_str()) || qxplat::IsMissingFile(path.c_str());
 }
 
-// The slot's file let go of and its name replaced.
+// The slot's file let go of and its name replaced. A file that stays loses
+// this slot's name all the same: the profile that names it deletes it when it
+// lets go in turn, once no other profile names it and every one reads; one
+// that no profile names any more stays on disk, as nothing sweeps the folder.
 void ReplaceSlotFile(CGString& slotName, const char16_t* name, bool index, CNamedElsewhere& others)
 {
     if (slotName.HasText()) {
@@ -226,7 +260,8 @@ void DeleteSlotFiles(CGOwnedArray<CLevelSaveSlot>& list, CNamedElsewhere& others
 // A pending file of a level save let go of, its name cleared; one that could
 // not be deleted and is still there keeps its name, so that the next save
 // tries again instead of leaving it on disk named by nothing. A name with no
-// place (foreign, or no folder) is cleared: no save could delete it either.
+// place (foreign, or no folder) is cleared: no save could delete it either;
+// so is the name of one that stays for another profile, as a slot's is.
 void DeletePendingFile(CGString& name, bool index, CNamedElsewhere& others)
 {
     if (!LetGoOfLevelFile(name.c_str(), index, others)) {

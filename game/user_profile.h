@@ -66,7 +66,9 @@ class CLevelSaveSlot {
 public:
     // Deletes the file the slot names, then keeps the new name. A slot of a
     // profile leaves a file that another profile file of the per-user folder
-    // still names (a profile copied by hand shares its saves): only the name goes.
+    // still names (a profile copied by hand shares its saves), or while
+    // another one is there but cannot be opened or read just now: only the
+    // name goes.
     void SetSaveFile(const char16_t* name);
     void SetIndexFile(const char16_t* name);
     // Deletes both files, as above, and clears the names.
@@ -119,8 +121,10 @@ public:
     CLevelSaveSlot* GetSaveSlot(const char16_t* level);
     // Every deletion of a level file below leaves a file that another
     // profile file of the per-user folder (one that reads whole, other than
-    // m_strProfileFile) still names, in a slot or as pending; this profile
-    // drops the name all the same.
+    // m_strProfileFile) still names, in a slot or as pending, and every file
+    // while another profile file is there but cannot be opened or read just
+    // now (one whose bytes are damaged names nothing); this profile drops the
+    // name all the same.
 
     // Back to the start of one campaign, achievements kept; the slots' files
     // are deleted. Saving is the caller's.

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -28,9 +30,11 @@
 #include "game/frame_timer.h"
 #include "game/main_logic.h"
 #include "game/user_profile.h"
+#include "game/windows/gui_wnd_msgbox.h"
 #include "gui/gui_control.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_pictures.h"
+#include "gui/gui_str_list.h"
 #include "gui/gui_wnd.h"
 #include "level/level.h"
 #include "level/level_frame.h"
@@ -54,6 +58,8 @@ namespace playtest {
 
 inline constexpr int kPlayStepBound = 600;  // turns any one step may wait: a minute of play
 inline constexpr int kPlayStillTurns = 8;   // a window open this long has ended its zoom
+inline constexpr const char16_t* kPlayMainLevel = u"Level0_Prague.dat";
+inline constexpr uint32_t kPlayVideoAchievement = 0x800;
 
 // The text of the log in the per-user folder (UTF-16 after its mark), as UTF-8.
 inline std::string PlayLogText(const std::string& path)
@@ -79,6 +85,11 @@ protected:
     {
         m_answerWindows = [this] { Watch(); };
         AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        AppFixture::TearDown();
     }
 
     // ---- the script
@@ -326,6 +337,188 @@ protected:
              });
     }
 
+    // ---- players: made, played, picked, shut out
+    // The first start: the opening skipped and the first player named.
+    void NewPlayer(const std::u16string& name)
+    {
+        SkipOpening();
+        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
+             [this, name] {
+                 Type(name);
+                 Key(qxplat::VK_RETURN);
+             });
+    }
+    // Play, casual; the intro movie watched to its end.
+    void StartCampaign()
+    {
+        PressInMenu(u"btn_play");
+        Then("casual in the difficulty window", [this] { return Settled(u"wnd_mode.wnd"); },
+             [this] {
+                 Press(u"wnd_mode.wnd", u"btn_ok");
+             });
+        Then("the intro movie", [this] { return IsOpen(u"wnd_movie.wnd"); });
+        Then("the intro movie's end", [this] { return !IsOpen(u"wnd_movie.wnd"); },
+             [this] {
+                 CUserProfile* profile = Logic()->PeekProfile();
+                 bool queued = (profile->m_nAchievements & kPlayVideoAchievement) != 0;
+                 for (uint32_t i = 0; i < profile->m_arrPending.GetCount(); ++i)
+                     queued = queued || (profile->m_arrPending.GetAt(i)->m_nMask & kPlayVideoAchievement);
+                 EXPECT_TRUE(queued) << "a watched intro earns var_Video";
+             });
+    }
+    // A new player plays into the main level (the key found) and closes the
+    // window there: the level is saved.
+    void IntoTheMainLevelAndClosed(const char16_t* name)
+    {
+        NewPlayer(name);
+        StartCampaign();
+        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+        Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
+             [this] { qxplat::PostMessage(Window(), qxplat::WM_CLOSE, 0, 0); });
+        ASSERT_TRUE(Play(qxplat::Utf16ToUtf8(name) + "'s run"));
+        RunToQuit();
+    }
+    // The player's run into the main level, closed there, and the game
+    // stopped: her file and her saved level's two files, on disk.
+    void SavedInTheMainLevel(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(name));
+        m_savedProfile = Logic()->PeekProfile()->m_strProfileFile;
+        CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
+        m_savedLevel = slot->m_strSaveFile;
+        m_savedIndex = slot->m_strIndexFile;
+        Stop();
+        ASSERT_TRUE(UserFileExists(m_savedLevel) && UserFileExists(m_savedIndex));
+    }
+    void RunToQuit()
+    {
+        RunUntil([this] { return Logic()->m_blQuit; }, "the quit");
+        EXPECT_TRUE(Logic()->m_blQuit);
+    }
+    // The menu of a later start, the player named back.
+    void BackInMenu(const char16_t* player)
+    {
+        SkipOpening();
+        Then("the menu", [this] { return MenuIdle(); },
+             [this, player] {
+                 ASSERT_NE(Logic()->PeekProfile(), nullptr);
+                 EXPECT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), player);
+             });
+    }
+    // The menu's Exit, answered Yes.
+    void QuitFromMenu()
+    {
+        PressInMenu(u"btn_exit");
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    }
+    // The pause window's way back to the menu.
+    void LeaveToMenu(const char16_t* level)
+    {
+        Then("the pause window", [this, level] { return LevelTakesInput(level); }, [this] { Key(qxplat::VK_ESCAPE); });
+        PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
+        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
+    }
+    // The players window's list, held.
+    QX20::CRefPtr<QX20::CGUIStrList3> PlayersList() const
+    {
+        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
+        return QX20::CRefPtr<QX20::CGUIStrList3>::Share(dynamic_cast<QX20::CGUIStrList3*>(list.Get()));
+    }
+    // The list's rows as it shows them.
+    std::vector<std::u16string> Rows() const
+    {
+        std::vector<std::u16string> rows;
+        auto list = PlayersList();
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            rows.emplace_back(list->GetString(i) ? list->GetString(i) : u"");
+        return rows;
+    }
+    // Where the row lies on the screen.
+    QX20::CGRect RowRect(QX20::CGUIStrList3& strings, int row) const
+    {
+        const float h = static_cast<float>(strings.GetRowHeight());
+        QX20::CGRect r{strings.m_rcListArea.left, strings.m_rcListArea.top + h * static_cast<float>(row),
+                       strings.m_rcListArea.right, strings.m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
+        QX20::CGMatrix world;
+        strings.GetWorldTransform(world);
+        r.Transform(world);
+        return r;
+    }
+    // A click on the player's line of the players window's list.
+    void PickPlayer(const char16_t* name)
+    {
+        auto strings = PlayersList();
+        ASSERT_NE(strings.Get(), nullptr);
+        int row = -1;
+        for (int i = 0; i < strings->GetCount(); ++i)
+            if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
+                row = i;
+        ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
+        ClickRect(RowRect(*strings, row));
+    }
+    // The row the players window's list has selected.
+    std::u16string PickedPlayer() const
+    {
+        auto strings = PlayersList();
+        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
+        return picked ? picked : u"";
+    }
+    bool Picked(const char16_t* name) const { return PickedPlayer() == name; }
+    std::u16string CurrentPlayer() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile ? profile->m_strPlayerName.c_str() : u"(none)";
+    }
+    std::u16string CurrentFile() const
+    {
+        const CUserProfile* profile = Logic()->PeekProfile();
+        return profile ? profile->m_strProfileFile.c_str() : u"(none)";
+    }
+    // The file's last write put at a local time.
+    void LastPlayed(const QX20::CGString& file, int year, int month, int day, int hour, int minute)
+    {
+        std::tm t{};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_isdst = -1;
+        using namespace std::chrono;
+        std::filesystem::last_write_time(UserPath(file),
+                                         file_clock::from_sys(system_clock::from_time_t(std::mktime(&t))));
+    }
+    // Days pass between two files' plays: the first last played on
+    // 2025-03-04 05:06, the second on 2025-08-09 10:11, as their rows show.
+    void DaysPass(const QX20::CGString& first, const QX20::CGString& second)
+    {
+        Then("days pass", [this] { return MenuIdle(); },
+             [this, first, second] {
+                 LastPlayed(first, 2025, 3, 4, 5, 6);
+                 LastPlayed(second, 2025, 8, 9, 10, 11);
+             });
+    }
+    // The file does not read from here on: it does not open (its rights taken
+    // away), or its bytes do not arrive (a device error).
+    static bool MayTouch(const std::u16string& path, void* context)
+    {
+        const std::u16string end = u"/" + *static_cast<const std::u16string*>(context);
+        return path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0;
+    }
+    void ShutOut(const QX20::CGString& file, bool refuseOpen)
+    {
+        m_shutOut = file.c_str();
+        qxplat::FileFaults faults;
+        if (refuseOpen) {
+            faults.pfnMayOpen = &MayTouch;
+            faults.pOpenContext = &m_shutOut;
+        } else {
+            faults.pfnMayRead = &MayTouch;
+            faults.pReadContext = &m_shutOut;
+        }
+        qxplat::SetFileFaults(faults);
+    }
+
     // ---- what was seen on the way (m_answerWindows, every turn)
     // Where the game stands, as far as a box must hold it still.
     struct GameAt {
@@ -487,6 +680,8 @@ protected:
     }
 
     qxtest::StepScript m_script;
+    std::u16string m_shutOut;
+    QX20::CGString m_savedProfile, m_savedLevel, m_savedIndex;
     int m_nStill = 0;
     bool m_blAchievementSeen = false;
     GameAt m_boxOpenedAt;

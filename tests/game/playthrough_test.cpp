@@ -38,9 +38,9 @@ namespace {
 
 using namespace qxplat;
 
-constexpr const char16_t* kPlayMainLevel = u"Level0_Prague.dat";
+using playtest::kPlayMainLevel;
 constexpr const char16_t* kPlaySecondLevel = u"sample_hunt.dat";
-constexpr uint32_t kPlayVideoAchievement = 0x800;
+using playtest::kPlayVideoAchievement;
 // The mini-game achievements a close-up can bring.
 constexpr uint32_t kPlayGameAchievements =
     kAchievementMGNoSkip1 | kAchievementMGNoSkip5 | kAchievementMGNoSkip10 | kAchievementMGNoSkipAll;
@@ -67,34 +67,6 @@ protected:
         Stop();
         qxplat::ClearFileFaults();
         Start();
-    }
-    // The first start: the opening skipped and the first player named.
-    void NewPlayer(const std::u16string& name)
-    {
-        SkipOpening();
-        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
-             [this, name] {
-                 Type(name);
-                 Key(VK_RETURN);
-             });
-    }
-    // Play, casual; the intro movie watched to its end.
-    void StartCampaign()
-    {
-        PressInMenu(u"btn_play");
-        Then("casual in the difficulty window", [this] { return Settled(u"wnd_mode.wnd"); },
-             [this] {
-                 Press(u"wnd_mode.wnd", u"btn_ok");
-             });
-        Then("the intro movie", [this] { return IsOpen(u"wnd_movie.wnd"); });
-        Then("the intro movie's end", [this] { return !IsOpen(u"wnd_movie.wnd"); },
-             [this] {
-                 CUserProfile* profile = Logic()->PeekProfile();
-                 bool queued = (profile->m_nAchievements & kPlayVideoAchievement) != 0;
-                 for (uint32_t i = 0; i < profile->m_arrPending.GetCount(); ++i)
-                     queued = queued || (profile->m_arrPending.GetAt(i)->m_nMask & kPlayVideoAchievement);
-                 EXPECT_TRUE(queued) << "a watched intro earns var_Video";
-             });
     }
     // The three items of the level's scene, found one after the other.
     void FindTheItems(const char16_t* level)
@@ -196,11 +168,6 @@ protected:
                  PostMessage(Window(), WM_CLOSE, 0, 0);
              });
     }
-    void RunToQuit()
-    {
-        RunUntil([this] { return Logic()->m_blQuit; }, "the quit");
-        EXPECT_TRUE(Logic()->m_blQuit);
-    }
 
     // The first run, from the first start to the window closed in the
     // second level; the application stopped, its log clean.
@@ -220,16 +187,6 @@ protected:
         m_saveFile = profile->GetSaveSlot(kPlaySecondLevel)->m_strSaveFile;
         Stop();
         ExpectCleanLog();
-    }
-    // The menu of a later start, the player named back.
-    void BackInMenu(const char16_t* player)
-    {
-        SkipOpening();
-        Then("the menu", [this] { return MenuIdle(); },
-             [this, player] {
-                 ASSERT_NE(Logic()->PeekProfile(), nullptr);
-                 EXPECT_EQ(std::u16string(Logic()->PeekProfile()->m_strPlayerName.c_str()), player);
-             });
     }
 
     // The achievements page lists the achievement of that bit as earned: its
@@ -255,57 +212,6 @@ protected:
         return shown("ach_title_" + n) && !shown("ach_goal_" + n);
     }
 
-    // The players window's list, held.
-    QX20::CRefPtr<QX20::CGUIStrList3> PlayersList() const
-    {
-        auto list = FindDeep(Wnd(u"wnd_players.wnd").Get(), u"strlist_players");
-        return QX20::CRefPtr<QX20::CGUIStrList3>::Share(dynamic_cast<QX20::CGUIStrList3*>(list.Get()));
-    }
-    // The list's rows as it shows them.
-    std::vector<std::u16string> Rows() const
-    {
-        std::vector<std::u16string> rows;
-        auto list = PlayersList();
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            rows.emplace_back(list->GetString(i) ? list->GetString(i) : u"");
-        return rows;
-    }
-    // Where the row lies on the screen.
-    QX20::CGRect RowRect(QX20::CGUIStrList3& strings, int row) const
-    {
-        const float h = static_cast<float>(strings.GetRowHeight());
-        QX20::CGRect r{strings.m_rcListArea.left, strings.m_rcListArea.top + h * static_cast<float>(row),
-                       strings.m_rcListArea.right, strings.m_rcListArea.top + h * static_cast<float>(row + 1), 0.0f};
-        QX20::CGMatrix world;
-        strings.GetWorldTransform(world);
-        r.Transform(world);
-        return r;
-    }
-    // A click on the player's line of the players window's list.
-    void PickPlayer(const char16_t* name)
-    {
-        auto strings = PlayersList();
-        ASSERT_NE(strings.Get(), nullptr);
-        int row = -1;
-        for (int i = 0; i < strings->GetCount(); ++i)
-            if (strings->GetString(i) && std::u16string(strings->GetString(i)) == name)
-                row = i;
-        ASSERT_GE(row, 0) << "the list has no " << qxplat::Utf16ToUtf8(name);
-        ClickRect(RowRect(*strings, row));
-    }
-    // The row the players window's list has selected.
-    std::u16string PickedPlayer() const
-    {
-        auto strings = PlayersList();
-        const char16_t* picked = strings ? strings->GetCurSelString() : nullptr;
-        return picked ? picked : u"";
-    }
-    bool Picked(const char16_t* name) const { return PickedPlayer() == name; }
-    std::u16string CurrentPlayer() const
-    {
-        const CUserProfile* profile = Logic()->PeekProfile();
-        return profile ? profile->m_strPlayerName.c_str() : u"(none)";
-    }
     // What the main menu's welcome says.
     std::u16string Welcome() const
     {
@@ -1345,21 +1251,7 @@ TEST_F(PlayFromNewPlayer, ADamagedSaveStartsTheLevelAfreshAndKeepsTheRest)
     ExpectCleanLog({"cannot be read: it is dropped"});
 }
 
-class PlayTwoPlayers : public PlayFromNewPlayer {
-protected:
-    // A new player plays into the main level (the key found) and closes the
-    // window there: the level is saved.
-    void IntoTheMainLevelAndClosed(const char16_t* name)
-    {
-        NewPlayer(name);
-        StartCampaign();
-        FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
-        Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
-             [this] { PostMessage(Window(), WM_CLOSE, 0, 0); });
-        ASSERT_TRUE(Play(qxplat::Utf16ToUtf8(name) + "'s run"));
-        RunToQuit();
-    }
-};
+class PlayTwoPlayers : public PlayFromNewPlayer {};
 
 TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
 {
@@ -1428,65 +1320,11 @@ TEST_F(PlayTwoPlayers, ADamagedCurrentPlayerLeavesTheOtherPlayingOn)
 // (a device error), or it does not open at all (its rights taken away).
 class PlayUnreadPlayer : public PlayTwoPlayers {
 protected:
-    void TearDown() override
-    {
-        qxplat::ClearFileFaults();
-        PlayTwoPlayers::TearDown();
-    }
-    static bool MayTouch(const std::u16string& path, void* context)
-    {
-        const std::u16string end = u"/" + *static_cast<const std::u16string*>(context);
-        return path.size() < end.size() || path.compare(path.size() - end.size(), end.size(), end) != 0;
-    }
-    void ShutOut(const QX20::CGString& file, bool refuseOpen)
-    {
-        m_shutOut = file.c_str();
-        qxplat::FileFaults faults;
-        if (refuseOpen) {
-            faults.pfnMayOpen = &MayTouch;
-            faults.pOpenContext = &m_shutOut;
-        } else {
-            faults.pfnMayRead = &MayTouch;
-            faults.pReadContext = &m_shutOut;
-        }
-        qxplat::SetFileFaults(faults);
-    }
     // The first start, the player named, then the quit from the menu.
     void NamedAndGone(const std::u16string& name)
     {
         NewPlayer(name);
         QuitFromMenu();
-    }
-    void QuitFromMenu()
-    {
-        PressInMenu(u"btn_exit");
-        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
-    }
-    // The pause window's way back to the menu.
-    void LeaveToMenu(const char16_t* level)
-    {
-        Then("the pause window", [this, level] { return LevelTakesInput(level); }, [this] { Key(VK_ESCAPE); });
-        PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
-        PressWhenSettled(CGUIWndMessageBox::kLayout, u"btn_yes");
-    }
-    std::u16string CurrentFile() const
-    {
-        const CUserProfile* profile = Logic()->PeekProfile();
-        return profile ? profile->m_strProfileFile.c_str() : u"(none)";
-    }
-    // The file's last write put at a local time.
-    void LastPlayed(const QX20::CGString& file, int year, int month, int day, int hour, int minute)
-    {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_isdst = -1;
-        using namespace std::chrono;
-        std::filesystem::last_write_time(UserPath(file),
-                                         file_clock::from_sys(system_clock::from_time_t(std::mktime(&t))));
     }
     // The row's ink in the last frame drawn: which of its points inside the
     // selection's frame are lit (the back is dark, every text colour bright).
@@ -1527,20 +1365,6 @@ protected:
                  Key(VK_RETURN);
              });
     }
-    // The player's run into the main level, closed there, and the game
-    // stopped: her file and her saved level's two files, on disk.
-    void SavedInTheMainLevel(const char16_t* name)
-    {
-        ASSERT_NO_FATAL_FAILURE(IntoTheMainLevelAndClosed(name));
-        m_savedProfile = Logic()->PeekProfile()->m_strProfileFile;
-        CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
-        m_savedLevel = slot->m_strSaveFile;
-        m_savedIndex = slot->m_strIndexFile;
-        Stop();
-        ASSERT_TRUE(UserFileExists(m_savedLevel) && UserFileExists(m_savedIndex));
-    }
-    std::u16string m_shutOut;
-    QX20::CGString m_savedProfile, m_savedLevel, m_savedIndex;
 };
 
 // Peggy's file does not read at one start, and the player makes Peggy again:
@@ -1568,13 +1392,7 @@ TEST_F(PlayUnreadPlayer, ANamesakeMadeWhileTheFileDidNotReadIsAPlayerOfHerOwn)
 
     // Days pass between the plays: each row shows its own day.
     const std::u16string firstRow = u"Peggy (2025-03-04 05:06)", secondRow = u"Peggy (2025-08-09 10:11)";
-    auto daysPass = [this, first, second] {
-        Then("days pass", [this] { return MenuIdle(); },
-             [this, first, second] {
-                 LastPlayed(first, 2025, 3, 4, 5, 6);
-                 LastPlayed(second, 2025, 8, 9, 10, 11);
-             });
-    };
+    auto daysPass = [this, first, second] { DaysPass(first, second); };
     // A row picked in the players window, then OK.
     auto pick = [this](const std::u16string& row) {
         PressInMenu(u"btn_player");
@@ -1925,11 +1743,7 @@ TEST_F(PlayCopiedPlayer, APlayerFileCopiedByHandLeavesTheOriginalHerSave)
     // The two files' rows told apart by when each last played.
     const std::u16string firstRow = u"Anna (2025-03-04 05:06)", copyRow = u"Anna (2025-08-09 10:11)";
     auto playersWindow = [this, first, copy] {
-        Then("days pass", [this] { return MenuIdle(); },
-             [this, first, copy] {
-                 LastPlayed(first, 2025, 3, 4, 5, 6);
-                 LastPlayed(copy, 2025, 8, 9, 10, 11);
-             });
+        DaysPass(first, copy);
         PressInMenu(u"btn_player");
     };
     Start();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/file.h"
@@ -498,7 +499,7 @@ constexpr const char* kSharedPending = "profile_game_9_Level0_Prague.dat";
 
 void PrintTo(const SharedSaveCase& c, std::ostream* os) { *os << c.what; }
 
-class SharedSaves : public Profiles, public ::testing::WithParamInterface<SharedSaveCase> {
+class SharedSaveFiles : public Profiles {
 protected:
     // Ann with a save in each campaign and a pending leftover, and her file
     // copied by hand under another profile name; answers her file's name.
@@ -574,6 +575,8 @@ protected:
     }
 };
 
+class SharedSaves : public SharedSaveFiles, public ::testing::WithParamInterface<SharedSaveCase> {};
+
 TEST_P(SharedSaves, AFileTheOtherProfileNamesStaysAndOnlyTheNameGoes)
 {
     const SharedSaveCase& c = GetParam();
@@ -608,16 +611,132 @@ TEST_P(SharedSaves, AFileTheOtherProfileNamesStaysAndOnlyTheNameGoes)
         EXPECT_EQ(Exists(User(name)), !Holds(c.files, name)) << name;
 }
 
+const SharedSaveCase kSharedSaveCases[] = {
+    {"Delete", ProfileLetGo::Delete,
+     {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex, kSharedPending}},
+    {"NewSave", ProfileLetGo::NewSave, {kSharedMainSave, kSharedMainIndex, kSharedPending}},
+    {"Drop", ProfileLetGo::Drop, {kSharedMainSave, kSharedMainIndex}},
+    {"ResetMain", ProfileLetGo::ResetMain, {kSharedMainSave, kSharedMainIndex}},
+    {"ResetBonus", ProfileLetGo::ResetBonus, {kSharedBonusSave, kSharedBonusIndex}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SharedSaves, ::testing::ValuesIn(kSharedSaveCases),
+                         [](const ::testing::TestParamInfo<SharedSaveCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// The same, while the original's file is there but does not read just then
+// (it does not open, or its bytes do not arrive): it may name the files, so
+// every one stays, though only the copy's name goes. Once it reads again she
+// has them all, and her own let-go, every profile read, deletes them. A file
+// whose bytes are damaged names nothing, as before: the files go.
+enum class SharedOther { OpenRefused, ReadFails, WrongCheck, NoHeader };
+
+struct SharedOtherCase {
+    const char* what;
+    SharedOther other;
+    bool keeps;  // the files the copy lets go of stay
+};
+
+void PrintTo(const SharedOtherCase& c, std::ostream* os) { *os << c.what; }
+
+class SharedSavesBesideAnUnreadFile
+    : public SharedSaveFiles,
+      public ::testing::WithParamInterface<std::tuple<SharedSaveCase, SharedOtherCase>> {
+protected:
+    void TearDown() override
+    {
+        qxplat::ClearFileFaults();
+        SharedSaveFiles::TearDown();
+    }
+    static bool MayTouchAnn(const std::u16string& path, void* context)
+    {
+        return !path.ends_with(u"/" + *static_cast<const std::u16string*>(context));
+    }
+    // Ann's file as the case has it.
+    void MakeUnread(SharedOther other)
+    {
+        const std::string file = qxplat::Utf16ToUtf8(m_ann.c_str());
+        const std::string bytes = GetUser(file);
+        qxplat::FileFaults faults;
+        switch (other) {
+        case SharedOther::OpenRefused:
+            faults.pfnMayOpen = &MayTouchAnn;
+            faults.pOpenContext = &m_ann;
+            qxplat::SetFileFaults(faults);
+            break;
+        case SharedOther::ReadFails:
+            faults.pfnMayRead = &MayTouchAnn;
+            faults.pReadContext = &m_ann;
+            qxplat::SetFileFaults(faults);
+            break;
+        case SharedOther::WrongCheck: {
+            std::string flipped = bytes;
+            flipped.back() ^= 0x10;
+            PutUser(file, flipped);
+            break;
+        }
+        case SharedOther::NoHeader: PutUser(file, Payload(bytes)); break;
+        }
+    }
+    int LogLinesKeeping(const std::string& name) const
+    {
+        const std::string ann = qxplat::Utf16ToUtf8(m_ann.c_str());
+        int n = 0;
+        for (const std::string& line : g_LogLines)
+            n += line.find(name) != std::string::npos && line.find(ann) != std::string::npos &&
+                 line.find("cannot be read just now") != std::string::npos;
+        return n;
+    }
+    std::u16string m_ann;
+};
+
+TEST_P(SharedSavesBesideAnUnreadFile, EveryFileStaysWhileItMayNameThem)
+{
+    const SharedSaveCase& c = std::get<0>(GetParam());
+    const SharedOtherCase& other = std::get<1>(GetParam());
+    m_ann = AnnAndHerCopy();
+    ASSERT_FALSE(m_ann.empty());
+    const std::vector<std::string> all = {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex,
+                                          kSharedPending};
+    const std::vector<std::string> annNames = NamedBy(m_ann.c_str());
+    ASSERT_EQ(annNames.size(), all.size());
+    ASSERT_NO_FATAL_FAILURE(MakeUnread(other.other));
+
+    g_LogLines.clear();
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, u"Profile_copy.udt", "31"));
+    qxplat::ClearFileFaults();
+    const std::vector<std::string> copyNames = NamedBy(u"Profile_copy.udt");
+    for (const std::string& name : c.files)
+        EXPECT_FALSE(Holds(copyNames, name)) << "the copy still names " << name;
+    if (!other.keeps) {
+        for (const std::string& name : all)
+            EXPECT_EQ(Exists(User(name)), !Holds(c.files, name)) << name;
+        return;
+    }
+    for (const std::string& name : all)
+        EXPECT_EQ(GetUser(name).size(), 1u) << name << " went, though Ann's file may name it";
+    for (const std::string& name : c.files)
+        EXPECT_EQ(LogLinesKeeping(name), 1) << "no line says why " << name << " stays";
+
+    // Her file reads again: she resumes with all of hers, and lets go of them
+    // in turn with every profile read.
+    EXPECT_EQ(NamedBy(m_ann.c_str()), annNames);
+    ASSERT_NO_FATAL_FAILURE(LetGo(c.how, m_ann.c_str(), "32"));
+    for (const std::string& name : all)
+        EXPECT_EQ(Exists(User(name)), !Holds(c.files, name)) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Profiles, SharedSaves,
-    ::testing::Values(
-        SharedSaveCase{"Delete", ProfileLetGo::Delete,
-                       {kSharedMainSave, kSharedMainIndex, kSharedBonusSave, kSharedBonusIndex, kSharedPending}},
-        SharedSaveCase{"NewSave", ProfileLetGo::NewSave, {kSharedMainSave, kSharedMainIndex, kSharedPending}},
-        SharedSaveCase{"Drop", ProfileLetGo::Drop, {kSharedMainSave, kSharedMainIndex}},
-        SharedSaveCase{"ResetMain", ProfileLetGo::ResetMain, {kSharedMainSave, kSharedMainIndex}},
-        SharedSaveCase{"ResetBonus", ProfileLetGo::ResetBonus, {kSharedBonusSave, kSharedBonusIndex}}),
-    [](const ::testing::TestParamInfo<SharedSaveCase>& info) { return std::string(info.param.what); });
+    Profiles, SharedSavesBesideAnUnreadFile,
+    ::testing::Combine(::testing::ValuesIn(kSharedSaveCases),
+                       ::testing::Values(SharedOtherCase{"OpenRefused", SharedOther::OpenRefused, true},
+                                         SharedOtherCase{"ReadFails", SharedOther::ReadFails, true},
+                                         SharedOtherCase{"WrongCheck", SharedOther::WrongCheck, false},
+                                         SharedOtherCase{"NoHeader", SharedOther::NoHeader, false})),
+    [](const ::testing::TestParamInfo<std::tuple<SharedSaveCase, SharedOtherCase>>& info) {
+        return std::string(std::get<0>(info.param).what) + "_" + std::get<1>(info.param).what;
+    });
 
 TEST_F(Profiles, ResetsKeepAchievementsAndTheOtherCampaign)
 {
