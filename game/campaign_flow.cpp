@@ -109,7 +109,9 @@ bool Contains(const char16_t* text, const char16_t* word)
 
 // A rule that completes the level once and has fired: a one-time rule that
 // sends the level's completion, spent. A level saved after its end had begun
-// holds one, and nothing in it would complete the level again.
+// holds one, and nothing in it would complete the level again. Rules also
+// switch rules off while a level runs, so only a save of an earlier build,
+// which may have been made during the end, is searched for one.
 bool HasSpentCompletionRule(const CGLevelFrame* frame, int depth = 0)
 {
     if (!frame || depth > CGLevelFrame::kMaxDepth)
@@ -451,12 +453,15 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     m_wndBorder.Run(m_pLevel->PeekRootFrame(), m_pGUIManager);
 
     // A kept save that did not open keeps its interface state for itself.
+    // A save whose interface state does not read may be one of this build
+    // whose state file could not be written: it counts as this build's.
+    int32_t stateVersion = kLevelSaveStateVersion;
     if (m_pProfile && saveTrouble != SaveTrouble::Refused) {
         CLevelSaveSlot* slot = m_pProfile->GetSaveSlot(name.c_str());
         if (slot && slot->m_strIndexFile.HasText()) {
             EnterUserProfileFolder();
             if (CRefPtr<CGUIWnd3> window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd()))
-                ApplyInterfaceStateFile(window.Get(), slot->m_strIndexFile.c_str());
+                ApplyInterfaceStateFile(window.Get(), slot->m_strIndexFile.c_str(), &stateVersion);
         }
     }
     SetDataFolder();
@@ -480,9 +485,11 @@ bool CCampaignFlow::StartLevel(bool openLevelFile, const char16_t* levelFile)
     if (saveTrouble != SaveTrouble::None)
         MessageBox(saveTrouble == SaveTrouble::Gone ? u"msgSaveLost" : u"msgSaveRefused", u"MsgBoxCap_warning", 1,
                    kFatalBoxFlags);
-    // A save made after the level's end had begun (the game closed during
-    // it) comes back with everything done: its end runs again.
-    if (source == kLevelSourceSave && m_pLevel && HasSpentCompletionRule(m_pLevel->PeekRootFrame())) {
+    // A save an earlier build made after the level's end had begun (the game
+    // closed during it) comes back with everything done: its end runs again.
+    // A save of this build ends only when its own rules complete the level.
+    if (source == kLevelSourceSave && stateVersion < kLevelSaveStateVersion && m_pLevel &&
+        HasSpentCompletionRule(m_pLevel->PeekRootFrame())) {
         WriteLogLine(nullptr, u"The saved level <%s> was saved as it ended: it ends again", name.c_str());
         OnLevelComplete(kLevelCompleteDelay);
     }

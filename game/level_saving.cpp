@@ -105,7 +105,8 @@ bool CPlayerProgress::WriteLevelSave(CGLevel& level, CLevelSaveSlot& slot, CGUIW
 
     bool indexWritten = false;
     if (auto window = CRefPtr<CGUIWnd3>::Adopt(m_wndBorder.GetWnd())) {
-        indexWritten = EnterUserProfileFolder() && WriteInterfaceStateFile(window.Get(), newIndex.c_str());
+        indexWritten = EnterUserProfileFolder() &&
+                       WriteInterfaceStateFile(window.Get(), newIndex.c_str(), kLevelSaveStateVersion);
         // The level is saved on without it: it resumes with the interface as its layout has it.
         if (!indexWritten)
             WriteLogLine(nullptr, u"The interface state <%s> of the level <%s> could not be written", newIndex.c_str(),

@@ -108,6 +108,13 @@ public:
     bool m_blPenalty = false;
 
 protected:
+    // The version the root block of a level save's interface state carries.
+    // This build never saves a level during its end (a save asked for then
+    // passes the end instead); earlier builds did, and wrote 1 there. Only a
+    // save whose interface state says less than this can hold a level that
+    // had already ended.
+    static constexpr int32_t kLevelSaveStateVersion = 2;
+
     CPlayerProgress();
     // The save's files in the per-user folder; false when any step failed, the
     // slot then still naming the old save.

@@ -28,7 +28,7 @@ CGUIControlDataBlock::~CGUIControlDataBlock() = default;
 
 bool CGUIControlDataBlock::Serialize(CGRecord& r)
 {
-    if (!KindWordOnWrite(r, m_nType) || !AnyVersionWord(r, kVersion))
+    if (!KindWordOnWrite(r, m_nType) || !r.Int32(m_nVersion))
         return false;
     r.Int32(m_nGUICtrlFlags);
     r.String(m_strControlID);
@@ -136,13 +136,14 @@ bool CGUIControl3::ApplyDataBlock(CGUIControlDataBlock* block)
 
 // ---------------------------------------------------------------- the interface-state file
 
-bool WriteInterfaceStateFile(CGUIControl3* window, const char16_t* fileName)
+bool WriteInterfaceStateFile(CGUIControl3* window, const char16_t* fileName, int32_t rootVersion)
 {
     if (!window || !fileName || !*fileName)
         return false;
     std::unique_ptr<CGUIControlDataBlock> tree(window->CreateDataBlock());
     if (!tree)
         return false;
+    tree->SetVersion(rootVersion);
     CGFile file;
     file.SetScrambled(true);
     if (!file.CreateReplacing(fileName))
@@ -154,7 +155,7 @@ bool WriteInterfaceStateFile(CGUIControl3* window, const char16_t* fileName)
     return file.Commit();
 }
 
-bool ApplyInterfaceStateFile(CGUIControl3* window, const char16_t* fileName)
+bool ApplyInterfaceStateFile(CGUIControl3* window, const char16_t* fileName, int32_t* rootVersion)
 {
     if (!window || !fileName || !*fileName)
         return false;
@@ -170,6 +171,8 @@ bool ApplyInterfaceStateFile(CGUIControl3* window, const char16_t* fileName)
         WriteLogLine(nullptr, u"Interface state <%s> could not be read: not applied\n", fileName);
         return false;
     }
+    if (rootVersion)
+        *rootVersion = tree->GetVersion();
     return CRefPtr<CGUIControl3>::Share(window)->ApplyDataBlock(tree.get());
 }
 

@@ -45,6 +45,10 @@ public:
     CGUIControlDataBlock& operator=(const CGUIControlDataBlock&) = delete;
 
     int32_t GetType() const { return m_nType; }
+    // The base record's version word: kVersion unless the block's owner sets
+    // another; a read keeps whatever the record holds, refusing none.
+    int32_t GetVersion() const { return m_nVersion; }
+    void SetVersion(int32_t version) { m_nVersion = version; }
 
     // Both directions of the block's record: writing starts with the block
     // type, reading comes after it (ReadBlock takes it). The base fields, then
@@ -65,6 +69,7 @@ public:
 
 private:
     int32_t m_nType;
+    int32_t m_nVersion = kVersion;
 };
 
 // A block with the blocks of the control's saved children, owned and deleted
@@ -117,11 +122,14 @@ T* CreateFilledDataBlock(CGUIControl3& control)
 
 // The game's save and restore of its in-game interface. The window's block
 // tree is written scrambled to a temporary file beside the name and moved
-// over the old file: false, the old file kept, when anything fails.
-bool WriteInterfaceStateFile(CGUIControl3* window, const char16_t* fileName);
+// over the old file: false, the old file kept, when anything fails. The
+// tree's root block carries the version given, every other block kVersion.
+bool WriteInterfaceStateFile(CGUIControl3* window, const char16_t* fileName,
+                             int32_t rootVersion = CGUIControlDataBlock::kVersion);
 // Reads a block tree (scrambled or not) and applies it to the window; false,
 // nothing applied, when the file is missing or any part of the tree cannot
-// be read.
-bool ApplyInterfaceStateFile(CGUIControl3* window, const char16_t* fileName);
+// be read. Once the tree has been read, *rootVersion (when given) takes the
+// version its root block holds; otherwise it is left as it was.
+bool ApplyInterfaceStateFile(CGUIControl3* window, const char16_t* fileName, int32_t* rootVersion = nullptr);
 
 } // namespace QX20

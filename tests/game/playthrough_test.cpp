@@ -24,6 +24,7 @@
 #include "game/profile_list.h"
 #include "game/user_profile.h"
 #include "game/windows/gui_wnd_msgbox.h"
+#include "gui/gui_data_block.h"
 #include "gui/gui_str_list.h"
 #include "gui/gui_static_text.h"
 #include "gui/gui_tab_control.h"
@@ -1184,6 +1185,12 @@ TEST_F(PlayFromNewPlayer, ALevelSavedAsItEndedEndsAgainWhenResumed)
              Logic()->m_fLevelCompleteTimer = -1.0f;
              EXPECT_TRUE(Logic()->UserSaveCurLevel(false));
              Logic()->m_fLevelCompleteTimer = countdown;
+             // Its interface state as the older build wrote it: every block
+             // of the first version, the window's too.
+             auto border = QX20::CRefPtr<QX20::CGUIWnd3>::Adopt(Logic()->m_wndBorder.GetWnd());
+             const QX20::CGString gid = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel)->m_strIndexFile;
+             ASSERT_TRUE(gid.HasText());
+             EXPECT_TRUE(QX20::WriteInterfaceStateFile(border.Get(), Utf8ToUtf16(UserPath(gid)).c_str()));
          });
     ASSERT_TRUE(Play("the level saved as it ends"));
     KilledAndStartedAgain();

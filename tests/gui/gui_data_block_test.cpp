@@ -22,9 +22,9 @@ using Block = std::unique_ptr<CGUIControlDataBlock>;
 constexpr int32_t kSaved = kGUICtrl_Visible | kGUICtrl_SaveDataBlock;
 constexpr int32_t kNotSaved = kGUICtrl_Visible | kGUICtrl_WantUI;
 
-std::string BlockBytes(int32_t type, int32_t flags, const std::u16string& id)
+std::string BlockBytes(int32_t type, int32_t flags, const std::u16string& id, int32_t version = 1)
 {
-    return I32(type) + I32(1) + I32(flags) + Str(id);
+    return I32(type) + I32(version) + I32(flags) + Str(id);
 }
 
 std::string WrittenBlock(CGUIControlDataBlock& block)
@@ -60,11 +60,12 @@ ControlTree StateWindow()
                                    PanelRecord(u"b", {0, 0, 10, 10, 0}, 0xFFFF0000u, 0, kNotSaved), group}));
 }
 
-// What the window above writes: its block, then its saved children's, in list order.
-std::string StateWindowTree()
+// What the window above writes: its block, then its saved children's, in
+// list order; the window's block of the version given, the others of 1.
+std::string StateWindowTree(int32_t rootVersion = 1)
 {
     const int32_t wndFlags = kGUICtrl_Visible | kGUICtrl_WantTU | kGUICtrl_WantUI;
-    return BlockBytes(3, wndFlags, u"wnd_state.wnd") + I32(2) + BlockBytes(0, kSaved, u"a") +
+    return BlockBytes(3, wndFlags, u"wnd_state.wnd", rootVersion) + I32(2) + BlockBytes(0, kSaved, u"a") +
            BlockBytes(3, kSaved | kGUICtrl_WantUI, u"group") + I32(1) + BlockBytes(0, kSaved, u"inner");
 }
 
@@ -102,6 +103,35 @@ TEST_F(GUIDataBlocks, AWindowWritesTheBlocksOfItsSavedChildrenAsTheRecordTablesS
     // A control that is no container writes only its own block.
     Block single(Child(wnd.Get(), u"wnd_state.wnd\\group\\inner")->CreateDataBlock());
     EXPECT_EQ(WrittenBlock(*single), BlockBytes(0, kSaved, u"inner"));
+}
+
+// The owner of a tree marks its root with a version of its own: the root's
+// record says it, every block below says 1, and a read keeps each one.
+TEST_F(GUIDataBlocks, ARootBlockOfAnotherVersionSaysItAndKeepsItWhenReadBack)
+{
+    ControlTree wnd = StateWindow();
+    ASSERT_TRUE(wnd);
+    Block tree(wnd->CreateDataBlock());
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->GetVersion(), 1);
+    tree->SetVersion(2);
+    const std::string bytes = WrittenBlock(*tree);
+    EXPECT_EQ(bytes, StateWindowTree(2));
+
+    bool ok = false;
+    Block back = ReadBlockFrom(bytes, &ok);
+    ASSERT_TRUE(back && ok);
+    EXPECT_EQ(back->GetVersion(), 2);
+    CGUIContainerDataBlock* root = AsContainerDataBlock(back.get());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->PeekChild(0)->GetVersion(), 1);
+    CGUIContainerDataBlock* group = AsContainerDataBlock(root->PeekChild(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetVersion(), 1);
+    ASSERT_EQ(group->GetChildCount(), 1);
+    EXPECT_EQ(group->PeekChild(0)->GetVersion(), 1);
+    EXPECT_EQ(WrittenBlock(*back), bytes);
 }
 
 TEST_F(GUIDataBlocks, AWindowWithoutSavedChildrenWritesItsOwnBlockAlone)
@@ -174,12 +204,11 @@ TEST_F(GUIDataBlocks, DamagedTreesReadAsNothing)
         EXPECT_EQ(ReadBlockFrom(c.bytes, &ok), nullptr) << c.what;
         EXPECT_FALSE(ok) << c.what;
     }
-    // The version word is not checked.
-    std::string later = BlockBytes(0, 5, u"v");
-    later[4] = 9;
-    Block b = ReadBlockFrom(later);
+    // The version word is not checked: it is kept as read.
+    Block b = ReadBlockFrom(BlockBytes(0, 5, u"v", 9));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->m_nGUICtrlFlags, 5);
+    EXPECT_EQ(b->GetVersion(), 9);
 }
 
 TEST_F(GUIDataBlocks, NestingPastTheBoundIsRefusedWithALogLine)
@@ -232,6 +261,25 @@ TEST_F(InterfaceStateFile, IsWrittenScrambledAndAppliedWithOrWithoutTheHeader)
     EXPECT_EQ(a->m_nGUICtrlFlags, kSaved);
 }
 
+// The root block's version goes into the file as the writer gives it and
+// comes back from it, scrambled or plain.
+TEST_F(InterfaceStateFile, TellsTheVersionItsRootBlockWasWrittenWith)
+{
+    ControlTree wnd = StateWindow();
+    ASSERT_TRUE(wnd);
+    const std::u16string gid = Path("profile_game_index_2_level.gid");
+    int32_t version = 0;
+    ASSERT_TRUE(WriteInterfaceStateFile(wnd.Get(), gid.c_str()));
+    EXPECT_TRUE(ApplyInterfaceStateFile(wnd.Get(), gid.c_str(), &version));
+    EXPECT_EQ(version, 1);
+    ASSERT_TRUE(WriteInterfaceStateFile(wnd.Get(), gid.c_str(), 2));
+    EXPECT_TRUE(ApplyInterfaceStateFile(wnd.Get(), gid.c_str(), &version));
+    EXPECT_EQ(version, 2);
+    Put("plain.gid", StateWindowTree(5));
+    EXPECT_TRUE(ApplyInterfaceStateFile(wnd.Get(), Path("plain.gid").c_str(), &version));
+    EXPECT_EQ(version, 5);
+}
+
 TEST_F(InterfaceStateFile, ADamagedOrMissingFileAppliesNothing)
 {
     ControlTree wnd = StateWindow();
@@ -244,7 +292,9 @@ TEST_F(InterfaceStateFile, ADamagedOrMissingFileAppliesNothing)
     Put("odd.gid", BlockBytes(3, 0, u"wnd_state.wnd") + I32(2) + BlockBytes(0, kSaved, u"a") +
                        BlockBytes(42, 0, u"group"));
     for (const char* name : {"cut.gid", "odd.gid", "missing.gid"}) {
-        EXPECT_FALSE(ApplyInterfaceStateFile(wnd.Get(), Path(name).c_str())) << name;
+        int32_t version = -7;
+        EXPECT_FALSE(ApplyInterfaceStateFile(wnd.Get(), Path(name).c_str(), &version)) << name;
+        EXPECT_EQ(version, -7) << name << ": no version was read";
         EXPECT_EQ(a->m_nGUICtrlFlags, 0) << name;
         EXPECT_EQ(wnd->m_nGUICtrlFlags, kGUICtrl_Visible | kGUICtrl_WantTU | kGUICtrl_WantUI) << name;
     }
