@@ -14,14 +14,12 @@
 
 namespace {
 
-constexpr const char16_t* kResumeMarkLevel = u"Level0_Prague.dat";
+using playtest::kPlayMainLevel;
 // The main level's one-time rule that completes it once everything is found.
 constexpr const char16_t* kResumeMarkCompletingRule = u"all_found";
 // Long enough for a completion's countdown to have begun and run out.
 constexpr int kResumeMarkWatchTurns = 40;
 
-// No change reaches the disk once the game is "killed".
-bool ResumeMarkKilled(qxplat::FileChange, const std::u16string&, void*) { return false; }
 // The interface-state files cannot be written; everything else can.
 bool ResumeMarkNoStateFile(qxplat::FileChange, const std::u16string& path, void*)
 {
@@ -41,37 +39,6 @@ protected:
         qxplat::ClearFileFaults();
         Playthrough::TearDown();
     }
-    // The first start: the opening skipped, the player named, Play, casual,
-    // the intro movie left to run into the main level.
-    void NewPlayerInTheMainLevel()
-    {
-        SkipOpening();
-        Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
-             [this] {
-                 Type(u"Anna");
-                 Key(qxplat::VK_RETURN);
-             });
-        PressInMenu(u"btn_play");
-        PressWhenSettled(u"wnd_mode.wnd", u"btn_ok");
-    }
-    // The pause window's Leave, answered yes: the level is saved.
-    void Leave()
-    {
-        Then("the pause window", [this] { return LevelTakesInput(kResumeMarkLevel); },
-             [this] { Key(qxplat::VK_ESCAPE); });
-        PressWhenSettled(u"wnd_pause.wnd", u"btn_exit");
-        PressWhenSettled(u"wnd_msgbox.wnd", u"btn_yes");
-    }
-    // Killed in the menu (not one more change reaches the disk), then started again.
-    void KilledAndStartedAgain()
-    {
-        qxplat::FileFaults killed;
-        killed.pfnBeforeChange = &ResumeMarkKilled;
-        qxplat::SetFileFaults(killed);
-        Stop();
-        qxplat::ClearFileFaults();
-        Start();
-    }
     // The number the inventory shows for the finds so far; -1 when not shown.
     int ShownFinds() const
     {
@@ -84,7 +51,7 @@ protected:
     {
         Then(what, [n = 0]() mutable { return ++n >= kResumeMarkWatchTurns; },
              [this, what, finds] {
-                 EXPECT_TRUE(LevelTakesInput(kResumeMarkLevel)) << what << ": state " << Logic()->m_nGameState;
+                 EXPECT_TRUE(LevelTakesInput(kPlayMainLevel)) << what << ": state " << Logic()->m_nGameState;
                  EXPECT_FALSE(Logic()->IsLevelEnding()) << what;
                  EXPECT_EQ(FoundCount(), finds) << what;
                  EXPECT_EQ(ShownFinds(), finds) << what;
@@ -98,9 +65,10 @@ protected:
 // too when the save's interface state could not be written.
 TEST_P(PlayResumeMark, ASaveOfThisBuildWithItsCompletingRuleOffResumesAndDoesNotEnd)
 {
-    NewPlayerInTheMainLevel();
-    FindItem(kResumeMarkLevel, u"it_key_1", u"key_icon");
-    Then("the completing rule switched off", [this] { return LevelTakesInput(kResumeMarkLevel); },
+    NewPlayer(u"Anna");
+    StartCampaign();
+    FindItem(kPlayMainLevel, u"it_key_1", u"key_icon");
+    Then("the completing rule switched off", [this] { return LevelTakesInput(kPlayMainLevel); },
          [this] {
              QX20::CGLogicPredicate* rule = Level()->PeekRootFrame()->FindPredicate(kResumeMarkCompletingRule);
              ASSERT_NE(rule, nullptr);
@@ -112,11 +80,11 @@ TEST_P(PlayResumeMark, ASaveOfThisBuildWithItsCompletingRuleOffResumesAndDoesNot
                  qxplat::SetFileFaults(faults);
              }
          });
-    Leave();
+    LeaveToMenu(kPlayMainLevel);
     Then("the menu", [this] { return MenuIdle(); },
          [this] {
              qxplat::ClearFileFaults();
-             const CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kResumeMarkLevel);
+             const CLevelSaveSlot* slot = Logic()->PeekProfile()->GetSaveSlot(kPlayMainLevel);
              EXPECT_TRUE(UserFileExists(slot->m_strSaveFile)) << "the level was saved";
              EXPECT_EQ(UserFileExists(slot->m_strIndexFile), !GetParam().stateFileRefused);
          });
@@ -125,16 +93,16 @@ TEST_P(PlayResumeMark, ASaveOfThisBuildWithItsCompletingRuleOffResumesAndDoesNot
 
     SkipOpening();
     PressInMenu(u"btn_play");
-    Then("the level resumed", [this] { return LevelTakesInput(kResumeMarkLevel); },
+    Then("the level resumed", [this] { return LevelTakesInput(kPlayMainLevel); },
          [this] {
              EXPECT_FALSE(Logic()->IsLevelEnding());
              EXPECT_FALSE(ObjectShown(u"it_key_1")) << "the find is kept";
              EXPECT_TRUE(ObjectShown(u"key_icon"));
          });
     WatchItPlayOn("the resumed level plays on", 1);
-    FindItem(kResumeMarkLevel, u"it_gem_1", u"gem_icon");
+    FindItem(kPlayMainLevel, u"it_gem_1", u"gem_icon");
     WatchItPlayOn("the next find made", 2);
-    Then("the window closed", [this] { return LevelTakesInput(kResumeMarkLevel); },
+    Then("the window closed", [this] { return LevelTakesInput(kPlayMainLevel); },
          [this] { qxplat::PostMessage(Window(), qxplat::WM_CLOSE, 0, 0); });
     ASSERT_TRUE(Play("the resumed level"));
     RunUntil([this] { return Logic()->m_blQuit; }, "the quit");

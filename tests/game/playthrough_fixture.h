@@ -390,6 +390,17 @@ protected:
         Stop();
         ASSERT_TRUE(UserFileExists(m_savedLevel) && UserFileExists(m_savedIndex));
     }
+    // The game killed where it stands (not one more change reaches the disk,
+    // the clean exit's included), then started again.
+    void KilledAndStartedAgain()
+    {
+        qxplat::FileFaults killed;
+        killed.pfnBeforeChange = [](qxplat::FileChange, const std::u16string&, void*) { return false; };
+        qxplat::SetFileFaults(killed);
+        Stop();
+        qxplat::ClearFileFaults();
+        Start();
+    }
     void RunToQuit()
     {
         RunUntil([this] { return Logic()->m_blQuit; }, "the quit");

@@ -53,22 +53,8 @@ std::string PlayCaseName(const ::testing::TestParamInfo<Case>& info)
     return info.param.name;
 }
 
-// No kill point lets the file layer change anything more.
-bool PlayKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
-
 class PlayFromNewPlayer : public playtest::Playthrough {
 protected:
-    // The game killed where it stands (not one more change reaches the disk,
-    // the clean exit's included), then started again.
-    void KilledAndStartedAgain()
-    {
-        qxplat::FileFaults killed;
-        killed.pfnBeforeChange = &PlayKilledHere;
-        qxplat::SetFileFaults(killed);
-        Stop();
-        qxplat::ClearFileFaults();
-        Start();
-    }
     // The three items of the level's scene, found one after the other.
     void FindTheItems(const char16_t* level)
     {
