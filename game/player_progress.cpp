@@ -345,6 +345,8 @@ void CPlayerProgress::HandleEvent(CGEvent* event)
             SaveProfile();
         }
         if (Is(command, u"mg_complete")) {
+            // A skip clicked before this completion counts, however late its command comes out.
+            m_wndBorder.TakeWaitingSkips();
             if (campaign == Campaign::Main)
                 ++profile->m_nMainGamesDone;
             else if (campaign == Campaign::Bonus)

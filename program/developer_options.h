@@ -20,7 +20,7 @@
 struct CDeveloperOptions {
     DeveloperHostKind host = DeveloperHostKind::None;  // the last of --level, --gui, --movie
     std::string hostName;
-    long frames = 0;  // 0: until closed (a negative count is taken as 0)
+    long frames = 0;  // 0: until closed (no --frames; a count below 1 is refused)
     std::optional<std::string> shot;
     int clickX = -1;  // -1: no click
     int clickY = -1;
@@ -51,14 +51,16 @@ struct CDeveloperOptionInfo {
 
 inline constexpr CDeveloperOptionInfo kDeveloperOptionInfo[] = {
     {DeveloperOption::Frames, "--frames", "N", 1, true,
-     "quits after N frames and prints the count; the run steps a fixed 1/60 s per frame from fixed seeds"},
+     "quits after N frames (1 or more) and prints the count; the run steps a fixed 1/60 s per frame from fixed "
+     "seeds"},
     {DeveloperOption::Shot, "--shot", "FILE.bmp", 1, false, "saves the last frame drawn"},
     {DeveloperOption::Click, "--click", "X Y", 2, true, "clicks at that client point after the first frame"},
     {DeveloperOption::Steps, "--steps", "FILE", 1, false,
      "plays a step file, on the manual clock at 30 frames a second"},
-    {DeveloperOption::Out, "--out", "DIR", 1, false, "where the step file's shots go (else the current folder)"},
+    {DeveloperOption::Out, "--out", "DIR", 1, false,
+     "where the step file's shots go (else the current folder); made with its parents when missing"},
     {DeveloperOption::Screen, "--screen", "WxH", 1, false,
-     "the screen a step file plays on without a display (1920x1080 unless given)"},
+     "the screen a step file plays on without a display (1920x1080 unless given; 640x480 to 16384x16384)"},
     {DeveloperOption::FixedSeeds, "--fixed-seeds", "", 0, false,
      "gives a run on the real clock the same fixed seeds (the step files' shuffled starts)"},
     {DeveloperOption::RasterFigures, "--raster-figures", "N", 1, true,
@@ -154,7 +156,8 @@ inline DeveloperOptionsRead ReadDeveloperOptions(const std::vector<std::string>&
             values.push_back(args[++i]);
         }
         std::vector<long> numbers(values.size(), 0);
-        // Click points are ints; counts take any long (negative ones count as 0).
+        // Click points are ints; counts read as any long (the frames' count is bounded in its
+        // case below; --raster-figures takes a negative one as 0).
         const bool isInt = info->option == DeveloperOption::Click;
         for (size_t v = 0; info->numbers && v < values.size(); ++v) {
             if (!ReadDeveloperNumber(values[v], isInt ? INT_MIN : LONG_MIN, isInt ? INT_MAX : LONG_MAX, &numbers[v])) {
@@ -165,7 +168,13 @@ inline DeveloperOptionsRead ReadDeveloperOptions(const std::vector<std::string>&
         }
         switch (info->option) {
         case DeveloperOption::Frames:
-            options->frames = std::max(0L, numbers[0]);
+            // Zero or fewer frames would run until killed, which --frames is there to avoid.
+            if (numbers[0] < 1) {
+                *message = DeveloperRefusal(DeveloperOptionSyntax(*info) + " takes a count of 1 or more, not " +
+                                            values[0]);
+                return DeveloperOptionsRead::Refused;
+            }
+            options->frames = numbers[0];
             break;
         case DeveloperOption::Shot:
             options->shot = values[0];
@@ -185,7 +194,8 @@ inline DeveloperOptionsRead ReadDeveloperOptions(const std::vector<std::string>&
             long w = 0, h = 0;
             if (x == std::string::npos || !ReadDeveloperNumber(values[0].substr(0, x), 640, 16384, &w) ||
                 !ReadDeveloperNumber(values[0].substr(x + 1), 480, 16384, &h)) {
-                *message = "vesk-brimmel: --screen takes WIDTHxHEIGHT";
+                *message = DeveloperRefusal(DeveloperOptionSyntax(*info) + " takes a size from 640x480 to " +
+                                            "16384x16384, not " + values[0]);
                 return DeveloperOptionsRead::Refused;
             }
             options->screenWidth = static_cast<int>(w);

@@ -6,15 +6,17 @@
 //
 // Every argument is read before anything starts (developer_options.h): an
 // unknown one, an option without its value or a value that does not read as
-// a number where one belongs is refused with one line naming it and the
-// options, status 2; --help prints the options, status 0.
+// a number where one belongs (a count of frames below 1, a screen size out
+// of range) is refused with one line naming it and the options, status 2;
+// --help prints the options, status 0.
 //
-// With --frames N the run stops by itself after N frames (0 = run until
-// closed) and prints the count; every frame steps a fixed 1/60 s of a manual
-// clock from fixed random seeds, so the same command draws the same pictures
-// (headless, without waiting between frames). --shot saves the last frame
-// drawn; --click moves the mouse to the client point and clicks there after
-// the first frame, so that a run without a display shows a click too.
+// With --frames N the run stops by itself after N frames (without it the
+// game runs until closed) and prints the count; every frame steps a fixed
+// 1/60 s of a manual clock from fixed random seeds, so the same command draws
+// the same pictures (headless, without waiting between frames). --shot saves
+// the last frame drawn; --click moves the mouse to the client point and
+// clicks there after the first frame, so that a run without a display shows
+// a click too.
 // --level NAME starts the level file NAME.dat of the data folder as the
 // scenario starts a level, without a scenario step or a player: afresh (every
 // object reset once), in the in-game frame, after the loading window and the
@@ -27,9 +29,11 @@
 // --steps FILE plays an input script (input_script.h: the screen tool's step
 // files) on the manual clock of a --frames run, so a headless run of it is
 // repeatable, and ends the run after its last step; its shots go to --out DIR
-// (else the current folder). Its points are screen pixels: headless, the
-// screen is --screen WxH (1920x1080 unless given), as the screen tool's. A
-// failed condition ends the run with status 1 and the reason on standard error.
+// (else the current folder), made with its parents before the game starts (a
+// folder that cannot be made is refused with one line, status 2). Its points
+// are screen pixels: headless, the screen is --screen WxH (1920x1080 unless
+// given), as the screen tool's. A failed condition ends the run with status 1
+// and the reason on standard error.
 // --fixed-seeds gives a run on the real clock (a real window played through
 // the screen tool) the fixed random seeds of the runs above, so that a shuffled
 // start is the one their step files were written for.
@@ -103,6 +107,12 @@ int main(int argc, char** argv) {
             run.steps = "\n";
         const std::string out = options.out.value_or(".");
         run.stepsFolder = GetFullPathName(Utf8ToUtf16(out.c_str(), out.size()).c_str());
+        // The shots' folder is made now, so that a name that cannot be a folder
+        // is said before the game starts rather than at the first shot.
+        if (!CreateDirectoryTree(run.stepsFolder.c_str())) {
+            std::fprintf(stderr, "vesk-brimmel: --out %s: that folder cannot be made\n", out.c_str());
+            return 2;
+        }
     }
     host.shot = run.shot;
     host.fixedSeeds = run.frames > 0 || hasSteps || run.fixedSeeds;

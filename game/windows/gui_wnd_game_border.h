@@ -43,6 +43,11 @@ public:
     void ShowHintMessage(const char16_t* textId);
 
     int OnGUIMessage(const QX20::CGUIMsg3& msg) override;
+    // The skip button's clicks still waiting in the window's queue are taken
+    // now (the other messages keep their places): the queue gives out one
+    // message a frame, so a level may finish what the click skipped before
+    // the click's own command comes out.
+    void TakeWaitingSkips();
     // The exit sequence of "btn_exit": closing begins, the level is saved
     // with the saving window, the program quits.
     void RunExit();

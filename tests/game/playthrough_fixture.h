@@ -265,9 +265,8 @@ protected:
         Then(name, [this, level] { return LevelTakesInput(level); }, [this, item] { ClickObject(item); });
         Then(name + " in the inventory", [this, icon] { return IconArrived(icon); });
     }
-    // The key's icon carried onto the chest opens the close-up; its shells
-    // and its star are found from its list and the level completes.
-    void FinishHunt(const char16_t* level, int foundBefore)
+    // The key's icon carried onto the chest opens the close-up.
+    void OpenTheCloseUp(const char16_t* level)
     {
         // A press takes the icon onto the cursor, the cursor carries it and
         // a press on the chest drops it there.
@@ -287,6 +286,12 @@ protected:
                  ClickRect(r);
              });
         Then("the close-up", [this] { return ActiveFrameIs(u"CloseUp"); });
+    }
+    // The close-up opened, its shells and its star are found from its list
+    // and the level completes.
+    void FinishHunt(const char16_t* level, int foundBefore)
+    {
+        OpenTheCloseUp(level);
         const char16_t* const hidden[] = {u"shell_1", u"shell_2", u"star_1"};
         for (int i = 0; i < 3; ++i) {
             const char16_t* name = hidden[i];
@@ -297,6 +302,21 @@ protected:
                      [this, name, n = foundBefore + i + 1] { return Found(name, n); });
         }
         Then("LevelComplete", [this] { return Logic()->IsLevelEnding(); });
+    }
+
+    // ---- the story book
+    // The close button the book's page shows.
+    void CloseTheBook()
+    {
+        auto book = Wnd(u"wnd_story");
+        for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
+            auto ok = FindDeep(book.Get(), id);
+            if (ok && IsShown(ok.Get())) {
+                Press(book.Get(), id);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the book shows no close button";
     }
 
     // ---- the opening and the menu

@@ -113,19 +113,6 @@ protected:
             earned |= static_cast<uint32_t>(profile->m_arrPending.GetAt(i)->m_nMask);
         EXPECT_EQ(earned & kPlayGameAchievements, kAchievementMGNoSkip1) << std::hex << earned;
     }
-    // The close button the book's page shows.
-    void CloseTheBook()
-    {
-        auto book = Wnd(u"wnd_story");
-        for (const char16_t* id : {u"btn_btm_ok", u"btn_right_ok", u"btn_left_ok"}) {
-            auto ok = FindDeep(book.Get(), id);
-            if (ok && IsShown(ok.Get())) {
-                Press(book.Get(), id);
-                return;
-            }
-        }
-        ADD_FAILURE() << "the book shows no close button";
-    }
     // The page the book shows: its chapter's sheet and title, and where the turning buttons stand.
     std::u16string BookPage() const
     {

@@ -37,8 +37,7 @@ TEST(DeveloperOptions, EachOptionGivesTheRunItAsksFor)
     const Case cases[] = {
         {{}, [](CDeveloperOptions&) {}},
         {{"--frames", "30"}, [](CDeveloperOptions& o) { o.frames = 30; }},
-        {{"--frames", "0"}, [](CDeveloperOptions& o) { o.frames = 0; }},
-        {{"--frames", "-4"}, [](CDeveloperOptions& o) { o.frames = 0; }},
+        {{"--frames", "1"}, [](CDeveloperOptions& o) { o.frames = 1; }},
         {{"--frames", "5", "--frames", "7"}, [](CDeveloperOptions& o) { o.frames = 7; }},
         {{"--shot", "frame.bmp"}, [](CDeveloperOptions& o) { o.shot = "frame.bmp"; }},
         {{"--shot", "-"}, [](CDeveloperOptions& o) { o.shot = "-"; }},
@@ -124,6 +123,9 @@ TEST(DeveloperOptions, WhatCannotBeReadIsRefusedInOneLineNamingIt)
         {{"--frames", "5x"}, "--frames N takes a whole number, not 5x"},
         {{"--frames", "1.5"}, "--frames N takes a whole number, not 1.5"},
         {{"--frames", "99999999999999999999"}, "--frames N takes a whole number, not 99999999999999999999"},
+        {{"--frames", "0"}, "--frames N takes a count of 1 or more, not 0"},
+        {{"--frames", "-5"}, "--frames N takes a count of 1 or more, not -5"},
+        {{"--frames", "5", "--frames", "0"}, "--frames N takes a count of 1 or more, not 0"},
         {{"--raster-figures", "many"}, "--raster-figures N takes a whole number, not many"},
         {{"--click", "3", "y"}, "--click X Y takes whole numbers, not y"},
         {{"--click", "x", "3"}, "--click X Y takes whole numbers, not x"},
@@ -140,8 +142,8 @@ TEST(DeveloperOptions, WhatCannotBeReadIsRefusedInOneLineNamingIt)
     }
 }
 
-// The screen's size keeps the line it always had.
-TEST(DeveloperOptions, AScreenThatIsNoSizeIsRefusedWithItsOwnLine)
+// A screen that is no size in range is refused as every other value is.
+TEST(DeveloperOptions, AScreenThatIsNoSizeIsRefusedInOneLineNamingIt)
 {
     const char* const sizes[] = {"10x10", "1920", "1920x1080px", "x1080", "1920X1080", "639x480", "640x479",
                                  "16385x1080", "1920x-1080", "99999999999x1080"};
@@ -151,7 +153,9 @@ TEST(DeveloperOptions, AScreenThatIsNoSizeIsRefusedWithItsOwnLine)
         EXPECT_EQ(ReadDeveloperOptions({"--steps", "a.steps", "--screen", size}, &got, &message),
                   DeveloperOptionsRead::Refused)
             << size;
-        EXPECT_EQ(message, "vesk-brimmel: --screen takes WIDTHxHEIGHT") << size;
+        EXPECT_EQ(message, "vesk-brimmel: --screen WxH takes a size from 640x480 to 16384x16384, not " +
+                               std::string(size) + kDeveloperOptionsList)
+            << size;
     }
 }
 
