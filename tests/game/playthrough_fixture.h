@@ -52,6 +52,7 @@
 #include "render/renderer.h"
 #include "support/app_harness.h"
 #include "support/core_records.h"
+#include "support/local_time.h"
 #include "support/temp_dir.h"
 
 namespace playtest {
@@ -508,16 +509,10 @@ protected:
     // The file's last write put at a local time.
     void LastPlayed(const QX20::CGString& file, int year, int month, int day, int hour, int minute)
     {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_isdst = -1;
         using namespace std::chrono;
-        std::filesystem::last_write_time(UserPath(file),
-                                         file_clock::from_sys(system_clock::from_time_t(std::mktime(&t))));
+        std::filesystem::last_write_time(
+            UserPath(file),
+            file_clock::from_sys(system_clock::from_time_t(qxtest::LocalTime(year, month, day, hour, minute))));
     }
     // Days pass between two files' plays: the first last played on
     // 2025-03-04 05:06, the second on 2025-08-09 10:11, as their rows show.

@@ -28,6 +28,7 @@
 #include "gui/gui_static_text.h"
 #include "gui/gui_str_list.h"
 #include "platform/file_api.h"
+#include "support/local_time.h"
 
 #include "wnd_players_fixture.h"
 
@@ -604,15 +605,8 @@ TEST_F(PlayerWindowsTest, PickingAPlayerMakesItCurrent)
 // A local calendar time as the platform counts file times.
 uint64_t PlayersFileTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return (static_cast<uint64_t>(std::mktime(&t)) + 11644473600ull) * 10000000ull;
+    return (static_cast<uint64_t>(qxtest::LocalTime(year, month, day, hour, minute, second)) + 11644473600ull) *
+           10000000ull;
 }
 
 // The file's last write put at that file time.
