@@ -90,16 +90,8 @@ protected:
 TEST_P(PlaySkip, ASkippedCloseUpEarnsNoMiniGameAchievement)
 {
     const SkipOrderCase& c = GetParam();
-    SkipOpening();
-    Then("the name entry", [this] { return Settled(u"wnd_entername.wnd"); },
-         [this] {
-             Type(u"Nell");
-             Key(qxplat::VK_RETURN);
-         });
-    PressInMenu(u"btn_play");
-    PressWhenSettled(u"wnd_mode.wnd", u"btn_ok");
-    Then("the intro movie", [this] { return IsOpen(u"wnd_movie.wnd"); });
-    Then("the intro movie's end", [this] { return !IsOpen(u"wnd_movie.wnd"); });
+    NewPlayer(u"Nell");
+    StartCampaign();
     FindItem(kSkipLevel, u"it_key_1", u"key_icon");
     OpenTheCloseUp(kSkipLevel);
     // A minute's charge on casual, waited for in two steps of at most a minute of turns.
