@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "core/edit_params.h"
 #include "core/gui_message_array.h"
@@ -274,6 +275,9 @@ public:
     void DeleteMsgQueue();
     bool HasMsgQueue() const { return m_pMsgQueue != nullptr; }
     int GetQueuedMessageCount() const;
+    // The queued messages of that id naming that control, taken out oldest
+    // first, for their handling now; the others keep their places.
+    std::vector<CGUIMsg3> TakeQueuedMessages(const char16_t* ctrlID, int32_t msgID);
     // Scale x zoom, rotation, translation (the zoom folds into x and y).
     void GetLocalTransform(CGMatrix& out) const;
     // A rectangle of the control's own space through the local transform:

@@ -45,6 +45,20 @@ const CGUIMsg3* CGUIMsgQueue::Pop()
     return &m_Current;
 }
 
+void CGUIMsgQueue::TakeFor(const char16_t* ctrlID, int32_t msgID, std::vector<CGUIMsg3>* taken)
+{
+    for (uint32_t i = 0; i < m_arrMessages.GetCount();) {
+        const CGUIMsg3* m = m_arrMessages.PtrAt(i);
+        if (m->m_nMsgID != msgID || !m->m_strCtrlID.Equals(ctrlID)) {
+            ++i;
+            continue;
+        }
+        CGUIMsg3* record = m_arrMessages.Take(i);
+        record->CopyTo(taken->emplace_back());
+        delete record;
+    }
+}
+
 void CGUIMsgQueue::RemoveAll()
 {
     while (m_arrMessages.GetCount() > 0)
@@ -85,6 +99,14 @@ void CGUIControl3::DeleteMsgQueue()
 int CGUIControl3::GetQueuedMessageCount() const { return m_pMsgQueue ? m_pMsgQueue->GetCount() : 0; }
 
 const CGUIMsg3* CGUIControl3::PopQueuedMessage() { return m_pMsgQueue ? m_pMsgQueue->Pop() : nullptr; }
+
+std::vector<CGUIMsg3> CGUIControl3::TakeQueuedMessages(const char16_t* ctrlID, int32_t msgID)
+{
+    std::vector<CGUIMsg3> taken;
+    if (m_pMsgQueue)
+        m_pMsgQueue->TakeFor(ctrlID, msgID, &taken);
+    return taken;
+}
 
 void CGUIControl3::ClearMessageQueue()
 {

@@ -5,6 +5,7 @@
 // until the stack runs out.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/gui_message_array.h"
 #include "core/typed_array.h"
@@ -23,6 +24,9 @@ public:
     bool Push(const char16_t* ctrlID, int32_t msgID, int32_t sysCmdID, const char16_t* userCmd, int32_t flags);
     // Moves the oldest record into the current one and answers it; null when empty.
     const CGUIMsg3* Pop();
+    // Takes out the records of that message naming that control, oldest
+    // first, into `taken`; the others keep their order.
+    void TakeFor(const char16_t* ctrlID, int32_t msgID, std::vector<CGUIMsg3>* taken);
     // Deletes every record, keeping the storage.
     void RemoveAll();
     // Deletes every record and the storage.

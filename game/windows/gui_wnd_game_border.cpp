@@ -1,7 +1,5 @@
 #include "game/windows/gui_wnd_game_border.h"
 
-#include <vector>
-
 #include "core/gui_message_array.h"
 #include "core/log.h"
 #include "core/ref_counter.h"
@@ -218,18 +216,8 @@ void CGUIWndGameBorder::TakeWaitingSkips()
     auto window = CRefPtr<CGUIControl3>::Share(PeekControl());
     if (!window)
         return;
-    std::vector<CGUIMsg3> waiting(static_cast<size_t>(window->GetQueuedMessageCount()));
-    for (CGUIMsg3& msg : waiting) {
-        if (const CGUIMsg3* popped = window->PopQueuedMessage())
-            popped->CopyTo(msg);
-    }
-    for (const CGUIMsg3& msg : waiting) {
-        if (msg.m_nMsgID == c_nGUIMsg3_Command && msg.m_strCtrlID.Equals(kSkipButton))
-            OnGUIMessage(msg);
-        else  // back in its place: the window posted it to its queue before
-            window->PostMessage(msg.m_strCtrlID.c_str(), msg.m_nMsgID, msg.m_nSysCmdID, msg.m_strUserCmdID.c_str(),
-                                msg.m_nFlags);
-    }
+    for (const CGUIMsg3& msg : window->TakeQueuedMessages(kSkipButton, c_nGUIMsg3_Command))
+        OnGUIMessage(msg);
 }
 
 void CGUIWndGameBorder::RunMenu()

@@ -171,6 +171,32 @@ TEST_F(GUIDelivery, AHandlerMayDrainTheQueueAgainFromItsMessage)
     EXPECT_EQ(p->GetQueuedMessageCount(), 0);
 }
 
+// Messages of one control taken out of the queue for handling now: the rest
+// stay, in their order, for the updates to hand on.
+TEST_F(GUIDelivery, TakingAControlsQueuedMessagesLeavesTheOthersInOrder)
+{
+    CRecordingHandler* handler = nullptr;
+    CGUIWnd3* wnd = Open(WindowFile(u"w.wnd", 0, {PanelRecord(u"p", {0, 0, 10, 10, 0}, 0xFFFFFFFFu)}), &handler);
+    CPanel* p = Panel(wnd, u"p");
+    p->CreateMsgQueue();
+    p->PostMessage(u"a", c_nGUIMsg3_Command, 1, u"one", 0);
+    p->PostMessage(u"skip", c_nGUIMsg3_Command, 1, u"two", 0);
+    p->PostMessage(u"skip", c_nGUIMsg3_KeyEsc, 1, u"three", 0);
+    p->PostMessage(u"b", c_nGUIMsg3_Command, 1, u"four", 0);
+    p->PostMessage(u"skip", c_nGUIMsg3_Command, 1, u"five", 0);
+    std::vector<std::u16string> taken;
+    for (const CGUIMsg3& msg : p->TakeQueuedMessages(u"skip", c_nGUIMsg3_Command))
+        taken.push_back(msg.m_strUserCmdID.c_str());
+    EXPECT_EQ(taken, (std::vector<std::u16string>{u"two", u"five"}));
+    EXPECT_TRUE(p->TakeQueuedMessages(u"skip", c_nGUIMsg3_Command).empty());
+    for (int i = 0; i < 4; ++i)
+        m_manager->Update(0.01f);
+    std::vector<std::u16string> handed;
+    for (const CGUIMsg3& msg : handler->m_messages)
+        handed.push_back(msg.m_strUserCmdID.c_str());
+    EXPECT_EQ(handed, (std::vector<std::u16string>{u"one", u"three", u"four"}));
+}
+
 TEST_F(GUIDelivery, AFiredListPostsEachMessageInOrderThroughTheControl)
 {
     CRecordingHandler* handler = nullptr;
