@@ -634,14 +634,14 @@ bool CAppServices::SayClosingReport() {
     m_blWriteReportDue = false;
     WriteLogLine(nullptr, kReportBeforeClosing);
     // The game is closing: there is no later save to promise.
-    SayForTheClose(u"msgQuitUnsaved");
+    SayForTheClose(u"msgQuitUnsaved", CGUIWndMessageBox::kButtonsOk);
     return true;
 }
 
-int CAppServices::SayForTheClose(const char16_t* textKey) {
+int CAppServices::SayForTheClose(const char16_t* textKey, int buttons) {
     const ECloseStep outer = m_eCloseStep;
     m_eCloseStep = ECloseStep::Saying;
-    const int answer = SayWriteFailure(textKey, CGUIWndMessageBox::kButtonsOk);
+    const int answer = ShowWriteFailureBox(textKey, buttons);
     // A further close may have ended the game meanwhile: that step stays.
     if (m_eCloseStep == ECloseStep::Saying)
         m_eCloseStep = outer;
@@ -661,8 +661,10 @@ bool CAppServices::HoldCloseForReport() {
 }
 
 int CAppServices::SayWriteFailure(const char16_t* textKey, int buttons) {
-    if (m_eCloseStep == ECloseStep::Saving)
-        return SayForTheClose(textKey);
+    return m_eCloseStep == ECloseStep::Saving ? SayForTheClose(textKey, buttons) : ShowWriteFailureBox(textKey, buttons);
+}
+
+int CAppServices::ShowWriteFailureBox(const char16_t* textKey, int buttons) {
     // The box's layout is data; the failed write left the per-user folder current.
     SetDataFolder();
     return MessageBox(textKey, u"MsgBoxCap_warning", buttons, kWriteFailedBoxFlags);

@@ -319,7 +319,9 @@ protected:
     virtual void RetryUnsavedProgress() {}
     // A box of the close's own, said as the close's step: a further close
     // while it stands ends the game.
-    int SayForTheClose(const char16_t* textKey);
+    int SayForTheClose(const char16_t* textKey, int buttons);
+    // The warning box of a failed write, whoever says it.
+    int ShowWriteFailureBox(const char16_t* textKey, int buttons);
     // The sound output runs while the window is active and no box holds a
     // movie; paused otherwise.
     void ApplySoundActivity();
