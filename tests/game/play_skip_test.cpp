@@ -28,8 +28,6 @@ constexpr const char16_t* kSkipLevel = u"Level0_Prague.dat";
 constexpr uint32_t kSkipGameAchievements = kAchievementMGQuick | kAchievementMGNoSkip1 | kAchievementMGNoSkip5 |
                                            kAchievementMGNoSkip10 | kAchievementMGNoSkipAll;
 
-bool SkipKilledHere(qxplat::FileChange, const std::u16string&, void*) { return false; }
-
 struct SkipOrderCase {
     const char* name;
     bool queueHolds;  // the window's queue holds a message when the click comes
@@ -125,11 +123,7 @@ TEST_P(PlaySkip, ASkippedCloseUpEarnsNoMiniGameAchievement)
 
     // Killed where it stands; the profile file read again by the next start.
     const QX20::CGString profileFile = Logic()->PeekProfile()->m_strProfileFile;
-    qxplat::FileFaults killed;
-    killed.pfnBeforeChange = &SkipKilledHere;
-    qxplat::SetFileFaults(killed);
-    Stop();
-    qxplat::ClearFileFaults();
+    Killed();
     ExpectCleanLog();
     Start();
     CUserProfile stored;

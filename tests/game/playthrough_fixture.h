@@ -411,15 +411,19 @@ protected:
         Stop();
         ASSERT_TRUE(UserFileExists(m_savedLevel) && UserFileExists(m_savedIndex));
     }
-    // The game killed where it stands (not one more change reaches the disk,
-    // the clean exit's included), then started again.
-    void KilledAndStartedAgain()
+    // The game killed where it stands: not one more change reaches the disk,
+    // the clean exit's included.
+    void Killed()
     {
         qxplat::FileFaults killed;
         killed.pfnBeforeChange = [](qxplat::FileChange, const std::u16string&, void*) { return false; };
         qxplat::SetFileFaults(killed);
         Stop();
         qxplat::ClearFileFaults();
+    }
+    void KilledAndStartedAgain()
+    {
+        Killed();
         Start();
     }
     void RunToQuit()
